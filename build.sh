@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The front door: ./build.sh run | test | bench
+#   run   installs what is missing, builds, and runs Corvane7 on the bundled
+#         samples (a batch compile writing the compiled log and its pictures
+#         when there is no display)
+#   test  installs what is missing, builds with AddressSanitizer and
+#         UndefinedBehaviorSanitizer, and runs every test
+#   bench installs, builds optimised, and runs the benchmarks
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+cmd="${1:-run}"
+shift || true
+
+bash tools/setup.sh
+
+# The compiler cache lives outside the clone so fresh clones build quickly.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/corvane-ccache}"
+export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+mkdir -p "$CCACHE_DIR"
+ccache --max-size=20G >/dev/null 2>&1 || true
+jobs="${JOBS:-$(nproc)}"
+
+configure() { # dir, extra args...
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@"
+  fi
+}
+
+case "$cmd" in
+  run)
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+    cmake --build build/release -j "$jobs"
+    exec bash tools/run-main.sh build/release "$@"
+    ;;
+  test)
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
+    cmake --build build/test -j "$jobs"
+    cd build/test
+    exec ctest --output-on-failure -j "$jobs" "$@"
+    ;;
+  bench)
+    configure build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
+    cmake --build build/bench -j "$jobs"
+    for b in build/bench/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    ;;
+  *)
+    echo "usage: ./build.sh run|test|bench" >&2
+    exit 2
+    ;;
+esac

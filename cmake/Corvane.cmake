@@ -1,0 +1,37 @@
+# One static library per folder: every .cpp below the folder belongs to it.
+# Widget code lives in files ending in Frm.cpp, Dlg.cpp, Dialog.cpp, Form.cpp or
+# under a "ui" or "viewer" folder; models never include widget headers.
+function(corvane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable per folder under tests/, labelled with the folder's name.
+function(corvane_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+      CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      CORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${name}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SCREEN=1920x1080@96;CORVANE_UNATTENDED=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+                 TIMEOUT 600)
+endfunction()

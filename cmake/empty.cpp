@@ -1,0 +1,1 @@
+// An empty translation unit for libraries that have no source yet.

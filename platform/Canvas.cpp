@@ -1,0 +1,415 @@
+#include "platform/Canvas.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+
+namespace plat {
+
+COLORREF ResolveColor(COLORREF c)
+{
+    if ((c & 0xFF000000u) == kSysColorFlag) {
+        switch (c & 0xFF) {
+        case 5: return clWhite;                 // window
+        case 8: return clBlack;                 // window text
+        case 15: return RGB(240, 240, 240);     // button face
+        case 13: return RGB(0, 120, 215);       // highlight
+        case 14: return clWhite;                // highlight text
+        case 16: return RGB(160, 160, 160);     // button shadow
+        case 18: return clBlack;                // button text
+        case 20: return clWhite;                // button highlight
+        case 1: return RGB(0, 128, 128);        // background
+        case 4: return RGB(240, 240, 240);      // menu
+        case 7: return clBlack;                 // menu text
+        case 9: return clBlack;                 // caption text
+        case 10: return RGB(180, 180, 180);     // active border
+        case 17: return RGB(109, 109, 109);     // grey text
+        default: return RGB(192, 192, 192);
+        }
+    }
+    return c & 0x00FFFFFFu;
+}
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+Pen Canvas::setPen(const Pen& p)
+{
+    Pen old = m_state.pen;
+    m_state.pen = p;
+    stateChanged(StateChange::Pen);
+    return old;
+}
+
+Brush Canvas::setBrush(const Brush& b)
+{
+    Brush old = m_state.brush;
+    m_state.brush = b;
+    stateChanged(StateChange::Brush);
+    return old;
+}
+
+Font Canvas::setFont(const Font& f)
+{
+    Font old = m_state.font;
+    m_state.font = f;
+    stateChanged(StateChange::Font);
+    return old;
+}
+
+COLORREF Canvas::setTextColor(COLORREF c)
+{
+    COLORREF old = m_state.textColor;
+    m_state.textColor = c;
+    stateChanged(StateChange::TextColor);
+    return old;
+}
+
+COLORREF Canvas::setBkColor(COLORREF c)
+{
+    COLORREF old = m_state.bkColor;
+    m_state.bkColor = c;
+    stateChanged(StateChange::BkColor);
+    return old;
+}
+
+int Canvas::setBkMode(int mode)
+{
+    int old = m_state.bkMode;
+    m_state.bkMode = mode;
+    stateChanged(StateChange::BkMode);
+    return old;
+}
+
+unsigned Canvas::setTextAlign(unsigned flags)
+{
+    unsigned old = m_state.textAlign;
+    m_state.textAlign = flags;
+    stateChanged(StateChange::TextAlign);
+    return old;
+}
+
+int Canvas::setPolyFillMode(int mode)
+{
+    int old = m_state.polyFillMode;
+    m_state.polyFillMode = mode;
+    stateChanged(StateChange::PolyFillMode);
+    return old;
+}
+
+Point Canvas::moveTo(int x, int y)
+{
+    Point old = m_state.pos;
+    m_state.pos = {x, y};
+    return old;
+}
+
+int Canvas::saveDC()
+{
+    m_saved.push_back(m_state);
+    stateChanged(StateChange::Save);
+    return int(m_saved.size());
+}
+
+bool Canvas::restoreDC(int id)
+{
+    if (m_saved.empty())
+        return false;
+    std::size_t idx;
+    if (id < 0) {
+        std::size_t back = std::size_t(-id);
+        if (back > m_saved.size())
+            return false;
+        idx = m_saved.size() - back;
+    } else {
+        if (id == 0 || std::size_t(id) > m_saved.size())
+            return false;
+        idx = std::size_t(id) - 1;
+    }
+    m_state = m_saved[idx];
+    m_saved.resize(idx);
+    stateChanged(StateChange::Restore);
+    return true;
+}
+
+void Canvas::selectClipRgn(const Region* rgn)
+{
+    if (rgn)
+        m_state.clip = *rgn;
+    else
+        m_state.clip.reset();
+    stateChanged(StateChange::Clip);
+}
+
+void Canvas::extSelectClipRgn(const Region& rgn, RegionOp op)
+{
+    if (op == RegionOp::Copy || !m_state.clip) {
+        if (op == RegionOp::Diff && !m_state.clip) {
+            Size s = deviceSize();
+            Region all = Region::fromRect(Rect{0, 0, s.cx, s.cy});
+            all.combine(rgn, RegionOp::Diff);
+            m_state.clip = all;
+        } else {
+            m_state.clip = rgn;
+        }
+    } else {
+        m_state.clip->combine(rgn, op);
+    }
+    stateChanged(StateChange::Clip);
+}
+
+void Canvas::intersectClipRect(const Rect& r)
+{
+    extSelectClipRgn(Region::fromRect(r), RegionOp::And);
+}
+
+void Canvas::excludeClipRect(const Rect& r)
+{
+    extSelectClipRgn(Region::fromRect(r), RegionOp::Diff);
+}
+
+Rect Canvas::clipBox() const
+{
+    if (m_state.clip)
+        return m_state.clip->boundingBox();
+    Size s = deviceSize();
+    return Rect{0, 0, s.cx, s.cy};
+}
+
+void Canvas::setWorldTransform(const XForm& x)
+{
+    m_state.xform = x;
+    stateChanged(StateChange::Transform);
+}
+
+void Canvas::lineTo(int x, int y)
+{
+    doLine(m_state.pos, Point{x, y});
+    m_state.pos = {x, y};
+}
+
+void Canvas::polyline(const std::vector<Point>& pts)
+{
+    if (pts.size() < 2)
+        return;
+    doPolyline(pts);
+}
+
+void Canvas::polygon(const std::vector<Point>& pts)
+{
+    if (pts.size() < 2)
+        return;
+    doPolygons({pts});
+}
+
+void Canvas::polyPolygon(const std::vector<std::vector<Point>>& polys)
+{
+    if (polys.empty())
+        return;
+    doPolygons(polys);
+}
+
+void Canvas::rectangle(int l, int t, int r, int b)
+{
+    doRectangle(Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+}
+
+void Canvas::ellipse(int l, int t, int r, int b)
+{
+    doEllipse(Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+}
+
+void Canvas::fillRect(const Rect& r, const Brush& b)
+{
+    if (r.isEmpty() || b.kind == BrushKind::Clear)
+        return;
+    doFillRect(r, b);
+}
+
+void Canvas::frameRect(const Rect& r, const Brush& b)
+{
+    if (r.isEmpty() || b.kind == BrushKind::Clear)
+        return;
+    doFillRect(Rect{r.left, r.top, r.right, r.top + 1}, b);
+    doFillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, b);
+    doFillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, b);
+    doFillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, b);
+}
+
+void Canvas::fillRegion(const Region& rgn, const Brush& b)
+{
+    if (rgn.isEmpty() || b.kind == BrushKind::Clear)
+        return;
+    doFillRegion(rgn, b);
+}
+
+void Canvas::setPixel(int x, int y, COLORREF c) { doSetPixel(x, y, c); }
+
+COLORREF Canvas::getPixel(int, int) const { return clNone; }
+
+void Canvas::textOut(int x, int y, const QString& text)
+{
+    extTextOut(x, y, 0, nullptr, text);
+}
+
+void Canvas::extTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
+                        const std::vector<int>& dx)
+{
+    bool updateCp = (m_state.textAlign & TA_UPDATECP) != 0;
+    if (updateCp) {
+        x = m_state.pos.x;
+        y = m_state.pos.y;
+    }
+    doTextOut(x, y, options, rect, text, dx);
+    if (updateCp) {
+        int w = 0;
+        if (!dx.empty()) {
+            for (int d : dx)
+                w += d;
+        } else {
+            w = doTextExtent(text).cx;
+        }
+        m_state.pos.x = x + w;
+    }
+}
+
+Size Canvas::textExtent(const QString& text) const { return doTextExtent(text); }
+TextMetrics Canvas::textMetrics() const { return doTextMetrics(); }
+
+namespace {
+// Splits a paragraph into lines no wider than `width`, breaking at blanks;
+// a word longer than the width is broken between characters.
+QStringList wrapParagraph(const QString& para, int width, const std::function<int(const QString&)>& measure)
+{
+    QStringList lines;
+    if (para.isEmpty()) {
+        lines.append(QString());
+        return lines;
+    }
+    QString line;
+    qsizetype i = 0;
+    const qsizetype n = para.size();
+    while (i < n) {
+        // Next word with its leading blanks.
+        qsizetype j = i;
+        while (j < n && para[j] == QLatin1Char(' '))
+            ++j;
+        qsizetype k = j;
+        while (k < n && para[k] != QLatin1Char(' '))
+            ++k;
+        QString candidate = line + para.mid(i, k - i);
+        if (line.isEmpty() || measure(candidate) <= width) {
+            if (line.isEmpty())
+                candidate = para.mid(j, k - j); // blanks at a line start are dropped
+            if (measure(candidate) > width && candidate.size() > 1) {
+                // Break a long word between characters.
+                QString part;
+                for (QChar c : candidate) {
+                    if (!part.isEmpty() && measure(part + c) > width) {
+                        lines.append(part);
+                        part.clear();
+                    }
+                    part += c;
+                }
+                line = part;
+            } else {
+                line = candidate;
+            }
+        } else {
+            lines.append(line);
+            line = para.mid(j, k - j);
+            if (measure(line) > width && line.size() > 1) {
+                QString part;
+                for (QChar c : line) {
+                    if (!part.isEmpty() && measure(part + c) > width) {
+                        lines.append(part);
+                        part.clear();
+                    }
+                    part += c;
+                }
+                line = part;
+            }
+        }
+        i = k;
+    }
+    lines.append(line);
+    return lines;
+}
+} // namespace
+
+int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
+{
+    auto measure = [this](const QString& s) { return doTextExtent(s).cx; };
+    TextMetrics tm = doTextMetrics();
+    int lineHeight = tm.height + ((flags & DT_EXTERNALLEADING) ? tm.externalLeading : 0);
+    QStringList lines;
+    QString t = text;
+    if (flags & DT_EXPANDTABS)
+        t.replace(QLatin1Char('\t'), QStringLiteral("        "));
+    if (flags & DT_SINGLELINE) {
+        QString s = t;
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines.append(s);
+    } else {
+        QStringList paras = t.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        for (const QString& p : paras) {
+            if (flags & DT_WORDBREAK)
+                lines.append(wrapParagraph(p, rect.width(), measure));
+            else
+                lines.append(p);
+        }
+    }
+    int total = lineHeight * int(lines.size());
+    if (flags & DT_CALCRECT) {
+        int maxW = 0;
+        for (const QString& l : lines)
+            maxW = std::max(maxW, measure(l));
+        if (!(flags & DT_WORDBREAK) || maxW > rect.width())
+            rect.right = rect.left + maxW;
+        else if (flags & DT_WORDBREAK)
+            rect.right = rect.left + std::max(maxW, 0);
+        rect.bottom = rect.top + total;
+        return total;
+    }
+    int y = rect.top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = rect.top + (rect.height() - lineHeight) / 2;
+        else if (flags & DT_BOTTOM)
+            y = rect.bottom - lineHeight;
+    }
+    int saveId = 0;
+    if (!(flags & DT_NOCLIP)) {
+        saveId = saveDC();
+        intersectClipRect(rect);
+    }
+    unsigned oldAlign = setTextAlign(TA_LEFT | TA_TOP);
+    for (const QString& l : lines) {
+        int w = measure(l);
+        int x = rect.left;
+        if (flags & DT_CENTER)
+            x = rect.left + (rect.width() - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = rect.right - w;
+        if (!l.isEmpty())
+            doTextOut(x, y, 0, nullptr, l, {});
+        y += lineHeight;
+    }
+    setTextAlign(oldAlign);
+    if (saveId)
+        restoreDC(saveId);
+    return total;
+}
+
+void Canvas::stretchDraw(const Rect& dest, const QImage& picture, const Rect& src)
+{
+    if (picture.isNull() || dest.width() == 0 || dest.height() == 0)
+        return;
+    Rect s = src;
+    if (s.isEmpty())
+        s = Rect{0, 0, picture.width(), picture.height()};
+    doStretchDraw(dest, picture, s);
+}
+
+} // namespace plat

@@ -1,0 +1,185 @@
+#include "platform/Numeric.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace plat {
+
+namespace {
+template <typename T>
+T checkedInt(double r, const char* what)
+{
+    if (!std::isfinite(r) || r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        throw RangeError(std::string(what) + ": value out of range");
+    return T(r);
+}
+} // namespace
+
+int RoundHalfEven(double v) { return checkedInt<int>(std::nearbyint(v), "Round"); }
+std::int64_t RoundHalfEven64(double v)
+{
+    // nearbyint uses the default rounding mode, which is to nearest, ties to even.
+    double r = std::nearbyint(v);
+    if (!std::isfinite(r) || r < -9.2233720368547758e18 || r >= 9.2233720368547758e18)
+        throw RangeError("Round: value out of range");
+    return std::int64_t(r);
+}
+int RoundHalfAway(double v) { return checkedInt<int>(std::round(v), "Round"); }
+int Trunc(double v) { return checkedInt<int>(std::trunc(v), "Trunc"); }
+std::int64_t Trunc64(double v)
+{
+    double r = std::trunc(v);
+    if (!std::isfinite(r) || r < -9.2233720368547758e18 || r >= 9.2233720368547758e18)
+        throw RangeError("Trunc: value out of range");
+    return std::int64_t(r);
+}
+int Ceil(double v) { return checkedInt<int>(std::ceil(v), "Ceil"); }
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    std::int64_t p = std::int64_t(a) * std::int64_t(b);
+    bool neg = (p < 0) != (c < 0);
+    std::uint64_t up = p < 0 ? std::uint64_t(-p) : std::uint64_t(p);
+    std::uint64_t uc = c < 0 ? std::uint64_t(-std::int64_t(c)) : std::uint64_t(c);
+    std::uint64_t q = (up + uc / 2) / uc;
+    std::int64_t r = neg ? -std::int64_t(q) : std::int64_t(q);
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        return -1;
+    return int(r);
+}
+
+double CheckedDiv(double a, double b)
+{
+    if (b == 0.0)
+        throw RangeError("Division by zero");
+    return CheckFinite(a / b);
+}
+
+double CheckedLog10(double v)
+{
+    if (!(v > 0.0))
+        throw RangeError("Invalid argument to logarithm");
+    return std::log10(v);
+}
+
+double CheckFinite(double v)
+{
+    if (!std::isfinite(v))
+        throw RangeError("Invalid floating point operation");
+    return v;
+}
+
+QString FloatToText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (v == 0.0)
+        return QStringLiteral("0");
+    // The fewest significant digits (at most 15) that give the value at 15 digits.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const double target = std::strtod(buf, nullptr);
+    int digits = 15;
+    for (int p = 1; p <= 15; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        if (std::strtod(buf, nullptr) == target) {
+            digits = p;
+            break;
+        }
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    // buf: [-]d[.ddd]e[+-]xx
+    QString s = QString::fromLatin1(buf);
+    const bool neg = s.startsWith(QLatin1Char('-'));
+    if (neg)
+        s.remove(0, 1);
+    const int e = s.indexOf(QLatin1Char('e'));
+    const int exponent = s.mid(e + 1).toInt();
+    QString mant = s.left(e);
+    mant.remove(QLatin1Char('.'));
+    while (mant.size() > 1 && mant.endsWith(QLatin1Char('0')))
+        mant.chop(1);
+    QString out;
+    if (exponent < -4 || exponent >= 15) {
+        out = mant.left(1);
+        if (mant.size() > 1)
+            out += QLatin1Char('.') + mant.mid(1);
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent < 0) {
+        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + mant;
+    } else if (mant.size() <= exponent + 1) {
+        out = mant + QString(exponent + 1 - int(mant.size()), QLatin1Char('0'));
+    } else {
+        out = mant.left(exponent + 1) + QLatin1Char('.') + mant.mid(exponent + 1);
+    }
+    return neg ? QLatin1Char('-') + out : out;
+}
+
+QString FloatToFixed(double v, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 18)
+        decimals = 18;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return QString::fromLatin1(buf);
+}
+
+QString FloatToG15(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    return QString::fromLatin1(buf);
+}
+
+QString IntToThousandsText(std::int64_t v)
+{
+    bool neg = v < 0;
+    std::uint64_t u = neg ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
+    QString digits = QString::number(u);
+    QString out;
+    int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return neg ? QLatin1Char('-') + out : out;
+}
+
+bool TextToFloat(const QString& text, double& out)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    QByteArray b = t.toLatin1();
+    // Only digits, sign, '.', exponent.
+    for (char ch : b) {
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
+            return false;
+    }
+    char* end = nullptr;
+    double v = std::strtod(b.constData(), &end);
+    if (end != b.constData() + b.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool TextToInt(const QString& text, int& out)
+{
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace plat

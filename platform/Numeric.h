@@ -1,0 +1,54 @@
+#pragma once
+// Rounding, checked conversions and the number texts the programs write.
+//
+// "Rounded" means halves to even unless said otherwise; truncation goes toward
+// zero; MulDiv is 64-bit and rounds halves away from zero. Conversions to
+// integers are checked: out of range (or NaN) throws RangeError.
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace plat {
+
+class RangeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Halves to even, checked to the int32 range.
+int RoundHalfEven(double v);
+std::int64_t RoundHalfEven64(double v);
+// Halves away from zero, checked.
+int RoundHalfAway(double v);
+// Toward zero, checked.
+int Trunc(double v);
+std::int64_t Trunc64(double v);
+// Smallest integer not less than v, checked.
+int Ceil(double v);
+// a*b/c in 64 bits, halves away from zero; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+// Checked division and logarithms: throw RangeError for a zero divisor or a
+// non-positive argument instead of producing infinity or NaN.
+double CheckedDiv(double a, double b);
+double CheckedLog10(double v);
+// Throws RangeError when v is NaN or infinite; returns v otherwise.
+double CheckFinite(double v);
+
+// Number texts, always with '.' as the decimal separator.
+// General float: up to 15 significant digits, shortest form ("1.5", "10", "1E-5").
+QString FloatToText(double v);
+// "%f" form with a number of decimals (2 unless given).
+QString FloatToFixed(double v, int decimals = 2);
+// "%g" form with 15 significant digits and exponents "E+nn".
+QString FloatToG15(double v);
+// Integer with thousands separators ',' (e.g. "1,085").
+QString IntToThousandsText(std::int64_t v);
+
+// Strict '.' parse of a whole text (blanks around are allowed); accepts
+// exponents "1E-5", "1e-05". Returns false for anything else.
+bool TextToFloat(const QString& text, double& out);
+bool TextToInt(const QString& text, int& out);
+
+} // namespace plat

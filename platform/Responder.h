@@ -1,0 +1,61 @@
+#pragma once
+// The message responder: every question or message a model has for the user
+// goes through the installed responder. The interactive responder (installed
+// by the programs' start-up when a display exists) shows a dialog; the
+// unattended responder (tests, batch runs, no display) writes the message to
+// standard error and to the installed log sink and returns the default answer.
+// Nothing may block on a hidden dialog.
+
+#include <QString>
+#include <functional>
+
+namespace plat {
+
+enum class MessageKind { Information = 1, Error = 2, Warning = 3, Confirmation = 4 };
+
+enum Answer : unsigned {
+    ansNone = 0,
+    ansOk = 1,
+    ansCancel = 2,
+    ansYes = 4,
+    ansNo = 8,
+    ansAbort = 16,
+    ansRetry = 32,
+    ansIgnore = 64,
+    ansYesToAll = 128,
+};
+
+struct Message {
+    MessageKind kind = MessageKind::Information;
+    QString caption;
+    QString text;
+    unsigned buttons = ansOk;   // the Answer values offered
+    Answer defaultAnswer = ansOk; // what the unattended responder returns
+    int errorNumber = 0;
+};
+
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual Answer ask(const Message& m) = 0;
+    virtual bool interactive() const { return false; }
+};
+
+class UnattendedResponder : public Responder {
+public:
+    Answer ask(const Message& m) override;
+};
+
+// The installed responder; the unattended one until another is installed.
+Responder& CurrentResponder();
+// Installs a responder (not owned); nullptr restores the unattended one.
+void SetResponder(Responder* r);
+// Lines the unattended responder also hands on (the execution log installs one).
+void SetMessageLogSink(std::function<void(const QString&)> sink);
+// True when CORVANE_UNATTENDED is set or no display is available.
+bool RunningUnattended();
+
+// Convenience: asks the installed responder.
+Answer Ask(MessageKind kind, const QString& caption, const QString& text, unsigned buttons, Answer defaultAnswer);
+
+} // namespace plat

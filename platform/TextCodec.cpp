@@ -1,0 +1,136 @@
+#include "platform/TextCodec.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace plat {
+
+namespace {
+// Code points of bytes 0x80..0x9F; 0 where the code page has none.
+const char16_t kHigh[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+int encodeChar(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] != 0 && kHigh[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+} // namespace
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+    QString s;
+    s.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = std::uint8_t(ch);
+        if (b >= 0x80 && b <= 0x9F)
+            s.append(QChar(kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b)));
+        else
+            s.append(QChar(char16_t(b)));
+    }
+    return s;
+}
+
+QByteArray ToWindows1252(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        int e = encodeChar(c.unicode());
+        out.append(e < 0 ? '?' : char(e));
+    }
+    return out;
+}
+
+bool HasWindows1252(const QString& text)
+{
+    for (QChar c : text)
+        if (encodeChar(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    bool nonAscii = false;
+    for (char ch : bytes)
+        if (std::uint8_t(ch) >= 0x80) {
+            nonAscii = true;
+            break;
+        }
+    if (!nonAscii)
+        return QString::fromLatin1(bytes);
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = dec.decode(bytes);
+    if (!dec.hasError())
+        return s;
+    return FromWindows1252(bytes);
+}
+
+QByteArray EncodeText(const QString& text)
+{
+    if (HasWindows1252(text))
+        return ToWindows1252(text);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool ReadTextFile(const QString& path, QString& text, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();
+        return false;
+    }
+    text = DecodeText(f.readAll());
+    return true;
+}
+
+bool ReadTextLines(const QString& path, QStringList& lines, QString* error)
+{
+    QString text;
+    if (!ReadTextFile(path, text, error))
+        return false;
+    lines = SplitLines(text);
+    return true;
+}
+
+bool WriteTextLines(const QString& path, const QStringList& lines, QString* error)
+{
+    QString text;
+    for (const QString& l : lines) {
+        text += l;
+        text += QStringLiteral("\r\n");
+    }
+    return WriteFileSafely(path, EncodeText(text), error);
+}
+
+} // namespace plat

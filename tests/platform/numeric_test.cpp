@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/Bytes.h"
+#include "platform/Numeric.h"
+#include "platform/TextCodec.h"
+
+using namespace plat;
+
+TEST(Numeric, RoundingRules)
+{
+    struct Case { double v; int even; int away; int trunc; };
+    const Case cases[] = {
+        {0.5, 0, 1, 0}, {1.5, 2, 2, 1}, {2.5, 2, 3, 2}, {-0.5, 0, -1, 0}, {-1.5, -2, -2, -1}, {-2.7, -3, -3, -2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RoundHalfEven(c.v), c.even) << c.v;
+        EXPECT_EQ(RoundHalfAway(c.v), c.away) << c.v;
+        EXPECT_EQ(Trunc(c.v), c.trunc) << c.v;
+    }
+    EXPECT_THROW(RoundHalfEven(3e9), RangeError);
+    EXPECT_THROW(Trunc(std::nan("")), RangeError);
+    EXPECT_EQ(MulDiv(3, 5, 2), 8);   // 7.5 away from zero
+    EXPECT_EQ(MulDiv(-3, 5, 2), -8);
+    EXPECT_EQ(MulDiv(1 << 30, 8, 16), 1 << 29); // 64-bit product
+    EXPECT_EQ(MulDiv(1, 2, 0), -1);
+}
+
+TEST(Numeric, NumberTexts)
+{
+    EXPECT_EQ(FloatToText(1.5), "1.5");
+    EXPECT_EQ(FloatToText(10), "10");
+    EXPECT_EQ(FloatToText(0.1), "0.1");
+    EXPECT_EQ(FloatToText(1e-5), "1E-5");
+    EXPECT_EQ(FloatToText(-2.25), "-2.25");
+    EXPECT_EQ(FloatToText(1.5e20), "1.5E20");
+    EXPECT_EQ(FloatToText(123456.789), "123456.789");
+    EXPECT_EQ(FloatToText(0.00012), "0.00012");
+    EXPECT_EQ(FloatToFixed(1.0), "1.00");
+    EXPECT_EQ(FloatToFixed(2.345, 1), "2.3");
+    EXPECT_EQ(IntToThousandsText(1085), "1,085");
+    EXPECT_EQ(IntToThousandsText(-1234567), "-1,234,567");
+    double v = 0;
+    EXPECT_TRUE(TextToFloat(" 1E-5 ", v));
+    EXPECT_DOUBLE_EQ(v, 1e-5);
+    EXPECT_TRUE(TextToFloat("1e-05", v));
+    EXPECT_FALSE(TextToFloat("1,5", v));
+    EXPECT_FALSE(TextToFloat("", v));
+}
+
+TEST(Bytes, BoundedReadsNameTheFile)
+{
+    QByteArray d("\x01\x02\x03", 3);
+    ByteReader r(d, "x.pat");
+    EXPECT_EQ(r.u16(), 0x0201);
+    try {
+        r.u32();
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_TRUE(e.message().contains("x.pat"));
+    }
+    ByteReader r2(d);
+    EXPECT_THROW(r2.requireCount(2, 2), FormatError);
+    EXPECT_THROW(r2.requireCount(-1, 1), FormatError);
+}
+
+TEST(Bytes, Real48RoundTrip)
+{
+    for (double v : {0.0, 1.0, -1.0, 0.5, 3.25, 123456.75, -0.001, 1e10}) {
+        ByteWriter w;
+        w.real48(v);
+        ByteReader r(w.data());
+        EXPECT_NEAR(r.real48(), v, std::abs(v) * 1e-11) << v;
+    }
+}
+
+TEST(TextCodec, Windows1252AndUtf8Rule)
+{
+    QByteArray cp("Caf\xE9 \x80", 6);
+    EXPECT_EQ(DecodeText(cp), QString::fromUtf8("Café €"));
+    EXPECT_EQ(DecodeText(QByteArray("Caf\xC3\xA9")), QString::fromUtf8("Café"));
+    EXPECT_EQ(EncodeText(QString::fromUtf8("Café €")), cp);
+    EXPECT_TRUE(EncodeText(QString::fromUtf8("Ω")).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(SplitLines("a\r\nb\nc\r"), QStringList({"a", "b", "c"}));
+}
