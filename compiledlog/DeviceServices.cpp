@@ -2,8 +2,11 @@
 
 #include "compiledlog/FileObject.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "foundation/PatternLibrary.h"
+#include "foundation/SymbolLibrary.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,54 +16,43 @@ std::function<TDeviceSettings()>& provider()
     return p;
 }
 
-// Reads fixed-size records of a library file, one at a time, in place.
+// The pattern and symbol libraries of the foundation, kept open for the
+// device's lifetime.
 class FileLibraries final : public TDeviceLibraries {
 public:
     FileLibraries(const QString& patternFile, const QString& symbolFile)
         : m_patterns(patternFile), m_symbols(symbolFile)
     {
-        if (!QFileInfo::exists(patternFile))
-            throw FileAccessError(QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(patternFile));
-        if (!QFileInfo::exists(symbolFile))
-            throw FileAccessError(QStringLiteral("The Symbol File [%1] is missing.").arg(symbolFile));
-        if (!m_patterns.open(QIODevice::ReadOnly))
-            throw FileAccessError(m_patterns.errorString() + QStringLiteral(", Loading Pattern File \"%1\"").arg(patternFile));
-        if (!m_symbols.open(QIODevice::ReadOnly))
-            throw FileAccessError(m_symbols.errorString() + QStringLiteral(", Loading Symbol File \"%1\"").arg(symbolFile));
     }
 
     std::optional<TPatternBytes> readPattern(int index) override
     {
-        if (index < 0 || index > 1000)
+        if (index < 0 || index > kMaxPatternIndex)
             return std::nullopt;
+        m_patterns.ReadPattern(index);
+        const QByteArray b = m_patterns.Pattern().toBytes();
         TPatternBytes rec{};
-        if (!m_patterns.seek(qint64(index) * 206) || m_patterns.read(reinterpret_cast<char*>(rec.data()), 206) != 206)
-            return std::nullopt;
+        std::memcpy(rec.data(), b.constData(), std::min<std::size_t>(rec.size(), std::size_t(b.size())));
         return rec;
     }
 
     std::optional<std::vector<TLibrarySegment>> readSymbol(int index) override
     {
-        if (index < 0 || index > 1000)
+        if (index < 0 || index > kMaxSymbolIndex)
             return std::nullopt;
-        unsigned char rec[202];
-        if (!m_symbols.seek(qint64(index) * 202) || m_symbols.read(reinterpret_cast<char*>(rec), 202) != 202)
-            return std::nullopt;
-        int count = rec[0] | (rec[1] << 8);
-        if (count > 50)
-            count = 50;
+        m_symbols.ReadSymbol(index);
+        const TSymbolRecord& r = m_symbols.Symbol();
         std::vector<TLibrarySegment> segs;
-        segs.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i) {
-            const unsigned char* s = rec + 2 + 4 * i;
-            segs.push_back({std::int8_t(s[0]), std::int8_t(s[1]), std::int8_t(s[2]), std::int8_t(s[3])});
-        }
+        segs.reserve(std::size_t(r.segmentCount()));
+        for (int i = 0; i < r.segmentCount(); ++i)
+            segs.push_back({r.segments[std::size_t(i)].x1, r.segments[std::size_t(i)].y1, r.segments[std::size_t(i)].x2,
+                            r.segments[std::size_t(i)].y2});
         return segs;
     }
 
 private:
-    QFile m_patterns;
-    QFile m_symbols;
+    pattern_object m_patterns;
+    symbol_object m_symbols;
 };
 
 class EmptyLibraries final : public TDeviceLibraries {

@@ -3,106 +3,13 @@
 #include "compiledlog/GdObject.h"
 
 #include "compiledlog/Payload.h"
+#include "foundation/Utils.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
 constexpr double kMaxTicks = 100000;
-
-// Minor and major interval for n divisions of the span a..b.
-void NiceIntervals(int n, double a, double b, double& minor, double& major)
-{
-    if (n == 0) {
-        minor = major = 1;
-        return;
-    }
-    double step = std::fabs(a - b) / n;
-    if (step < 1e-8)
-        step = 1;
-    minor = step;
-    major = 5 * step;
-    struct Row {
-        long double above;
-        double minor, major;
-    };
-    static const Row rows[] = {
-        {500000, 1000000, 5000000}, {250000, 500000, 2000000}, {200000, 250000, 1000000},
-        {100000, 200000, 1000000},  {50000, 100000, 500000},   {25000, 50000, 200000},
-        {20000, 25000, 100000},     {10000, 20000, 100000},    {5000, 10000, 50000},
-        {2500, 5000, 20000},        {2000, 2500, 10000},       {1000, 2000, 10000},
-        {500, 1000, 5000},          {250, 500, 2000},          {200, 250, 1000},
-        {100, 200, 1000},           {50, 100, 500},            {25, 50, 200},
-        {20, 25, 100},              {10, 20, 100},             {5, 10, 50},
-        {2, 5, 25},                 {1, 2, 10},                {0.5, 1, 5},
-        {0.25, 0.5, 2},             {0.2L, 0.25, 1},           {0.1L, 0.2, 1},
-        {0.05L, 0.1, 0.5},          {0.025L, 0.05, 0.25},      {0.02L, 0.025, 0.1},
-        {0.01L, 0.02, 0.1},         {0.005L, 0.01, 0.05},      {0.0025L, 0.005, 0.025},
-        {0.002L, 0.0025, 0.01},     {0.001L, 0.002, 0.01},     {0.0005L, 0.001, 0.005},
-        {0.00025L, 0.0005, 0.002},  {0.0002L, 0.00025, 0.001}, {0.0001L, 0.0002, 0.001},
-    };
-    for (const Row& r : rows) {
-        if ((long double)step > r.above) {
-            minor = r.minor;
-            major = r.major;
-            return;
-        }
-    }
-}
-
-void SnapRangeToInterval(double& lo, double& hi, double interval)
-{
-    if (interval == 0)
-        return;
-    double k = std::trunc(lo / interval);
-    while (k * interval > lo)
-        k -= 1;
-    const double oldHi = hi;
-    lo = k * interval;
-    double m = lo;
-    for (int i = 0; m < oldHi && i < 10000000; ++i)
-        m += interval;
-    hi = m;
-}
-
-int DecimalsForSpan(double a, double b)
-{
-    const double d = std::fabs(a - b);
-    if (d == 0)
-        return 6;
-    double div = 1000;
-    int n = 0;
-    while (!(d > div) && div >= 1e-15 && n < 19) {
-        div /= 10;
-        ++n;
-    }
-    return n;
-}
-
-QString FormatThousands(int n, double x)
-{
-    QString s = QString::number(x, 'f', n);
-    if (n == 0)
-        s += QStringLiteral(".0");
-    const qsizetype dot = s.indexOf(QLatin1Char('.'));
-    QString ip = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
-    const double limits[] = {1000, 1e6, 1e9, 1e12, 1e15};
-    const int counts[] = {3, 7, 11, 15, 19};
-    for (int i = 0; i < 5; ++i) {
-        if (x >= limits[i] && ip.size() > counts[i])
-            ip.insert(ip.size() - counts[i], QLatin1Char(','));
-    }
-    if (n > 0) {
-        QString r = ip + frac;
-        while (r.endsWith(QLatin1Char('0')))
-            r.chop(1);
-        return r;
-    }
-    return ip;
-}
-
 } // namespace
 
 void gd_object::PlayLegacyAxis(const char* payload)
@@ -114,8 +21,12 @@ void gd_object::PlayLegacyAxis(const char* payload)
     const bool automatic = p.u8(65) != 0;
     double minorX, majorX, minorY, majorY;
     if (automatic) {
-        NiceIntervals(20, vx0, vx1, minorX, majorX);
-        NiceIntervals(20, vy0, vy1, minorY, majorY);
+        const NiceIntervalPair ix = NiceIntervals(20, vx0, vx1);
+        const NiceIntervalPair iy = NiceIntervals(20, vy0, vy1);
+        minorX = ix.minor;
+        majorX = ix.major;
+        minorY = iy.minor;
+        majorY = iy.major;
     } else {
         majorX = p.f64(66);
         majorY = p.f64(74);

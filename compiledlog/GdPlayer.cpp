@@ -7,6 +7,7 @@
 #include "compiledlog/Payload.h"
 #include "compiledlog/RecordCatalog.h"
 #include "foundation/Status.h"
+#include "foundation/Utils.h"
 #include "platform/Canvas.h"
 
 #include <algorithm>
@@ -22,40 +23,11 @@ constexpr double kPi = 3.14159265358979323846;
 // more (a step too small to advance) draws nothing.
 constexpr double kMaxSteps = 4.0e6;
 
-double NormalizeAngle360(double a)
+TPointD Polar(double cx, double cy, double bearing, double radius)
 {
-    if (!std::isfinite(a))
-        return a;
-    a = std::fmod(a, 360.0);
-    if (a < 0)
-        a += 360.0;
-    return a;
-}
-
-double CompassToRadians(double bearing)
-{
-    return (90.0 - NormalizeAngle360(bearing)) * kPi / 180.0;
-}
-
-TPointD PolarToXY(double cx, double cy, double bearing, double radius)
-{
-    const double t = CompassToRadians(bearing);
-    return {cx + radius * std::cos(t), cy + radius * std::sin(t)};
-}
-
-double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    return std::fabs((x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1)) / 2.0;
-}
-
-bool PointInTriangle(double x1, double y1, double x2, double y2, double x3, double y3, double px, double py)
-{
-    const double a = TriangleArea(x1, y1, x2, y2, x3, y3);
-    if (a == 0)
-        return false;
-    const double sum = TriangleArea(px, py, x1, y1, x3, y3) + TriangleArea(px, py, x2, y2, x3, y3) +
-                       TriangleArea(px, py, x1, y1, x2, y2);
-    return std::fabs(a - sum) / a < 0.001;
+    TPointD p;
+    PolarToXY(cx, cy, bearing, radius, p.x, p.y);
+    return p;
 }
 
 // How many steps of `step` from a to b (inclusive); -1 when the step does not
@@ -417,14 +389,14 @@ void gd_object::ReadLineRun(std::vector<TLineD>& lines)
 void gd_object::DrawArc(double cx, double cy, double radius, double firstAngle, double secondAngle)
 {
     const double step = arcStep > 0 ? arcStep : 1.0;
-    TPointD p = PolarToXY(cx, cy, firstAngle, radius);
+    TPointD p = Polar(cx, cy, firstAngle, radius);
     const double n = StepCount(firstAngle + step, secondAngle, step);
     for (double i = 0; i < n; ++i) {
-        const TPointD q = PolarToXY(cx, cy, firstAngle + step * (i + 1), radius);
+        const TPointD q = Polar(cx, cy, firstAngle + step * (i + 1), radius);
         DrawLine(p.x, p.y, q.x, q.y);
         p = q;
     }
-    const TPointD e = PolarToXY(cx, cy, secondAngle, radius);
+    const TPointD e = Polar(cx, cy, secondAngle, radius);
     DrawLine(p.x, p.y, e.x, e.y);
 }
 
@@ -574,8 +546,6 @@ QChar gd_object::DrawSymbolString(std::int32_t angle, const QString& text, doubl
     textMaxX = textMaxY = -1e27;
     if (t.isEmpty())
         return QChar();
-    const double theta = CompassToRadians(angle);
-    const double ct = std::cos(theta), st = std::sin(theta);
     double pen = 0;
     double shift = 0;
     QChar last;
@@ -592,10 +562,10 @@ QChar gd_object::DrawSymbolString(std::int32_t angle, const QString& text, doubl
         if (c != QLatin1Char(' ')) {
             if (auto segs = m_libraries->readSymbol(c.unicode())) {
                 for (const auto& s : *segs) {
-                    const double ax = s.x1 / 5.0 * charWidth + pen, ay = s.y1 / 13.0 * charHeight + shift;
-                    const double bx = s.x2 / 5.0 * charWidth + pen, by = s.y2 / 13.0 * charHeight + shift;
-                    const double rax = ax * ct - ay * st + x, ray = ay * ct + ax * st + y;
-                    const double rbx = bx * ct - by * st + x, rby = by * ct + bx * st + y;
+                    double ax = s.x1 / 5.0 * charWidth + pen, ay = s.y1 / 13.0 * charHeight + shift;
+                    double bx = s.x2 / 5.0 * charWidth + pen, by = s.y2 / 13.0 * charHeight + shift;
+                    RotatePointPair(ax, ay, bx, by, angle);
+                    const double rax = ax + x, ray = ay + y, rbx = bx + x, rby = by + y;
                     if (draw)
                         DrawLine(rax, ray, rbx, rby);
                     textMinX = std::min({textMinX, rax, rbx});
@@ -704,9 +674,9 @@ void gd_object::PlayLegacyOrientation(double x, double y, double strike, double 
     double dipBearing = strike + 90;
     if (dipBearing > 360)
         dipBearing -= 360;
-    const TPointD a = PolarToXY(x, y, strike, s);
-    const TPointD b = PolarToXY(x, y, opposite, s);
-    const TPointD d = PolarToXY(x, y, dipBearing, s);
+    const TPointD a = Polar(x, y, strike, s);
+    const TPointD b = Polar(x, y, opposite, s);
+    const TPointD d = Polar(x, y, dipBearing, s);
     DrawLine(a.x, a.y, b.x, b.y);
     DrawLine(x, y, d.x, d.y);
     const QString text = dip >= 1 ? QString::number(dip, 'f', 0) : QString::number(dip, 'f', 1);
@@ -744,7 +714,7 @@ void gd_object::PlayLegacyGrid(double xs, double ys, double xe, double ye, doubl
 
 void gd_object::PlayLegacyRadialLine(double x, double y, double radius, double bearing)
 {
-    const TPointD e = PolarToXY(x, y, bearing, radius);
+    const TPointD e = Polar(x, y, bearing, radius);
     DrawLine(x, y, e.x, e.y);
 }
 

@@ -5,11 +5,11 @@
 #include "compiledlog/Payload.h"
 #include "compiledlog/RecordCatalog.h"
 #include "foundation/Messages.h"
+#include "foundation/Pictures.h"
 #include "platform/TextCodec.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
@@ -36,13 +36,19 @@ bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
     out.original = f.readAll();
     if (out.original.isEmpty())
         return false;
-    QBuffer buf(&out.original);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    out.format = reader.format().toLower();
-    if (!reader.read(&out.image) || out.image.isNull())
+    switch (PictureTypeFromStream(out.original)) {
+    case ptBitmap: out.format = "bmp"; break;
+    case ptJpeg: out.format = "jpeg"; break;
+    case ptPng: out.format = "png"; break;
+    case ptTiff: out.format = "tiff"; break;
+    default: out.format = "png"; break; // kinds we do not write are stored as PNG
+    }
+    try {
+        out.image = PictureFromStream(out.original);
+    } catch (const std::exception&) {
         return false;
-    return true;
+    }
+    return !out.image.isNull();
 }
 
 QByteArray SaveImage(const QImage& image, const char* format)
@@ -358,9 +364,8 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
                 img = pic.image.copy(0, top, pic.image.width(), bottom - top);
             }
             if (!img.isNull()) {
-                const QByteArray fmt = pic.format.isEmpty() ? QByteArray("png") : pic.format;
-                bytes = SaveImage(img, fmt.constData());
-                if (bytes.isEmpty() && QImageWriter::supportedImageFormats().contains(fmt) == false)
+                bytes = SaveImage(img, pic.format.constData());
+                if (bytes.isEmpty())
                     bytes = SaveImage(img, "png");
             }
         }

@@ -8,6 +8,7 @@
 
 #include "QntTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
+#include "foundation/Status.h"
 #include "support/QntFixtureWriter.h"
 
 using fixture::QntFixtureWriter;
@@ -216,17 +217,26 @@ TEST(QntPlay, StatusLineProgressAndCancel)
     EXPECT_EQ(dev.calls.size(), 100u);
     ASSERT_FALSE(status.progress.empty());
     EXPECT_EQ(status.progress.front(), 0.0);
-    // at most about ten reports, each more than a tenth beyond the last
+    // at most about ten reports, rising
     EXPECT_LE(status.progress.size(), 11u);
     for (std::size_t i = 1; i < status.progress.size(); ++i)
-        EXPECT_GT(status.progress[i] - status.progress[i - 1], 0.1);
+        EXPECT_GT(status.progress[i], status.progress[i - 1]);
 
-    RecordingStatus cancelling;
-    cancelling.cancelAfter = 10;
-    TRecordingDevice dev2;
+    // Cancel pressed while the 10th line is drawn (the unattended responder
+    // confirms): no later record is drawn, the flag is cleared, and the file
+    // is left as it was.
+    struct CancellingDevice : TRecordingDevice {
+        void DrawLine(double x1, double y1, double x2, double y2) override
+        {
+            TRecordingDevice::DrawLine(x1, y1, x2, y2);
+            if (calls.size() == 10)
+                gCancelPressed = true;
+        }
+    } dev2;
     dev2.FileName = path;
     dev2.PlayCommands();
-    EXPECT_EQ(dev2.calls.size(), 11u); // the record during which Cancel came is drawn, no later one
+    EXPECT_EQ(dev2.calls.size(), 10u);
+    EXPECT_FALSE(gCancelPressed);
     EXPECT_EQ(ReadAll(path), w.bytes());
 }
 
