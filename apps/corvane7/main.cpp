@@ -27,6 +27,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
     QCoreApplication::setApplicationVersion(QStringLiteral("7.0.0.0"));
 
+    // SIGTERM and SIGINT close the main window as the user would; one that
+    // comes during start-up is handled once the message loop runs.
+    QPointer<TStartupMainFrm> mainWindow;
+    plat::OnTerminationSignal([&mainWindow](int) {
+        if (mainWindow)
+            mainWindow->close();
+    });
+
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
@@ -34,12 +42,7 @@ int main(int argc, char** argv)
         return 1;
 
     TStartupMainFrm mainForm;
-    QPointer<TStartupMainFrm> guard(&mainForm);
-    // SIGTERM and SIGINT close the main window as the user would.
-    plat::OnTerminationSignal([guard](int) {
-        if (guard)
-            guard->close();
-    });
+    mainWindow = &mainForm;
     mainForm.showFromSettings();
 
     if (gHasParameters) {
