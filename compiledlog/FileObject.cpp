@@ -10,7 +10,8 @@ file_object::file_object() = default;
 
 file_object::~file_object()
 {
-    if (m_savePending) {
+    // An image that was never bound to a file has nowhere to go.
+    if (m_savePending && !FileName.isEmpty()) {
         try {
             SaveIfChanged();
         } catch (...) {
