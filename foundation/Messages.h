@@ -1,9 +1,14 @@
 #pragma once
 // The message routine: every message to the user goes through ShowNotifier,
 // with four kinds (1 information, 2 error, 3 warning, 4 confirmation) and an
-// optional error number whose long explanation comes from the error table.
+// optional error number whose long explanation comes from the error table
+// "Vesk.Err". A short message without a number goes to a standard message
+// box; a longer one, or any with a number, to the program's message window.
+// Both go through the installed responder (platform/Responder.h): tests and
+// batch runs answer with the default, the programs show dialogs.
 
 #include <QString>
+#include <QStringList>
 
 enum TNotifierKind : int { nkInformation = 1, nkError = 2, nkWarning = 3, nkConfirmation = 4 };
 
@@ -14,3 +19,27 @@ void ShowErrorNumber(const QString& text, int number);
 void ShowWarning(const QString& text);
 void ShowWarningNumber(const QString& text, int number);
 void ShowInfo(const QString& text);
+
+// Run-time options of each program.
+// The error table; by default the Help folder beside the program's folder
+// (<program folder>/../Help/Vesk.Err).
+void SetErrorTablePath(const QString& path);
+QString ErrorTablePath();
+QString DefaultErrorTablePath();
+// The page-layout program keeps its table in <program folder>/Tables.
+QString PageLayoutErrorTablePath();
+// While set, ShowNotifier shows nothing and answers true (page-layout runs
+// that must not stop for messages).
+void SetNotifierSilent(bool silent);
+bool NotifierSilent();
+
+// Shorter texts than this, without a number, go to a standard message box.
+constexpr int kNotifierShortText = 40;
+
+// The caption of the message window for a kind ("Error!" for an unknown one).
+QString NotifierCaption(int kind);
+// The lines the message window shows for a message: the text, the error
+// table's entry for the number (title by kind, the text, its explanation),
+// or the lines that say the table is missing or the number is not in it.
+// Reads the table at tablePath; needs no window.
+QStringList NotifierMemoLines(int kind, const QString& text, int errorNumber, const QString& tablePath);

@@ -7,6 +7,7 @@
 // Nothing may block on a hidden dialog.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace plat {
@@ -32,6 +33,11 @@ struct Message {
     unsigned buttons = ansOk;   // the Answer values offered
     Answer defaultAnswer = ansOk; // what the unattended responder returns
     int errorNumber = 0;
+    // The message routine's own window: when set, an interactive responder
+    // shows windowLines in that window (caption is its title) instead of a
+    // standard message box. The unattended responder ignores both.
+    bool ownWindow = false;
+    QStringList windowLines;
 };
 
 class Responder {

@@ -1,0 +1,394 @@
+#include "compiler/BinaryData.h"
+#include "compiler/CompileSettings.h"
+
+#include "foundation/Messages.h"
+#include "platform/Bytes.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+#include "platform/Numeric.h"
+#include "compiler/ColumnFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+class StoreError : public std::runtime_error {
+public:
+    explicit StoreError(const QString& m) : std::runtime_error(m.toStdString()), message(m) {}
+    QString message;
+};
+
+void writeAll(QFile& f, const QByteArray& b)
+{
+    if (f.write(b) != b.size())
+        throw StoreError(QStringLiteral("Unable to write file \"") + f.fileName() + QStringLiteral("\": ") + f.errorString());
+}
+
+} // namespace
+
+TColumnWriter::TColumnWriter(const QString& binaryPath, const QString& textPath)
+{
+    m_bin = std::make_unique<QFile>(binaryPath);
+    if (!m_bin->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw StoreError(m_bin->errorString());
+    if (!textPath.isEmpty()) {
+        m_text = std::make_unique<QFile>(textPath);
+        if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw StoreError(m_text->errorString());
+    }
+}
+
+void TColumnWriter::writeWidth(int width)
+{
+    plat::ByteWriter w;
+    w.i32(width);
+    writeAll(*m_bin, w.data());
+}
+
+void TColumnWriter::writeRecord(const QByteArray& record) { writeAll(*m_bin, record); }
+
+void TColumnWriter::writeTextLine(const QString& line)
+{
+    if (!m_text)
+        return;
+    writeAll(*m_text, plat::ToWindows1252(line) + "\r\n");
+}
+
+void TColumnWriter::close()
+{
+    if (m_bin)
+        m_bin->close();
+    if (m_text)
+        m_text->close();
+}
+
+TColumnReader::TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title)
+    : m_title(title), m_path(binaryPath)
+{
+    QFile f(binaryPath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("Unable to open the column file \"") + binaryPath + QStringLiteral("\": ") + f.errorString());
+    m_data = f.readAll();
+    if (!textPath.isEmpty()) {
+        QFile t(textPath);
+        if (!t.open(QIODevice::ReadOnly))
+            throw StoreError(QStringLiteral("Unable to open the column file \"") + textPath + QStringLiteral("\": ") + t.errorString());
+        m_lines = plat::SplitLines(plat::FromWindows1252(t.readAll()));
+    }
+}
+
+bool TColumnReader::atEnd() const { return m_pos >= m_data.size(); }
+
+bool TColumnReader::readRecord(int size, QByteArray& out)
+{
+    if (m_pos >= m_data.size() || size <= 0)
+        return false;
+    if (m_data.size() - m_pos < size)
+        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
+                                    .arg(m_records).arg(m_title, m_path));
+    out = m_data.mid(m_pos, size);
+    m_pos += size;
+    ++m_records;
+    return true;
+}
+
+bool TColumnReader::readTextLine(QString& line)
+{
+    if (m_line >= m_lines.size())
+        return false;
+    line = m_lines[m_line++];
+    return true;
+}
+
+TBinaryData::TBinaryData(bool quiet, double topDepth, double bottomDepth, double elevation, double easting,
+                         double northing)
+    : Quiet(quiet), TopDepth(topDepth), BottomDepth(bottomDepth), Elevation(elevation), Easting(easting),
+      Northing(northing)
+{
+    QString folder = plat::ProcessTempFolder();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        throw std::runtime_error("Unable to create a path for temporary files.");
+    TempFolder = QDir(folder).absolutePath() + QLatin1Char('/');
+    DepthSign = CurrentCompileSettings().depthSign();
+}
+
+TBinaryData::~TBinaryData()
+{
+    if (m_editText)
+        m_editText->close();
+    if (m_notes)
+        m_notes->close();
+    for (const Entry& e : m_index) {
+        if (!e.index.BinaryFile.isEmpty())
+            QFile::remove(TempFolder + e.index.BinaryFile);
+        if (!e.index.TextFile.isEmpty())
+            QFile::remove(TempFolder + e.index.TextFile);
+    }
+}
+
+QStringList TBinaryData::Files() const
+{
+    QStringList out;
+    for (const Entry& e : m_index) {
+        if (!e.index.BinaryFile.isEmpty() && !out.contains(TempFolder + e.index.BinaryFile))
+            out.append(TempFolder + e.index.BinaryFile);
+        if (!e.index.TextFile.isEmpty() && !out.contains(TempFolder + e.index.TextFile))
+            out.append(TempFolder + e.index.TextFile);
+    }
+    return out;
+}
+
+QString TBinaryData::newFileName(const QString& prefix)
+{
+    // A new, unique name made by creating the file exclusively.
+    for (int attempt = 0; attempt < 65536; ++attempt) {
+        QString name = prefix + QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper().rightJustified(4, QLatin1Char('0')) + QStringLiteral(".tmp");
+        QFile f(TempFolder + name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+    }
+    throw StoreError(QStringLiteral("No free temporary file name in ") + TempFolder);
+}
+
+void TBinaryData::addEntry(const QString& title, const TIndex& idx)
+{
+    const QString key = title.toUpper();
+    auto it = std::upper_bound(m_index.begin(), m_index.end(), key,
+                               [](const QString& k, const Entry& e) { return k < e.title.toUpper(); });
+    m_index.insert(it, Entry{title, idx});
+}
+
+std::unique_ptr<TColumnWriter> TBinaryData::CreateColumnFiles(const QString& title, int kind, const QStringList& names)
+{
+    QString binName, textName;
+    try {
+        binName = newFileName(QStringLiteral("QND"));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary binary file [") +
+                  binName + QStringLiteral("] for the data: ") + title);
+        throw;
+    }
+    if (colfile::HasTextCompanion(kind)) {
+        try {
+            textName = newFileName(QStringLiteral("QNT"));
+        } catch (const std::exception& e) {
+            QFile::remove(TempFolder + binName);
+            ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary text file [") +
+                      textName + QStringLiteral("] for the data: ") + title);
+            throw;
+        }
+    }
+    std::unique_ptr<TColumnWriter> writer;
+    try {
+        writer = std::make_unique<TColumnWriter>(TempFolder + binName, textName.isEmpty() ? QString() : TempFolder + textName);
+    } catch (const std::exception& e) {
+        // Register the names anyway so the files are deleted with the store.
+        addEntry(title.toUpper(), TIndex{kind, binName, textName, -1});
+        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary binary file [") +
+                  binName + QStringLiteral("] for the data: ") + title);
+        throw;
+    }
+    if (kind == 17) {
+        for (int i = 0; i < names.size(); ++i)
+            addEntry(names[i], TIndex{8, binName, QString(), i + 1});
+        if (names.isEmpty())
+            addEntry(title.toUpper(), TIndex{8, binName, QString(), -1});
+    } else if (kind == 18) {
+        for (int i = 0; i < names.size(); ++i)
+            addEntry(names[i], TIndex{9, binName, QString(), i + 2});
+        if (names.isEmpty())
+            addEntry(title.toUpper(), TIndex{9, binName, QString(), -1});
+    } else {
+        addEntry(title.toUpper(), TIndex{kind, binName, textName, -1});
+        if (kind == 28) {
+            NoteFile = TempFolder + binName;
+            NoteTextFile = TempFolder + textName;
+        } else if (kind == 1) {
+            EditTextFile = TempFolder + binName;
+        }
+    }
+    return writer;
+}
+
+void TBinaryData::AppendEditText(const QByteArray& record)
+{
+    if (!m_editText)
+        m_editText = CreateColumnFiles(QString(), 1);
+    m_editText->writeRecord(record);
+}
+
+void TBinaryData::AppendNote(const QByteArray& record, const QString& text)
+{
+    if (!m_notes)
+        m_notes = CreateColumnFiles(QStringLiteral("N-TEXT:"), 28);
+    m_notes->writeRecord(record);
+    m_notes->writeTextLine(text);
+}
+
+int TBinaryData::lookup(const QString& title, int kind, bool exactStop) const
+{
+    const QString key = title.toUpper();
+    auto it = std::lower_bound(m_index.begin(), m_index.end(), key,
+                               [](const Entry& e, const QString& k) { return e.title.toUpper() < k; });
+    if (it == m_index.end() || it->title.toUpper() != key)
+        return -1;
+    if (it->index.Kind == kind)
+        return int(it - m_index.begin());
+    for (auto j = it + 1; j != m_index.end(); ++j) {
+        if (exactStop) {
+            if (j->title != it->title)
+                return -1;
+        } else if (j->title.toUpper() != key) {
+            continue;
+        }
+        if (j->index.Kind == kind)
+            return int(j - m_index.begin());
+    }
+    return -1;
+}
+
+std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title, int kind)
+{
+    // Writers still open (edit texts, notes) are flushed before reading.
+    if (m_editText && kind == 1) {
+        m_editText->close();
+        m_editText.reset();
+    }
+    if (m_notes && kind == 28) {
+        m_notes->close();
+        m_notes.reset();
+    }
+    int i = lookup(title, kind, false);
+    if (i < 0)
+        return nullptr;
+    const TIndex& idx = m_index[std::size_t(i)].index;
+    try {
+        auto reader = std::make_unique<TColumnReader>(
+            TempFolder + idx.BinaryFile, idx.TextFile.isEmpty() ? QString() : TempFolder + idx.TextFile, title);
+        if (colfile::HasWidthHeader(kind)) {
+            QByteArray w;
+            if (!reader->readRecord(4, w))
+                throw plat::FormatError(QStringLiteral("The column \"") + title + QStringLiteral("\" has no width header"));
+            plat::ByteReader r(w);
+            reader->Width = r.i32();
+            reader->m_records = 0;
+            if (reader->Width < 1 || reader->Width > 100000)
+                throw plat::FormatError(QStringLiteral("The column \"") + title + QStringLiteral("\" has an invalid width"));
+        }
+        reader->Column = idx.Column;
+        return reader;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return nullptr;
+    }
+}
+
+bool TBinaryData::ColumnMinMax(const QString& title, int kind, double& max, double& min, bool swap, bool linear)
+{
+    if (kind != 8 && kind != 9 && kind != 24)
+        return false;
+    int i = lookup(title, kind, true);
+    if (i < 0)
+        return false;
+    const TIndex& idx = m_index[std::size_t(i)].index;
+    min = 1e27;
+    max = -1e27;
+    try {
+        TColumnReader reader(TempFolder + idx.BinaryFile, QString(), title);
+        QByteArray rec;
+        if (!reader.readRecord(4, rec))
+            return false;
+        plat::ByteReader hr(rec);
+        const int n = hr.i32();
+        if (n < 2 || n > 100000)
+            return false;
+        ErrorCol = idx.Column;
+        if (kind == 8 || kind == 24) {
+            const int col = idx.Column < 0 ? 1 : idx.Column;
+            if (col >= n)
+                return false;
+            while (reader.readRecord(8 * n, rec)) {
+                plat::ByteReader r(rec);
+                r.seek(std::size_t(col) * 8);
+                double v = r.f64();
+                if (v > 1e300 || std::isnan(v))
+                    continue;
+                min = std::min(min, v);
+                max = std::max(max, v);
+            }
+        } else {
+            const int col = idx.Column < 0 ? 2 : idx.Column;
+            if (col < 2 || col >= n)
+                return false;
+            while (reader.readRecord(16 + 256 * (n - 2), rec)) {
+                plat::ByteReader r(rec);
+                r.seek(16 + std::size_t(col - 2) * 256);
+                int len = r.u8();
+                QString text = plat::FromWindows1252(r.bytes(255).left(std::min(len, 255)));
+                double v;
+                if (!plat::UserLocale::current().parse(text, v) && !plat::TextToFloat(text, v))
+                    continue;
+                min = std::min(min, v);
+                max = std::max(max, v);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return NiceRange(min, max, swap, linear);
+}
+
+bool TBinaryData::NiceRange(double& min, double& max, bool swap, bool linear)
+{
+    const double origMin = min, origMax = max;
+    if (max > min) {
+        if (!linear && !(max > 0))
+            return false;
+        double mx = max, mn = min;
+        if (std::fabs(mx) <= 1e-7)
+            mx = 0;
+        else if (mx >= 0)
+            mx = std::pow(10.0, std::ceil(std::log10(mx)));
+        else
+            mx = -std::pow(10.0, std::floor(std::log10(std::fabs(mx))));
+        if (!linear && !(mn > 0)) {
+            mn = mx / 1000000.0;
+        } else if (std::fabs(mn) <= 1e-7) {
+            mn = 0;
+        } else if (mn > 0) {
+            mn = std::pow(10.0, std::floor(std::log10(mn)));
+            if (linear && mn <= 1)
+                mn = 0;
+        } else {
+            mn = -std::pow(10.0, std::ceil(std::log10(std::fabs(mn))));
+        }
+        if (linear) {
+            for (int k = 0; k < 2; ++k) {
+                double f = mx > 0 ? 0.5 : 2.0;
+                if (origMax / f < mx)
+                    mx *= f;
+                else
+                    break;
+            }
+            for (int k = 0; k < 2; ++k) {
+                double g = mn > 0 ? 2.0 : 0.5;
+                if (origMin / g > mn)
+                    mn *= g;
+                else
+                    break;
+            }
+        }
+        max = mx;
+        min = mn;
+    }
+    bool result = max > min;
+    if (result && swap)
+        std::swap(min, max);
+    return result;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The column store: the data of one borehole for one compile. Each data item
+// becomes a temporary binary file (with a text companion for kinds carrying
+// long texts) in the process's temporary folder; an index maps each item's
+// title and entity type to its files. Freeing the store deletes every file.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct TIndex {
+    int Kind = 0;
+    QString BinaryFile; // name inside TempFolder
+    QString TextFile;   // name inside TempFolder, or empty
+    int Column = -1;
+};
+
+// Writes one column's files (binary records and text lines, CR LF).
+class TColumnWriter {
+public:
+    TColumnWriter(const QString& binaryPath, const QString& textPath);
+    void writeWidth(int width);
+    void writeRecord(const QByteArray& record);
+    void writeTextLine(const QString& line);
+    void close();
+    bool hasText() const { return m_text != nullptr; }
+
+private:
+    std::unique_ptr<QFile> m_bin;
+    std::unique_ptr<QFile> m_text;
+};
+
+// Reads one column's files: records of a given size until the end, and the
+// companion's lines. A record that ends early is a format error naming the
+// file and the record.
+class TColumnReader {
+public:
+    TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title);
+    int Width = 0;   // width header of kinds 8, 9 and 12
+    int Column = -1; // column of a multi-column file, -1 for a single item
+    bool atEnd() const;
+    // Reads the next record; false at the end of the file.
+    bool readRecord(int size, QByteArray& out);
+    // Reads the next companion line; false at its end.
+    bool readTextLine(QString& line);
+    qint64 recordIndex() const { return m_records; }
+
+private:
+    friend class TBinaryData;
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    QStringList m_lines;
+    qsizetype m_line = 0;
+    qint64 m_records = 0;
+    QString m_title;
+    QString m_path;
+};
+
+class TBinaryData {
+public:
+    TBinaryData(bool quiet, double topDepth, double bottomDepth, double elevation, double easting, double northing);
+    ~TBinaryData();
+    TBinaryData(const TBinaryData&) = delete;
+    TBinaryData& operator=(const TBinaryData&) = delete;
+
+    bool IgnoreSwapped = false;
+    int DepthSign = 1;
+    QString EditTextFile;
+    QString NoteTextFile;
+    QString NoteFile;
+    bool Quiet = false;
+    QString TempFolder;
+    double TopDepth = 0;
+    double BottomDepth = 0;
+    double Elevation = 0;
+    double Easting = 0;
+    double Northing = 0;
+    int ErrorCode = 0;
+    int ErrorRow = 0;
+    int ErrorCol = 0;
+
+    // Creates and registers a column's files. names: the column names of
+    // kinds 17 (multi-curve) and 18 (multi-interval). Returns null when
+    // registering failed; a file that cannot be created is reported and the
+    // error is thrown on.
+    std::unique_ptr<TColumnWriter> CreateColumnFiles(const QString& title, int kind, const QStringList& names = {});
+    void AppendEditText(const QByteArray& record);
+    void AppendNote(const QByteArray& record, const QString& text);
+
+    // Opens a column for reading; null when there is no such column.
+    std::unique_ptr<TColumnReader> OpenColumnData(const QString& title, int kind);
+    bool ColumnMinMax(const QString& title, int kind, double& max, double& min, bool swap, bool linear);
+    static bool NiceRange(double& min, double& max, bool swap, bool linear);
+
+    struct Entry {
+        QString title;
+        TIndex index;
+    };
+    const std::vector<Entry>& Index() const { return m_index; }
+    // Full paths of every file the store made (for tests and clean-up checks).
+    QStringList Files() const;
+
+private:
+    // Index of the first entry with the title and kind, or -1. exactOnly:
+    // stop at the first entry with another title (the min/max lookup).
+    int lookup(const QString& title, int kind, bool exactStop) const;
+    void addEntry(const QString& title, const TIndex& idx);
+    QString newFileName(const QString& prefix);
+
+    std::vector<Entry> m_index; // sorted by upper-cased title, stable
+    std::unique_ptr<TColumnWriter> m_editText;
+    std::unique_ptr<TColumnWriter> m_notes;
+};

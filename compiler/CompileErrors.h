@@ -1,0 +1,13 @@
+#pragma once
+// Compile error numbers and their texts, shared by the column store, the
+// data-file parser, the compiler and the callers that report compile errors.
+
+#include <QString>
+
+// The text of a compile error number (10 to 48); empty for any other number.
+QString CompileErrorText(int number);
+
+// "Compile Error# %d:%s Borehole=%s Section=%s" and, when withPosition,
+// " Line #=%d Column=%d".
+QString FormatCompileError(int number, const QString& dataFile, const QString& section, bool withPosition = false,
+                           int line = 0, int column = 0);

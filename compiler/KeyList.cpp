@@ -1,0 +1,227 @@
+#include "compiler/KeyList.h"
+
+#include "platform/Bytes.h"
+#include "platform/Numeric.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+
+#include <QFile>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Takes the next "/"-separated field from the front of text.
+QString takeField(QString& text)
+{
+    qsizetype s = text.indexOf(QLatin1Char('/'));
+    QString f;
+    if (s < 0) {
+        f = text;
+        text.clear();
+    } else {
+        f = text.left(s);
+        text = text.mid(s + 1);
+    }
+    return f;
+}
+
+int intOr(const QString& f, int def)
+{
+    bool ok = false;
+    int v = f.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+// A number written with '.', or typed in the user's format.
+double floatOr(const QString& f, double def)
+{
+    double v;
+    if (plat::TextToFloat(f, v))
+        return v;
+    if (plat::UserLocale::current().parse(f, v))
+        return v;
+    return def;
+}
+
+} // namespace
+
+QString TKeyPattern::FormatKey99()
+{
+    Background = std::clamp(Background, 0, 16777215);
+    Foreground = std::clamp(Foreground, 0, 16777215);
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
+        .arg(Pattern)
+        .arg(plat::FloatToFixed(Density, 2))
+        .arg(Background)
+        .arg(Foreground)
+        .arg(FillWidth)
+        .arg(Border ? QStringLiteral("Y") : QStringLiteral("N"))
+        .arg(LineWidth)
+        .arg(plat::FloatToFixed(Factor, 2));
+}
+
+void TKeyPattern::ParseKey99(const QString& input)
+{
+    QString text = input;
+    Pattern = intOr(takeField(text), 1);
+    Density = floatOr(takeField(text), 3.0);
+    if (Density < 0.1)
+        Density = 0.1;
+    Background = intOr(takeField(text), 0xFFFFFF);
+    Foreground = intOr(takeField(text), 0);
+    FillWidth = intOr(takeField(text), 100);
+    QString b = takeField(text).trimmed();
+    Border = b.isEmpty() || QStringLiteral("TYty").contains(b[0]);
+    LineWidth = intOr(takeField(text), 0);
+    Factor = text.isEmpty() ? 1.0 : floatOr(text, 1.0);
+}
+
+void TKeyPattern::ParseOldText(const QString& input)
+{
+    QString text = input;
+    Pattern = intOr(takeField(text), 1);
+    Density = floatOr(takeField(text), 3.0);
+    if (Density < 0.1)
+        Density = 0.1;
+    QString bg = takeField(text);
+    bg.remove(QLatin1Char(','));
+    bg.remove(QLatin1Char('.'));
+    Background = intOr(bg, 0xFFFFFF);
+    QString fg = takeField(text);
+    fg.remove(QLatin1Char(','));
+    fg.remove(QLatin1Char('.'));
+    Foreground = intOr(fg, 0);
+    qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        text = text.mid(tab + 1);
+    FillWidth = intOr(text, 100);
+    Border = true;
+    LineWidth = 0;
+    Factor = 1.0;
+}
+
+int TKeyList::IndexOf(const QString& keyword) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].keyword.compare(keyword, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TKeyPattern* TKeyList::Find(const QString& keyword) const
+{
+    int i = IndexOf(keyword);
+    return i < 0 ? nullptr : m_items[std::size_t(i)].pattern.get();
+}
+
+void TKeyList::Add(const QString& keyword, std::unique_ptr<TKeyPattern> pattern)
+{
+    m_items.push_back(Item{keyword, std::move(pattern)});
+}
+
+void TKeyList::FreePatterns()
+{
+    for (Item& it : m_items)
+        it.pattern.reset();
+}
+
+bool TKeyList::LoadKeyFile(const QString& fileName, bool requireHeader)
+{
+    FreePatterns();
+    QStringList lines;
+    QString error;
+    if (!plat::ReadTextLines(fileName, lines, &error))
+        throw std::runtime_error(error.toStdString());
+    m_items.clear();
+    if (lines.isEmpty())
+        return false;
+    if (requireHeader) {
+        if (lines.first().trimmed().compare(QLatin1String("<KEY99>"), Qt::CaseInsensitive) != 0)
+            return false;
+        lines.removeFirst();
+    }
+    for (const QString& raw : lines) {
+        auto p = std::make_unique<TKeyPattern>();
+        QString line = raw.trimmed();
+        qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab >= 0) {
+            p->ParseKey99(line.mid(tab + 1));
+            Add(line.left(tab), std::move(p));
+        } else {
+            Add(raw, std::move(p));
+        }
+    }
+    Legacy = false;
+    return true;
+}
+
+bool TKeyList::SaveKeyFile(const QString& fileName, bool writeHeader)
+{
+    QStringList lines;
+    if (writeHeader)
+        lines.append(QStringLiteral("<KEY99>"));
+    for (Item& it : m_items) {
+        if (!it.pattern)
+            it.pattern = std::make_unique<TKeyPattern>();
+        lines.append(it.keyword + QLatin1Char('\t') + it.pattern->FormatKey99());
+    }
+    QString error;
+    if (!plat::WriteTextLines(fileName, lines, &error))
+        throw std::runtime_error(error.toStdString());
+    Legacy = false;
+    return true;
+}
+
+bool TKeyList::ImportOldTextFile(const QString& fileName)
+{
+    FreePatterns();
+    m_items.clear();
+    QStringList lines;
+    QString error;
+    if (!plat::ReadTextLines(fileName, lines, &error))
+        throw std::runtime_error(error.toStdString());
+    for (const QString& raw : lines) {
+        auto p = std::make_unique<TKeyPattern>();
+        QString line = raw.trimmed();
+        qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        QString keyword = tab >= 0 ? line.left(tab) : QString();
+        p->ParseOldText(tab >= 0 ? line.mid(tab + 1) : QString());
+        Add(keyword, std::move(p));
+    }
+    Legacy = true;
+    return false;
+}
+
+int TKeyList::ImportBinaryFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.error() == QFileDevice::OpenError ? 2 : int(f.error());
+    QByteArray data = f.readAll();
+    plat::ByteReader r(data, fileName);
+    m_items.clear();
+    while (r.remaining() >= 76) {
+        int pattern = r.i16();
+        double density = r.real48();
+        int colour = r.i32();
+        int fillWidth = r.i16();
+        bool border = r.u8() != 0;
+        int len = r.u8();
+        QByteArray kb = r.bytes(60);
+        QString keyword = plat::FromWindows1252(kb.left(std::min(len, 60)));
+        if (keyword.isEmpty() || IndexOf(keyword) >= 0)
+            continue;
+        auto p = std::make_unique<TKeyPattern>();
+        p->Pattern = pattern;
+        p->Density = density < 0.1 ? 0.1 : density;
+        p->Foreground = colour;
+        p->FillWidth = fillWidth;
+        p->Border = border;
+        p->LineWidth = 1;
+        Add(keyword, std::move(p));
+    }
+    Legacy = true;
+    return 0;
+}

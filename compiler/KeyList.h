@@ -1,0 +1,62 @@
+#pragma once
+// The keyword table: lithology keywords mapped to the look of their pattern.
+// Three file layouts: the current text layout (first line "<KEY99>"), an
+// older header-less text layout, and an older binary layout of 76-byte
+// records.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct TPatternFill;
+
+class TKeyPattern {
+public:
+    int Pattern = 1;
+    double Density = 3.0;
+    int Background = 0xFFFFFF;
+    int Foreground = 0;
+    int FillWidth = 100;
+    bool Border = true;
+    int LineWidth = 0;
+    double Factor = 1.0;
+
+    // Field text of one keyword line "%d/%s/%d/%d/%d/%s/%d/%s"; clamps the
+    // colours into 0..16777215 and keeps the clamped values.
+    QString FormatKey99();
+    void ParseKey99(const QString& text);
+    void ParseOldText(const QString& text);
+    void GetPatternFill(TPatternFill& fill) const;
+    void SetPatternFill(const TPatternFill& fill);
+};
+
+class TKeyList {
+public:
+    struct Item {
+        QString keyword;
+        std::unique_ptr<TKeyPattern> pattern;
+    };
+
+    bool Legacy = false;
+
+    int Count() const { return int(m_items.size()); }
+    const QString& Keyword(int i) const { return m_items[std::size_t(i)].keyword; }
+    TKeyPattern* Pattern(int i) const { return m_items[std::size_t(i)].pattern.get(); }
+    // First keyword equal to text, ignoring case; -1 when none.
+    int IndexOf(const QString& keyword) const;
+    TKeyPattern* Find(const QString& keyword) const;
+    void Add(const QString& keyword, std::unique_ptr<TKeyPattern> pattern);
+    void Clear() { m_items.clear(); }
+    void FreePatterns();
+
+    // Throws std::runtime_error when the file cannot be read.
+    bool LoadKeyFile(const QString& fileName, bool requireHeader);
+    bool SaveKeyFile(const QString& fileName, bool writeHeader);
+    bool ImportOldTextFile(const QString& fileName);
+    // 0 when the file could be opened, else an error code.
+    int ImportBinaryFile(const QString& fileName);
+
+private:
+    std::vector<Item> m_items;
+};

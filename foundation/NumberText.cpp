@@ -1,0 +1,120 @@
+#include "foundation/NumberText.h"
+
+#include "platform/Numeric.h"
+#include "platform/UserLocale.h"
+
+#include <QStringList>
+
+double StrToFloatStrict(const QString& text)
+{
+    double v = 0;
+    if (!plat::TextToFloat(text, v))
+        throw EConvertError(text + QStringLiteral(" is not a valid number"));
+    return v;
+}
+
+int StrToIntStrict(const QString& text)
+{
+    int v = 0;
+    if (!plat::TextToInt(text, v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+bool LocaleUsesDot()
+{
+    return plat::UserLocale::current().decimalSeparator == QLatin1Char('.');
+}
+
+QString StripThousandSeparators(const QString& text)
+{
+    QString s = text;
+    s.remove(plat::UserLocale::current().thousandsSeparator);
+    return s;
+}
+
+namespace {
+
+// True when every thousands separator in the text stands between groups of
+// digits the way grouping writes them: in the integer part only, with one to
+// three digits before the first and exactly three digits after each.
+bool GroupingIsWellFormed(const QString& text, QChar thousands, QChar decimal)
+{
+    QString t = text.trimmed();
+    if (!t.contains(thousands))
+        return true;
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int end = i;
+    while (end < t.size() && (t[end].isDigit() || t[end] == thousands))
+        ++end;
+    // Separators after the integer part (in the fraction or exponent) are wrong.
+    for (int k = end; k < t.size(); ++k)
+        if (t[k] == thousands)
+            return false;
+    if (end < t.size() && t[end] != decimal && t[end] != QLatin1Char('e') && t[end] != QLatin1Char('E'))
+        return false;
+    const QStringList groups = t.mid(i, end - i).split(thousands);
+    if (groups.size() < 2)
+        return true;
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+        return false;
+    for (int g = 1; g < groups.size(); ++g)
+        if (groups[g].size() != 3)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsLocaleNumber(const QString& text)
+{
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    double v = 0;
+    return loc.parse(StripThousandSeparators(text), v);
+}
+
+bool IsDotNumber(const QString& text)
+{
+    double v = 0;
+    return plat::TextToFloat(text, v);
+}
+
+QString LocaleToDotNumber(const QString& text)
+{
+    if (LocaleUsesDot())
+        return text;
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    if (!IsLocaleNumber(text) || !GroupingIsWellFormed(text, loc.thousandsSeparator, loc.decimalSeparator))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == loc.decimalSeparator)
+            out += QLatin1Char('.');
+        else if (c != loc.thousandsSeparator)
+            out += c;
+    }
+    return out;
+}
+
+QString DotToLocaleNumber(const QString& text)
+{
+    if (LocaleUsesDot())
+        return text;
+    QString stripped = text;
+    stripped.remove(QLatin1Char(','));
+    if (!IsDotNumber(stripped) || !GroupingIsWellFormed(text, QLatin1Char(','), QLatin1Char('.')))
+        return text;
+    const QChar dec = plat::UserLocale::current().decimalSeparator;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('.'))
+            out += dec;
+        else if (c != QLatin1Char(','))
+            out += c;
+    }
+    return out;
+}

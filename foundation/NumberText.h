@@ -1,0 +1,52 @@
+#pragma once
+// Number text: the strict '.' conversion that design files use, and the
+// conversions between numbers as the user types them (the user's decimal
+// separator) and numbers as data files store them ('.' decimals).
+//
+// Only texts that are numbers are converted: a keyword, a name or a sentence
+// ("Sand, silty.") passes through unchanged in every locale.
+
+#include <QString>
+#include <stdexcept>
+
+// The conversion error of number and value texts. message() is the text the
+// user sees, e.g. "abc is not a valid number".
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Converts with '.' as decimal separator whatever the locale: optional blanks
+// and sign, digits, optional fraction and exponent ("1E-5", "1e-05"). Throws
+// EConvertError with the text followed by " is not a valid number".
+double StrToFloatStrict(const QString& text);
+// Decimal integer (blanks around allowed); throws EConvertError.
+int StrToIntStrict(const QString& text);
+
+// True when the user's decimal separator is '.' (taken from the user locale).
+bool LocaleUsesDot();
+
+// The text with every thousands separator of the user's locale removed.
+QString StripThousandSeparators(const QString& text);
+// The text, with its thousands separators removed, parses as a number with
+// the user's decimal separator.
+bool IsLocaleNumber(const QString& text);
+// The text converts by the rule of StrToFloatStrict.
+bool IsDotNumber(const QString& text);
+
+// A number as the user typed it, made ready for a data file: when the user's
+// separator is not '.' and the text is a number in the user's form (thousands
+// separators only between groups of three digits), the decimal separator
+// becomes '.' and thousands separators are dropped. Any other text is
+// returned unchanged.
+QString LocaleToDotNumber(const QString& text);
+// A number from a data file, made ready for display and editing: when the
+// user's separator is not '.' and the text is a '.' number (',' allowed only
+// between groups of three digits), '.' becomes the user's separator and ','
+// is dropped. Any other text is returned unchanged.
+QString DotToLocaleNumber(const QString& text);

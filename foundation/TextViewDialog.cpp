@@ -1,0 +1,147 @@
+#include "foundation/TextViewDialog.h"
+
+#include "foundation/Messages.h"
+#include "foundation/Status.h"
+#include "platform/TextCodec.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+TTextViewDialog::TTextViewDialog(const QString& caption, const QString& fileName, bool wordWrap, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      m_fileName(fileName)
+{
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Text View") : caption);
+    setSizeGripEnabled(true);
+    resize(640, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    Memo = new QPlainTextEdit(this);
+    Memo->setReadOnly(true);
+    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo->setHorizontalScrollBarPolicy(wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    layout->addWidget(Memo, 1);
+
+    auto* panel = new QHBoxLayout();
+    OkButton = new QPushButton(QStringLiteral("&Ok"), this);
+    CopyButton = new QPushButton(QStringLiteral("&Copy"), this);
+    SaveAsButton = new QPushButton(QStringLiteral("Save &As"), this);
+    PrintButton = new QPushButton(QStringLiteral("&Print"), this);
+    panel->addStretch(1);
+    for (QPushButton* b : {OkButton, CopyButton, SaveAsButton, PrintButton})
+        panel->addWidget(b);
+    layout->addLayout(panel);
+
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CopyButton, &QPushButton::clicked, this, &TTextViewDialog::CopyButtonClick);
+    connect(SaveAsButton, &QPushButton::clicked, this, &TTextViewDialog::SaveAsButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TTextViewDialog::PrintButtonClick);
+}
+
+bool TTextViewDialog::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        reload();
+    return QDialog::event(e);
+}
+
+bool TTextViewDialog::reload()
+{
+    QString text;
+    QString error;
+    if (!plat::ReadTextFile(m_fileName, text, &error)) {
+        // Reported once: the message box would otherwise re-activate this
+        // window and report it again, for ever.
+        const QString message = QStringLiteral("Unable to read \"") + m_fileName + QStringLiteral("\": ") + error;
+        if (message != m_lastError) {
+            m_lastError = message;
+            ShowError(message);
+        }
+        return false;
+    }
+    m_lastError.clear();
+    Memo->setPlainText(plat::SplitLines(text).join(QLatin1Char('\n')));
+    return true;
+}
+
+QStringList TTextViewDialog::memoLines() const
+{
+    const QString t = Memo->toPlainText();
+    if (t.isEmpty())
+        return {};
+    return t.split(QLatin1Char('\n'));
+}
+
+bool TTextViewDialog::saveLinesTo(const QString& path, QString* error) const
+{
+    return plat::WriteTextLines(path, memoLines(), error);
+}
+
+void TTextViewDialog::CopyButtonClick()
+{
+    Memo->selectAll();
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(Memo->toPlainText());
+}
+
+void TTextViewDialog::SaveAsButtonClick()
+{
+    QFileDialog dlg(this, QStringLiteral("Save As ..."));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters({QStringLiteral("Text File (*.TXT *.txt)"), QStringLiteral("All Files (*)")});
+    dlg.setDefaultSuffix(QStringLiteral("TXT"));
+    dlg.selectFile(QStringLiteral("*.TXT"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    QString error;
+    const QString path = dlg.selectedFiles().first();
+    if (!saveLinesTo(path, &error))
+        ShowError(QStringLiteral("Unable to save ") + path + QStringLiteral(": ") + error);
+}
+
+void TTextViewDialog::PrintButtonClick()
+{
+    QPrinter printer;
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    StatusMessage(QStringLiteral("Initializing printer ..."));
+    // The printer as a plain text device: each line indented by ten spaces
+    // in a fixed-pitch font.
+    const QStringList lines = memoLines();
+    QTextDocument doc;
+    doc.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QTextCursor c(&doc);
+    const QString indent(10, QLatin1Char(' '));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock();
+        c.insertText(indent + lines[i]);
+        ShowProgress(lines.isEmpty() ? 1.0 : double(i) / double(lines.size()));
+    }
+    doc.print(&printer);
+    HideStatus();
+}
+
+TTextViewDialog* ShowTextView(const QString& caption, const QString& fileName, bool wordWrap)
+{
+    auto* dlg = new TTextViewDialog(caption, fileName, wordWrap);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setModal(false);
+    dlg->show();
+    return dlg;
+}

@@ -1,0 +1,64 @@
+#include "foundation/ui/InteractiveResponder.h"
+
+#include "foundation/NotifierForm.h"
+#include "foundation/ui/WindowUtils.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+struct ButtonMap {
+    plat::Answer answer;
+    QMessageBox::StandardButton button;
+};
+constexpr ButtonMap kButtons[] = {
+    {plat::ansOk, QMessageBox::Ok},         {plat::ansCancel, QMessageBox::Cancel},
+    {plat::ansYes, QMessageBox::Yes},       {plat::ansNo, QMessageBox::No},
+    {plat::ansAbort, QMessageBox::Abort},   {plat::ansRetry, QMessageBox::Retry},
+    {plat::ansIgnore, QMessageBox::Ignore}, {plat::ansYesToAll, QMessageBox::YesToAll},
+};
+
+QMessageBox::Icon IconFor(plat::MessageKind k)
+{
+    switch (k) {
+    case plat::MessageKind::Information: return QMessageBox::Information;
+    case plat::MessageKind::Error: return QMessageBox::Critical;
+    case plat::MessageKind::Warning: return QMessageBox::Warning;
+    case plat::MessageKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+plat::Answer InteractiveResponder::ask(const plat::Message& m)
+{
+    if (m.ownWindow) {
+        TNotifierForm form(int(m.kind), m.windowLines);
+        form.exec();
+        return plat::Answer(form.answer());
+    }
+    QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? QApplication::applicationDisplayName() : m.caption, m.text);
+    unsigned buttons = m.buttons ? m.buttons : unsigned(plat::ansOk);
+    for (const ButtonMap& b : kButtons) {
+        if (buttons & b.answer) {
+            box.addButton(b.button);
+            if (b.answer == m.defaultAnswer)
+                box.setDefaultButton(b.button);
+        }
+    }
+    RestoreDefaultCursor();
+    const int r = box.exec();
+    for (const ButtonMap& b : kButtons)
+        if (r == b.button)
+            return b.answer;
+    return plat::ansNone;
+}
+
+bool InstallInteractiveResponder()
+{
+    if (plat::RunningUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    static InteractiveResponder responder;
+    plat::SetResponder(&responder);
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Window helpers for dialogs: redraw locking, group boxes, edit focus,
+// placing a dialog beside a control, and the default cursor.
+
+class QAbstractSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QWidget;
+
+// Stops (lock) or restarts the window's redrawing; restarting repaints it
+// with all its children. Nothing for a missing window.
+void LockWindowRedraw(QWidget* window, bool lock);
+// Caption black when enabled, the grey-text colour when disabled.
+void EnableGroupBox(QGroupBox* box, bool enabled);
+// As EnableGroupBox, and each control directly inside the box.
+void EnableGroupBoxAndChildren(QGroupBox* box, bool enabled);
+void SelectAllAndFocus(QLineEdit* edit);
+void SelectAllAndFocus(QAbstractSpinBox* edit);
+// Puts the dialog beside the control (a control of the main window), or on
+// its left, or centred, keeping half an inch from the screen's edges.
+void PlaceDialogBeside(QWidget* control, QWidget* dialog);
+// Takes back every busy cursor the program set.
+void RestoreDefaultCursor();

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "compiler/BinaryData.h"
+#include "compiler/ColumnFiles.h"
+#include "compiler/CompileSettings.h"
+#include "platform/Bytes.h"
+
+#include <QFile>
+
+namespace {
+
+void writeCurve(TBinaryData& store, const QString& title, const std::vector<std::pair<double, double>>& rows)
+{
+    auto w = store.CreateColumnFiles(title, 8);
+    ASSERT_TRUE(w);
+    w->writeWidth(2);
+    for (auto [d, v] : rows) {
+        plat::ByteWriter b;
+        b.f64(d);
+        b.f64(v);
+        w->writeRecord(b.data());
+    }
+    w->close();
+}
+
+} // namespace
+
+TEST(ColumnStore, SameTitleDifferentKindsAreBothFound)
+{
+    TBinaryData store(true, 0, -100, 0, 0, 0);
+    writeCurve(store, "GR", {{0, 1}, {-10, 2}});
+    auto w = store.CreateColumnFiles("GR", 9);
+    ASSERT_TRUE(w);
+    w->writeWidth(3);
+    colfile::IntervalRow row;
+    row.top = 0;
+    row.base = -5;
+    row.values = {"12.5"};
+    w->writeRecord(row.encode(3));
+    w->close();
+
+    auto r = store.OpenColumnData("gr", 9);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Width, 3);
+    QByteArray rec;
+    ASSERT_TRUE(r->readRecord(colfile::IntervalRow::rowSize(3), rec));
+    plat::ByteReader br(rec);
+    auto decoded = colfile::IntervalRow::decode(br, 3);
+    EXPECT_EQ(decoded.values.value(0), "12.5");
+    EXPECT_FALSE(store.OpenColumnData("gr", 13));
+}
+
+TEST(ColumnStore, MultiCurveRegistersColumnsAndFreesFileOnce)
+{
+    QStringList files;
+    {
+        TBinaryData store(true, 0, -100, 0, 0, 0);
+        auto w = store.CreateColumnFiles(QString(), 17, {"A", "B"});
+        ASSERT_TRUE(w);
+        w->writeWidth(3);
+        w->close();
+        auto a = store.OpenColumnData("a", 8);
+        auto b = store.OpenColumnData("B", 8);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->Column, 1);
+        EXPECT_EQ(b->Column, 2);
+        EXPECT_EQ(a->Width, 3);
+        files = store.Files();
+        EXPECT_EQ(files.size(), 1);
+        EXPECT_TRUE(QFile::exists(files[0]));
+    }
+    for (const QString& f : files)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+}
+
+TEST(ColumnStore, MinMaxOfColumnWithoutDataFails)
+{
+    TBinaryData store(true, 0, -100, 0, 0, 0);
+    writeCurve(store, "EMPTY", {{0, 1e308}, {-1, 1e308}});
+    double mx = 0, mn = 0;
+    EXPECT_FALSE(store.ColumnMinMax("EMPTY", 8, mx, mn, false, true));
+    EXPECT_EQ(mn, 1e27);
+    EXPECT_EQ(mx, -1e27);
+
+    writeCurve(store, "GR", {{0, 3}, {-1, 23}, {-2, 1e308}});
+    EXPECT_TRUE(store.ColumnMinMax("GR", 8, mx, mn, false, true));
+    EXPECT_EQ(mn, 0);
+    EXPECT_EQ(mx, 25);
+}
+
+TEST(ColumnStore, NiceRangeExamples)
+{
+    struct Case { double min, max; bool linear; bool ok; double wantMin, wantMax; };
+    const Case cases[] = {
+        {3, 23, true, true, 0, 25},
+        {23, 60, true, true, 20, 100},
+        {-23, -3, true, true, -25, -2},
+        {3, 23, false, true, 1, 100},
+        {0, 23, false, true, 0.0001, 100},
+        {0.5, 0.8, true, true, 0, 1},
+        {5, 5, true, false, 5, 5},
+        {-3, 0, false, false, -3, 0},
+    };
+    for (const Case& c : cases) {
+        double mn = c.min, mx = c.max;
+        EXPECT_EQ(TBinaryData::NiceRange(mn, mx, false, c.linear), c.ok) << c.min << ".." << c.max;
+        EXPECT_DOUBLE_EQ(mn, c.wantMin) << c.min << ".." << c.max;
+        EXPECT_DOUBLE_EQ(mx, c.wantMax) << c.min << ".." << c.max;
+    }
+    double mn = 3, mx = 23;
+    EXPECT_TRUE(TBinaryData::NiceRange(mn, mx, true, true));
+    EXPECT_EQ(mn, 25);
+    EXPECT_EQ(mx, 0);
+}
+
+TEST(ColumnStore, TruncatedRecordIsAnErrorNamingTheColumn)
+{
+    TBinaryData store(true, 0, -100, 0, 0, 0);
+    auto w = store.CreateColumnFiles("LITHO", 5);
+    colfile::LithRecord rec;
+    rec.keyword = "sand";
+    w->writeRecord(rec.encode().left(50));
+    w->writeTextLine("desc");
+    w->close();
+    auto r = store.OpenColumnData("litho", 5);
+    ASSERT_TRUE(r);
+    QByteArray out;
+    try {
+        r->readRecord(colfile::LithRecord::kSize, out);
+        FAIL() << "no error";
+    } catch (const plat::FormatError& e) {
+        EXPECT_TRUE(e.message().contains("litho"));
+    }
+}
+
+TEST(ColumnFiles, RecordSizesMatchLayouts)
+{
+    EXPECT_EQ(colfile::EditTextRecord{}.encode().size(), 186);
+    EXPECT_EQ(colfile::LithRecord{}.encode().size(), 96);
+    EXPECT_EQ(colfile::OrientationRecord{}.encode().size(), 24);
+    EXPECT_EQ(colfile::FillBarRecord{}.encode().size(), 80);
+    EXPECT_EQ(colfile::SymbolRecord{}.encode().size(), 296);
+    EXPECT_EQ(colfile::BitmapRecord{}.encode().size(), 1056);
+    EXPECT_EQ(colfile::WellRecord{}.encode().size(), 360);
+    EXPECT_EQ(colfile::VertTextRecord{}.encode().size(), 272);
+    EXPECT_EQ(colfile::HorzLineRecord{}.encode().size(), 16);
+    EXPECT_EQ(colfile::NoteRecord{}.encode().size(), 65);
+    EXPECT_EQ(colfile::TadpoleRecord{}.encode().size(), 40);
+    EXPECT_EQ(colfile::ScaleTableRecord{}.encode().size(), 32);
+    EXPECT_EQ(colfile::IntervalRow{}.encode(5).size(), 784);
+
+    colfile::LithRecord l;
+    l.top = -10;
+    l.keyword = QString(70, 'x');
+    l.contactColor = 255;
+    l.contactWidth = 2;
+    l.contactStyle = 3;
+    QByteArray b = l.encode();
+    EXPECT_EQ(quint8(b[16]), 60); // cut to the field
+    EXPECT_EQ(quint8(b[80]), 255);
+    EXPECT_EQ(quint8(b[84]), 2);
+    EXPECT_EQ(quint8(b[88]), 3);
+}

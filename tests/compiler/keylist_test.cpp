@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "compiler/KeyList.h"
+#include "platform/Bytes.h"
+#include "platform/UserLocale.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    QString p = dir.filePath(name);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return p;
+}
+} // namespace
+
+TEST(KeyList, Key99FieldsAndDefaults)
+{
+    TKeyPattern p;
+    p.ParseKey99("12/2.50/16777215/255/80/N/1/1.000000");
+    EXPECT_EQ(p.Pattern, 12);
+    EXPECT_DOUBLE_EQ(p.Density, 2.5);
+    EXPECT_EQ(p.Background, 0xFFFFFF);
+    EXPECT_EQ(p.Foreground, 255);
+    EXPECT_EQ(p.FillWidth, 80);
+    EXPECT_FALSE(p.Border);
+    EXPECT_EQ(p.LineWidth, 1);
+    EXPECT_DOUBLE_EQ(p.Factor, 1.0);
+
+    TKeyPattern q;
+    q.ParseKey99("7");
+    EXPECT_EQ(q.Pattern, 7);
+    EXPECT_DOUBLE_EQ(q.Density, 3.0);
+    EXPECT_EQ(q.Background, 0xFFFFFF);
+    EXPECT_EQ(q.Foreground, 0);
+    EXPECT_EQ(q.FillWidth, 100);
+    EXPECT_TRUE(q.Border);
+    EXPECT_EQ(q.LineWidth, 0);
+
+    struct B { const char* field; bool border; };
+    for (B b : {B{"", true}, B{"no", false}, B{"yes", true}, B{"True", true}}) {
+        TKeyPattern r;
+        r.ParseKey99(QString("1/3/0/0/100/%1/0/1").arg(b.field));
+        EXPECT_EQ(r.Border, b.border) << b.field;
+    }
+    TKeyPattern d;
+    d.ParseKey99("1/0.05");
+    EXPECT_DOUBLE_EQ(d.Density, 0.1);
+}
+
+TEST(KeyList, HeaderRequiredAndCommaLocaleStillWritesDots)
+{
+    QTemporaryDir dir;
+    QString good = writeFile(dir, "a.key", "  <key99>  \r\nsand\t12/2.50/16777215/255/80/N/1/1.00\r\nclay\t7\r\n");
+    TKeyList list;
+    ASSERT_TRUE(list.LoadKeyFile(good, true));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Find("SAND")->Pattern, 12);
+
+    QString bad = writeFile(dir, "b.key", "sand\t12\r\n");
+    TKeyList list2;
+    EXPECT_FALSE(list2.LoadKeyFile(bad, true));
+    EXPECT_EQ(list2.Count(), 0);
+    EXPECT_THROW(list2.LoadKeyFile(dir.filePath("missing.key"), true), std::runtime_error);
+
+    plat::UserLocale comma;
+    comma.decimalSeparator = ',';
+    comma.thousandsSeparator = '.';
+    plat::UserLocale::set(comma);
+    auto p = std::make_unique<TKeyPattern>();
+    p->Density = 2.5;
+    p->Background = -5;
+    TKeyPattern* raw = p.get();
+    TKeyList out;
+    out.Add("silt", std::move(p));
+    QString saved = dir.filePath("c.key");
+    out.SaveKeyFile(saved, true);
+    EXPECT_EQ(raw->Background, 0);
+    QFile f(saved);
+    f.open(QIODevice::ReadOnly);
+    QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("<KEY99>\r\nsilt\t1/2.50/0/0/100/Y/0/1.00\r\n")) << text.constData();
+    TKeyList back;
+    ASSERT_TRUE(back.LoadKeyFile(saved, true));
+    EXPECT_DOUBLE_EQ(back.Pattern(0)->Density, 2.5);
+    plat::UserLocale::reset();
+}
+
+TEST(KeyList, OlderLayouts)
+{
+    QTemporaryDir dir;
+    QString old = writeFile(dir, "old.txt", "shale\t5/2.5/16,777,215/255/00\t75\r\n");
+    TKeyList list;
+    EXPECT_FALSE(list.ImportOldTextFile(old));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Keyword(0), "shale");
+    EXPECT_EQ(list.Pattern(0)->Background, 16777215);
+    EXPECT_EQ(list.Pattern(0)->Foreground, 255);
+    EXPECT_EQ(list.Pattern(0)->FillWidth, 75);
+    EXPECT_TRUE(list.Legacy);
+
+    plat::ByteWriter w;
+    auto rec = [&](int pattern, double density, int colour, int width, bool border, const QByteArray& kw) {
+        w.i16(std::int16_t(pattern));
+        w.real48(density);
+        w.i32(colour);
+        w.i16(std::int16_t(width));
+        w.u8(border ? 1 : 0);
+        w.u8(std::uint8_t(kw.size()));
+        w.bytes(kw);
+        w.zeros(std::size_t(60 - kw.size()));
+    };
+    rec(4, 2.5, 255, 90, true, "limestone");
+    rec(5, 1.0, 0, 100, false, "LIMESTONE"); // duplicate, skipped
+    rec(6, 0.01, 0, 100, false, "coal");
+    w.bytes("partial"); // a record that ends early ends the import
+    QString bin = writeFile(dir, "old.bin", w.data());
+    TKeyList blist;
+    EXPECT_EQ(blist.ImportBinaryFile(bin), 0);
+    ASSERT_EQ(blist.Count(), 2);
+    EXPECT_EQ(blist.Pattern(0)->Pattern, 4);
+    EXPECT_DOUBLE_EQ(blist.Pattern(0)->Density, 2.5);
+    EXPECT_EQ(blist.Pattern(0)->Foreground, 255);
+    EXPECT_EQ(blist.Pattern(0)->LineWidth, 1);
+    EXPECT_DOUBLE_EQ(blist.Pattern(1)->Density, 0.1);
+    EXPECT_NE(blist.ImportBinaryFile(dir.filePath("none.bin")), 0);
+}
