@@ -1,5 +1,6 @@
 #include "platform/EmfCanvas.h"
 
+#include "platform/Fonts.h"
 #include "platform/MetafileCommon.h"
 #include "platform/SafeFile.h"
 
@@ -482,7 +483,7 @@ void EmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
     syncText();
     std::vector<int> dx = dxIn;
     if (dx.size() < std::size_t(text.size())) {
-        std::vector<int> adv = CharAdvances(font(), text);
+        std::vector<int> adv = TextMeasurer(font(), m_dpi).advances(text);
         for (std::size_t i = dx.size(); i < adv.size(); ++i)
             dx.push_back(adv[i]);
     }
@@ -605,9 +606,9 @@ void EmfCanvas::doStretchDraw(const Rect& destIn, const QImage& pictureIn, const
     end(at);
 }
 
-Size EmfCanvas::doTextExtent(const QString& text) const { return MeasureText(font(), text); }
+Size EmfCanvas::doTextExtent(const QString& text) const { return TextMeasurer(font(), m_dpi).extent(text); }
 
-TextMetrics EmfCanvas::doTextMetrics() const { return MeasureFont(font()); }
+TextMetrics EmfCanvas::doTextMetrics() const { return TextMeasurer(font(), m_dpi).metrics(); }
 
 QByteArray EmfCanvas::finish()
 {

@@ -2,8 +2,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
@@ -401,92 +399,6 @@ QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bi
         }
     }
     return img;
-}
-
-QString MapFace(const QString& face)
-{
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("verdana"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("ms serif"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
-    };
-    auto it = map.constFind(face.trimmed().toLower());
-    if (it != map.constEnd())
-        return *it;
-    return face.isEmpty() ? QStringLiteral("Liberation Sans") : face;
-}
-
-QFont QFontFor(const Font& f)
-{
-    QFont q(MapFace(f.face));
-    q.setStyleStrategy(QFont::PreferDefault);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    int px;
-    if (f.height < 0) {
-        px = -f.height;
-    } else if (f.height > 0) {
-        // A cell height: scale the character height so that ascent + descent match.
-        QFont probe = q;
-        probe.setPixelSize(1000);
-        QFontMetricsF m(probe);
-        double cell = m.ascent() + m.descent();
-        px = cell > 0 ? std::max(1, int(std::lround(f.height * 1000.0 / cell))) : f.height;
-    } else {
-        px = 13;
-    }
-    q.setPixelSize(std::max(1, px));
-    q.setWeight(QFont::Weight(std::clamp(f.weight <= 0 ? 400 : f.weight, 1, 1000)));
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    q.setStrikeOut(f.strikeOut);
-    if (f.width > 0) {
-        QFontMetricsF m(q);
-        double avg = m.averageCharWidth();
-        if (avg > 0)
-            q.setStretch(std::clamp(int(std::lround(f.width * 100.0 / avg)), 1, 4000));
-    }
-    return q;
-}
-
-Size MeasureText(const Font& f, const QString& text)
-{
-    QFontMetricsF m(QFontFor(f));
-    return Size{int(std::lround(m.horizontalAdvance(text))), int(std::lround(m.ascent() + m.descent()))};
-}
-
-TextMetrics MeasureFont(const Font& f)
-{
-    QFontMetricsF m(QFontFor(f));
-    TextMetrics t;
-    t.ascent = int(std::lround(m.ascent()));
-    t.descent = int(std::lround(m.descent()));
-    t.height = t.ascent + t.descent;
-    t.internalLeading = std::max(0, t.height - QFontFor(f).pixelSize());
-    t.externalLeading = std::max(0, int(std::lround(m.leading())));
-    t.aveCharWidth = int(std::lround(m.averageCharWidth()));
-    t.maxCharWidth = int(std::lround(m.maxWidth()));
-    return t;
-}
-
-std::vector<int> CharAdvances(const Font& f, const QString& text)
-{
-    QFontMetricsF m(QFontFor(f));
-    std::vector<int> dx;
-    dx.reserve(std::size_t(text.size()));
-    int prev = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        int end = int(std::lround(m.horizontalAdvance(text.left(i + 1))));
-        dx.push_back(end - prev);
-        prev = end;
-    }
-    return dx;
 }
 
 void FlattenBezier(QPointF p0, QPointF c1, QPointF c2, QPointF p3, std::vector<QPointF>& out)

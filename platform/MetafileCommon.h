@@ -1,12 +1,11 @@
 #pragma once
 // Pieces shared by the EMF and WMF writers and the metafile player: record
-// codes, device-independent bitmaps, fonts and measuring, Bézier flattening.
+// codes, device-independent bitmaps, Bézier flattening.
 // Not meant for use outside the metafile code.
 
 #include "platform/Bytes.h"
 #include "platform/Gdi.h"
 
-#include <QFont>
 #include <QImage>
 #include <vector>
 
@@ -97,18 +96,6 @@ QImage DecodeDib(ByteReader& r, const QByteArray& info, const QByteArray& bits, 
 // The size in bytes a BITMAPINFO with this header needs (header + colours);
 // throws FormatError through r for unusable headers.
 std::size_t DibInfoSize(ByteReader& r, const QByteArray& info);
-
-// The installed stand-in face for a Windows face name.
-QString MapFace(const QString& face);
-// The Qt font for a logical font (faces mapped to the installed stand-ins,
-// height in pixels by the stored convention). Rotation is not applied.
-QFont QFontFor(const Font& f);
-// Measuring with a logical font, in pixels.
-Size MeasureText(const Font& f, const QString& text);
-TextMetrics MeasureFont(const Font& f);
-// Per-character advances in pixels (rounded so that they add up to the
-// rounded running width).
-std::vector<int> CharAdvances(const Font& f, const QString& text);
 
 // Flattens a cubic Bézier from p0 with control points c1, c2 to p3 into
 // points (p0 excluded), appended to out.

@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/MetafileCommon.h"
+#include "platform/QPainterCanvas.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -2046,6 +2047,41 @@ bool MetafilePlayer::play(Canvas& canvas, const Rect& dest, QString* error) cons
     }
     canvas.restoreDC(saved);
     return ok;
+}
+
+// The largest picture a metafile is rendered into (pixels a side).
+constexpr int kMaxRenderSide = 16384;
+
+QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error, const QString& source)
+{
+    MetafilePlayer mf;
+    if (!mf.load(bytes, source, error))
+        return QImage();
+    if (size.cx <= 0 || size.cy <= 0)
+        size = mf.sizeAt(96);
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > kMaxRenderSide || size.cy > kMaxRenderSide) {
+        if (error) {
+            *error = QStringLiteral("Picture size %1 x %2 cannot be rendered").arg(size.cx).arg(size.cy);
+            if (!source.isEmpty())
+                *error += QStringLiteral(" (file \"%1\")").arg(source);
+        }
+        return QImage();
+    }
+    BitmapCanvas canvas(size.cx, size.cy, 96, QImage::Format_RGB32, clWhite);
+    if (!mf.play(canvas, Rect{0, 0, size.cx, size.cy}, error))
+        return QImage();
+    return canvas.image().copy();
+}
+
+QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+        return QImage();
+    }
+    return RenderMetafileToImage(f.readAll(), size, error, path);
 }
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/WmfCanvas.h"
 
+#include "platform/Fonts.h"
 #include "platform/MetafileCommon.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -544,7 +545,7 @@ void WmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
     QByteArray bytes = ToWindows1252(text);
     std::vector<int> dx = dxIn;
     if (dx.size() < std::size_t(text.size())) {
-        std::vector<int> adv = CharAdvances(font(), text);
+        std::vector<int> adv = TextMeasurer(font(), m_dpi).advances(text);
         for (std::size_t i = dx.size(); i < adv.size(); ++i)
             dx.push_back(adv[i]);
     }
@@ -616,9 +617,9 @@ void WmfCanvas::doStretchDraw(const Rect& destIn, const QImage& pictureIn, const
            dib.info + dib.bits);
 }
 
-Size WmfCanvas::doTextExtent(const QString& text) const { return MeasureText(font(), text); }
+Size WmfCanvas::doTextExtent(const QString& text) const { return TextMeasurer(font(), m_dpi).extent(text); }
 
-TextMetrics WmfCanvas::doTextMetrics() const { return MeasureFont(font()); }
+TextMetrics WmfCanvas::doTextMetrics() const { return TextMeasurer(font(), m_dpi).metrics(); }
 
 QByteArray WmfCanvas::finish()
 {
