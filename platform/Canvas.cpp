@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace plat {
@@ -101,6 +102,7 @@ Point Canvas::moveTo(int x, int y)
 {
     Point old = m_state.pos;
     m_state.pos = {x, y};
+    stateChanged(StateChange::Position);
     return old;
 }
 
@@ -262,14 +264,24 @@ void Canvas::extTextOut(int x, int y, unsigned options, const Rect* rect, const 
     }
     doTextOut(x, y, options, rect, text, dx);
     if (updateCp) {
-        int w = 0;
-        if (!dx.empty()) {
-            for (int d : dx)
-                w += d;
-        } else {
-            w = doTextExtent(text).cx;
-        }
-        m_state.pos.x = x + w;
+        // The position moves past the text along its baseline: forward for
+        // left-aligned text, back to its start for right-aligned text, and
+        // not at all for centred text.
+        // Characters without an advance in dx take their own width.
+        double w = 0;
+        qsizetype given = std::min<qsizetype>(qsizetype(dx.size()), text.size());
+        for (qsizetype i = 0; i < given; ++i)
+            w += dx[std::size_t(i)];
+        if (given < text.size())
+            w += doTextExtent(text.mid(given)).cx;
+        unsigned h = m_state.textAlign & TA_CENTER;
+        if (h == TA_CENTER)
+            w = 0;
+        else if (h == TA_RIGHT)
+            w = -w;
+        const double angle = m_state.font.escapement / 10.0 * 3.14159265358979323846 / 180.0;
+        m_state.pos.x = x + int(std::lround(w * std::cos(angle)));
+        m_state.pos.y = y - int(std::lround(w * std::sin(angle)));
     }
 }
 

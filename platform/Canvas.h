@@ -134,7 +134,9 @@ protected:
 
     // Called after any state change so the back end can follow it (metafile
     // writers emit their records here). `what` names the part that changed.
-    enum class StateChange { Pen, Brush, Font, TextColor, BkColor, BkMode, TextAlign, PolyFillMode, Clip, Transform, Save, Restore };
+    // Position: the current position was set by moveTo (lineTo and text output
+    // with TA_UPDATECP move it without a call).
+    enum class StateChange { Pen, Brush, Font, TextColor, BkColor, BkMode, TextAlign, PolyFillMode, Clip, Transform, Save, Restore, Position };
     virtual void stateChanged(StateChange what) {}
 
     // Back-end primitives. Coordinates are logical (before the world transform).

@@ -260,3 +260,24 @@ TEST(DataFileParser, NoTemporaryFileOutlivesTheStore)
     for (const QString& f : files)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
 }
+
+TEST(DataFileParser, ShippedSampleParses)
+{
+    SetCompileSettingsOverride(TCompileSettings{});
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    {
+        TTextToBinary parser(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), &store);
+        parser.Convert();
+        EXPECT_EQ(parser.ErrorCode, 0) << parser.SectionText.toStdString() << " line " << parser.ErrorLine;
+    }
+    SetCompileSettingsOverride(std::nullopt);
+    EXPECT_EQ(store.BottomDepth, -100);
+    EXPECT_DOUBLE_EQ(store.Elevation, 213.4);
+    EXPECT_EQ(lithRows(store, "LITHOLOGY").size(), 12u);
+    EXPECT_EQ(lithRows(store, "LITHOLOGY", nullptr, 27).size(), 2u);
+    EXPECT_GT(curveRows(store, "GAMMA").size(), 390u);
+    EXPECT_TRUE(store.OpenColumnData("", 1));
+    EXPECT_TRUE(store.OpenColumnData("N-TEXT:", 28));
+    EXPECT_TRUE(store.OpenColumnData("SAMPLES", 13));
+    EXPECT_TRUE(store.OpenColumnData("WELL", 16));
+}
