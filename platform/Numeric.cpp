@@ -1,8 +1,9 @@
 #include "platform/Numeric.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <system_error>
 
 namespace plat {
 
@@ -13,6 +14,24 @@ T checkedInt(double r, const char* what)
     if (!std::isfinite(r) || r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
         throw RangeError(std::string(what) + ": value out of range");
     return T(r);
+}
+
+// Number text never depends on the C library's locale (the process locale may
+// hold another decimal separator): the charconv routines always use '.'.
+std::string toChars(double v, std::chars_format fmt, int precision)
+{
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+    if (r.ec != std::errc())
+        return std::string();
+    return std::string(buf, r.ptr);
+}
+
+double fromChars(const std::string& s)
+{
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
 }
 } // namespace
 
@@ -81,20 +100,16 @@ QString FloatToText(double v)
     if (v == 0.0)
         return QStringLiteral("0");
     // The fewest significant digits (at most 15) that give the value at 15 digits.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const double target = std::strtod(buf, nullptr);
+    const double target = fromChars(toChars(v, std::chars_format::scientific, 14));
     int digits = 15;
     for (int p = 1; p <= 15; ++p) {
-        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        if (std::strtod(buf, nullptr) == target) {
+        if (fromChars(toChars(v, std::chars_format::scientific, p - 1)) == target) {
             digits = p;
             break;
         }
     }
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    // buf: [-]d[.ddd]e[+-]xx
-    QString s = QString::fromLatin1(buf);
+    // [-]d[.ddd]e[+-]xx
+    QString s = QString::fromStdString(toChars(v, std::chars_format::scientific, digits - 1));
     const bool neg = s.startsWith(QLatin1Char('-'));
     if (neg)
         s.remove(0, 1);
@@ -126,16 +141,17 @@ QString FloatToFixed(double v, int decimals)
         decimals = 0;
     if (decimals > 18)
         decimals = 18;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return QString::fromLatin1(buf);
+    if (!std::isfinite(v))
+        return FloatToText(v);
+    return QString::fromStdString(toChars(v, std::chars_format::fixed, decimals));
 }
 
 QString FloatToG15(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    return QString::fromLatin1(buf);
+    if (!std::isfinite(v))
+        return FloatToText(v);
+    QString s = QString::fromStdString(toChars(v, std::chars_format::general, 15));
+    return s.toUpper();
 }
 
 QString IntToThousandsText(std::int64_t v)
@@ -164,9 +180,16 @@ bool TextToFloat(const QString& text, double& out)
         if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
             return false;
     }
-    char* end = nullptr;
-    double v = std::strtod(b.constData(), &end);
-    if (end != b.constData() + b.size() || !std::isfinite(v))
+    const char* first = b.constData();
+    const char* last = first + b.size();
+    if (*first == '+') {
+        ++first; // from_chars takes no plus sign
+        if (first == last || *first == '-')
+            return false;
+    }
+    double v = 0;
+    auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
         return false;
     out = v;
     return true;

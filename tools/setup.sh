@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libminizip-dev
   mdbtools libmdb3 libmdbsql3 mdbtools-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fontconfig
+  fonts-liberation fontconfig locales
   xvfb xauth imagemagick libtiff-tools pngcheck poppler-utils
 )
 
@@ -32,5 +32,15 @@ if [ "${WITH_LIBREOFFICE:-0}" = "1" ]; then
   if ! command -v soffice >/dev/null 2>&1; then
     SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends libreoffice-draw
+  fi
+fi
+
+# A ',' decimal locale for the tests that check that files never follow the
+# user's number format.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null 2>&1; then
+    $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    $SUDO locale-gen >/dev/null || true
   fi
 fi

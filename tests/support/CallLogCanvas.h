@@ -34,8 +34,14 @@ public:
     int dpiY() const override { return m_dpi; }
     plat::Size deviceSize() const override { return m_size; }
 
+    struct ImageCall {
+        plat::Rect dest;
+        QImage picture;
+    };
+
     std::vector<TextCall> texts;
     std::vector<ShapeCall> shapes;
+    std::vector<ImageCall> images;
 
 protected:
     void doLine(plat::Point from, plat::Point to) override;
@@ -48,7 +54,10 @@ protected:
     void doSetPixel(int x, int y, plat::COLORREF c) override;
     void doTextOut(int x, int y, unsigned options, const plat::Rect* rect, const QString& text,
                    const std::vector<int>& dx) override;
-    void doStretchDraw(const plat::Rect&, const QImage&, const plat::Rect&) override {}
+    void doStretchDraw(const plat::Rect& dest, const QImage& picture, const plat::Rect&) override
+    {
+        images.push_back({dest, picture});
+    }
     plat::Size doTextExtent(const QString&) const override { return {}; }
     plat::TextMetrics doTextMetrics() const override { return {}; }
 

@@ -1,0 +1,345 @@
+#include "foundation/PatternLibrary.h"
+
+#include "foundation/LibraryError.h"
+#include "foundation/LibraryFileStamp.h"
+#include "foundation/Messages.h"
+
+#include "platform/Bytes.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using plat::Brush;
+using plat::Canvas;
+using plat::Pen;
+
+QByteArray TPatternRecord::toBytes() const
+{
+    plat::ByteWriter w;
+    w.u16(count);
+    w.u16(cellWidth);
+    w.u16(cellHeight);
+    for (const TPatternSegment& s : segments) {
+        w.i8(s.x1);
+        w.i8(s.y1);
+        w.i8(s.x2);
+        w.i8(s.y2);
+    }
+    return w.take();
+}
+
+TPatternRecord TPatternRecord::fromBytes(const QByteArray& bytes, const QString& source)
+{
+    plat::ByteReader r(bytes, source);
+    r.require(kPatternRecordSize, "pattern record");
+    TPatternRecord p;
+    p.count = r.u16();
+    p.cellWidth = r.u16();
+    p.cellHeight = r.u16();
+    for (TPatternSegment& s : p.segments) {
+        s.x1 = r.i8();
+        s.y1 = r.i8();
+        s.x2 = r.i8();
+        s.y2 = r.i8();
+    }
+    return p;
+}
+
+TPatternFill MakePatternFill(int pattern, plat::COLORREF background, plat::COLORREF foreground,
+                             double density, int penWidth)
+{
+    TPatternFill f;
+    f.pattern = pattern;
+    f.density = density;
+    f.background = background;
+    f.foreground = foreground;
+    f.penWidth = penWidth;
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// pattern_object
+
+pattern_object::pattern_object(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        throw ELibraryError(QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(fileName));
+    m_fileName = fileName;
+    m_file.setFileName(fileName);
+    const qint64 size = QFileInfo(fileName).size();
+    const qint64 n = size / kPatternRecordSize;
+    // Painting only reads: a complete library that cannot be written (a
+    // shipped read-only copy) is opened for reading.
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        if (n < kMaxPatternIndex + 1 || !m_file.open(QIODevice::ReadOnly))
+            throw ELibraryError(m_file.errorString());
+    }
+    // Expand a short library so that records 0 to 1000 exist. A library of
+    // exactly 1000 records (0 to 999) is expanded too: record 1000 would
+    // otherwise be out of reach.
+    if (n < kMaxPatternIndex + 1) {
+        m_pattern.count = 0;
+        const QByteArray blank = m_pattern.toBytes();
+        for (qint64 i = n; i <= kMaxPatternIndex; ++i) {
+            if (!m_file.seek(i * kPatternRecordSize) || m_file.write(blank) != blank.size())
+                throw ELibraryError(m_file.errorString());
+        }
+        if (!m_file.flush())
+            throw ELibraryError(m_file.errorString());
+        NoteLibraryFileWritten(LibraryFileKey(fileName));
+        ShowInfo(QStringLiteral("Your pattern library size has been automatically expanded from ") +
+                 QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
+                 QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
+    }
+}
+
+pattern_object::~pattern_object()
+{
+    m_file.close(); // an error while closing is ignored
+}
+
+int pattern_object::RecordCount() const
+{
+    return int(m_file.size() / kPatternRecordSize);
+}
+
+void pattern_object::ReadPattern(int index)
+{
+    if (index < 0 || index > kMaxPatternIndex)
+        return;
+    try {
+        if (!m_file.seek(qint64(index) * kPatternRecordSize))
+            throw ELibraryError(m_file.errorString());
+        const QByteArray bytes = m_file.read(kPatternRecordSize);
+        if (bytes.size() != kPatternRecordSize)
+            throw ELibraryError(bytes.isEmpty() && m_file.error() != QFileDevice::NoError
+                                    ? m_file.errorString()
+                                    : QStringLiteral("Read beyond end of file"));
+        m_pattern = TPatternRecord::fromBytes(bytes, m_fileName);
+    } catch (const std::exception& e) {
+        throw ELibraryError(QStringLiteral("%1, Loading Pattern %2").arg(ExceptionMessage(e)).arg(index));
+    }
+}
+
+void pattern_object::WritePattern(int index)
+{
+    try {
+        if (index < 0 || !m_file.seek(qint64(index) * kPatternRecordSize))
+            throw ELibraryError(index < 0 ? QStringLiteral("Invalid record number") : m_file.errorString());
+        const QByteArray bytes = m_pattern.toBytes();
+        if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+            throw ELibraryError(m_file.errorString());
+        NoteLibraryFileWritten(LibraryFileKey(m_fileName));
+    } catch (const std::exception& e) {
+        throw ELibraryError(QStringLiteral("%1, Saving Pattern %2").arg(ExceptionMessage(e)).arg(index));
+    }
+}
+
+void pattern_object::DrawPattern(Canvas& canvas, const TPatternFill& fill, int left, int top, int right,
+                                 int bottom, bool outline, bool clip)
+{
+    // A number outside the library draws nothing (it must not repaint the
+    // record read before).
+    if (fill.pattern < 0 || fill.pattern > kMaxPatternIndex)
+        return;
+    ReadPattern(fill.pattern);
+    PaintPatternRecord(canvas, m_pattern, fill, left, top, right, bottom, outline, clip);
+}
+
+// ---------------------------------------------------------------------------
+// The painter
+
+namespace {
+// Puts the clip region back and leaves a clear brush, also when painting fails.
+class FillCleanup {
+public:
+    FillCleanup(Canvas& c, bool clip) : m_canvas(c), m_clip(clip)
+    {
+        if (clip)
+            m_saved = c.clipRegion();
+    }
+    ~FillCleanup()
+    {
+        if (m_clip)
+            m_canvas.selectClipRgn(m_saved ? &*m_saved : nullptr);
+        m_canvas.setBrush(Brush::clear());
+    }
+
+private:
+    Canvas& m_canvas;
+    bool m_clip;
+    std::optional<plat::Region> m_saved;
+};
+} // namespace
+
+void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPatternFill& fill, int left,
+                        int top, int right, int bottom, bool outline, bool clip)
+{
+    FillCleanup cleanup(canvas, clip);
+    const plat::Rect rect{left, top, right, bottom};
+    if (clip)
+        canvas.intersectClipRect(rect);
+
+    canvas.setBrush(Brush::solid(fill.background));
+    canvas.fillRect(rect, canvas.brush());
+
+    if (outline) {
+        canvas.setBrush(Brush::clear());
+        Pen p = canvas.pen();
+        p.color = fill.foreground;
+        canvas.setPen(p);
+        canvas.rectangle(left, top, right, bottom);
+    }
+
+    const int count = record.segmentCount();
+    if (count == 0)
+        return;
+
+    const int penWidth = fill.penWidth < 0 ? 0 : fill.penWidth;
+    const Pen linePen{plat::psSolid, penWidth, fill.foreground};
+    Pen dotPen = linePen;
+    dotPen.width = 0;
+    canvas.setPen(linePen);
+    canvas.setBrush(Brush::solid(fill.foreground)); // dots are filled discs
+    const int half = penWidth / 2;
+    const int extra = penWidth % 2;
+
+    // Pixels per pattern unit, from the screen whatever the canvas is.
+    double scale = plat::Screen::pixelsPerInch() * fill.density * 0.02;
+    if (!(scale >= 1.0)) // also NaN
+        scale = 1.0;
+    const double stepX = record.cellWidth * scale;
+    const double stepY = record.cellHeight * scale;
+    // A cell of no width or height would never advance: only the background.
+    if (!(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
+        return;
+
+    double y = top;
+    do {
+        y += stepY; // the baseline of this row of cells
+        double x = left;
+        do {
+            for (int i = 0; i < count; ++i) {
+                const TPatternSegment& s = record.segments[std::size_t(i)];
+                const int X1 = plat::RoundHalfEven(x + s.x1 * scale);
+                const int Y1 = plat::RoundHalfEven(y - s.y1 * scale);
+                const int X2 = plat::RoundHalfEven(x + s.x2 * scale);
+                const int Y2 = plat::RoundHalfEven(y - s.y2 * scale);
+                if (X1 != X2 || Y1 != Y2) {
+                    canvas.moveTo(X1, Y1);
+                    canvas.lineTo(X2, Y2);
+                    canvas.setPixel(X2, Y2, fill.foreground); // lines include their end point
+                } else if (half > 0) {
+                    canvas.setPen(dotPen);
+                    canvas.ellipse(X1 - half, Y1 - half, X1 + half + extra, Y1 + half + extra);
+                    canvas.setPen(linePen);
+                } else {
+                    canvas.setPixel(X1, Y1, fill.foreground);
+                }
+            }
+            x += stepX;
+        } while (x < right);
+    } while (y < bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Open libraries kept between fills
+
+namespace {
+struct OpenPatternLibrary {
+    TLibraryFileStamp stamp;
+    std::unique_ptr<pattern_object> library;
+    std::vector<std::optional<TPatternRecord>> records;
+};
+
+std::map<QString, OpenPatternLibrary>& openLibraries()
+{
+    static std::map<QString, OpenPatternLibrary> libs;
+    return libs;
+}
+
+// The open library of a file, opened (and expanded) on first use and reopened
+// when the file changed. Null when the file does not exist.
+OpenPatternLibrary* libraryFor(const QString& fileName)
+{
+    const QString key = LibraryFileKey(fileName);
+    TLibraryFileStamp stamp = LibraryFileStampOf(key);
+    auto& libs = openLibraries();
+    auto it = libs.find(key);
+    if (!stamp.exists) {
+        if (it != libs.end())
+            libs.erase(it);
+        return nullptr;
+    }
+    if (it != libs.end() && it->second.stamp == stamp)
+        return &it->second;
+    if (it != libs.end())
+        libs.erase(it);
+    auto lib = std::make_unique<pattern_object>(fileName);
+    OpenPatternLibrary entry;
+    entry.stamp = LibraryFileStampOf(key); // after a possible expansion
+    entry.library = std::move(lib);
+    entry.records.resize(kMaxPatternIndex + 1);
+    return &(libs[key] = std::move(entry));
+}
+
+const TPatternRecord& recordOf(OpenPatternLibrary& lib, int index)
+{
+    auto& slot = lib.records[std::size_t(index)];
+    if (!slot) {
+        lib.library->ReadPattern(index);
+        slot = lib.library->Pattern();
+    }
+    return *slot;
+}
+} // namespace
+
+void ClosePatternLibraries()
+{
+    openLibraries().clear();
+}
+
+void DrawPatternFile(const QString& fileName, Canvas& canvas, const TPatternFill& fill, int left, int top,
+                     int right, int bottom, bool outline, bool clip)
+{
+    if (fill.pattern <= 0 || fill.pattern > kMaxPatternIndex)
+        return;
+    OpenPatternLibrary* lib = libraryFor(fileName);
+    if (!lib)
+        throw ELibraryError(QStringLiteral("The Pattern File [") + fileName + QStringLiteral("] is missing."));
+    try {
+        const TPatternRecord& rec = recordOf(*lib, fill.pattern);
+        PaintPatternRecord(canvas, rec, fill, left, top, right, bottom, outline, clip);
+    } catch (const ESilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ELibraryError(QStringLiteral("%1, Error Drawing Pattern: index=%2, density=%3, dimensions=%4x%5")
+                                .arg(ExceptionMessage(e))
+                                .arg(fill.pattern)
+                                .arg(plat::FloatToFixed(fill.density, 1))
+                                .arg(qint64(right) - left)
+                                .arg(qint64(bottom) - top));
+    }
+}
+
+void DrawPatternFileClipped(const QString& fileName, Canvas& canvas, const TPatternFill& fill, int left,
+                            int top, int right, int bottom, bool outline)
+{
+    DrawPatternFile(fileName, canvas, fill, left, top, right, bottom, outline, true);
+}
+
+bool PatternIsEmpty(const QString& fileName, int index)
+{
+    if (index < 1 || index > kMaxPatternIndex)
+        return true;
+    OpenPatternLibrary* lib = libraryFor(fileName);
+    if (!lib)
+        return true;
+    return recordOf(*lib, index).segmentCount() == 0;
+}

@@ -1,0 +1,242 @@
+#include "foundation/Pictures.h"
+
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
+
+#include "platform/PictureCodecs.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+const QStringList gTiffCompressionNames = {
+    QStringLiteral("Group 3 1d (B/W)"), QStringLiteral("Group 4 (B/W)"), QStringLiteral("none (color)"),
+    QStringLiteral("Packbits (color)"), QStringLiteral("LZW"),
+};
+const int gTiffCompressionCodes[5] = {2, 4, 0, 1, 7};
+
+int PictureTypeFromExt(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("BMP"))
+        return ptBitmap;
+    if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF"))
+        return ptTiff;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        return ptJpeg;
+    if (ext == QLatin1String("PNG"))
+        return ptPng;
+    if (ext == QLatin1String("PCX"))
+        return ptPcx;
+    if (ext == QLatin1String("TGA"))
+        return ptTarga;
+    if (ext == QLatin1String("GIF"))
+        return ptGif;
+    if (ext == QLatin1String("WMF"))
+        return ptWinMetafile;
+    if (ext == QLatin1String("EMF"))
+        return ptEnhMetafile;
+    return ptOther;
+}
+
+int PictureTypeFromStream(const QByteArray& data)
+{
+    if (data.size() < 10)
+        return ptOther;
+    const auto b = [&](int i) { return std::uint8_t(data[i]); };
+    if (b(0) == 'B' && b(1) == 'M')
+        return ptBitmap;
+    if (b(0) == 0x49 && b(1) == 0x49 && b(2) == 0x2A && b(3) == 0x00)
+        return ptTiff;
+    const QByteArray jfif = data.mid(6, 4);
+    if (jfif == "JFIF" || jfif == "JFXX" || jfif == "Exif")
+        return ptJpeg;
+    if (b(0) == 0x89 && b(1) == 0x50 && b(2) == 0x4E && b(3) == 0x47)
+        return ptPng;
+    if (b(0) == 0x0A && b(1) == 0x05)
+        return ptPcx;
+    if (b(0) == 0x00 && b(1) == 0x00 && b(2) == 0x02)
+        return ptTarga;
+    if (b(0) == 'G' && b(1) == 'I' && b(2) == 'F')
+        return ptGif;
+    if (b(0) == 0xD7 && b(1) == 0xCD && b(2) == 0xC6 && b(3) == 0x9A)
+        return ptWinMetafile;
+    if (b(0) == 0x01 && b(1) == 0x00 && b(2) == 0x00 && b(3) == 0x00)
+        return ptEnhMetafile;
+    return ptOther;
+}
+
+namespace {
+QByteArray readWholeFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ELibraryError(f.errorString());
+    if (f.size() > (qint64(1) << 31))
+        throw ELibraryError(QStringLiteral("The picture file is too large"));
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw ELibraryError(f.errorString());
+    return data;
+}
+
+// Decodes data of a known type. Types without a reader of their own (other,
+// GIF) go through the general reader, which finds the type by the content.
+QImage decode(int type, const QByteArray& data, const QString& source)
+{
+    switch (type) {
+    case ptBitmap: return plat::ReadBmp(data, source);
+    case ptJpeg: return plat::ReadJpeg(data, source);
+    case ptPcx: return plat::ReadPcx(data, source);
+    case ptPng: return plat::ReadPng(data, source);
+    case ptTarga: return plat::ReadTga(data, source);
+    case ptTiff: return plat::ReadTiff(data, source);
+    case ptWinMetafile:
+    case ptEnhMetafile:
+        throw ELibraryError(QStringLiteral("Metafile pictures cannot be loaded yet"));
+    default: {
+        const int byContent = PictureTypeFromStream(data);
+        if (byContent == ptGif)
+            return plat::ReadGif(data, source);
+        if (byContent != ptOther)
+            return decode(byContent, data, source);
+        QImage img = QImage::fromData(data);
+        if (img.isNull())
+            throw ELibraryError(QStringLiteral("Unknown picture format"));
+        return img;
+    }
+    }
+}
+
+QImage loadFile(const QString& fileName, int type)
+{
+    if (!QFileInfo::exists(fileName))
+        return QImage();
+    try {
+        QImage img = decode(type, readWholeFile(fileName), QString());
+        if (img.isNull() || img.width() == 0 || img.height() == 0)
+            return QImage();
+        return img;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e) + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+        return QImage();
+    }
+}
+
+QImage fromStream(const QByteArray& data)
+{
+    const int type = PictureTypeFromStream(data);
+    if (type == ptOther || type == ptGif)
+        return QImage();
+    try {
+        return decode(type, data, QString());
+    } catch (const std::exception&) {
+        return QImage();
+    }
+}
+
+QImage to32(const QImage& img)
+{
+    if (img.isNull())
+        return img;
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+void writeSafely(const QString& fileName, const QByteArray& data)
+{
+    QString error;
+    if (!plat::WriteFileSafely(fileName, data, &error))
+        throw ELibraryError(error.isEmpty() ? QStringLiteral("Cannot write ") + fileName : error);
+}
+
+// Encoder failures arrive as standard exceptions; they reach callers as
+// library errors with a readable text.
+template <class F>
+QByteArray encode(F&& f)
+{
+    try {
+        return f();
+    } catch (const ELibraryError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ELibraryError(ExceptionMessage(e));
+    }
+}
+} // namespace
+
+QImage LoadPicture(const QString& fileName)
+{
+    return loadFile(fileName, PictureTypeFromExt(fileName));
+}
+
+QImage PictureFromStream(const QByteArray& data)
+{
+    return fromStream(data);
+}
+
+QImage LoadBitmap32(const QString& fileName)
+{
+    return to32(loadFile(fileName, PictureTypeFromExt(fileName)));
+}
+
+QImage Bitmap32FromStream(const QByteArray& data)
+{
+    return to32(fromStream(data));
+}
+
+bool SaveBitmap32AsBmp(const QImage& bitmap, const QString& fileName, int pixelFormat)
+{
+    writeSafely(fileName, encode([&] { return plat::WriteBmp(bitmap, pixelFormat); }));
+    return true;
+}
+
+bool SaveBitmap32AsPng(const QImage& bitmap, const QString& fileName, int compression, bool interlaced,
+                       bool transparent, plat::COLORREF transparentColor, bool writeBackground,
+                       plat::COLORREF backgroundColor)
+{
+    plat::PngOptions o;
+    o.compression = compression;
+    o.interlaced = interlaced;
+    o.transparent = transparent;
+    o.transparentColor = transparentColor;
+    o.writeBackground = writeBackground;
+    o.backgroundColor = backgroundColor;
+    writeSafely(fileName, encode([&] { return plat::WritePng(bitmap, o); }));
+    return true;
+}
+
+bool SaveBitmap32AsTiff(const QImage& bitmap, const QString& fileName, int compressionCode, int imageFormat,
+                        int resolution)
+{
+    if (compressionCode == 2 || compressionCode == 4)
+        imageFormat = 0;
+    writeSafely(fileName, encode([&] { return plat::WriteTiff(bitmap, compressionCode, imageFormat, resolution); }));
+    return true;
+}
+
+bool SaveBitmap32ByExtension(const QString& fileName, const QImage& bitmap, int jpegQuality, int jpegImageFormat,
+                             int tiffCompressionCode, int tiffImageFormat, int bmpPixelFormat)
+{
+    if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0)
+        return false;
+    switch (PictureTypeFromExt(fileName)) {
+    case ptBitmap:
+        return SaveBitmap32AsBmp(bitmap, fileName, bmpPixelFormat);
+    case ptJpeg:
+        writeSafely(fileName, encode([&] { return plat::WriteJpeg(bitmap, jpegQuality, jpegImageFormat); }));
+        return true;
+    case ptPng:
+        return SaveBitmap32AsPng(bitmap, fileName, 1, false, false, plat::clWhite, false, plat::clWhite);
+    case ptTiff:
+        writeSafely(fileName,
+                    encode([&] { return plat::WriteTiff(bitmap, tiffCompressionCode, tiffImageFormat, 0); }));
+        return true;
+    default:
+        // A picture type we cannot write: say so and leave the disk alone
+        // (writing a bitmap under a foreign extension would mislead every
+        // program that opens it).
+        ShowError(QStringLiteral("Pictures cannot be saved as \"%1\" files: [%2]")
+                      .arg(QFileInfo(fileName).suffix(), fileName));
+        return false;
+    }
+}

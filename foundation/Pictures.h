@@ -1,0 +1,58 @@
+#pragma once
+// Picture files: the type of a picture by its extension or its first bytes,
+// loading into pictures (QImage in the picture's own format) and 32-bit
+// bitmaps (QImage::Format_ARGB32), and the BMP, PNG, TIFF and JPEG savers
+// with the options the export dialogs collect.
+
+#include "platform/Gdi.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// Picture type codes.
+enum TPictureType : int {
+    ptOther = 0,
+    ptBitmap = 1,
+    ptEnhMetafile = 2,
+    ptGif = 3,
+    ptJpeg = 4,
+    ptPcx = 5,
+    ptPng = 6,
+    ptTarga = 7,
+    ptTiff = 8,
+    ptWinMetafile = 9,
+};
+
+int PictureTypeFromExt(const QString& fileName);
+// The type by the first 10 bytes of the data.
+int PictureTypeFromStream(const QByteArray& data);
+
+// A new picture, or a null image. A missing file gives none without a
+// message; a file that cannot be read shows "<reason>: loading [file]." and
+// gives none.
+QImage LoadPicture(const QString& fileName);
+// Never reports; none for unknown data, GIF or a bad picture.
+QImage PictureFromStream(const QByteArray& data);
+// As LoadPicture, as a 32-bit bitmap; metafiles are drawn over white.
+QImage LoadBitmap32(const QString& fileName);
+QImage Bitmap32FromStream(const QByteArray& data);
+
+// The savers throw ELibraryError when the file cannot be written; the file
+// is written safely (the old one stays whole on failure).
+bool SaveBitmap32AsBmp(const QImage& bitmap, const QString& fileName, int pixelFormat);
+bool SaveBitmap32AsPng(const QImage& bitmap, const QString& fileName, int compression, bool interlaced,
+                       bool transparent, plat::COLORREF transparentColor, bool writeBackground,
+                       plat::COLORREF backgroundColor);
+bool SaveBitmap32AsTiff(const QImage& bitmap, const QString& fileName, int compressionCode, int imageFormat,
+                        int resolution);
+// By the file's extension (BMP, JPEG, PNG, TIFF). False when the bitmap is
+// missing or empty, and - with an error message, writing nothing - when the
+// extension names a type we cannot write.
+bool SaveBitmap32ByExtension(const QString& fileName, const QImage& bitmap, int jpegQuality, int jpegImageFormat,
+                             int tiffCompressionCode, int tiffImageFormat, int bmpPixelFormat);
+
+// The TIFF compression choices of the export options.
+extern const QStringList gTiffCompressionNames;
+extern const int gTiffCompressionCodes[5];

@@ -1,0 +1,370 @@
+#include "foundation/ui/ValidateEdit.h"
+
+#include "platform/Numeric.h"
+#include "platform/UserLocale.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <cmath>
+
+TJvValidateEdit::TJvValidateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAcceptDrops(false);
+    // While typing, the edit text follows the control's text; no limits yet.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { m_editText = StripDecoration(t); });
+}
+
+QChar TJvValidateEdit::decimalSeparator() const
+{
+    return plat::UserLocale::current().decimalSeparator;
+}
+
+void TJvValidateEdit::SetDisplayFormat(TJvValidateDisplayFormat f)
+{
+    m_format = f;
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetDecimalPlaces(int n)
+{
+    m_decimals = std::max(0, n);
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetTrimDecimals(bool on)
+{
+    m_trim = on;
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetDisplayPrefix(const QString& s)
+{
+    m_prefix = s;
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetDisplaySuffix(const QString& s)
+{
+    m_suffix = s;
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetCurrencySymbol(const QString& s)
+{
+    m_currency = s;
+    SetEditText(m_editText);
+}
+
+void TJvValidateEdit::SetHasMinValue(bool on)
+{
+    m_hasMin = on;
+    if (on)
+        enforceLimits();
+}
+
+void TJvValidateEdit::SetHasMaxValue(bool on)
+{
+    m_hasMax = on;
+    if (on)
+        enforceLimits();
+}
+
+void TJvValidateEdit::SetMinValue(double v)
+{
+    if (v > m_max)
+        m_max = v;
+    m_min = v;
+    enforceLimits();
+}
+
+void TJvValidateEdit::SetMaxValue(double v)
+{
+    if (v < m_min)
+        m_min = v;
+    m_max = v;
+    enforceLimits();
+}
+
+void TJvValidateEdit::enforceLimits()
+{
+    if (!m_loading)
+        applyEditText(m_editText);
+}
+
+// ---------------------------------------------------------------------------
+// Rules
+
+double TJvValidateEdit::TolerantParse(const QString& text, QChar d)
+{
+    const QChar sep = (text.contains(QLatin1Char('.')) && !text.contains(d)) ? QLatin1Char('.') : d;
+    QString kept;
+    for (QChar c : text)
+        if (c == QLatin1Char('+') || c == QLatin1Char('-') || c.isDigit() || c == QLatin1Char('E')
+            || c == QLatin1Char('e') || c == sep)
+            if (c.unicode() < 128 || c == sep)
+                kept += c;
+    if (kept.endsWith(QLatin1Char('-')) || kept.endsWith(sep))
+        kept += QLatin1Char('0');
+    if (sep != QLatin1Char('.'))
+        kept.replace(sep, QLatin1Char('.'));
+    double v = 0;
+    if (!plat::TextToFloat(kept, v) || !std::isfinite(v))
+        return 0;
+    return v;
+}
+
+bool TJvValidateEdit::IsValidChar(QChar ch, const QString& text, int pos, bool hasSelection) const
+{
+    if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+        return true;
+    if (ch == QLatin1Char('+') || ch == QLatin1Char('-'))
+        return pos == 0
+               && ((!text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('-'))) || hasSelection);
+    if (m_format != dfInteger && ch == decimalSeparator())
+        return !text.contains(ch);
+    return false;
+}
+
+QString TJvValidateEdit::StripDecoration(const QString& text) const
+{
+    QString s = text;
+    if (!m_prefix.isEmpty() && s.startsWith(m_prefix))
+        s.remove(0, m_prefix.size());
+    if (!m_suffix.isEmpty() && s.endsWith(m_suffix))
+        s.chop(m_suffix.size());
+    if (!m_currency.isEmpty()) {
+        if (s.startsWith(m_currency))
+            s.remove(0, m_currency.size());
+        if (s.endsWith(m_currency))
+            s.chop(m_currency.size());
+    }
+    return s;
+}
+
+QString TJvValidateEdit::FilterText(const QString& text) const
+{
+    QString source = text;
+    const QChar d = decimalSeparator();
+    // A number written with '.' (from a file or another program) where the
+    // user's separator is another character keeps its decimals.
+    if (m_format != dfInteger && d != QLatin1Char('.') && source.contains(QLatin1Char('.')) && !source.contains(d)) {
+        const int at = source.indexOf(QLatin1Char('.'));
+        source[at] = d;
+    }
+    QString out;
+    for (int i = 0; i < source.size(); ++i)
+        if (IsValidChar(source.at(i), source.left(i), i, false))
+            out += source.at(i);
+    return out;
+}
+
+QString TJvValidateEdit::FormatValue(double v) const
+{
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    const QChar d = loc.decimalSeparator;
+    switch (m_format) {
+    case dfInteger:
+        return QString::number(qint64(std::trunc(v)));
+    case dfFloatGeneral: {
+        QString s = QString::number(v, 'g', m_decimals > 0 ? m_decimals : 15).toUpper();
+        s.replace(QLatin1Char('.'), d);
+        return s;
+    }
+    case dfFloat:
+    default: {
+        QString s = plat::FloatToFixed(v, m_decimals);
+        QString intPart = s, frac;
+        const int dot = s.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            intPart = s.left(dot);
+            frac = s.mid(dot + 1);
+        }
+        if (m_trim) {
+            while (frac.endsWith(QLatin1Char('0')))
+                frac.chop(1);
+        }
+        QString sign;
+        if (intPart.startsWith(QLatin1Char('-'))) {
+            sign = QStringLiteral("-");
+            intPart.remove(0, 1);
+        }
+        QString grouped;
+        for (int i = 0; i < intPart.size(); ++i) {
+            if (i > 0 && (intPart.size() - i) % 3 == 0)
+                grouped += loc.thousandsSeparator;
+            grouped += intPart.at(i);
+        }
+        if (sign == QLatin1String("-") && grouped.count(QLatin1Char('0')) == grouped.size() && frac.count(QLatin1Char('0')) == frac.size())
+            sign.clear(); // no "-0"
+        return sign + grouped + (frac.isEmpty() ? QString() : QString(d) + frac);
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Value
+
+double TJvValidateEdit::Value() const
+{
+    if (m_format == dfInteger)
+        return AsInteger();
+    return TolerantParse(m_editText, decimalSeparator());
+}
+
+int TJvValidateEdit::AsInteger() const
+{
+    if (m_format != dfInteger) {
+        const double v = std::trunc(Value());
+        return (v >= INT32_MIN && v <= INT32_MAX) ? int(v) : 0;
+    }
+    bool ok = false;
+    const int v = m_editText.toInt(&ok);
+    return ok ? v : 0;
+}
+
+void TJvValidateEdit::SetValue(double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    QString text;
+    if (m_format == dfInteger) {
+        const double t = std::trunc(v);
+        text = QString::number(qint64(std::clamp(t, double(INT32_MIN), double(INT32_MAX))));
+    } else {
+        // The display form without thousands separators, so that the
+        // text reads back as the same number.
+        const bool keepTrim = m_trim;
+        if (m_format == dfFloat) {
+            text = plat::FloatToFixed(v, m_decimals);
+            if (keepTrim && text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+        } else {
+            text = QString::number(v, 'g', m_decimals > 0 ? m_decimals : 15);
+        }
+        text.replace(QLatin1Char('.'), decimalSeparator());
+    }
+    SetEditText(text);
+}
+
+void TJvValidateEdit::SetEditText(const QString& text)
+{
+    applyEditText(FilterText(StripDecoration(text)));
+}
+
+void TJvValidateEdit::applyEditText(const QString& filtered)
+{
+    m_editText = filtered;
+    if (!m_applyingLimit && !m_loading) {
+        const double v = Value();
+        double limit = 0;
+        bool clamp = false;
+        if (m_hasMax && v > m_max) {
+            limit = m_max;
+            clamp = true;
+        } else if (m_hasMin && v < m_min) {
+            limit = m_min;
+            clamp = true;
+        }
+        if (clamp) {
+            m_applyingLimit = true;
+            SetValue(limit);
+            m_applyingLimit = false;
+            return;
+        }
+    }
+
+    QString display;
+    if (!m_editText.isEmpty())
+        display = m_prefix + FormatValue(Value()) + m_suffix;
+    if (text() != display)
+        setText(display);
+
+    if (m_editText != m_lastAccepted) {
+        m_lastAccepted = m_editText;
+        if (OnValueChanged)
+            OnValueChanged();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste)) {
+        PasteFiltered();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        m_editText = m_lastAccepted;
+        setText(m_lastAccepted.isEmpty() ? QString() : m_prefix + m_lastAccepted + m_suffix);
+        selectAll();
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    if (typed.size() == 1 && typed.at(0).isPrint()) {
+        QChar ch = typed.at(0);
+        const QChar d = decimalSeparator();
+        const QString current = StripDecoration(text());
+        const bool keypadDecimal = (e->modifiers() & Qt::KeypadModifier)
+                                   && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma);
+        if (keypadDecimal && ch != d)
+            ch = d;
+        else if (ch == QLatin1Char('.') && d != QLatin1Char('.') && m_format != dfInteger && !current.contains(d))
+            ch = d; // 0.25 typed with a ',' locale stays 0,25
+        int pos = cursorPosition();
+        if (hasSelectedText())
+            pos = selectionStart();
+        if (!m_prefix.isEmpty() && text().startsWith(m_prefix))
+            pos = std::max(0, pos - int(m_prefix.size()));
+        if (!IsValidChar(ch, current, pos, hasSelectedText())) {
+            e->accept();
+            return;
+        }
+        if (ch != typed.at(0)) {
+            QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(ch), e->isAutoRepeat(), e->count());
+            QLineEdit::keyPressEvent(&replaced);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TJvValidateEdit::focusOutEvent(QFocusEvent* e)
+{
+    SetEditText(m_editText);
+    QLineEdit::focusOutEvent(e);
+}
+
+void TJvValidateEdit::PasteFiltered()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    insert(clip);
+    SetEditText(text());
+}
+
+void TJvValidateEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == QLatin1String("edit-paste")) {
+            a->disconnect();
+            connect(a, &QAction::triggered, this, [this] { PasteFiltered(); });
+        }
+    }
+    menu->exec(e->globalPos());
+    delete menu;
+}

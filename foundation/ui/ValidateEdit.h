@@ -1,0 +1,101 @@
+#pragma once
+// The numeric validating edit in which every number of the dialogs is typed
+// (positions and sizes in inches, scales, densities, depths, pen widths,
+// counts).
+//
+// Rules:
+//  - typed characters are checked against the text without its display
+//    decoration (prefix, suffix, currency symbol): digits anywhere, one
+//    decimal separator (float formats), a sign only at the first position;
+//    others are discarded. The keypad's decimal key always types the user's
+//    decimal separator, and so does '.' when the user's separator is another
+//    character and the text has none yet, so 0.25 never turns into 25;
+//  - pasted text and every text set through SetEditText, SetValue or the
+//    loss of focus is filtered character by character the same way;
+//  - limits (MinValue, MaxValue) apply when the focus leaves the control,
+//    when the value or a limit is set and on paste, not while typing;
+//  - the value of an empty or unreadable text is 0.
+// The user's decimal and thousands separators come from plat::UserLocale.
+
+#include <QLineEdit>
+#include <functional>
+
+enum TJvValidateDisplayFormat { dfFloat, dfFloatGeneral, dfInteger };
+
+// No signals or slots of its own: OnValueChanged is a callback, and the
+// inherited QLineEdit signals (textEdited, editingFinished) are there as well.
+class TJvValidateEdit : public QLineEdit {
+public:
+    explicit TJvValidateEdit(QWidget* parent = nullptr);
+
+    TJvValidateDisplayFormat DisplayFormat() const { return m_format; }
+    void SetDisplayFormat(TJvValidateDisplayFormat f);
+    int DecimalPlaces() const { return m_decimals; }
+    void SetDecimalPlaces(int n);
+    bool TrimDecimals() const { return m_trim; }
+    void SetTrimDecimals(bool on);
+    QString DisplayPrefix() const { return m_prefix; }
+    void SetDisplayPrefix(const QString& s);
+    QString DisplaySuffix() const { return m_suffix; }
+    void SetDisplaySuffix(const QString& s);
+    QString CurrencySymbol() const { return m_currency; }
+    void SetCurrencySymbol(const QString& s);
+
+    bool HasMinValue() const { return m_hasMin; }
+    void SetHasMinValue(bool on);
+    double MinValue() const { return m_min; }
+    void SetMinValue(double v);
+    bool HasMaxValue() const { return m_hasMax; }
+    void SetHasMaxValue(bool on);
+    double MaxValue() const { return m_max; }
+    void SetMaxValue(double v);
+
+    // While a form sets its properties, limits are not enforced.
+    void SetLoading(bool loading) { m_loading = loading; }
+
+    // The value text without display decoration.
+    QString EditText() const { return m_editText; }
+    void SetEditText(const QString& text);
+    // Float formats: the text read by the tolerant rule, 0 when it does not
+    // read; dfInteger: the text as an integer, 0 when it is not one.
+    double Value() const;
+    int AsInteger() const;
+    void SetValue(double v);
+
+    // Raised when an applied edit text differs from the last accepted one.
+    std::function<void()> OnValueChanged;
+
+    // The rules, for any text and locale separator.
+    static double TolerantParse(const QString& text, QChar decimalSeparator);
+    // Whether ch may stand at position pos of text (text without decoration).
+    bool IsValidChar(QChar ch, const QString& text, int pos, bool hasSelection) const;
+    // The characters of text that would be accepted one after another.
+    QString FilterText(const QString& text) const;
+    QString StripDecoration(const QString& text) const;
+    // The display text of a value (without prefix and suffix).
+    QString FormatValue(double v) const;
+
+    // Pastes the clipboard text at the selection and applies the result.
+    void PasteFiltered();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    QChar decimalSeparator() const;
+    void applyEditText(const QString& filtered);
+    void enforceLimits();
+
+    TJvValidateDisplayFormat m_format = dfInteger;
+    int m_decimals = 0;
+    bool m_trim = false;
+    QString m_prefix, m_suffix, m_currency;
+    bool m_hasMin = false, m_hasMax = false;
+    double m_min = 0, m_max = 0;
+    bool m_loading = false;
+    bool m_applyingLimit = false;
+    QString m_editText;
+    QString m_lastAccepted;
+};

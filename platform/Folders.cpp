@@ -1,0 +1,81 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace plat {
+
+const char* const FallbackHelpFolder = "/opt/Kelvane/Help/";
+
+namespace {
+QString g_programFolder;
+}
+
+QString WithSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString ProgramFolder()
+{
+    if (!g_programFolder.isEmpty())
+        return g_programFolder;
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty())
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return WithSlash(dir);
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    g_programFolder = WithSlash(folder);
+}
+
+QString HomeFolder()
+{
+    return WithSlash(QDir::homePath());
+}
+
+QString DocumentsFolder()
+{
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (d.isEmpty())
+        d = QDir::homePath() + QStringLiteral("/Documents");
+    return WithSlash(d);
+}
+
+QString UserConfigFolder()
+{
+    QString d = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (d.isEmpty())
+        d = QDir::homePath() + QStringLiteral("/.config");
+    return WithSlash(d);
+}
+
+QString SystemTempFolder()
+{
+    return WithSlash(QDir::tempPath());
+}
+
+QString HelpFolderOf(const QString& programFolder)
+{
+    // Search backward from the character before the last one for a '/'.
+    const QString p = programFolder;
+    const int i = p.size() >= 2 ? int(p.lastIndexOf(QLatin1Char('/'), p.size() - 2)) : -1;
+    if (i < 0) // the root folder itself
+        return QString::fromLatin1(FallbackHelpFolder);
+    return p.left(i + 1) + QStringLiteral("Help/");
+}
+
+QString ShippedFolder(const QString& name)
+{
+    return ProgramFolder() + name + QLatin1Char('/');
+}
+
+} // namespace plat

@@ -1,0 +1,35 @@
+#pragma once
+// The folders the programs live in: the user's documents folder, the
+// program's own folder (the executable's), the user's configuration folder,
+// and the shipped System, Samples and Help files. In the build tree the build
+// copies them to bin/System, bin/Samples (beside the executables) and Help
+// (beside bin); an installation has the same layout.
+// Folder names returned here end with '/'.
+
+#include <QString>
+
+namespace plat {
+
+// The executable's folder; tests may point it elsewhere.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder); // empty restores the real one
+// The user's documents folder (QStandardPaths; HOME/Documents when the
+// platform names none).
+QString DocumentsFolder();
+// The user's configuration folder (XDG_CONFIG_HOME or HOME/.config).
+QString UserConfigFolder();
+QString HomeFolder();
+// The system's temporary folder.
+QString SystemTempFolder();
+// The help folder of a program folder: the folder above it + "Help/"; a
+// program in the root folder has the fixed fallback FallbackHelpFolder.
+QString HelpFolderOf(const QString& programFolder);
+extern const char* const FallbackHelpFolder;
+// The shipped System and Samples folders ("System", "Samples") beside the
+// executable.
+QString ShippedFolder(const QString& name);
+
+// Appends '/' when the folder name does not end with one.
+QString WithSlash(const QString& folder);
+
+} // namespace plat

@@ -1,0 +1,58 @@
+#pragma once
+// Readers and writers of raster picture files. Readers are bounded: every
+// size, count and offset read from a file is checked before use, and a bad
+// file throws FormatError naming the file, never a crash or a huge
+// allocation. Writers return the file's bytes; callers write them safely.
+
+#include "platform/Bytes.h"
+#include "platform/Gdi.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace plat {
+
+// Largest picture a reader accepts, in pixels.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+
+// Readers. The result is the picture in its natural Qt format (Mono,
+// Indexed8, RGB32 or ARGB32); they throw FormatError on a bad file.
+QImage ReadBmp(const QByteArray& data, const QString& source = {});
+QImage ReadPng(const QByteArray& data, const QString& source = {});
+QImage ReadJpeg(const QByteArray& data, const QString& source = {});
+QImage ReadTiff(const QByteArray& data, const QString& source = {});
+QImage ReadPcx(const QByteArray& data, const QString& source = {});
+QImage ReadTga(const QByteArray& data, const QString& source = {});
+QImage ReadGif(const QByteArray& data, const QString& source = {});
+
+// BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
+// 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits
+// use a fixed palette (black and white; the 16 standard colours; a 6x7x6
+// colour cube with greys) and the nearest colour.
+QByteArray WriteBmp(const QImage& image, int pixelFormat);
+
+struct PngOptions {
+    int compression = 1;     // 0 low, 1 medium, 2 high (deflate levels 1, 5, 9)
+    bool interlaced = false;
+    bool transparent = false;
+    COLORREF transparentColor = clWhite;
+    bool writeBackground = false;
+    COLORREF backgroundColor = clWhite;
+};
+QByteArray WritePng(const QImage& image, const PngOptions& options);
+
+// Image formats of the TIFF and JPEG writers: 0 black and white, 1 16 grey
+// levels, 2 256 grey levels, 3 16 colours, 4 256 colours, 5 true colour.
+// TIFF compression codes: 0 none, 1 PackBits, 2 CCITT group 3 (1-D),
+// 4 CCITT group 4, 5 deflate, 6 JPEG, 7 LZW. The two fax codes need black
+// and white (the writer forces it). JPEG needs grey or true colour.
+QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int dpi = 0);
+// quality 1 to 100; image format 2 (grey) or 5 (true colour); others write
+// true colour.
+QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat = 5);
+
+// The picture reduced to an image format (0 to 5) for the writers above.
+QImage ReduceToImageFormat(const QImage& image, int imageFormat);
+
+} // namespace plat

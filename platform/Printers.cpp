@@ -1,0 +1,124 @@
+#include "platform/Printers.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+namespace plat {
+
+namespace {
+
+enum class Mode { System, StandIn, None };
+
+struct PrinterState {
+    Mode mode = Mode::System;
+    bool chosen = false;
+    std::unique_ptr<QPrinter> printer;
+    QString standInName; // a PDF printer has no name of its own
+};
+
+PrinterState& state()
+{
+    static PrinterState s;
+    return s;
+}
+
+void choose()
+{
+    PrinterState& s = state();
+    if (s.chosen)
+        return;
+    s.chosen = true;
+    if (s.mode != Mode::System)
+        return;
+    if (!qEnvironmentVariableIsEmpty("CORVANE_NO_PRINTER"))
+        return;
+    const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+    if (all.isEmpty())
+        return;
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        info = all.front();
+    s.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+} // namespace
+
+QPrinter* CurrentPrinter()
+{
+    choose();
+    return state().printer.get();
+}
+
+bool HasPrinter()
+{
+    return CurrentPrinter() != nullptr;
+}
+
+bool QueryPrinterPage(PrinterPageSize& out)
+{
+    QPrinter* p = CurrentPrinter();
+    if (!p)
+        return false;
+    const QPageLayout layout = p->pageLayout();
+    if (!layout.isValid())
+        return false;
+    const QRectF full = layout.fullRect(QPageLayout::Inch);
+    const QRectF paint = layout.paintRect(QPageLayout::Inch);
+    out.name = state().mode == Mode::StandIn ? state().standInName : p->printerName();
+    out.physicalWidth = full.width();
+    out.physicalHeight = full.height();
+    out.printableWidth = paint.width();
+    out.printableHeight = paint.height();
+    return true;
+}
+
+int PrinterOrientation()
+{
+    QPrinter* p = CurrentPrinter();
+    if (!p)
+        return 0;
+    return p->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+}
+
+void SetPrinterOrientation(int orientation)
+{
+    QPrinter* p = CurrentPrinter();
+    if (!p)
+        return;
+    const QPageLayout::Orientation want = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (p->pageLayout().orientation() == want)
+        return;
+    p->setPageOrientation(want);
+}
+
+void UseStandInPrinter(const QString& name, const QPageLayout& layout)
+{
+    PrinterState& s = state();
+    s.mode = Mode::StandIn;
+    s.chosen = true;
+    s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    s.printer->setOutputFormat(QPrinter::PdfFormat);
+    s.printer->setPrinterName(QString());
+    s.printer->setPageLayout(layout);
+    s.standInName = name;
+}
+
+void UseNoPrinter()
+{
+    PrinterState& s = state();
+    s.mode = Mode::None;
+    s.chosen = true;
+    s.printer.reset();
+}
+
+void ResetPrinters()
+{
+    PrinterState& s = state();
+    s.mode = Mode::System;
+    s.chosen = false;
+    s.printer.reset();
+}
+
+} // namespace plat

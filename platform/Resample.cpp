@@ -1,0 +1,122 @@
+#include "platform/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace plat {
+
+namespace {
+double cosineKernel(double x)
+{
+    x = std::fabs(x);
+    if (x >= 1.0)
+        return 0.0;
+    return (std::cos(x * M_PI) + 1.0) * 0.5;
+}
+
+struct Contribution {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+// The weights of the source pixels for every destination pixel along one axis.
+std::vector<Contribution> contributions(int srcSize, int dstSize)
+{
+    std::vector<Contribution> out(static_cast<std::size_t>(dstSize));
+    const double scale = double(dstSize) / double(srcSize);
+    const double widen = scale < 1.0 ? 1.0 / scale : 1.0; // reduction widens the kernel
+    const double support = 1.0 * widen;
+    for (int i = 0; i < dstSize; ++i) {
+        const double centre = (i + 0.5) / scale - 0.5; // in source pixel coordinates
+        int lo = int(std::floor(centre - support));
+        int hi = int(std::ceil(centre + support));
+        lo = std::max(lo, 0);
+        hi = std::min(hi, srcSize - 1);
+        Contribution& c = out[std::size_t(i)];
+        c.first = lo;
+        double sum = 0;
+        for (int s = lo; s <= hi; ++s) {
+            double w = cosineKernel((s - centre) / widen);
+            c.weights.push_back(w);
+            sum += w;
+        }
+        if (sum <= 0) {
+            // Nearest pixel when the kernel misses every source pixel.
+            int nearest = std::clamp(int(std::lround(centre)), 0, srcSize - 1);
+            c.first = nearest;
+            c.weights.assign(1, 1.0);
+        } else {
+            for (double& w : c.weights)
+                w /= sum;
+        }
+    }
+    return out;
+}
+
+inline std::uint8_t clampByte(double v)
+{
+    if (v <= 0)
+        return 0;
+    if (v >= 255)
+        return 255;
+    return std::uint8_t(std::lround(v));
+}
+} // namespace
+
+QImage Resample(const QImage& src, int width, int height, ResampleFilter)
+{
+    if (src.isNull() || width <= 0 || height <= 0)
+        return QImage();
+    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int sw = in.width();
+    const int sh = in.height();
+    const auto cx = contributions(sw, width);
+    const auto cy = contributions(sh, height);
+
+    // Horizontal pass into a floating buffer of sh rows by width columns.
+    std::vector<double> tmp(std::size_t(sh) * std::size_t(width) * 4);
+    for (int y = 0; y < sh; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const Contribution& c = cx[std::size_t(x)];
+            double a = 0, r = 0, g = 0, b = 0;
+            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                const QRgb p = row[c.first + int(k)];
+                const double w = c.weights[k];
+                a += w * qAlpha(p);
+                r += w * qRed(p);
+                g += w * qGreen(p);
+                b += w * qBlue(p);
+            }
+            double* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            t[0] = a;
+            t[1] = r;
+            t[2] = g;
+            t[3] = b;
+        }
+    }
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < height; ++y) {
+        const Contribution& c = cy[std::size_t(y)];
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            double a = 0, r = 0, g = 0, b = 0;
+            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                const double* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
+                const double w = c.weights[k];
+                a += w * t[0];
+                r += w * t[1];
+                g += w * t[2];
+                b += w * t[3];
+            }
+            const std::uint8_t A = clampByte(a);
+            row[x] = qRgba(std::min(clampByte(r), A), std::min(clampByte(g), A), std::min(clampByte(b), A), A);
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace plat

@@ -1,0 +1,55 @@
+#include "platform/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+int g_fds[2] = {-1, -1};
+std::function<void(int)> g_handler;
+QSocketNotifier* g_notifier = nullptr;
+
+extern "C" void onSignal(int sig)
+{
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(sig);
+    if (g_fds[0] >= 0)
+        (void)!::write(g_fds[0], &b, 1);
+    errno = saved;
+}
+} // namespace
+
+bool OnTerminationSignal(std::function<void(int)> handler)
+{
+    g_handler = std::move(handler);
+    if (g_fds[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
+            g_fds[0] = g_fds[1] = -1;
+            return false;
+        }
+        g_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(g_notifier, &QSocketNotifier::activated, [] {
+            unsigned char b = 0;
+            while (::read(g_fds[1], &b, 1) == 1) {
+                if (g_handler)
+                    g_handler(int(b));
+            }
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &sa, nullptr);
+        ::sigaction(SIGINT, &sa, nullptr);
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,145 @@
+#include "shell/Startup.h"
+
+#include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+QString gApplicationTitle;
+bool gHasParameters = false;
+QStringList gProgramArguments;
+QString gHelpFile;
+bool gDesignerVisible = true;
+
+namespace {
+
+// Creates a folder (with any missing parents); a failure is reported as an
+// I/O error and start-up goes on.
+bool createFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    errno = 0;
+    if (QDir().mkpath(folder))
+        return true;
+    const int err = errno ? errno : EIO;
+    ShowError(QStringLiteral("I/O error %1: unable to create the folder %2").arg(err).arg(folder));
+    return false;
+}
+
+} // namespace
+
+bool MatchesFileMask(const QString& fileName, const QString& mask)
+{
+    if (mask == QLatin1String("*") || mask == QLatin1String("*.*"))
+        return true;
+    if (!mask.startsWith(QLatin1String("*.")))
+        return fileName.compare(mask, Qt::CaseInsensitive) == 0;
+    const QString ext = mask.mid(2);
+    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return false;
+    const QString fileExt = fileName.mid(dot + 1);
+    if (ext.size() == 3)
+        return fileExt.startsWith(ext, Qt::CaseInsensitive);
+    return fileExt.compare(ext, Qt::CaseInsensitive) == 0;
+}
+
+void CopyMatchingFiles(const QString& mask, const QString& sourceFolder, const QString& targetFolder,
+                       const std::function<void(const QString&)>& memo)
+{
+    QDir dir(sourceFolder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (!MatchesFileMask(name, mask))
+            continue;
+        if (memo)
+            memo(QStringLiteral("  ") + sourceFolder + name + QStringLiteral(" to ") + targetFolder);
+        QFile src(sourceFolder + name);
+        if (!src.open(QIODevice::ReadOnly))
+            continue;
+        plat::WriteFileSafely(targetFolder + name, src.readAll());
+    }
+}
+
+void CopySystemFiles(const QString& sourceFolder, const std::function<void(const QString&)>& memo)
+{
+    const QString source = plat::WithSlash(sourceFolder);
+    const QString user = UserFolder();
+    createFolder(user);
+
+    const QString system = user + QStringLiteral("/System");
+    gSystemFolder = system + QLatin1Char('/');
+    if (!QFileInfo(system).isDir()) {
+        if (createFolder(system)) {
+            if (memo) {
+                memo(QStringLiteral("Copying System Files:"));
+                memo(QStringLiteral("---------------------"));
+            }
+            for (const char* mask : {"*.key", "*.rsf", "*.pat", "*.sym"})
+                CopyMatchingFiles(QString::fromLatin1(mask), source + QStringLiteral("System/"), gSystemFolder, memo);
+        }
+    }
+
+    const QString samples = user + QStringLiteral("/Samples");
+    gSamplesFolder = samples + QLatin1Char('/');
+    if (QFileInfo(samples).isDir())
+        return;
+    if (!createFolder(samples))
+        return;
+    if (memo) {
+        memo(QStringLiteral("Copying Sample Files:"));
+        memo(QStringLiteral("---------------------"));
+    }
+    for (const char* mask : {"*.txt", "*.dat", "*.jpg", "*.enm", "*.ldf", "*.bmp", "*.png", "*.las"})
+        CopyMatchingFiles(QString::fromLatin1(mask), source + QStringLiteral("Samples/"), gSamplesFolder, memo);
+}
+
+bool SystemFoldersExist()
+{
+    return QFileInfo(gSamplesFolder).isDir() && QFileInfo(gSystemFolder).isDir();
+}
+
+bool ReadDesignerVisible()
+{
+    try {
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QStringLiteral("\\Software\\Kelvane"));
+        if (!reg.ValueExists(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible")))
+            reg.WriteBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);
+        return reg.ReadBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);
+    } catch (...) {
+        return true;
+    }
+}
+
+bool RunStartupRoutine(const QStringList& arguments)
+{
+    gApplicationTitle = gProductFolderName;
+    gProgramArguments = arguments;
+    gHasParameters = !arguments.isEmpty();
+
+    InitProgramFolders();
+    gHelpFile = gHelpFolder + QStringLiteral("Corvane7.chm");
+
+    if (!SystemFoldersExist())
+        RunFirstRunCopy();
+
+    gDesignerVisible = ReadDesignerVisible();
+
+    if (!CreateExecutionLog())
+        return false;
+
+    LogLine(QStringLiteral("Loading default values [") + gSystemFolder + gProductFolderName + QStringLiteral(".ini]"));
+    OpenSettingsFile();
+    // Every window here already has a caption; only the log line remains.
+    LogLine(QStringLiteral("Setting Window Style"));
+    return true;
+}

@@ -1,0 +1,411 @@
+// The pattern library file and the pattern painter.
+#include <gtest/gtest.h>
+
+#include "LibraryTestHelpers.h"
+#include "support/CallLogCanvas.h"
+
+#include "foundation/LibraryError.h"
+#include "foundation/PatternLibrary.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
+
+using testsupport::CallLogCanvas;
+using Shape = CallLogCanvas::ShapeCall;
+
+namespace {
+
+TPatternRecord HorizontalLine(int cellWidth, int cellHeight)
+{
+    TPatternRecord r;
+    r.count = 1;
+    r.cellWidth = std::uint16_t(cellWidth);
+    r.cellHeight = std::uint16_t(cellHeight);
+    r.segments[0] = {0, 0, std::int8_t(cellWidth), 0};
+    return r;
+}
+
+class PatternLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("Test.Pat"));
+    }
+    void TearDown() override { ClosePatternLibraries(); }
+
+    // A complete library with the given records.
+    void MakeLibrary(const std::vector<std::pair<int, TPatternRecord>>& records)
+    {
+        QByteArray data(1001 * kPatternRecordSize, '\0');
+        for (const auto& [index, rec] : records)
+            data.replace(index * kPatternRecordSize, kPatternRecordSize, rec.toBytes());
+        libtest::WriteBytes(path, data);
+    }
+
+    std::vector<Shape> ShapesOf(const CallLogCanvas& c, Shape::Kind k)
+    {
+        std::vector<Shape> out;
+        for (const Shape& s : c.shapes)
+            if (s.kind == k)
+                out.push_back(s);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(PatternLibraryTest, RecordLayoutIsLittleEndianWithInt8Segments)
+{
+    TPatternRecord r;
+    r.count = 2;
+    r.cellWidth = 0x0102;
+    r.cellHeight = 15;
+    r.segments[0] = {0, -1, 15, 14};
+    r.segments[1] = {3, 3, 3, 3};
+    const QByteArray b = r.toBytes();
+    ASSERT_EQ(b.size(), 206);
+    EXPECT_EQ(b.left(6), QByteArray::fromHex("020002010f00"));
+    EXPECT_EQ(b.mid(6, 8), QByteArray::fromHex("00ff0f0e03030303"));
+    EXPECT_EQ(TPatternRecord::fromBytes(b), r);
+}
+
+TEST_F(PatternLibraryTest, EmptyFileGrowsTo1001BlankRecordsWithMessage)
+{
+    libtest::WriteBytes(path, {});
+    libtest::MessageCapture messages;
+    {
+        pattern_object lib(path);
+    }
+    const QByteArray data = libtest::ReadBytes(path);
+    EXPECT_EQ(data.size(), 206206);
+    EXPECT_EQ(data, QByteArray(206206, '\0'));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Information);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("Your pattern library size has been automatically expanded from 0 maximum records "
+                             "to the new maximum of 1000 records.  File Name = ") +
+                  path);
+}
+
+TEST_F(PatternLibraryTest, ShortLibrariesAreExpandedKeepingTheirRecords)
+{
+    // 1000 records (0 to 999) must grow too, or record 1000 is out of reach.
+    for (int n : {1, 999, 1000}) {
+        SCOPED_TRACE(n);
+        QByteArray data(n * kPatternRecordSize, '\0');
+        const TPatternRecord last = HorizontalLine(4, 3);
+        data.replace((n - 1) * kPatternRecordSize, kPatternRecordSize, last.toBytes());
+        data.append("xyz"); // a partial record at the end is overwritten
+        libtest::WriteBytes(path, data);
+        libtest::MessageCapture messages;
+        {
+            pattern_object lib(path);
+            lib.Pattern() = HorizontalLine(7, 7);
+            lib.WritePattern(1000);
+        }
+        EXPECT_EQ(libtest::ReadBytes(path).size(), 206206);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("from %1 maximum").arg(n)));
+        pattern_object again(path);
+        again.ReadPattern(n - 1);
+        EXPECT_EQ(again.Pattern(), last);
+        again.ReadPattern(1000);
+        EXPECT_EQ(again.Pattern(), HorizontalLine(7, 7));
+    }
+}
+
+TEST_F(PatternLibraryTest, CompleteLibraryOpensWithoutMessage)
+{
+    MakeLibrary({{5, HorizontalLine(2, 2)}});
+    libtest::MessageCapture messages;
+    pattern_object lib(path);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(lib.RecordCount(), 1001);
+}
+
+TEST_F(PatternLibraryTest, MissingFileMessages)
+{
+    const QString missing = dir.filePath(QStringLiteral("none.pat"));
+    try {
+        pattern_object lib(missing);
+        FAIL() << "no exception";
+    } catch (const ELibraryError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(missing));
+    }
+    CallLogCanvas canvas;
+    try {
+        DrawPatternFile(missing, canvas, MakePatternFill(1, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 10, 10, false,
+                        false);
+        FAIL() << "no exception";
+    } catch (const ELibraryError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The Pattern File [%1] is missing.").arg(missing));
+    }
+    EXPECT_TRUE(PatternIsEmpty(missing, 1));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(PatternLibraryTest, ReadOutsideTheLibraryKeepsTheCurrentRecord)
+{
+    MakeLibrary({{3, HorizontalLine(5, 5)}});
+    pattern_object lib(path);
+    lib.ReadPattern(3);
+    for (int bad : {-1, 1001, 100000}) {
+        lib.ReadPattern(bad);
+        EXPECT_EQ(lib.Pattern(), HorizontalLine(5, 5));
+    }
+}
+
+TEST_F(PatternLibraryTest, ReadBeyondAShortenedFileNamesTheRecord)
+{
+    MakeLibrary({});
+    pattern_object lib(path);
+    QFile::resize(path, 10 * kPatternRecordSize);
+    try {
+        lib.ReadPattern(500);
+        FAIL() << "no exception";
+    } catch (const ELibraryError& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(", Loading Pattern 500"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(PatternLibraryTest, PatternIsEmptyCases)
+{
+    MakeLibrary({{0, HorizontalLine(3, 3)}, {4, HorizontalLine(3, 3)}, {1000, HorizontalLine(3, 3)}});
+    EXPECT_TRUE(PatternIsEmpty(path, 0)); // record 0 is never drawn
+    EXPECT_FALSE(PatternIsEmpty(path, 4));
+    EXPECT_TRUE(PatternIsEmpty(path, 5));
+    EXPECT_FALSE(PatternIsEmpty(path, 1000));
+    EXPECT_TRUE(PatternIsEmpty(path, 1001));
+    EXPECT_TRUE(PatternIsEmpty(path, -3));
+}
+
+// One horizontal segment across the cell draws one line per row of cells on
+// the row's baseline: top + k * cell height * scale, rounded halves to even.
+TEST_F(PatternLibraryTest, HorizontalSegmentDrawsLinesOnTheRowBaselines)
+{
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    CallLogCanvas canvas;
+    DrawPatternFile(path, canvas, MakePatternFill(7, plat::clWhite, plat::clBlack, 3.0, 0), 0, 0, 200, 100, false,
+                    true);
+    // 96 ppi x density 3 x 0.02 = 5.76 pixels a unit; rows every 28.8
+    // pixels: 28.8, 57.6, 86.4 and 115.2 (the last row starts above 100).
+    std::set<int> rows;
+    std::set<int> xs;
+    for (const Shape& s : ShapesOf(canvas, Shape::Line)) {
+        EXPECT_EQ(s.r.top, s.r.bottom);
+        rows.insert(s.r.top);
+        xs.insert(s.r.left);
+        EXPECT_EQ(s.pen.color, plat::clBlack);
+    }
+    EXPECT_EQ(rows, (std::set<int>{29, 58, 86, 115}));
+    // Cells every 57.6 pixels: 0, 57.6, 115.2, 172.8.
+    EXPECT_EQ(xs, (std::set<int>{0, 58, 115, 173}));
+    // Each line is completed by its end pixel.
+    EXPECT_EQ(ShapesOf(canvas, Shape::Pixel).size(), ShapesOf(canvas, Shape::Line).size());
+    // The background comes first.
+    ASSERT_FALSE(canvas.shapes.empty());
+    EXPECT_EQ(canvas.shapes.front().kind, Shape::FillRect);
+    EXPECT_EQ(canvas.shapes.front().r, (plat::Rect{0, 0, 200, 100}));
+    EXPECT_EQ(canvas.shapes.front().color, plat::clWhite);
+}
+
+TEST_F(PatternLibraryTest, EndPointsRoundHalvesToEven)
+{
+    // Density 0.78125 gives exactly 1.5 pixels a unit: baselines at 1.5, 3,
+    // 4.5, 6, 7.5 round to 2, 3, 4, 6, 8.
+    MakeLibrary({{2, HorizontalLine(4, 1)}});
+    CallLogCanvas canvas;
+    DrawPatternFile(path, canvas, MakePatternFill(2, plat::clWhite, plat::clBlack, 0.78125, 0), 0, 0, 5, 7, false,
+                    false);
+    std::set<int> rows;
+    for (const Shape& s : ShapesOf(canvas, Shape::Line))
+        rows.insert(s.r.top);
+    EXPECT_EQ(rows, (std::set<int>{2, 3, 4, 6, 8}));
+}
+
+TEST_F(PatternLibraryTest, SmallDensityIsRaisedToOnePixelAUnit)
+{
+    MakeLibrary({{1, HorizontalLine(3, 2)}});
+    CallLogCanvas canvas;
+    DrawPatternFile(path, canvas, MakePatternFill(1, plat::clWhite, plat::clBlack, 0.5, 0), 10, 20, 16, 24, false,
+                    false);
+    std::set<std::pair<int, int>> lines;
+    for (const Shape& s : ShapesOf(canvas, Shape::Line))
+        lines.insert({s.r.left, s.r.top});
+    // 0.96 pixels a unit becomes 1: cells 3 x 2 pixels from (10, 20).
+    EXPECT_EQ(lines, (std::set<std::pair<int, int>>{{10, 22}, {13, 22}, {10, 24}, {13, 24}}));
+}
+
+TEST_F(PatternLibraryTest, DotsAreDiscsOrPixelsByPenWidth)
+{
+    TPatternRecord dot;
+    dot.count = 1;
+    dot.cellWidth = 10;
+    dot.cellHeight = 10;
+    dot.segments[0] = {5, 5, 5, 5};
+    MakeLibrary({{9, dot}});
+    // Density 50/96 gives one pixel a unit: the dot is at (left + 5, top + 10 - 5).
+    const double density = 50.0 / 96.0;
+    struct Case {
+        int penWidth;
+        bool disc;
+        plat::Rect box;
+    } cases[] = {{0, false, {}}, {1, false, {}}, {3, true, {4, 4, 7, 7}}, {4, true, {3, 3, 7, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.penWidth);
+        CallLogCanvas canvas;
+        DrawPatternFile(path, canvas, MakePatternFill(9, plat::clWhite, plat::RGB(255, 0, 0), density, c.penWidth),
+                        0, 0, 10, 10, false, false);
+        const auto discs = ShapesOf(canvas, Shape::Ellipse);
+        const auto pixels = ShapesOf(canvas, Shape::Pixel);
+        if (c.disc) {
+            ASSERT_EQ(discs.size(), 1u);
+            EXPECT_EQ(discs[0].r, c.box);
+            EXPECT_EQ(discs[0].pen.width, 0);
+            EXPECT_EQ(discs[0].brush.kind, plat::BrushKind::Solid);
+            EXPECT_EQ(discs[0].brush.color, plat::RGB(255, 0, 0));
+            EXPECT_TRUE(pixels.empty());
+        } else {
+            EXPECT_TRUE(discs.empty());
+            ASSERT_EQ(pixels.size(), 1u);
+            EXPECT_EQ(pixels[0].r.left, 5);
+            EXPECT_EQ(pixels[0].r.top, 5);
+        }
+        // The pen keeps the fill's width after the dot.
+        EXPECT_EQ(canvas.pen().width, c.penWidth);
+    }
+}
+
+TEST_F(PatternLibraryTest, OutOfRangeNumbersDrawNothing)
+{
+    MakeLibrary({{7, HorizontalLine(10, 5)}, {1000, HorizontalLine(10, 5)}});
+    for (int number : {0, -1, 1001, 5000}) {
+        SCOPED_TRACE(number);
+        CallLogCanvas canvas;
+        DrawPatternFile(path, canvas, MakePatternFill(number, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 50, 50, true,
+                        true);
+        EXPECT_TRUE(canvas.shapes.empty());
+    }
+    // Directly on the object, a number outside the library must not repaint
+    // the record read before.
+    pattern_object lib(path);
+    CallLogCanvas first;
+    lib.DrawPattern(first, MakePatternFill(7, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 50, 50, false, false);
+    EXPECT_FALSE(first.shapes.empty());
+    CallLogCanvas second;
+    lib.DrawPattern(second, MakePatternFill(1001, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 50, 50, false, false);
+    EXPECT_TRUE(second.shapes.empty());
+    // Record 1000 is drawable.
+    CallLogCanvas last;
+    DrawPatternFile(path, last, MakePatternFill(1000, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 50, 50, false, false);
+    EXPECT_FALSE(ShapesOf(last, Shape::Line).empty());
+}
+
+TEST_F(PatternLibraryTest, ClippedFillPutsTheCallersClipBack)
+{
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    const plat::Region callers = plat::Region::fromRect({5, 5, 300, 300});
+    for (bool hadClip : {false, true}) {
+        SCOPED_TRACE(hadClip);
+        CallLogCanvas canvas;
+        if (hadClip)
+            canvas.selectClipRgn(&callers);
+        DrawPatternFileClipped(path, canvas, MakePatternFill(7, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 40, 30,
+                               false);
+        EXPECT_EQ(canvas.hasClipRegion(), hadClip);
+        if (hadClip) {
+            EXPECT_EQ(*canvas.clipRegion(), callers);
+        }
+        EXPECT_EQ(canvas.brush().kind, plat::BrushKind::Clear);
+    }
+}
+
+TEST_F(PatternLibraryTest, EmptyRecordFillsBackgroundAndOutline)
+{
+    MakeLibrary({});
+    CallLogCanvas canvas;
+    canvas.setPen(plat::Pen{plat::psDash, 1, plat::clBlack});
+    DrawPatternFile(path, canvas, MakePatternFill(12, plat::RGB(1, 2, 3), plat::RGB(0, 0, 200), 3, 2), 1, 2, 30, 40,
+                    true, false);
+    ASSERT_EQ(canvas.shapes.size(), 2u);
+    EXPECT_EQ(canvas.shapes[0].kind, Shape::FillRect);
+    EXPECT_EQ(canvas.shapes[0].color, plat::RGB(1, 2, 3));
+    EXPECT_EQ(canvas.shapes[1].kind, Shape::Rectangle);
+    EXPECT_EQ(canvas.shapes[1].r, (plat::Rect{1, 2, 30, 40}));
+    EXPECT_EQ(canvas.shapes[1].pen.color, plat::RGB(0, 0, 200));
+    EXPECT_EQ(canvas.shapes[1].pen.style, plat::psDash); // the canvas's pen style
+    EXPECT_EQ(canvas.shapes[1].brush.kind, plat::BrushKind::Clear);
+}
+
+TEST_F(PatternLibraryTest, CellWithoutSizeDrawsOnlyTheBackground)
+{
+    TPatternRecord flat = HorizontalLine(4, 0);
+    MakeLibrary({{3, flat}});
+    CallLogCanvas canvas;
+    DrawPatternFile(path, canvas, MakePatternFill(3, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 100, 100, false,
+                    false);
+    ASSERT_EQ(canvas.shapes.size(), 1u);
+    EXPECT_EQ(canvas.shapes[0].kind, Shape::FillRect);
+}
+
+TEST_F(PatternLibraryTest, OpenLibraryIsRereadWhenTheFileChanges)
+{
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    const TPatternFill fill = MakePatternFill(7, plat::clWhite, plat::clBlack, 3, 0);
+    CallLogCanvas a;
+    DrawPatternFile(path, a, fill, 0, 0, 60, 30, false, false);
+    const std::size_t before = a.shapes.size();
+
+    // An edit through another library object is seen at the next fill.
+    {
+        pattern_object editor(path);
+        editor.Pattern() = TPatternRecord{};
+        editor.WritePattern(7);
+    }
+    CallLogCanvas b;
+    DrawPatternFile(path, b, fill, 0, 0, 60, 30, false, false);
+    EXPECT_EQ(b.shapes.size(), 1u); // background only
+
+    // So is a file replaced behind our back.
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    CallLogCanvas c;
+    DrawPatternFile(path, c, fill, 0, 0, 60, 30, false, false);
+    EXPECT_EQ(c.shapes.size(), before);
+
+    // And a file that went away.
+    QFile::remove(path);
+    CallLogCanvas d;
+    EXPECT_THROW(DrawPatternFile(path, d, fill, 0, 0, 60, 30, false, false), ELibraryError);
+}
+
+TEST_F(PatternLibraryTest, DrawingErrorsNameTheFill)
+{
+    // A density so large that the end points leave the integer range.
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    CallLogCanvas canvas;
+    try {
+        DrawPatternFile(path, canvas, MakePatternFill(7, plat::clWhite, plat::clBlack, 1e12, 0), 0, 0, 60, 30, false,
+                        true);
+        FAIL() << "no exception";
+    } catch (const ELibraryError& e) {
+        EXPECT_TRUE(e.message().endsWith(
+            QStringLiteral(", Error Drawing Pattern: index=7, density=1000000000000.0, dimensions=60x30")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(canvas.hasClipRegion());
+}
+
+TEST(PatternFill, MakePatternFillKeepsItsArguments)
+{
+    const TPatternFill f = MakePatternFill(12, plat::RGB(1, 2, 3), plat::RGB(4, 5, 6), 2.5, 3);
+    EXPECT_EQ(f.pattern, 12);
+    EXPECT_EQ(f.background, plat::RGB(1, 2, 3));
+    EXPECT_EQ(f.foreground, plat::RGB(4, 5, 6));
+    EXPECT_EQ(f.density, 2.5);
+    EXPECT_EQ(f.penWidth, 3);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// The numeric validating edit: typing, pasting, limits and display, in a '.'
+// and a ',' locale.
+#include <gtest/gtest.h>
+
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/UserLocale.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace {
+
+struct LocaleScope {
+    LocaleScope(QChar decimal, QChar thousands)
+    {
+        plat::UserLocale l;
+        l.decimalSeparator = decimal;
+        l.thousandsSeparator = thousands;
+        plat::UserLocale::set(l);
+    }
+    ~LocaleScope() { plat::UserLocale::reset(); }
+};
+
+int KeyFor(QChar c)
+{
+    if (c.isDigit())
+        return Qt::Key_0 + (c.unicode() - '0');
+    switch (c.unicode()) {
+    case '.': return Qt::Key_Period;
+    case ',': return Qt::Key_Comma;
+    case '-': return Qt::Key_Minus;
+    case '+': return Qt::Key_Plus;
+    default: return Qt::Key_A + (c.toUpper().unicode() - 'A');
+    }
+}
+
+void Type(QWidget* w, const QString& s, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    for (QChar c : s) {
+        QKeyEvent press(QEvent::KeyPress, KeyFor(c), mods, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+}
+
+void LeaveFocus(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+struct FloatEdit : TJvValidateEdit {
+    explicit FloatEdit(int decimals = 2, bool trim = true)
+    {
+        SetDisplayFormat(dfFloat);
+        SetDecimalPlaces(decimals);
+        SetTrimDecimals(trim);
+    }
+};
+
+} // namespace
+
+TEST(ValidateEdit, TolerantParse)
+{
+    struct Case {
+        const char* text;
+        QChar d;
+        double value;
+    } cases[] = {
+        {"", '.', 0},         {"2.5", '.', 2.5},    {"1.", '.', 1},        {"-", '.', 0},
+        {"-.5", '.', -0.5},   {"1,234.5", '.', 1234.5}, {"12 m", '.', 12}, {"abc", '.', 0},
+        {"1E3", '.', 1000},   {"1e", '.', 0},       {"+-5", '.', 0},
+        {"0,25", ',', 0.25},  {"0.25", ',', 0.25},  {"1.234,5", ',', 1234.5}, {"7,", ',', 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TJvValidateEdit::TolerantParse(c.text, c.d), c.value) << c.text;
+}
+
+TEST(ValidateEdit, LowerMaximumLowersMinimum)
+{
+    FloatEdit e;
+    e.SetHasMinValue(true);
+    e.SetHasMaxValue(true);
+    e.SetMinValue(1);
+    e.SetMaxValue(9);
+    e.SetValue(5);
+    e.SetMaxValue(0.5);
+    EXPECT_DOUBLE_EQ(e.MinValue(), 0.5);
+    EXPECT_DOUBLE_EQ(e.MaxValue(), 0.5);
+    EXPECT_DOUBLE_EQ(e.Value(), 0.5); // the maximum is enforced at once
+    e.SetMinValue(2);
+    EXPECT_DOUBLE_EQ(e.MaxValue(), 2);
+    EXPECT_DOUBLE_EQ(e.Value(), 2);
+}
+
+TEST(ValidateEdit, TypingAndPastingInADotLocale)
+{
+    LocaleScope loc('.', ',');
+    {
+        FloatEdit e;
+        Type(&e, "12,5");
+        EXPECT_EQ(e.text(), "125"); // the ',' is refused when typed
+    }
+    {
+        FloatEdit e;
+        QGuiApplication::clipboard()->setText("12,5");
+        e.PasteFiltered();
+        EXPECT_DOUBLE_EQ(e.Value(), 125);
+        QGuiApplication::clipboard()->setText("-1.5.7x-2");
+        FloatEdit f;
+        f.PasteFiltered(); // only the first separator and a leading sign survive
+        EXPECT_EQ(f.EditText(), "-1.572");
+    }
+    {
+        FloatEdit e;
+        Type(&e, "-3.2.5-");
+        EXPECT_EQ(e.text(), "-3.25");
+        e.selectAll();
+        Type(&e, "+");
+        EXPECT_EQ(e.text(), "+"); // a sign may replace a selection
+    }
+    {
+        TJvValidateEdit e; // dfInteger
+        Type(&e, "4.5");
+        EXPECT_EQ(e.text(), "45");
+        e.SetValue(3.9);
+        EXPECT_EQ(e.AsInteger(), 3);
+        EXPECT_EQ(e.text(), "3");
+    }
+}
+
+TEST(ValidateEdit, CommaLocaleKeepsDecimals)
+{
+    LocaleScope loc(',', '.');
+    // The keypad's decimal key types the user's separator.
+    {
+        FloatEdit e;
+        Type(&e, "0");
+        QKeyEvent keypadDot(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier, ".");
+        QApplication::sendEvent(&e, &keypadDot);
+        Type(&e, "75");
+        EXPECT_EQ(e.text(), "0,75");
+        LeaveFocus(&e);
+        EXPECT_DOUBLE_EQ(e.Value(), 0.75);
+    }
+    // 0.25 typed or set as text is a quarter, never 25.
+    {
+        FloatEdit e;
+        Type(&e, "0.25");
+        EXPECT_EQ(e.text(), "0,25");
+        LeaveFocus(&e);
+        EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+    }
+    {
+        FloatEdit e;
+        e.SetEditText("0.25");
+        EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+        EXPECT_EQ(e.text(), "0,25");
+        QGuiApplication::clipboard()->setText("0.25");
+        FloatEdit p;
+        p.PasteFiltered();
+        EXPECT_DOUBLE_EQ(p.Value(), 0.25);
+    }
+    // A '.' beside the user's separator is a thousands separator.
+    {
+        FloatEdit e;
+        e.SetEditText("1.234,5");
+        EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
+    }
+    {
+        FloatEdit e;
+        e.SetValue(0.25);
+        EXPECT_EQ(e.text(), "0,25");
+        e.SetValue(1234.5);
+        EXPECT_EQ(e.text(), "1.234,5");
+        LeaveFocus(&e); // the shown thousands separator does not change the value
+        EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
+    }
+}
+
+TEST(ValidateEdit, DisplayText)
+{
+    LocaleScope loc('.', ',');
+    struct Case {
+        int decimals;
+        bool trim;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {4, true, 2.5, "2.5"},     {4, true, 3, "3"},         {4, false, 2.5, "2.5000"},
+        {2, false, 1234.5, "1,234.50"}, {2, true, -0.001, "0"}, {2, true, 0.126, "0.13"},
+        {9, true, 0.000000001, "0.000000001"},
+    };
+    for (const Case& c : cases) {
+        FloatEdit e(c.decimals, c.trim);
+        e.SetValue(c.value);
+        EXPECT_EQ(e.text(), c.shown) << c.value;
+    }
+    FloatEdit e;
+    e.SetDisplaySuffix(" in");
+    e.SetValue(1.5);
+    EXPECT_EQ(e.text(), "1.5 in");
+    EXPECT_EQ(e.EditText(), "1.5");
+    e.SetEditText("2.25 in");
+    EXPECT_DOUBLE_EQ(e.Value(), 2.25);
+
+    TJvValidateEdit g;
+    g.SetDisplayFormat(dfFloatGeneral);
+    g.SetDecimalPlaces(5);
+    g.SetValue(3.14159265);
+    EXPECT_EQ(g.text(), "3.1416");
+}
+
+TEST(ValidateEdit, LimitsApplyWhenTheFocusLeaves)
+{
+    FloatEdit e;
+    e.SetHasMaxValue(true);
+    e.SetMaxValue(8.5);
+    e.SetHasMinValue(true);
+    e.SetMinValue(0.25);
+    EXPECT_EQ(e.text(), "0.25"); // an empty edit below the minimum takes it
+    e.selectAll();
+    Type(&e, "12");
+    EXPECT_EQ(e.text(), "12"); // no limit while typing
+    LeaveFocus(&e);
+    EXPECT_DOUBLE_EQ(e.Value(), 8.5);
+    EXPECT_EQ(e.text(), "8.5");
+
+    e.selectAll();
+    Type(&e, "0");
+    LeaveFocus(&e);
+    EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+
+    QGuiApplication::clipboard()->setText("99");
+    e.selectAll();
+    e.PasteFiltered(); // paste applies the limits at once
+    EXPECT_DOUBLE_EQ(e.Value(), 8.5);
+
+    e.SetValue(-4);
+    EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+}
+
+TEST(ValidateEdit, EmptyValueChangeAndEscape)
+{
+    FloatEdit e;
+    EXPECT_DOUBLE_EQ(e.Value(), 0);
+    int changes = 0;
+    e.OnValueChanged = [&] { ++changes; };
+    e.SetValue(2);
+    EXPECT_EQ(changes, 1);
+    e.SetValue(2); // same text: no notification
+    EXPECT_EQ(changes, 1);
+    Type(&e, "7");
+    EXPECT_EQ(e.text(), "27");
+    Key(&e, Qt::Key_Escape);
+    EXPECT_EQ(e.text(), "2");
+    EXPECT_EQ(e.selectedText(), "2");
+    LeaveFocus(&e);
+    EXPECT_DOUBLE_EQ(e.Value(), 2);
+    EXPECT_EQ(changes, 1);
+    e.SetEditText("");
+    EXPECT_DOUBLE_EQ(e.Value(), 0);
+    EXPECT_EQ(changes, 2);
+}

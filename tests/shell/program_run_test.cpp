@@ -1,0 +1,130 @@
+// Runs the built Corvane7 as a user would start it, and closes it with
+// SIGTERM.
+#include <gtest/gtest.h>
+
+#include "support/SettingsDefaults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+const QString kProgram = QStringLiteral(CORVANE_BINARY_DIR "/bin/Corvane7");
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct RunResult {
+    bool started = false;
+    bool ready = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QByteArray errors;
+};
+
+// Starts the program with HOME at home, waits until its start-up has finished
+// (the execution log's last start-up line), then sends SIGTERM.
+RunResult runOnce(const QString& home, const QStringList& extraEnv)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_NUMERIC", "LANG"})
+        env.remove(QString::fromLatin1(v));
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("CORVANE_SCREEN", "1920x1080@96");
+    env.insert("CORVANE_NO_PRINTER", "1");
+    for (const QString& kv : extraEnv)
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+
+    // The log of an earlier run must not count as this run's.
+    const QString log = home + "/Documents/Corvane 7/System/Corvane7.LOG";
+    QFile::remove(log);
+
+    RunResult r;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(kProgram, {});
+    r.started = p.waitForStarted(30000);
+    if (!r.started)
+        return r;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 120000 && p.state() == QProcess::Running) {
+        if (readBytes(log).contains("Setting Window Style")) {
+            r.ready = true;
+            break;
+        }
+        QThread::msleep(50);
+    }
+    p.terminate(); // SIGTERM
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    r.exitCode = p.exitCode();
+    r.status = p.exitStatus();
+    r.errors = p.readAllStandardError();
+    return r;
+}
+
+bool haveCommaLocale()
+{
+    QProcess p;
+    p.start("locale", {"-a"});
+    if (!p.waitForFinished(10000))
+        return false;
+    return p.readAllStandardOutput().toLower().contains("de_de.utf8");
+}
+
+} // namespace
+
+TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing)
+{
+    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    QTemporaryDir home;
+    const RunResult first = runOnce(home.path(), {});
+    ASSERT_TRUE(first.started);
+    EXPECT_TRUE(first.ready) << first.errors.toStdString();
+    EXPECT_EQ(first.status, QProcess::NormalExit) << first.errors.toStdString();
+    EXPECT_EQ(first.exitCode, 0) << first.errors.toStdString();
+
+    const QString user = home.path() + "/Documents/Corvane 7";
+    const QString ini = user + "/System/Corvane 7.ini";
+    const QByteArray bytes = readBytes(ini);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(readBytes(user + "/System/Corvane7.LOG").startsWith("Execution Log for Corvane7"));
+    EXPECT_TRUE(QDir(user + "/Samples").exists());
+    EXPECT_EQ(readBytes(home.path() + "/.config/Kelvane/Kelvane.ini"), "[Corvane7]\r\nDesignerVisible=1\r\n");
+
+    // Every section and key with its default; the FILES replacements were
+    // saved when the window closed.
+    const auto expected = testsupport::ExpectedSettingsDefaults(user + "/Samples/", user + "/System/", true);
+    const auto actual = testsupport::ReadIniEntries(bytes);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].section, expected[i].section) << i;
+        EXPECT_EQ(actual[i].key, expected[i].key) << i;
+        EXPECT_EQ(actual[i].value, expected[i].value) << expected[i].section.toStdString() << " / " << expected[i].key.toStdString();
+    }
+    int sections = 0;
+    for (const QByteArray& line : bytes.split('\n'))
+        sections += line.startsWith('[') ? 1 : 0;
+    EXPECT_EQ(sections, 11);
+
+    // Under a ',' decimal locale the file stays byte for byte the same.
+    if (!haveCommaLocale())
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (tools/setup.sh generates it)";
+    const RunResult second = runOnce(home.path(), {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    EXPECT_TRUE(second.ready);
+    EXPECT_EQ(second.status, QProcess::NormalExit) << second.errors.toStdString();
+    EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    EXPECT_EQ(QString::fromLatin1(readBytes(ini)), QString::fromLatin1(bytes));
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ProgramFolders.h"
+#include "platform/Registry.h"
+#include "shell/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& b)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A shipped folder beside a stand-in program, and a documents folder of its
+// own for the user folder.
+class FirstRunCopyTest : public ::testing::Test {
+protected:
+    QTemporaryDir program;
+    QString saveProduct;
+    QStringList memo;
+
+    void SetUp() override
+    {
+        saveProduct = gProductFolderName;
+        // A user folder name of this test's own under the documents folder.
+        gProductFolderName = QStringLiteral("Corvane 7 test %1").arg(QFileInfo(program.path()).fileName());
+        for (const char* f : {"Corvane.Key", "Tarnwick.Pat", "Tarnwick.Sym", "Tarnwick.Rsf", "notes.doc"})
+            writeBytes(program.filePath(QStringLiteral("System/") + f), QByteArray("system ") + f);
+        for (const char* f : {"well1.dat", "readme.txt", "core.JPG", "a.enm", "lithology1.ldfx", "old.ldf", "b.bmp",
+                              "c.png", "d.las", "skip.xls", "e.pn"})
+            writeBytes(program.filePath(QStringLiteral("Samples/") + f), QByteArray("sample ") + f);
+    }
+    void TearDown() override
+    {
+        QDir(UserFolder()).removeRecursively();
+        gProductFolderName = saveProduct;
+    }
+    void copy()
+    {
+        memo.clear();
+        CopySystemFiles(program.path(), [this](const QString& l) { memo.append(l); });
+    }
+};
+
+} // namespace
+
+TEST(FileMasks, ThreeLetterExtensionsAlsoTakeLongerOnes)
+{
+    struct Case { const char* name; const char* mask; bool match; };
+    const Case cases[] = {
+        {"lithology1.ldfx", "*.ldf", true}, {"old.LDF", "*.ldf", true}, {"a.ld", "*.ldf", false},
+        {"x.key", "*.key", true},           {"x.keys", "*.key", true},  {"x.txt.bak", "*.txt", false},
+        {"noext", "*.txt", false},          {"x.jpeg", "*.jpeg", true}, {"x.jpegs", "*.jpeg", false},
+        {"any.thing", "*.*", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+TEST_F(FirstRunCopyTest, FirstStartCreatesBothFoldersAndCopiesTheShippedKinds)
+{
+    copy();
+    const QString user = UserFolder();
+    EXPECT_EQ(gSystemFolder, user + "/System/");
+    EXPECT_EQ(gSamplesFolder, user + "/Samples/");
+    EXPECT_EQ(filesIn(gSystemFolder), QStringList({"Corvane.Key", "Tarnwick.Pat", "Tarnwick.Rsf", "Tarnwick.Sym"}));
+    EXPECT_EQ(filesIn(gSamplesFolder), QStringList({"a.enm", "b.bmp", "c.png", "core.JPG", "d.las", "lithology1.ldfx",
+                                                    "old.ldf", "readme.txt", "well1.dat"}));
+    EXPECT_EQ(readBytes(gSystemFolder + "Tarnwick.Pat"), "system Tarnwick.Pat");
+    EXPECT_TRUE(SystemFoldersExist());
+    // Copy window lines: the headings, and the files in the masks' order.
+    ASSERT_GE(memo.size(), 4);
+    EXPECT_EQ(memo[0], "Copying System Files:");
+    EXPECT_EQ(memo[1], "---------------------");
+    EXPECT_EQ(memo[2], "  " + program.path() + "/System/Corvane.Key to " + gSystemFolder);
+    EXPECT_EQ(memo[3], "  " + program.path() + "/System/Tarnwick.Rsf to " + gSystemFolder);
+    const int samplesHeading = int(memo.indexOf("Copying Sample Files:"));
+    ASSERT_GT(samplesHeading, 0);
+    EXPECT_TRUE(memo[samplesHeading + 2].endsWith("/Samples/readme.txt to " + gSamplesFolder));
+    EXPECT_TRUE(memo[samplesHeading + 3].endsWith("/Samples/well1.dat to " + gSamplesFolder));
+}
+
+TEST_F(FirstRunCopyTest, AnExistingFolderIsNeverRefilled)
+{
+    copy();
+    // The user changed a library and removed the samples.
+    writeBytes(gSystemFolder + "Tarnwick.Pat", "mine");
+    QFile::remove(gSystemFolder + "Tarnwick.Sym");
+    QDir(gSamplesFolder).removeRecursively();
+    EXPECT_FALSE(SystemFoldersExist());
+    copy();
+    EXPECT_EQ(readBytes(gSystemFolder + "Tarnwick.Pat"), "mine");
+    EXPECT_FALSE(QFile::exists(gSystemFolder + "Tarnwick.Sym"));
+    EXPECT_EQ(filesIn(gSamplesFolder).size(), 9);
+    EXPECT_FALSE(memo.contains("Copying System Files:"));
+    EXPECT_EQ(memo.front(), "Copying Sample Files:");
+
+    // Samples present, System missing: only the system files come.
+    QDir(gSystemFolder).removeRecursively();
+    writeBytes(gSamplesFolder + "readme.txt", "edited");
+    copy();
+    EXPECT_EQ(filesIn(gSystemFolder).size(), 4);
+    EXPECT_EQ(readBytes(gSamplesFolder + "readme.txt"), "edited");
+    EXPECT_FALSE(memo.contains("Copying Sample Files:"));
+}
+
+TEST(Startup, DesignerVisibleRegistryValue)
+{
+    const QString file = plat::RegistryFileName("\\Software\\Kelvane");
+    QFile::remove(file);
+    // Missing: written as "1", and the designer tab opens.
+    EXPECT_TRUE(ReadDesignerVisible());
+    EXPECT_EQ(readBytes(file), "[Corvane7]\r\nDesignerVisible=1\r\n");
+    writeBytes(file, "[Corvane7]\r\nDesignerVisible=0\r\n");
+    EXPECT_FALSE(ReadDesignerVisible());
+    writeBytes(file, "[Corvane7]\r\nDesignerVisible=7\r\n");
+    EXPECT_TRUE(ReadDesignerVisible());
+    // Unreadable store: the designer tab opens.
+    QFile::remove(file);
+    QDir().mkpath(file); // a folder where the file should be
+    EXPECT_TRUE(ReadDesignerVisible());
+    QDir(file).removeRecursively();
+}
