@@ -347,6 +347,48 @@ QStringList wrapParagraph(const QString& para, int width, const std::function<in
     lines.append(line);
     return lines;
 }
+// Mnemonic prefixes: "&&" stands for "&", a single "&" is dropped.
+QString stripPrefixes(const QString& text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// A line wider than `width` is cut and ends in "..." so that it fits.
+QString withEllipsis(const QString& line, int width, const std::function<int(const QString&)>& measure)
+{
+    if (measure(line) <= width)
+        return line;
+    const QString dots = QStringLiteral("...");
+    // Widths grow with the number of characters kept: find the most that fit.
+    qsizetype lo = 0, hi = line.size();
+    while (lo < hi) {
+        qsizetype mid = (lo + hi + 1) / 2;
+        if (measure(line.left(mid) + dots) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    qsizetype keep = lo;
+    QString out = line.left(keep);
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out + dots;
+}
+
 } // namespace
 
 int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
@@ -355,7 +397,7 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
     TextMetrics tm = doTextMetrics();
     int lineHeight = tm.height + ((flags & DT_EXTERNALLEADING) ? tm.externalLeading : 0);
     QStringList lines;
-    QString t = text;
+    QString t = (flags & DT_NOPREFIX) ? text : stripPrefixes(text);
     if (flags & DT_EXPANDTABS)
         t.replace(QLatin1Char('\t'), QStringLiteral("        "));
     if (flags & DT_SINGLELINE) {
@@ -372,6 +414,9 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
                 lines.append(p);
         }
     }
+    if (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+        for (QString& l : lines)
+            l = withEllipsis(l, rect.width(), measure);
     int total = lineHeight * int(lines.size());
     if (flags & DT_CALCRECT) {
         int maxW = 0;

@@ -445,7 +445,8 @@ struct QPainterCanvas::Impl {
             thinDevicePolyline(dev, !closed);
             return;
         }
-        QPainter& q = inMode(Mode::WorldStroke);
+        // Qt's aliased cosmetic lines already run through pixel centres.
+        QPainter& q = inMode(Mode::World);
         q.setPen(cosmeticPen());
         q.setBrush(Qt::NoBrush);
         if (!stylePattern(st().pen.style) || st().bkMode != bkOpaque)
@@ -726,9 +727,10 @@ void QPainterCanvas::doEllipse(const Rect& r)
         d->fillPath(fill, s.brush);
         if (d->penClear())
             return;
-        QPainter& q = d->inMode(Impl::Mode::WorldStroke);
+        bool thin = d->penThin();
+        QPainter& q = d->inMode(thin ? Impl::Mode::World : Impl::Mode::WorldStroke);
         QRectF path(r.left, r.top, r.width() - 1, r.height() - 1);
-        if (!d->penThin()) {
+        if (!thin) {
             double w = s.pen.width;
             if (s.pen.style == psInsideFrame)
                 path.adjust(w / 2 - 0.5, w / 2 - 0.5, 0.5 - w / 2, 0.5 - w / 2);
