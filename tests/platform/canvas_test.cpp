@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <functional>
 
 #include "platform/Fonts.h"
@@ -800,7 +801,8 @@ TEST(Fonts, HeightConventions)
     EXPECT_EQ(neg.metrics().internalLeading, neg.metrics().height - 20);
     f.height = 30; // cell height
     TextMeasurer pos(f, 96);
-    EXPECT_NEAR(pos.metrics().height, 30, 1);
+    EXPECT_EQ(pos.metrics().height, 30);
+    EXPECT_EQ(pos.metrics().ascent + pos.metrics().descent, 30);
     EXPECT_LT(pos.emPixels(), 30);
     f.height = 0; // default: 10 points at the device resolution
     EXPECT_EQ(TextMeasurer(f, 96).emPixels(), 13);
@@ -1072,4 +1074,59 @@ TEST(Canvas, DrawsOntoAPdfWriter)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
     EXPECT_GT(f.size(), 1000);
+}
+
+TEST(Canvas, OneBitBitmapCanvasHandsOutABlackAndWhitePicture)
+{
+    BitmapCanvas c(16, 8, 96, QImage::Format_Mono);
+    c.fillRect(Rect{0, 0, 4, 8}, Brush::solid(clBlack));
+    c.fillRect(Rect{4, 0, 8, 8}, Brush::solid(RGB(100, 100, 100)));
+    const QImage& img = c.image();
+    EXPECT_EQ(img.format(), QImage::Format_Mono);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(5, 0), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(10, 0), QColor(255, 255, 255));
+    // Drawing goes on after the picture was taken.
+    c.setPixel(15, 7, clBlack);
+    EXPECT_EQ(c.image().pixelColor(15, 7), QColor(0, 0, 0));
+}
+
+TEST(Canvas, FarOutCoordinatesAreSafe)
+{
+    // Every call with corners at the ends of the int range: nothing may
+    // overflow, hang or crash, and what shows on the device is plausible.
+    const int lo = INT_MIN, hi = INT_MAX;
+    const Rect huge{lo, lo, hi, hi};
+    for (int variant = 0; variant < 3; ++variant) {
+        BitmapCanvas bmp(20, 20);
+        RecordingCanvas rec;
+        for (Canvas* c : {static_cast<Canvas*>(&bmp), static_cast<Canvas*>(&rec)}) {
+            if (variant == 1)
+                c->setWorldTransform(XForm{0.5, 0.5, -0.5, 0.5, 3, 3});
+            if (variant == 2)
+                c->setPen(pen(psInsideFrame, 9));
+            c->excludeClipRect(Rect{lo, lo, hi, 5});
+            c->setBrush(Brush::hatched(hsCross, kRed));
+            c->rectangle(lo, lo, hi, hi);
+            c->ellipse(lo, lo, hi, hi);
+            c->fillRect(huge, Brush::solid(kBlue));
+            c->frameRect(huge, Brush::solid(kGreen));
+            c->polygon({{lo, lo}, {hi, lo}, {hi, hi}});
+            c->moveTo(lo, hi);
+            c->lineTo(hi, lo);
+            c->polyline({{lo, 0}, {hi, 0}, {0, hi}});
+            c->extTextOut(hi - 5, lo + 5, ETO_OPAQUE | ETO_CLIPPED, &huge, QStringLiteral("far"), {hi, hi, hi});
+            Rect r = huge;
+            c->drawText(QStringLiteral("far out text"), r, DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS);
+            c->stretchDraw(huge, QImage(2, 2, QImage::Format_ARGB32));
+            c->setPixel(lo, hi, kRed);
+            c->setTextAlign(TA_UPDATECP);
+            c->moveTo(hi - 2, lo + 2);
+            c->extTextOut(0, 0, 0, nullptr, QStringLiteral("far"), {hi, hi, hi});
+        }
+        EXPECT_FALSE(rec.lines().empty());
+        // The excluded top rows stay white.
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(bmp.getPixel(x, 2), clWhite) << x << " variant " << variant;
+    }
 }
