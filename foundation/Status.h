@@ -7,14 +7,13 @@
 
 #include <QString>
 
-#include <functional>
-
 // Set by the status window's Cancel button; cleared by CreateStatusWindow, by
 // CancelRequested and by operations before they start a cancellable loop.
 extern bool gCancelPressed;
 
-// Creates the status window (once) and installs it as the status sink, when
-// the program runs with a display; does nothing in unattended runs. A failure
+// Clears the cancel flag, logs "Creating status window..." and creates the
+// status window (once) and installs it as the status sink, when the program
+// runs with a display; no window in unattended runs. A failure
 // is raised as std::runtime_error "Error in creating Status window - ...".
 void CreateStatusWindow();
 // Creates the status window when the program runs with a display and it does
@@ -22,9 +21,6 @@ void CreateStatusWindow();
 bool EnsureStatusWindow();
 // Frees the status window (program end).
 void DestroyStatusWindow();
-// Where CreateStatusWindow writes its line "Creating status window..." (the
-// execution log installs LogLine here).
-void SetStatusLogHook(std::function<void(const QString&)> hook);
 
 // Adds a line (the window shows itself, clears after 50 lines, and lets
 // pending events run).

@@ -1,5 +1,6 @@
 #include "foundation/StatusForm.h"
 
+#include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Numeric.h"
@@ -23,7 +24,9 @@ constexpr int kMaxLines = 50;
 constexpr int kPanelHeight = 27;
 
 std::unique_ptr<TStatusForm> g_statusForm;
-std::function<void(const QString&)> g_logHook;
+
+// The execution log creates the status window through its hook.
+const bool g_hookInstalled = (gCreateStatusWindowHook = &CreateStatusWindow, true);
 } // namespace
 
 TStatusForm::TStatusForm(QWidget* parent)
@@ -156,11 +159,6 @@ int TStatusForm::gaugePercent() const
 
 // ---------------------------------------------------------------------------
 
-void SetStatusLogHook(std::function<void(const QString&)> hook)
-{
-    g_logHook = std::move(hook);
-}
-
 bool EnsureStatusWindow()
 {
     if (g_statusForm)
@@ -181,9 +179,13 @@ bool EnsureStatusWindow()
 
 void CreateStatusWindow()
 {
+    (void)g_hookInstalled;
     gCancelPressed = false;
-    if (g_logHook)
-        g_logHook(QStringLiteral("Creating status window..."));
+    try {
+        LogLine(QStringLiteral("Creating status window..."));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Error in creating Status window - ") + e.what());
+    }
     if (g_statusForm) {
         g_statusForm->placeOnScreen();
         g_statusForm->show();
