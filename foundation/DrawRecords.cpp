@@ -16,8 +16,11 @@ TPenRecord MakePen(int style, plat::COLORREF color, int width)
     return p;
 }
 
-plat::Font TFontSpec::toFont(int pixelsPerInch) const
+plat::Font FontSpecToFont(const TItemFont& font, int pixelsPerInch)
 {
+    const QString& name = font.name;
+    const int size = font.size;
+    const unsigned style = font.style;
     plat::Font f;
     f.face = name;
     f.height = -plat::MulDiv(size, pixelsPerInch, 72);

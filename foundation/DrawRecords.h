@@ -2,6 +2,7 @@
 // The small value records that design entities store and hand to the XML
 // routines: an inch rectangle, a pen, a brush and a font description.
 
+#include "foundation/Utils.h"
 #include "platform/Gdi.h"
 
 #include <QString>
@@ -39,24 +40,10 @@ struct TBrushSpec {
     friend bool operator==(const TBrushSpec&, const TBrushSpec&) = default;
 };
 
-// Font style set bits.
-enum TFontStyleBits : std::uint8_t {
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8,
-};
+// A font as entities store it (face name, size in points, style set,
+// colour) is the item font record TItemFont of foundation/Utils.h.
+using TFontSpec = TItemFont;
 
-// A font as entities store it: face name, size in points, style set and
-// colour.
-struct TFontSpec {
-    QString name = QStringLiteral("Arial");
-    int size = 10;
-    std::uint8_t style = 0;
-    plat::COLORREF color = 0;
-    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
-
-    // The canvas font for a device of the given pixels per inch: character
-    // height -(size x ppi / 72) by multiply-divide.
-    plat::Font toFont(int pixelsPerInch) const;
-};
+// The canvas font of such a record for a device of the given pixels per
+// inch: character height -(size x ppi / 72) by multiply-divide.
+plat::Font FontSpecToFont(const TItemFont& font, int pixelsPerInch);

@@ -22,8 +22,6 @@ QString gHelpFolder;
 QString gSamplesFolder;
 QString gSystemFolder;
 
-void (*gCreateStatusWindowHook)() = nullptr;
-
 namespace {
 // Set once the log has been rewritten in this run.
 QString g_logFile;
@@ -123,8 +121,8 @@ bool CreateExecutionLog()
     LogLine(osLine());
     LogLine(QStringLiteral("Home Directory = ") + plat::HomeFolder());
     LogLine(QStringLiteral("Temp Directory = ") + plat::SystemTempFolder());
-    if (gCreateStatusWindowHook)
-        gCreateStatusWindowHook();
+    SetStatusLogHook([](const QString& line) { LogLine(line); });
+    CreateStatusWindow();
     LogLine(QStringLiteral("  Hiding Status window..."));
     HideStatus();
     LogLine(QStringLiteral("  Updating hints..."));

@@ -41,7 +41,8 @@ private:
 // gSystemFolder + gProgramName + ".LOG".
 QString ExecutionLogFileName();
 // Rewrites the execution log with its header lines, creates the status window
-// (through gCreateStatusWindowHook) and hides it, and switches hints on.
+// (CreateStatusWindow, which logs its own line) and hides it, and switches
+// hints on.
 // Unattended messages are also written to the log from then on. When the log
 // cannot be created it shows "IO Error <n>\r\n\r\nUnable to create the
 // Corvane7 log file." and returns false: the program must end at once.
@@ -50,7 +51,3 @@ QString ExecutionLogFileName();
 // line). Throws TIOError when the line cannot be written. Before the log has
 // been created in this run, lines are dropped.
 void LogLine(const QString& text);
-
-// Creates and places the status window; the status window module installs it.
-// CreateExecutionLog calls it when set.
-extern void (*gCreateStatusWindowHook)();

@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Utils.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/Printers.h"
@@ -54,13 +55,6 @@ std::uint8_t readByte(const QString& section, const QString& key, std::uint8_t d
 bool fileExists(const QString& f)
 {
     return !f.isEmpty() && QFileInfo(f).isFile();
-}
-
-// True when the file exists and its owner may not write it.
-bool isReadOnlyFile(const QString& f)
-{
-    QFileInfo fi(f);
-    return fi.isFile() && !(fi.permissions() & QFileDevice::WriteOwner);
 }
 
 // The history lists are saved with their filled entries under consecutive
@@ -229,7 +223,7 @@ void LoadSettings()
     s.FilesFormat = ReadIniString(kFiles, QStringLiteral("Format"), QString());
     if (!fileExists(s.FilesFormat))
         s.FilesFormat = gSamplesFolder + QStringLiteral("lithology1.ldfx");
-    s.FilesFormatReadOnly = ReadIniBool(kFiles, QStringLiteral("Format Read Only"), isReadOnlyFile(s.FilesFormat));
+    s.FilesFormatReadOnly = ReadIniBool(kFiles, QStringLiteral("Format Read Only"), IsReadOnlyFile(s.FilesFormat));
     s.FilesKeyWords = ReadIniString(kFiles, QStringLiteral("Key Words"), QString());
     if (!fileExists(s.FilesKeyWords))
         s.FilesKeyWords = gSystemFolder + QStringLiteral("Corvane.Key");

@@ -1,5 +1,6 @@
 #include "foundation/TextFormat.h"
 
+#include "platform/Fonts.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
@@ -37,26 +38,9 @@ int CodeOf(QChar ch)
     return it == high.constEnd() ? -1 : it.value();
 }
 
-// The face that stands in for a stored face name on this system.
-QString StandInFamily(const QString& face)
-{
-    const QString f = face.trimmed().toLower();
-    if (f.isEmpty() || f == "arial" || f == "ms sans serif" || f == "microsoft sans serif" || f == "helvetica"
-        || f == "tahoma" || f == "verdana" || f == "segoe ui" || f == "system" || f == "ms shell dlg"
-        || f == "ms shell dlg 2" || f == "small fonts")
-        return QStringLiteral("Liberation Sans");
-    if (f == "arial narrow")
-        return QStringLiteral("Liberation Sans Narrow");
-    if (f == "times new roman" || f == "times" || f == "ms serif" || f == "georgia")
-        return QStringLiteral("Liberation Serif");
-    if (f == "courier new" || f == "courier" || f == "lucida console" || f == "consolas")
-        return QStringLiteral("Liberation Mono");
-    return face;
-}
-
 QFont DesignFont(const plat::Font& font)
 {
-    QFont q(StandInFamily(font.face));
+    QFont q(plat::MapFontFace(font.face));
     q.setStyleStrategy(QFont::PreferOutline);
     q.setHintingPreference(QFont::PreferNoHinting);
     q.setKerning(false);
@@ -144,7 +128,7 @@ std::shared_ptr<TFontDesignMetrics> DesignMetricsFor(const plat::Font& font)
 {
     static std::mutex lock;
     static std::map<std::tuple<QString, int, bool>, std::shared_ptr<TFontDesignMetrics>> cache;
-    const auto key = std::make_tuple(StandInFamily(font.face).toLower(), font.weight, font.italic);
+    const auto key = std::make_tuple(plat::MapFontFace(font.face).toLower(), font.weight, font.italic);
     std::lock_guard<std::mutex> g(lock);
     auto it = cache.find(key);
     if (it != cache.end())

@@ -174,7 +174,7 @@ struct StyleAttr {
     const char* name;
     std::uint8_t bit;
 };
-const StyleAttr kFontStyles[] = {{"Bold", fsBold}, {"Italic", fsItalic}, {"Underline", fsUnderline}, {"Strikeout", fsStrikeOut}};
+const StyleAttr kFontStyles[] = {{"Bold", std::uint8_t(fsBold)}, {"Italic", std::uint8_t(fsItalic)}, {"Underline", std::uint8_t(fsUnderline)}, {"Strikeout", std::uint8_t(fsStrikeOut)}};
 const StyleAttr kTextOptions[] = {{"AutoSize", tbAutoSize}, {"AutoWarp", tbAutoWrap}, {"CLIP", tbClip}, {"Border", tbBorder}, {"Opaque", tbOpaque}};
 
 template <std::size_t N>
@@ -210,7 +210,7 @@ void WriteXmlFont(const TFontSpec& font, QDomElement& node)
     node.setAttribute(QStringLiteral("NAME"), font.name);
     node.setAttribute(QStringLiteral("SIZE"), font.size);
     QDomElement style = XmlAddChild(node, QStringLiteral("FONTSTYLE"));
-    WriteXmlFontStyle(font.style, style);
+    WriteXmlFontStyle(std::uint8_t(font.style), style);
     QDomElement color = XmlAddChild(node, QStringLiteral("COLOR"));
     WriteXmlColor(font.color, color);
 }

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -280,8 +281,9 @@ void Canvas::extTextOut(int x, int y, unsigned options, const Rect* rect, const 
         else if (h == TA_RIGHT)
             w = -w;
         const double angle = m_state.font.escapement / 10.0 * 3.14159265358979323846 / 180.0;
-        m_state.pos.x = x + int(std::lround(w * std::cos(angle)));
-        m_state.pos.y = y - int(std::lround(w * std::sin(angle)));
+        auto toInt = [](double v) { return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX))); };
+        m_state.pos.x = toInt(x + w * std::cos(angle));
+        m_state.pos.y = toInt(y - w * std::sin(angle));
     }
 }
 
@@ -347,15 +349,62 @@ QStringList wrapParagraph(const QString& para, int width, const std::function<in
     lines.append(line);
     return lines;
 }
+// Mnemonic prefixes: "&&" stands for "&", a single "&" is dropped.
+QString stripPrefixes(const QString& text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// A line wider than `width` is cut and ends in "..." so that it fits.
+QString withEllipsis(const QString& line, int width, const std::function<int(const QString&)>& measure)
+{
+    if (measure(line) <= width)
+        return line;
+    const QString dots = QStringLiteral("...");
+    // Widths grow with the number of characters kept: find the most that fit.
+    qsizetype lo = 0, hi = line.size();
+    while (lo < hi) {
+        qsizetype mid = (lo + hi + 1) / 2;
+        if (measure(line.left(mid) + dots) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    qsizetype keep = lo;
+    QString out = line.left(keep);
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out + dots;
+}
+
+} // namespace
+
+namespace {
+int span(int a, int b) { return int(std::clamp<long long>((long long)b - a, INT_MIN, INT_MAX)); }
 } // namespace
 
 int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
 {
+    const int rectW = span(rect.left, rect.right), rectH = span(rect.top, rect.bottom);
     auto measure = [this](const QString& s) { return doTextExtent(s).cx; };
     TextMetrics tm = doTextMetrics();
     int lineHeight = tm.height + ((flags & DT_EXTERNALLEADING) ? tm.externalLeading : 0);
     QStringList lines;
-    QString t = text;
+    QString t = (flags & DT_NOPREFIX) ? text : stripPrefixes(text);
     if (flags & DT_EXPANDTABS)
         t.replace(QLatin1Char('\t'), QStringLiteral("        "));
     if (flags & DT_SINGLELINE) {
@@ -367,17 +416,20 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
         QStringList paras = t.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         for (const QString& p : paras) {
             if (flags & DT_WORDBREAK)
-                lines.append(wrapParagraph(p, rect.width(), measure));
+                lines.append(wrapParagraph(p, rectW, measure));
             else
                 lines.append(p);
         }
     }
+    if (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+        for (QString& l : lines)
+            l = withEllipsis(l, rectW, measure);
     int total = lineHeight * int(lines.size());
     if (flags & DT_CALCRECT) {
         int maxW = 0;
         for (const QString& l : lines)
             maxW = std::max(maxW, measure(l));
-        if (!(flags & DT_WORDBREAK) || maxW > rect.width())
+        if (!(flags & DT_WORDBREAK) || maxW > rectW)
             rect.right = rect.left + maxW;
         else if (flags & DT_WORDBREAK)
             rect.right = rect.left + std::max(maxW, 0);
@@ -387,7 +439,7 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
     int y = rect.top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
-            y = rect.top + (rect.height() - lineHeight) / 2;
+            y = rect.top + (rectH - lineHeight) / 2;
         else if (flags & DT_BOTTOM)
             y = rect.bottom - lineHeight;
     }
@@ -401,7 +453,7 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
         int w = measure(l);
         int x = rect.left;
         if (flags & DT_CENTER)
-            x = rect.left + (rect.width() - w) / 2;
+            x = rect.left + (rectW - w) / 2;
         else if (flags & DT_RIGHT)
             x = rect.right - w;
         if (!l.isEmpty())
@@ -416,7 +468,7 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags)
 
 void Canvas::stretchDraw(const Rect& dest, const QImage& picture, const Rect& src)
 {
-    if (picture.isNull() || dest.width() == 0 || dest.height() == 0)
+    if (picture.isNull() || dest.left == dest.right || dest.top == dest.bottom)
         return;
     Rect s = src;
     if (s.isEmpty())

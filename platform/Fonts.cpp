@@ -158,6 +158,10 @@ std::shared_ptr<const TextMeasurer::Data> measurerData(const Font& f, int dpiY)
     TextMetrics& tm = d->tm;
     tm.ascent = roundPx(fm.ascent());
     tm.descent = roundPx(fm.descent());
+    if (f.height > 0) {
+        // A cell height asked for is the cell height given.
+        tm.descent = std::max(0, f.height - tm.ascent);
+    }
     tm.height = tm.ascent + tm.descent;
     tm.internalLeading = std::max(0, tm.height - d->em);
     tm.externalLeading = std::max(0, roundPx(fm.leading()));

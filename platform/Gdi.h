@@ -149,6 +149,7 @@ enum DrawTextFlags : unsigned {
     DT_CALCRECT = 0x400,
     DT_NOPREFIX = 0x800,
     DT_END_ELLIPSIS = 0x8000,
+    DT_WORD_ELLIPSIS = 0x40000,
 };
 
 // ExtTextOut options.

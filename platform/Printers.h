@@ -1,7 +1,8 @@
 #pragma once
 // The program's current printer: the system's default printer when one
 // exists, chosen once and kept for the run (page setup and printing change its
-// page and orientation). Sizes are in inches.
+// page and orientation). Sizes are in inches. CORVANE_NO_PRINTER set in the
+// environment makes a run behave as on a machine without printers.
 
 #include <QPageLayout>
 #include <QString>

@@ -39,6 +39,12 @@ QColor qcolor(COLORREF c)
 
 QTransform qtransform(const XForm& x) { return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy); }
 
+// A logical rectangle as a QRectF, without int overflow for far-out corners.
+QRectF qrectF(const Rect& r)
+{
+    return QRectF(r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
+}
+
 bool axisAligned(const XForm& x) { return x.eM12 == 0 && x.eM21 == 0; }
 
 // The cosmetic pen styles: alternating on and off runs in pixels.
@@ -256,7 +262,7 @@ struct QPainterCanvas::Impl {
     QRect reachBox() const
     {
         Rect cb = c->clipBox();
-        QRect box(cb.left, cb.top, cb.width(), cb.height());
+        QRect box(QPoint(cb.left, cb.top), QPoint(cb.right - 1, cb.bottom - 1));
         return box.intersected(QRect(0, 0, c->m_size.cx, c->m_size.cy));
     }
 
@@ -445,7 +451,8 @@ struct QPainterCanvas::Impl {
             thinDevicePolyline(dev, !closed);
             return;
         }
-        QPainter& q = inMode(Mode::WorldStroke);
+        // Qt's aliased cosmetic lines already run through pixel centres.
+        QPainter& q = inMode(Mode::World);
         q.setPen(cosmeticPen());
         q.setBrush(Qt::NoBrush);
         if (!stylePattern(st().pen.style) || st().bkMode != bkOpaque)
@@ -659,7 +666,7 @@ void QPainterCanvas::doRectangle(const Rect& r)
     if (r.isEmpty())
         return;
     if (!d->raster || m_antialias || !axisAligned(s.xform)) {
-        QRectF rf(r.left, r.top, r.width(), r.height());
+        QRectF rf = qrectF(r);
         if (d->penClear())
             rf.adjust(0, 0, -1, -1);
         QPainterPath fill;
@@ -670,7 +677,7 @@ void QPainterCanvas::doRectangle(const Rect& r)
         if (!d->penThin()) {
             QPainter& q = d->inMode(Impl::Mode::World);
             double w = s.pen.width;
-            QRectF path = QRectF(r.left, r.top, r.width(), r.height());
+            QRectF path = qrectF(r);
             if (s.pen.style == psInsideFrame)
                 path.adjust(w / 2, w / 2, -w / 2, -w / 2);
             QPen pen = d->widePen();
@@ -718,7 +725,7 @@ void QPainterCanvas::doEllipse(const Rect& r)
     if (r.isEmpty())
         return;
     if (!d->raster || m_antialias || !axisAligned(s.xform)) {
-        QRectF rf(r.left, r.top, r.width(), r.height());
+        QRectF rf = qrectF(r);
         if (d->penClear())
             rf.adjust(0, 0, -1, -1);
         QPainterPath fill;
@@ -726,9 +733,10 @@ void QPainterCanvas::doEllipse(const Rect& r)
         d->fillPath(fill, s.brush);
         if (d->penClear())
             return;
-        QPainter& q = d->inMode(Impl::Mode::WorldStroke);
-        QRectF path(r.left, r.top, r.width() - 1, r.height() - 1);
-        if (!d->penThin()) {
+        bool thin = d->penThin();
+        QPainter& q = d->inMode(thin ? Impl::Mode::World : Impl::Mode::WorldStroke);
+        QRectF path = qrectF(r).adjusted(0, 0, -1, -1);
+        if (!thin) {
             double w = s.pen.width;
             if (s.pen.style == psInsideFrame)
                 path.adjust(w / 2 - 0.5, w / 2 - 0.5, 0.5 - w / 2, 0.5 - w / 2);
@@ -772,7 +780,7 @@ void QPainterCanvas::doFillRect(const Rect& r, const Brush& b)
         return;
     }
     QPainterPath path;
-    path.addRect(QRectF(r.left, r.top, r.width(), r.height()));
+    path.addRect(qrectF(r));
     d->fillPath(path, b);
 }
 
@@ -815,7 +823,7 @@ void QPainterCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect,
             d->fillDeviceRect(q, d->devRect(*rect), d->qbrush(bk, Impl::Mode::Device));
         } else {
             QPainterPath path;
-            path.addRect(QRectF(rect->left, rect->top, rect->width(), rect->height()));
+            path.addRect(qrectF(*rect));
             d->fillPath(path, bk);
         }
     }
@@ -823,7 +831,7 @@ void QPainterCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect,
         return;
     if (rect && (options & ETO_CLIPPED)) {
         QPainter& q = d->inMode(Impl::Mode::World);
-        q.setClipRect(QRectF(rect->left, rect->top, rect->width(), rect->height()), Qt::IntersectClip);
+        q.setClipRect(qrectF(*rect), Qt::IntersectClip);
         clipped = true;
     }
 
@@ -896,9 +904,8 @@ void QPainterCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect,
 void QPainterCanvas::doStretchDraw(const Rect& dest, const QImage& picture, const Rect& src)
 {
     QImage img = picture;
-    bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
-    QRectF target(std::min(dest.left, dest.right), std::min(dest.top, dest.bottom), std::abs(dest.width()),
-                  std::abs(dest.height()));
+    bool mirrorX = dest.right < dest.left, mirrorY = dest.bottom < dest.top;
+    QRectF target = qrectF(dest).normalized();
     QRectF source(src.left, src.top, src.width(), src.height());
     if (mirrorX || mirrorY) {
         img = picture.copy(source.toRect()).mirrored(mirrorX, mirrorY);
@@ -921,7 +928,10 @@ TextMetrics QPainterCanvas::doTextMetrics() const { return TextMeasurer(state().
 BitmapCanvas::BitmapCanvas(int width, int height, int dpi, QImage::Format format, COLORREF fill)
     : QPainterCanvas(dpi > 0 ? dpi : 96, dpi > 0 ? dpi : 96, Size{std::max(0, width), std::max(0, height)})
 {
-    m_image = QImage(std::max(1, width), std::max(1, height), format);
+    m_format = format;
+    bool paintable = format != QImage::Format_Mono && format != QImage::Format_MonoLSB &&
+                     format != QImage::Format_Indexed8 && format != QImage::Format_Invalid;
+    m_image = QImage(std::max(1, width), std::max(1, height), paintable ? format : QImage::Format_RGB32);
     int ppi = dpi > 0 ? dpi : 96;
     int dpm = int(std::floor(ppi / 0.0254 + 0.5));
     m_image.setDotsPerMeterX(dpm);
@@ -946,7 +956,10 @@ COLORREF BitmapCanvas::getPixel(int x, int y) const
 const QImage& BitmapCanvas::image()
 {
     end();
-    return m_image;
+    if (m_image.format() == m_format || m_format == QImage::Format_Invalid)
+        return m_image;
+    m_converted = m_image.convertToFormat(m_format, Qt::ThresholdDither | Qt::AvoidDither);
+    return m_converted;
 }
 
 } // namespace plat

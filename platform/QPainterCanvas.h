@@ -81,7 +81,8 @@ private:
 
 // A canvas owning a picture (Format_RGB32 unless given) of a size and
 // resolution, filled with a colour (white unless given; clNone fills an alpha
-// format with transparency).
+// format with transparency). A 1-bit or indexed format is drawn in colour and
+// handed out converted (black and white without dithering for 1 bit).
 class BitmapCanvas : public QPainterCanvas {
 public:
     BitmapCanvas(int width, int height, int dpi = 96, QImage::Format format = QImage::Format_RGB32,
@@ -89,11 +90,14 @@ public:
     ~BitmapCanvas() override;
 
     COLORREF getPixel(int x, int y) const override;
-    // The picture as drawn so far (ends the painter; drawing may go on).
+    // The picture as drawn so far, in the format asked for (ends the painter;
+    // drawing may go on).
     const QImage& image();
 
 private:
     QImage m_image;
+    QImage::Format m_format;
+    QImage m_converted;
 };
 
 } // namespace plat

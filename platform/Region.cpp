@@ -1,12 +1,21 @@
 #include "platform/Region.h"
 
 #include <QPolygon>
+#include <algorithm>
 
 namespace plat {
 
-Region Region::fromRect(const Rect& r)
+namespace {
+// Regions are kept within a range where Qt's int arithmetic cannot overflow.
+constexpr int kRegionLimit = 1 << 28;
+int limited(int v) { return std::clamp(v, -kRegionLimit, kRegionLimit); }
+Rect limited(const Rect& r) { return Rect{limited(r.left), limited(r.top), limited(r.right), limited(r.bottom)}; }
+} // namespace
+
+Region Region::fromRect(const Rect& rect)
 {
     Region g;
+    Rect r = limited(rect);
     if (!r.isEmpty())
         g.m_region = QRegion(r.left, r.top, r.width(), r.height());
     return g;
@@ -16,15 +25,16 @@ Region Region::fromPolygon(const std::vector<Point>& pts, int fillMode)
 {
     QPolygon poly;
     for (const Point& p : pts)
-        poly << QPoint(p.x, p.y);
+        poly << QPoint(limited(p.x), limited(p.y));
     Region g;
     g.m_region = QRegion(poly, fillMode == pfWinding ? Qt::WindingFill : Qt::OddEvenFill);
     return g;
 }
 
-Region Region::fromEllipse(const Rect& r)
+Region Region::fromEllipse(const Rect& rect)
 {
     Region g;
+    Rect r = limited(rect);
     if (!r.isEmpty())
         g.m_region = QRegion(r.left, r.top, r.width(), r.height(), QRegion::Ellipse);
     return g;

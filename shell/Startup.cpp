@@ -18,6 +18,7 @@ bool gHasParameters = false;
 QStringList gProgramArguments;
 QString gHelpFile;
 bool gDesignerVisible = true;
+std::function<void(const QString& file)> gOpenCompiledLogArgument;
 
 namespace {
 

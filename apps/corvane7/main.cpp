@@ -1,7 +1,10 @@
 // The program block of Corvane7: the start-up routine, then the main window
 // and the message loop until the main window closes.
 
+#include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Status.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "platform/TerminationSignals.h"
 #include "shell/Startup.h"
 #include "shell/StartupMainFrm.h"
@@ -10,11 +13,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <functional>
-
-// Opens a compiled log (".qnt") named on the command line in a viewer window;
-// installed by the viewer's module when it is part of the program.
-std::function<void(const QString& file)> gOpenCompiledLogArgument;
 
 int main(int argc, char** argv)
 {
@@ -35,12 +33,26 @@ int main(int argc, char** argv)
             mainWindow->close();
     });
 
+    // Messages go to dialogs when there is a display, else to standard error
+    // and the execution log.
+    InstallInteractiveResponder();
+
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    if (!RunStartupRoutine(arguments))
+    try {
+        if (!RunStartupRoutine(arguments)) {
+            DestroyStatusWindow();
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        DestroyStatusWindow();
         return 1;
+    }
 
+    // The main window; the keyword picker window is created here, hidden,
+    // once the data editor is part of the program.
     TStartupMainFrm mainForm;
     mainWindow = &mainForm;
     mainForm.showFromSettings();
@@ -55,5 +67,7 @@ int main(int argc, char** argv)
         }
     }
 
-    return app.exec();
+    const int rc = app.exec();
+    DestroyStatusWindow();
+    return rc;
 }

@@ -409,3 +409,51 @@ TEST(PatternFill, MakePatternFillKeepsItsArguments)
 }
 
 } // namespace
+
+#include "platform/QPainterCanvas.h"
+
+namespace {
+
+// The same fill on a real bitmap: inside the clipped 200 x 100 rectangle
+// exactly the rows 29, 58 and 86 are foreground, every pixel of them.
+TEST_F(PatternLibraryTest, HorizontalSegmentPixels)
+{
+    MakeLibrary({{7, HorizontalLine(10, 5)}});
+    plat::BitmapCanvas canvas(240, 140, 96, QImage::Format_RGB32, plat::RGB(0, 255, 0));
+    DrawPatternFileClipped(path, canvas, MakePatternFill(7, plat::clWhite, plat::clBlack, 3.0, 0), 0, 0, 200, 100,
+                           false);
+    const QImage& img = canvas.image();
+    for (int y = 0; y < 140; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            QRgb want;
+            if (x >= 200 || y >= 100)
+                want = qRgb(0, 255, 0); // outside the clip
+            else if (y == 29 || y == 58 || y == 86)
+                want = qRgb(0, 0, 0);
+            else
+                want = qRgb(255, 255, 255);
+            ASSERT_EQ(img.pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << "x=" << x << " y=" << y;
+        }
+    }
+}
+
+TEST_F(PatternLibraryTest, WideDotsArePaintedAsDiscs)
+{
+    TPatternRecord dot;
+    dot.count = 1;
+    dot.cellWidth = 20;
+    dot.cellHeight = 20;
+    dot.segments[0] = {10, 10, 10, 10};
+    MakeLibrary({{9, dot}});
+    plat::BitmapCanvas canvas(20, 20);
+    DrawPatternFile(path, canvas, MakePatternFill(9, plat::clWhite, plat::clBlack, 50.0 / 96.0, 3), 0, 0, 20, 20,
+                    false, true);
+    // The disc's box is (9, 9)-(12, 12): 3 x 3 pixels around (10, 10).
+    const QImage& img = canvas.image();
+    EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(13, 10) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(7, 10) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(10, 13) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+} // namespace

@@ -56,13 +56,7 @@ TEST(ProgramFolders, ExecutionLogIsRewrittenWithItsHeaderAndTakesLines)
     old.write("an older run\r\n");
     old.close();
 
-    int statusWindows = 0;
-    static int* counter = nullptr;
-    counter = &statusWindows;
-    gCreateStatusWindowHook = [] { ++*counter; };
     ASSERT_TRUE(CreateExecutionLog());
-    gCreateStatusWindowHook = nullptr;
-    EXPECT_EQ(statusWindows, 1);
     EXPECT_EQ(ExecutionLogFileName(), log);
 
     LogLine("a line");
@@ -71,12 +65,13 @@ TEST(ProgramFolders, ExecutionLogIsRewrittenWithItsHeaderAndTakesLines)
     EXPECT_TRUE(b.startsWith("Execution Log for Corvane7\r\nVersion=" + QCoreApplication::applicationVersion().toLatin1() + "\r\n"));
     EXPECT_FALSE(b.contains("an older run"));
     const QList<QByteArray> lines = b.split('\n');
-    ASSERT_GE(lines.size(), 9);
+    ASSERT_GE(lines.size(), 10);
     EXPECT_TRUE(lines[2].contains(": ")); // the operating system's name and version
     EXPECT_EQ(lines[3], "Home Directory = " + plat::HomeFolder().toLocal8Bit() + "\r");
     EXPECT_EQ(lines[4], "Temp Directory = " + plat::SystemTempFolder().toLocal8Bit() + "\r");
-    EXPECT_EQ(lines[5], "  Hiding Status window...\r");
-    EXPECT_EQ(lines[6], "  Updating hints...\r");
+    EXPECT_EQ(lines[5], "Creating status window...\r");
+    EXPECT_EQ(lines[6], "  Hiding Status window...\r");
+    EXPECT_EQ(lines[7], "  Updating hints...\r");
     EXPECT_TRUE(b.endsWith("a line\r\nCaf\xE9\r\n"));
 
     // Messages answered without a window reach the log too.

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <QPdfWriter>
+#include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <functional>
 
 #include "platform/Fonts.h"
@@ -797,7 +801,8 @@ TEST(Fonts, HeightConventions)
     EXPECT_EQ(neg.metrics().internalLeading, neg.metrics().height - 20);
     f.height = 30; // cell height
     TextMeasurer pos(f, 96);
-    EXPECT_NEAR(pos.metrics().height, 30, 1);
+    EXPECT_EQ(pos.metrics().height, 30);
+    EXPECT_EQ(pos.metrics().ascent + pos.metrics().descent, 30);
     EXPECT_LT(pos.emPixels(), 30);
     f.height = 0; // default: 10 points at the device resolution
     EXPECT_EQ(TextMeasurer(f, 96).emPixels(), 13);
@@ -865,5 +870,263 @@ TEST(RecordingCanvas, MeasuresLikeTheBitmapCanvas)
         bmp.setFont(f);
         EXPECT_EQ(rec.textExtent(QStringLiteral("Gamma Ray (API)")), bmp.textExtent(QStringLiteral("Gamma Ray (API)")));
         EXPECT_EQ(rec.textMetrics().ascent, bmp.textMetrics().ascent);
+    }
+}
+
+// --- more rules ---
+
+TEST(Canvas, DrawTextPrefixesAndEllipsis)
+{
+    RecordingCanvas c;
+    c.setRecordState(false);
+    Rect r{0, 0, 500, 100};
+    c.drawText(QStringLiteral("Sand && Shale &Mix&"), r, DT_SINGLELINE);
+    c.drawText(QStringLiteral("Sand && Shale"), r, DT_SINGLELINE | DT_NOPREFIX);
+    ASSERT_EQ(c.lines().size(), 2u);
+    EXPECT_TRUE(c.lines()[0].startsWith(QStringLiteral("Text 0,0 \"Sand & Shale Mix\""))) << c.lines()[0].toStdString();
+    EXPECT_TRUE(c.lines()[1].startsWith(QStringLiteral("Text 0,0 \"Sand && Shale\""))) << c.lines()[1].toStdString();
+
+    for (unsigned ellipsis : {unsigned(DT_END_ELLIPSIS), unsigned(DT_WORD_ELLIPSIS)}) {
+        c.clear();
+        const QString text = QStringLiteral("Interval Text");
+        int full = c.textWidth(text);
+        Rect narrow{10, 0, 10 + full / 2, 20};
+        c.drawText(text, narrow, DT_SINGLELINE | ellipsis);
+        ASSERT_EQ(c.lines().size(), 1u);
+        QString line = c.lines()[0];
+        int q1 = line.indexOf(QLatin1Char('"')), q2 = line.indexOf(QLatin1Char('"'), q1 + 1);
+        QString shown = line.mid(q1 + 1, q2 - q1 - 1);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+        EXPECT_TRUE(text.startsWith(shown.chopped(3)));
+        EXPECT_LE(c.textWidth(shown), narrow.width());
+        EXPECT_GT(c.textWidth(shown + QStringLiteral("W")), narrow.width());
+        // Text that fits is left alone.
+        c.clear();
+        Rect wide{0, 0, full + 1, 20};
+        c.drawText(text, wide, DT_SINGLELINE | ellipsis);
+        EXPECT_TRUE(c.lines()[0].startsWith(QStringLiteral("Text 0,0 \"Interval Text\"")));
+    }
+}
+
+TEST(Canvas, EmptyClipRegionDrawsNothing)
+{
+    BitmapCanvas c(30, 30);
+    c.intersectClipRect(Rect{0, 0, 10, 10});
+    c.intersectClipRect(Rect{20, 20, 30, 30});
+    c.fillRect(Rect{0, 0, 30, 30}, Brush::solid(kRed));
+    c.setPen(pen(psSolid, 0));
+    c.moveTo(0, 0);
+    c.lineTo(30, 30);
+    c.textOut(0, 0, QStringLiteral("x"));
+    EXPECT_TRUE(inkNotWhite(c).empty());
+}
+
+TEST(Canvas, WidePenLineIsItsWidthAcross)
+{
+    for (int width : {2, 3, 5, 8}) {
+        BitmapCanvas c(60, 40);
+        c.setPen(pen(psSolid, width));
+        c.moveTo(10, 20);
+        c.lineTo(50, 20);
+        int rows = 0;
+        for (int y = 0; y < 40; ++y)
+            rows += c.getPixel(30, y) == clBlack;
+        EXPECT_EQ(rows, width);
+        // Round ends reach past the end points by about half the width.
+        Ink ink = inkOf(c, clBlack);
+        EXPECT_NEAR(ink.box.left, 10 - width / 2, 1);
+        EXPECT_NEAR(ink.box.right, 51 + width / 2, 1);
+    }
+}
+
+TEST(Canvas, StyledOutlinesOfRectanglesAndEllipses)
+{
+    for (bool ellipse : {false, true}) {
+        BitmapCanvas solid(80, 80), dotted(80, 80);
+        for (BitmapCanvas* c : {&solid, &dotted}) {
+            c->setPen(pen(c == &solid ? psSolid : psDot, 0));
+            c->setBrush(Brush::clear());
+            c->setBkMode(bkTransparent);
+            if (ellipse)
+                c->ellipse(10, 10, 70, 60);
+            else
+                c->rectangle(10, 10, 70, 60);
+        }
+        Ink s = inkOf(solid, clBlack), d = inkOf(dotted, clBlack);
+        EXPECT_EQ(d.box, s.box) << ellipse;
+        // Dots: about half of the outline, only on the outline.
+        EXPECT_NEAR(double(d.count) / s.count, 0.5, 0.05) << ellipse;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (dotted.getPixel(x, y) == clBlack)
+                    ASSERT_EQ(solid.getPixel(x, y), clBlack) << x << "," << y;
+    }
+}
+
+TEST(Canvas, BrushPatternsStayOnTheDeviceGridUnderRotation)
+{
+    BitmapCanvas c(80, 80);
+    c.setWorldTransform(XForm{0.8, 0.6, -0.6, 0.8, 40, 0}); // turned about 37 degrees
+    c.setBkMode(bkTransparent);
+    c.fillRect(Rect{0, 0, 60, 60}, Brush::hatched(hsHorizontal, kRed));
+    Ink ink = inkOf(c, kRed);
+    ASSERT_GT(ink.count, 100);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (c.getPixel(x, y) == kRed)
+                ASSERT_EQ(y % 8, 4) << x << "," << y;
+}
+
+TEST(Canvas, AntialiasingIsOnlyOnRequest)
+{
+    BitmapCanvas c(200, 60);
+    c.setAntialiasing(true);
+    c.setBkMode(bkTransparent);
+    c.setFont(testFont(-24));
+    c.textOut(5, 5, QStringLiteral("Smooth text"));
+    Ink black = inkOf(c, clBlack), any = inkNotWhite(c);
+    EXPECT_GT(any.count, black.count);
+}
+
+TEST(Canvas, BorrowedPainterKeepsItsTransformAsTheBase)
+{
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.translate(10, 5);
+        QPainterCanvas c(&p, Size{30, 35}, 96, 96);
+        c.fillRect(Rect{0, 0, 4, 3}, Brush::solid(kRed));
+        c.setPen(pen(psSolid, 0, kBlue));
+        c.moveTo(0, 10);
+        c.lineTo(5, 10);
+    }
+    EXPECT_EQ(img.pixelColor(10, 5), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(13, 7), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(14, 7), QColor(255, 255, 255));
+    EXPECT_EQ(img.pixelColor(10, 15), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(15, 15), QColor(255, 255, 255));
+}
+
+TEST(Canvas, VectorDevicesDrawTheSameShapes)
+{
+    // A picture records vector drawing like a printer or PDF does; played
+    // back onto a bitmap, the shapes land where the bitmap canvas puts them.
+    QPicture pic;
+    {
+        QPainterCanvas c(&pic, 96, 96);
+        c.fillRect(Rect{5, 5, 25, 15}, Brush::solid(kRed));
+        c.setPen(pen(psSolid, 0, kBlue));
+        c.setBrush(Brush::solid(kGreen));
+        c.rectangle(30, 5, 50, 25);
+        c.ellipse(5, 30, 45, 50);
+        c.setPen(pen(psDash, 0));
+        c.moveTo(5, 55);
+        c.lineTo(55, 55);
+        c.setFont(testFont(-12));
+        c.textOut(5, 60, QStringLiteral("PDF"));
+    }
+    QImage img(80, 80, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.drawPicture(0, 0, pic);
+    }
+    auto at = [&](int x, int y) { return img.pixelColor(x, y); };
+    EXPECT_EQ(at(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(at(24, 14), QColor(255, 0, 0));
+    EXPECT_EQ(at(25, 14), QColor(255, 255, 255));
+    EXPECT_EQ(at(40, 15), QColor(0, 255, 0));
+    EXPECT_EQ(at(30, 15), QColor(0, 0, 255));
+    EXPECT_EQ(at(25, 40), QColor(0, 255, 0));
+    EXPECT_EQ(at(10, 55), QColor(0, 0, 0));
+    EXPECT_EQ(at(10, 56), QColor(255, 255, 255));
+    EXPECT_EQ(at(22, 55), QColor(0, 0, 0));
+    EXPECT_EQ(at(25, 55), QColor(255, 255, 255)); // in the gap after 18 pixels
+    bool text = false;
+    for (int y = 60; y < 75; ++y)
+        for (int x = 5; x < 30; ++x)
+            text |= at(x, y) == QColor(0, 0, 0);
+    EXPECT_TRUE(text);
+}
+
+TEST(Canvas, DrawsOntoAPdfWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(300);
+        QPainterCanvas c(&pdf);
+        EXPECT_EQ(c.dpiX(), 300);
+        EXPECT_GT(c.deviceSize().cx, 1000);
+        c.setPen(pen(psDashDot, 0));
+        c.setBrush(Brush::hatched(hsDiagCross, kRed));
+        c.rectangle(100, 100, 900, 500);
+        c.setPen(pen(psInsideFrame, 12, kBlue));
+        c.ellipse(100, 600, 900, 1000);
+        c.intersectClipRect(Rect{0, 0, 600, 3000});
+        c.setFont(testFont(-60, 300));
+        c.textOut(200, 1400, QStringLiteral("Printed text"));
+        c.end();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_GT(f.size(), 1000);
+}
+
+TEST(Canvas, OneBitBitmapCanvasHandsOutABlackAndWhitePicture)
+{
+    BitmapCanvas c(16, 8, 96, QImage::Format_Mono);
+    c.fillRect(Rect{0, 0, 4, 8}, Brush::solid(clBlack));
+    c.fillRect(Rect{4, 0, 8, 8}, Brush::solid(RGB(100, 100, 100)));
+    const QImage& img = c.image();
+    EXPECT_EQ(img.format(), QImage::Format_Mono);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(5, 0), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(10, 0), QColor(255, 255, 255));
+    // Drawing goes on after the picture was taken.
+    c.setPixel(15, 7, clBlack);
+    EXPECT_EQ(c.image().pixelColor(15, 7), QColor(0, 0, 0));
+}
+
+TEST(Canvas, FarOutCoordinatesAreSafe)
+{
+    // Every call with corners at the ends of the int range: nothing may
+    // overflow, hang or crash, and what shows on the device is plausible.
+    const int lo = INT_MIN, hi = INT_MAX;
+    const Rect huge{lo, lo, hi, hi};
+    for (int variant = 0; variant < 3; ++variant) {
+        BitmapCanvas bmp(20, 20);
+        RecordingCanvas rec;
+        for (Canvas* c : {static_cast<Canvas*>(&bmp), static_cast<Canvas*>(&rec)}) {
+            if (variant == 1)
+                c->setWorldTransform(XForm{0.5, 0.5, -0.5, 0.5, 3, 3});
+            if (variant == 2)
+                c->setPen(pen(psInsideFrame, 9));
+            c->excludeClipRect(Rect{lo, lo, hi, 5});
+            c->setBrush(Brush::hatched(hsCross, kRed));
+            c->rectangle(lo, lo, hi, hi);
+            c->ellipse(lo, lo, hi, hi);
+            c->fillRect(huge, Brush::solid(kBlue));
+            c->frameRect(huge, Brush::solid(kGreen));
+            c->polygon({{lo, lo}, {hi, lo}, {hi, hi}});
+            c->moveTo(lo, hi);
+            c->lineTo(hi, lo);
+            c->polyline({{lo, 0}, {hi, 0}, {0, hi}});
+            c->extTextOut(hi - 5, lo + 5, ETO_OPAQUE | ETO_CLIPPED, &huge, QStringLiteral("far"), {hi, hi, hi});
+            Rect r = huge;
+            c->drawText(QStringLiteral("far out text"), r, DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS);
+            c->stretchDraw(huge, QImage(2, 2, QImage::Format_ARGB32));
+            c->setPixel(lo, hi, kRed);
+            c->setTextAlign(TA_UPDATECP);
+            c->moveTo(hi - 2, lo + 2);
+            c->extTextOut(0, 0, 0, nullptr, QStringLiteral("far"), {hi, hi, hi});
+        }
+        EXPECT_FALSE(rec.lines().empty());
+        // The excluded top rows stay white.
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(bmp.getPixel(x, 2), clWhite) << x << " variant " << variant;
     }
 }

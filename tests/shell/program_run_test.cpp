@@ -1,5 +1,5 @@
 // Runs the built Corvane7 as a user would start it, and closes it with
-// SIGTERM.
+// SIGTERM or SIGINT.
 #include <gtest/gtest.h>
 
 #include "support/SettingsDefaults.h"
@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -30,8 +32,8 @@ struct RunResult {
 };
 
 // Starts the program with HOME at home, waits until its start-up has finished
-// (the execution log's last start-up line), then sends SIGTERM.
-RunResult runOnce(const QString& home, const QStringList& extraEnv)
+// (the execution log's last start-up line), then sends the signal.
+RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_NUMERIC", "LANG"})
@@ -64,7 +66,7 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv)
         }
         QThread::msleep(50);
     }
-    p.terminate(); // SIGTERM
+    ::kill(pid_t(p.processId()), signal);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished(10000);
@@ -90,7 +92,7 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
 {
     ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
     QTemporaryDir home;
-    const RunResult first = runOnce(home.path(), {});
+    const RunResult first = runOnce(home.path(), {}, SIGTERM);
     ASSERT_TRUE(first.started);
     EXPECT_TRUE(first.ready) << first.errors.toStdString();
     EXPECT_EQ(first.status, QProcess::NormalExit) << first.errors.toStdString();
@@ -122,7 +124,7 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
     // Under a ',' decimal locale the file stays byte for byte the same.
     if (!haveCommaLocale())
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (tools/setup.sh generates it)";
-    const RunResult second = runOnce(home.path(), {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    const RunResult second = runOnce(home.path(), {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"}, SIGINT);
     EXPECT_TRUE(second.ready);
     EXPECT_EQ(second.status, QProcess::NormalExit) << second.errors.toStdString();
     EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();

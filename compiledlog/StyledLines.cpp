@@ -1,0 +1,375 @@
+#include "compiledlog/StyledLines.h"
+
+#include "platform/Bytes.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// ---------------------------------------------------------------------------
+// Line walk
+
+void LineDDA(int x1, int y1, int x2, int y2, const std::function<void(int x, int y)>& visit)
+{
+    // Bresenham's walk along the major axis; the end point is not visited.
+    int dx = x2 - x1, dy = y2 - y1;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    int x = x1, y = y1;
+    if (dx > dy) {
+        long long err = 2LL * dy - dx;
+        for (int i = 0; i < dx; ++i) {
+            visit(x, y);
+            if (err > 0) {
+                y += sy;
+                err += 2LL * dy - 2LL * dx;
+            } else {
+                err += 2LL * dy;
+            }
+            x += sx;
+        }
+    } else {
+        long long err = 2LL * dx - dy;
+        for (int i = 0; i < dy; ++i) {
+            visit(x, y);
+            if (err > 0) {
+                x += sx;
+                err += 2LL * dx - 2LL * dy;
+            } else {
+                err += 2LL * dx;
+            }
+            y += sy;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Styled lines
+
+namespace {
+
+int PatternPeriod(int width)
+{
+    const int r = width / 2;
+    return r > 0 ? 12 * width : 12;
+}
+
+} // namespace
+
+bool StyledPointOn(int style, int width, int n)
+{
+    const int P = PatternPeriod(width);
+    auto at = [P](int twelfths) { return plat::MulDiv(P, twelfths, 12); };
+    const int m = ((n % P) + P) % P;
+    switch (style) {
+    case lsDash:
+        return m <= at(6);
+    case lsDot:
+        return ((n % at(2)) + at(2)) % at(2) == 0;
+    case lsDashDot:
+        return m <= at(8) || m == at(10);
+    case lsDashDotDot:
+        return m <= at(6) || m == at(8) || m == at(10);
+    default:
+        return false;
+    }
+}
+
+void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, plat::Canvas& canvas, int style,
+                    plat::COLORREF colour, int width)
+{
+    if (x1 == x2) {
+        y1 = std::max(y1, 0);
+        y2 = std::min(y2, clipBottom);
+    }
+    canvas.setBrush(plat::Brush::solid(colour));
+    if (style == lsSolid) {
+        canvas.setPen(plat::Pen{plat::psSolid, width, colour});
+        canvas.moveTo(x1, y1);
+        canvas.lineTo(x2, y2);
+        return;
+    }
+    // The line is made of dots.
+    plat::Pen pen = canvas.pen();
+    pen.style = plat::psClear;
+    pen.color = colour;
+    pen.width = width;
+    canvas.setPen(pen);
+    if (style < lsDash || style > lsDashDotDot)
+        return;
+
+    const int r = width / 2;
+    const int odd = width % 2;
+    const plat::Brush brush = plat::Brush::solid(colour);
+    int n = phase;
+    LineDDA(x1, y1, x2, y2, [&](int x, int y) {
+        if (StyledPointOn(style, width, n)) {
+            if (r <= 0)
+                canvas.setPixel(x, y, colour);
+            else if (r == 1 && odd == 0)
+                canvas.fillRect(plat::Rect{x, y, x + 2, y + 2}, brush);
+            else
+                // A dot fills the box (x - r - odd, y - r - odd) to (x + r + 1,
+                // y + r + 1) without its right and bottom edge: 4 pixels wide
+                // at width 3. Without an outline the device fills an ellipse
+                // one pixel short of its box, so the box given is one larger.
+                canvas.ellipse(x - r - odd, y - r - odd, x + r + 2, y + r + 2);
+        }
+        ++n;
+    });
+    phase = n;
+    pen.style = style;
+    canvas.setPen(pen);
+}
+
+void DrawStyledPolyline(const std::vector<plat::Point>& points, int clipBottom, plat::Canvas& canvas, int style,
+                        plat::COLORREF colour, int width)
+{
+    int phase = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        DrawStyledLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, clipBottom, phase, canvas, style,
+                       colour, width);
+}
+
+void DrawStyledRect(const plat::Rect& rc, plat::Canvas& canvas, int style, plat::COLORREF colour, int width, bool fill,
+                    plat::COLORREF fillColour)
+{
+    if (fill)
+        canvas.fillRect(rc, plat::Brush::solid(fillColour));
+    int phase = 0;
+    const int b = rc.bottom;
+    DrawStyledLine(rc.left, rc.top, rc.right, rc.top, b, phase, canvas, style, colour, width);
+    DrawStyledLine(rc.right, rc.top, rc.right, rc.bottom, b, phase, canvas, style, colour, width);
+    DrawStyledLine(rc.right, rc.bottom, rc.left, rc.bottom, b, phase, canvas, style, colour, width);
+    DrawStyledLine(rc.left, rc.bottom, rc.left, rc.top, b, phase, canvas, style, colour, width);
+}
+
+// ---------------------------------------------------------------------------
+// Line specifications
+
+namespace {
+
+bool ParseInt32(const QString& s, qint64 lo, qint64 hi, qint64& out)
+{
+    bool ok = false;
+    const qint64 v = s.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool ParseLineSpec(const QString& text, int& style, int& width, plat::COLORREF& colour)
+{
+    const int a = text.indexOf(QLatin1Char('/'));
+    if (a < 0)
+        return false;
+    const int b = text.indexOf(QLatin1Char('/'), a + 1);
+    if (b < 0)
+        return false;
+    qint64 s = 0, w = 0, c = 0;
+    if (!ParseInt32(text.left(a), INT32_MIN, INT32_MAX, s) || !ParseInt32(text.mid(a + 1, b - a - 1), INT32_MIN, INT32_MAX, w)
+        // A colour is written as a signed 32-bit number; an unsigned one is read too.
+        || !ParseInt32(text.mid(b + 1), INT32_MIN, UINT32_MAX, c))
+        return false;
+    if (s >= lsSolid && s <= lsDashDotDot)
+        style = int(s);
+    width = int(w);
+    colour = plat::COLORREF(std::uint32_t(c));
+    return true;
+}
+
+QString LineSpecText(int style, int width, plat::COLORREF colour)
+{
+    return QStringLiteral("%1/%2/%3").arg(style).arg(width).arg(std::int32_t(colour));
+}
+
+void AssignLineStyle(std::uint8_t& outStyle, int& outWidth, plat::COLORREF& outColour, int style, int width,
+                     plat::COLORREF colour)
+{
+    outStyle = std::uint8_t(style);
+    outWidth = width;
+    outColour = colour;
+}
+
+bool FormatLineSpec(QString& text)
+{
+    int style = 0, width = 0;
+    plat::COLORREF colour = 0;
+    if (!ParseLineSpec(text, style, width, colour)) {
+        style = 0;
+        width = 0;
+        colour = 0;
+    }
+    if (style < lsSolid || style > lsDashDotDot)
+        style = 0;
+    if (!EditLineStyle(style, width, colour))
+        return false;
+    if (style < lsSolid || style > lsDashDotDot)
+        style = 0;
+    text = LineSpecText(style, width, colour);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Samples
+
+void DrawLineSample(int style, int width, plat::COLORREF colour, plat::Canvas& picture)
+{
+    const plat::Size size = picture.deviceSize();
+    picture.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    picture.setBrush(plat::Brush::solid(plat::clWhite));
+    picture.rectangle(0, 0, size.cx, size.cy);
+    const int h = size.cy / 2;
+    int phase = 0;
+    DrawStyledLine(width, h, size.cx - width, h, picture.clipBox().bottom, phase, picture, style, colour, width);
+}
+
+void DrawLineStyleBox(int style, int width, plat::COLORREF colour, plat::Canvas& canvas, const plat::Rect& rect)
+{
+    if (rect.height() < width)
+        return;
+    const plat::Pen kept = canvas.pen();
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clWhite});
+    canvas.setBrush(plat::Brush::solid(plat::clWhite));
+    canvas.rectangle(rect);
+    const int y = (rect.top + rect.bottom) / 2;
+    int phase = 0;
+    DrawStyledLine(rect.left + width, y, rect.right - width, y, rect.bottom, phase, canvas, style, colour, width);
+    canvas.setPen(kept);
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps and placeable metafiles
+
+std::int64_t GetBitmapFileInfo(const QString& fileName, int& width, int& height)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FormatError(QStringLiteral("Cannot open the bitmap file %1.").arg(fileName));
+    const std::int64_t size = f.size();
+    plat::ByteReader r(f.read(64), fileName);
+    r.setRecord(QStringLiteral("bitmap file header"));
+    if (r.u8() != 'B' || r.u8() != 'M')
+        r.fail(QStringLiteral("not a bitmap file"));
+    r.seek(14);
+    r.setRecord(QStringLiteral("bitmap information header"));
+    const std::uint32_t headerSize = r.u32();
+    if (headerSize == 12) { // the old core header
+        width = r.u16();
+        height = r.u16();
+    } else if (headerSize >= 40) {
+        const std::int32_t w = r.i32();
+        const std::int32_t h = r.i32();
+        if (w < 0 || h == INT32_MIN)
+            r.fail(QStringLiteral("bad bitmap size"));
+        width = w;
+        height = std::abs(h); // negative: stored top-down
+    } else {
+        r.fail(QStringLiteral("unknown bitmap header size %1").arg(headerSize));
+    }
+    return size;
+}
+
+void StretchBitmapToDC(plat::Canvas& canvas, const QImage& bitmap, int x, int y, int width, int height)
+{
+    if (bitmap.width() == 0 || bitmap.height() == 0)
+        return;
+    // A plain copy of the colours: no blending with what is below.
+    const QImage opaque = bitmap.hasAlphaChannel() ? bitmap.convertToFormat(QImage::Format_RGB32) : bitmap;
+    canvas.stretchDraw(plat::Rect{x, y, x + width, y + height}, opaque);
+}
+
+std::uint16_t PlaceableChecksum(const QByteArray& header)
+{
+    plat::ByteReader r(header, QStringLiteral("placeable metafile header"));
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum ^= r.u16();
+    return sum;
+}
+
+void AddPlaceableHeader(QByteArray& stream, std::uint32_t sizeInWords, const plat::Rect& box)
+{
+    if (stream.size() < 18)
+        throw plat::FormatError(QStringLiteral("A Windows metafile needs its 18-byte header."));
+    // The size field of the metafile header.
+    for (int i = 0; i < 4; ++i)
+        stream[6 + i] = char((sizeInWords >> (8 * i)) & 0xFF);
+    auto i16 = [](int v) {
+        if (v < INT16_MIN || v > INT16_MAX)
+            throw plat::RangeError("placeable metafile bounds out of range");
+        return std::int16_t(v);
+    };
+    plat::ByteWriter w;
+    w.u32(0x9AC6CDD7u);
+    w.u16(0);
+    w.i16(i16(box.left));
+    w.i16(i16(box.top));
+    w.i16(i16(box.right));
+    w.i16(i16(box.bottom));
+    w.u16(std::uint16_t(plat::Screen::pixelsPerInch()));
+    w.u32(0);
+    QByteArray header = w.data();
+    const std::uint16_t sum = PlaceableChecksum(header);
+    plat::ByteWriter c;
+    c.u16(sum);
+    header += c.data();
+    stream.prepend(header);
+}
+
+// ---------------------------------------------------------------------------
+// Four-corner records
+
+void TranslateCorners(TCorners& corners, double dx, double dy)
+{
+    for (TDPoint& p : corners.p) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
+void RotateCornersAboutOrigin(TCorners& corners, double angle)
+{
+    const double a = angle * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    for (TDPoint& p : corners.p) {
+        const double x = p.x, y = p.y;
+        p.x = x * c + y * s;
+        p.y = y * c - x * s;
+    }
+}
+
+void RotateCorners(TCorners& corners, const TDPoint& centre, double angle)
+{
+    TranslateCorners(corners, -centre.x, -centre.y);
+    RotateCornersAboutOrigin(corners, angle);
+    TranslateCorners(corners, centre.x, centre.y);
+}
+
+void InitCorners(TCorners& corners, double left, double top, double right, double bottom)
+{
+    corners.p[0] = {left, top};
+    corners.p[1] = {right, top};
+    corners.p[2] = {right, bottom};
+    corners.p[3] = {left, bottom};
+}
+
+plat::Rect CornersBounds(const TCorners& corners)
+{
+    double x0 = corners.p[0].x, x1 = x0, y0 = corners.p[0].y, y1 = y0;
+    for (const TDPoint& p : corners.p) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return plat::Rect{plat::Trunc(std::floor(x0)), plat::Trunc(std::floor(y0)), plat::Ceil(x1), plat::Ceil(y1)};
+}

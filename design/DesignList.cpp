@@ -1,0 +1,503 @@
+#include "design/DesignList.h"
+
+#include "design/Controller.h"
+#include "design/DesignGlobals.h"
+#include "design/DesignSettings.h"
+#include "design/TldBase.h"
+#include "foundation/Messages.h"
+#include "foundation/Status.h"
+#include "foundation/XmlNodes.h"
+#include "platform/Numeric.h"
+#include "platform/Responder.h"
+#include "platform/SafeFile.h"
+#include "platform/Screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Header
+
+void TXLDFHeader::SetDefaults()
+{
+    const TDesignSettings s = CurrentDesignSettings();
+    id = QStringLiteral("2007.0");
+    pageHeight = s.pageHeight;
+    pageWidth = s.pageWidth;
+    header1Height = header2Height = footer1Height = footer2Height = 0;
+    orientation = s.orientation;
+    snapGrid = s.gridSize;
+    gridShown = s.gridOn;
+    snapOn = s.snapOn;
+    unitsInches = s.unitInchs;
+    report = s.report;
+    reportHeight = 0;
+}
+
+bool TXLDFHeader::LoadFromXML(const QDomElement& h)
+{
+    SetDefaults();
+    for (const QDomElement& c : XmlChildElements(h)) {
+        const QString t = c.text();
+        if (XmlNameIs(c, u"ID"))
+            id = t;
+        else if (XmlNameIs(c, u"PAGEHEIGHT"))
+            pageHeight = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"PAGEWIDTH"))
+            pageWidth = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"HDR1_HT"))
+            header1Height = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"HDR2_HT"))
+            header2Height = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"FTR1_HT"))
+            footer1Height = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"FTR2_HT"))
+            footer2Height = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"RPT"))
+            report = XmlTextToBool(t);
+        else if (XmlNameIs(c, u"RPT_HT"))
+            reportHeight = StrToFloatStrict(t);
+        else if (XmlNameIs(c, u"ORIENTATION"))
+            orientation = std::uint8_t(XmlTextToInt(t));
+        else if (XmlNameIs(c, u"SNAP_GRID"))
+            snapGrid = XmlTextToInt(t);
+        else if (XmlNameIs(c, u"SNAP_GRID_ON"))
+            gridShown = XmlTextToBool(t);
+        else if (XmlNameIs(c, u"SNAP_ON"))
+            snapOn = XmlTextToBool(t);
+        else if (XmlNameIs(c, u"INCHS"))
+            unitsInches = XmlTextToBool(t);
+    }
+    return true;
+}
+
+void TXLDFHeader::SaveToXML(QDomElement& root) const
+{
+    QDomElement h = root.ownerDocument().createElement(QStringLiteral("LDFX_HEADER"));
+    root.insertBefore(h, root.firstChild());
+    XmlAddText(h, QStringLiteral("ID"), id);
+    XmlAddFloat(h, QStringLiteral("PAGEHEIGHT"), pageHeight);
+    XmlAddFloat(h, QStringLiteral("PAGEWIDTH"), pageWidth);
+    XmlAddFloat(h, QStringLiteral("HDR1_HT"), header1Height);
+    XmlAddFloat(h, QStringLiteral("HDR2_HT"), header2Height);
+    XmlAddFloat(h, QStringLiteral("FTR1_HT"), footer1Height);
+    XmlAddFloat(h, QStringLiteral("FTR2_HT"), footer2Height);
+    XmlAddBool(h, QStringLiteral("RPT"), report);
+    XmlAddFloat(h, QStringLiteral("RPT_HT"), reportHeight);
+    XmlAddInt(h, QStringLiteral("ORIENTATION"), orientation);
+    XmlAddInt(h, QStringLiteral("SNAP_GRID"), snapGrid);
+    XmlAddBool(h, QStringLiteral("SNAP_GRID_ON"), gridShown);
+    XmlAddBool(h, QStringLiteral("SNAP_ON"), snapOn);
+    XmlAddBool(h, QStringLiteral("INCHS"), unitsInches);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+TBaseList::~TBaseList()
+{
+    clear();
+}
+
+bool TBaseList::contains(const TldBase* e) const
+{
+    return std::find(m_items.begin(), m_items.end(), e) != m_items.end();
+}
+
+void TBaseList::add(std::unique_ptr<TldBase> entity)
+{
+    if (!m_owns)
+        throw std::logic_error("an entity handed to a list that does not own its entities");
+    m_items.push_back(entity.release());
+}
+
+void TBaseList::addRef(TldBase* entity)
+{
+    if (m_owns)
+        throw std::logic_error("an entity reference handed to an owning list");
+    m_items.push_back(entity);
+}
+
+void TBaseList::remove(TldBase* entity)
+{
+    std::erase(m_items, entity);
+}
+
+void TBaseList::DeleteEntity(TldBase* entity)
+{
+    if (!contains(entity))
+        return;
+    remove(entity);
+    if (m_owns)
+        delete entity;
+    else if (TDesignSectionView* v = entity->container())
+        v->destroy(entity);
+}
+
+void TBaseList::clear()
+{
+    std::vector<TldBase*> old;
+    old.swap(m_items);
+    if (m_owns)
+        for (TldBase* e : old)
+            delete e;
+}
+
+bool TBaseList::LoadFromLDFX(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames,
+                             TldController* controller)
+{
+    loadStatus = lsOk;
+    std::unique_ptr<TldController> bare;
+    if (!controller) {
+        bare = TldController::CreateBare();
+        controller = bare.get();
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.isNull() || XmlChildElements(root).isEmpty()) {
+        loadStatus = lsEmptyDocument;
+        return false;
+    }
+    if (!XmlNameIs(root, u"LDFX")) {
+        loadStatus = lsNotLdfx;
+        return false;
+    }
+    bool headerRead = false;
+    // Comments, processing instructions and white space between the
+    // elements are not parts of the design.
+    for (const QDomElement& child : XmlChildElements(root)) {
+        TDesignSection section = dsBody;
+        if (XmlNameIs(child, u"LDFX_HEADER")) {
+            header.LoadFromXML(child);
+            headerRead = true;
+        } else if (SectionFromElementName(child.tagName(), section)) {
+            if (!controller->LoadEntities(child, controller->view(section), groupNames, this, plat::Point{}, false,
+                                          section)) {
+                loadStatus = lsAborted;
+                return false;
+            }
+        } else {
+            throw EDesignError(child.tagName() + QStringLiteral(" is not a valid parent."));
+        }
+    }
+    if (!headerRead)
+        loadStatus = lsNoHeader;
+    return loadStatus == lsOk;
+}
+
+QString TBaseList::GetLoadError() const
+{
+    switch (loadStatus) {
+    case lsEmptyDocument: return QStringLiteral("is an Empty Document");
+    case lsNotLdfx: return QStringLiteral("is not an LDFX Header");
+    case lsNoHeader: return QStringLiteral("has an invalid header");
+    case lsAborted: return QStringLiteral("was not loaded: loading was aborted");
+    default: return {};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+namespace {
+
+TLdfReaderFn& LdfReader()
+{
+    static TLdfReaderFn fn;
+    return fn;
+}
+
+QString Extension(const QString& fileName)
+{
+    return QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
+}
+
+QString BackupName(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    const QString base = fi.suffix().isEmpty() ? fi.fileName() : fi.fileName().left(fi.fileName().size() - fi.suffix().size() - 1);
+    return fi.dir().filePath(base + QStringLiteral(".~ldx"));
+}
+
+QStringList NamesOf(const TldBase* e)
+{
+    if (e->type() == etCrossPlot) {
+        QStringList names;
+        for (const QString& n : e->CurveNames())
+            if (!n.isEmpty())
+                names << n;
+        return names;
+    }
+    return e->entityName().isEmpty() ? QStringList() : QStringList{e->entityName()};
+}
+
+// Sorted without regard to case, each name once.
+QStringList SortedDistinct(QStringList names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList out;
+    for (const QString& n : names)
+        if (out.isEmpty() || out.last().compare(n, Qt::CaseInsensitive) != 0)
+            out << n;
+    return out;
+}
+
+TEntityTypeSet RelatedTypes(int code)
+{
+    switch (code) {
+    case 1: return {1};
+    case 5: case 6: case 27: return {5, 6};
+    case 8: case 17: case 24: return {8, 24};
+    case 9: case 18: return {9, 22, 33};
+    case 34: return {8, 9, 24};
+    default: return {code};
+    }
+}
+
+} // namespace
+
+void SetLdfReader(TLdfReaderFn fn)
+{
+    LdfReader() = std::move(fn);
+}
+
+std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* loadError)
+{
+    const QString ext = Extension(fileName);
+    auto list = std::make_unique<TBaseList>(true);
+    TXLDFHeader header;
+    QStringList groups;
+    bool ok = false;
+    if (ext == QLatin1String(".ldfx")) {
+        const QDomDocument doc = XmlLoadFile(fileName);
+        ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+    } else if (ext == QLatin1String(".ldf")) {
+        if (!LdfReader()) {
+            if (loadError)
+                *loadError = QStringLiteral("cannot be read: older design files are not supported here");
+            return nullptr;
+        }
+        ok = LdfReader()(*list, fileName, header, &groups, nullptr);
+    } else {
+        if (loadError)
+            *loadError = QStringLiteral("is not a design file");
+        return nullptr;
+    }
+    HideStatus();
+    if (!ok) {
+        if (loadError)
+            *loadError = list->GetLoadError();
+        return nullptr;
+    }
+    return list;
+}
+
+bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
+{
+    if (Extension(fileName) != QLatin1String(".ldfx"))
+        return false; // older binary headers are read by their own reader
+    const QDomDocument doc = XmlLoadFile(fileName);
+    const QDomElement root = doc.documentElement();
+    if (!XmlNameIs(root, u"LDFX"))
+        return false;
+    const QDomElement h = XmlFindChild(root, u"LDFX_HEADER");
+    if (h.isNull())
+        return false;
+    header.LoadFromXML(h);
+    return true;
+}
+
+bool WriteDesignHeader(const QString& fileName, const TXLDFHeader& header)
+{
+    if (Extension(fileName) != QLatin1String(".ldfx"))
+        return false;
+    QDomDocument doc = XmlLoadFile(fileName);
+    QDomElement root = doc.documentElement();
+    if (!XmlNameIs(root, u"LDFX"))
+        return false;
+    bool found = false;
+    for (const QDomElement& c : XmlChildElements(root))
+        if (XmlNameIs(c, u"LDFX_HEADER")) {
+            root.removeChild(c);
+            found = true;
+        }
+    if (!found)
+        return false;
+    header.SaveToXML(root);
+    QString error;
+    if (!XmlSaveFile(fileName, doc, &error)) {
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+QStringList GetDesignEntityNames(const QString& fileName, int typeCode, QStringList* groupNames)
+{
+    if (groupNames)
+        groupNames->clear();
+    std::unique_ptr<TBaseList> list;
+    try {
+        list = LoadDesignList(fileName);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!list)
+        return {};
+    const TEntityTypeSet types = RelatedTypes(typeCode & 0x7F);
+    QStringList names;
+    QStringList groups;
+    for (const TldBase* e : list->items()) {
+        if (types.contains(e->type()))
+            names << NamesOf(e);
+        if (e->type() == etEditText)
+            groups << e->FieldValue(u"GROUP").toString();
+    }
+    if (groupNames && (typeCode & 0x7F) == etEditText)
+        *groupNames = SortedDistinct(groups);
+    return SortedDistinct(names);
+}
+
+std::vector<TDataEntity> DesignDataEntities(const TBaseList& list)
+{
+    static const TEntityTypeSet plain{1, 5, 6, 9, 10, 11, 12, 13, 15, 16, 22, 23, 25, 26, 28, 32, 33};
+    std::vector<TDataEntity> out;
+    for (const TldBase* e : list.items()) {
+        const QString name = e->entityName();
+        switch (e->type()) {
+        case etCurve:
+            if (name.isEmpty())
+                break;
+            if (e->FieldValue(u"TRUEDEPTH").toBool()) {
+                out.emplace_back(name, etScaleBar);
+            } else if (e->FieldValue(u"SCALE").toInt() == 2) {
+                out.emplace_back(name, etUserScaleTable);
+                out.emplace_back(name, etCurve);
+            } else {
+                out.emplace_back(name, etCurve);
+            }
+            break;
+        case etScaleBar:
+            if (!name.isEmpty() && e->FieldValue(u"STYLE").toInt() == 2)
+                out.emplace_back(name, etScaleBar);
+            break;
+        case etCrossPlot:
+            for (const QString& n : NamesOf(e))
+                out.emplace_back(n, etCrossPlot);
+            break;
+        default:
+            if (plain.contains(e->type()) && !name.isEmpty())
+                out.emplace_back(name, e->type());
+        }
+    }
+    return out;
+}
+
+void GetDesignDataEntities(const QString& fileName, std::vector<TDataEntity>& list)
+{
+    list.clear();
+    std::unique_ptr<TBaseList> design;
+    try {
+        design = LoadDesignList(fileName);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (design)
+        list = DesignDataEntities(*design);
+}
+
+bool CheckHeaderFooterFit(int header1Bottom, int header2Bottom, int footer1Bottom, int reportBottom,
+                          int footer2Bottom, int pageLengthPixels)
+{
+    const TDesignSettings s = CurrentDesignSettings();
+    if (s.continuous)
+        return true;
+    const int m = plat::RoundHalfEven(plat::Screen::pixelsPerInch() * s.headerMargin);
+    auto band = [&](int headerChoice, int footerChoice) {
+        std::int64_t length = 0;
+        if (headerChoice == 1)
+            length += header1Bottom + m;
+        else if (headerChoice == 2)
+            length += header2Bottom + m;
+        if (footerChoice == 1)
+            length += footer1Bottom + m;
+        else if (footerChoice == 2)
+            length += footer2Bottom + m;
+        return length;
+    };
+    QStringList kinds;
+    if (reportBottom > pageLengthPixels)
+        kinds << QStringLiteral("Report Header");
+    if (band(s.headerPage1, s.footerPage1) > pageLengthPixels)
+        kinds << QStringLiteral("First Page");
+    if (band(s.headerPage2, s.footerPage2) > pageLengthPixels)
+        kinds << QStringLiteral("Middle Pages");
+    if (band(s.headerPageLast, s.footerPageLast) > pageLengthPixels)
+        kinds << QStringLiteral("Last Page");
+    if (kinds.isEmpty())
+        return true;
+    const QString text = QStringLiteral("The following page's combination of header and footer are longer than the page length:\r\n")
+        + kinds.join(QStringLiteral(", ")) + QStringLiteral("\r\n\r\nDo you want to continue?");
+    return plat::Ask(plat::MessageKind::Warning, QString(), text, plat::ansYes | plat::ansNo, plat::ansYes) == plat::ansYes;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+const TDesignSection kFileOrder[] = {dsReport, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsBody};
+}
+
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TldController& controller)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("LDFX"));
+    doc.appendChild(root);
+    header.SaveToXML(root);
+    for (TDesignSection s : kFileOrder)
+        controller.SaveSection(root, controller.view(s), SectionElementName(s));
+    return doc;
+}
+
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TBaseList& list)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("LDFX"));
+    doc.appendChild(root);
+    header.SaveToXML(root);
+    for (TDesignSection s : kFileOrder) {
+        QDomElement sec = XmlAddChild(root, SectionElementName(s));
+        for (TldBase* e : list.items())
+            if (e->section() == s)
+                e->SaveToXML(sec);
+    }
+    return doc;
+}
+
+bool SaveDesignDocument(const QString& fileName, const QDomDocument& doc, QString* error)
+{
+    const QByteArray bytes = XmlDocumentBytes(doc);
+    QFile old(fileName);
+    if (old.exists()) {
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+            return true; // nothing changed
+        old.close();
+        QString backupError;
+        if (!plat::MakeBackup(fileName, BackupName(fileName), &backupError))
+            ShowWarning(backupError + QStringLiteral("\r\n\r\nUnable to save a backup copy of [")
+                        + QFileInfo(fileName).fileName() + QStringLiteral("]."));
+    }
+    return plat::WriteFileSafely(fileName, bytes, error);
+}
+
+QString PreviewFileName(const QString& designFileName)
+{
+    const QFileInfo fi(designFileName);
+    const QString name = fi.fileName();
+    const QString base = fi.suffix().isEmpty() ? name : name.left(name.size() - fi.suffix().size() - 1);
+    return fi.dir().filePath(base + QStringLiteral(".preview.jpg"));
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The list of the entities of one design, the design header, and the XML
+// design file (.ldfx): reading, writing, header access and the queries the
+// data editor makes of a design.
+
+#include "design/DesignTypes.h"
+#include "platform/Gdi.h"
+
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TldBase;
+class TldController;
+class TDesignSectionView;
+
+// The header of a design (LDFX_HEADER). Defaults come from the settings.
+class TXLDFHeader {
+public:
+    TXLDFHeader() { SetDefaults(); }
+    void SetDefaults();
+
+    QString id;                 // ID
+    double pageHeight = 0;      // PAGEHEIGHT, inches
+    double pageWidth = 0;       // PAGEWIDTH
+    double header1Height = 0;   // HDR1_HT
+    double header2Height = 0;   // HDR2_HT
+    double footer1Height = 0;   // FTR1_HT
+    double footer2Height = 0;   // FTR2_HT
+    std::uint8_t orientation = 0; // ORIENTATION
+    int snapGrid = 0;           // SNAP_GRID, 1/10000 inch
+    bool gridShown = false;     // SNAP_GRID_ON
+    bool snapOn = false;        // SNAP_ON
+    bool unitsInches = true;    // INCHS
+    bool report = false;        // RPT
+    double reportHeight = 0;    // RPT_HT
+
+    // Resets to the defaults, then reads the known children.
+    bool LoadFromXML(const QDomElement& header);
+    // Appends LDFX_HEADER as the first child of the root.
+    void SaveToXML(QDomElement& root) const;
+};
+
+// Load status values.
+enum TLoadStatus : int {
+    lsOk = 0,
+    lsEmptyDocument = -1,
+    lsNotLdfx = -2,
+    lsNoHeader = -3,
+    lsAborted = -4,
+};
+
+// The entities of one design in design order. A list made by loading a
+// design file owns its entities; the designer's gDesignList only indexes the
+// entities its section views own.
+class TBaseList {
+public:
+    explicit TBaseList(bool ownsEntities) : m_owns(ownsEntities) {}
+    ~TBaseList();
+    TBaseList(const TBaseList&) = delete;
+    TBaseList& operator=(const TBaseList&) = delete;
+
+    bool ownsEntities() const { return m_owns; }
+    int count() const { return int(m_items.size()); }
+    TldBase* GetEntity(int i) const { return m_items.at(std::size_t(i)); }
+    const std::vector<TldBase*>& items() const { return m_items; }
+    bool contains(const TldBase* e) const;
+    // Appends an entity; an owning list takes it over.
+    void add(std::unique_ptr<TldBase> entity);
+    // Appends a reference (non-owning lists only).
+    void addRef(TldBase* entity);
+    // Removes the entry without freeing the entity.
+    void remove(TldBase* entity);
+    // Frees the entity (through its owner) and removes the entry.
+    void DeleteEntity(TldBase* entity);
+    void clear();
+
+    int loadStatus = 0;
+    int fileVersion = 0;
+
+    // Reads an .ldfx document into the list and the header. Non-element
+    // children of the root are skipped; Abort on an unknown element ends the
+    // load with false. A bare controller is made when none is given.
+    bool LoadFromLDFX(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames,
+                      TldController* controller = nullptr);
+    QString GetLoadError() const;
+
+private:
+    bool m_owns;
+    std::vector<TldBase*> m_items;
+};
+
+// Reader of older binary designs (.ldf), installed by their reader.
+using TLdfReaderFn = std::function<bool(TBaseList&, const QString& file, TXLDFHeader&, QStringList* groups,
+                                        TldController*)>;
+void SetLdfReader(TLdfReaderFn fn);
+
+// Loads a design file into a new owning list, by extension (".ldfx", ".ldf");
+// nullptr when the reader fails or the extension is neither. Malformed XML
+// and a root child that is not a section raise exceptions (EXmlError,
+// EDesignError). The last load error text is kept in lastError when given.
+std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* loadError = nullptr);
+
+
+bool ReadDesignHeader(QString& fileName, TXLDFHeader& header);
+bool WriteDesignHeader(const QString& fileName, const TXLDFHeader& header);
+
+// Sorted distinct names of the entities feeding a data page of the type
+// (with its related types); empty when the design cannot be loaded or holds
+// none. For edit texts (1) groupNames receives the group names.
+QStringList GetDesignEntityNames(const QString& fileName, int typeCode, QStringList* groupNames = nullptr);
+// The data items a design needs: (name, type code) in design order.
+using TDataEntity = std::pair<QString, TEntityType>;
+void GetDesignDataEntities(const QString& fileName, std::vector<TDataEntity>& list);
+std::vector<TDataEntity> DesignDataEntities(const TBaseList& list);
+
+// True when every page kind's header and footer fit the page, or the user
+// chose to go on.
+bool CheckHeaderFooterFit(int header1Bottom, int header2Bottom, int footer1Bottom, int reportBottom,
+                          int footer2Bottom, int pageLengthPixels);
+
+// The .ldfx document of a header and sections, in file order.
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TldController& controller);
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TBaseList& list);
+// Writes a design document: the previous file is copied to ".~ldx" first,
+// then the new text is written safely. False (with the error) on failure.
+bool SaveDesignDocument(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);
+
+// The preview picture beside a design: header 1 and the body columns of
+// the given entities drawn on a page picture, saved as "<name>.preview.jpg".
+bool SavePreviewImage(const QString& designFileName, const TBaseList& list);
+QString PreviewFileName(const QString& designFileName);

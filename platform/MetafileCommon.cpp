@@ -1,0 +1,434 @@
+#include "platform/MetafileCommon.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::mf {
+
+namespace {
+
+constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5;
+// The largest picture a metafile may hand us (pixels); larger ones are refused
+// rather than allocated.
+constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
+
+void putU16(QByteArray& b, std::uint16_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void putU32(QByteArray& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+QByteArray infoHeader(int w, int h, int bpp, std::uint32_t colours, std::uint32_t imageSize)
+{
+    QByteArray b;
+    putU32(b, 40);
+    putU32(b, std::uint32_t(w));
+    putU32(b, std::uint32_t(h));
+    putU16(b, 1);
+    putU16(b, std::uint16_t(bpp));
+    putU32(b, BI_RGB);
+    putU32(b, imageSize);
+    putU32(b, 3780); // 96 per inch in pixels per metre
+    putU32(b, 3780);
+    putU32(b, colours);
+    putU32(b, 0);
+    return b;
+}
+
+void putRgbQuad(QByteArray& b, COLORREF c)
+{
+    c = ResolveColor(c);
+    b.append(char(GetBValue(c)));
+    b.append(char(GetGValue(c)));
+    b.append(char(GetRValue(c)));
+    b.append('\0');
+}
+
+struct HeaderInfo {
+    std::uint32_t headerSize = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0; // negative: top-down
+    int bpp = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t colours = 0; // entries in the colour table
+    std::uint32_t masks[4] = {0, 0, 0, 0};
+    bool core = false;
+    std::size_t infoSize = 0;
+};
+
+HeaderInfo readHeader(ByteReader& outer, const QByteArray& info)
+{
+    ByteReader r(info);
+    HeaderInfo h;
+    if (info.size() < 12)
+        outer.fail(QStringLiteral("Bitmap header too short"));
+    h.headerSize = r.u32();
+    if (h.headerSize == 12) {
+        h.core = true;
+        h.width = r.u16();
+        h.height = r.u16();
+        r.u16();
+        h.bpp = r.u16();
+    } else if (h.headerSize >= 40 && h.headerSize <= 124) {
+        if (std::size_t(info.size()) < h.headerSize)
+            outer.fail(QStringLiteral("Bitmap header too short"));
+        h.width = r.i32();
+        h.height = r.i32();
+        r.u16();
+        h.bpp = r.u16();
+        h.compression = r.u32();
+        r.u32(); // image size
+        r.u32();
+        r.u32();
+        h.colours = r.u32();
+        r.u32();
+        if (h.headerSize >= 52) {
+            h.masks[0] = r.u32();
+            h.masks[1] = r.u32();
+            h.masks[2] = r.u32();
+            if (h.headerSize >= 56)
+                h.masks[3] = r.u32();
+        }
+    } else {
+        outer.fail(QStringLiteral("Unknown bitmap header size %1").arg(h.headerSize));
+    }
+    if (h.width <= 0 || h.height == 0)
+        outer.fail(QStringLiteral("Bitmap of no size"));
+    if (h.width * std::abs(h.height) > kMaxPixels)
+        outer.fail(QStringLiteral("Bitmap too large (%1 x %2)").arg(h.width).arg(std::abs(h.height)));
+    switch (h.bpp) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 0:
+        if (h.compression == BI_JPEG || h.compression == BI_PNG)
+            break;
+        [[fallthrough]];
+    default: outer.fail(QStringLiteral("Unsupported bitmap depth %1").arg(h.bpp));
+    }
+    std::size_t tableEntries = 0;
+    if (h.bpp <= 8 && h.bpp > 0)
+        tableEntries = (h.colours == 0 || h.colours > (1u << h.bpp)) ? (1u << h.bpp) : h.colours;
+    else if (!h.core)
+        tableEntries = std::min<std::uint32_t>(h.colours, 256);
+    h.colours = std::uint32_t(tableEntries);
+    std::size_t masksSize = (!h.core && h.headerSize == 40 && h.compression == BI_BITFIELDS) ? 12 : 0;
+    h.infoSize = h.headerSize + masksSize + tableEntries * (h.core ? 3 : 4);
+    if (masksSize) {
+        if (std::size_t(info.size()) < 52)
+            outer.fail(QStringLiteral("Bitmap colour masks missing"));
+        ByteReader m(info);
+        m.seek(40);
+        h.masks[0] = m.u32();
+        h.masks[1] = m.u32();
+        h.masks[2] = m.u32();
+    }
+    return h;
+}
+
+int maskShift(std::uint32_t m)
+{
+    if (!m)
+        return 0;
+    int s = 0;
+    while (!(m & 1u)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+int maskBits(std::uint32_t m)
+{
+    m >>= maskShift(m);
+    int n = 0;
+    while (m & 1u) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+int scaleToByte(std::uint32_t v, int bits)
+{
+    if (bits <= 0)
+        return 0;
+    if (bits >= 8)
+        return int(v >> (bits - 8)) & 0xFF;
+    std::uint32_t maxv = (1u << bits) - 1;
+    return int((v * 255 + maxv / 2) / maxv);
+}
+
+} // namespace
+
+Dib EncodeMonoDib(const QImage& mono, COLORREF color0, COLORREF color1)
+{
+    QImage m = mono.convertToFormat(QImage::Format_Mono);
+    const int w = m.width(), h = m.height();
+    const int stride = ((w + 31) / 32) * 4;
+    Dib d;
+    d.info = infoHeader(w, h, 1, 2, std::uint32_t(stride * h));
+    putRgbQuad(d.info, color0);
+    putRgbQuad(d.info, color1);
+    d.bits.resize(qsizetype(stride) * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        char* row = d.bits.data() + qsizetype(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x)
+            if (m.pixelIndex(x, y))
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+    }
+    return d;
+}
+
+Dib EncodeDib(const QImage& picture, bool premultiplied)
+{
+    if (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB) {
+        QColor c0 = picture.colorCount() > 0 ? QColor::fromRgb(picture.color(0)) : QColor(Qt::black);
+        QColor c1 = picture.colorCount() > 1 ? QColor::fromRgb(picture.color(1)) : QColor(Qt::white);
+        return EncodeMonoDib(picture, RGB(c0.red(), c0.green(), c0.blue()), RGB(c1.red(), c1.green(), c1.blue()));
+    }
+    const int w = picture.width(), h = picture.height();
+    Dib d;
+    if (picture.hasAlphaChannel()) {
+        QImage img = picture.convertToFormat(premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+        const int stride = w * 4;
+        d.info = infoHeader(w, h, 32, 0, std::uint32_t(stride * h));
+        d.bits.resize(qsizetype(stride) * h);
+        for (int y = 0; y < h; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            char* row = d.bits.data() + qsizetype(h - 1 - y) * stride;
+            for (int x = 0; x < w; ++x) {
+                row[4 * x] = char(qBlue(src[x]));
+                row[4 * x + 1] = char(qGreen(src[x]));
+                row[4 * x + 2] = char(qRed(src[x]));
+                row[4 * x + 3] = char(qAlpha(src[x]));
+            }
+        }
+        return d;
+    }
+    QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    const int stride = ((w * 3) + 3) / 4 * 4;
+    d.info = infoHeader(w, h, 24, 0, std::uint32_t(stride * h));
+    d.bits.resize(qsizetype(stride) * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        char* row = d.bits.data() + qsizetype(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = char(qBlue(src[x]));
+            row[3 * x + 1] = char(qGreen(src[x]));
+            row[3 * x + 2] = char(qRed(src[x]));
+        }
+    }
+    return d;
+}
+
+std::size_t DibInfoSize(ByteReader& r, const QByteArray& info)
+{
+    return readHeader(r, info).infoSize;
+}
+
+QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, bool keepMono,
+                 std::vector<COLORREF>* paletteOut)
+{
+    HeaderInfo h = readHeader(outer, info);
+    if (std::size_t(info.size()) < h.infoSize)
+        outer.fail(QStringLiteral("Bitmap colour table truncated"));
+    if (h.compression == BI_JPEG || h.compression == BI_PNG) {
+        QImage img = QImage::fromData(bits, h.compression == BI_PNG ? "PNG" : "JPEG");
+        if (img.isNull())
+            outer.fail(QStringLiteral("Embedded picture cannot be read"));
+        return img.convertToFormat(QImage::Format_ARGB32);
+    }
+    std::vector<QRgb> palette;
+    {
+        ByteReader p(info);
+        p.seek(h.headerSize + ((!h.core && h.headerSize == 40 && h.compression == BI_BITFIELDS) ? 12 : 0));
+        for (std::uint32_t i = 0; i < h.colours; ++i) {
+            int b = p.u8(), g = p.u8(), rr = p.u8();
+            if (!h.core)
+                p.u8();
+            palette.push_back(qRgb(rr, g, b));
+        }
+    }
+    if (paletteOut) {
+        paletteOut->clear();
+        for (QRgb c : palette)
+            paletteOut->push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+    }
+    const int w = int(h.width);
+    const int height = int(std::abs(h.height));
+    const bool topDown = h.height < 0;
+    auto rowIndex = [&](int fileRow) { return topDown ? fileRow : height - 1 - fileRow; };
+    auto pal = [&](int i) -> QRgb { return (i >= 0 && std::size_t(i) < palette.size()) ? palette[std::size_t(i)] : qRgb(0, 0, 0); };
+
+    if (keepMono && h.bpp == 1 && h.compression == BI_RGB) {
+        const std::size_t stride = std::size_t((w + 31) / 32) * 4;
+        if (stride * std::size_t(height) > std::size_t(bits.size()))
+            outer.fail(QStringLiteral("Bitmap bits truncated"));
+        QImage img(w, height, QImage::Format_Mono);
+        img.setColorCount(2);
+        img.setColor(0, pal(0) | 0xFF000000u);
+        img.setColor(1, pal(1) | 0xFF000000u);
+        for (int fr = 0; fr < height; ++fr) {
+            const uchar* src = reinterpret_cast<const uchar*>(bits.constData()) + stride * std::size_t(fr);
+            std::memcpy(img.scanLine(rowIndex(fr)), src, std::min<std::size_t>(stride, std::size_t(img.bytesPerLine())));
+        }
+        return img;
+    }
+
+    QImage img(w, height, QImage::Format_ARGB32);
+    img.fill(qRgb(0, 0, 0));
+    const auto* data = reinterpret_cast<const uchar*>(bits.constData());
+    const std::size_t size = std::size_t(bits.size());
+
+    if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+        // Run-length pictures: bounded by both the data and the picture.
+        const bool rle4 = h.compression == BI_RLE4;
+        std::size_t p = 0;
+        int x = 0, fr = 0;
+        auto put = [&](int idx) {
+            if (x < w && fr < height)
+                img.setPixel(x, rowIndex(fr), pal(idx));
+            ++x;
+        };
+        while (p + 1 < size && fr < height) {
+            int n = data[p], c = data[p + 1];
+            p += 2;
+            if (n > 0) {
+                for (int i = 0; i < n; ++i)
+                    put(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
+            } else if (c == 0) {
+                x = 0;
+                ++fr;
+            } else if (c == 1) {
+                break;
+            } else if (c == 2) {
+                if (p + 1 >= size)
+                    break;
+                x += data[p];
+                fr += data[p + 1];
+                p += 2;
+            } else {
+                std::size_t bytesUsed = rle4 ? std::size_t((c + 1) / 2) : std::size_t(c);
+                if (p + bytesUsed > size)
+                    outer.fail(QStringLiteral("Run-length bitmap truncated"));
+                for (int i = 0; i < c; ++i) {
+                    int v = rle4 ? ((i & 1) ? (data[p + std::size_t(i / 2)] & 0x0F) : (data[p + std::size_t(i / 2)] >> 4))
+                                 : data[p + std::size_t(i)];
+                    put(v);
+                }
+                p += (bytesUsed + 1) & ~std::size_t(1);
+            }
+        }
+        return img;
+    }
+
+    const std::size_t stride = (std::size_t(w) * std::size_t(h.bpp) + 31) / 32 * 4;
+    if (stride * std::size_t(height) > size)
+        outer.fail(QStringLiteral("Bitmap bits truncated"));
+    std::uint32_t masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
+    const bool bitfields = h.compression == BI_BITFIELDS;
+    if (!bitfields) {
+        if (h.bpp == 16) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+            masks[3] = 0;
+        } else if (h.bpp == 32) {
+            masks[0] = 0x00FF0000;
+            masks[1] = 0x0000FF00;
+            masks[2] = 0x000000FF;
+            masks[3] = useAlpha ? 0xFF000000 : 0;
+        }
+    } else if (!useAlpha) {
+        masks[3] = 0;
+    }
+    int shifts[4], nbits[4];
+    for (int i = 0; i < 4; ++i) {
+        shifts[i] = maskShift(masks[i]);
+        nbits[i] = maskBits(masks[i]);
+    }
+    for (int fr = 0; fr < height; ++fr) {
+        const uchar* src = data + stride * std::size_t(fr);
+        QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(rowIndex(fr)));
+        for (int x = 0; x < w; ++x) {
+            switch (h.bpp) {
+            case 1: dst[x] = pal((src[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: dst[x] = pal((x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4)); break;
+            case 8: dst[x] = pal(src[x]); break;
+            case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
+            case 16:
+            case 32: {
+                std::uint32_t v = h.bpp == 16 ? std::uint32_t(src[2 * x] | (src[2 * x + 1] << 8))
+                                              : std::uint32_t(src[4 * x]) | (std::uint32_t(src[4 * x + 1]) << 8) |
+                                                    (std::uint32_t(src[4 * x + 2]) << 16) | (std::uint32_t(src[4 * x + 3]) << 24);
+                int rr = scaleToByte((v & masks[0]) >> shifts[0], nbits[0]);
+                int g = scaleToByte((v & masks[1]) >> shifts[1], nbits[1]);
+                int b = scaleToByte((v & masks[2]) >> shifts[2], nbits[2]);
+                int a = masks[3] ? scaleToByte((v & masks[3]) >> shifts[3], nbits[3]) : 255;
+                dst[x] = qRgba(rr, g, b, a);
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+    if (useAlpha && h.bpp == 32) {
+        // Picture pixels with colour above alpha are not premultiplied; an
+        // all-zero alpha channel means the picture has no alpha at all.
+        bool anyAlpha = false;
+        for (int y = 0; y < height && !anyAlpha; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(row[x]) != 0) {
+                    anyAlpha = true;
+                    break;
+                }
+        }
+        if (!anyAlpha) {
+            for (int y = 0; y < height; ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < w; ++x)
+                    row[x] |= 0xFF000000u;
+            }
+        }
+    }
+    return img;
+}
+
+void FlattenBezier(QPointF p0, QPointF c1, QPointF c2, QPointF p3, std::vector<QPointF>& out)
+{
+    double len = std::hypot(c1.x() - p0.x(), c1.y() - p0.y()) + std::hypot(c2.x() - c1.x(), c2.y() - c1.y()) +
+                 std::hypot(p3.x() - c2.x(), p3.y() - c2.y());
+    int n = std::clamp(int(std::ceil(len / 3.0)), 2, 200);
+    for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.emplace_back(a * p0.x() + b * c1.x() + c * c2.x() + d * p3.x(), a * p0.y() + b * c1.y() + c * c2.y() + d * p3.y());
+    }
+}
+
+std::vector<QPointF> EllipsePoints(const QRectF& r, int segments)
+{
+    std::vector<QPointF> pts;
+    QPointF c = r.center();
+    double rx = r.width() / 2, ry = r.height() / 2;
+    for (int i = 0; i < segments; ++i) {
+        double a = 2 * M_PI * i / segments;
+        pts.emplace_back(c.x() + rx * std::cos(a), c.y() + ry * std::sin(a));
+    }
+    return pts;
+}
+
+QColor ToQColor(COLORREF c)
+{
+    c = ResolveColor(c);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace plat::mf
