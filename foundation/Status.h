@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Set by the status window's Cancel button; cleared by CreateStatusWindow, by
 // CancelRequested and by operations before they start a cancellable loop.
 extern bool gCancelPressed;
@@ -21,6 +23,9 @@ void CreateStatusWindow();
 bool EnsureStatusWindow();
 // Frees the status window (program end).
 void DestroyStatusWindow();
+// Where CreateStatusWindow writes its line "Creating status window..." (the
+// execution log installs LogLine here).
+void SetStatusLogHook(std::function<void(const QString&)> hook);
 
 // Adds a line (the window shows itself, clears after 50 lines, and lets
 // pending events run).

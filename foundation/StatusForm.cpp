@@ -1,6 +1,5 @@
 #include "foundation/StatusForm.h"
 
-#include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Numeric.h"
@@ -24,10 +23,13 @@ constexpr int kMaxLines = 50;
 constexpr int kPanelHeight = 27;
 
 std::unique_ptr<TStatusForm> g_statusForm;
-
-// The execution log creates the status window through its hook.
-const bool g_hookInstalled = (gCreateStatusWindowHook = &CreateStatusWindow, true);
+std::function<void(const QString&)> g_logHook;
 } // namespace
+
+void SetStatusLogHook(std::function<void(const QString&)> hook)
+{
+    g_logHook = std::move(hook);
+}
 
 TStatusForm::TStatusForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
@@ -179,10 +181,10 @@ bool EnsureStatusWindow()
 
 void CreateStatusWindow()
 {
-    (void)g_hookInstalled;
     gCancelPressed = false;
     try {
-        LogLine(QStringLiteral("Creating status window..."));
+        if (g_logHook)
+            g_logHook(QStringLiteral("Creating status window..."));
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Error in creating Status window - ") + e.what());
     }
