@@ -1,5 +1,7 @@
 #include "compiler/CompileSettings.h"
 
+#include "foundation/Settings.h"
+
 namespace {
 std::optional<TCompileSettings> g_override;
 }
@@ -8,7 +10,16 @@ TCompileSettings CurrentCompileSettings()
 {
     if (g_override)
         return *g_override;
-    return TCompileSettings{};
+    TCompileSettings s;
+    s.positiveDepth = gLogSettings.CompilePositiveDepth;
+    s.ignoreSwapped = gLogSettings.CompileIgnoreSwappedDepth;
+    if (!gLogSettings.TextTerminator.isEmpty())
+        s.textTerminator = gLogSettings.TextTerminator;
+    s.keyFile = gLogSettings.FilesKeyWords;
+    s.designFile = gLogSettings.FilesFormat;
+    if (gLogSettings.CompileScale > 0)
+        s.scale = gLogSettings.CompileScale;
+    return s;
 }
 
 void SetCompileSettingsOverride(std::optional<TCompileSettings> s) { g_override = std::move(s); }

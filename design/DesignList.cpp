@@ -8,10 +8,12 @@
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Numeric.h"
+#include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -500,4 +502,49 @@ QString PreviewFileName(const QString& designFileName)
     const QString name = fi.fileName();
     const QString base = fi.suffix().isEmpty() ? name : name.left(name.size() - fi.suffix().size() - 1);
     return fi.dir().filePath(base + QStringLiteral(".preview.jpg"));
+}
+
+// ---------------------------------------------------------------------------
+// Preview picture
+
+bool SavePreviewImage(const QString& designFileName, const TBaseList& list)
+{
+    const TDesignSettings s = CurrentDesignSettings();
+    const int p = plat::Screen::pixelsPerInch();
+    const QString target = PreviewFileName(designFileName);
+    try {
+        const int width = plat::RoundHalfEven(p * s.pageWidth);
+        const int height = std::min(plat::Screen::desktopSize().cy, plat::RoundHalfEven(p * s.pageHeight));
+        if (width <= 0 || height <= 0)
+            throw EDesignError(QStringLiteral("The page size is empty."));
+        int bottoms[kSectionCount] = {0, 0, 0, 0, 0, 0};
+        for (const TldBase* e : list.items())
+            if (IsHeaderEntityType(e->type()) && e->section() >= 1 && e->section() < kSectionCount)
+                bottoms[e->section()] = std::max(bottoms[e->section()], e->GetContainerRect().bottom);
+        const int bodyTop = plat::RoundHalfEven(p * s.headerMargin + bottoms[dsHeader1]);
+
+        plat::BitmapCanvas canvas(width, height, p);
+        for (const TldBase* e : list.items()) {
+            const plat::Rect r = e->GetContainerRect();
+            if (IsHeaderEntityType(e->type())) {
+                if (e->section() == dsHeader1)
+                    e->Draw(canvas, r);
+            } else if (e->section() == dsBody) {
+                e->Draw(canvas, plat::Rect{r.left, bodyTop, r.right, bodyTop + 200});
+            }
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!canvas.image().convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 30))
+            throw EDesignError(QStringLiteral("The picture could not be encoded."));
+        QString error;
+        if (!plat::WriteFileSafely(target, jpeg, &error))
+            throw EDesignError(error);
+        return true;
+    } catch (const std::exception& ex) {
+        ShowWarning(QString::fromStdString(ex.what())
+                    + QStringLiteral("\r\n\r\nError saving the Cordraft preview.\r\nYour disk may be full or write protected."));
+        return false;
+    }
 }

@@ -195,7 +195,10 @@ void WmfCanvas::syncPen(const Pen& want)
     if (want.width > 1 && style >= psDash && style <= psDashDotDot)
         style = psSolid;
     COLORREF c = colorOf(want.color);
-    record(META_CREATEPENINDIRECT, {std::int16_t(style), s16(std::max(0, want.width)), 0, std::int16_t(c & 0xFFFF),
+    // One-pixel pens are written with width 0 (one pixel whatever the
+    // mapping), which readers draw with their dash pattern.
+    const int width = want.width <= 1 ? 0 : want.width;
+    record(META_CREATEPENINDIRECT, {std::int16_t(style), s16(width), 0, std::int16_t(c & 0xFFFF),
                                     std::int16_t(c >> 16)});
     record(META_SELECTOBJECT, {std::int16_t(slot)});
     m_em.pen = want;

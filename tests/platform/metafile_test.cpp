@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 
 #include "metafile_support.h"
 #include "platform/Bytes.h"
@@ -590,6 +593,82 @@ TEST(MetafileForeign, PlaysLikeTheWritingProgramShowsThem)
         if (qEnvironmentVariableIsSet("CORVANE_KEEP_PICTURES")) {
             ours.save(QDir::temp().filePath(QStringLiteral("ours_%1.png").arg(QLatin1String(tc.file))));
             theirs.save(QDir::temp().filePath(QStringLiteral("theirs_%1.png").arg(QLatin1String(tc.file))));
+        }
+        EXPECT_LT(d.mean, kForeignMean) << "worst block " << d.worst;
+        EXPECT_LT(d.bad, kForeignBad) << "worst block " << d.worst;
+    }
+}
+
+// --- the test drawing as another program shows it ---
+//
+// Runs when CORVANE_SOFFICE names the LibreOffice program (the check script
+// tests/platform/metafile_libreoffice_check.sh sets it): the test drawing is
+// written as EMF and as WMF, converted to PNG by LibreOffice, and compared
+// with our own rendering of the drawing, within the tolerance above.
+//
+// LibreOffice does not draw hatch and pattern brushes from metafiles: it fills
+// hatched shapes with the hatch colour and pattern-filled ones with the
+// pattern's average colour (WMF) or not at all (EMF). Those two areas of the
+// drawing are left out of the comparison (our own player draws them, see
+// PictureMatchesDirectDrawing); LibreOffice also draws one-pixel dashed pens
+// of a WMF solid, which the block comparison absorbs.
+
+namespace {
+QImage convertWithOffice(const QString& soffice, const QString& file, const QString& workDir, QString& log)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString outDir = workDir + QStringLiteral("/png");
+    QDir().mkpath(outDir);
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
+                      QStringLiteral("--outdir"), outDir, file});
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        log = QStringLiteral("conversion did not finish");
+        return QImage();
+    }
+    log = QString::fromLocal8Bit(p.readAll());
+    return QImage(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
+}
+} // namespace
+
+TEST(MetafileLibreOffice, TestDrawingMatchesOurRendering)
+{
+    const QString soffice = qEnvironmentVariable("CORVANE_SOFFICE");
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "CORVANE_SOFFICE is not set (run tests/platform/metafile_libreoffice_check.sh)";
+    const Size size{kPictureWidth, kPictureHeight};
+    QImage ours = renderDirect(DrawTestPicture, size);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (Format f : {Format::Emf, Format::Wmf}) {
+        SCOPED_TRACE(formatName(f));
+        const QString file = dir.filePath(f == Format::Emf ? QStringLiteral("drawing_emf.emf") : QStringLiteral("drawing_wmf.wmf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(writeWith(f, size, DrawTestPicture));
+        out.close();
+        QString log;
+        QImage page = convertWithOffice(soffice, file, dir.path(), log);
+        ASSERT_FALSE(page.isNull()) << log.toStdString();
+        ASSERT_GE(page.width(), ours.width());
+        ASSERT_GE(page.height(), ours.height());
+        QImage theirs = CropBestMatch(page, ours);
+        QImage a = ours.convertToFormat(QImage::Format_RGB32), b = theirs.convertToFormat(QImage::Format_RGB32);
+        for (const QRect& brushAreas : {QRect(16, 200, 336, 60), QRect(356, 200, 108, 84)}) {
+            QPainter pa(&a), pb(&b);
+            pa.fillRect(brushAreas, Qt::white);
+            pb.fillRect(brushAreas, Qt::white);
+        }
+        Difference d = ComparePictures(a, b);
+        std::cout << formatName(f) << " against LibreOffice: mean block difference " << d.mean << ", blocks over the limit "
+                  << d.bad * 100 << "%\n";
+        const QString keep = qEnvironmentVariable("CORVANE_KEEP_PICTURES");
+        if (!keep.isEmpty()) {
+            ours.save(keep + QStringLiteral("/ours.png"));
+            theirs.save(keep + QStringLiteral("/office_") + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
         }
         EXPECT_LT(d.mean, kForeignMean) << "worst block " << d.worst;
         EXPECT_LT(d.bad, kForeignBad) << "worst block " << d.worst;
