@@ -3,6 +3,12 @@
 #include "design/EntityFactory.h"
 #include "design/TldBase.h"
 
+// Body columns of data items
+#include "design/LithologyColumns.h"
+
 void RegisterBuiltInEntityClasses()
 {
+    // Body columns of data items
+    RegisterEntityClassOf<TldLithology>(QStringLiteral("LITHOLOGY"), etLithology);
+    RegisterEntityClassOf<TldDescription>(QStringLiteral("DESCRIPTION"), etDescription);
 }

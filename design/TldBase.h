@@ -135,6 +135,8 @@ public:
 
 protected:
     void setType(TEntityType t) { m_type = t; }
+    // Stores the handle kind of a hit test (classes with their own handles).
+    void storeHandleKind(THandleKind kind) { m_handleKind = kind; }
     virtual bool WritesEntityName() const { return true; }
     virtual void SaveChildren(QDomElement& element) const {}
     virtual void LoadChild(const QDomElement& child) {}
