@@ -1,6 +1,9 @@
 #include "compiledlog/StyledLines.h"
 
+#include "foundation/Messages.h"
 #include "platform/Bytes.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/QPainterCanvas.h"
 #include "platform/Numeric.h"
 #include "platform/Screen.h"
 
@@ -285,6 +288,23 @@ void StretchBitmapToDC(plat::Canvas& canvas, const QImage& bitmap, int x, int y,
     // A plain copy of the colours: no blending with what is below.
     const QImage opaque = bitmap.hasAlphaChannel() ? bitmap.convertToFormat(QImage::Format_RGB32) : bitmap;
     canvas.stretchDraw(plat::Rect{x, y, x + width, y + height}, opaque);
+}
+
+void DrawMetafileFileAsBitmap(plat::Canvas& canvas, const plat::Rect& rect, const QString& fileName)
+{
+    plat::MetafilePlayer mf;
+    QString error;
+    if (!mf.loadFile(fileName, &error))
+        throw plat::FormatError(error);
+    const plat::Size size = mf.sizeAt(plat::Screen::pixelsPerInch());
+    if (size.cx <= 0 || size.cy <= 0) {
+        ShowWarning(QStringLiteral("Unable to convert this Window's metafile (wmf)."));
+        return;
+    }
+    plat::BitmapCanvas bitmap(size.cx, size.cy, plat::Screen::pixelsPerInch());
+    if (!mf.play(bitmap, plat::Rect{0, 0, size.cx, size.cy}, &error))
+        throw plat::FormatError(error);
+    StretchBitmapToDC(canvas, bitmap.image(), rect.left, rect.top, rect.width(), rect.height());
 }
 
 std::uint16_t PlaceableChecksum(const QByteArray& header)

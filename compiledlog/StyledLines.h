@@ -74,6 +74,12 @@ std::int64_t GetBitmapFileInfo(const QString& fileName, int& width, int& height)
 // Copies a bitmap stretched to (x, y, width, height); nothing for an empty bitmap.
 void StretchBitmapToDC(plat::Canvas& canvas, const QImage& bitmap, int x, int y, int width, int height);
 
+// Plays a Windows metafile file into a bitmap of the picture's own size and
+// draws that bitmap stretched into rect. A picture without width or height
+// gives the warning "Unable to convert this Window's metafile (wmf)."; a file
+// that cannot be read throws plat::FormatError.
+void DrawMetafileFileAsBitmap(plat::Canvas& canvas, const plat::Rect& rect, const QString& fileName);
+
 // Placeable metafile header: turns the bytes of a plain Windows metafile into
 // a placeable metafile with the bounding box and the screen's units per inch.
 void AddPlaceableHeader(QByteArray& stream, std::uint32_t sizeInWords, const plat::Rect& boundingBox);

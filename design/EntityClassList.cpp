@@ -1,11 +1,16 @@
 // The registration list of the entity classes of the program: one
 // RegisterEntityClassOf<Class>(element, type code) line per class.
 #include "design/EntityFactory.h"
+#include "design/TldBase.h"
+
+// Header and footer items, body lines and scale bar, text columns
+#include "design/BodyLines.h"
 #include "design/HeaderItems.h"
 #include "design/HeaderTexts.h"
-#include "design/BodyLines.h"
 #include "design/TextColumns.h"
-#include "design/TldBase.h"
+
+// Body columns of data items
+#include "design/LithologyColumns.h"
 
 void RegisterBuiltInEntityClasses()
 {
@@ -27,4 +32,8 @@ void RegisterBuiltInEntityClasses()
     RegisterEntityClassOf<TldVerticalText>(QStringLiteral("VERTTEXT"), etVerticalText);
     RegisterEntityClassOf<TldIntervalText>(QStringLiteral("INTERVALTEXT"), etIntervalText);
     // End of header and footer items, body lines and scale bar, text columns.
+
+    // Body columns of data items
+    RegisterEntityClassOf<TldLithology>(QStringLiteral("LITHOLOGY"), etLithology);
+    RegisterEntityClassOf<TldDescription>(QStringLiteral("DESCRIPTION"), etDescription);
 }

@@ -3,21 +3,15 @@
 #include "foundation/Messages.h"
 
 #include "foundation/Utils.h"
+#include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
 QString g_tablePath;
 bool g_silent = false;
-
-QString ProgramDir()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-}
 
 // The caller's text as window lines: one per line of the text.
 QStringList TextLines(const QString& text)
@@ -48,12 +42,12 @@ QString ErrorTablePath() { return g_tablePath.isEmpty() ? DefaultErrorTablePath(
 
 QString DefaultErrorTablePath()
 {
-    return QDir::cleanPath(ProgramDir() + QStringLiteral("/../Help/Vesk.Err"));
+    return plat::HelpFolderOf(plat::ProgramFolder()) + QStringLiteral("Vesk.Err");
 }
 
 QString PageLayoutErrorTablePath()
 {
-    return QDir::cleanPath(ProgramDir() + QStringLiteral("/Tables/Vesk.Err"));
+    return plat::ProgramFolder() + QStringLiteral("Tables/Vesk.Err");
 }
 
 void SetNotifierSilent(bool silent) { g_silent = silent; }

@@ -3,6 +3,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 
+#include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "platform/SafeFile.h"
 
@@ -92,8 +93,14 @@ QImage decode(int type, const QByteArray& data, const QString& source)
     case ptTarga: return plat::ReadTga(data, source);
     case ptTiff: return plat::ReadTiff(data, source);
     case ptWinMetafile:
-    case ptEnhMetafile:
-        throw ELibraryError(QStringLiteral("Metafile pictures cannot be loaded yet"));
+    case ptEnhMetafile: {
+        // Metafiles are drawn over white at their own size.
+        QString error;
+        QImage img = plat::RenderMetafileToImage(data, plat::Size{}, &error, source);
+        if (img.isNull())
+            throw ELibraryError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
+        return img;
+    }
     default: {
         const int byContent = PictureTypeFromStream(data);
         if (byContent == ptGif)

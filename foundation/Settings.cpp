@@ -464,8 +464,9 @@ void SaveSettings()
 
 QString MakeTempFileName()
 {
-    // Like the system's temporary names: a start number from the clock, then
-    // upward until a name is free; the file is created exclusively.
+    // Like the system's temporary names: a start number, then upward until a
+    // name is free; the file is created exclusively, so two callers never
+    // share one.
     const QString folder = gSystemFolder;
     quint32 start = QRandomGenerator::global()->bounded(1u, 0x10000u);
     for (quint32 k = 0; k < 0xFFFF; ++k) {

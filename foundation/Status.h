@@ -13,8 +13,9 @@
 // CancelRequested and by operations before they start a cancellable loop.
 extern bool gCancelPressed;
 
-// Creates the status window (once) and installs it as the status sink, when
-// the program runs with a display; does nothing in unattended runs. A failure
+// Clears the cancel flag, logs "Creating status window..." and creates the
+// status window (once) and installs it as the status sink, when the program
+// runs with a display; no window in unattended runs. A failure
 // is raised as std::runtime_error "Error in creating Status window - ...".
 void CreateStatusWindow();
 // Creates the status window when the program runs with a display and it does

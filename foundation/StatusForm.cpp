@@ -26,6 +26,11 @@ std::unique_ptr<TStatusForm> g_statusForm;
 std::function<void(const QString&)> g_logHook;
 } // namespace
 
+void SetStatusLogHook(std::function<void(const QString&)> hook)
+{
+    g_logHook = std::move(hook);
+}
+
 TStatusForm::TStatusForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
@@ -156,11 +161,6 @@ int TStatusForm::gaugePercent() const
 
 // ---------------------------------------------------------------------------
 
-void SetStatusLogHook(std::function<void(const QString&)> hook)
-{
-    g_logHook = std::move(hook);
-}
-
 bool EnsureStatusWindow()
 {
     if (g_statusForm)
@@ -182,8 +182,12 @@ bool EnsureStatusWindow()
 void CreateStatusWindow()
 {
     gCancelPressed = false;
-    if (g_logHook)
-        g_logHook(QStringLiteral("Creating status window..."));
+    try {
+        if (g_logHook)
+            g_logHook(QStringLiteral("Creating status window..."));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Error in creating Status window - ") + e.what());
+    }
     if (g_statusForm) {
         g_statusForm->placeOnScreen();
         g_statusForm->show();

@@ -170,7 +170,6 @@ void TTextFormat::measureFont()
     const TFontDesignInfo& info = m_metrics->info;
     const double em = info.unitsPerEm;
     const double size = m_resolution * m_pointSize / 72.0;
-    m_scale = size / em;
     m_lineHeight = info.cellHeight * size / em;
     m_lineHeightLeading = size * (info.cellHeight / em + info.externalLeading / em);
     for (int c = 0; c < 256; ++c)
@@ -182,7 +181,8 @@ double TTextFormat::CharWidth(QChar c) const
     const int code = CodeOf(c);
     if (code >= 0)
         return m_widths[code];
-    return m_metrics->advanceOf(c) * m_pointSize * m_resolution / 72.0 / m_metrics->info.unitsPerEm;
+    const double size = m_resolution * m_pointSize / 72.0;
+    return size * m_metrics->advanceOf(c) / m_metrics->info.unitsPerEm;
 }
 
 void TTextFormat::TextExtent(const QString& text, double& width, double& height) const

@@ -109,7 +109,6 @@ private:
     double m_lineHeight = 0;
     double m_lineHeightLeading = 0;
     double m_widths[256] = {};
-    double m_scale = 0; // device units per font unit
     std::shared_ptr<TFontDesignMetrics> m_metrics;
     int m_leftMargin, m_rightMargin, m_topMargin, m_bottomMargin;
     int m_lineCount = 0;

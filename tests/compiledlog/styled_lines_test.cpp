@@ -448,3 +448,65 @@ TEST(StyledLines, Corners)
     EXPECT_NEAR(t.p[0].x, 6, 1e-12); // (10, 2) a quarter turn about (5, 1)
     EXPECT_NEAR(t.p[0].y, -4, 1e-12);
 }
+
+#include "platform/WmfCanvas.h"
+
+namespace {
+class KeepingResponder : public plat::Responder {
+public:
+    plat::Answer ask(const plat::Message& m) override
+    {
+        texts.push_back(m.text);
+        return m.defaultAnswer;
+    }
+    std::vector<QString> texts;
+};
+} // namespace
+
+TEST(StyledLines, MetafileDrawnAsBitmap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pic.wmf");
+    {
+        plat::WmfCanvas wmf(plat::Size{40, 20});
+        wmf.setPen(plat::Pen{plat::psClear, 0, 0});
+        wmf.fillRect(plat::Rect{0, 0, 40, 20}, plat::Brush::solid(kRed));
+        ASSERT_TRUE(wmf.save(path));
+    }
+    plat::BitmapCanvas canvas(100, 60);
+    DrawMetafileFileAsBitmap(canvas, plat::Rect{10, 10, 90, 50}, path);
+    const QImage img = canvas.image();
+    EXPECT_EQ(img.pixel(50, 30) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(95, 55) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A picture without a size gives the warning and draws nothing.
+    KeepingResponder keep;
+    plat::SetResponder(&keep);
+    const QString empty = dir.filePath("empty.wmf");
+    {
+        plat::WmfCanvas wmf(plat::Size{40, 20});
+        wmf.setBoundingBox(plat::Rect{0, 0, 0, 0});
+        wmf.fillRect(plat::Rect{0, 0, 40, 20}, plat::Brush::solid(kRed));
+        ASSERT_TRUE(wmf.save(empty));
+    }
+    plat::BitmapCanvas other(100, 60);
+    DrawMetafileFileAsBitmap(other, plat::Rect{10, 10, 90, 50}, empty);
+    plat::SetResponder(nullptr);
+    ASSERT_EQ(keep.texts.size(), 1u);
+    EXPECT_EQ(keep.texts[0], "Unable to convert this Window's metafile (wmf).");
+    EXPECT_EQ(other.image().pixel(50, 30) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A file that is no metafile is refused with a message naming it.
+    const QString junk = dir.filePath("junk.wmf");
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("not a metafile at all");
+    j.close();
+    try {
+        DrawMetafileFileAsBitmap(other, plat::Rect{0, 0, 10, 10}, junk);
+        FAIL() << "no error";
+    } catch (const plat::FormatError& e) {
+        EXPECT_TRUE(e.message().contains("junk.wmf")) << e.message().toStdString();
+    }
+}

@@ -113,6 +113,7 @@ TEST(ErrorTable, DefaultLocations)
     EXPECT_TRUE(DefaultErrorTablePath().endsWith("/Help/Vesk.Err"));
     EXPECT_TRUE(PageLayoutErrorTablePath().endsWith("/Tables/Vesk.Err"));
     EXPECT_FALSE(DefaultErrorTablePath().contains(".."));
+    EXPECT_EQ(ErrorTablePath(), DefaultErrorTablePath()) << "until a program sets its own";
 }
 
 class MessageRoutine : public ::testing::Test {

@@ -296,14 +296,30 @@ TEST_F(PicturesTest, BadAndTruncatedFilesGiveMessages)
     }
 }
 
-TEST_F(PicturesTest, MetafilesAreRecognisedButNotYetLoaded)
+TEST_F(PicturesTest, MetafilesLoadOverWhiteAndDamagedOnesAreRefused)
 {
+    for (const char* name : {"svgdrawing.wmf", "svgdrawing.emf"}) {
+        const QString path = QStringLiteral(CORVANE_SOURCE_DIR "/tests/platform/data/") + QLatin1String(name);
+        QImage img = LoadPicture(path);
+        ASSERT_FALSE(img.isNull()) << name;
+        EXPECT_GT(img.width(), 10);
+        EXPECT_GT(img.height(), 10);
+        // Drawn over white: the corner is white and the drawing is not.
+        EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << name;
+        int inked = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                inked += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(inked, 20) << name;
+        EXPECT_FALSE(PictureFromStream(libtest::ReadBytes(path)).isNull()) << name;
+    }
+
     const QString wmf = File(QStringLiteral("a.wmf"));
     libtest::WriteBytes(wmf, QByteArray::fromHex("d7cdc69a0000000000000000000000000000000000"));
     libtest::MessageCapture messages;
     EXPECT_TRUE(LoadPicture(wmf).isNull());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("not")));
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("a.wmf")));
     EXPECT_TRUE(PictureFromStream(libtest::ReadBytes(wmf)).isNull());
 }
 

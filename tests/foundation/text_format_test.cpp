@@ -73,6 +73,7 @@ TEST(TextFormat, DesignMetricsAreThoseOfTheMetricCompatibleFace)
     EXPECT_DOUBLE_EQ(tf.CharWidth('a'), 1139);
     EXPECT_DOUBLE_EQ(tf.CharWidth('W'), 1933);
     EXPECT_DOUBLE_EQ(tf.CharWidth(QChar(0x20AC)), tf.CharWidths()[0x80]); // euro sign, code 0x80
+    EXPECT_GT(tf.CharWidth(QChar(0x03B1)), 0);                              // outside the code page
     EXPECT_DOUBLE_EQ(tf.LineHeight(), 2288);
     EXPECT_GE(tf.LineHeightWithLeading(), tf.LineHeight());
 

@@ -1,0 +1,47 @@
+// Pattern fills on a 300 dpi page: 10,000 rectangles filled from the shipped
+// lithology library through DrawPatternFile; reports fills per second.
+#include <benchmark/benchmark.h>
+
+#include "foundation/PatternLibrary.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+void BM_PatternFills(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString lib = dir.filePath(QStringLiteral("Tarnwick.Pat"));
+    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat"), lib);
+    // A letter page at 300 dpi.
+    plat::BitmapCanvas page(2550, 3300, 300);
+    constexpr int kFills = 10000;
+    for (auto _ : state) {
+        for (int i = 0; i < kFills; ++i) {
+            const int col = i % 10, row = (i / 10) % 100;
+            const int left = col * 255, top = row * 33;
+            DrawPatternFileClipped(lib, page, MakePatternFill(1 + i % 40, plat::clWhite, plat::clBlack, 3.0, 0),
+                                   left, top, left + 250, top + 30, true);
+        }
+    }
+    state.counters["fills_per_second"] =
+        benchmark::Counter(double(kFills) * double(state.iterations()), benchmark::Counter::kIsRate);
+    ClosePatternLibraries();
+}
+BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    plat::Screen::pin(96, 1920, 1080);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The record file under every compiled log: the whole file held in memory as a
+// byte stream, read and written as tagged records (uint16 tag, uint16 payload
+// length, payload; little-endian, no padding).
+//
+// The memory image is written back to FileName only when it changed: NewFile
+// and every write mark it; loading clears the mark, so opening or playing a log
+// never rewrites the user's file.
+//
+// Every read is bounded: a read past the end of the stream throws
+// plat::FormatError naming the file and the record being read (see
+// setRecordContext).
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/Bytes.h"
+
+// A file that cannot be opened or read.
+class FileAccessError : public std::runtime_error {
+public:
+    explicit FileAccessError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class file_object {
+public:
+    file_object();
+    virtual ~file_object();
+    file_object(const file_object&) = delete;
+    file_object& operator=(const file_object&) = delete;
+
+    // The file that loadFile reads and SaveIfChanged writes.
+    QString FileName;
+
+    // Empties the stream (size 0, position 0) and marks it to be written.
+    virtual void NewFile();
+    // Writes the low two bytes of the value.
+    virtual void WriteWord(std::uint16_t value);
+    // Reads count bytes into target (resized to count).
+    void ReadToHandle(QByteArray& target, std::int32_t count);
+    virtual std::uint16_t ReadWord();
+    virtual std::int32_t ReadLong();
+    // Moves the position count bytes forward.
+    virtual void Skip(std::uint16_t count);
+    // Replaces the stream with the whole file FileName, position 0. Throws
+    // FileAccessError when the file cannot be read. The object's own
+    // override checks the content and reports whether it was accepted.
+    virtual bool loadFile();
+    // Writes the whole stream to FileName when it changed since it was
+    // loaded or started; a failure shows a warning. The mark is cleared.
+    virtual void SaveIfChanged();
+
+    // The only way records are written: tag, count, then count bytes.
+    void WriteRecord(std::uint16_t tag, const void* buffer, std::uint16_t count);
+    // Writes raw bytes at the position (bulk data behind a record).
+    void AppendStream(const QByteArray& bytes);
+    // Reads count raw bytes; a negative count or one past the end throws.
+    QByteArray ReadStream(std::int64_t count);
+    // Reads count bytes into buffer (a fixed payload).
+    void ReadBlock(void* buffer, std::uint16_t count);
+    // Moves forward count bytes (counts wider than a payload).
+    void SkipBytes(std::int64_t count);
+    void SeekTo(std::int64_t position);
+    bool AtEnd() const { return m_pos >= std::int64_t(m_stream.size()); }
+    std::int64_t Position() const { return m_pos; }
+    std::int64_t Size() const { return std::int64_t(m_stream.size()); }
+    // True when SaveIfChanged would write.
+    bool SavePending() const { return m_savePending; }
+    // The memory image.
+    const QByteArray& Stream() const { return m_stream; }
+
+    // Names the record in read errors ("" for none).
+    void setRecordContext(const QString& record);
+    // Throws plat::FormatError naming the file and the current record.
+    [[noreturn]] void failRead(const QString& why) const;
+
+protected:
+    // Replaces the stream (position 0); marks it changed when `changed`.
+    void replaceStream(QByteArray bytes, bool changed);
+    void markChanged() { m_savePending = true; }
+    void clearChanged() { m_savePending = false; }
+
+    std::int16_t m_longWidth = 4;
+    std::int16_t m_realWidth = 8;
+    std::uint16_t m_wordWidth = 2;
+    std::int32_t m_counter1 = 0;
+    std::int32_t m_counter2 = 0;
+
+private:
+    plat::ByteReader& reader();
+    void writeBytes(const char* data, std::int64_t count);
+
+    QByteArray m_stream;
+    std::int64_t m_pos = 0;
+    bool m_savePending = false;
+    QString m_record;
+    std::optional<plat::ByteReader> m_reader;
+};

@@ -1,0 +1,115 @@
+#pragma once
+// Fixed-layout payloads of compiled-log records: fields written and read at
+// their byte offsets (little-endian). Offsets outside the payload are a
+// programming error and throw std::logic_error; bytes not written are zero.
+//
+// string[n] is a length-prefixed Windows-1252 text: one length byte, then n
+// bytes of room.
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace qnt {
+
+constexpr int kMaxFixedPayload = 600;
+
+class PayloadOut {
+public:
+    explicit PayloadOut(int length) : m_len(length)
+    {
+        if (length < 0 || length > kMaxFixedPayload)
+            throw std::logic_error("payload length out of range");
+    }
+    void u8(int off, std::uint8_t v) { put(off, &v, 1); }
+    void u16(int off, std::uint16_t v) { putLE(off, v, 2); }
+    void i32(int off, std::int32_t v) { putLE(off, std::uint64_t(std::uint32_t(v)), 4); }
+    void u32(int off, std::uint32_t v) { putLE(off, v, 4); }
+    void i64(int off, std::int64_t v) { putLE(off, std::uint64_t(v), 8); }
+    void f64(int off, double v)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        putLE(off, u, 8);
+    }
+    void raw(int off, const void* data, int n) { put(off, data, n); }
+    // string[room]: the text cut to `room` characters.
+    void str(int off, int room, const QString& text);
+
+    const char* data() const { return m_buf.data(); }
+    int length() const { return m_len; }
+    QByteArray bytes() const { return QByteArray(m_buf.data(), m_len); }
+
+private:
+    void check(int off, int n) const
+    {
+        if (off < 0 || n < 0 || off + n > m_len)
+            throw std::logic_error("payload field outside the record");
+    }
+    void put(int off, const void* data, int n)
+    {
+        check(off, n);
+        std::memcpy(m_buf.data() + off, data, std::size_t(n));
+    }
+    void putLE(int off, std::uint64_t v, int n)
+    {
+        check(off, n);
+        for (int i = 0; i < n; ++i)
+            m_buf[std::size_t(off + i)] = char((v >> (8 * i)) & 0xFF);
+    }
+
+    std::array<char, kMaxFixedPayload> m_buf{};
+    int m_len;
+};
+
+class PayloadIn {
+public:
+    PayloadIn(const char* data, int length) : m_data(data), m_len(length) {}
+    std::uint8_t u8(int off) const { return std::uint8_t(getLE(off, 1)); }
+    std::uint16_t u16(int off) const { return std::uint16_t(getLE(off, 2)); }
+    std::int32_t i32(int off) const { return std::int32_t(std::uint32_t(getLE(off, 4))); }
+    std::uint32_t u32(int off) const { return std::uint32_t(getLE(off, 4)); }
+    std::int64_t i64(int off) const { return std::int64_t(getLE(off, 8)); }
+    double f64(int off) const
+    {
+        std::uint64_t u = getLE(off, 8);
+        double d;
+        std::memcpy(&d, &u, 8);
+        return d;
+    }
+    // string[room]; a length byte above the room is cut to the room.
+    QString str(int off, int room) const;
+    const char* at(int off, int n) const
+    {
+        check(off, n);
+        return m_data + off;
+    }
+    int length() const { return m_len; }
+
+private:
+    void check(int off, int n) const
+    {
+        if (off < 0 || n < 0 || off + n > m_len)
+            throw std::logic_error("payload field outside the record");
+    }
+    std::uint64_t getLE(int off, int n) const
+    {
+        check(off, n);
+        std::uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | std::uint8_t(m_data[off + i]);
+        return v;
+    }
+
+    const char* m_data;
+    int m_len;
+};
+
+// Zero-terminated Windows-1252 text of a text record (stops at the first zero
+// or at the end of the bytes).
+QString TextFromZeroTerminated(const char* data, int length);
+
+} // namespace qnt
