@@ -28,6 +28,9 @@ configure() { # dir, extra args...
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "$@"
   fi
+  # Qt's moc step can miss headers that arrive after a folder was first
+  # configured; dropping its timestamps makes it look at every header again.
+  find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 }
 
 case "$cmd" in

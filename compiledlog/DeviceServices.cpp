@@ -3,6 +3,8 @@
 #include "compiledlog/FileObject.h"
 
 #include "foundation/PatternLibrary.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
 #include "foundation/SymbolLibrary.h"
 
 #include <algorithm>
@@ -67,7 +69,14 @@ TDeviceSettings CurrentDeviceSettings()
 {
     if (provider())
         return provider()();
-    return TDeviceSettings{};
+    TDeviceSettings s;
+    s.symbolFile = gLogSettings.FilesVectorSymbols;
+    s.patternFile = gLogSettings.FilesVectorPatterns;
+    s.embedPictures = gLogSettings.CompileEmbedPictures;
+    s.scale = gLogSettings.CompileScale;
+    s.unitsPerPage = gLogSettings.CorscopeUnitsPerPage;
+    s.startingPage = gLogSettings.CompileStartingPage;
+    return s;
 }
 
 void SetDeviceSettingsProvider(std::function<TDeviceSettings()> p)
@@ -103,5 +112,5 @@ std::unique_ptr<TDeviceLibraries> NoDeviceLibraries()
 
 QString DeviceProgramName()
 {
-    return QStringLiteral("Corvane7");
+    return gProgramName;
 }

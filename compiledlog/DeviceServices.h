@@ -23,7 +23,7 @@ struct TDeviceSettings {
     std::int32_t startingPage = 1;
 };
 
-// The current values, from the program's settings record.
+// The current values, from the program's settings record (gLogSettings).
 TDeviceSettings CurrentDeviceSettings();
 // Replaces where the values come from (nullptr: the settings record).
 void SetDeviceSettingsProvider(std::function<TDeviceSettings()> provider);

@@ -1,6 +1,8 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
 
+#include "compiledlog/StyledLines.h"
+
 #include "foundation/Status.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
@@ -50,22 +52,6 @@ const char* const kSectionKeywords[] = {
     "SYMBOL-COLUMN:", "VERT-TEXT:", "HORZ-LINE:", "NOTE-TEXT:", "ORIENTATION:", "MULTICURVE:", "MULTIHISTOGRAM:",
     "BITMAP:", "WELL-COLUMN:", "INTERBED:", "TADPOLE:", "SCALE-TABLE",
 };
-
-// Style/width/colour "s/w/c" of a contact line.
-bool parseContact(const QString& text, int& style, int& width, int& color)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return false;
-    bool a, b, c;
-    int s = parts[0].trimmed().toInt(&a), w = parts[1].trimmed().toInt(&b), col = parts[2].trimmed().toInt(&c);
-    if (!a || !b || !c)
-        return false;
-    style = s;
-    width = w;
-    color = col;
-    return true;
-}
 
 } // namespace
 
@@ -828,15 +814,16 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         }
     }
     r.keyword = keyword.trimmed().left(60);
-    int style = 0, widthPx = 1, color = 0;
-    if (!parseContact(contactText, style, widthPx, color)) {
+    int style = 0, widthPx = 1;
+    plat::COLORREF color = 0;
+    if (!ParseLineSpec(contactText.trimmed(), style, widthPx, color)) {
         style = 0;
         widthPx = 1;
         color = 0;
     }
     r.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
     r.contactWidth = widthPx;
-    r.contactColor = color;
+    r.contactColor = std::int32_t(color);
     w.writeRecord(r.encode());
     w.writeTextLine(description);
 }
