@@ -57,12 +57,13 @@ M& Ref(T& obj, const TFieldDef<T>& def)
 } // namespace bodyfields
 
 // Appends one child per row, in table order.
+// A suffix (e.g. "_1") is appended to every key.
 template <class T>
-void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomElement& e)
+void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomElement& e, QStringView suffix = {})
 {
     using namespace bodyfields;
     for (const TFieldDef<T>& def : table) {
-        const QString key = QString::fromUtf16(def.key);
+        const QString key = QString::fromUtf16(def.key) + suffix.toString();
         switch (def.kind) {
         case TFieldKind::Bool:
             XmlAddBool(e, key, Get<T, bool>(obj, def));
@@ -118,11 +119,11 @@ void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomEleme
 // Reads a child into the row of its name (any letter case); false when no
 // row has the name. Conversion errors propagate.
 template <class T>
-bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomElement& c)
+bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomElement& c, QStringView suffix = {})
 {
     using namespace bodyfields;
     for (const TFieldDef<T>& def : table) {
-        if (!XmlNameIs(c, QStringView(def.key)))
+        if (!XmlNameIs(c, QString(QString::fromUtf16(def.key) + suffix.toString())))
             continue;
         switch (def.kind) {
         case TFieldKind::Bool:
@@ -176,11 +177,11 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
 // font, grids, legend) and unknown keys give an invalid variant; the
 // compiler reads those through the column's members.
 template <class T>
-QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStringView key)
+QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStringView key, QStringView suffix = {})
 {
     using namespace bodyfields;
     for (const TFieldDef<T>& def : table) {
-        if (key.compare(QStringView(def.key), Qt::CaseInsensitive) != 0)
+        if (key.compare(QString(QString::fromUtf16(def.key) + suffix.toString()), Qt::CaseInsensitive) != 0)
             continue;
         switch (def.kind) {
         case TFieldKind::Bool:
@@ -206,3 +207,20 @@ QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStr
     }
     return {};
 }
+
+// SaveChildren, LoadChild and FieldValue of a class that keeps all its
+// stored fields in its table Fields().
+#define CORVANE_FIELD_TABLE_METHODS(Class, Base)                                                    \
+    void Class::SaveChildren(QDomElement& element) const                                            \
+    {                                                                                               \
+        SaveFieldTable<Class>(*this, Fields(), element);                                            \
+    }                                                                                               \
+    void Class::LoadChild(const QDomElement& child)                                                 \
+    {                                                                                               \
+        LoadFieldTable<Class>(*this, Fields(), child);                                              \
+    }                                                                                               \
+    QVariant Class::FieldValue(QStringView key) const                                               \
+    {                                                                                               \
+        const QVariant v = FieldTableValue<Class>(*this, Fields(), key);                            \
+        return v.isValid() ? v : Base::FieldValue(key);                                             \
+    }

@@ -212,7 +212,7 @@ void TldBase::SaveToXML(QDomElement& sectionElement)
         m_section = m_container->section();
     try {
         QDomElement e = XmlAddChild(sectionElement, name);
-        m_location = PixelsToInches(GetContainerRect());
+        m_location = LocationToSave();
         QDomElement loc = XmlAddChild(e, QStringLiteral("LOCATION"));
         WriteXmlLocation(m_location, m_section, loc);
         if (WritesEntityName())
@@ -239,7 +239,7 @@ bool TldBase::LoadFromXML(const QDomElement& element)
     for (const QDomElement& c : XmlChildElements(element)) {
         if (XmlNameIs(c, u"LOCATION"))
             located = LoadLocation(c) || located;
-        else if (XmlNameIs(c, u"ENTNAME"))
+        else if (WritesEntityName() && XmlNameIs(c, u"ENTNAME"))
             m_entityName = c.text();
         else
             LoadChild(c);

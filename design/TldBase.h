@@ -82,7 +82,9 @@ public:
     virtual plat::Rect GetContainerRect() const { return m_rect; }
     // Places the entity from a rectangle in container coordinates.
     virtual void SetBoundsFromRect(const plat::Rect& r);
-    void SetRect(const plat::Rect& r) { SetBoundsFromRect(plat::Rect(r)); }
+    // Sets the entity from a rectangle the designer drew; most entities are
+    // placed on it, a text takes its corner as the anchor.
+    virtual void SetRect(const plat::Rect& r) { SetBoundsFromRect(plat::Rect(r)); }
     // The control bounds in container coordinates: the rectangle inflated by
     // the grab size.
     plat::Rect Bounds() const;
@@ -114,7 +116,8 @@ public:
     // writing is raised again with ": saving " and the element name appended.
     virtual void SaveToXML(QDomElement& sectionElement);
     // Walks the children in document order (names in any letter case):
-    // LOCATION through LoadLocation, ENTNAME, and the rest through
+    // LOCATION through LoadLocation, ENTNAME (only in classes that write
+    // it), and the rest through
     // LoadChild; unknown children are ignored. True when LOCATION was read.
     virtual bool LoadFromXML(const QDomElement& element);
 
@@ -152,6 +155,9 @@ protected:
     // Reads a LOCATION child into the location and section and places the
     // entity; false when it cannot be read.
     virtual bool LoadLocation(const QDomElement& child);
+    // The location written as LOCATION: the pixel rectangle in inches. A line
+    // writes its two end points, a text its anchor, a scale bar its bar.
+    virtual TInchRect LocationToSave() const { return PixelsToInches(GetContainerRect()); }
 
     plat::Rect m_rect;           // container pixels
     TInchRect m_location;

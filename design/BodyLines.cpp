@@ -1,0 +1,484 @@
+#include "design/BodyLines.h"
+
+#include "design/Controller.h"
+#include "design/DesignGlobals.h"
+#include "design/ItemDrawing.h"
+#include "foundation/XmlNodes.h"
+#include "platform/Canvas.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool KeyIs(QStringView key, QStringView name)
+{
+    return key.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void AddPen(QDomElement& e, const QString& name, const TPenRecord& pen)
+{
+    QDomElement n = XmlAddChild(e, name);
+    WriteXmlPen(pen, n);
+}
+
+int Ppi()
+{
+    return plat::Screen::pixelsPerInch();
+}
+
+// A tick offset in pixels from hundredths of an inch, held within a range
+// any page can use so that a wild value from a file cannot overflow.
+double TickPixels(double hundredths)
+{
+    const double v = Ppi() * hundredths / 100.0;
+    return std::isfinite(v) ? std::clamp(v, -1.0e6, 1.0e6) : 0.0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+THandleKind TldAbsBodyLine::HitTest(int, int)
+{
+    storeHandleKind(hkMove);
+    return hkMove;
+}
+
+// ---------------------------------------------------------------------------
+// Vertical line
+
+TldVertLine::TldVertLine(TldController* controller, TDesignSection section)
+    : TldAbsBodyLine(controller, section)
+{
+    setType(etVertLine);
+}
+
+void TldVertLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
+{
+    if (!IsSelected())
+        return;
+    DrawGrabHandle(canvas, inner.left, inner.top);
+    DrawGrabHandle(canvas, inner.left, (inner.top + inner.bottom) / 2);
+    DrawGrabHandle(canvas, inner.left, inner.bottom);
+}
+
+QString TldVertLine::Describe()
+{
+    UpdateInches();
+    return QStringLiteral("Body Line [%1]").arg(FixedText(m_location.left / UnitFactor(), 2));
+}
+
+void TldVertLine::AddCoordinates(QStringList& list)
+{
+    UpdateInches();
+    list << FixedText(m_location.left, 4);
+}
+
+void TldVertLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    DrawItemLine(canvas, pen, rect.left, rect.top, rect.left, rect.bottom, rect.bottom);
+}
+
+QVariant TldVertLine::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"PEN"))
+        return PenField(pen);
+    if (KeyIs(key, u"MARGINS"))
+        return ignoreMargin;
+    return TldBody::FieldValue(key);
+}
+
+void TldVertLine::SaveChildren(QDomElement& e) const
+{
+    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddBool(e, QStringLiteral("MARGINS"), ignoreMargin);
+}
+
+void TldVertLine::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"PEN"))
+        ReadXmlPen(c, pen);
+    else if (XmlNameIs(c, u"MARGINS"))
+        ignoreMargin = XmlTextToBool(c.text());
+}
+
+// ---------------------------------------------------------------------------
+// Scale bar
+
+TldScalebar::TldScalebar(TldController* controller, TDesignSection section)
+    : TldAbsBodyLine(controller, section)
+{
+    setType(etScaleBar);
+    ApplyItemFont(font);
+    EndResize();
+}
+
+void TldScalebar::setBarX(int x)
+{
+    m_barX = x;
+    EndResize();
+}
+
+double TldScalebar::ConversionFactor() const
+{
+    if (!convert)
+        return 1.0;
+    switch (index) {
+    case 1:
+        return 0.3048;
+    case 2:
+        return 3.280839895;
+    case 3:
+        return value;
+    default:
+        return 1.0;
+    }
+}
+
+void TldScalebar::EndResize()
+{
+    const int g = gGrabSize.size();
+    const double f = ConversionFactor();
+    m_location.left = double(m_barX) / Ppi();
+    plat::Size ext = ItemTextExtent(font, FixedText(majTick * 10 * f, decimals));
+    int w = ext.cx, h = ext.cy;
+    if (angle != 0)
+        std::swap(w, h);
+    w += h / 4;
+    int left = m_barX + int(std::trunc(TickPixels(std::min(majLeft, minLeft))));
+    if (labelLocation == 0 || labelLocation == 2)
+        left -= w;
+    int right = m_barX + int(std::ceil(TickPixels(std::max(majRight, minRight))));
+    if (labelLocation == 1 || labelLocation == 2)
+        right += w;
+    // The box keeps its height below the grab margin.
+    const int controlHeight = m_rect.height() + 2 * g;
+    SetBoundsFromRect(plat::Rect{left, g, right, controlHeight - g});
+}
+
+void TldScalebar::SetBoundsFromRect(const plat::Rect& r)
+{
+    TldBase::SetBoundsFromRect(r);
+}
+
+void TldScalebar::MoveBy(int dx, int)
+{
+    m_barX += dx;
+    EndResize();
+}
+
+void TldScalebar::SetRect(const plat::Rect& r)
+{
+    m_barX = r.left;
+}
+
+void TldScalebar::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
+{
+    if (!IsSelected())
+        return;
+    DrawGrabHandle(canvas, m_barX, inner.top);
+    DrawGrabHandle(canvas, m_barX, (inner.top + inner.bottom) / 2);
+    DrawGrabHandle(canvas, m_barX, inner.bottom);
+}
+
+QString TldScalebar::Describe()
+{
+    const QString name = m_entityName.isEmpty() ? QStringLiteral("Scalebar") : m_entityName;
+    return QStringLiteral("%1 [%2]").arg(name, FixedText(double(m_barX) / Ppi() / UnitFactor(), 2));
+}
+
+void TldScalebar::AddCoordinates(QStringList& list)
+{
+    list << FixedText(double(m_barX) / Ppi(), 4);
+}
+
+void TldScalebar::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    const int T = rect.top, B = rect.bottom;
+    const int xb = m_barX;
+    canvas.setPen(plat::Pen{plat::psSolid, 0, plat::clBlack});
+    canvas.moveTo(xb, T);
+    canvas.lineTo(xb, B);
+
+    const double f = style >= 2 && style <= 4 ? 1.0 : ConversionFactor();
+    const int H = B - T;
+
+    // The label font and the alignments of left and right labels.
+    plat::Font labelFont = ItemCanvasFont(font, canvas);
+    unsigned leftAlign = 0, rightAlign = 0;
+    if (angle == 0) {
+        leftAlign = plat::TA_RIGHT | plat::TA_BOTTOM;
+        rightAlign = plat::TA_LEFT | plat::TA_BOTTOM;
+    } else if (angle == -90) {
+        labelFont.escapement = -900;
+        leftAlign = plat::TA_RIGHT | plat::TA_TOP;
+        rightAlign = plat::TA_RIGHT | plat::TA_BOTTOM;
+    } else {
+        labelFont.escapement = 900;
+        leftAlign = plat::TA_RIGHT | plat::TA_BOTTOM;
+        rightAlign = plat::TA_RIGHT | plat::TA_TOP;
+    }
+    const plat::Font oldFont = canvas.setFont(labelFont);
+    canvas.setTextColor(font.color);
+    const plat::Size sample = ItemTextExtent(font, FixedText(majTick * 10 * f, decimals));
+    const int w = sample.cx, h = sample.cy;
+    const int o = angle == 0 ? h / 2 : angle == -90 ? w / 2 : -w / 2;
+
+    // A tick loop runs from the top while its ticks lie at or above the
+    // bottom. A step that is not a finite length of at least one pixel would
+    // put every tick on the same rows (or run without end): nothing is drawn.
+    auto ticks = [&](double step, double leftHundredths, double rightHundredths, auto&& each) {
+        if (!std::isfinite(step) || step < 1.0)
+            return;
+        const int xl = xb + int(std::ceil(TickPixels(leftHundredths)));
+        const int xr = xb + int(std::ceil(TickPixels(rightHundredths)));
+        int y = T;
+        for (int count = 0; y <= B && count < kMaxTicks;) {
+            canvas.moveTo(xl, y);
+            canvas.lineTo(xr, y);
+            each(xl, xr, y);
+            ++count;
+            const double next = count * step + T;
+            if (next > B + 1.0)
+                break;
+            y = plat::RoundHalfEven(next);
+        }
+    };
+
+    double majorStep = 0;
+    if (majTick > 0) {
+        majorStep = std::fabs((H - 1) / (f * 4));
+        const int gap = h / 4;
+        canvas.setBkMode(plat::bkTransparent);
+        double v = 0;
+        const bool upward = (style == 0 && absolute) || style == 4;
+        ticks(majorStep, majLeft, majRight, [&](int xl, int xr, int y) {
+            const QString label = FixedText(v, decimals);
+            if (labelLocation == 0 || labelLocation == 2) {
+                canvas.setTextAlign(leftAlign);
+                canvas.textOut(xl - gap, y + o, label);
+            }
+            if (labelLocation == 1 || labelLocation == 2) {
+                canvas.setTextAlign(rightAlign);
+                canvas.textOut(xr + gap, y + o, label);
+            }
+            v = upward ? v + majTick : v - majTick;
+        });
+    }
+    if (minTick > 0) {
+        const double minorStep = majTick > 0 ? majorStep * minTick / majTick : (H - 1) / (f * 20);
+        ticks(minorStep, minLeft, minRight, [](int, int, int) {});
+    }
+    canvas.setFont(oldFont);
+}
+
+QVariant TldScalebar::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"STYLE"))
+        return int(style);
+    if (KeyIs(key, u"MAJLEFT"))
+        return majLeft;
+    if (KeyIs(key, u"MAJRIGHT"))
+        return majRight;
+    if (KeyIs(key, u"MINLEFT"))
+        return minLeft;
+    if (KeyIs(key, u"MINRIGHT"))
+        return minRight;
+    if (KeyIs(key, u"MAJTICK"))
+        return majTick;
+    if (KeyIs(key, u"MINTICK"))
+        return minTick;
+    if (KeyIs(key, u"ANGLE"))
+        return angle;
+    if (KeyIs(key, u"ADJUST"))
+        return adjust;
+    if (KeyIs(key, u"VERTDIP"))
+        return vertDip;
+    if (KeyIs(key, u"LABEL_LOCATION"))
+        return int(labelLocation);
+    if (KeyIs(key, u"FONT"))
+        return FontField(font);
+    if (KeyIs(key, u"DECIMALS"))
+        return decimals;
+    if (KeyIs(key, u"ABSOLUTE"))
+        return absolute;
+    if (KeyIs(key, u"CONVERT"))
+        return convert;
+    if (KeyIs(key, u"INDEX"))
+        return index;
+    if (KeyIs(key, u"VALUE"))
+        return value;
+    return TldBody::FieldValue(key);
+}
+
+TInchRect TldScalebar::LocationToSave() const
+{
+    const int controlHeight = m_rect.height() + 2 * gGrabSize.size();
+    return PixelsToInches(plat::Rect{m_barX, 0, m_barX, controlHeight});
+}
+
+bool TldScalebar::LoadFromXML(const QDomElement& element)
+{
+    if (!TldBody::LoadFromXML(element))
+        return false;
+    EndResize();
+    return true;
+}
+
+bool TldScalebar::LoadLocation(const QDomElement& child)
+{
+    std::uint8_t s = section();
+    if (!ReadXmlLocation(child, m_location, s))
+        return false;
+    setSection(TDesignSection(s));
+    const plat::Rect r = InchesToPixels(m_location);
+    m_barX = r.left;
+    // The saved bottom is the height of the bar's control: the box lies
+    // inside its grab margin, so saving again writes the same height.
+    const int g = gGrabSize.size();
+    const int controlHeight = std::max(r.bottom - r.top, 2 * g);
+    SetBoundsFromRect(plat::Rect{r.left, g, r.right, controlHeight - g});
+    EndResize();
+    return true;
+}
+
+void TldScalebar::SaveChildren(QDomElement& e) const
+{
+    XmlAddInt(e, QStringLiteral("STYLE"), style);
+    XmlAddFloat(e, QStringLiteral("MAJLEFT"), majLeft);
+    XmlAddFloat(e, QStringLiteral("MAJRIGHT"), majRight);
+    XmlAddFloat(e, QStringLiteral("MINLEFT"), minLeft);
+    XmlAddFloat(e, QStringLiteral("MINRIGHT"), minRight);
+    XmlAddFloat(e, QStringLiteral("MAJTICK"), majTick);
+    XmlAddFloat(e, QStringLiteral("MINTICK"), minTick);
+    XmlAddInt(e, QStringLiteral("ANGLE"), angle);
+    XmlAddBool(e, QStringLiteral("ADJUST"), adjust);
+    XmlAddBool(e, QStringLiteral("VERTDIP"), vertDip);
+    XmlAddInt(e, QStringLiteral("LABEL_LOCATION"), labelLocation);
+    QDomElement f = XmlAddChild(e, QStringLiteral("FONT"));
+    WriteXmlFont(font, f);
+    XmlAddInt(e, QStringLiteral("DECIMALS"), decimals);
+    XmlAddBool(e, QStringLiteral("ABSOLUTE"), absolute);
+    XmlAddBool(e, QStringLiteral("CONVERT"), convert);
+    XmlAddInt(e, QStringLiteral("INDEX"), index);
+    XmlAddFloat(e, QStringLiteral("VALUE"), value);
+}
+
+void TldScalebar::LoadChild(const QDomElement& c)
+{
+    auto byte = [&] { return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF); };
+    if (XmlNameIs(c, u"STYLE"))
+        style = byte();
+    else if (XmlNameIs(c, u"MAJLEFT"))
+        majLeft = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"MAJRIGHT"))
+        majRight = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"MINLEFT"))
+        minLeft = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"MINRIGHT"))
+        minRight = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"MAJTICK"))
+        majTick = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"MINTICK"))
+        minTick = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"ANGLE"))
+        angle = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"ADJUST"))
+        adjust = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"VERTDIP"))
+        vertDip = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"LABEL_LOCATION"))
+        labelLocation = byte();
+    else if (XmlNameIs(c, u"FONT"))
+        ReadXmlFont(c, font);
+    else if (XmlNameIs(c, u"DECIMALS"))
+        decimals = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"ABSOLUTE"))
+        absolute = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"CONVERT"))
+        convert = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"INDEX"))
+        index = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"VALUE"))
+        value = StrToFloatStrict(c.text());
+}
+
+// ---------------------------------------------------------------------------
+// Horizontal line
+
+TldHorzLine::TldHorzLine(TldController* controller, TDesignSection section)
+    : TldBody(controller, section)
+{
+    setType(etHorzLine);
+}
+
+THandleKind TldHorzLine::HitTest(int x, int y)
+{
+    const int g = gGrabSize.size();
+    const int L = g, R = g + m_rect.width();
+    const int m = (g + g + m_rect.height()) / 2;
+    auto near = [&](int cx, int cy) {
+        const std::int64_t dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= gGrabSize.square();
+    };
+    THandleKind kind = hkMove;
+    if (near(L, m))
+        kind = hkLeft;
+    else if (near(R, m))
+        kind = hkRight;
+    storeHandleKind(kind);
+    return kind;
+}
+
+void TldHorzLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
+{
+    if (!IsSelected())
+        return;
+    const int m = (inner.top + inner.bottom) / 2;
+    DrawGrabHandle(canvas, inner.left, m);
+    DrawGrabHandle(canvas, inner.right, m);
+}
+
+QString TldHorzLine::Describe()
+{
+    const QString name = m_entityName.isEmpty() ? QStringLiteral("Horizontal Line") : m_entityName;
+    const double f = UnitFactor();
+    return QStringLiteral("%1 [%2, %3]").arg(name, FixedText(m_location.left / f, 2), FixedText(m_location.right / f, 2));
+}
+
+void TldHorzLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    const int m = (rect.top + rect.bottom) / 2;
+    DrawItemLine(canvas, pen, rect.left, m, rect.right, m, rect.bottom);
+}
+
+QVariant TldHorzLine::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"PEN"))
+        return PenField(pen);
+    if (KeyIs(key, u"AUTO"))
+        return autoIntervals;
+    if (KeyIs(key, u"INTERVAL"))
+        return interval;
+    return TldBody::FieldValue(key);
+}
+
+void TldHorzLine::SaveChildren(QDomElement& e) const
+{
+    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddBool(e, QStringLiteral("AUTO"), autoIntervals);
+    XmlAddFloat(e, QStringLiteral("INTERVAL"), interval);
+}
+
+void TldHorzLine::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"PEN"))
+        ReadXmlPen(c, pen);
+    else if (XmlNameIs(c, u"AUTO"))
+        autoIntervals = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"INTERVAL"))
+        interval = StrToFloatStrict(c.text());
+}

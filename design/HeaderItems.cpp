@@ -1,0 +1,714 @@
+#include "design/HeaderItems.h"
+
+#include "design/Controller.h"
+#include "design/DesignGlobals.h"
+#include "design/DesignList.h"
+#include "design/ItemDrawing.h"
+#include "design/Painters.h"
+#include "foundation/ColorRamp.h"
+#include "foundation/PatternLibrary.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
+#include "foundation/SymbolLibrary.h"
+#include "foundation/XmlNodes.h"
+#include "platform/Canvas.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+bool KeyIs(QStringView key, QStringView name)
+{
+    return key.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void AddColor(QDomElement& e, const QString& name, plat::COLORREF c)
+{
+    QDomElement n = XmlAddChild(e, name);
+    WriteXmlColor(c, n);
+}
+
+void AddPen(QDomElement& e, const QString& name, const TPenRecord& pen)
+{
+    QDomElement n = XmlAddChild(e, name);
+    WriteXmlPen(pen, n);
+}
+
+void AddFont(QDomElement& e, const QString& name, const TItemFont& font)
+{
+    QDomElement n = XmlAddChild(e, name);
+    WriteXmlFont(font, n);
+}
+
+bool LibraryExists(const QString& file)
+{
+    return !file.isEmpty() && QFileInfo(file).isFile();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Rectangle
+
+TldRectangle::TldRectangle(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderRectangle);
+}
+
+QString TldRectangle::Describe()
+{
+    return QStringLiteral("Rectangle ") + TldBase::Describe();
+}
+
+void TldRectangle::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    DrawItemRect(canvas, rect, pen, m_fillBackground, m_background);
+}
+
+QVariant TldRectangle::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"PEN"))
+        return PenField(pen);
+    return TldBase::FieldValue(key);
+}
+
+void TldRectangle::SaveChildren(QDomElement& e) const
+{
+    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
+    AddPen(e, QStringLiteral("PEN"), pen);
+}
+
+void TldRectangle::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"BACKGROUND"))
+        m_background = ReadXmlColor(c);
+    else if (XmlNameIs(c, u"FILLBG"))
+        m_fillBackground = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"PEN"))
+        ReadXmlPen(c, pen);
+    else if (XmlNameIs(c, u"LOCID"))
+        setSection(TDesignSection(XmlTextToInt(c.text())));
+}
+
+// ---------------------------------------------------------------------------
+// Line
+
+TldLine::TldLine(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderLine);
+}
+
+void TldLine::SetEndPoints(double x1, double y1, double x2, double y2)
+{
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    m_location = TInchRect{x1, y1, x2, y2};
+    descending = y1 <= y2;
+    plat::Rect r = InchesToPixels(m_location);
+    if (r.bottom < r.top)
+        std::swap(r.top, r.bottom);
+    SetBoundsFromRect(r);
+}
+
+TInchRect TldLine::LocationToSave() const
+{
+    TInchRect r = PixelsToInches(GetContainerRect());
+    if (!descending)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+void TldLine::UpdateInches()
+{
+    m_location = LocationToSave();
+}
+
+bool TldLine::LoadLocation(const QDomElement& child)
+{
+    TInchRect r;
+    std::uint8_t s = section();
+    if (!ReadXmlLocation(child, r, s))
+        return false;
+    setSection(TDesignSection(s));
+    SetEndPoints(r.left, r.top, r.right, r.bottom);
+    return true;
+}
+
+void TldLine::EndResize()
+{
+    if (!container() || !controller())
+        return;
+    plat::Rect r = controller()->rubberRect;
+    if (r.right < r.left) {
+        std::swap(r.left, r.right);
+        std::swap(r.top, r.bottom);
+    }
+    if (handleKind() >= hkLeft && handleKind() <= hkBottomLeft && r.top > r.bottom) {
+        descending = !descending;
+        std::swap(r.top, r.bottom);
+    }
+    SetBoundsFromRect(r);
+}
+
+void TldLine::SetRect(const plat::Rect& rect)
+{
+    plat::Rect r = rect;
+    if (r.right < r.left) {
+        std::swap(r.left, r.right);
+        std::swap(r.top, r.bottom);
+    }
+    descending = r.bottom >= r.top;
+    if (!descending)
+        std::swap(r.top, r.bottom);
+    SetBoundsFromRect(r);
+}
+
+THandleKind TldLine::HitTest(int x, int y)
+{
+    const int g = gGrabSize.size();
+    const int L = g, T = g, R = g + m_rect.width(), B = g + m_rect.height();
+    auto near = [&](int cx, int cy) {
+        const std::int64_t dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= gGrabSize.square();
+    };
+    THandleKind kind = hkMove;
+    if (descending) {
+        if (near(L, T))
+            kind = hkTopLeft;
+        else if (near(R, B))
+            kind = hkBottomRight;
+    } else {
+        if (near(R, T))
+            kind = hkTopRight;
+        else if (near(L, B))
+            kind = hkBottomLeft;
+    }
+    storeHandleKind(kind);
+    return kind;
+}
+
+void TldLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
+{
+    if (!IsSelected())
+        return;
+    if (descending) {
+        DrawGrabHandle(canvas, inner.left, inner.top);
+        DrawGrabHandle(canvas, inner.right, inner.bottom);
+    } else {
+        DrawGrabHandle(canvas, inner.right, inner.top);
+        DrawGrabHandle(canvas, inner.left, inner.bottom);
+    }
+}
+
+QString TldLine::Describe()
+{
+    UpdateInches();
+    const double f = UnitFactor();
+    return QStringLiteral("Line :(%1, %2, %3, %4)")
+        .arg(FixedText(m_location.left / f, 2), FixedText(m_location.top / f, 2), FixedText(m_location.right / f, 2),
+             FixedText(m_location.bottom / f, 2));
+}
+
+void TldLine::AddCoordinates(QStringList& list)
+{
+    UpdateInches();
+    list << FixedText(m_location.left, 4) << FixedText(m_location.top, 4) << FixedText(m_location.right, 4)
+         << FixedText(m_location.bottom, 4);
+}
+
+void TldLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    if (descending)
+        DrawItemLine(canvas, pen, rect.left, rect.top, rect.right, rect.bottom, rect.bottom);
+    else
+        DrawItemLine(canvas, pen, rect.left, rect.bottom, rect.right, rect.top, rect.bottom);
+}
+
+QVariant TldLine::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"PEN"))
+        return PenField(pen);
+    return TldBase::FieldValue(key);
+}
+
+void TldLine::SaveChildren(QDomElement& e) const
+{
+    AddPen(e, QStringLiteral("PEN"), pen);
+}
+
+void TldLine::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"PEN"))
+        ReadXmlPen(c, pen);
+}
+
+// ---------------------------------------------------------------------------
+// Pattern box
+
+TldPattern::TldPattern(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderPattern);
+}
+
+QString TldPattern::Describe()
+{
+    return QStringLiteral("Pattern ") + TldBase::Describe();
+}
+
+void TldPattern::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    // The pattern painter fills the box in the background colour first,
+    // whatever fill background says.
+    const QString file = gLogSettings.FilesVectorPatterns;
+    bool drawn = false;
+    if (LibraryExists(file)) {
+        try {
+            DrawPatternFileClipped(file, canvas, MakePatternFill(index, m_background, m_foreground, density, patternLineWidth),
+                                   rect.left, rect.top, rect.right, rect.bottom, frame);
+            drawn = true;
+        } catch (const std::exception&) {
+            // A damaged library paints the plain box below.
+        }
+    }
+    if (!drawn) {
+        canvas.fillRect(rect, plat::Brush::solid(m_background));
+        if (frame)
+            DrawItemRect(canvas, rect, MakePen(0, m_foreground, 0), false, 0);
+    }
+}
+
+QVariant TldPattern::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"FRAME"))
+        return frame;
+    if (KeyIs(key, u"INDEX"))
+        return index;
+    if (KeyIs(key, u"PATDENSITY"))
+        return density;
+    if (KeyIs(key, u"PATLINEWIDTH"))
+        return patternLineWidth;
+    return TldBase::FieldValue(key);
+}
+
+void TldPattern::SaveChildren(QDomElement& e) const
+{
+    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
+    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddBool(e, QStringLiteral("FRAME"), frame);
+    XmlAddInt(e, QStringLiteral("INDEX"), index);
+    XmlAddFloat(e, QStringLiteral("PATDENSITY"), density);
+    XmlAddInt(e, QStringLiteral("PATLINEWIDTH"), patternLineWidth);
+}
+
+void TldPattern::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"BACKGROUND"))
+        m_background = ReadXmlColor(c);
+    else if (XmlNameIs(c, u"FILLBG"))
+        m_fillBackground = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"FOREGROUND"))
+        m_foreground = ReadXmlColor(c);
+    else if (XmlNameIs(c, u"FRAME"))
+        frame = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"INDEX"))
+        index = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"PATDENSITY"))
+        density = StrToFloatStrict(c.text());
+    else if (XmlNameIs(c, u"PATLINEWIDTH"))
+        patternLineWidth = XmlTextToInt(c.text());
+}
+
+// ---------------------------------------------------------------------------
+// Symbol
+
+TldSymbol::TldSymbol(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderSymbol);
+}
+
+QString TldSymbol::SymbolReference() const
+{
+    if (raster)
+        return TBMPList::MakeSymbolRef(RasterSymbolRef{rasterName, m_foreground, m_background, frame});
+    return QStringLiteral("%1\\%2").arg(index).arg(qint32(m_foreground));
+}
+
+QString TldSymbol::Describe()
+{
+    return QStringLiteral("Symbol ") + TldBase::Describe();
+}
+
+void TldSymbol::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    const QString file = gLogSettings.FilesVectorSymbols;
+    if (raster || LibraryExists(file)) {
+        try {
+            DrawSymbolRef(file, canvas, rect, SymbolReference(), true);
+        } catch (const std::exception&) {
+            // A damaged library leaves the box empty.
+        }
+    }
+    if (!raster && frame) {
+        plat::Pen p = canvas.pen();
+        p.color = m_foreground;
+        canvas.setPen(p);
+        canvas.setBrush(plat::Brush::clear());
+        canvas.rectangle(rect);
+    }
+}
+
+QVariant TldSymbol::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"FRAME"))
+        return frame;
+    if (KeyIs(key, u"INDEX"))
+        return index;
+    if (KeyIs(key, u"SYMBITMAP"))
+        return raster;
+    if (KeyIs(key, u"SYMNAME"))
+        return rasterName;
+    return TldBase::FieldValue(key);
+}
+
+void TldSymbol::SaveChildren(QDomElement& e) const
+{
+    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddBool(e, QStringLiteral("FRAME"), frame);
+    XmlAddInt(e, QStringLiteral("INDEX"), index);
+    XmlAddBool(e, QStringLiteral("SYMBITMAP"), raster);
+    XmlAddText(e, QStringLiteral("SYMNAME"), rasterName);
+}
+
+void TldSymbol::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"BACKGROUND"))
+        m_background = ReadXmlColor(c);
+    else if (XmlNameIs(c, u"FOREGROUND"))
+        m_foreground = ReadXmlColor(c);
+    else if (XmlNameIs(c, u"FRAME"))
+        frame = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"INDEX"))
+        index = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"SYMBITMAP"))
+        raster = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"SYMNAME"))
+        rasterName = c.text();
+}
+
+// ---------------------------------------------------------------------------
+// Picture
+
+TldPicture::TldPicture(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderPicture);
+}
+
+void TldPicture::SetPicture(const QImage& picture)
+{
+    m_picture = picture;
+    m_aspectRatio = 0;
+    if (!m_picture.isNull() && m_picture.width() > 0 && m_picture.height() > 0)
+        m_aspectRatio = double(m_picture.width()) / double(m_picture.height());
+}
+
+void TldPicture::ApplyAspectLock(plat::Rect& rubber) const
+{
+    if (stretch || !(m_aspectRatio > 0) || !std::isfinite(m_aspectRatio))
+        return;
+    const double height = double(rubber.right - rubber.left) / m_aspectRatio;
+    if (!std::isfinite(height) || std::fabs(double(rubber.top) + height) > 1e9)
+        return;
+    rubber.bottom = rubber.top + plat::RoundHalfEven(height);
+}
+
+QString TldPicture::Describe()
+{
+    return QStringLiteral("Picture ") + TldBase::Describe();
+}
+
+void TldPicture::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    if (!m_picture.isNull()) {
+        canvas.stretchDraw(rect, m_picture);
+        return;
+    }
+    canvas.setBrush(plat::Brush::clear());
+    plat::Pen p = canvas.pen();
+    p.color = 0x0000FF;
+    canvas.setPen(p);
+    canvas.rectangle(rect);
+    TItemFont f;
+    f.name = QStringLiteral("Arial");
+    f.size = 14;
+    f.style = fsBold;
+    f.color = 0x0000FF;
+    canvas.setFont(ItemCanvasFont(f, canvas));
+    canvas.setTextColor(0x0000FF);
+    canvas.setTextAlign(plat::TA_CENTER | plat::TA_BASELINE);
+    // The centre of the control, grab margin included.
+    const int g = gGrabSize.size();
+    const int x = rect.left - g + (rect.width() + 2 * g) / 2;
+    const int y = rect.top - g + (rect.height() + 2 * g) / 2;
+    canvas.textOut(x, y, QStringLiteral("NO IMAGE"));
+}
+
+QVariant TldPicture::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"STRETCH"))
+        return stretch;
+    if (KeyIs(key, u"PICTURE"))
+        return m_picture;
+    return TldBase::FieldValue(key);
+}
+
+void TldPicture::SaveChildren(QDomElement& e) const
+{
+    XmlAddBool(e, QStringLiteral("STRETCH"), stretch);
+    if (!m_picture.isNull()) {
+        QDomElement p = XmlAddChild(e, QStringLiteral("PICTURE"));
+        WriteXmlBitmap(m_picture, p);
+    }
+}
+
+void TldPicture::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"STRETCH"))
+        stretch = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"PICTURE"))
+        SetPicture(ReadXmlBitmap(c));
+}
+
+// ---------------------------------------------------------------------------
+// Legend
+
+TldLegend::TldLegend(TldController* controller, TDesignSection section)
+    : TldBase(controller, section)
+{
+    setType(etHeaderLegend);
+    ApplyItemFont(font1);
+    ApplyItemFont(font2);
+    ApplyItemFont(scaleFont);
+    m_background = 0x00FFFF;
+}
+
+QString TldLegend::Describe()
+{
+    return m_entityName + QLatin1Char(' ') + TldBase::Describe();
+}
+
+const TldBase* TldLegend::FindColumn() const
+{
+    const TEntityTypeSet columns{etCurve, etHistogram, etCrossPlot};
+    if (controller() && controller()->view(dsBody))
+        return controller()->FindEntity(m_entityName, controller()->view(dsBody), columns);
+    if (!gDesignList)
+        return nullptr;
+    for (const TldBase* e : gDesignList->items()) {
+        if (e == this || e->section() != dsBody || !columns.contains(e->type()))
+            continue;
+        const QStringList names = e->type() == etCrossPlot ? e->CurveNames() : QStringList{e->entityName()};
+        if (names.contains(m_entityName, Qt::CaseInsensitive))
+            return e;
+    }
+    return nullptr;
+}
+
+void TldLegend::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
+{
+    const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    const int M = plat::MulDiv(plat::Screen::pixelsPerInch(), 1, 24);
+    const int x0 = (L + R) / 2;
+
+    if (m_fillBackground)
+        canvas.fillRect(rect, plat::Brush::solid(m_background));
+    canvas.setBrush(plat::Brush::clear());
+    if (border) {
+        canvas.setPen(plat::Pen{plat::psSolid, 0, plat::clBlack});
+        canvas.rectangle(rect);
+    }
+    canvas.setBkMode(plat::bkTransparent);
+    canvas.setTextAlign(plat::TA_CENTER | plat::TA_TOP);
+
+    int y = T + M;
+    const int h = (B - T - 2 * M) / (graphic ? 3 : 2);
+    auto useFont = [&](const TItemFont& f) {
+        canvas.setFont(ItemCanvasFont(f, canvas));
+        canvas.setTextColor(f.color);
+    };
+    if (!text1.isEmpty()) {
+        useFont(font1);
+        canvas.textOut(x0, y, text1);
+    }
+    y += h;
+    if (!text2.isEmpty()) {
+        useFont(font2);
+        canvas.textOut(x0, y, text2);
+    }
+
+    const TldBase* column = FindColumn();
+    if (!column)
+        return;
+
+    // The scale values and, for a cross plot, which of its curves is meant.
+    QString suffix;
+    if (column->type() == etCrossPlot) {
+        const QStringList names = column->CurveNames();
+        suffix = !names.isEmpty() && names.first().compare(m_entityName, Qt::CaseInsensitive) == 0
+                     ? QStringLiteral("_1")
+                     : QStringLiteral("_2");
+    }
+    auto field = [&](const QString& key) { return column->FieldValue(QString(key + suffix)); };
+    double leftValue = 0, rightValue = 0;
+    if (column->type() == etCrossPlot) {
+        leftValue = field(QStringLiteral("LEFT")).toDouble();
+        rightValue = field(QStringLiteral("RIGHT")).toDouble();
+    } else {
+        leftValue = field(QStringLiteral("MIN")).toDouble();
+        rightValue = field(QStringLiteral("MAX")).toDouble();
+    }
+    useFont(scaleFont);
+    canvas.setTextAlign(plat::TA_RIGHT | plat::TA_TOP);
+    canvas.textOut(R - M, y, FixedText(rightValue, decimals));
+    canvas.setTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    canvas.textOut(L + M, y, FixedText(leftValue, decimals));
+
+    if (!graphic)
+        return;
+    y += h;
+    int xL = L + M, xR = R - M;
+    if (xL > xR)
+        std::swap(xL, xR);
+    const TPenRecord columnPen = PenOfField(field(QStringLiteral("PEN")));
+
+    if (column->type() == etHistogram) {
+        int y1 = y + M, y2 = y + h - M;
+        if (y1 > y2)
+            std::swap(y1, y2);
+        canvas.setPen(plat::Pen{plat::psSolid, 0, columnPen.color});
+        canvas.setBrush(plat::Brush::clear());
+        if (column->FieldValue(u"VALUECOLOR").toBool()) {
+            TDrawHSV ramp(canvas, ColorOfField(column->FieldValue(u"MINCOLOR"), 0x800000),
+                          ColorOfField(column->FieldValue(u"MAXCOLOR"), 0x0000FF), xR - xL, true);
+            ramp.FillRect(xL, y1, xR, y2);
+            canvas.setPen(plat::Pen{plat::psSolid, columnPen.width, columnPen.color});
+            canvas.setBrush(plat::Brush::clear());
+            canvas.rectangle(xL, y1, xR, y2);
+        } else {
+            const TBrushSpec brush = BrushOfField(column->FieldValue(u"BRUSH"), TBrushSpec{0, 0x800000});
+            if (brush.style == 1) {
+                canvas.setBrush(plat::Brush::solid(plat::clWhite));
+            } else {
+                canvas.setBrush(ItemBrush(brush));
+                canvas.setBkMode(plat::bkOpaque);
+                canvas.setBkColor(plat::clWhite);
+            }
+            canvas.setPen(plat::Pen{plat::psSolid, 0, columnPen.color});
+            canvas.rectangle(xL, y1, xR, y2);
+        }
+        return;
+    }
+
+    // Curve or cross plot.
+    y += 2 * M;
+    bool line = true, symbols = false;
+    if (column->type() == etCurve) {
+        const int style = column->FieldValue(u"STYLE").toInt();
+        line = style == 0 || style == 1 || style == 3 || style == 4 || style == 5;
+        symbols = style == 1 || style == 2 || style == 5;
+    }
+    if (line)
+        DrawItemLine(canvas, columnPen, xL, y, xR, y, rect.height() + 2 * gGrabSize.size());
+    if (!symbols)
+        return;
+    canvas.setPen(plat::Pen{columnPen.style <= plat::psInsideFrame ? int(columnPen.style) : 0, 0, columnPen.color});
+    const plat::Rect columnRect = column->GetContainerRect();
+    const int columnWidth = columnRect.width() + 2 * gGrabSize.size();
+    const int columnHeight = columnRect.height() + 2 * gGrabSize.size();
+    const int size = column->FieldValue(u"SIZE").toInt();
+    int s = columnHeight > 0 ? plat::MulDiv(columnWidth, size, columnHeight) : 0;
+    if (s % 2 != 0)
+        s += 1;
+    const int kind = column->FieldValue(u"INDEX").toInt();
+    const plat::COLORREF colour = ColorOfField(column->FieldValue(u"COLOR"), 0xFF0000);
+    const int step = (xR - xL) / 2;
+    // A row narrower than two pixels has no step: one symbol at its left end.
+    if (step <= 0) {
+        DrawCurveSymbol(canvas, colour, plat::Rect{xL - s, y - s, xL + s, y + s}, kind);
+        return;
+    }
+    for (int x = xL; x <= xR; x += step)
+        DrawCurveSymbol(canvas, colour, plat::Rect{x - s, y - s, x + s, y + s}, kind);
+}
+
+QVariant TldLegend::FieldValue(QStringView key) const
+{
+    if (KeyIs(key, u"Border"))
+        return border;
+    if (KeyIs(key, u"TEXT_1"))
+        return text1;
+    if (KeyIs(key, u"TEXT_2"))
+        return text2;
+    if (KeyIs(key, u"DECIMALS"))
+        return decimals;
+    if (KeyIs(key, u"GRAPHIC"))
+        return graphic;
+    if (KeyIs(key, u"FONT_1"))
+        return FontField(font1);
+    if (KeyIs(key, u"FONT_2"))
+        return FontField(font2);
+    if (KeyIs(key, u"FONT_MM"))
+        return FontField(scaleFont);
+    return TldBase::FieldValue(key);
+}
+
+void TldLegend::SaveChildren(QDomElement& e) const
+{
+    AddFont(e, QStringLiteral("FONT_1"), font1);
+    AddFont(e, QStringLiteral("FONT_2"), font2);
+    AddFont(e, QStringLiteral("FONT_MM"), scaleFont);
+    XmlAddBool(e, QStringLiteral("Border"), border);
+    XmlAddText(e, QStringLiteral("TEXT_1"), text1);
+    XmlAddText(e, QStringLiteral("TEXT_2"), text2);
+    XmlAddInt(e, QStringLiteral("DECIMALS"), decimals);
+    XmlAddBool(e, QStringLiteral("GRAPHIC"), graphic);
+    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
+    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+}
+
+void TldLegend::LoadChild(const QDomElement& c)
+{
+    if (XmlNameIs(c, u"FONT_1"))
+        ReadXmlFont(c, font1);
+    else if (XmlNameIs(c, u"FONT_2"))
+        ReadXmlFont(c, font2);
+    else if (XmlNameIs(c, u"FONT_MM"))
+        ReadXmlFont(c, scaleFont);
+    else if (XmlNameIs(c, u"Border"))
+        border = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"TEXT_1"))
+        text1 = c.text();
+    else if (XmlNameIs(c, u"TEXT_2"))
+        text2 = c.text();
+    else if (XmlNameIs(c, u"DECIMALS"))
+        decimals = XmlTextToInt(c.text());
+    else if (XmlNameIs(c, u"GRAPHIC"))
+        graphic = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"FILLBG"))
+        m_fillBackground = XmlTextToBool(c.text());
+    else if (XmlNameIs(c, u"BACKGROUND"))
+        m_background = ReadXmlColor(c);
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The freely placed graphic items of the header, footer and report
+// sections: rectangle, line, pattern box, symbol, picture and the scale
+// legend of a body column.
+
+#include "design/TldBase.h"
+#include "foundation/DrawRecords.h"
+
+#include <QImage>
+#include <QString>
+
+// A rectangle (HEADER_RECTANGLE): outlined with its pen, filled in the
+// background colour when fill background is set.
+class TldRectangle : public TldBase {
+public:
+    TldRectangle(TldController* controller, TDesignSection section);
+
+    TPenRecord pen; // PEN
+
+    QString Describe() override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    bool WritesEntityName() const override { return false; }
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+};
+
+// A line (HEADER_LINE) between two end points. Its location holds the end
+// points: left and top are the left end, right and bottom the right end, so
+// top is below bottom for a rising line. The pixel rectangle is the
+// normalised box of the two points; `descending` tells which diagonal.
+class TldLine : public TldBase {
+public:
+    TldLine(TldController* controller, TDesignSection section);
+
+    bool descending = true; // top-left to bottom-right
+    TPenRecord pen;         // PEN
+
+    // Places the line between two points in inches.
+    void SetEndPoints(double x1, double y1, double x2, double y2);
+
+    THandleKind HitTest(int x, int y) override;
+    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
+    QString Describe() override;
+    void AddCoordinates(QStringList& list) override;
+    void UpdateInches() override;
+    // Applies the controller's rubber rectangle, which holds the two end
+    // points as dragged.
+    void EndResize() override;
+    // The rectangle's (left, top) and (right, bottom) are the two ends.
+    void SetRect(const plat::Rect& r) override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    bool WritesEntityName() const override { return false; }
+    TInchRect LocationToSave() const override;
+    bool LoadLocation(const QDomElement& child) override;
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+};
+
+// A pattern box (HEADER_PATTERN): a pattern of the pattern library in the
+// foreground colour on the background colour.
+class TldPattern : public TldBase {
+public:
+    TldPattern(TldController* controller, TDesignSection section);
+
+    bool frame = true;        // FRAME
+    int index = 1;            // INDEX
+    double density = 3.0;     // PATDENSITY
+    int patternLineWidth = 1; // PATLINEWIDTH
+
+    QString Describe() override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    bool WritesEntityName() const override { return false; }
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+};
+
+// A symbol (HEADER_SYMBOL): a vector symbol by number or a raster symbol
+// by name, in the foreground colour.
+class TldSymbol : public TldBase {
+public:
+    TldSymbol(TldController* controller, TDesignSection section);
+
+    bool frame = true;  // FRAME: a frame round a vector symbol, a raster symbol's border
+    int index = 1;      // INDEX
+    bool raster = false; // SYMBITMAP
+    QString rasterName;  // SYMNAME
+
+    // The symbol reference the item draws: "B\name\fg\bg\B|N" or "index\colour".
+    QString SymbolReference() const;
+
+    QString Describe() override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    bool WritesEntityName() const override { return false; }
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+};
+
+// A picture (HEADER_PICTURE): a 32-bit picture stored in the design.
+class TldPicture : public TldBase {
+public:
+    TldPicture(TldController* controller, TDesignSection section);
+
+    bool stretch = false; // STRETCH; false keeps the aspect while resizing
+
+    const QImage& picture() const { return m_picture; }
+    // Replaces the picture (a null image removes it) and sets the aspect
+    // ratio from it.
+    void SetPicture(const QImage& picture);
+    // Width / height of the picture; 0 while there is none or a side is 0.
+    double aspectRatio() const { return m_aspectRatio; }
+
+    // The aspect lock of a mouse resize: with stretch off, the rubber
+    // rectangle's height follows its width. A picture without a usable
+    // aspect ratio (none, or a side of 0) leaves the rectangle as it is.
+    void ApplyAspectLock(plat::Rect& rubber) const;
+
+    QString Describe() override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    bool WritesEntityName() const override { return false; }
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+
+private:
+    QImage m_picture;
+    double m_aspectRatio = 0;
+};
+
+// The scale legend of a curve, bar-graph or cross-plot column
+// (HEADER_LEGEND), found by its entity name among the body columns.
+class TldLegend : public TldBase {
+public:
+    TldLegend(TldController* controller, TDesignSection section);
+
+    bool border = true;   // Border
+    QString text1;        // TEXT_1, centred on the first row
+    QString text2;        // TEXT_2, centred on the second row
+    int decimals = 1;     // DECIMALS of the scale values
+    TItemFont font1;      // FONT_1
+    TItemFont font2;      // FONT_2
+    TItemFont scaleFont;  // FONT_MM
+    bool graphic = true;  // GRAPHIC: a third row with a sample
+
+    // The body column the legend describes: the first curve, bar graph or
+    // cross plot of the designer's body (or of the open design) named like
+    // the legend; nullptr when none.
+    const TldBase* FindColumn() const;
+
+    QString Describe() override;
+    void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
+    QVariant FieldValue(QStringView key) const override;
+
+protected:
+    void SaveChildren(QDomElement& element) const override;
+    void LoadChild(const QDomElement& child) override;
+};
