@@ -4,6 +4,7 @@
 #include "compiledlog/GdObject.h"
 #include "design/ColumnGrids.h"
 #include "design/DesignTypes.h"
+#include "design/ItemDrawing.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -71,20 +72,7 @@ plat::COLORREF Color(const TldBase& e, const char* key, plat::COLORREF def)
 
 TPenRecord Pen(const TldBase& e, const char* key)
 {
-    // Pens come as their specification text "style/width/colour".
-    TPenRecord p = solidBlackPen();
-    const QStringList parts = e.FieldValue(QString::fromLatin1(key)).toString().split(QLatin1Char('/'));
-    if (parts.size() == 3) {
-        bool a, b, c;
-        int s = parts[0].toInt(&a), w = parts[1].toInt(&b);
-        qlonglong col = parts[2].toLongLong(&c);
-        if (a && b && c && s >= 0 && s <= 6) {
-            p.style = std::uint8_t(s);
-            p.width = w;
-            p.color = plat::COLORREF(std::uint32_t(col));
-        }
-    }
-    return p;
+    return PenOfField(e.FieldValue(QString::fromLatin1(key)), solidBlackPen());
 }
 
 } // namespace compfield

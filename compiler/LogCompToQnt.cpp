@@ -2,6 +2,7 @@
 
 #include "compiler/CompileSettings.h"
 #include "compiledlog/GdObject.h"
+#include "design/ItemDrawing.h"
 #include "design/TldBase.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
@@ -213,9 +214,10 @@ void TQNLogCompToQNT::DrawSectionSymbol(const TldBase& entity)
 
 void TQNLogCompToQNT::DrawSectionText(const TldBase& entity, const QString& text)
 {
-    const TItemFont* font = entity.FontField();
+    const QVariant fontField = entity.FieldValue(u"FONT");
+    const int pointSize = fontField.canConvert<TItemFont>() ? fontField.value<TItemFont>().size : 10;
     const TInchRect& loc = entity.location();
-    Output->WriteSectionStaticText(compfield::Int(entity, "TEXTALIGN"), font ? font->size : 10, loc.left, loc.top,
+    Output->WriteSectionStaticText(compfield::Int(entity, "TEXTALIGN"), pointSize, loc.left, loc.top,
                                    compfield::Int(entity, "ANGLE"), compfield::Bool(entity, "FILLBG") ? 1 : 0,
                                    compfield::Color(entity, "BACKGROUND", entity.background()), cut255(text),
                                    std::uint8_t(entity.section()));

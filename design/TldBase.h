@@ -25,7 +25,6 @@ class Canvas;
 class TldController;
 class TDesignSectionView;
 class THorzGrid;
-struct TItemFont;
 class TVertGrid;
 
 // Handle kinds of HitTest.
@@ -142,8 +141,6 @@ public:
     // that have them; the compiler draws them.
     virtual const TVertGrid* VerticalGrid() const { return nullptr; }
     virtual const THorzGrid* HorizontalGrid() const { return nullptr; }
-    // The FONT of the entities that have one.
-    virtual const TItemFont* FontField() const { return nullptr; }
 
 protected:
     void setType(TEntityType t) { m_type = t; }
