@@ -71,9 +71,14 @@ QString FixedText(double value, int decimals)
     return plat::FloatToFixed(value, std::clamp(decimals, 0, 20));
 }
 
+QVariant PenField(const TPenRecord& p)
+{
+    return QStringLiteral("%1/%2/%3").arg(p.style).arg(p.width).arg(std::int32_t(p.color));
+}
+
 TPenRecord PenOfField(const QVariant& v, const TPenRecord& fallback)
 {
-    if (v.canConvert<TPenRecord>() && v.metaType() == QMetaType::fromType<TPenRecord>())
+    if (v.metaType() == QMetaType::fromType<TPenRecord>())
         return v.value<TPenRecord>();
     if (v.typeId() == QMetaType::QString) {
         const QStringList parts = v.toString().split(QLatin1Char('/'));

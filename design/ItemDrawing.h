@@ -33,14 +33,16 @@ plat::Size ItemTextExtent(const TItemFont& font, const QString& text);
 // "%.*f": a number with a number of decimals (held within 0 to 20).
 QString FixedText(double value, int decimals);
 
-// Field values by their XML keys: colours travel as quint32, pens, brushes
-// and fonts as TPenRecord, TBrushSpec and TItemFont.
+// Field values by their XML keys, as every entity gives them: colours as
+// quint32, a pen as its line specification text "style/width/colour" (the
+// colour as a signed 32-bit value), brushes and fonts as TBrushSpec and
+// TItemFont.
 inline QVariant ColorField(plat::COLORREF c) { return QVariant::fromValue<quint32>(c); }
-inline QVariant PenField(const TPenRecord& p) { return QVariant::fromValue(p); }
+QVariant PenField(const TPenRecord& p);
 inline QVariant BrushField(const TBrushSpec& b) { return QVariant::fromValue(b); }
 inline QVariant FontField(const TItemFont& f) { return QVariant::fromValue(f); }
-// Reading them back; a pen also reads from the line specification text
-// "style/width/colour". Missing or foreign values give the fallback.
+// Reading them back (a pen also from a TPenRecord value). Missing or
+// foreign values give the fallback.
 TPenRecord PenOfField(const QVariant& v, const TPenRecord& fallback = {});
 TBrushSpec BrushOfField(const QVariant& v, const TBrushSpec& fallback = {});
 plat::COLORREF ColorOfField(const QVariant& v, plat::COLORREF fallback = 0);
