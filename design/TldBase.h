@@ -24,6 +24,8 @@ class Canvas;
 }
 class TldController;
 class TDesignSectionView;
+class THorzGrid;
+class TVertGrid;
 
 // Handle kinds of HitTest.
 enum THandleKind : std::uint8_t {
@@ -135,6 +137,10 @@ public:
     // The names of the data items the entity reads: its entity name, or for
     // a cross plot its two curve names.
     virtual QStringList CurveNames() const { return {}; }
+    // The depth grid (VERTGRID) and division grid (HORZGRID) of the columns
+    // that have them; the compiler draws them.
+    virtual const TVertGrid* VerticalGrid() const { return nullptr; }
+    virtual const THorzGrid* HorizontalGrid() const { return nullptr; }
 
 protected:
     void setType(TEntityType t) { m_type = t; }
