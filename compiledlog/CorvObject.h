@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace plat {
 class Canvas;
@@ -194,6 +195,91 @@ public:
     // A copy of a font turned by an angle in degrees.
     static plat::Font CreateRotatedFont(const plat::Font& font, double angle);
 
+    // ---- lines, polylines and polygon fills ---------------------------------
+    void DrawArc(double cx, double cy, double radius, double firstAngle, double secondAngle) override;
+    void DrawColumnLine(double x) override;
+    void FillBetweenCurves(const TCurveFill& fill) override;
+    void DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2) override;
+    void DrawLine(double x1, double y1, double x2, double y2) override;
+    void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
+    void FillPolygon(std::int32_t pattern, std::uint8_t outline, double unitX, double unitY) override;
+    void FillPolygonColor(plat::COLORREF colour, std::uint8_t b20, double d4, double d12, std::int32_t i21) override;
+    void FillPolygonColorRamp(std::int32_t firstValue, std::int32_t secondValue, double leftX, double rightX,
+                              std::uint8_t reversed) override;
+    void DrawPolyline() override;
+    void DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std::uint8_t penStyle) override;
+    void DrawRectOutline(double x1, double y1, double x2, double y2) override;
+    // The device points of a cross-plot run cut to the page: the base-line
+    // point of the first kept point, the kept points, the base-line point of
+    // the last kept point and the run's first point again. Returns the new
+    // count, the count itself for 2 points or fewer, -1 when nothing is on
+    // the page.
+    int ClipCurveToPage(std::vector<plat::Point>& points) const;
+
+    // ---- pattern, ramp, hatch and rectangle fills ----------------------------
+    void FillPattern(std::int32_t pattern, std::uint8_t outline, double x1, double y1, double x2, double y2,
+                     double scaleX, double scaleY) override;
+    void FillPatternColored(std::int32_t pattern, std::int32_t penWidth, double x1, double y1, double x2, double y2,
+                            double scaleX, double scaleY, plat::COLORREF background, plat::COLORREF foreground,
+                            std::uint8_t inset, std::uint8_t embedded) override;
+    void FillColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX, double bottomY,
+                       double rightX, double endX, std::uint8_t reversed) override;
+    void FillSectionPattern(std::int32_t pattern, std::uint8_t outline, double x1, double y1, double x2, double y2,
+                            double scaleX, double scaleY, std::uint8_t section) override;
+    void FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
+                              std::uint8_t reversed, double leftX, double topY, double rightX,
+                              double bottomY) override;
+    void FillSectionHatch(std::uint8_t section, std::uint8_t brushStyle, plat::COLORREF colour, std::uint8_t ignored,
+                          double x1, double y1, double x2, double y2) override;
+    void FillSectionPatternColored(std::int32_t pattern, std::int32_t penWidth, double x1, double y1, double x2,
+                                   double y2, double scaleX, double scaleY, plat::COLORREF background,
+                                   plat::COLORREF foreground, std::uint8_t inset, std::uint8_t section,
+                                   std::uint8_t embedded) override;
+    void FillSectionRect(plat::COLORREF colour, std::uint8_t section, double x1, double y1, double x2,
+                         double y2) override;
+    void FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2) override;
+    void FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
+                   std::uint8_t ignored) override;
+    // Tiles a pattern record over a device rectangle, anchored at its
+    // bottom-left corner, at the renderer's resolution (a pattern unit is
+    // scale x 0.02 inch). With ownPens the strokes use a pen of the
+    // foreground colour and the given width; otherwise the current pen, and
+    // dots of dotRadius (a pixel when 0).
+    void TilePattern(const TPatternCell& cell, int left, int top, int right, int bottom, double scaleX,
+                     double scaleY, plat::COLORREF foreground, std::int32_t penWidth, bool ownPens, int dotRadius,
+                     bool fillDots);
+
+    // ---- symbols, markers, tadpoles and pictures -----------------------------
+    void DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
+                         std::uint8_t stretch) override;
+    void DrawRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
+                         std::uint8_t stretch, std::uint8_t keepWidth, std::int32_t firstRow,
+                         std::int32_t rowLimit) override;
+    void DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
+                         std::int64_t byteCount, std::uint8_t stretch, std::uint8_t embedded,
+                         std::uint8_t keepWidth) override;
+    void DrawSectionPicture(std::int32_t byteCount, const QByteArray& bytes, double x1, double y1, double x2,
+                            double y2, std::uint8_t kind, std::uint8_t section) override;
+    void DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
+                           double y2) override;
+    void DrawSectionRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x1, double y1, double x2,
+                                 double y2, plat::COLORREF background, std::uint8_t section) override;
+    void DrawMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size) override;
+    void DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
+                     double azimuth) override;
+    void DrawSectionMarker(std::uint8_t section, std::uint8_t kind, double x, double y, double size,
+                           plat::COLORREF colour) override;
+    void DrawVectorSymbol(std::uint16_t symbol, double x, double y, double ignored16, double width, double height,
+                          double ignored42) override;
+    void DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY, double bottomY,
+                          double size, plat::COLORREF background, std::uint8_t frame) override;
+    void DrawSymbolInInterval(std::uint16_t symbol, double x, double topY, double ignored16, double bottomY,
+                              double width) override;
+    void DrawSectionSymbol(std::uint16_t symbol, std::uint8_t section, double x, double y, double ignored16,
+                           double width, double height, double ignored42) override;
+    // Pictures decoded so far (each decoded once for the life of the renderer).
+    int CachedPictureCount() const { return int(m_pictures.size()); }
+
 protected:
     // The pen colour after the black-and-white rule (slots that honour it).
     plat::COLORREF bwColor(plat::COLORREF c) const { return BlackAndWhite ? plat::clBlack : c; }
@@ -221,6 +307,31 @@ protected:
     plat::Canvas& measureCanvas();
     // The point size of the last font record.
     std::int32_t m_fontPointSize = 10;
+    // A styled line with the current pen, the phase carried in `phase`; the
+    // pen is kept.
+    void styledLine(int x1, int y1, int x2, int y2, int& phase, int clipBottom);
+    void styledLine(int x1, int y1, int x2, int y2, int& phase, int clipBottom, int style, plat::COLORREF colour,
+                    int width);
+    // A polygon run read behind the record, mapped, in chunks of `limit`
+    // points closed to the base line.
+    void fillPolygonChunks(int limit, bool closeWithFirst, const std::function<void(const std::vector<plat::Point>&)>& fill);
+    void fillRegionStyled(const plat::Region& region, int kind, plat::COLORREF colour);
+    void drawCurveOutline(const std::vector<plat::Point>& points, int count, int style, plat::COLORREF colour,
+                          int width);
+    // Whether a device rectangle reaches the visible page (body pictures are
+    // decoded only then).
+    bool reachesPage(const plat::Rect& r, const plat::Region& clip) const;
+    // A picture file, decoded once (a null image when it cannot be read).
+    QImage cachedFile(const QString& fileName);
+    // Picture bytes from the log, decoded once.
+    QImage cachedBytes(const QByteArray& bytes, bool bitmap32);
+    // Draws a picture resized (Mitchell) into dest, resampling only the
+    // part that can be seen.
+    void drawResized(const QImage& picture, const plat::Rect& dest);
+    void drawPictureFrame(const plat::Rect& r);
+    void drawBodyPicture(const QImage& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame);
+    QImage rasterSymbolImage(const TSymbolImage& image, plat::COLORREF colour, plat::COLORREF background) const;
+    QHash<QString, QImage> m_pictures;
 
 private:
     void layOutPage();

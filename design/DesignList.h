@@ -82,6 +82,17 @@ public:
     int loadStatus = 0;
     int fileVersion = 0;
 
+    // Builds one entity from what the LAS import supplies and appends it:
+    // a static text (0) or a legend (31) in header 1 (which becomes the
+    // controller's current section), a scale bar (7) or a curve (8) in the
+    // body. Lengths in inches. An entity the controller's section view takes
+    // over is only indexed by a list that does not own its entities. False
+    // for other type codes, and false (nothing added) when the values cannot
+    // make the entity.
+    bool CreateEntity(TEntityType type, const QString& name, TldController* controller, const QString& caption,
+                      bool logarithmic, double firstValue, double secondValue, double widthInches,
+                      double topInches, double leftInches);
+
     // Reads an .ldfx document into the list and the header. Non-element
     // children of the root are skipped; Abort on an unknown element ends the
     // load with false. A bare controller is made when none is given.

@@ -15,18 +15,32 @@ double cosineKernel(double x)
     return (std::cos(x * M_PI) + 1.0) * 0.5;
 }
 
+// Mitchell-Netravali cubic with B = C = 1/3: sharp edges without ringing
+// halos, support 2 source pixels.
+double mitchellKernel(double x)
+{
+    constexpr double B = 1.0 / 3.0, C = 1.0 / 3.0;
+    x = std::fabs(x);
+    if (x < 1.0)
+        return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6.0;
+    if (x < 2.0)
+        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6.0;
+    return 0.0;
+}
+
 struct Contribution {
     int first = 0;
     std::vector<double> weights;
 };
 
 // The weights of the source pixels for every destination pixel along one axis.
-std::vector<Contribution> contributions(int srcSize, int dstSize)
+std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter filter)
 {
+    const bool mitchell = filter == ResampleFilter::Mitchell;
     std::vector<Contribution> out(static_cast<std::size_t>(dstSize));
     const double scale = double(dstSize) / double(srcSize);
     const double widen = scale < 1.0 ? 1.0 / scale : 1.0; // reduction widens the kernel
-    const double support = 1.0 * widen;
+    const double support = (mitchell ? 2.0 : 1.0) * widen;
     for (int i = 0; i < dstSize; ++i) {
         const double centre = (i + 0.5) / scale - 0.5; // in source pixel coordinates
         int lo = int(std::floor(centre - support));
@@ -37,11 +51,11 @@ std::vector<Contribution> contributions(int srcSize, int dstSize)
         c.first = lo;
         double sum = 0;
         for (int s = lo; s <= hi; ++s) {
-            double w = cosineKernel((s - centre) / widen);
+            double w = mitchell ? mitchellKernel((s - centre) / widen) : cosineKernel((s - centre) / widen);
             c.weights.push_back(w);
             sum += w;
         }
-        if (sum <= 0) {
+        if (!(sum > 1e-9)) {
             // Nearest pixel when the kernel misses every source pixel.
             int nearest = std::clamp(int(std::lround(centre)), 0, srcSize - 1);
             c.first = nearest;
@@ -64,15 +78,15 @@ inline std::uint8_t clampByte(double v)
 }
 } // namespace
 
-QImage Resample(const QImage& src, int width, int height, ResampleFilter)
+QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
 {
     if (src.isNull() || width <= 0 || height <= 0)
         return QImage();
     const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int sw = in.width();
     const int sh = in.height();
-    const auto cx = contributions(sw, width);
-    const auto cy = contributions(sh, height);
+    const auto cx = contributions(sw, width, filter);
+    const auto cy = contributions(sh, height, filter);
 
     // Horizontal pass into a floating buffer of sh rows by width columns.
     std::vector<double> tmp(std::size_t(sh) * std::size_t(width) * 4);

@@ -129,3 +129,44 @@ TEST(KeyList, OlderLayouts)
     EXPECT_DOUBLE_EQ(blist.Pattern(1)->Density, 0.1);
     EXPECT_NE(blist.ImportBinaryFile(dir.filePath("none.bin")), 0);
 }
+
+#include "foundation/PatternLibrary.h"
+#include "platform/TextCodec.h"
+
+TEST(KeyList, ShippedKeywordFileNamesShippedPatterns)
+{
+    const QString system = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/");
+    TKeyList keys;
+    ASSERT_TRUE(keys.LoadKeyFile(system + "Corvane.Key", true));
+    ASSERT_GE(keys.Count(), 40);
+    // Work on a copy: opening a library may write to it.
+    QTemporaryDir dir;
+    const QString pat = dir.filePath("Tarnwick.Pat");
+    ASSERT_TRUE(QFile::copy(system + "Tarnwick.Pat", pat));
+    for (int i = 0; i < keys.Count(); ++i) {
+        const TKeyPattern* p = keys.Pattern(i);
+        EXPECT_GE(p->Pattern, 1) << keys.Keyword(i).toStdString();
+        if (keys.Keyword(i) != "void")
+            EXPECT_FALSE(PatternIsEmpty(pat, p->Pattern)) << keys.Keyword(i).toStdString();
+    }
+    ClosePatternLibraries();
+    // Every lithology keyword of the sample borehole has an entry.
+    QStringList lines;
+    ASSERT_TRUE(plat::ReadTextLines(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), lines));
+    bool inLith = false;
+    int checked = 0;
+    for (const QString& l : lines) {
+        if (l.startsWith("LITH:") || l.startsWith("INTERBED:")) {
+            inLith = true;
+            continue;
+        }
+        if (l.startsWith("END-DATA:"))
+            inLith = false;
+        const QStringList f = l.split('\t');
+        if (inLith && f.size() >= 3) {
+            EXPECT_TRUE(keys.Find(f[2].trimmed())) << f[2].toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 12);
+}

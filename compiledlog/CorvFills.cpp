@@ -1,0 +1,413 @@
+// The renderer's fill records: vector pattern fills in the body and in
+// sections (tiled at the device's resolution), colour ramps, hatches and
+// solid rectangles.
+#include "compiledlog/CorvObject.h"
+
+#include "foundation/ColorRamp.h"
+#include "platform/Canvas.h"
+#include "platform/Numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The most pattern cells one fill may tile; a fill that asks for more (a
+// cell too small to advance) draws no pattern.
+constexpr double kMaxCells = 4.0e6;
+
+// Brush of a stored brush style.
+plat::Brush BrushOfStyle(int style, plat::COLORREF colour)
+{
+    switch (style) {
+    case 0: return plat::Brush::solid(colour);
+    case 1: return plat::Brush::clear();
+    case 3: return plat::Brush::hatched(plat::hsVertical, colour);
+    case 4: return plat::Brush::hatched(plat::hsFDiagonal, colour);
+    case 5: return plat::Brush::hatched(plat::hsBDiagonal, colour);
+    case 6: return plat::Brush::hatched(plat::hsCross, colour);
+    case 7: return plat::Brush::hatched(plat::hsDiagCross, colour);
+    default: return plat::Brush::hatched(plat::hsHorizontal, colour);
+    }
+}
+
+int RoundToPixel(double v)
+{
+    return plat::RoundHalfEven(v);
+}
+
+} // namespace
+
+void corv_object::TilePattern(const TPatternCell& cell, int left, int top, int right, int bottom, double scaleX,
+                              double scaleY, plat::COLORREF foreground, std::int32_t penWidth, bool ownPens,
+                              int dotRadius, bool fillDots)
+{
+    if (cell.segments.empty())
+        return;
+    const double xu = scaleX * 0.02 * PixelsPerInch;
+    const double yu = scaleY * 0.02 * PixelsPerInch;
+    const double stepX = cell.cellWidth * xu;
+    const double stepY = cell.cellHeight * yu;
+    if (!(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
+        return;
+    const double nx = std::floor((double(right) - left) / stepX) + 1;
+    const double ny = std::floor((double(bottom) - top) / stepY) + 1;
+    if (nx < 1 || ny < 1 || nx * ny > kMaxCells)
+        return;
+
+    const plat::Pen keepPen = Canvas->pen();
+    const plat::Brush keepBrush = Canvas->brush();
+    plat::Pen strokePen = keepPen;
+    plat::Pen dotPen = keepPen;
+    int half = dotRadius, extra = 0;
+    if (ownPens) {
+        Canvas->setBrush(plat::Brush::solid(foreground));
+        const int w = penPixels(penWidth);
+        strokePen = plat::Pen{plat::psSolid, w, foreground};
+        dotPen = plat::Pen{plat::psSolid, 0, foreground};
+        half = w / 2;
+        extra = w % 2;
+        Canvas->setPen(strokePen);
+    } else if (fillDots) {
+        Canvas->setBrush(plat::Brush::solid(keepPen.color));
+    }
+    const plat::COLORREF pixelColour = ownPens ? foreground : keepPen.color;
+
+    for (double j = 0; j < ny; ++j) {
+        const double y0 = bottom - j * stepY;
+        for (double i = 0; i < nx; ++i) {
+            const double x0 = left + i * stepX;
+            for (const TLibrarySegment& s : cell.segments) {
+                const int X1 = RoundToPixel(x0 + xu * s.x1), Y1 = RoundToPixel(y0 - yu * s.y1);
+                const int X2 = RoundToPixel(x0 + xu * s.x2), Y2 = RoundToPixel(y0 - yu * s.y2);
+                if (X1 != X2 || Y1 != Y2) {
+                    Canvas->moveTo(X1, Y1);
+                    Canvas->lineTo(X2, Y2);
+                    Canvas->setPixel(X2, Y2, pixelColour);
+                } else if (half > 0) {
+                    if (ownPens) {
+                        Canvas->setPen(dotPen);
+                        Canvas->ellipse(X1 - half, Y1 - half, X1 + half + extra, Y1 + half + extra);
+                        Canvas->setPen(strokePen);
+                    } else {
+                        Canvas->ellipse(X1 - half, Y1 - half, X1 + half, Y1 + half);
+                    }
+                } else {
+                    Canvas->setPixel(X1, Y1, pixelColour);
+                }
+            }
+        }
+    }
+    Canvas->setPen(keepPen);
+    if (ownPens || fillDots)
+        Canvas->setBrush(fillDots && !ownPens ? plat::Brush::clear() : keepBrush);
+}
+
+// slot 52
+void corv_object::FillPatternColored(std::int32_t pattern, std::int32_t penWidth, double x1, double y1, double x2,
+                                     double y2, double scaleX, double scaleY, plat::COLORREF background,
+                                     plat::COLORREF foreground, std::uint8_t inset, std::uint8_t embedded)
+{
+    std::optional<TPatternBytes> record;
+    if (embedded) {
+        TPatternBytes b;
+        ReadEmbeddedPattern(b);
+        record = b;
+    }
+    const double lx = std::min(x1, x2), rx = std::max(x1, x2);
+    const double lowY = std::min(y1, y2), highY = std::max(y1, y2);
+    int left = MapX(lx), right = MapX(rx);
+    const int bottom = MapY(lowY);
+    int top = MapY(highY);
+    if (inset && right - left > 2) {
+        ++left;
+        --right;
+    }
+    if (bottom < BodyTop)
+        return;
+    top = std::max(top, BodyTop);
+    if (right - left >= 1) {
+        plat::Region clip = plat::Region::fromRect(plat::Rect{left, top, right + 1, bottom + 1});
+        clip.combine(BodyClip, plat::RegionOp::And);
+        if (clip.isEmpty())
+            return;
+        clipTo(clip);
+        if (background != plat::clWhite)
+            Canvas->fillRect(plat::Rect{left, top, right + 1, bottom + 1}, plat::Brush::solid(background));
+        // A pattern number outside the library draws no pattern.
+        if (pattern <= 1000) {
+            if (!embedded)
+                record = libraries().readPattern(pattern);
+            if (record) {
+                const TPatternCell cell = TPatternCell::fromRecord(*record);
+                TilePattern(cell, left, top, right, bottom, scaleX, scaleY, foreground, penWidth, true, 0, false);
+            }
+        }
+    }
+    if (inset && foreground != plat::clWhite) {
+        SetPenWidth(0);
+        DrawLine(x1, y1, x1, y2);
+        DrawLine(x1, y2, x2, y2);
+        DrawLine(x2, y1, x2, y2);
+        DrawLine(x1, y1, x2, y1);
+    }
+    clipNone();
+}
+
+// slot 57
+void corv_object::FillSectionPatternColored(std::int32_t pattern, std::int32_t penWidth, double x1, double y1,
+                                            double x2, double y2, double scaleX, double scaleY,
+                                            plat::COLORREF background, plat::COLORREF foreground, std::uint8_t inset,
+                                            std::uint8_t section, std::uint8_t embedded)
+{
+    std::optional<TPatternBytes> record;
+    if (embedded) {
+        TPatternBytes b;
+        ReadEmbeddedPattern(b);
+        record = b;
+    }
+    const double lx = std::min(x1, x2), rx = std::max(x1, x2);
+    const double ty = std::min(y1, y2), by = std::max(y1, y2);
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, ty, top) || !MapSectionY(section, by, bottom))
+        return;
+    if (footerBelowPage(section, top))
+        return;
+    const int left = MapX(lx), right = MapX(rx);
+    const plat::Region clip = plat::Region::fromRect(plat::Rect{left, top, right, bottom});
+    clipTo(clip);
+    Canvas->fillRect(plat::Rect{left, top, right + 1, bottom + 1}, plat::Brush::solid(background));
+    plat::COLORREF outline = foreground;
+    if (!embedded && pattern >= 0 && pattern <= 1000)
+        record = libraries().readPattern(pattern);
+    if (record) {
+        const TPatternCell cell = TPatternCell::fromRecord(*record);
+        if (!cell.segments.empty())
+            TilePattern(cell, left, top, right, bottom, scaleX, scaleY, foreground, penWidth, true, 0, false);
+        else
+            outline = background;
+    }
+    if (inset) {
+        Canvas->setPen(plat::Pen{plat::psSolid, 0, outline});
+        DrawSectionLine(section, lx, ty, rx, ty);
+        DrawSectionLine(section, rx, ty, rx, by);
+        DrawSectionLine(section, rx, by, lx, by);
+        DrawSectionLine(section, lx, by, lx, ty);
+    }
+    clipNone();
+}
+
+// The dot radius of the older pattern records at the renderer's resolution.
+static int OldPatternDotRadius(int ppi)
+{
+    if (ppi <= 100)
+        return 0;
+    int m = ppi / 100;
+    if (m > 1)
+        m /= 2;
+    return m;
+}
+
+// slot 51
+void corv_object::FillPattern(std::int32_t pattern, std::uint8_t outline, double x1, double y1, double x2, double y2,
+                              double scaleX, double scaleY)
+{
+    const plat::COLORREF c = printerSafeColor(Canvas->pen().color);
+    setPenColor(c);
+    setBrushColor(c);
+    plat::Pen p = Canvas->pen();
+    p.width = 0;
+    Canvas->setPen(p);
+    const double lx = std::min(x1, x2), rx = std::max(x1, x2);
+    const double lowY = std::min(y1, y2), highY = std::max(y1, y2);
+    const int left = MapX(lx), right = MapX(rx);
+    const int bottom = MapY(lowY);
+    int top = MapY(highY);
+    if (bottom < BodyTop)
+        return;
+    top = std::max(top, BodyTop);
+    plat::Region clip = plat::Region::fromRect(plat::Rect{left, top, right, bottom});
+    clip.combine(BodyClip, plat::RegionOp::And);
+    if (clip.isEmpty())
+        return;
+    clipTo(clip);
+    if (pattern >= 0 && pattern <= 1000) {
+        if (auto rec = libraries().readPattern(pattern))
+            TilePattern(TPatternCell::fromRecord(*rec), left, top, right, bottom, scaleX, scaleY, c, 0, false,
+                        OldPatternDotRadius(PixelsPerInch), false);
+    }
+    if (outline) {
+        DrawLine(lx, lowY, lx, highY);
+        DrawLine(lx, highY, rx, highY);
+        DrawLine(rx, lowY, rx, highY);
+        DrawLine(lx, lowY, rx, lowY);
+    }
+    clipNone();
+}
+
+// slot 54
+void corv_object::FillSectionPattern(std::int32_t pattern, std::uint8_t outline, double x1, double y1, double x2,
+                                     double y2, double scaleX, double scaleY, std::uint8_t section)
+{
+    const double lx = std::min(x1, x2), rx = std::max(x1, x2);
+    const double ty = std::min(y1, y2), by = std::max(y1, y2);
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, ty, top) || !MapSectionY(section, by, bottom))
+        return;
+    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+        return;
+    const plat::COLORREF c = printerSafeColor(Canvas->pen().color);
+    setPenColor(c);
+    setBrushColor(c);
+    plat::Pen p = Canvas->pen();
+    p.width = 0;
+    Canvas->setPen(p);
+    const int left = MapX(lx), right = MapX(rx);
+    plat::Region clip = plat::Region::fromRect(plat::Rect{left, top, right, bottom});
+    clip.combine(PageClip, plat::RegionOp::And);
+    if (clip.isEmpty())
+        return;
+    clipTo(clip);
+    if (pattern >= 0 && pattern <= 1000) {
+        if (auto rec = libraries().readPattern(pattern))
+            TilePattern(TPatternCell::fromRecord(*rec), left, top, right, bottom, scaleX, scaleY, c, 0, false,
+                        OldPatternDotRadius(PixelsPerInch), true);
+    }
+    if (outline) {
+        DrawSectionLine(section, lx, ty, rx, ty);
+        DrawSectionLine(section, rx, ty, rx, by);
+        DrawSectionLine(section, rx, by, lx, by);
+        DrawSectionLine(section, lx, by, lx, ty);
+    }
+    clipNone();
+}
+
+// slot 53
+void corv_object::FillColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX,
+                                double bottomY, double rightX, double endX, std::uint8_t reversed)
+{
+    int bottom = MapY(bottomY), top = MapY(topY);
+    if (!(BodyTop < bottom && top < BodyBottom))
+        return;
+    top = std::max(top, BodyTop);
+    bottom = std::min(bottom, PageHeightPx);
+    int left = MapX(leftX), right = MapX(rightX);
+    clipTo(BodyClip);
+    const plat::Pen keep = Canvas->pen();
+    TDrawHSV hsv(*Canvas, plat::COLORREF(firstValue), plat::COLORREF(secondValue), right - left, reversed != 0);
+    if (reversed)
+        right = MapX(endX);
+    else
+        left = MapX(endX);
+    hsv.FillRect(left, top, right, bottom);
+    Canvas->setPen(keep);
+    clipNone();
+}
+
+// slot 55
+void corv_object::FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
+                                       std::uint8_t reversed, double leftX, double topY, double rightX,
+                                       double bottomY)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, topY, top) || !MapSectionY(section, bottomY, bottom))
+        return;
+    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+        return;
+    const int left = MapX(leftX), right = MapX(rightX);
+    clipNone();
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    const plat::Pen keep = Canvas->pen();
+    TDrawHSV hsv(*Canvas, plat::COLORREF(firstValue), plat::COLORREF(secondValue), right - left, reversed != 0);
+    hsv.FillRect(left, std::min(top, bottom), right, std::max(top, bottom));
+    Canvas->setPen(keep);
+}
+
+// slot 56
+void corv_object::FillSectionHatch(std::uint8_t section, std::uint8_t brushStyle, plat::COLORREF colour,
+                                   std::uint8_t, double x1, double y1, double x2, double y2)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+        return;
+    plat::Rect r{MapX(x1), top, MapX(x2), bottom};
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    clipNone();
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    Canvas->fillRect(r, plat::Brush::solid(plat::clWhite));
+    plat::Pen p = Canvas->pen();
+    p.width = 0;
+    p.style = plat::psSolid;
+    Canvas->setPen(p);
+    Canvas->setBkColor(plat::clWhite);
+    Canvas->setBrush(BrushOfStyle(brushStyle, colour));
+    Canvas->rectangle(r);
+    setBrushClear();
+}
+
+// slot 71
+void corv_object::FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
+                            std::uint8_t)
+{
+    const plat::COLORREF c = bwColor(colour);
+    plat::Rect r{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    clipTo(BodyClip);
+    const plat::Rect inner{r.left + 1, r.top, r.right, r.bottom};
+    Canvas->fillRect(inner, plat::Brush::solid(plat::clWhite));
+    plat::Pen p = Canvas->pen();
+    p.width = 0;
+    p.style = plat::psSolid;
+    Canvas->setPen(p);
+    Canvas->setBkColor(plat::clWhite);
+    Canvas->setBrush(BrushOfStyle(brushStyle, c));
+    Canvas->rectangle(inner);
+    setBrushClear();
+    clipNone();
+}
+
+// slot 58
+void corv_object::FillSectionRect(plat::COLORREF colour, std::uint8_t section, double x1, double y1, double x2,
+                                  double y2)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+        return;
+    plat::Rect r{MapX(x1), top, MapX(x2), bottom};
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    clipNone();
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    Canvas->fillRect(r, plat::Brush::solid(colour));
+}
+
+// slot 64
+void corv_object::FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2)
+{
+    const plat::COLORREF c = bwColor(colour);
+    Canvas->setBrush(plat::Brush::solid(c));
+    plat::Rect r{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    clipTo(BodyClip);
+    Canvas->fillRect(r, plat::Brush::solid(c));
+    clipNone();
+    setBrushClear();
+}

@@ -1,0 +1,464 @@
+// The renderer's symbol and picture records: vector symbols, raster symbols,
+// markers, tadpoles, linked and embedded pictures, section pictures.
+//
+// Pictures are decoded only when their record can reach the page, and each
+// decoded picture is kept for the life of the renderer (files by name, size
+// and time; bytes from the log by their content).
+#include "compiledlog/CorvObject.h"
+
+#include "compiledlog/StyledLines.h"
+#include "foundation/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/Numeric.h"
+#include "platform/Resample.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+plat::Rect Intersect(const plat::Rect& a, const plat::Rect& b)
+{
+    return plat::Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                      std::min(a.bottom, b.bottom)};
+}
+
+QRgb ToRgb(plat::COLORREF c)
+{
+    c = plat::ResolveColor(c);
+    return qRgb(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c));
+}
+
+} // namespace
+
+// ---- picture cache and drawing ------------------------------------------------------
+
+bool corv_object::reachesPage(const plat::Rect& r, const plat::Region& clip) const
+{
+    const plat::Rect box = clip.boundingBox();
+    const plat::Rect n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+                       std::max(r.top, r.bottom) + 1};
+    return !Intersect(n, box).isEmpty();
+}
+
+QImage corv_object::cachedFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString key = QStringLiteral("file:") + info.absoluteFilePath() + QLatin1Char('|') +
+                        QString::number(info.size()) + QLatin1Char('|') +
+                        QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
+    auto it = m_pictures.constFind(key);
+    if (it != m_pictures.constEnd())
+        return *it;
+    QImage img = LoadPicture(fileName);
+    m_pictures.insert(key, img);
+    return img;
+}
+
+QImage corv_object::cachedBytes(const QByteArray& bytes, bool bitmap32)
+{
+    const QString key = QString::fromLatin1(bitmap32 ? "bmp32:" : "bytes:") +
+                        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
+                        QLatin1Char(':') + QString::number(bytes.size());
+    auto it = m_pictures.constFind(key);
+    if (it != m_pictures.constEnd())
+        return *it;
+    QImage img = bitmap32 ? Bitmap32FromStream(bytes) : PictureFromStream(bytes);
+    m_pictures.insert(key, img);
+    return img;
+}
+
+void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
+{
+    if (picture.isNull() || dest.width() <= 0 || dest.height() <= 0)
+        return;
+    plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
+    if (Canvas->hasClipRegion())
+        view = Intersect(view, Canvas->clipBox());
+    const plat::Rect vis = Intersect(dest, view);
+    if (vis.isEmpty())
+        return;
+    // The source pixels behind the visible part, and where they land.
+    const double sx = double(picture.width()) / dest.width();
+    const double sy = double(picture.height()) / dest.height();
+    const int s0x = std::clamp(int(std::floor((vis.left - dest.left) * sx)), 0, picture.width() - 1);
+    const int s1x = std::clamp(int(std::ceil((vis.right - dest.left) * sx)), s0x + 1, picture.width());
+    const int s0y = std::clamp(int(std::floor((vis.top - dest.top) * sy)), 0, picture.height() - 1);
+    const int s1y = std::clamp(int(std::ceil((vis.bottom - dest.top) * sy)), s0y + 1, picture.height());
+    const plat::Rect target{plat::RoundHalfEven(dest.left + s0x / sx), plat::RoundHalfEven(dest.top + s0y / sy),
+                            plat::RoundHalfEven(dest.left + s1x / sx), plat::RoundHalfEven(dest.top + s1y / sy)};
+    if (target.isEmpty())
+        return;
+    const QImage part = (s0x == 0 && s0y == 0 && s1x == picture.width() && s1y == picture.height())
+                            ? picture
+                            : picture.copy(s0x, s0y, s1x - s0x, s1y - s0y);
+    const QImage scaled = plat::Resample(part, target.width(), target.height(), plat::ResampleFilter::Mitchell);
+    Canvas->stretchDraw(target, scaled);
+}
+
+void corv_object::drawPictureFrame(const plat::Rect& r)
+{
+    clipTo(BodyClip);
+    plat::Pen p = Canvas->pen();
+    p.style = plat::psSolid;
+    p.width = 0;
+    Canvas->setPen(p);
+    setBrushColor(p.color);
+    Canvas->moveTo(r.left, r.top);
+    Canvas->lineTo(r.right, r.top);
+    Canvas->lineTo(r.right, r.bottom);
+    Canvas->lineTo(r.left, r.bottom);
+    Canvas->lineTo(r.left, r.top);
+    clipNone();
+}
+
+void corv_object::drawBodyPicture(const QImage& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame)
+{
+    if (!picture.isNull() && rect.height() > 0 && rect.width() > 0) {
+        int drawnWidth = rect.width();
+        plat::Region clip = BodyClip;
+        if (!stretch) {
+            drawnWidth = plat::RoundHalfEven(rect.height() / (double(picture.height()) / picture.width()));
+            if (rect.width() < drawnWidth && !keepWidth)
+                rect.right = rect.left + drawnWidth + 1;
+            clip = plat::Region::fromRect(rect);
+            clip.combine(BodyClip, plat::RegionOp::And);
+        }
+        clipTo(clip);
+        drawResized(picture, plat::Rect{rect.left, rect.top, rect.left + drawnWidth, rect.bottom});
+        clipNone();
+    }
+    if (frame)
+        drawPictureFrame(rect);
+}
+
+// slot 28
+void corv_object::DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                  double y2, std::uint8_t stretch)
+{
+    plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (!reachesPage(rect, BodyClip))
+        return;
+    const QImage picture = cachedFile(fileName);
+    if (!picture.isNull() && rect.height() > 0) {
+        if (stretch) {
+            clipTo(BodyClip);
+            drawResized(picture, rect);
+        } else {
+            if (rect.width() < picture.width())
+                rect.right = rect.left + picture.width() + 1;
+            plat::Region clip = plat::Region::fromRect(rect);
+            clip.combine(BodyClip, plat::RegionOp::And);
+            clipTo(clip);
+            drawResized(picture, plat::Rect{rect.left, rect.top, rect.left + picture.width(), rect.bottom});
+        }
+        clipNone();
+    }
+    if (frame)
+        drawPictureFrame(rect);
+}
+
+// slot 29
+void corv_object::DrawRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                  double y2, std::uint8_t stretch, std::uint8_t keepWidth, std::int32_t firstRow,
+                                  std::int32_t rowLimit)
+{
+    const plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (!reachesPage(rect, BodyClip))
+        return;
+    QImage picture = cachedFile(fileName);
+    if (picture.isNull())
+        return;
+    if (firstRow > 0 || rowLimit < picture.height()) {
+        const int from = std::clamp(firstRow, 0, picture.height());
+        const int to = std::clamp(rowLimit, from, picture.height());
+        if (to <= from)
+            return;
+        picture = picture.copy(0, from, picture.width(), to - from);
+    }
+    drawBodyPicture(picture, rect, stretch, keepWidth, frame);
+}
+
+// slot 30
+void corv_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                  double y2, std::int64_t byteCount, std::uint8_t stretch, std::uint8_t embedded,
+                                  std::uint8_t keepWidth)
+{
+    QByteArray bytes;
+    if (embedded)
+        bytes = ReadEmbeddedPicture(byteCount);
+    const plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (!reachesPage(rect, BodyClip))
+        return;
+    const QImage picture = embedded ? cachedBytes(bytes, false) : cachedFile(fileName);
+    drawBodyPicture(picture, rect, stretch, keepWidth, frame);
+}
+
+// slot 43
+void corv_object::DrawSectionPicture(std::int32_t, const QByteArray& bytes, double x1, double y1, double x2,
+                                     double y2, std::uint8_t kind, std::uint8_t section)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+        return;
+    const int left = MapX(x1), right = MapX(x2);
+    clipNone();
+    const plat::Rect rect{left, top, right, bottom};
+    if (kind == 1) {
+        const QImage picture = cachedBytes(bytes, false);
+        StretchBitmapToDC(*Canvas, picture, left, top, right - left, bottom - top);
+        return;
+    }
+    // A metafile: played as a vector picture into the rectangle.
+    QByteArray data = bytes;
+    if (plat::DetectMetafileKind(data) == plat::MetafileKind::Unknown)
+        return;
+    plat::MetafilePlayer player;
+    QString error;
+    if (!player.load(data, FileName, &error))
+        return;
+    const plat::Pen pen = Canvas->pen();
+    const plat::Brush brush = Canvas->brush();
+    player.play(*Canvas, rect, &error);
+    Canvas->setPen(pen);
+    Canvas->setBrush(brush);
+}
+
+// slot 44
+void corv_object::DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
+                                    double y2)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    if (footerBelowPage(section, top))
+        return;
+    const QImage picture = cachedBytes(bmp, true);
+    clipNone();
+    if (!picture.isNull())
+        Canvas->stretchDraw(plat::Rect{MapX(x1), top, MapX(x2), bottom}, picture);
+}
+
+// ---- raster symbols ---------------------------------------------------------------------
+
+QImage corv_object::rasterSymbolImage(const TSymbolImage& image, plat::COLORREF colour,
+                                      plat::COLORREF background) const
+{
+    QImage out(64, 64, QImage::Format_RGB32);
+    const QRgb ink = ToRgb(colour), paper = ToRgb(background);
+    for (int y = 0; y < 64; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < 64; ++x) {
+            const bool bit = (image[std::size_t(y * 8 + x / 8)] >> (7 - x % 8)) & 1;
+            row[x] = bit ? paper : ink;
+        }
+    }
+    return out;
+}
+
+// slot 68
+void corv_object::DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY,
+                                   double bottomY, double size, plat::COLORREF background, std::uint8_t frame)
+{
+    if (BlackAndWhite) {
+        colour = plat::clBlack;
+        background = plat::clWhite;
+    }
+    setPenColor(colour);
+    setBrushColor(colour);
+    const int h = plat::RoundHalfEven(PixelsPerInch * size / 2);
+    int top = MapY(topY), bottom = MapY(bottomY);
+    if (top == bottom) {
+        const int y = top;
+        top = y - h;
+        bottom = y + h;
+    }
+    if (!(top < FooterTop && bottom > HeaderBottom))
+        return;
+    const int cx = MapX(x);
+    const plat::Rect r{cx - h, top, cx + h, bottom};
+    clipTo(BandClip);
+    if (r.width() > 0 && r.height() > 0 && reachesPage(r, BandClip)) {
+        // Resampled at twice the size and halved again: smooth edges.
+        const QImage big = plat::Resample(rasterSymbolImage(image, colour, background), 2 * r.width(),
+                                          2 * r.height(), plat::ResampleFilter::Mitchell);
+        Canvas->stretchDraw(r, plat::Resample(big, r.width(), r.height(), plat::ResampleFilter::Mitchell)
+                                   .convertToFormat(QImage::Format_RGB32));
+    }
+    if (frame) {
+        setBrushClear();
+        Canvas->setPen(plat::Pen{plat::psSolid, 0, Canvas->pen().color});
+        Canvas->rectangle(r);
+    }
+    clipNone();
+}
+
+// slot 45
+void corv_object::DrawSectionRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x1, double y1,
+                                          double x2, double y2, plat::COLORREF background, std::uint8_t section)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    if (footerBelowPage(section, top))
+        return;
+    if (BlackAndWhite) {
+        colour = plat::clBlack;
+        background = plat::clWhite;
+    }
+    const plat::Rect r{MapX(x1), top, MapX(x2), bottom};
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const QImage scaled =
+        rasterSymbolImage(image, colour, background).scaled(r.width(), r.height(), Qt::IgnoreAspectRatio,
+                                                            Qt::FastTransformation);
+    Canvas->stretchDraw(r, scaled);
+}
+
+// ---- markers and tadpoles ---------------------------------------------------------------
+
+// slot 46
+void corv_object::DrawMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size)
+{
+    const int py = MapY(y), px = MapX(x);
+    const int s = plat::RoundHalfEven(PixelsPerInch * size);
+    clipTo(BodyClip);
+    DrawMarkerShape(*Canvas, kind, px, py, s, bwColor(colour));
+    clipNone();
+}
+
+// slot 48
+void corv_object::DrawSectionMarker(std::uint8_t section, std::uint8_t kind, double x, double y, double size,
+                                    plat::COLORREF colour)
+{
+    int py = 0;
+    if (!MapSectionY(section, y, py))
+        return;
+    const int px = MapX(x);
+    DrawMarkerShape(*Canvas, kind, px, py, plat::RoundHalfEven(PixelsPerInch * size), bwColor(colour));
+}
+
+// slot 47
+void corv_object::DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
+                              double azimuth)
+{
+    const int py = MapY(y);
+    if (!(BodyTop <= py && py <= BodyBottom))
+        return;
+    const int px = MapX(x);
+    int r = plat::RoundHalfEven(PixelsPerInch * diameter / 2);
+    if (r == 0 || r == 1)
+        r = 1;
+    Canvas->setPen(plat::Pen{plat::psSolid, plat::MulDiv(r, 2, 5), colour});
+    Canvas->setBrush(style == 0 ? plat::Brush::solid(colour) : plat::Brush::clear());
+    clipTo(BandClip);
+    Canvas->ellipse(px - r, py - r, px + r, py + r);
+    if (style == 2) {
+        const int k = plat::Trunc(r * 0.707);
+        Canvas->moveTo(px - k, py - k);
+        Canvas->lineTo(px + k, py + k);
+        Canvas->moveTo(px - k, py + k);
+        Canvas->lineTo(px + k, py - k);
+    }
+    const double a = azimuth * kPi / 180.0;
+    const int dx = plat::RoundHalfEven(r * std::sin(a));
+    const int dy = plat::RoundHalfEven(r * std::cos(a));
+    Canvas->moveTo(px + 2 * dx, py - 2 * dy);
+    Canvas->lineTo(px + dx, py - dy);
+    clipNone();
+}
+
+// ---- vector symbols -------------------------------------------------------------------------
+
+// slot 67
+void corv_object::DrawVectorSymbol(std::uint16_t symbol, double x, double y, double, double width, double, double)
+{
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    setBrushColor(Canvas->pen().color);
+    // A number outside the library draws nothing.
+    const auto segs = libraries().readSymbol(symbol);
+    if (!segs)
+        return;
+    const int cx = MapX(x), cy = MapY(y);
+    const double h = PixelsPerInch * width / 2;
+    clipTo(BandClip);
+    for (const TLibrarySegment& s : *segs) {
+        Canvas->moveTo(plat::RoundHalfEven(cx + h * s.x1 / 10), plat::RoundHalfEven(cy - h * s.y1 / 10));
+        Canvas->lineTo(plat::RoundHalfEven(cx + h * s.x2 / 10), plat::RoundHalfEven(cy - h * s.y2 / 10));
+    }
+    clipNone();
+}
+
+// slot 69
+void corv_object::DrawSymbolInInterval(std::uint16_t symbol, double x, double topY, double, double bottomY,
+                                       double width)
+{
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    setBrushColor(Canvas->pen().color);
+    const int top = MapY(topY);
+    if (top >= FooterTop)
+        return;
+    const int bottom = MapY(bottomY);
+    if (bottom <= HeaderBottom)
+        return;
+    const auto segs = libraries().readSymbol(symbol);
+    if (!segs || segs->empty())
+        return;
+    double ymin = segs->front().y1, ymax = ymin;
+    for (const TLibrarySegment& s : *segs) {
+        ymin = std::min({ymin, double(s.y1), double(s.y2)});
+        ymax = std::max({ymax, double(s.y1), double(s.y2)});
+    }
+    if (ymin == ymax)
+        return;
+    clipTo(BodyClip);
+    const int cx = MapX(x);
+    const double h = PixelsPerInch * width / 2;
+    const double v = (double(bottom) - top) / (ymax - ymin);
+    const double mid = (ymin + ymax) / 2;
+    const int c = int((std::int64_t(top) + bottom) / 2);
+    const plat::COLORREF colour = Canvas->pen().color;
+    for (const TLibrarySegment& s : *segs) {
+        const int X1 = cx + plat::RoundHalfEven(h * s.x1 / 10), Y1 = c - plat::RoundHalfEven(v * (s.y1 - mid));
+        const int X2 = cx + plat::RoundHalfEven(h * s.x2 / 10), Y2 = c - plat::RoundHalfEven(v * (s.y2 - mid));
+        if (X1 == X2 && Y1 == Y2) {
+            Canvas->setPixel(X1, Y1, colour);
+        } else {
+            Canvas->moveTo(X1, Y1);
+            Canvas->lineTo(X2, Y2);
+        }
+    }
+    clipNone();
+}
+
+// slot 70
+void corv_object::DrawSectionSymbol(std::uint16_t symbol, std::uint8_t section, double x, double y, double,
+                                    double width, double height, double)
+{
+    int py = 0;
+    if (!MapSectionY(section, y, py) || footerBelowPage(section, py))
+        return;
+    const int px = MapX(x);
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    setBrushColor(Canvas->pen().color);
+    const auto segs = libraries().readSymbol(symbol);
+    clipNone();
+    if (!segs)
+        return;
+    const double scale = std::max(width, height) * PixelsPerInch / 20;
+    for (const TLibrarySegment& s : *segs) {
+        Canvas->moveTo(px + plat::RoundHalfEven(scale * s.x1), py - plat::RoundHalfEven(scale * s.y1));
+        Canvas->lineTo(px + plat::RoundHalfEven(scale * s.x2), py - plat::RoundHalfEven(scale * s.y2));
+    }
+}

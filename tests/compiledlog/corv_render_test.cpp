@@ -1,0 +1,301 @@
+// Fixture logs rendered to page pictures: frames, lines, texts and pictures
+// land where their records say, at screen and printer resolutions.
+#include <gtest/gtest.h>
+
+#include "CorvTestUtil.h"
+#include "QntTestUtil.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+using namespace corvtest;
+using fixture::QntFixtureWriter;
+using fixture::QntHeaderFields;
+
+namespace {
+
+// One page: 1 inch header, no footer, body from depth 0 to 800 at 100 units
+// per inch.
+QntHeaderFields OnePageHeader()
+{
+    QntHeaderFields h;
+    h.header1 = 1;
+    h.headerFirst = h.headerMiddle = h.headerLast = 1;
+    h.footerFirst = h.footerMiddle = h.footerLast = 0;
+    h.headerMargin = 0.25;
+    h.topY = 0;
+    h.bottomY = -800;
+    h.verticalScale = 100;
+    return h;
+}
+
+// Device row of a depth on the first page of OnePageHeader.
+int BodyY(double depth, int ppi) { return Px(1.25, ppi) + Px(-depth / 100.0, ppi); }
+
+bool IsRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; }
+bool IsBlue(QRgb p) { return qBlue(p) > 180 && qRed(p) < 90 && qGreen(p) < 90; }
+
+QByteArray Encode(const QImage& img, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+// A 40 x 20 picture: red left half, blue right half.
+QImage TwoColourPicture()
+{
+    QImage img(40, 20, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, 20, 20, Qt::red);
+    p.fillRect(20, 0, 20, 20, Qt::blue);
+    return img;
+}
+
+} // namespace
+
+TEST(CorvRender, OnePageFrameAndGridLines)
+{
+    QTemporaryDir dir;
+    QntFixtureWriter w;
+    w.header303(OnePageHeader()).color(0).penWidth(1).penStyle(0).rectLines(1, 0, 7, -800);
+    w.color(0x0000FF); // red
+    for (int k = 1; k < 8; ++k)
+        w.line(1, -100.0 * k, 7, -100.0 * k);
+    for (int ppi : {96, 300}) {
+        SCOPED_TRACE(ppi);
+        QString error;
+        int pages = 0;
+        const QImage page = RenderFixture(dir, w, "frame", 0, ppi, &error, &pages);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(pages, 1);
+        EXPECT_EQ(page.size(), QSize(Px(8.5, ppi), Px(11, ppi)));
+        const int slack = ppi / 96 + 1;
+        // the frame's four edges
+        EXPECT_TRUE(DarkIn(page, Around(PxX(1, ppi), BodyY(-450, ppi), slack)));
+        EXPECT_TRUE(DarkIn(page, Around(PxX(7, ppi), BodyY(-450, ppi), slack)));
+        EXPECT_TRUE(DarkIn(page, Around(PxX(4, ppi), BodyY(0, ppi), slack)));
+        EXPECT_TRUE(DarkIn(page, Around(PxX(4, ppi), BodyY(-800, ppi), slack)));
+        // grid lines in red at every 100 units, white between them
+        for (int k = 1; k < 8; ++k) {
+            EXPECT_TRUE(AnyIn(page, Around(PxX(4.2, ppi), BodyY(-100.0 * k, ppi), slack), IsRed)) << k;
+            EXPECT_TRUE(AllWhite(page, Around(PxX(4.2, ppi), BodyY(-100.0 * k - 50, ppi), slack))) << k;
+        }
+        // nothing outside the frame, nor in the header
+        EXPECT_TRUE(AllWhite(page, QRect(0, 0, page.width(), Px(1.25, ppi) - slack)));
+        EXPECT_TRUE(AllWhite(page, QRect(0, 0, PxX(1, ppi) - slack, page.height())));
+        EXPECT_TRUE(AllWhite(page, QRect(0, BodyY(-800, ppi) + slack + 1, page.width(), page.height())));
+    }
+}
+
+namespace {
+
+// Three pages: header 1 (1.5 in) on the first page, header 2 (0.75 in) on the
+// others; footer 1 (0.75 in) on the first and last page, footer 2 (0.5 in) in
+// the middle.
+QntHeaderFields ThreePageHeader()
+{
+    QntHeaderFields h;
+    h.header1 = 1.5;
+    h.header2 = 0.75;
+    h.footer1 = 0.75;
+    h.footer2 = 0.5;
+    h.headerMargin = 0.25;
+    h.headerFirst = 1;
+    h.headerMiddle = 2;
+    h.headerLast = 2;
+    h.footerFirst = 1;
+    h.footerMiddle = 2;
+    h.footerLast = 1;
+    h.topY = 0;
+    h.bottomY = -2250;
+    h.verticalScale = 100;
+    return h;
+}
+
+QntFixtureWriter ThreePageLog(const QString& footerText)
+{
+    QntFixtureWriter w;
+    w.header303(ThreePageHeader()).font("Arial", 14, 1, 0);
+    w.sectionStaticText(0.5, 0.2, 0, 0, 0, 0, 0xFFFFFF, "HEADER ONE", 1);
+    w.sectionStaticText(4.5, 0.1, 0, 0, 0, 0, 0xFFFFFF, "HEADER TWO", 2);
+    w.sectionStaticText(0.5, 0.1, 0, 0, 0, 0, 0xFFFFFF, footerText, 3);
+    w.sectionStaticText(4.5, 0.1, 0, 0, 0, 0, 0xFFFFFF, footerText, 4);
+    w.color(0).penWidth(1).sectionLine(0.5, 1.4, 8, 1.4, 1);
+    for (int k = 1; k <= 22; ++k)
+        w.depthText(2, -100.0 * k, 0, 1, 0, 0, QStringLiteral("DEPTH %1").arg(k * 100));
+    return w;
+}
+
+} // namespace
+
+TEST(CorvRender, ThreePagesWithHeaderFooterAndTexts)
+{
+    QTemporaryDir dir;
+    const QntFixtureWriter w = ThreePageLog("FOOTER #p");
+    for (int ppi : {96, 300}) {
+        SCOPED_TRACE(ppi);
+        for (int page = 0; page < 3; ++page) {
+            SCOPED_TRACE(page);
+            int pages = 0;
+            QString error;
+            const QImage img = RenderFixture(dir, w, "three", page, ppi, &error, &pages);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_TRUE(error.isEmpty());
+            EXPECT_EQ(pages, 3);
+            const bool first = page == 0;
+            // header texts: HEADER ONE at 0.5 in on the first page only,
+            // HEADER TWO at 4.5 in on the others
+            const QRect one(PxX(0.5, ppi), Px(0.2, ppi), Px(2.5, ppi), Px(0.3, ppi));
+            const QRect two(PxX(4.5, ppi), Px(0.1, ppi), Px(2.5, ppi), Px(0.3, ppi));
+            EXPECT_EQ(DarkIn(img, one), first);
+            EXPECT_EQ(DarkIn(img, two), !first);
+            // the header line of header 1
+            EXPECT_EQ(DarkIn(img, Around(PxX(6, ppi), Px(1.4, ppi), 1)), first);
+            // footers: footer 1 (0.75 in) on the first and last page, footer 2 (0.5 in) between
+            const bool middle = page == 1;
+            const int footerTop = Px(11, ppi) - Px(middle ? 0.5 : 0.75, ppi);
+            const QRect f1(PxX(0.5, ppi), footerTop, Px(2.5, ppi), Px(0.3, ppi));
+            const QRect f2(PxX(4.5, ppi), footerTop, Px(2.5, ppi), Px(0.3, ppi));
+            EXPECT_EQ(DarkIn(img, f1), !middle);
+            EXPECT_EQ(DarkIn(img, f2), middle);
+            // depth texts in the body on every page, nothing in the margin below the header
+            const int headerHeight = Px(first ? 1.5 : 0.75, ppi);
+            EXPECT_TRUE(DarkIn(img, QRect(PxX(2, ppi), headerHeight + Px(0.25, ppi), Px(1.5, ppi),
+                                          footerTop - headerHeight - Px(0.5, ppi))));
+            EXPECT_TRUE(AllWhite(img, QRect(PxX(2, ppi), headerHeight + 1, Px(1.5, ppi), Px(0.25, ppi) - 2)));
+        }
+    }
+}
+
+TEST(CorvRender, DepthTextsContinueAcrossPages)
+{
+    QTemporaryDir dir;
+    QntFixtureWriter w = ThreePageLog("x");
+    const QString path = dir.filePath("depth.qnt");
+    w.save(path);
+    corv_object r(StandardLibraries());
+    r.FileName = path;
+    ASSERT_TRUE(r.OpenCompiledLog());
+    r.SetResolution(96);
+    ASSERT_EQ(r.CountPages(), 3);
+    // Each depth text is drawn on exactly one page, at its mapped row.
+    std::map<QString, int> seen;
+    for (int page = 0; page < 3; ++page) {
+        plat::RecordingCanvas canvas(96, plat::Size{r.PageWidthPx, r.PageHeightPx});
+        r.Canvas = &canvas;
+        r.CurrentPage = page;
+        r.PlayCommands();
+        for (const QString& line : canvas.linesStartingWith("Text ")) {
+            const int q = line.indexOf('"');
+            const QString text = line.mid(q + 1, line.indexOf('"', q + 1) - q - 1);
+            if (!text.startsWith("DEPTH "))
+                continue;
+            const int depth = text.mid(6).toInt();
+            const int y = line.section(' ', 1, 1).section(',', 1, 1).toInt();
+            if (y >= r.BodyTop && y < r.BodyBottom) {
+                ++seen[text];
+                EXPECT_EQ(y, r.MapY(-depth));
+            }
+        }
+    }
+    r.Canvas = nullptr;
+    for (int k = 1; k <= 22; ++k)
+        EXPECT_EQ(seen[QStringLiteral("DEPTH %1").arg(k * 100)], 1) << k;
+}
+
+TEST(CorvRender, PageMacrosExpandPerPage)
+{
+    QTemporaryDir dir;
+    const QntFixtureWriter macros = ThreePageLog("Page #p of #t ##1");
+    const QString path = dir.filePath("macros.qnt");
+    macros.save(path);
+    corv_object r(StandardLibraries());
+    r.FileName = path;
+    ASSERT_TRUE(r.OpenCompiledLog());
+    r.SetResolution(96);
+    ASSERT_EQ(r.CountPages(), 3);
+    for (int page = 0; page < 3; ++page) {
+        plat::RecordingCanvas canvas(96, plat::Size{r.PageWidthPx, r.PageHeightPx});
+        r.Canvas = &canvas;
+        r.CurrentPage = page;
+        r.PlayCommands();
+        const QString expected = QStringLiteral("\"Page %1 of 3 #1\"").arg(page + 1);
+        int found = 0;
+        for (const QString& line : canvas.linesStartingWith("Text "))
+            found += line.contains(expected) ? 1 : 0;
+        EXPECT_EQ(found, 1) << page;
+    }
+    r.Canvas = nullptr;
+
+    // The drawn footer equals that of a log holding the expanded text.
+    for (int ppi : {96, 300}) {
+        const QImage a = RenderFixture(dir, macros, "macros", 1, ppi);
+        const QImage b = RenderFixture(dir, ThreePageLog("Page 2 of 3 #1"), "literal", 1, ppi);
+        const QRect footer(0, Px(11, ppi) - Px(0.5, ppi), a.width(), Px(0.5, ppi));
+        EXPECT_EQ(a.copy(footer), b.copy(footer)) << ppi;
+        EXPECT_TRUE(DarkIn(a, footer));
+    }
+}
+
+TEST(CorvRender, EmbeddedAndSectionPictures)
+{
+    QTemporaryDir dir;
+    const QImage picture = TwoColourPicture();
+    QntFixtureWriter w;
+    w.header303(OnePageHeader()).color(0);
+    // a body picture 2 inches by 1 inch at x 2 .. 4, depth 100 .. 200, framed
+    w.rasterImageEmbedded(2, -100, 4, -200, Encode(picture, "PNG"), 1, 1, 0);
+    // a header picture (bitmap file bytes) at 5 .. 7 inches, 0.2 .. 0.7 inch down
+    w.sectionPicture(5, 0.2, 7, 0.7, 1, 1, Encode(picture, "BMP"));
+    for (int ppi : {96, 300}) {
+        SCOPED_TRACE(ppi);
+        QString error;
+        const QImage img = RenderFixture(dir, w, "pictures", 0, ppi, &error);
+        EXPECT_TRUE(error.isEmpty());
+        const int top = BodyY(-100, ppi), bottom = BodyY(-200, ppi);
+        const int mid = (top + bottom) / 2;
+        EXPECT_TRUE(IsRed(img.pixel(PxX(2.5, ppi), mid)));
+        EXPECT_TRUE(IsBlue(img.pixel(PxX(3.5, ppi), mid)));
+        // the picture fills its rectangle: red up to the middle, blue after it
+        EXPECT_TRUE(IsRed(img.pixel(PxX(2, ppi) + 3, top + 3)));
+        EXPECT_TRUE(IsBlue(img.pixel(PxX(4, ppi) - 3, bottom - 3)));
+        EXPECT_TRUE(IsRed(img.pixel(PxX(2.95, ppi), mid)));
+        EXPECT_TRUE(IsBlue(img.pixel(PxX(3.05, ppi), mid)));
+        // its frame, and white around it
+        EXPECT_TRUE(DarkIn(img, Around(PxX(3, ppi), bottom, 1)));
+        EXPECT_TRUE(AllWhite(img, QRect(PxX(2, ppi) - Px(0.3, ppi), top, Px(0.25, ppi), bottom - top)));
+        EXPECT_TRUE(AllWhite(img, QRect(PxX(2, ppi), bottom + 3, PxX(4, ppi) - PxX(2, ppi), Px(0.3, ppi))));
+        // the header picture
+        const int hy = (Px(0.2, ppi) + Px(0.7, ppi)) / 2;
+        EXPECT_TRUE(IsRed(img.pixel(PxX(5.5, ppi), hy)));
+        EXPECT_TRUE(IsBlue(img.pixel(PxX(6.5, ppi), hy)));
+        EXPECT_TRUE(AllWhite(img, QRect(PxX(5, ppi), Px(0.75, ppi), Px(2, ppi), Px(0.2, ppi))));
+    }
+}
+
+TEST(CorvRender, PicturesDecodedOnceAndOnlyWhenOnThePage)
+{
+    QTemporaryDir dir;
+    QntHeaderFields h = OnePageHeader();
+    h.bottomY = -3000; // several pages
+    QntFixtureWriter w;
+    w.header303(h);
+    w.rasterImageEmbedded(2, -100, 4, -200, Encode(TwoColourPicture(), "PNG"), 0, 1, 0);
+    const QString path = dir.filePath("cache.qnt");
+    w.save(path);
+    corv_object r(StandardLibraries());
+    r.FileName = path;
+    // a page that the picture does not reach decodes nothing
+    r.RenderPage(2, 96, false);
+    EXPECT_EQ(r.CachedPictureCount(), 0);
+    r.RenderPage(0, 96, false);
+    EXPECT_EQ(r.CachedPictureCount(), 1);
+    r.RenderPage(0, 300, false);
+    EXPECT_EQ(r.CachedPictureCount(), 1);
+}
