@@ -18,6 +18,8 @@ public:
     TPenRecord barPen = MakePen(0, 0x800000, 0); // PEN
     THorzGrid valueGrid;                        // HORZGRID
     TVertGrid depthGrid;                        // VERTGRID
+    const TVertGrid* VerticalGrid() const override { return &depthGrid; }
+    const THorzGrid* HorizontalGrid() const override { return &valueGrid; }
     bool border = true;                         // Border
     bool gridsOnTop = false;                    // ONTOP
     bool valueColor = false;                    // VALUECOLOR

@@ -17,6 +17,8 @@ public:
     bool gridsOnTop = false;                   // ONTOP
     THorzGrid valueGrid;                       // HORZGRID
     TVertGrid depthGrid;                       // VERTGRID
+    const TVertGrid* VerticalGrid() const override { return &depthGrid; }
+    const THorzGrid* HorizontalGrid() const override { return &valueGrid; }
     std::uint8_t wrap = 0;                     // WRAP: 0 none, 1 truncate, 2 wrap, 3 wrap by 10
     std::uint8_t style = 0;                    // STYLE: 0 line, 1 line+symbol, 2 symbol, 3 block, 4 filled, 5 filled+symbol
     std::uint8_t symbolSize = 2;               // SIZE
@@ -74,6 +76,8 @@ public:
     bool gridsOnTop = false;                           // ONTOP
     THorzGrid valueGrid;                               // HORZGRID
     TVertGrid depthGrid;                               // VERTGRID
+    const TVertGrid* VerticalGrid() const override { return &depthGrid; }
+    const THorzGrid* HorizontalGrid() const override { return &valueGrid; }
     TBrushSpec overplotBrush{0, 0x0000FF};             // BRUSH
     TCrossCurve curve1;                                // _1
     TCrossCurve curve2;                                // _2

@@ -111,6 +111,8 @@ public:
     double size = 0.2;                // SIZE, inches
     THorzGrid valueGrid;              // HORZGRID
     TVertGrid depthGrid;              // VERTGRID
+    const TVertGrid* VerticalGrid() const override { return &depthGrid; }
+    const THorzGrid* HorizontalGrid() const override { return &valueGrid; }
     std::uint8_t style = 0;           // STYLE: 0 solid, 1 circle, 2 crossed circle
     bool valueSize = false;           // SCALE
     double minSize = 0.1;             // MIN, inches

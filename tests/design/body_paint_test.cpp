@@ -11,6 +11,7 @@
 #include "design/SymbolColumns.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/Bytes.h"
 #include "platform/Numeric.h"
 #include "platform/Screen.h"
 #include "platform/UserLocale.h"
@@ -497,4 +498,42 @@ TEST(BodyPlaceholders, PreviewPictureIsAJpegOfThePageAtScreenResolution)
             coloured += qGray(image.pixel(x, y)) < 200;
     EXPECT_GT(coloured, 0);
     EXPECT_TRUE(responder.messages.empty());
+}
+
+TEST(CurveLegendRecord, OlderDesignBlockIsReadAndShortBlockRefused)
+{
+    plat::ByteWriter w;
+    w.f32(250.0f);
+    w.i16(4);
+    QByteArray name(32, '\0');
+    name[0] = 5;
+    name.replace(1, 5, "Arial");
+    w.bytes(name);
+    w.i16(9);
+    w.u8(1 | 4);
+    w.u32(0x0000FF);
+    w.i16(-90);
+    w.u8(1);
+    w.i16(-2);
+    w.u8(0);
+    w.f32(7.5f);
+    w.bytes(QByteArray(8, '\0'));
+    const QByteArray block = w.data();
+    ASSERT_EQ(block.size(), 63);
+
+    TCurveLegend legend;
+    legend.AssignLdfRecord(block, true);
+    EXPECT_TRUE(legend.enabled);
+    EXPECT_EQ(legend.interval, 250.0);
+    EXPECT_EQ(legend.labels, 4);
+    EXPECT_EQ(legend.font.name, QStringLiteral("Arial"));
+    EXPECT_EQ(legend.font.size, 9);
+    EXPECT_EQ(legend.font.style, unsigned(fsBold | fsUnderline));
+    EXPECT_EQ(legend.font.color, 0x0000FFu);
+    EXPECT_EQ(legend.angle, -90);
+    EXPECT_TRUE(legend.transparent);
+    EXPECT_EQ(legend.decimals, -2);
+    EXPECT_FALSE(legend.onChange);
+    EXPECT_EQ(legend.offset, 7.5);
+    EXPECT_THROW(legend.AssignLdfRecord(block.left(40), false), plat::FormatError);
 }

@@ -1,0 +1,61 @@
+#include "compiler/CompileDataFile.h"
+
+#include "compiledlog/CorvObject.h"
+#include "compiler/BinaryData.h"
+#include "compiler/CompileErrors.h"
+#include "compiler/LogCompToQnt.h"
+#include "compiler/TextToBinary.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QFile>
+#include <exception>
+
+TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile,
+                                const QString& keyFile)
+{
+    TCompileOutcome out;
+    try {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        {
+            TTextToBinary parser(dataFile, &store);
+            parser.Convert();
+            if (parser.ErrorCode != 0) {
+                out.errorCode = parser.ErrorCode;
+                out.line = parser.ErrorLine;
+                out.column = parser.ErrorColumn;
+                out.section = parser.SectionText;
+                out.message = FormatCompileError(out.errorCode, dataFile, out.section, true, out.line, out.column);
+                QFile::remove(outputFile);
+                return out;
+            }
+        }
+        corv_object device;
+        device.FileName = outputFile;
+        device.NewFile();
+        device.SetResolution(plat::Screen::pixelsPerInch());
+        plat::BitmapCanvas work(50, 50, plat::Screen::pixelsPerInch());
+        TQNLogCompToQNT compiler(&store, outputFile, &work, &device);
+        if (!designFile.isEmpty())
+            compiler.DesignFile = designFile;
+        if (!keyFile.isEmpty())
+            compiler.KeyFile = keyFile;
+        if (!compiler.CompileLog()) {
+            out.errorCode = compiler.ErrorCode;
+            out.message = out.errorCode != 0
+                              ? FormatCompileError(out.errorCode, dataFile, QString())
+                              : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
+            QFile::remove(outputFile);
+            return out;
+        }
+        device.RewriteHeader();
+        device.SaveIfChanged();
+        out.ok = true;
+    } catch (const std::exception& e) {
+        out.ok = false;
+        out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +
+                      QStringLiteral("]");
+        QFile::remove(outputFile);
+    }
+    return out;
+}

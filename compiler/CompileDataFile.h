@@ -1,0 +1,22 @@
+#pragma once
+// One compile from a data file: the data file is parsed into a column store,
+// the compiler writes the compiled log through a drawing device with the
+// current design, the header is rewritten and the log saved. The column
+// store's temporary files are gone when it returns; a failed compile writes
+// no log (and removes an old one of the same name).
+
+#include <QString>
+
+struct TCompileOutcome {
+    bool ok = false;
+    int errorCode = 0;       // compile error number, 0 on success
+    int line = 0;            // data-file line and token of a parse error
+    int column = 0;
+    QString section;         // the section's keyword line
+    QString message;         // "Compile Error# ..." line, or another failure text
+};
+
+// designFile and keyFile: empty for the settings' FILES "Format" and
+// "Key Words".
+TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile = {},
+                                const QString& keyFile = {});

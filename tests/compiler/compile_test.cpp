@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "compiledlog/RecordingDevice.h"
+#include "compiler/CompileDataFile.h"
+#include "foundation/Settings.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "support/TestSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace {
+
+struct CompileFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+        gLogSettings.CompileScale = 50;
+        gLogSettings.CompilePositiveDepth = false;
+    }
+    QString write(const QString& name, const QByteArray& text)
+    {
+        QString p = dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return p;
+    }
+    QStringList tempColumnFiles() const
+    {
+        return QDir(plat::ProcessTempFolder()).entryList({"QND*", "QNT*"}, QDir::Files);
+    }
+    QStringList play(const QString& log)
+    {
+        TRecordingDevice player;
+        player.forwardToBase = false;
+        player.FileName = log;
+        EXPECT_TRUE(player.loadFile());
+        player.PlayCommands();
+        return player.callTexts();
+    }
+    QTemporaryDir dir;
+};
+
+const char* kSmallData = "SETUP:\t0\t-100\n"
+                         "LITH:\tLITHOLOGY\n0\t-40\tsand^\n-40\t-100\tshale^\nEND-DATA:\n"
+                         "CURVE:\tGAMMA\n0\t10\n-50\t80\n-100\t40\nEND-DATA:\n"
+                         "CURVE:\tRESISTIVITY\n0\t5\n-100\t50\nEND-DATA:\nEND-LOG:\n";
+
+} // namespace
+
+TEST_F(CompileFixture, SampleCompilesIntoALogWithItsHeader)
+{
+    const QString out = dir.filePath("Borehole 1.qnt");
+    const QString data = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat");
+    TCompileOutcome r = CompileDataFile(data, out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(tempColumnFiles().isEmpty());
+
+    // The header record as the format lays it out: tag 303, 397 bytes.
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    ASSERT_GE(b.size(), 401);
+    EXPECT_EQ(qFromLittleEndian<quint16>(b.constData()), 303);
+    EXPECT_EQ(qFromLittleEndian<quint16>(b.constData() + 2), 397);
+    const char* h = b.constData() + 4;
+    EXPECT_EQ(qFromLittleEndian<double>(h + 16), -100.0); // bottom
+    EXPECT_EQ(qFromLittleEndian<double>(h + 24), 0.0);    // top
+    EXPECT_EQ(qFromLittleEndian<double>(h + 33), 2.0);    // header 1 height
+    EXPECT_EQ(qFromLittleEndian<double>(h + 88), 11.0);   // page height
+    EXPECT_EQ(qFromLittleEndian<double>(h + 96), 8.5);    // page width
+    EXPECT_EQ(qFromLittleEndian<double>(h + 104), 1.0);
+    EXPECT_EQ(qFromLittleEndian<double>(h + 112), 50.0);
+    EXPECT_DOUBLE_EQ(qFromLittleEndian<double>(h + 120), 213.4);
+    EXPECT_GT(play(out).size(), 50);
+}
+
+TEST_F(CompileFixture, GridsAndRepeatLinesComeOutExactly)
+{
+    // The sample design with repeat lines every 25.
+    QString design;
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
+    design.replace("<INTERVAL>50</INTERVAL>", "<INTERVAL>25</INTERVAL>");
+    const QString designFile = write("grid.ldfx", design.toUtf8());
+    const QString out = dir.filePath("small.qnt");
+    TCompileOutcome r = CompileDataFile(write("small.dat", kSmallData), out, designFile);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QStringList calls = play(out);
+    auto has = [&](const QString& c) { return calls.contains(c); };
+    // GAMMA: depth grid MIN 10, MAJ 50 between x 3.6 and 5.
+    for (int d : {-10, -20, -30, -40, -60, -70, -80, -90, 0, -50, -100})
+        EXPECT_TRUE(has(QString("DrawLine(3.6, %1, 5, %1)").arg(d))) << d;
+    // GAMMA: linear division grid, 10 minor and 5 major divisions over 1.4 in.
+    auto hasVertical = [&](double x) {
+        for (const QString& c : calls)
+            if (c.startsWith("DrawLine(") && c.endsWith(", 0, -100)") == false && c.endsWith(", -100)") &&
+                std::abs(c.mid(9).section(',', 0, 0).toDouble() - x) < 1e-5)
+                return true;
+        return false;
+    };
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(hasVertical(3.6 + 0.14 * i)) << i;
+    // RESISTIVITY: logarithmic grid 1 to 1000, a major line at each third.
+    int majors = 0;
+    for (const QString& c : calls)
+        if (c.startsWith("DrawLine(") && c.endsWith(", -100)")) {
+            const double x = c.mid(9).section(',', 0, 0).toDouble();
+            for (double m : {5.0, 5.0 + 1.4 / 3, 5.0 + 2.8 / 3, 6.4})
+                majors += std::abs(x - m) < 1e-5;
+        }
+    EXPECT_GE(majors, 4);
+    // Repeat lines every 25 across the page.
+    for (int d : {0, -25, -50, -75, -100})
+        EXPECT_TRUE(has(QString("DrawLine(0.25, %1, 8.25, %1)").arg(d))) << d;
+}
+
+TEST_F(CompileFixture, BadDataFilesStopWithTheirErrorAndLeaveNothing)
+{
+    struct Case { const char* data; int code; const char* begins; };
+    const Case cases[] = {
+        {"SETUP:\t0\t-100\nCURVE:\tGAMMA\n0\t1\nabc\t2\nEND-DATA:\n", 32,
+         "Compile Error# 32:Invalid number in the depth column. Borehole=bad Section=CURVE:\tGAMMA Line #=3 Column=0"},
+        {"CURVE:\tGAMMA\n0\t1\nEND-DATA:\n", 41, "Compile Error# 41:The SETUP command is missing."},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.filePath("bad.qnt");
+        write("bad.qnt", "old log");
+        TCompileOutcome r = CompileDataFile(write("bad.dat", c.data), out);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorCode, c.code);
+        EXPECT_TRUE(r.message.startsWith(c.begins)) << r.message.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(tempColumnFiles().isEmpty());
+    }
+}
+
+TEST_F(CompileFixture, MissingKeywordFileOrDesignFailsTheCompile)
+{
+    const QString data = write("small.dat", kSmallData);
+    TCompileOutcome noKeys = CompileDataFile(data, dir.filePath("a.qnt"), QString(), dir.filePath("none.key"));
+    EXPECT_FALSE(noKeys.ok);
+    EXPECT_EQ(noKeys.errorCode, 10);
+    TCompileOutcome noDesign = CompileDataFile(data, dir.filePath("b.qnt"), dir.filePath("none.ldfx"));
+    EXPECT_FALSE(noDesign.ok);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.qnt")));
+    EXPECT_TRUE(tempColumnFiles().isEmpty());
+}
