@@ -170,7 +170,9 @@ std::int32_t corv_object::CountPages()
         else if (PageHeightPx < R + M + H)
             R = PageHeightPx - M;
         const double total = L + R + M + H + M + F;
-        LastPageIndex = plat::Trunc(total / PageHeightPx);
+        // A total of exactly n page heights fills n pages: only more than
+        // half a pixel beyond them starts another page (no blank last page).
+        LastPageIndex = std::max(0, plat::Ceil((total - 0.5) / PageHeightPx) - 1);
         if (report) {
             LastBodyPage = LastPageIndex > 0 ? LastPageIndex - 1 : LastPageIndex;
             if (PageHeightPx > R + M) {

@@ -346,8 +346,14 @@ void corv_object::DrawLabel(std::int32_t angle, std::uint8_t justification, doub
             w = size * 1.25 * text.size();
             h = size * 1.25;
         } else {
-            w = ext.cx / double(PixelsPerInch) / XScale;
-            h = ext.cy / double(PixelsPerInch) / YScale;
+            // pixels to record units: x by the pixels per x unit, y by the
+            // pixels per depth unit (also while compiling, before a page
+            // resolution is set)
+            const double ppi = PixelsPerInch > 0 ? PixelsPerInch : cv.dpiY();
+            const double xs = XScale > 0 ? XScale : ppi;
+            const double ys = YScale > 0 ? YScale : ppi / (header.VerticalScale > 0 ? header.VerticalScale : 1.0);
+            w = ext.cx / xs;
+            h = ext.cy / ys;
         }
         const double a = angle * kDegToRad;
         if (angle == 0) {

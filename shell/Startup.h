@@ -20,8 +20,8 @@ extern QString gHelpFile;
 // The registry value DesignerVisible: the designer tab opens at start.
 extern bool gDesignerVisible;
 // Opens a compiled log (".qnt") named as the first argument in a viewer
-// window; set by the viewer's module. Unset, the program notes in the
-// execution log that it cannot open it yet.
+// window; the program block sets it once the main window exists. Unset, the
+// program notes in the execution log that it cannot open it yet.
 extern std::function<void(const QString& file)> gOpenCompiledLogArgument;
 
 // Runs the start-up routine over the given arguments (without the program's

@@ -1,6 +1,7 @@
 // The program block of Corvane7: the start-up routine, then the main window
 // and the message loop until the main window closes.
 
+#include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -57,6 +58,12 @@ int main(int argc, char** argv)
     mainWindow = &mainForm;
     mainForm.showFromSettings();
 
+    // Viewers of compiled logs belong to the main window; a ".qnt" argument
+    // opens in one.
+    TDefaultMainWindowServices viewerServices(&mainForm);
+    SetMainWindowServices(&viewerServices);
+    gOpenCompiledLogArgument = [](const QString& file) { OpenLogFiles({file}); };
+
     if (gHasParameters) {
         const QString first = gProgramArguments.front();
         if (QFileInfo(first).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0) {
@@ -68,6 +75,7 @@ int main(int argc, char** argv)
     }
 
     const int rc = app.exec();
+    SetMainWindowServices(nullptr);
     DestroyStatusWindow();
     return rc;
 }

@@ -1,0 +1,214 @@
+#pragma once
+// The viewer window "Corscope 7": shows one compiled log page by page, reads
+// depths under the pointer, saves the log under another name, prints it at
+// true size, limits the depth units per page, shows part of the depth range
+// and magnifies the page.
+//
+// The caller (main window, data editor) sets FileName and Saved and calls
+// OpenLog, CreateCanvas(false, false), CountPages and PlotPage in this order.
+// A log whose file name, in upper case, contains "~QN" is temporary: the
+// viewer offers Save As for it and deletes its file when it closes.
+//
+// Opening, counting and drawing pages never write the log's file; only the
+// custom page length and the page dimensions of "Open with Page Dimensions"
+// change it, on the user's command.
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "compiledlog/CorvObject.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QToolBar;
+class TMagFrm;
+class TViewerDialogs;
+struct TResourceReport;
+
+namespace plat {
+class QPainterCanvas;
+}
+
+// The page bitmap of the viewer: paints the page picture and reports the
+// pointer's row.
+class TPageImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPageImage(QWidget* parent = nullptr);
+    void setPicture(QImage* picture);
+    QImage* picture() const { return m_picture; }
+
+signals:
+    void pointerMoved(int x, int y, bool rightButton);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    QImage* m_picture = nullptr;
+};
+
+class TCorscopeFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TCorscopeFrm(QWidget* owner = nullptr);
+    ~TCorscopeFrm() override;
+
+    // ---- fields --------------------------------------------------------
+    double InitialTopDepth = 0;
+    double InitialBaseDepth = 0;
+    std::int32_t PrinterVertPPI = 0;
+    std::int32_t PrinterHorzPPI = 0;
+    double PrintableWidth = 0;
+    double PrintableHeight = 0;
+    QString PagenfoldPath;
+    bool Saved = false;
+    QString FileName;
+    std::int32_t CurrentPageIndex = 0;
+    bool NoPages = true;
+
+    // ---- operations of the main window and the data editor --------------
+    bool OpenLog();
+    bool CreateCanvas(bool checkPageSize, bool askPageSize);
+    void CountPages();
+    void PlotPage();
+    void BringToView();
+    // Prints; with `interactive` (a menu or button) the print dialog is shown,
+    // without it every page is printed once.
+    void Print1Click(bool interactive);
+
+    // ---- commands --------------------------------------------------------
+    void Open1Click();
+    void OpenwithPageDimensions1Click();
+    // Save As; true when the log was saved.
+    bool SaveAs1Click();
+    // Save for the close prompt: Save As for a temporary log; the result is
+    // the saved flag.
+    bool Save();
+    void PageDown1Click();
+    void PageUp1Click();
+    void PageNumBTNClick();
+    void CustomPageBreaks1Click();
+    void SelectInterval1Click();
+    void MagnifierBtnClick(bool down);
+    void Copy1Click();
+    void CopyDepth1Click();
+    // Reads the printer's resolution and printable page (the settings' page
+    // without a printer).
+    void ReadPrinterPage();
+
+    // ---- state read by the main window, tests and exports ---------------
+    corv_object* Renderer() const { return m_renderer.get(); }
+    // The page bitmap (the page drawn last).
+    const QImage& PageBitmap() const { return m_pageImage; }
+    bool LowColorPage() const { return m_lowColor; }
+    QString PagePanelText() const;
+    QString DepthText() const;
+    TMagFrm* Magnifier() const { return m_magnifier; }
+    QScrollArea* ScrollBox() const { return m_scrollBox; }
+    TPageImage* PageImage() const { return m_image; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    bool Printing() const { return m_printing; }
+    // True when the log is temporary (its name contains "~QN").
+    static bool IsTemporaryLog(const QString& fileName);
+    // Moves the pointer over the page bitmap (the depth read-out).
+    void Image1MouseMove(int x, int y, bool rightButton);
+    // The enabled state of the menu commands as their menus would show them.
+    struct CommandState {
+        bool print, exportItems, saveAs, copyPage, copyDepth, pageDown, pageUp, gotoPage, pageLength, interval,
+            magnify, customPageChecked;
+    };
+    CommandState Commands();
+
+    // ---- hooks -------------------------------------------------------------
+    // The dialogs the viewer asks through (the interactive ones by default).
+    void setDialogs(TViewerDialogs* dialogs);
+    TViewerDialogs& dialogs() const;
+    // How viewers make their renderer (tests give one without libraries).
+    static void SetRendererFactory(std::function<std::unique_ptr<corv_object>()> factory);
+    // The largest page bitmap in bytes (tests lower it).
+    static void SetPageBitmapLimit(std::int64_t bytes);
+    // The picture exports; unset, the Export items say they are not
+    // available yet.
+    enum class ExportKind { Metafile, Bmp, Jpeg, Png, Tiff, HtmlTable, PagenfoldCurrentPage, PagenfoldEntireLog };
+    static void SetExportHandler(std::function<void(TCorscopeFrm&, ExportKind)> handler);
+
+    // The resource warning's texts for a printable page (inches).
+    static TResourceReport ResourceReport(double printableWidth, double printableHeight, int screenPpi,
+                                          int screenBitsPerPixel);
+
+signals:
+    void pageDrawn();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void placeFromSettings();
+    std::unique_ptr<corv_object> makeRenderer();
+    // Sizes the page bitmap; false when no bitmap can be made at all.
+    bool sizePageBitmap(int width, int height);
+    void giveRendererScreen();
+    void updatePageControls();
+    void updateMenus();
+    void setCaptionFile(const QString& name);
+    void openFromDialog(bool askPageSize);
+    void resourceFailure();
+    void finishClose();
+    void deleteTemporaryFile(const QString& name);
+    double screenPpi() const;
+
+    std::unique_ptr<corv_object> m_renderer;
+    QImage m_pageImage;
+    std::unique_ptr<plat::QPainterCanvas> m_pageCanvas;
+    bool m_lowColor = false;
+    bool m_printing = false;
+    bool m_closing = false;
+    bool m_destroyed = false;
+    TViewerDialogs* m_dialogs = nullptr;
+
+    QToolBar* m_toolBar = nullptr;
+    QScrollArea* m_scrollBox = nullptr;
+    TPageImage* m_image = nullptr;
+    QLabel* m_pagePanel = nullptr;
+    QLineEdit* m_depthEd = nullptr;
+    QCheckBox* m_elevationCb = nullptr;
+    TMagFrm* m_magnifier = nullptr; // a child window: lives as long as the viewer
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_openDims = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_copyDepth = nullptr;
+    QAction* m_pageDown = nullptr;
+    QAction* m_pageUp = nullptr;
+    QAction* m_gotoPage = nullptr;
+    QAction* m_customPage = nullptr;
+    QAction* m_interval = nullptr;
+    QAction* m_magnify = nullptr;
+    QAction* m_mainWindow = nullptr;
+    QAction* m_help = nullptr;
+    QAction* m_pagenfold = nullptr;
+    QList<QAction*> m_exportActions;
+    // Toolbar buttons that follow their menu items.
+    QAction* m_pageLengthBtn = nullptr;
+};

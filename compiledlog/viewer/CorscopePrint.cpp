@@ -1,0 +1,252 @@
+// The viewer's printing, custom page length, go to page and depth interval.
+#include "compiledlog/viewer/CorscopeFrm.h"
+
+#include "compiledlog/viewer/MagFrm.h"
+#include "compiledlog/viewer/ViewerDialogs.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+#include "platform/Numeric.h"
+#include "platform/Printers.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Responder.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+void TCorscopeFrm::ReadPrinterPage()
+{
+    QPrinter* printer = plat::CurrentPrinter();
+    if (!printer) {
+        PrintableWidth = gLogSettings.PageWidth;
+        PrintableHeight = gLogSettings.PageHeight;
+        return;
+    }
+    PrinterVertPPI = printer->logicalDpiY();
+    PrinterHorzPPI = printer->logicalDpiX();
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    PrintableWidth = PrinterHorzPPI > 0 ? double(page.width()) / PrinterHorzPPI : 0;
+    PrintableHeight = PrinterVertPPI > 0 ? double(page.height()) / PrinterVertPPI : 0;
+}
+
+void TCorscopeFrm::Print1Click(bool interactive)
+{
+    QPrinter* printer = plat::CurrentPrinter();
+    if (!printer) {
+        ShowWarning(QStringLiteral("No printers are installed."));
+        return;
+    }
+    // Printing makes what it needs: a log that was opened but never counted
+    // is counted here.
+    if (m_renderer && m_renderer->Size() > 0 && m_renderer->LastPageIndex < 0 && NoPages)
+        CountPages();
+    if (!m_renderer || m_renderer->Size() == 0 || NoPages || m_renderer->LastPageIndex < 0) {
+        ShowWarning(QStringLiteral("There is nothing to print. Load or compile a log before selecting Print."));
+        return;
+    }
+    TPrintRange range;
+    const int pageCount = m_renderer->LastPageIndex + 1;
+    range.allowRange = pageCount > 1;
+    range.fromPage = 1;
+    range.toPage = pageCount;
+
+    SetPrinterOrientation(gLogSettings.PageOrientation);
+
+    const TQntHeader& h = m_renderer->header;
+    {
+        const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+        const double printableWidth = double(page.width()) / std::max(1, printer->logicalDpiX());
+        const double printableHeight = double(page.height()) / std::max(1, printer->logicalDpiY());
+        if (h.PageHeight - 0.01 > printableHeight || h.PageWidth - 0.01 > printableWidth) {
+            const QString text =
+                QString::asprintf("The output size (%f x %f) is larger than the printer page (%f x %f).", h.PageHeight,
+                                  h.PageWidth, printableHeight, printableWidth) +
+                QStringLiteral("\r\n") + QStringLiteral("The printout will be clipped.") + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("Do you want to continue?");
+            if (plat::Ask(plat::MessageKind::Warning, QString(), text, plat::ansYes | plat::ansNo, plat::ansYes) !=
+                plat::ansYes)
+                return;
+        }
+    }
+
+    if (interactive) {
+        if (!dialogs().PrintDialog(this, *printer, range))
+            return;
+    } else {
+        printer->setCopyCount(1);
+    }
+    range.fromPage = std::clamp(range.fromPage, 1, pageCount);
+    range.toPage = std::clamp(range.toPage, range.fromPage, pageCount);
+
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_printing = true;
+    ReadPrinterPage();
+
+    const QString title = IsTemporaryLog(FileName) ? QStringLiteral("Corscope 7 - Untitled")
+                                                   : QStringLiteral("Corscope 7 - ") + QFileInfo(FileName).fileName();
+    printer->setDocName(title.left(127));
+
+    corv_object& r = *m_renderer;
+    const std::int32_t keepYOffset = r.YOffset;
+    const int keepPage = CurrentPageIndex;
+    bool aborted = false;
+    QPainter painter;
+    std::unique_ptr<plat::QPainterCanvas> canvas;
+
+    // Gives the renderer back to the screen, also when printing fails.
+    struct Restore {
+        TCorscopeFrm& f;
+        QPainter& painter;
+        std::unique_ptr<plat::QPainterCanvas>& canvas;
+        std::int32_t yOffset;
+        int page;
+        ~Restore()
+        {
+            corv_object& r = *f.m_renderer;
+            r.Canvas = nullptr;
+            canvas.reset();
+            if (painter.isActive())
+                painter.end();
+            r.PrinterCanvas = false;
+            try {
+                r.SetResolution(int(plat::Screen::pixelsPerInch()));
+                r.CountPages();
+            } catch (...) {
+            }
+            r.Canvas = f.m_pageCanvas.get();
+            r.YOffset = yOffset;
+            r.CurrentPage = page;
+            f.CurrentPageIndex = page;
+            f.m_printing = false;
+            f.setEnabled(true);
+            QApplication::restoreOverrideCursor();
+            HideStatus();
+        }
+    } restore{*this, painter, canvas, keepYOffset, keepPage};
+
+    gCancelPressed = false;
+    if (!painter.begin(printer)) {
+        ShowError(QStringLiteral("Unable to start printing on ") +
+                  (printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName()));
+        return;
+    }
+    const int vppi = printer->logicalDpiY();
+    const int hppi = printer->logicalDpiX();
+    const QRect device = printer->pageLayout().paintRectPixels(printer->resolution());
+    canvas = std::make_unique<plat::QPainterCanvas>(&painter, plat::Size{device.width(), device.height()}, hppi, vppi);
+    r.Canvas = canvas.get();
+    r.PrinterCanvas = true;
+    try {
+        r.SetResolution(vppi, hppi);
+        // The page count at the printer's resolution; a rounding difference to
+        // the screen's never prints a page twice or leaves one out.
+        const int printerPages = r.CountPages();
+        range.toPage = std::min(range.toPage, std::max(1, printerPages));
+        range.fromPage = std::min(range.fromPage, range.toPage);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    for (int index = range.fromPage - 1; index <= range.toPage - 1; ++index) {
+        const QString number = QString::number(index + 1);
+        r.CurrentPage = index;
+        StatusMessage(QStringLiteral("Printing page ") + number + QStringLiteral("..."));
+        if (CancelRequested()) {
+            aborted = true;
+            break;
+        }
+        r.HeaderSection = index == 0 ? 1 : h.Continuous ? 2 : 0;
+        r.CurrentPage = index;
+        try {
+            r.PlayCommands();
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+            aborted = true;
+            break;
+        }
+        StatusMessage(QStringLiteral("   Done printing page ") + number);
+        if (index < range.toPage - 1)
+            printer->newPage();
+    }
+    StatusMessage(QStringLiteral("Printing finished."));
+    if (!aborted && CancelRequested())
+        aborted = true;
+    r.Canvas = nullptr;
+    canvas.reset();
+    painter.end();
+    if (aborted)
+        ShowWarning(QStringLiteral("Print job aborted."));
+}
+
+void TCorscopeFrm::CustomPageBreaks1Click()
+{
+    if (!m_renderer || m_renderer->Size() == 0)
+        return;
+    corv_object& r = *m_renderer;
+    const double keepTop = r.header.TopY;
+    const double keepBase = r.header.BottomY;
+    try {
+        if (!r.loadFile())
+            return;
+    } catch (const std::exception& e) {
+        const auto* fe = dynamic_cast<const FileAccessError*>(&e);
+        ShowError(fe ? fe->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    bool enabled = r.header.CustomPageLength == 1;
+    double units = r.header.CustomPageUnits;
+    if (!dialogs().PageBreaks(this, enabled, units)) {
+        r.header.TopY = keepTop;
+        r.header.BottomY = keepBase;
+        return;
+    }
+    m_customPage->setChecked(enabled);
+    gLogSettings.CorscopeUnitsPerPage = units;
+    gLogSettings.CorscopeCustomUnitsPerPage = enabled ? 1 : 0;
+    r.header.CustomPageLength = enabled ? 1 : 0;
+    r.header.CustomPageUnits = units;
+    r.RewriteHeader();
+    r.SaveIfChanged();
+    r.header.TopY = keepTop;
+    r.header.BottomY = keepBase;
+    CountPages();
+    if (CurrentPageIndex > r.LastPageIndex)
+        CurrentPageIndex = std::max(0, r.LastPageIndex);
+    PlotPage();
+}
+
+void TCorscopeFrm::PageNumBTNClick()
+{
+    if (NoPages)
+        return;
+    const int count = m_renderer->LastPageIndex + 1;
+    int value = CurrentPageIndex + 1;
+    if (!dialogs().GotoPage(this, count, value))
+        return;
+    CurrentPageIndex = std::clamp(value, 1, count) - 1;
+    PlotPage();
+}
+
+void TCorscopeFrm::SelectInterval1Click()
+{
+    if (NoPages && (!m_renderer || m_renderer->Size() == 0))
+        return;
+    corv_object& r = *m_renderer;
+    double top = r.header.TopY;
+    double base = r.header.BottomY;
+    if (!dialogs().DepthInterval(this, top, base, InitialTopDepth, InitialBaseDepth))
+        return;
+    r.header.TopY = top;
+    r.header.BottomY = base;
+    CountPages();
+    if (CurrentPageIndex >= r.LastPageIndex)
+        CurrentPageIndex = 0;
+    PlotPage();
+}

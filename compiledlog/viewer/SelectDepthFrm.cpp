@@ -1,0 +1,109 @@
+#include "compiledlog/viewer/SelectDepthFrm.h"
+
+#include "foundation/Messages.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
+#include "platform/Numeric.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// "%g": six significant digits, the shortest form.
+QString G(double v)
+{
+    return QString::asprintf("%g", v);
+}
+
+TJvValidateEdit* DepthEdit(QWidget* parent, double value)
+{
+    auto* e = new TJvValidateEdit(parent);
+    e->SetLoading(true);
+    e->SetDisplayFormat(dfFloat);
+    e->SetDecimalPlaces(4);
+    e->SetLoading(false);
+    e->SetValue(value);
+    return e;
+}
+
+} // namespace
+
+QString CheckDepthInterval(double start, double end, double initialTop, double initialBase, int& field)
+{
+    if (start <= end) {
+        field = 0;
+        return QStringLiteral("The Starting Depth (%1) must be greater than the Ending Depth (%2)").arg(G(start), G(end));
+    }
+    if (start > initialTop + 0.000001) {
+        field = 0;
+        return QStringLiteral("The Starting Depth (%1) is higher than the log's top (%2)").arg(G(start), G(initialTop));
+    }
+    if (end < initialBase - 0.000001) {
+        field = 1;
+        return QStringLiteral("The Ending Depth (%1) is lower than the log's base (%2)").arg(G(end), G(initialBase));
+    }
+    field = -1;
+    return QString();
+}
+
+TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, double initialTop, double initialBase)
+    : QDialog(parent, Qt::Tool), m_initialTop(initialTop), m_initialBase(initialBase)
+{
+    setWindowTitle(QStringLiteral("Depth Interval"));
+    auto* grid = new QGridLayout(this);
+    StartLbl = new QLabel(QStringLiteral("New Starting Depth (%1)").arg(G(initialTop)), this);
+    EndLbl = new QLabel(QStringLiteral("New Ending Depth (%1)").arg(G(initialBase)), this);
+    StartEd = DepthEdit(this, top);
+    EndEd = DepthEdit(this, base);
+    auto* resetStart = new QPushButton(QStringLiteral("Reset"), this);
+    auto* resetEnd = new QPushButton(QStringLiteral("Reset"), this);
+    resetStart->setToolTip(QStringLiteral("Reset depth to the original value."));
+    resetEnd->setToolTip(QStringLiteral("Reset depth to the original value."));
+    connect(resetStart, &QPushButton::clicked, this, [this] { StartEd->SetValue(m_initialTop); });
+    connect(resetEnd, &QPushButton::clicked, this, [this] { EndEd->SetValue(m_initialBase); });
+    grid->addWidget(StartLbl, 0, 0, 1, 2);
+    grid->addWidget(StartEd, 1, 0);
+    grid->addWidget(resetStart, 1, 1);
+    grid->addWidget(EndLbl, 2, 0, 1, 2);
+    grid->addWidget(EndEd, 3, 0);
+    grid->addWidget(resetEnd, 3, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    grid->addWidget(buttons, 4, 0, 1, 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSelectDepthFrm::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TSelectDepthFrm::reject);
+}
+
+double TSelectDepthFrm::Start() const
+{
+    return StartEd->Value();
+}
+
+double TSelectDepthFrm::End() const
+{
+    return EndEd->Value();
+}
+
+void TSelectDepthFrm::accept()
+{
+    int field = -1;
+    const QString problem = CheckDepthInterval(Start(), End(), m_initialTop, m_initialBase, field);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        SelectAllAndFocus(field == 0 ? StartEd : EndEd);
+        return;
+    }
+    QDialog::accept();
+}
+
+bool ExecuteDepthInterval(QWidget* parent, double& top, double& base, double initialTop, double initialBase)
+{
+    TSelectDepthFrm dlg(parent, top, base, initialTop, initialBase);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    top = dlg.Start();
+    base = dlg.End();
+    return true;
+}

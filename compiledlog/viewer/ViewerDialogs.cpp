@@ -1,0 +1,106 @@
+#include "compiledlog/viewer/ViewerDialogs.h"
+
+#include "compiledlog/viewer/PageBreakDlg.h"
+#include "compiledlog/viewer/ResourceBox.h"
+#include "compiledlog/viewer/SelectDepthFrm.h"
+#include "platform/Responder.h"
+
+#include <QAbstractPrintDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+QString CompiledLogFilter()
+{
+    return QStringLiteral("Corvane (*.qnt);;All Files (*)");
+}
+
+bool TViewerDialogs::Interactive()
+{
+    return plat::CurrentResponder().interactive();
+}
+
+QString TViewerDialogs::OpenFileName(QWidget* parent, const QString& folder)
+{
+    if (!Interactive())
+        return QString();
+    QFileDialog dlg(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().front();
+}
+
+QString TViewerDialogs::SaveFileName(QWidget* parent, const QString& folder)
+{
+    if (!Interactive())
+        return QString();
+    // The extension rules are the viewer's: the dialog adds nothing.
+    QFileDialog dlg(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter());
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().front();
+}
+
+bool TViewerDialogs::PrintDialog(QWidget* parent, QPrinter& printer, TPrintRange& range)
+{
+    if (!Interactive())
+        return false;
+    QPrintDialog dlg(&printer, parent);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (range.allowRange) {
+        options |= QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile;
+        dlg.setMinMax(1, range.toPage);
+        dlg.setFromTo(range.fromPage, range.toPage);
+    }
+    dlg.setOptions(options);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (range.allowRange && dlg.printRange() == QAbstractPrintDialog::PageRange) {
+        range.fromPage = dlg.fromPage();
+        range.toPage = dlg.toPage();
+    }
+    return true;
+}
+
+bool TViewerDialogs::PageBreaks(QWidget* parent, bool& enabled, double& unitsPerPage)
+{
+    if (!Interactive())
+        return false;
+    return ExecutePageBreaks(parent, enabled, unitsPerPage);
+}
+
+bool TViewerDialogs::GotoPage(QWidget* parent, int maximum, int& value)
+{
+    if (!Interactive())
+        return false;
+    TGotoDLG dlg(parent, maximum, value);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = dlg.Value();
+    return true;
+}
+
+bool TViewerDialogs::DepthInterval(QWidget* parent, double& top, double& base, double initialTop, double initialBase)
+{
+    if (!Interactive())
+        return false;
+    return ExecuteDepthInterval(parent, top, base, initialTop, initialBase);
+}
+
+void TViewerDialogs::ResourceWarning(QWidget* parent, const TResourceReport& report)
+{
+    if (!Interactive())
+        return;
+    TResourceBox box(parent, report);
+    box.exec();
+}
+
+TViewerDialogs& DefaultViewerDialogs()
+{
+    static TViewerDialogs d;
+    return d;
+}
