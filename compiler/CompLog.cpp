@@ -114,7 +114,20 @@ void TQNCompLog::RunHandler(const QString& name, TldBase& entity)
                       QStringLiteral(" is passed over."));
         return;
     }
-    it->second(*this, entity);
+    GuardColumn(entity, [&] { it->second(*this, entity); });
+}
+
+void TQNCompLog::GuardColumn(const TldBase& entity, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        // The column ends here; a run of points or lines it left open is
+        // closed so the records after it stay whole, and the compile goes on.
+        if (RunOpen)
+            EndRun();
+        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - processing ") + entity.entityName());
+    }
 }
 
 void TQNCompLog::ShowCompileProgress(double fraction)
@@ -191,11 +204,15 @@ bool TQNCompLog::Compile()
 
 void TQNCompLog::DrawColumnGrids(const TldBase& entity, double leftValue, double rightValue)
 {
-    const TInchRect& loc = entity.location();
-    if (const TVertGrid* v = entity.VerticalGrid(); v && v->plot)
-        DrawDepthGrid(*v, loc.left, loc.right);
-    if (const THorzGrid* h = entity.HorizontalGrid(); h && h->plot)
-        DrawDivisionGrid(*h, loc.left, loc.right, leftValue, rightValue);
+    // A grid that cannot be drawn (a logarithmic scale over values of 0 or
+    // less) fails only its column, with a message.
+    GuardColumn(entity, [&] {
+        const TInchRect& loc = entity.location();
+        if (const TVertGrid* v = entity.VerticalGrid(); v && v->plot)
+            DrawDepthGrid(*v, loc.left, loc.right);
+        if (const THorzGrid* h = entity.HorizontalGrid(); h && h->plot)
+            DrawDivisionGrid(*h, loc.left, loc.right, leftValue, rightValue);
+    });
 }
 
 void TQNCompLog::FrameIfBordered(const TldBase& entity)

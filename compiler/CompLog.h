@@ -150,6 +150,11 @@ public:
     using THandler = std::function<void(TQNCompLog&, TldBase&)>;
     static void RegisterHandler(const QString& name, THandler handler);
     static bool HasHandler(const QString& name);
+    // Runs one column's work; an exception shows its text followed by
+    // " - processing " and the entity name and ends only that column.
+    void GuardColumn(const TldBase& entity, const std::function<void()>& work);
+    // Set while a run of points or lines is open (between a Begin... and EndRun).
+    bool RunOpen = false;
 
 protected:
     bool PlotFormat();

@@ -102,7 +102,11 @@ void TQNLogCompToQNT::DrawRasterImage(const QString& fileName, std::uint8_t fram
 
 void TQNLogCompToQNT::DrawColumnLine(double x, double, double) { Output->WriteColumnLine(x); }
 void TQNLogCompToQNT::SetColor(plat::COLORREF color) { Output->WriteColor(color); }
-void TQNLogCompToQNT::EndRun() { Output->WriteEndOfRun(); }
+void TQNLogCompToQNT::EndRun()
+{
+    Output->WriteEndOfRun();
+    RunOpen = false;
+}
 
 void TQNLogCompToQNT::SetFont(const TItemFont& font)
 {
@@ -157,19 +161,26 @@ void TQNLogCompToQNT::AddPoint(float x, float y) { Output->WritePoint(x, y); }
 void TQNLogCompToQNT::BeginPolygon(std::int32_t i21, std::uint8_t b20, float d4, float d12, plat::COLORREF color)
 {
     Output->WritePolygonColor(color, b20, d4, d12, i21);
+    RunOpen = true;
 }
 
 void TQNLogCompToQNT::BeginRampPolygon(std::int32_t firstColor, std::int32_t lastColor, double leftX, double rightX,
                                        std::uint8_t reversed)
 {
     Output->WritePolygonColorRamp(firstColor, lastColor, leftX, rightX, reversed);
+    RunOpen = true;
 }
 
-void TQNLogCompToQNT::BeginPolyline() { Output->WritePolyline(0.0); }
+void TQNLogCompToQNT::BeginPolyline()
+{
+    Output->WritePolyline(0.0);
+    RunOpen = true;
+}
 
 void TQNLogCompToQNT::BeginLineRun(std::int32_t width, plat::COLORREF color, std::uint8_t style)
 {
     Output->WriteLineRun(width, color, style);
+    RunOpen = true;
 }
 
 void TQNLogCompToQNT::DrawSectionRectangle(const TInchRect& r, std::uint8_t section, bool filled,
@@ -346,7 +357,11 @@ void TQNLogCompToQNT::DrawIntervalText(const TInchRect& rect, std::int32_t leade
                               opaque, background, cut255(text));
 }
 
-void TQNLogCompToQNT::BeginCurveFill(const TCurveFill& fill) { Output->WriteCurveFill(fill); }
+void TQNLogCompToQNT::BeginCurveFill(const TCurveFill& fill)
+{
+    Output->WriteCurveFill(fill);
+    RunOpen = true;
+}
 
 void TQNLogCompToQNT::DrawMarker(std::uint8_t section, std::uint8_t style, double a, double b, double c,
                                  std::int32_t colour)

@@ -7,6 +7,7 @@
 #include "design/ColumnGrids.h"
 #include "design/TldBase.h"
 #include "foundation/Settings.h"
+#include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
 
 #include <QFile>
@@ -271,4 +272,21 @@ TEST(CompiledLogWriter, FailedCompileLeavesTheHeaderAlone)
     EXPECT_FALSE(h.compiler.CompileLog());
     EXPECT_EQ(h.compiler.ErrorCode, 10);
     EXPECT_EQ(h.device->header.encode(), before);
+}
+
+TEST(CompilerFrame, AColumnThatFailsClosesItsRunAndTheCompileGoesOn)
+{
+    Harness h;
+    FieldEntity column(TEntityType(8), {});
+    column.setEntityName("GAMMA");
+    h.compiler.GuardColumn(column, [&] {
+        h.compiler.BeginPolyline();
+        h.compiler.AddPoint(1, -1);
+        throw plat::RangeError("Invalid floating point operation");
+    });
+    EXPECT_FALSE(h.compiler.RunOpen);
+    h.compiler.DrawLine(false, 0, 0, 1, 0, 0.125);
+    // The run ends before the next record, which plays on its own.
+    const QStringList calls = h.played();
+    EXPECT_TRUE(calls.contains("DrawLine(0, 0, 1, 0)"));
 }
