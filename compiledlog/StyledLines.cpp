@@ -153,7 +153,7 @@ void DrawStyledRect(const plat::Rect& rc, plat::Canvas& canvas, int style, plat:
 }
 
 // ---------------------------------------------------------------------------
-// Line specifications
+// Line-style texts
 
 namespace {
 
@@ -182,7 +182,7 @@ bool ParseLineSpec(const QString& text, int& style, int& width, plat::COLORREF& 
         // A colour is written as a signed 32-bit number; an unsigned one is read too.
         || !ParseInt32(text.mid(b + 1), INT32_MIN, UINT32_MAX, c))
         return false;
-    // A style outside solid..dash-dot-dot is no line specification.
+    // A style outside solid..dash-dot-dot is no line-style text.
     if (s < lsSolid || s > lsDashDotDot)
         return false;
     style = int(s);

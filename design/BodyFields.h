@@ -172,8 +172,8 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
 }
 
 // The value of a scalar row by its key (any letter case): bool, int (bytes
-// too), double, QString, colours as quint32, a pen as its line
-// specification text "style/width/colour". Element-valued rows (brush,
+// too), double, QString, colours as quint32, a pen as its line-style
+// text "style/width/colour". Element-valued rows (brush,
 // font, grids, legend) and unknown keys give an invalid variant; the
 // compiler reads those through the column's members.
 template <class T>

@@ -34,7 +34,7 @@ plat::Size ItemTextExtent(const TItemFont& font, const QString& text);
 QString FixedText(double value, int decimals);
 
 // Field values by their XML keys, as every entity gives them: colours as
-// quint32, a pen as its line specification text "style/width/colour" (the
+// quint32, a pen as its line-style text "style/width/colour" (the
 // colour as a signed 32-bit value), brushes and fonts as TBrushSpec and
 // TItemFont.
 inline QVariant ColorField(plat::COLORREF c) { return QVariant::fromValue<quint32>(c); }

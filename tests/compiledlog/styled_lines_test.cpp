@@ -1,5 +1,5 @@
 // Styled lines (the on/off runs of dash, dot, dash-dot and dash-dot-dot at
-// widths 1 to 5), line specifications, samples, placeable metafile headers,
+// widths 1 to 5), line-style texts, samples, placeable metafile headers,
 // bitmap file sizes and four-corner records.
 #include <gtest/gtest.h>
 

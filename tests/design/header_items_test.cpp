@@ -216,7 +216,7 @@ TEST(HeaderItems, DefaultsOfNewItems)
     TldLine line(bare.get(), dsHeader1);
     EXPECT_TRUE(line.descending);
     EXPECT_EQ(line.pen, (TPenRecord{}));
-    // Pens reach the compiler as line specification texts.
+    // Pens reach the compiler as line-style texts.
     line.pen = MakePen(3, 0x123456, 2);
     EXPECT_EQ(line.FieldValue(u"PEN").toString(), "3/2/1193046");
     line.pen = MakePen(0, plat::clWindowText, 0);
