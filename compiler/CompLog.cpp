@@ -150,6 +150,7 @@ bool TQNCompLog::LoadKeywords()
 
 bool TQNCompLog::Compile()
 {
+    RegisterBuiltInHandlers();
     if (!LoadKeywords()) {
         ErrorCode = 10;
         return false;

@@ -174,6 +174,9 @@ private:
     static std::map<QString, THandler>& handlers();
 };
 
+// Registers every built-in handler (once); Compile calls it.
+void RegisterBuiltInHandlers();
+
 // Entity fields the compiler reads, by their stored keys.
 namespace compfield {
 bool Bool(const TldBase& e, const char* key, bool def = false);
