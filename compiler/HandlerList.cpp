@@ -6,6 +6,7 @@
 #include <mutex>
 
 void RegisterBarAndSymbolHandlers();
+void RegisterCurveHandlers();
 
 void RegisterBuiltInHandlers()
 {
@@ -13,5 +14,6 @@ void RegisterBuiltInHandlers()
     std::call_once(once, [] {
         // One line per handler file, e.g. RegisterCurveHandlers();
         RegisterBarAndSymbolHandlers();
+        RegisterCurveHandlers();
     });
 }

@@ -853,3 +853,69 @@ TEST(WellList, PushDownArrangesFromTheTop)
     empty.PushDown(0);
     EXPECT_EQ(empty.Count(), 0);
 }
+
+// ------------------------------------------------- the sample's columns drawn
+
+#include "compiledlog/CorvObject.h"
+#include "compiler/CompileDataFile.h"
+#include "support/TestSettings.h"
+
+TEST(BarAndSymbolColumns, SampleRecoveryWellAndSamplesOnThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+    gLogSettings.CompileScale = 20; // the 100 m of the sample on one page
+    gLogSettings.CompilePositiveDepth = false;
+    const QString out = dir.filePath("Borehole 1.qnt");
+    TCompileOutcome r = CompileDataFile(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const int dpi = 200;
+    corv_object renderer;
+    renderer.FileName = out;
+    const QImage page = renderer.RenderPage(0, dpi, false);
+    ASSERT_FALSE(page.isNull());
+    // The columns RECOVERY (6.4 to 7.1), WELL (7.1 to 7.6) and SAMPLES (7.6
+    // to 7.8) of the sample design, kept for a look.
+    const QImage columns = page.copy(QRect(int(6.3 * dpi), 0, int(1.6 * dpi), page.height()));
+    columns.save(QStringLiteral(CORVANE_BINARY_DIR "/sample_bar_well_symbol_columns.png"));
+
+    // Find the body's top: the first row where the RECOVERY bar (85 % from
+    // 0 to -10) is navy at 40 % of the column.
+    const QRgb navy = qRgb(0, 0, 128);
+    const int x40 = int((6.4 + 0.4 * 0.7) * dpi);
+    int top = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y)
+        if (page.pixel(x40, y) == navy)
+            top = y;
+    ASSERT_GE(top, 0);
+    auto yOf = [&](double depth) { return top + int(-depth / 20 * dpi); };
+    auto xOf = [&](double inches) { return int(inches * dpi); };
+    // Bars end at their value: 85 % at -5, 60 % at -15.
+    EXPECT_EQ(page.pixel(xOf(6.4 + 0.80 * 0.7), yOf(-5)), navy);
+    EXPECT_NE(page.pixel(xOf(6.4 + 0.90 * 0.7), yOf(-5)), navy);
+    EXPECT_EQ(page.pixel(xOf(6.4 + 0.55 * 0.7), yOf(-15)), navy);
+    EXPECT_NE(page.pixel(xOf(6.4 + 0.65 * 0.7), yOf(-15)), navy);
+    // The well's walls: grout on both sides of the 6-inch casing, nothing
+    // inside it; a solid plug at the bottom.
+    const double gl = 7.1 + 0.0625, g = (0.5 - 0.125) / 12, c = gl + 6 * g;
+    const QRgb grout = qRgb(200, 200, 200);
+    auto near = [&](double x, double depth, QRgb colour) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (page.pixel(xOf(x) + dx, yOf(depth) + dy) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(near(c - 4 * g, -20, grout));
+    EXPECT_TRUE(near(c + 4 * g, -20, grout));
+    EXPECT_EQ(page.pixel(xOf(c), yOf(-20)), qRgb(255, 255, 255));
+    EXPECT_TRUE(near(c, -97.5, grout));
+    EXPECT_TRUE(near(c + 4 * g, -60, qRgb(255, 240, 180))); // sand pack
+    // Sample symbols at -12, -36 and -71 in the middle of SAMPLES.
+    for (double d : {-12.0, -36.0, -71.0}) {
+        bool dark = false;
+        for (int dy = -4; dy <= 4; ++dy)
+            dark = dark || qGray(page.pixel(xOf(7.7), yOf(d) + dy)) < 128;
+        EXPECT_TRUE(dark) << d;
+    }
+}
