@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
+
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BarAndSymbolHandlers.h"
 #include "compiler/BinaryData.h"
@@ -22,18 +24,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-namespace {
+using compilertest::NewDevice;
 
-std::unique_ptr<TRecordingDevice> NewDevice()
-{
-    auto dev = std::make_unique<TRecordingDevice>();
-    TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
-    SetDeviceSettingsProvider([s] { return s; });
-    dev->NewFile();
-    SetDeviceSettingsProvider(nullptr);
-    return dev;
-}
+namespace {
 
 // A played call: its operation and its arguments.
 struct Call {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
+
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+
+using compilertest::NewDevice;
 
 namespace {
 
@@ -38,17 +42,6 @@ public:
 private:
     std::map<QString, QVariant> m_fields;
 };
-
-std::unique_ptr<TRecordingDevice> NewDevice()
-{
-    auto dev = std::make_unique<TRecordingDevice>();
-    TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
-    SetDeviceSettingsProvider([s] { return s; });
-    dev->NewFile();
-    SetDeviceSettingsProvider(nullptr);
-    return dev;
-}
 
 // Writes through the compiler into a device, then plays the records back.
 struct Harness {
