@@ -798,28 +798,28 @@ void gd_object::WriteSectionTextBox(std::uint8_t section, std::int32_t formatFla
 void gd_object::WriteSectionText(std::int32_t ignored, std::int32_t angle, double x, double y, const QString& text,
                                  std::uint8_t section)
 {
-    PayloadOut p(86);
-    p.f64(0, x);
-    p.f64(8, y);
-    p.i32(16, ignored);
-    p.i32(20, angle);
-    p.str(24, 60, text);
-    p.u8(85, section);
-    writeFixed(qnt::tagSectionText, p.data(), p.length());
-    extendX(x);
+    writeSectionTextRecord(qnt::tagSectionText, 60, ignored, angle, x, y, text, section);
 }
 
 void gd_object::WriteSectionLongText(std::int32_t ignored, std::int32_t angle, double x, double y,
                                      const QString& text, std::uint8_t section)
 {
-    PayloadOut p(146);
+    writeSectionTextRecord(qnt::tagSectionLongText, 120, ignored, angle, x, y, text, section);
+}
+
+// SectionText and SectionLongText differ only in the text's room; the
+// section byte follows the text.
+void gd_object::writeSectionTextRecord(std::uint16_t tag, int room, std::int32_t ignored, std::int32_t angle, double x,
+                                       double y, const QString& text, std::uint8_t section)
+{
+    PayloadOut p(26 + room);
     p.f64(0, x);
     p.f64(8, y);
     p.i32(16, ignored);
     p.i32(20, angle);
-    p.str(24, 120, text);
-    p.u8(145, section);
-    writeFixed(qnt::tagSectionLongText, p.data(), p.length());
+    p.str(24, room, text);
+    p.u8(25 + room, section);
+    writeFixed(tag, p.data(), p.length());
     extendX(x);
 }
 

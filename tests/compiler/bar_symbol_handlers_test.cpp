@@ -25,6 +25,7 @@
 #include <cmath>
 
 using compilertest::NewDevice;
+using compilertest::PlayStream;
 
 namespace {
 
@@ -70,18 +71,9 @@ struct Harness {
 
     std::vector<Call> played()
     {
-        QString path = dir.filePath(QStringLiteral("log.qnt"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(device->Stream());
-        f.close();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = path;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
+        const auto player = PlayStream(*device, dir.filePath(QStringLiteral("log.qnt")));
         std::vector<Call> out;
-        for (const TRecordedCall& c : player.calls)
+        for (const TRecordedCall& c : player->calls)
             out.push_back({c.op, c.args});
         return out;
     }

@@ -17,6 +17,7 @@
 #include <cmath>
 
 using compilertest::NewDevice;
+using compilertest::PlayStream;
 
 namespace {
 
@@ -57,17 +58,7 @@ struct Harness {
     // The calls the recorded records play back as.
     QStringList played()
     {
-        QString path = dir.filePath(QStringLiteral("log.qnt"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(device->Stream());
-        f.close();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = path;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
-        return player.callTexts();
+        return PlayStream(*device, dir.filePath(QStringLiteral("log.qnt")))->callTexts();
     }
     QStringList playedLines()
     {
