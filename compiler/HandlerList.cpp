@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+void RegisterBarAndSymbolHandlers();
+void RegisterCurveHandlers();
 void RegisterLithologyHandlers();
 
 void RegisterBuiltInHandlers()
@@ -12,6 +14,8 @@ void RegisterBuiltInHandlers()
     static std::once_flag once;
     std::call_once(once, [] {
         // One line per handler file, e.g. RegisterCurveHandlers();
+        RegisterBarAndSymbolHandlers();
+        RegisterCurveHandlers();
         RegisterLithologyHandlers();
     });
 }
