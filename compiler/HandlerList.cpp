@@ -7,6 +7,7 @@
 
 void RegisterBarAndSymbolHandlers();
 void RegisterCurveHandlers();
+void RegisterLithologyHandlers();
 
 void RegisterBuiltInHandlers()
 {
@@ -15,5 +16,6 @@ void RegisterBuiltInHandlers()
         // One line per handler file, e.g. RegisterCurveHandlers();
         RegisterBarAndSymbolHandlers();
         RegisterCurveHandlers();
+        RegisterLithologyHandlers();
     });
 }
