@@ -3,6 +3,7 @@
 // test's own making, for running one column handler and reading back the
 // records it wrote.
 
+#include "CompilerTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BinaryData.h"
 #include "compiler/ColumnFiles.h"
@@ -20,16 +21,7 @@
 
 namespace columntest {
 
-inline std::unique_ptr<TRecordingDevice> NewDevice()
-{
-    auto dev = std::make_unique<TRecordingDevice>();
-    TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
-    SetDeviceSettingsProvider([s] { return s; });
-    dev->NewFile();
-    SetDeviceSettingsProvider(nullptr);
-    return dev;
-}
+using compilertest::NewDevice;
 
 // A single-precision coordinate as the records hold it.
 inline double F(double v) { return double(float(v)); }
@@ -87,17 +79,7 @@ struct Harness {
     // The calls the written records play back as.
     std::vector<TRecordedCall> played()
     {
-        const QString path = dir.filePath(QStringLiteral("log.qnt"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(device->Stream());
-        f.close();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = path;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
-        return player.calls;
+        return compilertest::PlayStream(*device, dir.filePath(QStringLiteral("log.qnt")))->calls;
     }
     std::vector<TRecordedCall> played(const QString& op)
     {
