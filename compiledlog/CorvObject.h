@@ -301,6 +301,7 @@ protected:
     std::int32_t screenPpi() const;
     // Whether a footer item starting at device y is skipped.
     bool footerBelowPage(std::uint8_t section, std::int32_t y) const;
+    void useTextColours();
     // Both ends of a section span on the device; false when either cannot be
     // mapped or both lie in a footer below the page.
     bool mapSectionSpan(std::uint8_t section, double y1, double y2, std::int32_t& deviceY1,

@@ -69,15 +69,21 @@ void corv_object::SetTextFont(const QString& face, std::int32_t pointSize, std::
     cv.setTextColor(colour);
 }
 
-// slot 25
-void corv_object::DrawDepthText(std::uint8_t vertical, std::uint8_t transparent, double x, double y,
-                                std::int32_t align, std::uint8_t centre, const QString& text)
+// Text in black for black-and-white output; the brush takes the pen colour.
+void corv_object::useTextColours()
 {
     if (BlackAndWhite) {
         setPenColor(plat::clBlack);
         Canvas->setTextColor(plat::clBlack);
     }
     setBrushColor(Canvas->pen().color);
+}
+
+// slot 25
+void corv_object::DrawDepthText(std::uint8_t vertical, std::uint8_t transparent, double x, double y,
+                                std::int32_t align, std::uint8_t centre, const QString& text)
+{
+    useTextColours();
     int px = MapX(x);
     int py = MapY(y);
     if (centre) {
@@ -104,11 +110,7 @@ void corv_object::DrawDepthText(std::uint8_t vertical, std::uint8_t transparent,
 void corv_object::DrawClampedText(std::uint8_t direction, std::int32_t align, double x, double y,
                                   const QString& text, std::uint8_t keepInside)
 {
-    if (BlackAndWhite) {
-        setPenColor(plat::clBlack);
-        Canvas->setTextColor(plat::clBlack);
-    }
-    setBrushColor(Canvas->pen().color);
+    useTextColours();
     int px = MapX(x);
     int py = MapY(y);
     const int limit = (FooterSection == 3 || FooterSection == 4) ? FooterTop : BodyBottom;
@@ -166,11 +168,7 @@ void corv_object::DrawClampedText(std::uint8_t direction, std::int32_t align, do
 void corv_object::DrawWrappedText(std::uint8_t insetA, std::uint8_t insetB, double x1, double y1, double x2,
                                   double y2, const QString& text)
 {
-    if (BlackAndWhite) {
-        setPenColor(plat::clBlack);
-        Canvas->setTextColor(plat::clBlack);
-    }
-    setBrushColor(Canvas->pen().color);
+    useTextColours();
     setBrushClear();
     const int left = MapX(x1), top = MapY(y1), right = MapX(x2), bottom = MapY(y2);
     if (!(bottom >= BodyTop && top < PageHeightPx))
@@ -416,11 +414,7 @@ void corv_object::DrawSectionText(std::int32_t, std::int32_t angle, double x, do
     if (!MapSectionY(section, y, py) || footerBelowPage(section, py))
         return;
     int px = MapX(x);
-    if (BlackAndWhite) {
-        setPenColor(plat::clBlack);
-        Canvas->setTextColor(plat::clBlack);
-    }
-    setBrushColor(Canvas->pen().color);
+    useTextColours();
     setBrushClear();
     const QString expanded = ExpandPageMacros(text, CurrentPage, LastPageIndex);
     clipNone();

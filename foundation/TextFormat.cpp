@@ -268,14 +268,19 @@ QString DropLeadingBlank(const QString& s)
 
 } // namespace
 
-void TTextFormat::DrawText(const QString& text, plat::Rect& rect, int flags)
+void TTextFormat::insetByMargins(plat::Rect& rect) const
 {
-    if (text.isEmpty())
-        return;
     rect.left += m_leftMargin;
     rect.right -= m_rightMargin;
     rect.top += m_topMargin;
     rect.bottom -= m_bottomMargin;
+}
+
+void TTextFormat::DrawText(const QString& text, plat::Rect& rect, int flags)
+{
+    if (text.isEmpty())
+        return;
+    insetByMargins(rect);
     const bool measureOnly = flags & tfMeasureOnly;
     m_wordMode = flags & tfWordBreak;
     const int x = alignedX(rect, flags);
@@ -311,10 +316,7 @@ void TTextFormat::DrawTextInBand(const QString& text, plat::Rect& rect, int flag
     m_lines.clear();
     if (text.isEmpty())
         return;
-    rect.left += m_leftMargin;
-    rect.right -= m_rightMargin;
-    rect.top += m_topMargin;
-    rect.bottom -= m_bottomMargin;
+    insetByMargins(rect);
     m_wordMode = flags & tfWordBreak;
     const int x = alignedX(rect, flags);
     double y = rect.top;

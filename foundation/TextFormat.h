@@ -101,6 +101,8 @@ private:
     void drawLine(int x, int y, const QString& line);
     void applyBackground();
     int alignedX(const plat::Rect& r, int flags);
+    // The rectangle less the four margins.
+    void insetByMargins(plat::Rect& rect) const;
 
     plat::Canvas& m_canvas;
     plat::Font m_font;

@@ -326,26 +326,10 @@ QStringList IniFile::ReadSections() const
     return out;
 }
 
-QStringList IniFile::ReadSection(const QString& section) const
+std::vector<const IniFile::Line*> IniFile::firstKeyLines(const QString& section) const
 {
     reloadIfChanged();
-    QStringList out;
-    const int h = findSection(section.trimmed());
-    if (h < 0)
-        return out;
-    const int end = sectionEnd(h);
-    for (int i = h + 1; i < end; ++i) {
-        const Line& l = lines_[size_t(i)];
-        if (l.kind == Line::Key && !out.contains(l.name, Qt::CaseInsensitive))
-            out.append(l.name);
-    }
-    return out;
-}
-
-QStringList IniFile::ReadSectionValues(const QString& section) const
-{
-    reloadIfChanged();
-    QStringList out;
+    std::vector<const Line*> out;
     QStringList seen;
     const int h = findSection(section.trimmed());
     if (h < 0)
@@ -355,9 +339,25 @@ QStringList IniFile::ReadSectionValues(const QString& section) const
         const Line& l = lines_[size_t(i)];
         if (l.kind == Line::Key && !seen.contains(l.name, Qt::CaseInsensitive)) {
             seen.append(l.name);
-            out.append(l.name + QLatin1Char('=') + l.value);
+            out.push_back(&l);
         }
     }
+    return out;
+}
+
+QStringList IniFile::ReadSection(const QString& section) const
+{
+    QStringList out;
+    for (const Line* l : firstKeyLines(section))
+        out.append(l->name);
+    return out;
+}
+
+QStringList IniFile::ReadSectionValues(const QString& section) const
+{
+    QStringList out;
+    for (const Line* l : firstKeyLines(section))
+        out.append(l->name + QLatin1Char('=') + l->value);
     return out;
 }
 

@@ -98,6 +98,8 @@ private:
     bool changed();
     int findSection(const QString& section) const;
     int sectionEnd(int header) const;
+    // The first line of each key in the section, in file order.
+    std::vector<const Line*> firstKeyLines(const QString& section) const;
     int findKey(const QString& section, const QString& key) const;
     static Line parseLine(const QString& raw);
 
