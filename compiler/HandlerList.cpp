@@ -5,10 +5,13 @@
 
 #include <mutex>
 
+void RegisterHeaderHandlers();
+
 void RegisterBuiltInHandlers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // One line per handler file, e.g. RegisterCurveHandlers();
+        RegisterHeaderHandlers();
     });
 }
