@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+void RegisterBarAndSymbolHandlers();
 void RegisterHeaderHandlers();
 
 void RegisterBuiltInHandlers()
@@ -12,6 +13,7 @@ void RegisterBuiltInHandlers()
     static std::once_flag once;
     std::call_once(once, [] {
         // One line per handler file, e.g. RegisterCurveHandlers();
+        RegisterBarAndSymbolHandlers();
         RegisterHeaderHandlers();
     });
 }

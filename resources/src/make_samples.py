@@ -73,8 +73,10 @@ def borehole1():
             "-70\tCoal seam sampled for analysis^", "END-DATA:", ""]
     out += ["HISTOGRAM:\tRECOVERY", "0\t-10\t85", "-10\t-20\t60", "-20\t-40\t95", "-40\t-60\t100",
             "-60\t-80\t90", "-80\t-100\t97", "END-DATA:", ""]
-    out += ["WELL-COLUMN:\tWELL", "0\t-40\t0.3\t0.2\tsteel\t0\tCasing", "-40\t-95\t0.2\t0.15\tscreen\t0\tScreen",
-            "END-DATA:", ""]
+    # Annulus fill between a 10-inch hole and 6-inch casing and screen.
+    out += ["WELL-COLUMN:\tWELL", "0\t-36\t10\t6\tgrout\t0\tCement grout",
+            "-36\t-40\t10\t6\tseal\t0\tBentonite seal", "-40\t-95\t10\t6\tsand pack\t0\tFilter sand pack",
+            "-95\t-100\t10\t0\tgrout\t0\tCement plug", "END-DATA:", ""]
     out += ["SYMBOL-COLUMN:\tSAMPLES", "-12\t1\t0.15", "-36\t1\t0.15", "-71\t1\t0.15", "END-DATA:", ""]
     out += ["END-LOG:"]
     write("Borehole 1.dat", out)
