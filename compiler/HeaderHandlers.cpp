@@ -200,9 +200,11 @@ void walkDeviatedTicks(const TQNCompLog& c, const TWorm& worm, double interval, 
     }
 }
 
+// Also true for an interval of 0 or less (a negative conversion factor),
+// which would walk up the log for ever.
 bool tooManyTicks(const TQNCompLog& c, double interval)
 {
-    return (c.LogTop - c.LogBottom) / interval > kMaxTicks;
+    return !(interval > 0) || !std::isfinite(interval) || (c.LogTop - c.LogBottom) / interval > kMaxTicks;
 }
 
 // ---- legend ----------------------------------------------------------------

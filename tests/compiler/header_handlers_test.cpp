@@ -249,6 +249,28 @@ TEST_F(HeaderCompile, FeetToMetresLabelsMetresAtFeetSpacing)
     }
 }
 
+TEST_F(HeaderCompile, UnusableConversionFactorsDrawNoTicks)
+{
+    // A custom factor of 0 cannot be inverted: the bar alone, with a message
+    // naming it. A negative factor would walk up the log: no ticks.
+    for (double factor : {0.0, -2.0}) {
+        list.clear();
+        test::ScopedRecordingResponder messages;
+        TldScalebar* bar = addScaleBar(0.5);
+        bar->setEntityName(QStringLiteral("DEPTH"));
+        bar->majTick = 10;
+        bar->minTick = 5;
+        bar->convert = true;
+        bar->index = 3;
+        bar->value = factor;
+        const QStringList calls = compile(kLog35);
+        EXPECT_TRUE(calls.contains(QStringLiteral("DrawLine(0.5, 0, 0.5, -35)"))) << factor;
+        EXPECT_TRUE(starting(calls, QStringLiteral("DrawClampedText")).isEmpty()) << factor;
+        EXPECT_TRUE(ticks(calls, 0.5, 0.55).empty()) << factor;
+        EXPECT_EQ(messages.messages.size(), factor == 0 ? 1u : 0u) << factor;
+    }
+}
+
 TEST_F(HeaderCompile, MinorTicksOnlyWriteNoLabelsAndNoFont)
 {
     TldScalebar* bar = addScaleBar(1);
@@ -344,6 +366,9 @@ TEST_F(HeaderCompile, HeaderItemsBecomeTheirSectionRecords)
     auto* pattern = add<TldPattern>(dsHeader1, {7, 0.25, 8, 1});
     pattern->index = 2;
     pattern->density = 2;
+    QImage core(4, 2, QImage::Format_RGB32);
+    core.fill(Qt::darkGreen);
+    add<TldPicture>(dsReport, {0.5, 0.25, 1.5, 0.75})->SetPicture(core);
     const QStringList calls = compile(kLog35);
 
     EXPECT_TRUE(calls.contains(QStringLiteral("SetTextFont(\"Arial\", 12, 0, 0)")));
@@ -382,6 +407,11 @@ TEST_F(HeaderCompile, HeaderItemsBecomeTheirSectionRecords)
     EXPECT_NEAR((y0 + y1) / 2, 1, 1e-9);
     EXPECT_LE(y1 - y0, 1.0);
     EXPECT_TRUE(calls.contains(QStringLiteral("DrawSectionLine(1, 5, 0.5, 7, 0.5)")));
+    // The picture in its rectangle of the report band.
+    const QStringList pictures = starting(calls, QStringLiteral("DrawSectionBitmap"));
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_TRUE(pictures[0].startsWith(QStringLiteral("DrawSectionBitmap(5, ")));
+    EXPECT_TRUE(pictures[0].endsWith(QStringLiteral(", 0.5, 0.25, 1.5, 0.75)"))) << pictures[0].toStdString();
     // The pattern with its density times the compile's pattern density.
     const QStringList patterns = starting(calls, QStringLiteral("FillSectionPatternColored"));
     ASSERT_EQ(patterns.size(), 1);
