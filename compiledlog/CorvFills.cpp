@@ -16,6 +16,12 @@ namespace {
 // cell too small to advance) draws no pattern.
 constexpr double kMaxCells = 4.0e6;
 
+// The box between two corners, whichever way round they come.
+plat::Rect OrderedRect(int x1, int y1, int x2, int y2)
+{
+    return plat::Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
 // Brush of a stored brush style.
 plat::Brush BrushOfStyle(int style, plat::COLORREF colour)
 {
@@ -252,9 +258,7 @@ void corv_object::FillSectionPattern(std::int32_t pattern, std::uint8_t outline,
     const double lx = std::min(x1, x2), rx = std::max(x1, x2);
     const double ty = std::min(y1, y2), by = std::max(y1, y2);
     int top = 0, bottom = 0;
-    if (!MapSectionY(section, ty, top) || !MapSectionY(section, by, bottom))
-        return;
-    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+    if (!mapSectionSpan(section, ty, by, top, bottom))
         return;
     const plat::COLORREF c = printerSafeColor(Canvas->pen().color);
     setPenColor(c);
@@ -310,9 +314,7 @@ void corv_object::FillSectionColorRamp(std::uint8_t section, std::int32_t firstV
                                        double bottomY)
 {
     int top = 0, bottom = 0;
-    if (!MapSectionY(section, topY, top) || !MapSectionY(section, bottomY, bottom))
-        return;
-    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+    if (!mapSectionSpan(section, topY, bottomY, top, bottom))
         return;
     const int left = MapX(leftX), right = MapX(rightX);
     clipNone();
@@ -324,23 +326,8 @@ void corv_object::FillSectionColorRamp(std::uint8_t section, std::int32_t firstV
     Canvas->setPen(keep);
 }
 
-// slot 56
-void corv_object::FillSectionHatch(std::uint8_t section, std::uint8_t brushStyle, plat::COLORREF colour,
-                                   std::uint8_t, double x1, double y1, double x2, double y2)
+void corv_object::drawHatchedBox(const plat::Rect& r, std::uint8_t brushStyle, plat::COLORREF colour)
 {
-    int top = 0, bottom = 0;
-    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
-        return;
-    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
-        return;
-    plat::Rect r{MapX(x1), top, MapX(x2), bottom};
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
-    clipNone();
-    if (BlackAndWhite)
-        setPenColor(plat::clBlack);
     Canvas->fillRect(r, plat::Brush::solid(plat::clWhite));
     plat::Pen p = Canvas->pen();
     p.width = 0;
@@ -352,27 +339,29 @@ void corv_object::FillSectionHatch(std::uint8_t section, std::uint8_t brushStyle
     setBrushClear();
 }
 
+// slot 56
+void corv_object::FillSectionHatch(std::uint8_t section, std::uint8_t brushStyle, plat::COLORREF colour,
+                                   std::uint8_t, double x1, double y1, double x2, double y2)
+{
+    int top = 0, bottom = 0;
+    if (!mapSectionSpan(section, y1, y2, top, bottom))
+        return;
+    const plat::Rect r = OrderedRect(MapX(x1), top, MapX(x2), bottom);
+    clipNone();
+    if (BlackAndWhite)
+        setPenColor(plat::clBlack);
+    drawHatchedBox(r, brushStyle, colour);
+}
+
 // slot 71
 void corv_object::FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
                             std::uint8_t)
 {
     const plat::COLORREF c = bwColor(colour);
-    plat::Rect r{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
+    const plat::Rect r = OrderedRect(MapX(x1), MapY(y1), MapX(x2), MapY(y2));
     clipTo(BodyClip);
     const plat::Rect inner{r.left + 1, r.top, r.right, r.bottom};
-    Canvas->fillRect(inner, plat::Brush::solid(plat::clWhite));
-    plat::Pen p = Canvas->pen();
-    p.width = 0;
-    p.style = plat::psSolid;
-    Canvas->setPen(p);
-    Canvas->setBkColor(plat::clWhite);
-    Canvas->setBrush(BrushOfStyle(brushStyle, c));
-    Canvas->rectangle(inner);
-    setBrushClear();
+    drawHatchedBox(inner, brushStyle, c);
     clipNone();
 }
 
@@ -381,15 +370,9 @@ void corv_object::FillSectionRect(plat::COLORREF colour, std::uint8_t section, d
                                   double y2)
 {
     int top = 0, bottom = 0;
-    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+    if (!mapSectionSpan(section, y1, y2, top, bottom))
         return;
-    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
-        return;
-    plat::Rect r{MapX(x1), top, MapX(x2), bottom};
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
+    const plat::Rect r = OrderedRect(MapX(x1), top, MapX(x2), bottom);
     clipNone();
     if (BlackAndWhite)
         setPenColor(plat::clBlack);
@@ -401,11 +384,7 @@ void corv_object::FillSolidRect(plat::COLORREF colour, double x1, double y1, dou
 {
     const plat::COLORREF c = bwColor(colour);
     Canvas->setBrush(plat::Brush::solid(c));
-    plat::Rect r{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
+    const plat::Rect r = OrderedRect(MapX(x1), MapY(y1), MapX(x2), MapY(y2));
     clipTo(BodyClip);
     Canvas->fillRect(r, plat::Brush::solid(c));
     clipNone();

@@ -105,9 +105,7 @@ void corv_object::DrawColumnLine(double x)
 void corv_object::DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2)
 {
     int ay = 0, by = 0;
-    if (!MapSectionY(section, y1, ay) || !MapSectionY(section, y2, by))
-        return;
-    if (footerBelowPage(section, ay) && footerBelowPage(section, by))
+    if (!mapSectionSpan(section, y1, y2, ay, by))
         return;
     const int ax = MapX(x1), bx = MapX(x2);
     if (ax == bx) {

@@ -271,6 +271,14 @@ bool corv_object::footerBelowPage(std::uint8_t section, std::int32_t y) const
            y >= PageHeightPx;
 }
 
+bool corv_object::mapSectionSpan(std::uint8_t section, double y1, double y2, std::int32_t& deviceY1,
+                                 std::int32_t& deviceY2) const
+{
+    if (!MapSectionY(section, y1, deviceY1) || !MapSectionY(section, y2, deviceY2))
+        return false;
+    return !(footerBelowPage(section, deviceY1) && footerBelowPage(section, deviceY2));
+}
+
 // ---- pen, brush and clip helpers ---------------------------------------------
 
 std::int32_t corv_object::penPixels(std::int32_t units) const

@@ -301,6 +301,13 @@ protected:
     std::int32_t screenPpi() const;
     // Whether a footer item starting at device y is skipped.
     bool footerBelowPage(std::uint8_t section, std::int32_t y) const;
+    // Both ends of a section span on the device; false when either cannot be
+    // mapped or both lie in a footer below the page.
+    bool mapSectionSpan(std::uint8_t section, double y1, double y2, std::int32_t& deviceY1,
+                        std::int32_t& deviceY2) const;
+    // A hatched box: white below, the hatch brush in `colour` over it, a thin
+    // solid outline in the current pen colour.
+    void drawHatchedBox(const plat::Rect& r, std::uint8_t brushStyle, plat::COLORREF colour);
 
     // The canvas to measure on: Canvas, or a small bitmap of the renderer's
     // own while a log is compiled.

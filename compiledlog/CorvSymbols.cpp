@@ -205,9 +205,7 @@ void corv_object::DrawSectionPicture(std::int32_t, const QByteArray& bytes, doub
                                      double y2, std::uint8_t kind, std::uint8_t section)
 {
     int top = 0, bottom = 0;
-    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
-        return;
-    if (footerBelowPage(section, top) && footerBelowPage(section, bottom))
+    if (!mapSectionSpan(section, y1, y2, top, bottom))
         return;
     const int left = MapX(x1), right = MapX(x2);
     clipNone();

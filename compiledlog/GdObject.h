@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -309,6 +310,7 @@ public:
 protected:
     // Extents of the header.
     void extendX(double x);
+    void extendX(double x1, double x2);
     void lowerBottom(double y);
     // Base-class drawing of the legacy records.
     void PlayLegacyOrientation(double x, double y, double strike, double dip);
@@ -332,6 +334,14 @@ protected:
 
 private:
     void writeFixed(std::uint16_t tag, const char* payload, int length);
+    // A TextPayload record: the text in Windows-1252 and its terminating zero.
+    void writeTextPayload(const QString& text);
+    // A zero word, the byte count (four bytes) and the bytes of an embedded
+    // header picture.
+    void appendCountedBytes(const QByteArray& bytes);
+    void writeColoredPattern(std::uint16_t tag, std::optional<std::uint8_t> section, std::int32_t pattern,
+                             std::int32_t penWidth, double x1, double y1, double x2, double y2, double scaleX,
+                             double scaleY, plat::COLORREF background, plat::COLORREF foreground, std::uint8_t inset);
     void playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t recordStart);
 
     std::unique_ptr<TDeviceLibraries> m_libraries;

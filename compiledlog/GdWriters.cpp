@@ -71,6 +71,15 @@ QByteArray ZeroTerminated(const QByteArray& text)
     return b;
 }
 
+// The two corners most drawing records start with: four doubles from `at`.
+void PutCorners(PayloadOut& p, int at, double x1, double y1, double x2, double y2)
+{
+    p.f64(at, x1);
+    p.f64(at + 8, y1);
+    p.f64(at + 16, x2);
+    p.f64(at + 24, y2);
+}
+
 } // namespace
 
 gd_object::gd_object(std::unique_ptr<TDeviceLibraries> libraries)
@@ -95,6 +104,12 @@ void gd_object::extendX(double x)
         header.MaxX = x;
 }
 
+void gd_object::extendX(double x1, double x2)
+{
+    extendX(x1);
+    extendX(x2);
+}
+
 void gd_object::lowerBottom(double y)
 {
     if (y < kNoValue)
@@ -108,6 +123,21 @@ void gd_object::writeFixed(std::uint16_t tag, const char* payload, int length)
     if (length != qnt::FixedLength(tag))
         throw std::logic_error("payload length does not match the record catalogue");
     WriteRecord(tag, payload, std::uint16_t(length));
+}
+
+void gd_object::writeTextPayload(const QString& text)
+{
+    const QByteArray t = ZeroTerminated(plat::ToWindows1252(text));
+    WriteRecord(qnt::tagTextPayload, t.constData(), std::uint16_t(t.size()));
+}
+
+void gd_object::appendCountedBytes(const QByteArray& bytes)
+{
+    WriteWord(0);
+    const auto n = std::int32_t(bytes.size());
+    const char count[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
+    AppendStream(QByteArray(count, 4));
+    AppendStream(bytes);
 }
 
 // ---- file and header -----------------------------------------------------
@@ -250,17 +280,12 @@ void gd_object::WriteWrappedText(std::uint8_t insetA, std::uint8_t insetB, doubl
                                  const QString& text)
 {
     PayloadOut p(38);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(36, insetA);
     p.u8(37, insetB);
     writeFixed(qnt::tagWrappedText, p.data(), p.length());
-    const QByteArray t = ZeroTerminated(plat::ToWindows1252(text));
-    WriteRecord(qnt::tagTextPayload, t.constData(), std::uint16_t(t.size()));
-    extendX(x1);
-    extendX(x2);
+    writeTextPayload(text);
+    extendX(x1, x2);
     lowerBottom(y1);
 }
 
@@ -268,19 +293,14 @@ void gd_object::WriteTextBox(const QString& text, std::int32_t pointSize, double
                              std::int32_t formatFlags, double margin, double verticalInset)
 {
     PayloadOut p(60);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.i32(36, pointSize);
     p.i32(40, formatFlags);
     p.f64(44, margin);
     p.f64(52, verticalInset);
     writeFixed(qnt::tagTextBox, p.data(), p.length());
-    const QByteArray t = ZeroTerminated(plat::ToWindows1252(text));
-    WriteRecord(qnt::tagTextPayload, t.constData(), std::uint16_t(t.size()));
-    extendX(x1);
-    extendX(x2);
+    writeTextPayload(text);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteLabel(std::int32_t pointSize, std::int32_t angle, double x, double y, double z,
@@ -301,10 +321,8 @@ void gd_object::WriteLabel(std::int32_t pointSize, std::int32_t angle, double x,
     textMinX = textMinY = 1e27;
     textMaxX = textMaxY = -1e27;
     DrawLabel(angle, justification, x, y, z, double(pointSize), t, false);
-    if (textMinX <= textMaxX) {
-        extendX(textMinX);
-        extendX(textMaxX);
-    }
+    if (textMinX <= textMaxX)
+        extendX(textMinX, textMaxX);
 }
 
 void gd_object::WriteFont(const QString& face, std::int32_t pointSize, std::uint8_t style, plat::COLORREF colour)
@@ -321,10 +339,7 @@ void gd_object::WriteIntervalText(std::uint8_t leaderFlags, std::uint8_t directi
                                   double y2, std::uint8_t opaque, plat::COLORREF background, const QString& text)
 {
     PayloadOut p(295);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(32, leaderFlags);
     p.u8(33, direction);
     p.u8(34, opaque);
@@ -340,10 +355,7 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
                                  std::uint8_t keepWidth)
 {
     PayloadOut p(300);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(296, frame);
     p.u8(297, stretch);
     p.u8(299, keepWidth);
@@ -384,8 +396,7 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
     writeFixed(qnt::tagRasterImage, p.data(), p.length());
     if (embedded)
         AppendStream(bytes);
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
@@ -403,10 +414,7 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         if (png.isEmpty())
             return;
         PayloadOut p(300);
-        p.f64(0, x1);
-        p.f64(8, y1);
-        p.f64(16, x2);
-        p.f64(24, y2);
+        PutCorners(p, 0, x1, y1, x2, y2);
         p.str(32, 255, QString());
         p.i64(288, png.size());
         p.u8(296, frame);
@@ -417,10 +425,7 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         AppendStream(png);
     } else {
         PayloadOut p(299);
-        p.f64(0, x1);
-        p.f64(8, y1);
-        p.f64(16, x2);
-        p.f64(24, y2);
+        PutCorners(p, 0, x1, y1, x2, y2);
         p.str(32, 255, fileName);
         p.u8(288, frame);
         p.u8(289, stretch);
@@ -429,8 +434,7 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         p.i32(295, rowLimit);
         writeFixed(qnt::tagRasterStrip, p.data(), p.length());
     }
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY,
@@ -446,8 +450,7 @@ void gd_object::WriteRasterSymbol(const TSymbolImage& image, plat::COLORREF colo
     p.u8(40, frame);
     p.raw(41, image.data(), int(image.size()));
     writeFixed(qnt::tagRasterSymbol, p.data(), p.length());
-    extendX(x);
-    extendX(x + size);
+    extendX(x, x + size);
 }
 
 // ---- state and runs ------------------------------------------------------
@@ -563,8 +566,7 @@ void gd_object::WriteLine(double x1, double y1, double z1, double x2, double y2,
     p.f64(32, y2);
     p.f64(40, z2);
     writeFixed(qnt::tagLine, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
     lowerBottom(std::min(y1, y2));
 }
 
@@ -579,50 +581,37 @@ void gd_object::WriteArrow(double x1, double y1, double z1, double x2, double y2
     p.f64(40, z2);
     p.f64(48, headSize);
     writeFixed(qnt::tagArrow, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
     lowerBottom(std::min(y1, y2));
 }
 
 void gd_object::WriteRectLines(double x1, double y1, double x2, double y2)
 {
     PayloadOut p(32);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     writeFixed(qnt::tagRectLines, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteFilledRect(plat::COLORREF colour, double x1, double y1, double x2, double y2)
 {
     PayloadOut p(36);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u32(32, colour);
     writeFixed(qnt::tagFilledRect, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
                            std::uint8_t ignored)
 {
     PayloadOut p(38);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(32, brushStyle);
     p.u32(33, colour);
     p.u8(37, ignored);
     writeFixed(qnt::tagHatch, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size)
@@ -655,14 +644,23 @@ void gd_object::WritePatternColored(std::int32_t pattern, std::int32_t penWidth,
                                     double y2, double scaleX, double scaleY, plat::COLORREF background,
                                     plat::COLORREF foreground, std::uint8_t inset)
 {
+    writeColoredPattern(qnt::tagPatternColored, std::nullopt, pattern, penWidth, x1, y1, x2, y2, scaleX, scaleY,
+                        background, foreground, inset);
+}
+
+// PatternColored and SectionPatternColored share their first 65 bytes; the
+// section record puts its section byte before the embedded-pattern flag.
+// With pictures embedded, the pattern's own library record follows.
+void gd_object::writeColoredPattern(std::uint16_t tag, std::optional<std::uint8_t> section, std::int32_t pattern,
+                                    std::int32_t penWidth, double x1, double y1, double x2, double y2, double scaleX,
+                                    double scaleY, plat::COLORREF background, plat::COLORREF foreground,
+                                    std::uint8_t inset)
+{
     std::optional<TPatternBytes> rec;
     if (embedPictures() && pattern >= 1 && pattern <= 1000)
         rec = m_libraries->readPattern(pattern);
-    PayloadOut p(66);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PayloadOut p(section ? 67 : 66);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.i32(32, pattern);
     p.f64(36, scaleX);
     p.f64(44, scaleY);
@@ -670,12 +668,13 @@ void gd_object::WritePatternColored(std::int32_t pattern, std::int32_t penWidth,
     p.u32(56, background);
     p.u32(60, foreground);
     p.u8(64, inset);
-    p.u8(65, rec ? 1 : 0);
-    writeFixed(qnt::tagPatternColored, p.data(), p.length());
+    if (section)
+        p.u8(65, *section);
+    p.u8(section ? 66 : 65, rec ? 1 : 0);
+    writeFixed(tag, p.data(), p.length());
     if (rec)
         WriteRecord(qnt::tagPatternRecord, rec->data(), std::uint16_t(rec->size()));
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX,
@@ -691,8 +690,7 @@ void gd_object::WriteColorRamp(std::int32_t firstValue, std::int32_t secondValue
     p.f64(40, endX);
     p.u8(48, reversed);
     writeFixed(qnt::tagColorRamp, p.data(), p.length());
-    extendX(leftX);
-    extendX(rightX);
+    extendX(leftX, rightX);
 }
 
 // ---- symbols -------------------------------------------------------------
@@ -718,8 +716,7 @@ void gd_object::WriteVectorSymbol(std::uint16_t symbol, double x, double y, doub
         p.f64(42, ignored42);
         writeFixed(qnt::tagVectorSymbol, p.data(), p.length());
     }
-    extendX(x);
-    extendX(x + width);
+    extendX(x, x + width);
 }
 
 void gd_object::WriteSymbolInInterval(std::uint16_t symbol, double x, double topY, double ignored16, double bottomY,
@@ -753,8 +750,7 @@ void gd_object::WriteSymbolInInterval(std::uint16_t symbol, double x, double top
         p.f64(34, bottomY);
         writeFixed(qnt::tagSymbolInInterval, p.data(), p.length());
     }
-    extendX(x);
-    extendX(x + width);
+    extendX(x, x + width);
 }
 
 // ---- section records -----------------------------------------------------
@@ -762,14 +758,10 @@ void gd_object::WriteSymbolInInterval(std::uint16_t symbol, double x, double top
 void gd_object::WriteSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2)
 {
     PayloadOut p(33);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(32, section);
     writeFixed(qnt::tagSectionLine, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionTextBox(std::uint8_t section, std::int32_t formatFlags, double x1, double y1, double x2,
@@ -779,10 +771,7 @@ void gd_object::WriteSectionTextBox(std::uint8_t section, std::int32_t formatFla
 {
     textLength = std::min(textLength, 65534);
     PayloadOut p(87);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(32, section);
     p.i32(33, formatFlags);
     p.u8(37, frame);
@@ -800,8 +789,7 @@ void gd_object::WriteSectionTextBox(std::uint8_t section, std::int32_t formatFla
         t.append(QByteArray(textLength + 1 - t.size(), '\0'));
         WriteRecord(qnt::tagSectionTextPayload, t.constData(), std::uint16_t(t.size()));
     }
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionText(std::int32_t ignored, std::int32_t angle, double x, double y, const QString& text,
@@ -860,20 +848,12 @@ void gd_object::WriteSectionPicture(std::int32_t byteCount, const QByteArray& by
         return;
     }
     PayloadOut p(38);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(36, kind);
     p.u8(37, section);
     writeFixed(qnt::tagSectionPicture, p.data(), p.length());
-    WriteWord(0);
-    const std::int32_t n = byteCount;
-    const char count[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    AppendStream(QByteArray(count, 4));
-    AppendStream(bytes.left(byteCount));
-    extendX(x1);
-    extendX(x2);
+    appendCountedBytes(bytes.left(byteCount));
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionBitmap(const QImage& picture, std::uint8_t section, double x1, double y1, double x2,
@@ -885,17 +865,10 @@ void gd_object::WriteSectionBitmap(const QImage& picture, std::uint8_t section, 
         return;
     }
     PayloadOut p(33);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u8(32, section);
     writeFixed(qnt::tagSectionBitmap, p.data(), p.length());
-    WriteWord(0);
-    const std::int32_t n = std::int32_t(bmp.size());
-    const char count[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    AppendStream(QByteArray(count, 4));
-    AppendStream(bmp);
+    appendCountedBytes(bmp);
 }
 
 void gd_object::WriteSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
@@ -911,8 +884,7 @@ void gd_object::WriteSectionColorRamp(std::uint8_t section, std::int32_t firstVa
     p.f64(33, rightX);
     p.u8(41, reversed);
     writeFixed(qnt::tagSectionColorRamp, p.data(), p.length());
-    extendX(leftX);
-    extendX(rightX);
+    extendX(leftX, rightX);
 }
 
 void gd_object::WriteSectionHatch(std::uint8_t section, std::uint8_t brushStyle, plat::COLORREF colour,
@@ -920,16 +892,12 @@ void gd_object::WriteSectionHatch(std::uint8_t section, std::uint8_t brushStyle,
 {
     PayloadOut p(39);
     p.u8(0, section);
-    p.f64(1, x1);
-    p.f64(9, y1);
-    p.f64(17, x2);
-    p.f64(25, y2);
+    PutCorners(p, 1, x1, y1, x2, y2);
     p.u8(33, brushStyle);
     p.u32(34, colour);
     p.u8(38, ignored);
     writeFixed(qnt::tagSectionHatch, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionMarker(std::uint8_t section, std::uint8_t kind, double x, double y, double size,
@@ -943,26 +911,21 @@ void gd_object::WriteSectionMarker(std::uint8_t section, std::uint8_t kind, doub
     p.f64(18, size);
     p.u32(26, colour);
     writeFixed(qnt::tagSectionMarker, p.data(), p.length());
-    extendX(x - size);
-    extendX(x + size);
+    extendX(x - size, x + size);
 }
 
 void gd_object::WriteSectionPattern(std::int32_t pattern, std::uint8_t outline, double x1, double y1, double x2,
                                     double y2, double scaleX, double scaleY, std::uint8_t section)
 {
     PayloadOut p(54);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.i32(32, pattern);
     p.f64(36, scaleX);
     p.f64(44, scaleY);
     p.u8(52, outline);
     p.u8(53, section);
     writeFixed(qnt::tagSectionPattern, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionPatternColored(std::int32_t pattern, std::int32_t penWidth, double x1, double y1,
@@ -970,28 +933,8 @@ void gd_object::WriteSectionPatternColored(std::int32_t pattern, std::int32_t pe
                                            plat::COLORREF background, plat::COLORREF foreground, std::uint8_t inset,
                                            std::uint8_t section)
 {
-    std::optional<TPatternBytes> rec;
-    if (embedPictures() && pattern >= 1 && pattern <= 1000)
-        rec = m_libraries->readPattern(pattern);
-    PayloadOut p(67);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
-    p.i32(32, pattern);
-    p.f64(36, scaleX);
-    p.f64(44, scaleY);
-    p.i32(52, penWidth);
-    p.u32(56, background);
-    p.u32(60, foreground);
-    p.u8(64, inset);
-    p.u8(65, section);
-    p.u8(66, rec ? 1 : 0);
-    writeFixed(qnt::tagSectionPatternColored, p.data(), p.length());
-    if (rec)
-        WriteRecord(qnt::tagPatternRecord, rec->data(), std::uint16_t(rec->size()));
-    extendX(x1);
-    extendX(x2);
+    writeColoredPattern(qnt::tagSectionPatternColored, section, pattern, penWidth, x1, y1, x2, y2, scaleX, scaleY,
+                        background, foreground, inset);
 }
 
 void gd_object::WriteSectionSymbol(std::uint16_t symbol, std::uint8_t section, double x, double y, double ignored16,
@@ -1015,39 +958,30 @@ void gd_object::WriteSectionSymbol(std::uint16_t symbol, std::uint8_t section, d
         p.u8(50, section);
         writeFixed(qnt::tagSectionSymbol, p.data(), p.length());
     }
-    extendX(x - width / 2);
-    extendX(x + width / 2);
+    extendX(x - width / 2, x + width / 2);
 }
 
 void gd_object::WriteSectionRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x1, double y1,
                                          double x2, double y2, plat::COLORREF background, std::uint8_t section)
 {
     PayloadOut p(554);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.raw(32, image.data(), int(image.size()));
     p.u32(544, colour);
     p.u32(548, background);
     p.u8(552, 0);
     p.u8(553, section);
     writeFixed(qnt::tagSectionRasterSymbol, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }
 
 void gd_object::WriteSectionRect(plat::COLORREF colour, std::uint8_t section, double x1, double y1, double x2,
                                  double y2)
 {
     PayloadOut p(37);
-    p.f64(0, x1);
-    p.f64(8, y1);
-    p.f64(16, x2);
-    p.f64(24, y2);
+    PutCorners(p, 0, x1, y1, x2, y2);
     p.u32(32, colour);
     p.u8(36, section);
     writeFixed(qnt::tagSectionRect, p.data(), p.length());
-    extendX(x1);
-    extendX(x2);
+    extendX(x1, x2);
 }

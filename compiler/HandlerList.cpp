@@ -6,6 +6,7 @@
 #include <mutex>
 
 void RegisterBarAndSymbolHandlers();
+void RegisterCurveHandlers();
 void RegisterHeaderHandlers();
 
 void RegisterBuiltInHandlers()
@@ -14,6 +15,7 @@ void RegisterBuiltInHandlers()
     std::call_once(once, [] {
         // One line per handler file, e.g. RegisterCurveHandlers();
         RegisterBarAndSymbolHandlers();
+        RegisterCurveHandlers();
         RegisterHeaderHandlers();
     });
 }

@@ -267,6 +267,16 @@ bool TTextToBinary::readDepth(double& v, int col)
     return true;
 }
 
+bool TTextToBinary::readNumber(double& v, int code, int col)
+{
+    return m_reader.ReadFloat(v) || fail(code, col);
+}
+
+bool TTextToBinary::readInterval(double& top, double& base)
+{
+    return readDepth(top, 0) && readDepth(base, 1) && swapCheck(top, base);
+}
+
 bool TTextToBinary::swapCheck(double& top, double& base)
 {
     if (top < base) {
@@ -510,7 +520,7 @@ void TTextToBinary::parseRows(int kind)
         switch (kind) {
         case 15: {
             colfile::BitmapRecord r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && swapCheck(r.top, r.base);
+            ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
             r.fileName = m_reader.NextToken().trimmed().left(colfile::BitmapRecord::kMaxName);
@@ -556,18 +566,9 @@ void TTextToBinary::parseRows(int kind)
         case 7: {
             colfile::OrientationRecord r;
             double b, i;
-            if (!readDepth(r.depth, 0)) {
-                ok = false;
+            ok = readDepth(r.depth, 0) && readNumber(b, 15, 1) && readNumber(i, 15, 2);
+            if (!ok)
                 break;
-            }
-            if (!m_reader.ReadFloat(b)) {
-                ok = fail(15, 1);
-                break;
-            }
-            if (!m_reader.ReadFloat(i)) {
-                ok = fail(15, 2);
-                break;
-            }
             r.bearing = b * colfile::kDegToRad;
             r.inclination = i * colfile::kDegToRad;
             w->writeRecord(r.encode());
@@ -575,7 +576,7 @@ void TTextToBinary::parseRows(int kind)
         }
         case 10: {
             colfile::FillBarRecord r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && swapCheck(r.top, r.base);
+            ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
             r.keyword = m_reader.CurrentLine().left(60);
@@ -585,7 +586,7 @@ void TTextToBinary::parseRows(int kind)
         case 9:
         case 18: {
             colfile::IntervalRow r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && swapCheck(r.top, r.base);
+            ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
             for (int i = 2; i < width; ++i)
@@ -620,7 +621,7 @@ void TTextToBinary::parseRows(int kind)
         }
         case 12: {
             double top, base;
-            ok = readDepth(top, 0) && readDepth(base, 1) && swapCheck(top, base);
+            ok = readInterval(top, base);
             if (!ok)
                 break;
             plat::ByteWriter bw;
@@ -635,19 +636,11 @@ void TTextToBinary::parseRows(int kind)
         }
         case 13: {
             colfile::SymbolRecord r;
-            if (!readDepth(r.depth, 0)) {
-                ok = false;
-                break;
-            }
             SymbolParts parts;
-            if (!readSymbolRef(m_reader.NextToken(), parts)) {
-                ok = fail(25, 1);
+            ok = readDepth(r.depth, 0) && (readSymbolRef(m_reader.NextToken(), parts) || fail(25, 1)) &&
+                 readNumber(r.size, 25, 2);
+            if (!ok)
                 break;
-            }
-            if (!m_reader.ReadFloat(r.size)) {
-                ok = fail(25, 2);
-                break;
-            }
             double base;
             r.base = m_reader.ReadFloat(base) ? base * DepthSign : r.depth;
             r.index = parts.index;
@@ -664,7 +657,7 @@ void TTextToBinary::parseRows(int kind)
             break;
         case 23: {
             colfile::VertTextRecord r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && swapCheck(r.top, r.base);
+            ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
             r.text = m_reader.CurrentLine().left(255);
@@ -673,17 +666,9 @@ void TTextToBinary::parseRows(int kind)
         }
         case 16: {
             colfile::WellRecord r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && swapCheck(r.top, r.base);
+            ok = readInterval(r.top, r.base) && readNumber(r.outer, 34, 2) && readNumber(r.inner, 34, 3);
             if (!ok)
                 break;
-            if (!m_reader.ReadFloat(r.outer)) {
-                ok = fail(34, 2);
-                break;
-            }
-            if (!m_reader.ReadFloat(r.inner)) {
-                ok = fail(34, 3);
-                break;
-            }
             r.material = m_reader.NextToken().trimmed().left(60);
             double off;
             r.offset = m_reader.ReadFloat(off) ? off : 0.0;
@@ -693,21 +678,12 @@ void TTextToBinary::parseRows(int kind)
         }
         case 32: {
             colfile::TadpoleRecord r;
-            if (!readDepth(r.depth, 0)) {
-                ok = false;
+            ok = readDepth(r.depth, 0) && readNumber(r.azimuth, 15, 1) && readNumber(r.dip, 15, 2);
+            if (!ok)
                 break;
-            }
-            if (!m_reader.ReadFloat(r.azimuth)) {
-                ok = fail(15, 1);
-                break;
-            }
             r.azimuth = std::fmod(r.azimuth, 360.0);
             if (r.azimuth < 0)
                 r.azimuth += 360.0;
-            if (!m_reader.ReadFloat(r.dip)) {
-                ok = fail(15, 2);
-                break;
-            }
             double c;
             if (m_reader.ReadFloat(c) && std::fabs(c) < 2147483647.0)
                 r.color = plat::RoundHalfEven(c);
@@ -720,17 +696,10 @@ void TTextToBinary::parseRows(int kind)
         }
         case 34: {
             colfile::ScaleTableRecord r;
-            ok = readDepth(r.top, 0) && readDepth(r.base, 1);
+            ok = readDepth(r.top, 0) && readDepth(r.base, 1) && readNumber(r.left, 15, 2) &&
+                 readNumber(r.right, 15, 3);
             if (!ok)
                 break;
-            if (!m_reader.ReadFloat(r.left)) {
-                ok = fail(15, 2);
-                break;
-            }
-            if (!m_reader.ReadFloat(r.right)) {
-                ok = fail(15, 3);
-                break;
-            }
             w->writeRecord(r.encode());
             break;
         }

@@ -91,6 +91,11 @@ private:
     void parseTextColumnRow(class TColumnWriter& w, bool& stop);
     bool readDepth(double& v, int col);
     bool swapCheck(double& top, double& base);
+    // A number, or false with the error code at the column.
+    bool readNumber(double& v, int code, int col);
+    // Top and base depths of an interval row, swapped or refused when the
+    // base lies above the top.
+    bool readInterval(double& top, double& base);
     bool fail(int code, int col);
     bool readSymbolRef(const QString& token, struct SymbolParts& out);
 

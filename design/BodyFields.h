@@ -80,29 +80,23 @@ void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomEleme
         case TFieldKind::Text:
             XmlAddText(e, key, Get<T, QString>(obj, def));
             break;
-        case TFieldKind::Color: {
-            QDomElement c = XmlAddChild(e, key);
-            WriteXmlColor(Get<T, plat::COLORREF>(obj, def), c);
+        case TFieldKind::Color:
+            XmlAddColor(e, key, Get<T, plat::COLORREF>(obj, def));
             break;
-        }
         case TFieldKind::ColorInt:
             XmlAddInt(e, key, std::int32_t(Get<T, plat::COLORREF>(obj, def)));
             break;
-        case TFieldKind::Pen: {
-            QDomElement c = XmlAddChild(e, key);
-            WriteXmlPen(Get<T, TPenRecord>(obj, def), c);
+        case TFieldKind::Pen:
+            XmlAddPen(e, key, Get<T, TPenRecord>(obj, def));
             break;
-        }
         case TFieldKind::Brush: {
             QDomElement c = XmlAddChild(e, key);
             WriteXmlBrush(Get<T, TBrushSpec>(obj, def), c);
             break;
         }
-        case TFieldKind::Font: {
-            QDomElement c = XmlAddChild(e, key);
-            WriteXmlFont(Get<T, TFontSpec>(obj, def), c);
+        case TFieldKind::Font:
+            XmlAddFont(e, key, Get<T, TFontSpec>(obj, def));
             break;
-        }
         case TFieldKind::HorzGrid:
             Get<T, THorzGrid>(obj, def).SaveToXML(e);
             break;

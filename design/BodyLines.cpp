@@ -13,17 +13,6 @@
 
 namespace {
 
-bool KeyIs(QStringView key, QStringView name)
-{
-    return key.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void AddPen(QDomElement& e, const QString& name, const TPenRecord& pen)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlPen(pen, n);
-}
-
 int Ppi()
 {
     return plat::Screen::pixelsPerInch();
@@ -93,7 +82,7 @@ QVariant TldVertLine::FieldValue(QStringView key) const
 
 void TldVertLine::SaveChildren(QDomElement& e) const
 {
-    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddPen(e, QStringLiteral("PEN"), pen);
     XmlAddBool(e, QStringLiteral("MARGINS"), ignoreMargin);
 }
 
@@ -468,7 +457,7 @@ QVariant TldHorzLine::FieldValue(QStringView key) const
 
 void TldHorzLine::SaveChildren(QDomElement& e) const
 {
-    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddPen(e, QStringLiteral("PEN"), pen);
     XmlAddBool(e, QStringLiteral("AUTO"), autoIntervals);
     XmlAddFloat(e, QStringLiteral("INTERVAL"), interval);
 }

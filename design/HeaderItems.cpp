@@ -21,29 +21,6 @@
 
 namespace {
 
-bool KeyIs(QStringView key, QStringView name)
-{
-    return key.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void AddColor(QDomElement& e, const QString& name, plat::COLORREF c)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlColor(c, n);
-}
-
-void AddPen(QDomElement& e, const QString& name, const TPenRecord& pen)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlPen(pen, n);
-}
-
-void AddFont(QDomElement& e, const QString& name, const TItemFont& font)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlFont(font, n);
-}
-
 bool LibraryExists(const QString& file)
 {
     return !file.isEmpty() && QFileInfo(file).isFile();
@@ -79,9 +56,9 @@ QVariant TldRectangle::FieldValue(QStringView key) const
 
 void TldRectangle::SaveChildren(QDomElement& e) const
 {
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
     XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddPen(e, QStringLiteral("PEN"), pen);
 }
 
 void TldRectangle::LoadChild(const QDomElement& c)
@@ -242,7 +219,7 @@ QVariant TldLine::FieldValue(QStringView key) const
 
 void TldLine::SaveChildren(QDomElement& e) const
 {
-    AddPen(e, QStringLiteral("PEN"), pen);
+    XmlAddPen(e, QStringLiteral("PEN"), pen);
 }
 
 void TldLine::LoadChild(const QDomElement& c)
@@ -302,9 +279,9 @@ QVariant TldPattern::FieldValue(QStringView key) const
 
 void TldPattern::SaveChildren(QDomElement& e) const
 {
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
     XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
     XmlAddBool(e, QStringLiteral("FRAME"), frame);
     XmlAddInt(e, QStringLiteral("INDEX"), index);
     XmlAddFloat(e, QStringLiteral("PATDENSITY"), density);
@@ -384,8 +361,8 @@ QVariant TldSymbol::FieldValue(QStringView key) const
 
 void TldSymbol::SaveChildren(QDomElement& e) const
 {
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
     XmlAddBool(e, QStringLiteral("FRAME"), frame);
     XmlAddInt(e, QStringLiteral("INDEX"), index);
     XmlAddBool(e, QStringLiteral("SYMBITMAP"), raster);
@@ -677,16 +654,16 @@ QVariant TldLegend::FieldValue(QStringView key) const
 
 void TldLegend::SaveChildren(QDomElement& e) const
 {
-    AddFont(e, QStringLiteral("FONT_1"), font1);
-    AddFont(e, QStringLiteral("FONT_2"), font2);
-    AddFont(e, QStringLiteral("FONT_MM"), scaleFont);
+    XmlAddFont(e, QStringLiteral("FONT_1"), font1);
+    XmlAddFont(e, QStringLiteral("FONT_2"), font2);
+    XmlAddFont(e, QStringLiteral("FONT_MM"), scaleFont);
     XmlAddBool(e, QStringLiteral("Border"), border);
     XmlAddText(e, QStringLiteral("TEXT_1"), text1);
     XmlAddText(e, QStringLiteral("TEXT_2"), text2);
     XmlAddInt(e, QStringLiteral("DECIMALS"), decimals);
     XmlAddBool(e, QStringLiteral("GRAPHIC"), graphic);
     XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
 }
 
 void TldLegend::LoadChild(const QDomElement& c)

@@ -15,23 +15,6 @@
 
 namespace {
 
-bool KeyIs(QStringView key, QStringView name)
-{
-    return key.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void AddColor(QDomElement& e, const QString& name, plat::COLORREF c)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlColor(c, n);
-}
-
-void AddFont(QDomElement& e, const QString& name, const TItemFont& font)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlFont(font, n);
-}
-
 // A coordinate within a billionth of a whole number is that number, so that
 // a quarter turn does not widen a box by a pixel through rounding noise.
 double Snap(double v)
@@ -131,10 +114,10 @@ void TldStaticNote::SaveChildren(QDomElement& e) const
 {
     if (type() == etHeaderNote)
         XmlAddText(e, QStringLiteral("GROUP"), group);
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
     XmlAddText(e, QStringLiteral("TEXT"), EncodeLineBreaks(text));
-    AddFont(e, QStringLiteral("FONT"), font);
+    XmlAddFont(e, QStringLiteral("FONT"), font);
     XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
     QDomElement o = XmlAddChild(e, QStringLiteral("OPTIONS"));
     WriteXmlTextOptions(options, o);
@@ -380,14 +363,14 @@ void TldStaticText::SaveChildren(QDomElement& e) const
 {
     if (type() == etEditText)
         XmlAddText(e, QStringLiteral("GROUP"), group);
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    AddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
     XmlAddText(e, QStringLiteral("TEXT"), text);
-    AddFont(e, QStringLiteral("FONT"), font);
+    XmlAddFont(e, QStringLiteral("FONT"), font);
     XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
     XmlAddInt(e, QStringLiteral("ANGLE"), angle);
     XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    AddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
 }
 
 void TldStaticText::LoadChild(const QDomElement& c)

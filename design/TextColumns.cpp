@@ -12,17 +12,6 @@
 
 namespace {
 
-bool KeyIs(QStringView key, QStringView name)
-{
-    return key.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void AddFont(QDomElement& e, const QString& name, const TItemFont& font)
-{
-    QDomElement n = XmlAddChild(e, name);
-    WriteXmlFont(font, n);
-}
-
 std::uint8_t ByteOf(const QDomElement& c)
 {
     return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF);
@@ -87,7 +76,7 @@ QVariant TldTextColumn::FieldValue(QStringView key) const
 void TldTextColumn::SaveChildren(QDomElement& e) const
 {
     XmlAddBool(e, QStringLiteral("Border"), border);
-    AddFont(e, QStringLiteral("FONT"), font);
+    XmlAddFont(e, QStringLiteral("FONT"), font);
     XmlAddInt(e, QStringLiteral("ALIGN"), alignment);
     XmlAddBool(e, QStringLiteral("DEPTHALIGN"), depthCentre);
     XmlAddFloat(e, QStringLiteral("MARGINS"), margin);
@@ -147,7 +136,7 @@ QVariant TldVerticalText::FieldValue(QStringView key) const
 void TldVerticalText::SaveChildren(QDomElement& e) const
 {
     XmlAddBool(e, QStringLiteral("Border"), border);
-    AddFont(e, QStringLiteral("FONT"), font);
+    XmlAddFont(e, QStringLiteral("FONT"), font);
     XmlAddBool(e, QStringLiteral("DOWN"), down);
     XmlAddBool(e, QStringLiteral("ARROW"), arrows);
     XmlAddInt(e, QStringLiteral("ARROWSTYLE"), arrowStyle);
@@ -237,7 +226,7 @@ QVariant TldIntervalText::FieldValue(QStringView key) const
 void TldIntervalText::SaveChildren(QDomElement& e) const
 {
     XmlAddBool(e, QStringLiteral("Border"), border);
-    AddFont(e, QStringLiteral("FONT"), font);
+    XmlAddFont(e, QStringLiteral("FONT"), font);
     XmlAddInt(e, QStringLiteral("VALIGN"), verticalAlign);
     XmlAddInt(e, QStringLiteral("HALIGN"), horizontalAlign);
     XmlAddBool(e, QStringLiteral("BOX"), frameSample);

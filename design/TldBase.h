@@ -134,6 +134,8 @@ public:
     // design queries read): ENTNAME, FOREGROUND, BACKGROUND, FILLBG here;
     // the entity classes add theirs. An invalid variant when unknown. ----
     virtual QVariant FieldValue(QStringView key) const;
+    // Field keys match whatever their case.
+    static bool KeyIs(QStringView key, QStringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; }
     // The names of the data items the entity reads: its entity name, or for
     // a cross plot its two curve names.
     virtual QStringList CurveNames() const { return {}; }

@@ -120,6 +120,27 @@ QDomElement XmlAddBool(QDomElement& parent, const QString& name, bool v)
 // ---------------------------------------------------------------------------
 // Colours, locations, fonts, text options, pens, brushes
 
+QDomElement XmlAddColor(QDomElement& parent, const QString& name, plat::COLORREF color)
+{
+    QDomElement n = XmlAddChild(parent, name);
+    WriteXmlColor(color, n);
+    return n;
+}
+
+QDomElement XmlAddPen(QDomElement& parent, const QString& name, const TPenRecord& pen)
+{
+    QDomElement n = XmlAddChild(parent, name);
+    WriteXmlPen(pen, n);
+    return n;
+}
+
+QDomElement XmlAddFont(QDomElement& parent, const QString& name, const TFontSpec& font)
+{
+    QDomElement n = XmlAddChild(parent, name);
+    WriteXmlFont(font, n);
+    return n;
+}
+
 void WriteXmlColor(plat::COLORREF color, QDomElement& node)
 {
     node.setAttribute(QStringLiteral("RED"), int(color & 0xFF));

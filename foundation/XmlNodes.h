@@ -97,6 +97,11 @@ std::uint8_t ReadXmlTextOptions(const QDomElement& node);
 
 // Attributes Width and STYLE, child COLOR.
 void WriteXmlPen(const TPenRecord& pen, QDomElement& node);
+
+// A child `name` holding a colour, a pen or a font written as above.
+QDomElement XmlAddColor(QDomElement& parent, const QString& name, plat::COLORREF color);
+QDomElement XmlAddPen(QDomElement& parent, const QString& name, const TPenRecord& pen);
+QDomElement XmlAddFont(QDomElement& parent, const QString& name, const TFontSpec& font);
 // Width 0 and STYLE 0 when missing; colour from the first COLOR child.
 void ReadXmlPen(const QDomElement& node, TPenRecord& pen);
 

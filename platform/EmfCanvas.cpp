@@ -21,6 +21,10 @@ constexpr std::uint32_t kStockWhiteBrush = 0x80000000u;
 constexpr std::uint32_t kStockSystemFont = 0x8000000Du;
 
 bool fits16(int v) { return v >= -32768 && v <= 32767; }
+bool allFit16(const std::vector<Point>& pts)
+{
+    return std::all_of(pts.begin(), pts.end(), [](const Point& p) { return fits16(p.x) && fits16(p.y); });
+}
 
 COLORREF colorOf(COLORREF c) { return ResolveColor(c); }
 } // namespace
@@ -117,11 +121,7 @@ void EmfCanvas::syncPen(const Pen& want)
         std::uint32_t h = newHandle();
         std::size_t at = begin(EMR_CREATEPEN);
         m_out.u32(h);
-        // Styled pens wider than one pixel draw solid.
-        int style = want.style;
-        if (want.width > 1 && style >= psDash && style <= psDashDotDot)
-            style = psSolid;
-        m_out.u32(std::uint32_t(style));
+        m_out.u32(std::uint32_t(WrittenPenStyle(want)));
         m_out.i32(std::max(0, want.width));
         m_out.i32(0);
         m_out.u32(colorOf(want.color));
@@ -135,17 +135,7 @@ void EmfCanvas::syncPen(const Pen& want)
 
 void EmfCanvas::syncBrush(const Brush& want)
 {
-    BrushKey key{want.kind, want.kind == BrushKind::Pattern ? 0 : colorOf(want.color),
-                 want.kind == BrushKind::Hatch ? want.hatch : 0, nullptr, 0, 0};
-    if (want.kind == BrushKind::Pattern) {
-        if (!want.pattern || want.pattern->isNull()) {
-            key = BrushKey{BrushKind::Clear};
-        } else {
-            key.pattern = want.pattern.get();
-            key.fore = colorOf(textColor());
-            key.back = colorOf(bkColor());
-        }
-    }
+    const BrushKey key = BrushKeyOf(want, textColor(), bkColor());
     if (m_brush && *m_brush == key)
         return;
     std::uint32_t old = m_brushHandle;
@@ -153,8 +143,6 @@ void EmfCanvas::syncBrush(const Brush& want)
         selectHandle(kStockNullBrush);
         m_brushHandle = 0;
     } else if (key.kind == BrushKind::Pattern) {
-        // A pattern brush is written with its two colours fixed: bit 0 takes
-        // the text colour and bit 1 the background colour at drawing time.
         Dib dib = EncodeMonoDib(*want.pattern, key.fore, key.back);
         std::uint32_t h = newHandle();
         std::size_t at = begin(EMR_CREATEDIBPATTERNBRUSHPT);
@@ -219,14 +207,10 @@ void EmfCanvas::syncFont()
 
 void EmfCanvas::syncText()
 {
-    if (!m_textColor || *m_textColor != colorOf(textColor())) {
-        m_textColor = colorOf(textColor());
+    if (Changes(m_textColor, colorOf(textColor())))
         writeU32Record(EMR_SETTEXTCOLOR, *m_textColor);
-    }
-    if (!m_textAlign || *m_textAlign != textAlign()) {
-        m_textAlign = textAlign();
+    if (Changes(m_textAlign, textAlign()))
         writeU32Record(EMR_SETTEXTALIGN, *m_textAlign);
-    }
 }
 
 void EmfCanvas::syncClip()
@@ -247,16 +231,9 @@ void EmfCanvas::syncClip()
         m_out.u32(1); // RDH_RECTANGLES
         m_out.u32(std::uint32_t(rects.size()));
         m_out.u32(std::uint32_t(16 * rects.size()));
-        m_out.i32(bb.left);
-        m_out.i32(bb.top);
-        m_out.i32(bb.right);
-        m_out.i32(bb.bottom);
-        for (const Rect& r : rects) {
-            m_out.i32(r.left);
-            m_out.i32(r.top);
-            m_out.i32(r.right);
-            m_out.i32(r.bottom);
-        }
+        putRect(bb);
+        for (const Rect& r : rects)
+            putRect(r);
     }
     end(at);
     m_clip = want;
@@ -284,26 +261,27 @@ void EmfCanvas::syncCommon()
 {
     syncClip();
     syncTransform();
-    if (!m_bkMode || *m_bkMode != bkMode()) {
-        m_bkMode = bkMode();
+    if (Changes(m_bkMode, bkMode()))
         writeU32Record(EMR_SETBKMODE, std::uint32_t(*m_bkMode));
-    }
-    if (!m_bkColor || *m_bkColor != colorOf(bkColor())) {
-        m_bkColor = colorOf(bkColor());
+    if (Changes(m_bkColor, colorOf(bkColor())))
         writeU32Record(EMR_SETBKCOLOR, *m_bkColor);
-    }
-    if (!m_polyFill || *m_polyFill != polyFillMode()) {
-        m_polyFill = polyFillMode();
+    if (Changes(m_polyFill, polyFillMode()))
         writeU32Record(EMR_SETPOLYFILLMODE, std::uint32_t(*m_polyFill));
-    }
 }
 
 void EmfCanvas::writePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& pts)
 {
-    bool small = std::all_of(pts.begin(), pts.end(), [](const Point& p) { return fits16(p.x) && fits16(p.y); });
+    const bool small = allFit16(pts);
     std::size_t at = begin(small ? type16 : type32);
     m_out.zeros(16);
     m_out.u32(std::uint32_t(pts.size()));
+    writeCoordinates(pts, small);
+    bounds(at, deviceBoundsOf(pts, std::max(1, pen().width)));
+    end(at);
+}
+
+void EmfCanvas::writeCoordinates(const std::vector<Point>& pts, bool small)
+{
     for (const Point& p : pts) {
         if (small) {
             m_out.i16(std::int16_t(p.x));
@@ -313,8 +291,37 @@ void EmfCanvas::writePoints(std::uint32_t type16, std::uint32_t type32, const st
             m_out.i32(p.y);
         }
     }
-    bounds(at, deviceBoundsOf(pts, std::max(1, pen().width)));
+}
+
+// One polygon is a Polygon record; more are one PolyPolygon record whose
+// bounds grow by `grow` pixels beyond the points.
+void EmfCanvas::writePolygons(const std::vector<std::vector<Point>>& polys, int grow)
+{
+    if (polys.size() == 1) {
+        writePoints(EMR_POLYGON16, EMR_POLYGON, polys.front());
+        return;
+    }
+    std::vector<Point> all;
+    for (const auto& p : polys)
+        all.insert(all.end(), p.begin(), p.end());
+    const bool small = allFit16(all);
+    std::size_t at = begin(small ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON);
+    m_out.zeros(16);
+    m_out.u32(std::uint32_t(polys.size()));
+    m_out.u32(std::uint32_t(all.size()));
+    for (const auto& p : polys)
+        m_out.u32(std::uint32_t(p.size()));
+    writeCoordinates(all, small);
+    bounds(at, deviceBoundsOf(all, grow));
     end(at);
+}
+
+void EmfCanvas::putRect(const Rect& r)
+{
+    m_out.i32(r.left);
+    m_out.i32(r.top);
+    m_out.i32(r.right);
+    m_out.i32(r.bottom);
 }
 
 void EmfCanvas::doLine(Point from, Point to)
@@ -349,62 +356,26 @@ void EmfCanvas::doPolygons(const std::vector<std::vector<Point>>& polys)
     syncCommon();
     syncPen(pen());
     syncBrush(brush());
-    if (polys.size() == 1) {
-        writePoints(EMR_POLYGON16, EMR_POLYGON, polys.front());
-        return;
-    }
-    std::vector<Point> all;
-    for (const auto& p : polys)
-        all.insert(all.end(), p.begin(), p.end());
-    bool small = std::all_of(all.begin(), all.end(), [](const Point& p) { return fits16(p.x) && fits16(p.y); });
-    std::size_t at = begin(small ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON);
-    m_out.zeros(16);
-    m_out.u32(std::uint32_t(polys.size()));
-    m_out.u32(std::uint32_t(all.size()));
-    for (const auto& p : polys)
-        m_out.u32(std::uint32_t(p.size()));
-    for (const Point& p : all) {
-        if (small) {
-            m_out.i16(std::int16_t(p.x));
-            m_out.i16(std::int16_t(p.y));
-        } else {
-            m_out.i32(p.x);
-            m_out.i32(p.y);
-        }
-    }
-    bounds(at, deviceBoundsOf(all, std::max(1, pen().width)));
-    end(at);
+    writePolygons(polys, std::max(1, pen().width));
 }
 
-void EmfCanvas::doRectangle(const Rect& r)
+// A Rectangle or Ellipse record: the box, outlined with the pen and filled
+// with the brush.
+void EmfCanvas::drawBoxShape(std::uint32_t type, const Rect& r)
 {
     if (m_finished)
         return;
     syncCommon();
     syncPen(pen());
     syncBrush(brush());
-    std::size_t at = begin(EMR_RECTANGLE);
-    m_out.i32(r.left);
-    m_out.i32(r.top);
-    m_out.i32(r.right);
-    m_out.i32(r.bottom);
+    std::size_t at = begin(type);
+    putRect(r);
     end(at);
 }
 
-void EmfCanvas::doEllipse(const Rect& r)
-{
-    if (m_finished)
-        return;
-    syncCommon();
-    syncPen(pen());
-    syncBrush(brush());
-    std::size_t at = begin(EMR_ELLIPSE);
-    m_out.i32(r.left);
-    m_out.i32(r.top);
-    m_out.i32(r.right);
-    m_out.i32(r.bottom);
-    end(at);
-}
+void EmfCanvas::doRectangle(const Rect& r) { drawBoxShape(EMR_RECTANGLE, r); }
+
+void EmfCanvas::doEllipse(const Rect& r) { drawBoxShape(EMR_ELLIPSE, r); }
 
 void EmfCanvas::doFillRect(const Rect& r, const Brush& b)
 {
@@ -414,8 +385,7 @@ void EmfCanvas::doFillRect(const Rect& r, const Brush& b)
     syncCommon();
     syncPen(Pen{psClear, 0, clBlack});
     syncBrush(b);
-    writePoints(EMR_POLYGON16, EMR_POLYGON,
-                {Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}});
+    writePoints(EMR_POLYGON16, EMR_POLYGON, CornersOf(r));
 }
 
 void EmfCanvas::doFillRegion(const Region& rgn, const Brush& b)
@@ -428,37 +398,11 @@ void EmfCanvas::doFillRegion(const Region& rgn, const Brush& b)
     syncCommon();
     syncPen(Pen{psClear, 0, clBlack});
     syncBrush(b);
-    if (!m_polyFill || *m_polyFill != pfAlternate) {
-        // The rectangles do not overlap: either fill mode gives the same.
-    }
+    // The rectangles do not overlap: either fill mode gives the same.
     std::vector<std::vector<Point>> polys;
     for (const Rect& r : rects)
-        polys.push_back({Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}});
-    if (polys.size() == 1) {
-        writePoints(EMR_POLYGON16, EMR_POLYGON, polys.front());
-        return;
-    }
-    std::vector<Point> all;
-    for (const auto& p : polys)
-        all.insert(all.end(), p.begin(), p.end());
-    bool small = std::all_of(all.begin(), all.end(), [](const Point& p) { return fits16(p.x) && fits16(p.y); });
-    std::size_t at = begin(small ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON);
-    m_out.zeros(16);
-    m_out.u32(std::uint32_t(polys.size()));
-    m_out.u32(std::uint32_t(all.size()));
-    for (std::size_t i = 0; i < polys.size(); ++i)
-        m_out.u32(4);
-    for (const Point& p : all) {
-        if (small) {
-            m_out.i16(std::int16_t(p.x));
-            m_out.i16(std::int16_t(p.y));
-        } else {
-            m_out.i32(p.x);
-            m_out.i32(p.y);
-        }
-    }
-    bounds(at, deviceBoundsOf(all, 0));
-    end(at);
+        polys.push_back(CornersOf(r));
+    writePolygons(polys, 0);
 }
 
 void EmfCanvas::doSetPixel(int x, int y, COLORREF c)
@@ -481,12 +425,7 @@ void EmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
     syncCommon();
     syncFont();
     syncText();
-    std::vector<int> dx = dxIn;
-    if (dx.size() < std::size_t(text.size())) {
-        std::vector<int> adv = TextMeasurer(font(), m_dpi).advances(text);
-        for (std::size_t i = dx.size(); i < adv.size(); ++i)
-            dx.push_back(adv[i]);
-    }
+    std::vector<int> dx = CompleteAdvances(font(), m_dpi, text, dxIn);
     dx.resize(std::size_t(text.size()));
     const std::uint32_t n = std::uint32_t(text.size());
     const std::uint32_t offString = 76;
@@ -503,10 +442,7 @@ void EmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
     m_out.u32(offString);
     m_out.u32(options & (ETO_OPAQUE | ETO_CLIPPED));
     Rect rr = rect ? *rect : Rect{0, 0, -1, -1};
-    m_out.i32(rr.left);
-    m_out.i32(rr.top);
-    m_out.i32(rr.right);
-    m_out.i32(rr.bottom);
+    putRect(rr);
     m_out.u32(offDx);
     for (QChar c : text)
         m_out.u16(c.unicode());

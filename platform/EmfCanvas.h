@@ -11,6 +11,7 @@
 //   emf.save(path, &error);            // or QByteArray bytes = emf.finish();
 
 #include "platform/Canvas.h"
+#include "platform/MetafileCommon.h"
 #include "platform/Bytes.h"
 
 #include <QByteArray>
@@ -55,15 +56,6 @@ protected:
     TextMetrics doTextMetrics() const override;
 
 private:
-    struct BrushKey {
-        BrushKind kind = BrushKind::Solid;
-        COLORREF color = 0;
-        int hatch = 0;
-        const QImage* pattern = nullptr;
-        COLORREF fore = 0, back = 0; // pattern colours
-        bool operator==(const BrushKey&) const = default;
-    };
-
     std::size_t begin(std::uint32_t type);
     void end(std::size_t at);
     void bounds(std::size_t at, const Rect& deviceBounds);
@@ -82,6 +74,10 @@ private:
     void syncTransform();
     void writeU32Record(std::uint32_t type, std::uint32_t v);
     void writePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& pts);
+    void writeCoordinates(const std::vector<Point>& pts, bool small);
+    void writePolygons(const std::vector<std::vector<Point>>& polys, int grow);
+    void putRect(const Rect& r);
+    void drawBoxShape(std::uint32_t type, const Rect& r);
 
     Size m_size;
     int m_dpi;
@@ -95,7 +91,7 @@ private:
     std::vector<bool> m_used; // handle slots, index 0 is the metafile itself
     std::uint32_t m_penHandle = 0, m_brushHandle = 0, m_fontHandle = 0; // 0: a stock object
     std::optional<Pen> m_pen;
-    std::optional<BrushKey> m_brush;
+    std::optional<mf::BrushKey> m_brush;
     std::shared_ptr<const QImage> m_patternKeep;
     std::optional<Font> m_font;
     std::optional<COLORREF> m_textColor, m_bkColor;

@@ -1,5 +1,7 @@
 #include "platform/MetafileCommon.h"
 
+#include "platform/Fonts.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QRectF>
@@ -429,6 +431,45 @@ QColor ToQColor(COLORREF c)
 {
     c = ResolveColor(c);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+BrushKey BrushKeyOf(const Brush& brush, COLORREF textColor, COLORREF bkColor)
+{
+    BrushKey key{brush.kind, brush.kind == BrushKind::Pattern ? 0 : ResolveColor(brush.color),
+                 brush.kind == BrushKind::Hatch ? brush.hatch : 0, nullptr, 0, 0};
+    if (brush.kind == BrushKind::Pattern) {
+        if (!brush.pattern || brush.pattern->isNull()) {
+            key = BrushKey{BrushKind::Clear};
+        } else {
+            key.pattern = brush.pattern.get();
+            key.fore = ResolveColor(textColor);
+            key.back = ResolveColor(bkColor);
+        }
+    }
+    return key;
+}
+
+int WrittenPenStyle(const Pen& pen)
+{
+    if (pen.width > 1 && pen.style >= psDash && pen.style <= psDashDotDot)
+        return psSolid;
+    return pen.style;
+}
+
+std::vector<Point> CornersOf(const Rect& r)
+{
+    return {Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}};
+}
+
+std::vector<int> CompleteAdvances(const Font& font, int dpi, const QString& text, const std::vector<int>& given)
+{
+    std::vector<int> dx = given;
+    if (dx.size() < std::size_t(text.size())) {
+        std::vector<int> adv = TextMeasurer(font, dpi).advances(text);
+        for (std::size_t i = dx.size(); i < adv.size(); ++i)
+            dx.push_back(adv[i]);
+    }
+    return dx;
 }
 
 } // namespace plat::mf

@@ -7,6 +7,7 @@
 #include "platform/Gdi.h"
 
 #include <QImage>
+#include <optional>
 #include <vector>
 
 namespace plat::mf {
@@ -105,5 +106,39 @@ void FlattenBezier(QPointF p0, QPointF c1, QPointF c2, QPointF p3, std::vector<Q
 std::vector<QPointF> EllipsePoints(const QRectF& r, int segments = 72);
 
 QColor ToQColor(COLORREF c);
+
+// What a writer keeps of the selected brush to know when to make a new one.
+// A pattern brush is written with its two colours fixed: bit 0 takes the text
+// colour and bit 1 the background colour at drawing time.
+struct BrushKey {
+    BrushKind kind = BrushKind::Solid;
+    COLORREF color = 0;
+    int hatch = 0;
+    const QImage* pattern = nullptr;
+    COLORREF fore = 0, back = 0; // pattern colours
+    bool operator==(const BrushKey&) const = default;
+};
+BrushKey BrushKeyOf(const Brush& brush, COLORREF textColor, COLORREF bkColor);
+
+// The pen style written: styled pens wider than one pixel draw solid.
+int WrittenPenStyle(const Pen& pen);
+
+// Whether a state record must be written: true (and `sent` takes `want`)
+// when the value was never sent or differs from what was.
+template <class T, class U>
+bool Changes(std::optional<T>& sent, const U& want)
+{
+    if (sent && *sent == want)
+        return false;
+    sent = want;
+    return true;
+}
+
+// The four corners of r, clockwise from its top left.
+std::vector<Point> CornersOf(const Rect& r);
+
+// The advances of every character of text: the given ones, then the font's
+// own for the characters past them.
+std::vector<int> CompleteAdvances(const Font& font, int dpi, const QString& text, const std::vector<int>& given);
 
 } // namespace plat::mf

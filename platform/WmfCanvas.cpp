@@ -191,9 +191,7 @@ void WmfCanvas::syncPen(const Pen& want)
         return;
     int old = m_em.penSlot;
     int slot = newSlot();
-    int style = want.style;
-    if (want.width > 1 && style >= psDash && style <= psDashDotDot)
-        style = psSolid;
+    const int style = WrittenPenStyle(want);
     COLORREF c = colorOf(want.color);
     // One-pixel pens are written with width 0 (one pixel whatever the
     // mapping), which readers draw with their dash pattern.
@@ -208,17 +206,7 @@ void WmfCanvas::syncPen(const Pen& want)
 
 void WmfCanvas::syncBrush(const Brush& want)
 {
-    BrushKey key{want.kind, want.kind == BrushKind::Pattern ? 0 : colorOf(want.color),
-                 want.kind == BrushKind::Hatch ? want.hatch : 0, nullptr, 0, 0};
-    if (want.kind == BrushKind::Pattern) {
-        if (!want.pattern || want.pattern->isNull()) {
-            key = BrushKey{BrushKind::Clear};
-        } else {
-            key.pattern = want.pattern.get();
-            key.fore = colorOf(textColor());
-            key.back = colorOf(bkColor());
-        }
-    }
+    const BrushKey key = BrushKeyOf(want, textColor(), bkColor());
     if (m_em.brush && *m_em.brush == key)
         return;
     int old = m_em.brushSlot;
@@ -274,14 +262,10 @@ void WmfCanvas::syncFont()
 
 void WmfCanvas::syncText()
 {
-    if (!m_em.textColor || *m_em.textColor != colorOf(textColor())) {
-        m_em.textColor = colorOf(textColor());
+    if (Changes(m_em.textColor, colorOf(textColor())))
         record(META_SETTEXTCOLOR, {std::int16_t(*m_em.textColor & 0xFFFF), std::int16_t(*m_em.textColor >> 16)});
-    }
-    if (!m_em.textAlign || *m_em.textAlign != textAlign()) {
-        m_em.textAlign = textAlign();
+    if (Changes(m_em.textAlign, textAlign()))
         record(META_SETTEXTALIGN, {std::int16_t(*m_em.textAlign), 0});
-    }
 }
 
 void WmfCanvas::syncClip()
@@ -328,18 +312,12 @@ void WmfCanvas::syncClip()
 void WmfCanvas::syncCommon()
 {
     syncClip();
-    if (!m_em.bkMode || *m_em.bkMode != bkMode()) {
-        m_em.bkMode = bkMode();
+    if (Changes(m_em.bkMode, bkMode()))
         record(META_SETBKMODE, {std::int16_t(*m_em.bkMode), 0});
-    }
-    if (!m_em.bkColor || *m_em.bkColor != colorOf(bkColor())) {
-        m_em.bkColor = colorOf(bkColor());
+    if (Changes(m_em.bkColor, colorOf(bkColor())))
         record(META_SETBKCOLOR, {std::int16_t(*m_em.bkColor & 0xFFFF), std::int16_t(*m_em.bkColor >> 16)});
-    }
-    if (!m_em.polyFill || *m_em.polyFill != polyFillMode()) {
-        m_em.polyFill = polyFillMode();
+    if (Changes(m_em.polyFill, polyFillMode()))
         record(META_SETPOLYFILLMODE, {std::int16_t(*m_em.polyFill), 0});
-    }
 }
 
 void WmfCanvas::emitPolyline(const std::vector<QPointF>& pts)
@@ -462,7 +440,7 @@ void WmfCanvas::doRectangle(const Rect& r)
     syncPen(pen());
     syncBrush(brush());
     if (!axisAligned()) {
-        emitPolygons({mapAll({Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}})});
+        emitPolygons({mapAll(CornersOf(r))});
         return;
     }
     QPointF a = map(Point{r.left, r.top}), b = map(Point{r.right, r.bottom});
@@ -502,7 +480,7 @@ void WmfCanvas::doFillRect(const Rect& r, const Brush& b)
     syncCommon();
     syncPen(Pen{psClear, 0, clBlack});
     syncBrush(b);
-    emitPolygons({mapAll({Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}})});
+    emitPolygons({mapAll(CornersOf(r))});
 }
 
 void WmfCanvas::doFillRegion(const Region& rgn, const Brush& b)
@@ -514,7 +492,7 @@ void WmfCanvas::doFillRegion(const Region& rgn, const Brush& b)
     syncBrush(b);
     std::vector<std::vector<QPointF>> polys;
     for (const Rect& r : rgn.rects())
-        polys.push_back(mapAll({Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}}));
+        polys.push_back(mapAll(CornersOf(r)));
     emitPolygons(polys);
 }
 
@@ -546,12 +524,7 @@ void WmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
     syncFont();
     syncText();
     QByteArray bytes = ToWindows1252(text);
-    std::vector<int> dx = dxIn;
-    if (dx.size() < std::size_t(text.size())) {
-        std::vector<int> adv = TextMeasurer(font(), m_dpi).advances(text);
-        for (std::size_t i = dx.size(); i < adv.size(); ++i)
-            dx.push_back(adv[i]);
-    }
+    std::vector<int> dx = CompleteAdvances(font(), m_dpi, text, dxIn);
     dx.resize(std::size_t(bytes.size()), 0);
     const XForm& xf = worldTransform();
     double sx = xf.isIdentity() ? 1.0 : std::hypot(xf.eM11, xf.eM12);

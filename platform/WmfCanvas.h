@@ -14,6 +14,7 @@
 // rectangles, restored when the clip changes.
 
 #include "platform/Canvas.h"
+#include "platform/MetafileCommon.h"
 #include "platform/Bytes.h"
 
 #include <QByteArray>
@@ -55,18 +56,10 @@ protected:
     TextMetrics doTextMetrics() const override;
 
 private:
-    struct BrushKey {
-        BrushKind kind = BrushKind::Solid;
-        COLORREF color = 0;
-        int hatch = 0;
-        const QImage* pattern = nullptr;
-        COLORREF fore = 0, back = 0;
-        bool operator==(const BrushKey&) const = default;
-    };
     struct Emitted {
         std::optional<Pen> pen;
         int penSlot = -1;
-        std::optional<BrushKey> brush;
+        std::optional<mf::BrushKey> brush;
         int brushSlot = -1;
         std::optional<Font> font;
         int fontSlot = -1;

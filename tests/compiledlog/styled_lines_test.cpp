@@ -254,7 +254,7 @@ TEST(StyledLines, RectangleIsOneFigure)
     EXPECT_EQ(c.shapes[1].r.top, 10);
 }
 
-TEST(StyledLines, LineSpecifications)
+TEST(StyledLines, LineStyleTexts)
 {
     struct Case {
         const char* text;

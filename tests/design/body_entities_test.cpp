@@ -2,6 +2,7 @@
 // child order, defaults, and the placeholders.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
@@ -291,14 +292,6 @@ QByteArray ReadData(const char* name)
     QFile f(QStringLiteral(CORVANE_TEST_DATA "/") + QString::fromUtf8(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
 }
 
 } // namespace

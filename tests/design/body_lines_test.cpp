@@ -2,6 +2,7 @@
 // bar's ticks and labels, and tick loops that must end.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/BodyLines.h"
 #include "design/DesignList.h"
@@ -17,23 +18,6 @@
 using namespace designtest;
 
 namespace {
-
-QDomElement SaveOne(TldBase& e, QDomDocument& doc)
-{
-    doc = QDomDocument();
-    QDomElement sec = doc.createElement(QStringLiteral("BODY"));
-    doc.appendChild(sec);
-    e.SaveToXML(sec);
-    return sec.firstChildElement();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
-}
 
 // The texts and the horizontal lines (as "x1-x2@y") a drawing made.
 struct Drawn {

@@ -2,6 +2,7 @@
 // queries over a design.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
@@ -34,14 +35,6 @@ QByteArray ReadAll(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
 }
 
 class DesignFile : public EntityClassesFixture {

@@ -2,6 +2,7 @@
 // placeholders, the legend's sample row and the picture's aspect lock.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/DesignSettings.h"
 #include "design/HeaderItems.h"
@@ -13,34 +14,6 @@
 using namespace designtest;
 
 namespace {
-
-QDomElement ParseElement(QDomDocument& holder, const char* xml)
-{
-    holder = XmlParse(QByteArray(xml), QStringLiteral("test"));
-    return holder.documentElement();
-}
-
-QDomElement SaveOne(TldBase& e, QDomDocument& doc)
-{
-    doc = QDomDocument();
-    QDomElement sec = doc.createElement(QStringLiteral("HEADER_1"));
-    doc.appendChild(sec);
-    e.SaveToXML(sec);
-    return sec.firstChildElement();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
-}
-
-plat::COLORREF Px(plat::BitmapCanvas& c, int x, int y)
-{
-    return c.getPixel(x, y) & 0xFFFFFF;
-}
 
 // A body column of the types a legend describes, with the fields the
 // legend reads.
@@ -90,7 +63,7 @@ TEST(HeaderLine, EndPointsAreSavedAsTheyWereDrawn)
     EXPECT_FALSE(line.descending);
     EXPECT_EQ(line.GetContainerRect(), (plat::Rect{96, 96, 288, 192}));
     QDomDocument doc;
-    const QDomElement e = SaveOne(line, doc);
+    const QDomElement e = SaveOne(line, doc, "HEADER_1");
     EXPECT_EQ(ChildNames(e), (QStringList{"LOCATION", "PEN"}));
     const QDomElement loc = e.firstChildElement();
     EXPECT_EQ(loc.attribute("LEFT"), "1");
@@ -185,13 +158,14 @@ TEST(HeaderItems, ElementsWriteTheirChildrenInOrder)
           "FILLBG", "BACKGROUND"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChildNames(SaveOne(*c.entity, doc)), c.children) << c.entity->ElementName().toStdString();
+        EXPECT_EQ(ChildNames(SaveOne(*c.entity, doc, "HEADER_1")), c.children)
+            << c.entity->ElementName().toStdString();
 
     TldPicture pic(bare.get(), dsHeader1);
     QImage img(4, 2, QImage::Format_ARGB32);
     img.fill(qRgba(10, 20, 30, 255));
     pic.SetPicture(img);
-    EXPECT_EQ(ChildNames(SaveOne(pic, doc)), (QStringList{"LOCATION", "STRETCH", "PICTURE"}));
+    EXPECT_EQ(ChildNames(SaveOne(pic, doc, "HEADER_1")), (QStringList{"LOCATION", "STRETCH", "PICTURE"}));
 }
 
 TEST(HeaderItems, DefaultsOfNewItems)

@@ -2,6 +2,7 @@
 // extra children, the anchored boxes of texts and their placeholders.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/DesignSettings.h"
 #include "design/HeaderTexts.h"
@@ -12,33 +13,6 @@
 
 using namespace designtest;
 
-namespace {
-
-QDomElement SaveOne(TldBase& e, QDomDocument& doc)
-{
-    doc = QDomDocument();
-    QDomElement sec = doc.createElement(QStringLiteral("HEADER_1"));
-    doc.appendChild(sec);
-    e.SaveToXML(sec);
-    return sec.firstChildElement();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
-}
-
-QDomElement Parse(QDomDocument& holder, const char* xml)
-{
-    holder = XmlParse(QByteArray(xml), QStringLiteral("test"));
-    return holder.documentElement();
-}
-
-} // namespace
-
 TEST(HeaderNotes, LineBreaksAreStoredAsSlashStar)
 {
     auto bare = TldController::CreateBare();
@@ -46,7 +20,7 @@ TEST(HeaderNotes, LineBreaksAreStoredAsSlashStar)
     note.SetBoundsFromRect({10, 10, 200, 100});
     note.text = "Drilled by Orrin\r\nLogged by Vell";
     QDomDocument doc;
-    const QDomElement e = SaveOne(note, doc);
+    const QDomElement e = SaveOne(note, doc, "HEADER_1");
     EXPECT_EQ(XmlFindChild(e, u"TEXT").text(), "Drilled by Orrin/*Logged by Vell");
     TldStaticNote back(bare.get(), dsHeader1);
     ASSERT_TRUE(back.LoadFromXML(e));
@@ -55,7 +29,7 @@ TEST(HeaderNotes, LineBreaksAreStoredAsSlashStar)
     // A text keeps "/*" as it is, and paints it.
     TldStaticText text(bare.get(), dsHeader1);
     text.text = "a/*b";
-    const QDomElement t = SaveOne(text, doc);
+    const QDomElement t = SaveOne(text, doc, "HEADER_1");
     EXPECT_EQ(XmlFindChild(t, u"TEXT").text(), "a/*b");
     TldStaticText textBack(bare.get(), dsHeader1);
     ASSERT_TRUE(textBack.LoadFromXML(t));
@@ -71,17 +45,20 @@ TEST(HeaderNotes, ElementsAndTheEditVariantsChildren)
     auto bare = TldController::CreateBare();
     QDomDocument doc;
     TldStaticNote sn(bare.get(), dsHeader1);
-    EXPECT_EQ(ChildNames(SaveOne(sn, doc)),
+    EXPECT_EQ(ChildNames(SaveOne(sn, doc, "HEADER_1")),
               (QStringList{"LOCATION", "BACKGROUND", "FOREGROUND", "TEXT", "FONT", "TEXTALIGN", "OPTIONS", "MARGINS"}));
     TldEditNote en(bare.get(), dsHeader1);
-    EXPECT_EQ(ChildNames(SaveOne(en, doc)), (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
-                                                          "TEXT", "FONT", "TEXTALIGN", "OPTIONS", "MARGINS"}));
+    EXPECT_EQ(ChildNames(SaveOne(en, doc, "HEADER_1")),
+              (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
+                            "TEXT", "FONT", "TEXTALIGN", "OPTIONS", "MARGINS"}));
     TldStaticText st(bare.get(), dsHeader1);
-    EXPECT_EQ(ChildNames(SaveOne(st, doc)), (QStringList{"LOCATION", "BACKGROUND", "FOREGROUND", "TEXT", "FONT",
-                                                          "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
+    EXPECT_EQ(ChildNames(SaveOne(st, doc, "HEADER_1")),
+              (QStringList{"LOCATION", "BACKGROUND", "FOREGROUND", "TEXT", "FONT",
+                            "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
     TldEditText et(bare.get(), dsHeader1);
-    EXPECT_EQ(ChildNames(SaveOne(et, doc)), (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
-                                                          "TEXT", "FONT", "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
+    EXPECT_EQ(ChildNames(SaveOne(et, doc, "HEADER_1")),
+              (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
+                            "TEXT", "FONT", "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
 
     // Defaults of the edit variants.
     EXPECT_EQ(en.text, "<add your text here>");
@@ -96,7 +73,7 @@ TEST(HeaderNotes, ElementsAndTheEditVariantsChildren)
     EXPECT_EQ(sn.margins, (TInchRect{0.05, 0.02, 0.05, 0.02}));
 
     // MARGINS is written like a location with the note's section.
-    const QDomElement margins = XmlFindChild(SaveOne(sn, doc), u"MARGINS");
+    const QDomElement margins = XmlFindChild(SaveOne(sn, doc, "HEADER_1"), u"MARGINS");
     EXPECT_EQ(margins.attribute("LEFT"), "0.05");
     EXPECT_EQ(margins.attribute("TOP"), "0.02");
     EXPECT_EQ(margins.attribute("LOCID"), "1");
@@ -109,18 +86,18 @@ TEST(HeaderNotes, OnlyTheEditVariantsReadNameAndGroup)
     const char* body = R"(<X><ENTNAME>Remarks</ENTNAME><GROUP>Well</GROUP>
         <LOCATION LEFT="0" TOP="0" RIGHT="1" BOTTOM="1" LOCID="1"/></X>)";
     TldStaticNote sn(bare.get(), dsHeader1);
-    ASSERT_TRUE(sn.LoadFromXML(Parse(holder, body)));
+    ASSERT_TRUE(sn.LoadFromXML(ParseElement(holder, body)));
     EXPECT_TRUE(sn.entityName().isEmpty());
     EXPECT_TRUE(sn.group.isEmpty());
     TldEditNote en(bare.get(), dsHeader1);
-    ASSERT_TRUE(en.LoadFromXML(Parse(holder, body)));
+    ASSERT_TRUE(en.LoadFromXML(ParseElement(holder, body)));
     EXPECT_EQ(en.entityName(), "Remarks");
     EXPECT_EQ(en.group, "Well");
     TldStaticText st(bare.get(), dsHeader1);
-    ASSERT_TRUE(st.LoadFromXML(Parse(holder, body)));
+    ASSERT_TRUE(st.LoadFromXML(ParseElement(holder, body)));
     EXPECT_TRUE(st.entityName().isEmpty());
     TldEditText et(bare.get(), dsHeader1);
-    ASSERT_TRUE(et.LoadFromXML(Parse(holder, body)));
+    ASSERT_TRUE(et.LoadFromXML(ParseElement(holder, body)));
     EXPECT_EQ(et.entityName(), "Remarks");
     EXPECT_EQ(et.group, "Well");
 }
@@ -130,7 +107,7 @@ TEST(HeaderNotes, MarginsWithABadAttributeKeepWhatWasRead)
     auto bare = TldController::CreateBare();
     QDomDocument holder;
     TldStaticNote sn(bare.get(), dsHeader1);
-    ASSERT_TRUE(sn.LoadFromXML(Parse(holder, R"(<HEADER_STATIC_NOTE>
+    ASSERT_TRUE(sn.LoadFromXML(ParseElement(holder, R"(<HEADER_STATIC_NOTE>
         <LOCATION LEFT="0" TOP="0" RIGHT="1" BOTTOM="1" LOCID="1"/>
         <MARGINS LEFT="0.25" TOP="x" RIGHT="0.5" BOTTOM="0.5"/></HEADER_STATIC_NOTE>)")));
     EXPECT_EQ(sn.margins.left, 0.25);
@@ -143,7 +120,7 @@ TEST(HeaderTexts, TheLastBackgroundWinsAndForegroundIsNotRead)
     auto bare = TldController::CreateBare();
     QDomDocument holder;
     TldStaticText st(bare.get(), dsHeader1);
-    ASSERT_TRUE(st.LoadFromXML(Parse(holder, R"(<HEADER_STATIC_TEXT>
+    ASSERT_TRUE(st.LoadFromXML(ParseElement(holder, R"(<HEADER_STATIC_TEXT>
         <LOCATION LEFT="1" TOP="1" RIGHT="1" BOTTOM="1" LOCID="2"/>
         <BACKGROUND RED="255" GREEN="0" BLUE="0"/><FOREGROUND RED="0" GREEN="0" BLUE="255"/>
         <BACKGROUND RED="0" GREEN="255" BLUE="0"/></HEADER_STATIC_TEXT>)")));
@@ -151,7 +128,7 @@ TEST(HeaderTexts, TheLastBackgroundWinsAndForegroundIsNotRead)
     EXPECT_EQ(st.foreground(), 0u);
     EXPECT_EQ(st.anchor(), (plat::Point{96, 96}));
     EXPECT_EQ(st.section(), dsHeader2);
-    EXPECT_THROW(st.LoadFromXML(Parse(holder, "<X><ANGLE>ninety</ANGLE></X>")), EConvertError);
+    EXPECT_THROW(st.LoadFromXML(ParseElement(holder, "<X><ANGLE>ninety</ANGLE></X>")), EConvertError);
 }
 
 TEST(HeaderTexts, BoxFollowsAnchorAlignmentAndAngle)
@@ -206,7 +183,7 @@ TEST(HeaderTexts, SavedAsAPointAndRestoredFromIt)
     t.angle = 45;
     t.setAnchorPoint({192, 96});
     QDomDocument doc;
-    const QDomElement e = SaveOne(t, doc);
+    const QDomElement e = SaveOne(t, doc, "HEADER_1");
     const QDomElement loc = XmlFindChild(e, u"LOCATION");
     EXPECT_EQ(loc.attribute("LEFT"), "2");
     EXPECT_EQ(loc.attribute("RIGHT"), "2");

@@ -1,6 +1,7 @@
 // The placeholder painters, to the pixel, and the design preview picture.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr plat::COLORREF kRed = 0x0000FF;
 constexpr plat::COLORREF kGreen = 0x00FF00;
 
-plat::COLORREF Px(plat::BitmapCanvas& c, int x, int y)
-{
-    return c.getPixel(x, y) & 0xFFFFFF;
-}
 } // namespace
 
 TEST(Painters, CurveSymbolsToThePixel)

@@ -2,6 +2,7 @@
 // and placeholders.
 #include <gtest/gtest.h>
 
+#include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/ItemDrawing.h"
 #include "design/TextColumns.h"
@@ -10,32 +11,6 @@
 #include "platform/RecordingCanvas.h"
 
 using namespace designtest;
-
-namespace {
-
-QDomElement SaveOne(TldBase& e, QDomDocument& doc)
-{
-    doc = QDomDocument();
-    QDomElement sec = doc.createElement(QStringLiteral("BODY"));
-    doc.appendChild(sec);
-    e.SaveToXML(sec);
-    return sec.firstChildElement();
-}
-
-QStringList ChildNames(const QDomElement& e)
-{
-    QStringList names;
-    for (const QDomElement& c : XmlChildElements(e))
-        names << c.tagName();
-    return names;
-}
-
-plat::COLORREF Px(plat::BitmapCanvas& c, int x, int y)
-{
-    return c.getPixel(x, y) & 0xFFFFFF;
-}
-
-} // namespace
 
 TEST(TextColumns, ElementsAndDefaults)
 {
