@@ -5,6 +5,7 @@
 #include "compiler/BarAndSymbolHandlers.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompLog.h"
+#include "compiler/CurveScale.h"
 
 #include "design/BarGraphColumns.h"
 #include "foundation/Utils.h"
@@ -15,77 +16,6 @@
 #include <utility>
 
 namespace {
-
-// One entry of a value scale: the depths over which it applies (entry 0,
-// the default, applies wherever no other does) and the values at the
-// column's left and right edges.
-struct TScaleEntry {
-    double upper = 0;
-    double lower = 0;
-    double min = 0;
-    double max = 0;
-};
-using TScaleTable = std::vector<TScaleEntry>;
-
-// The scale table of a column from its user scale-table page: entry 0 is the
-// design scale; every record takes the design's direction; a logarithmic
-// table keeps only records with both values above 0.
-TScaleTable LoadScaleTable(TQNCompLog& c, const QString& title, bool logarithmic, double min, double max)
-{
-    TScaleTable table{TScaleEntry{0, 0, min, max}};
-    std::unique_ptr<TColumnReader> reader = c.Data->OpenColumnData(title, 34);
-    if (!reader)
-        return table;
-    const bool reversed = min > max;
-    QByteArray rec;
-    while (reader->readRecord(colfile::ScaleTableRecord::kSize, rec)) {
-        plat::ByteReader r(rec);
-        const colfile::ScaleTableRecord s = colfile::ScaleTableRecord::decode(r);
-        TScaleEntry e{s.top, s.base, s.left, s.right};
-        if ((reversed && e.min < e.max) || (!reversed && e.min > e.max))
-            std::swap(e.min, e.max);
-        if (logarithmic && !(e.min > 0 && e.max > 0))
-            continue;
-        table.push_back(e);
-    }
-    return table;
-}
-
-// Index of the first entry from 1 on whose depths hold the depth, or 0;
-// true when the index changed.
-bool SelectScaleEntry(const TScaleTable& table, int& index, double depth)
-{
-    int found = 0;
-    for (std::size_t i = 1; i < table.size(); ++i)
-        if (table[i].lower < depth && depth <= table[i].upper) {
-            found = int(i);
-            break;
-        }
-    const bool changed = found != index;
-    index = found;
-    return changed;
-}
-
-// Inches per value unit (per decade on a logarithmic scale) and direction.
-double ScaleFactor(const TScaleEntry& e, bool linear, double width, bool& reversed)
-{
-    reversed = e.min > e.max;
-    if (linear)
-        return plat::CheckedDiv(width, std::fabs(e.max - e.min));
-    return plat::CheckedDiv(width, std::fabs(plat::CheckedLog10(e.max) - plat::CheckedLog10(e.min)));
-}
-
-// The x of a value: a lies at L and b at R in both directions.
-double ScaleValue(bool linear, bool reversed, double f, double a, double b, double l, double r, double v)
-{
-    if (linear)
-        return reversed ? r - (v - b) * f : l + (v - a) * f;
-    if (v <= 0)
-        return reversed ? r : l;
-    if (!reversed)
-        return v < a ? l : l + std::fabs(f * (plat::CheckedLog10(a) - std::log10(v)));
-    return v < b ? r : r - std::fabs(f * (plat::CheckedLog10(b) - std::log10(v)));
-}
 
 // The value text of the interval page in use: the first text is position 2.
 QString ValueText(const colfile::IntervalRow& row, int position)
@@ -148,7 +78,7 @@ void PlotHistogram(TQNCompLog& c, const TldHistogram& e)
         }
         table.push_back(entry);
     } else if (e.scaleMode == 2) {
-        table = LoadScaleTable(c, name, !linear, e.leftValue, e.rightValue);
+        table = LoadScaleTable(*c.Data, name, !linear, e.leftValue, e.rightValue);
     } else {
         table.push_back(TScaleEntry{0, 0, e.leftValue, e.rightValue});
     }
@@ -159,7 +89,8 @@ void PlotHistogram(TQNCompLog& c, const TldHistogram& e)
 
     int current = 0;
     bool reversed = false;
-    double f = ScaleFactor(table[0], linear, right - left, reversed);
+    double f = 0;
+    ComputeScaleFactor(table[0].min, table[0].max, right - left, linear, f, reversed);
 
     TIntervalRows rows(*reader);
     colfile::IntervalRow row;
@@ -187,10 +118,12 @@ void PlotHistogram(TQNCompLog& c, const TldHistogram& e)
             break;
         }
         if (e.scaleMode == 2 && SelectScaleEntry(table, current, t))
-            f = ScaleFactor(table[std::size_t(current)], linear, right - left, reversed);
+            ComputeScaleFactor(table[std::size_t(current)].min, table[std::size_t(current)].max, right - left, linear,
+                               f, reversed);
         const TScaleEntry& en = table[std::size_t(current)];
         TQNCompLog::ClampToRange(v, en.min, en.max);
-        const double x = ScaleValue(linear, reversed, f, en.min, en.max, left, right, v);
+        double x = v;
+        ScaleValue(linear, reversed, f, en.min, en.max, left, right, x);
         if (e.valueColor) {
             c.DrawColorRamp(std::int32_t(e.minColor), std::int32_t(e.maxColor), float(t), float(left), float(b),
                             float(right), float(x), reversed ? 0 : 1);

@@ -106,6 +106,15 @@ std::map<QString, TQNCompLog::THandler>& TQNCompLog::handlers()
 void TQNCompLog::RegisterHandler(const QString& name, THandler handler) { handlers()[name] = std::move(handler); }
 bool TQNCompLog::HasHandler(const QString& name) { return handlers().count(name) != 0; }
 
+bool TQNCompLog::CallHandler(const QString& name, TldBase& entity)
+{
+    auto it = handlers().find(name);
+    if (it == handlers().end())
+        return false;
+    it->second(*this, entity);
+    return true;
+}
+
 void TQNCompLog::RunHandler(const QString& name, TldBase& entity)
 {
     auto it = handlers().find(name);

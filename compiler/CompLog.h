@@ -80,7 +80,7 @@ public:
     virtual void DrawSectionColorRamp(std::uint8_t section, std::int32_t firstColor, std::int32_t lastColor,
                                       const TInchRect& rect, std::uint8_t increasing) = 0;
     virtual void DrawSectionHatch(std::uint8_t section, const TInchRect& rect, std::uint8_t brushStyle,
-                                  plat::COLORREF color, std::int32_t unused, std::uint8_t ignored) = 0;
+                                  plat::COLORREF color, std::int32_t brushColor, std::uint8_t ignored) = 0;
     virtual void AddPoint(float x, float y) = 0;
     virtual void BeginPolygon(std::int32_t i21, std::uint8_t b20, float d4, float d12, plat::COLORREF color) = 0;
     virtual void BeginRampPolygon(std::int32_t firstColor, std::int32_t lastColor, double leftX, double rightX,
@@ -112,7 +112,7 @@ public:
     virtual void DrawRasterSymbol(std::int32_t symbolIndex, const QString& name, double x, double topY,
                                   double bottomY, plat::COLORREF color, plat::COLORREF background,
                                   std::uint8_t frame, float size) = 0;
-    virtual void DrawHatch(std::int32_t brushStyle, std::int32_t unused, float x1, float y1, float x2, float y2,
+    virtual void DrawHatch(std::int32_t brushStyle, std::int32_t brushColor, float x1, float y1, float x2, float y2,
                            plat::COLORREF color, std::uint8_t ignored) = 0;
     virtual void DrawTadpole(plat::COLORREF color, std::uint8_t style, double x, double depth, double size,
                              double azimuth) = 0;
@@ -150,6 +150,10 @@ public:
     using THandler = std::function<void(TQNCompLog&, TldBase&)>;
     static void RegisterHandler(const QString& name, THandler handler);
     static bool HasHandler(const QString& name);
+    // Runs a registered handler on an entity of the handler's own making
+    // (the lithology column's profile curve). Exceptions pass to the caller;
+    // false when no handler of that name is registered.
+    bool CallHandler(const QString& name, TldBase& entity);
     // Runs one column's work; an exception shows its text followed by
     // " - processing " and the entity name and ends only that column.
     void GuardColumn(const TldBase& entity, const std::function<void()>& work);

@@ -3,6 +3,7 @@
 #include "compiler/CompLog.h"
 #include "compiler/CompileSettings.h"
 #include "compiler/CurveScale.h"
+#include "compiler/Worm.h"
 #include "compiledlog/GdObject.h"
 #include "design/CurveColumns.h"
 #include "foundation/DrawRecords.h"
@@ -147,6 +148,7 @@ private:
 
     void buildTable();
     bool loadRows();
+    bool loadTrueDepthRows();
     void linePass();
     void blockPass();
     void symbolPass(bool withLine);
@@ -178,17 +180,46 @@ void TCurvePlot::buildTable()
 
 bool TCurvePlot::loadRows()
 {
-    if (e.trueDepth) {
-        // The true-vertical-depth curve needs the borehole trajectory, which
-        // this build does not have: the column is drawn as a curve without data.
-        StatusMessage(QStringLiteral("Creating the worm and copying to stream..."));
-        return false;
-    }
+    if (e.trueDepth)
+        return loadTrueDepthRows();
     std::unique_ptr<TColumnReader> page = c.Data->OpenColumnData(e.entityName(), 8);
     if (!page)
         return false;
     StatusMessage(QStringLiteral("Copying curve data to stream..."));
     rows = readCurveRows(*page, e.entityName());
+    return true;
+}
+
+bool TCurvePlot::loadTrueDepthRows()
+{
+    StatusMessage(QStringLiteral("Creating the worm and copying to stream..."));
+    std::unique_ptr<TColumnReader> page = c.Data->OpenColumnData(e.entityName(), 7);
+    if (!page)
+        return false;
+    // The trajectory in 100 points from depth 0 down to the log's bottom.
+    TWorm worm(100, 0.0, -c.LogBottom, 0.0, 0.0);
+    LoadTrajectory(worm, *page, e.dipFromVertical);
+    page.reset();
+
+    if (e.scaleMode == 1) {
+        // The plotted values are vertical positions above the elevation, so
+        // the automatic range is taken from them.
+        double lo = std::min(worm.ZMin, 0.0) + c.Elevation;
+        double hi = std::max(worm.ZMax, 0.0) + c.Elevation;
+        if (TBinaryData::NiceRange(lo, hi, e.rightValue < e.leftValue, linear))
+            table = {TScaleEntry{0, 0, lo, hi}};
+    }
+
+    // Rows of (depth, vertical position) in a thousand steps down the log.
+    rows = TCurveRows{};
+    const double step = (c.LogTop - c.LogBottom) / 1000;
+    const int count = step > 0 ? 1001 : 1;
+    rows.values.reserve(std::size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        const double d = i == count - 1 && count > 1 ? c.LogBottom : c.LogTop - i * step;
+        rows.values.push_back(d);
+        rows.values.push_back(worm.MeasuredToVertical(d) + c.Elevation);
+    }
     return true;
 }
 

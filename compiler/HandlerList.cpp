@@ -7,6 +7,7 @@
 
 void RegisterBarAndSymbolHandlers();
 void RegisterCurveHandlers();
+void RegisterLithologyHandlers();
 void RegisterHeaderHandlers();
 
 void RegisterBuiltInHandlers()
@@ -16,6 +17,7 @@ void RegisterBuiltInHandlers()
         // One line per handler file, e.g. RegisterCurveHandlers();
         RegisterBarAndSymbolHandlers();
         RegisterCurveHandlers();
+        RegisterLithologyHandlers();
         RegisterHeaderHandlers();
     });
 }

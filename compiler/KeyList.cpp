@@ -1,5 +1,6 @@
 #include "compiler/KeyList.h"
 
+#include "foundation/PatternLibrary.h"
 #include "platform/Bytes.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
@@ -76,6 +77,24 @@ void TKeyPattern::ParseKey99(const QString& input)
     Border = b.isEmpty() || QStringLiteral("TYty").contains(b[0]);
     LineWidth = intOr(takeField(text), 0);
     Factor = text.isEmpty() ? 1.0 : floatOr(text, 1.0);
+}
+
+void TKeyPattern::GetPatternFill(TPatternFill& fill) const
+{
+    fill.pattern = Pattern;
+    fill.density = Density;
+    fill.background = plat::COLORREF(Background);
+    fill.foreground = plat::COLORREF(Foreground);
+    fill.penWidth = LineWidth;
+}
+
+void TKeyPattern::SetPatternFill(const TPatternFill& fill)
+{
+    Pattern = fill.pattern;
+    Density = fill.density;
+    Background = int(fill.background);
+    Foreground = int(fill.foreground);
+    LineWidth = fill.penWidth;
 }
 
 void TKeyPattern::ParseOldText(const QString& input)

@@ -148,12 +148,15 @@ void TQNLogCompToQNT::DrawSectionColorRamp(std::uint8_t section, std::int32_t fi
 }
 
 void TQNLogCompToQNT::DrawSectionHatch(std::uint8_t section, const TInchRect& rect, std::uint8_t brushStyle,
-                                       plat::COLORREF color, std::int32_t, std::uint8_t ignored)
+                                       plat::COLORREF color, std::int32_t brushColor, std::uint8_t ignored)
 {
+    // The pen (outline) takes the colour; the hatch record carries the
+    // brush's own colour.
     Output->WriteColor(color);
     Output->WritePenWidth(0);
     Output->WritePenStyle(0);
-    Output->WriteSectionHatch(section, brushStyle, color, ignored, rect.left, rect.top, rect.right, rect.bottom);
+    Output->WriteSectionHatch(section, brushStyle, plat::COLORREF(brushColor), ignored, rect.left, rect.top,
+                              rect.right, rect.bottom);
 }
 
 void TQNLogCompToQNT::AddPoint(float x, float y) { Output->WritePoint(x, y); }
@@ -319,13 +322,15 @@ void TQNLogCompToQNT::DrawRasterSymbol(std::int32_t symbolIndex, const QString&,
     Output->WriteRasterSymbol(image, color, x, topY, bottomY, size, background, frame);
 }
 
-void TQNLogCompToQNT::DrawHatch(std::int32_t brushStyle, std::int32_t, float x1, float y1, float x2, float y2,
-                                plat::COLORREF color, std::uint8_t ignored)
+void TQNLogCompToQNT::DrawHatch(std::int32_t brushStyle, std::int32_t brushColor, float x1, float y1, float x2,
+                                float y2, plat::COLORREF color, std::uint8_t ignored)
 {
+    // The pen (outline) takes the colour; the hatch record carries the
+    // brush's own colour.
     Output->WriteColor(color);
     Output->WritePenWidth(0);
     Output->WritePenStyle(0);
-    Output->WriteHatch(std::uint8_t(brushStyle), color, x1, y1, x2, y2, ignored);
+    Output->WriteHatch(std::uint8_t(brushStyle), plat::COLORREF(brushColor), x1, y1, x2, y2, ignored);
 }
 
 void TQNLogCompToQNT::DrawTadpole(plat::COLORREF color, std::uint8_t style, double x, double depth, double size,

@@ -34,7 +34,7 @@ public:
     void DrawSectionColorRamp(std::uint8_t section, std::int32_t firstColor, std::int32_t lastColor,
                               const TInchRect& rect, std::uint8_t increasing) override;
     void DrawSectionHatch(std::uint8_t section, const TInchRect& rect, std::uint8_t brushStyle, plat::COLORREF color,
-                          std::int32_t unused, std::uint8_t ignored) override;
+                          std::int32_t brushColor, std::uint8_t ignored) override;
     void AddPoint(float x, float y) override;
     void BeginPolygon(std::int32_t i21, std::uint8_t b20, float d4, float d12, plat::COLORREF color) override;
     void BeginRampPolygon(std::int32_t firstColor, std::int32_t lastColor, double leftX, double rightX,
@@ -62,7 +62,7 @@ public:
                           float size) override;
     void DrawRasterSymbol(std::int32_t symbolIndex, const QString& name, double x, double topY, double bottomY,
                           plat::COLORREF color, plat::COLORREF background, std::uint8_t frame, float size) override;
-    void DrawHatch(std::int32_t brushStyle, std::int32_t unused, float x1, float y1, float x2, float y2,
+    void DrawHatch(std::int32_t brushStyle, std::int32_t brushColor, float x1, float y1, float x2, float y2,
                    plat::COLORREF color, std::uint8_t ignored) override;
     void DrawTadpole(plat::COLORREF color, std::uint8_t style, double x, double depth, double size,
                      double azimuth) override;

@@ -195,6 +195,10 @@ QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStr
             const TPenRecord& p = Get<T, TPenRecord>(obj, def);
             return QStringLiteral("%1/%2/%3").arg(p.style).arg(p.width).arg(std::int32_t(p.color));
         }
+        case TFieldKind::Brush:
+            return QVariant::fromValue(Get<T, TBrushSpec>(obj, def));
+        case TFieldKind::Font:
+            return QVariant::fromValue(Get<T, TFontSpec>(obj, def));
         default:
             return {};
         }

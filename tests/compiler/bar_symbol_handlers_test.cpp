@@ -164,7 +164,7 @@ TEST(BarGraphColumn, BarsFollowTheScale)
         ASSERT_EQ(bars.size(), 1u) << c.what;
         // FillHatch(style, colour, x1, y1, x2, y2, byte): from the base up to the top.
         EXPECT_EQ(bars[0].args[0], "6") << c.what;
-        EXPECT_EQ(bars[0].args[1], QString::number(0x0000FF)) << c.what;
+        EXPECT_EQ(bars[0].args[1], QString::number(0x00FF00)) << c.what; // the brush's colour; the pen outlines
         EXPECT_NEAR(bars[0].num(2), c.x1, kTol) << c.what;
         EXPECT_NEAR(bars[0].num(3), -20, kTol) << c.what;
         EXPECT_NEAR(bars[0].num(4), c.x2, kTol) << c.what;

@@ -673,3 +673,147 @@ TEST_F(CurveColumn, CrossPlotWithoutItsSecondCurveKeepsAnEmptyRun)
     expectPoints(fills[0]->runs[0], {{1, 0}, {1 + 4.0 / 90, 0}, {1 + 154.0 / 90, -10}, {1, -10}, {1, 0}}, "curve 1");
     EXPECT_TRUE(fills[0]->runs[1].empty());
 }
+
+// ---------------------------------------------------------------------------
+// True vertical depth
+
+TEST_F(CurveColumn, TrueDepthCurveFollowsTheTrajectory)
+{
+    // A vertical hole (dips measured from the vertical) on an automatic
+    // scale, and a hole inclined 60 degrees below the horizontal throughout.
+    TldCurve& vertical = addCurve("VERT");
+    vertical.trueDepth = true;
+    vertical.dipFromVertical = true;
+    vertical.scaleMode = 1;
+    TldCurve& slanted = addCurve("SLANT", 3, 5);
+    slanted.trueDepth = true;
+    slanted.leftValue = -100;
+    slanted.rightValue = 100;
+    TldCurve& none = addCurve("NONE", 5, 7);
+    none.trueDepth = true;
+    none.legend.enabled = true;
+    const auto calls = compile("SETUP:\t0\t-200\t1000\t2000\t30\n"
+                               "ORIENTATION:\tVERT\n-10\t0\t0\n-200\t0\t0\nEND-DATA:\n"
+                               "ORIENTATION:\tSLANT\n0\t0\t-60\n-200\t0\t-60\n" + kEnd);
+    const auto runs = ofKind(calls, "DrawLineRun");
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<Segment> vert, slant;
+    int run = 0;
+    for (const Call& c : calls) {
+        if (c.op == "DrawLineRun")
+            ++run;
+        else if (c.op == "DrawLine" && run > 0)
+            (run == 1 ? vert : slant).push_back({c.num(0), c.num(1), c.num(2), c.num(3)});
+    }
+    // A thousand steps from the top to the bottom of the log.
+    ASSERT_EQ(vert.size(), 1000u);
+    ASSERT_EQ(slant.size(), 1000u);
+    // Vertical: the value is the depth above the elevation, 30 down to
+    // -170, on the automatic range of those values, -250..50.
+    EXPECT_NEAR(vert.front().x1, 1 + 280.0 * 2 / 300, 1e-9);
+    EXPECT_NEAR(vert.back().x2, 1 + 80.0 * 2 / 300, 1e-9);
+    EXPECT_NEAR(vert.back().y2, -200, 1e-9);
+    EXPECT_NEAR(vert[499].y2, -100, 1e-9);
+    EXPECT_NEAR(vert[499].x2, 1 + 180.0 * 2 / 300, 1e-9);
+    // 60 degrees: 200 along the hole is 173.2 down.
+    EXPECT_NEAR(slant.front().x1, 3 + 130.0 / 100, 1e-9);
+    EXPECT_NEAR(slant.front().y1, 0, 1e-9);
+    EXPECT_NEAR(slant.back().x2, 3 + (100 + 30 - 200 * std::sqrt(3.0) / 2) / 100, 1e-6);
+    // Without an orientation page the column has no curve, only its labels.
+    EXPECT_FALSE(labelDepths(calls).empty());
+}
+
+// ---------------------------------------------------------------------------
+// The sample's curves on a page
+
+#include "compiledlog/CorvObject.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// Compiles the sample borehole with a design and renders its first page.
+QImage renderSample(const QString& designFile, const QString& folder, const QString& name)
+{
+    const QString out = folder + "/" + name + ".qnt";
+    TCompileOutcome r =
+        CompileDataFile(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), out, designFile);
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    corv_object renderer;
+    renderer.FileName = out;
+    return renderer.RenderPage(0, 150, false);
+}
+
+// True when a pixel of the colour lies within a few pixels of (x, y).
+bool colourNear(const QImage& page, int x, int y, QRgb colour, int reach = 3)
+{
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (page.valid(x + dx, y + dy) && page.pixel(x + dx, y + dy) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(CurveColumnPage, SampleGammaAndResistivityCurvesOnThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+    gLogSettings.CompileScale = 20; // the sample's 100 m on one page
+    gLogSettings.CompilePositiveDepth = false;
+    const int dpi = 150;
+    const QImage page = renderSample(gLogSettings.FilesFormat, dir.path(), "plain");
+    ASSERT_FALSE(page.isNull());
+    // GAMMA (3.6 to 5.0, linear 0 to 150) and RESISTIVITY (5.0 to 6.4,
+    // logarithmic 1 to 1000), kept for a look.
+    page.copy(QRect(int(3.5 * dpi), 0, int(3.0 * dpi), page.height()))
+        .save(QStringLiteral(CORVANE_BINARY_DIR "/sample_curve_columns.png"));
+
+    // The body's top: the first black row in the middle of the GAMMA column.
+    const QRgb black = qRgb(0, 0, 0), blue = qRgb(0, 0, 255);
+    const int xMid = int(4.3 * dpi);
+    int top = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y)
+        if (page.pixel(xMid, y) == black)
+            top = y;
+    ASSERT_GE(top, 0);
+    auto yOf = [&](double depth) { return top + int(std::lround(-depth / 20 * dpi)); };
+    auto xOf = [&](double inches) { return int(std::lround(inches * dpi)); };
+    // Rows of the sample: GAMMA 48.53 at -1, RESISTIVITY 62.94 at -5.
+    EXPECT_TRUE(colourNear(page, xOf(3.6 + 48.53 / 150 * 1.4), yOf(-1), blue));
+    EXPECT_TRUE(colourNear(page, xOf(5.0 + std::log10(62.94) * 1.4 / 3), yOf(-5), blue));
+    // Nothing of the curves lies left of the GAMMA column.
+    for (int y = yOf(0); y < yOf(-100); ++y)
+        EXPECT_NE(page.pixel(xOf(3.5), y), blue) << y;
+
+    // The same curves filled with markers and value labels every 25 m, the
+    // resistivity labels turned.
+    QString design;
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
+    const int gamma = int(design.indexOf("<ENTNAME>GAMMA</ENTNAME>"));
+    const int res = int(design.indexOf("<ENTNAME>RESISTIVITY</ENTNAME>"));
+    ASSERT_GT(gamma, 0);
+    ASSERT_GT(res, gamma);
+    QString styled = design.left(res);
+    QString rest = design.mid(res);
+    styled.replace(styled.indexOf("<STYLE>0</STYLE>", gamma), 16, "<STYLE>5</STYLE>");
+    styled.replace(styled.indexOf("<ENABLED>false</ENABLED>", gamma), 24, "<ENABLED>true</ENABLED>");
+    styled.replace(styled.indexOf("<INTERVAL>100</INTERVAL>", gamma), 24, "<INTERVAL>25</INTERVAL>");
+    rest.replace(rest.indexOf("<ENABLED>false</ENABLED>"), 24, "<ENABLED>true</ENABLED>");
+    rest.replace(rest.indexOf("<INTERVAL>100</INTERVAL>"), 24, "<INTERVAL>25</INTERVAL>");
+    rest.replace(rest.indexOf("<ANGLE>0</ANGLE>"), 16, "<ANGLE>-90</ANGLE>");
+    const QString styledFile = dir.filePath("styled.ldfx");
+    {
+        QFile f(styledFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((styled + rest).toUtf8());
+    }
+    const QImage filled = renderSample(styledFile, dir.path(), "styled");
+    ASSERT_FALSE(filled.isNull());
+    filled.copy(QRect(int(3.5 * dpi), 0, int(3.0 * dpi), filled.height()))
+        .save(QStringLiteral(CORVANE_BINARY_DIR "/sample_curve_columns_filled.png"));
+    // The red fill runs from the left edge to the curve.
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_TRUE(colourNear(filled, xOf(3.6 + 20.0 / 150 * 1.4), yOf(-1.1), red, 0));
+    EXPECT_FALSE(colourNear(filled, xOf(3.6 + 120.0 / 150 * 1.4), yOf(-1.1), red, 0));
+}
