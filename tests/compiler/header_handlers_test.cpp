@@ -560,9 +560,13 @@ TEST_F(HeaderCompile, BarGraphLegendRampIsOutlinedWithSectionLines)
     const QStringList calls = compile(kLog35);
     EXPECT_EQ(starting(calls, QStringLiteral("FillSectionColorRamp")).size(), 1);
     EXPECT_TRUE(starting(calls, QStringLiteral("DrawRectOutline")).isEmpty());
+    // A hatched bar graph: the pen in the bar's pen colour, the hatch in its
+    // brush style and colour.
     const QStringList hatches = starting(calls, QStringLiteral("FillSectionHatch"));
     ASSERT_EQ(hatches.size(), 1);
-    EXPECT_TRUE(hatches[0].startsWith(QStringLiteral("FillSectionHatch(1, 4, 255, 1, ")));
+    EXPECT_TRUE(hatches[0].startsWith(QStringLiteral("FillSectionHatch(1, 4, 65535, 1, "))) << hatches[0].toStdString();
+    const int at = calls.indexOf(hatches[0]);
+    EXPECT_EQ(calls[at - 3], QStringLiteral("SetDrawColor(255)"));
 }
 
 TEST_F(HeaderCompile, PageWithHeaderItemsAndScaleBarRenders)
@@ -617,4 +621,41 @@ TEST_F(HeaderCompile, PageWithHeaderItemsAndScaleBarRenders)
     };
     EXPECT_TRUE(darkIn(QRect(48, 24, 300, 24)));   // the title
     EXPECT_TRUE(darkIn(QRect(60, 300, 36, 400)));  // scale labels left of the bar
+}
+
+TEST_F(HeaderCompile, CrossPlotLegendMatchesEitherCurve)
+{
+    auto* cross = add<TldCrossFill>(dsBody, {2, 0, 3.5, 1});
+    cross->curve1.name = QStringLiteral("NEUTRON");
+    cross->curve1.leftValue = 0.45;
+    cross->curve1.rightValue = -0.15;
+    cross->curve2.name = QStringLiteral("DENSITY");
+    cross->curve2.leftValue = 1.95;
+    cross->curve2.rightValue = 2.95;
+    cross->curve2.line = true;
+    cross->curve2.pen = MakePen(2, 0x0000FF, 1);
+    auto* legend = add<TldLegend>(dsHeader1, {2, 1, 3.5, 1.75});
+    legend->setEntityName(QStringLiteral("Density"));
+    legend->decimals = 2;
+    legend->text1.clear();
+    legend->text2.clear();
+    legend->border = false;
+    legend->setFillBackground(true);
+    legend->setBackground(0x00FFFF);
+    const QStringList calls = compile(kLog35);
+    QStringList values;
+    for (const QString& b : starting(calls, QStringLiteral("DrawSectionTextBox")))
+        values << b.section(QLatin1Char('"'), 1, 1);
+    EXPECT_EQ(values, (QStringList{"1.95", "2.95"})) << values.join(' ').toStdString();
+    // Without a border, the filled box with a pen of its own colour.
+    EXPECT_EQ(starting(calls, QStringLiteral("FillSectionRect")),
+              QStringList{QStringLiteral("FillSectionRect(65535, 1, 2, 1, 3.5, 1.75)")});
+    // The sample: the matching curve's line across the middle of the third row.
+    const double inset = 1.0 / 24, row = (0.75 - 2 * inset) / 3;
+    const double top = 1 + inset + 2 * row + inset, bottom = 1.75 - 2 * inset;
+    const int at = calls.indexOf(QRegularExpression(QStringLiteral("DrawSectionLine\\(1, 2\\.04.*")));
+    ASSERT_GE(at, 3);
+    EXPECT_EQ(calls[at - 3], QStringLiteral("SetPenStyle(2)"));
+    EXPECT_TRUE(near(numbers(calls[at]), {1, 2 + inset, (top + bottom) / 2, 3.5 - inset, (top + bottom) / 2}))
+        << calls[at].toStdString();
 }
