@@ -339,6 +339,8 @@ private:
     // A zero word, the byte count (four bytes) and the bytes of an embedded
     // header picture.
     void appendCountedBytes(const QByteArray& bytes);
+    void writeSectionTextRecord(std::uint16_t tag, int room, std::int32_t ignored, std::int32_t angle, double x,
+                                double y, const QString& text, std::uint8_t section);
     void writeColoredPattern(std::uint16_t tag, std::optional<std::uint8_t> section, std::int32_t pattern,
                              std::int32_t penWidth, double x1, double y1, double x2, double y2, double scaleX,
                              double scaleY, plat::COLORREF background, plat::COLORREF foreground, std::uint8_t inset);

@@ -71,6 +71,19 @@ QByteArray ZeroTerminated(const QByteArray& text)
     return b;
 }
 
+// The fields symbol records start with: position, an unused double, the
+// symbol number, its width and a height (or the interval's bottom).
+void PutSymbolFields(PayloadOut& p, std::uint16_t symbol, double x, double y, double ignored16, double width,
+                     double heightOrBottom)
+{
+    p.f64(0, x);
+    p.f64(8, y);
+    p.f64(16, ignored16);
+    p.u16(24, symbol);
+    p.f64(26, width);
+    p.f64(34, heightOrBottom);
+}
+
 // The two corners most drawing records start with: four doubles from `at`.
 void PutCorners(PayloadOut& p, int at, double x1, double y1, double x2, double y2)
 {
@@ -707,12 +720,7 @@ void gd_object::WriteVectorSymbol(std::uint16_t symbol, double x, double y, doub
         }
     } else {
         PayloadOut p(50);
-        p.f64(0, x);
-        p.f64(8, y);
-        p.f64(16, ignored16);
-        p.u16(24, symbol);
-        p.f64(26, width);
-        p.f64(34, height);
+        PutSymbolFields(p, symbol, x, y, ignored16, width, height);
         p.f64(42, ignored42);
         writeFixed(qnt::tagVectorSymbol, p.data(), p.length());
     }
@@ -742,12 +750,7 @@ void gd_object::WriteSymbolInInterval(std::uint16_t symbol, double x, double top
             WriteLine(x + s.x1 * width / 20, mid + (s.y1 - c) * f, 0, x + s.x2 * width / 20, mid + (s.y2 - c) * f, 0);
     } else {
         PayloadOut p(50);
-        p.f64(0, x);
-        p.f64(8, topY);
-        p.f64(16, ignored16);
-        p.u16(24, symbol);
-        p.f64(26, width);
-        p.f64(34, bottomY);
+        PutSymbolFields(p, symbol, x, topY, ignored16, width, bottomY);
         writeFixed(qnt::tagSymbolInInterval, p.data(), p.length());
     }
     extendX(x, x + width);
@@ -795,28 +798,28 @@ void gd_object::WriteSectionTextBox(std::uint8_t section, std::int32_t formatFla
 void gd_object::WriteSectionText(std::int32_t ignored, std::int32_t angle, double x, double y, const QString& text,
                                  std::uint8_t section)
 {
-    PayloadOut p(86);
-    p.f64(0, x);
-    p.f64(8, y);
-    p.i32(16, ignored);
-    p.i32(20, angle);
-    p.str(24, 60, text);
-    p.u8(85, section);
-    writeFixed(qnt::tagSectionText, p.data(), p.length());
-    extendX(x);
+    writeSectionTextRecord(qnt::tagSectionText, 60, ignored, angle, x, y, text, section);
 }
 
 void gd_object::WriteSectionLongText(std::int32_t ignored, std::int32_t angle, double x, double y,
                                      const QString& text, std::uint8_t section)
 {
-    PayloadOut p(146);
+    writeSectionTextRecord(qnt::tagSectionLongText, 120, ignored, angle, x, y, text, section);
+}
+
+// SectionText and SectionLongText differ only in the text's room; the
+// section byte follows the text.
+void gd_object::writeSectionTextRecord(std::uint16_t tag, int room, std::int32_t ignored, std::int32_t angle, double x,
+                                       double y, const QString& text, std::uint8_t section)
+{
+    PayloadOut p(26 + room);
     p.f64(0, x);
     p.f64(8, y);
     p.i32(16, ignored);
     p.i32(20, angle);
-    p.str(24, 120, text);
-    p.u8(145, section);
-    writeFixed(qnt::tagSectionLongText, p.data(), p.length());
+    p.str(24, room, text);
+    p.u8(25 + room, section);
+    writeFixed(tag, p.data(), p.length());
     extendX(x);
 }
 
@@ -948,12 +951,7 @@ void gd_object::WriteSectionSymbol(std::uint16_t symbol, std::uint8_t section, d
         }
     } else {
         PayloadOut p(51);
-        p.f64(0, x);
-        p.f64(8, y);
-        p.f64(16, ignored16);
-        p.u16(24, symbol);
-        p.f64(26, width);
-        p.f64(34, height);
+        PutSymbolFields(p, symbol, x, y, ignored16, width, height);
         p.f64(42, ignored42);
         p.u8(50, section);
         writeFixed(qnt::tagSectionSymbol, p.data(), p.length());

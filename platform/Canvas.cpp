@@ -37,66 +37,42 @@ Canvas::~Canvas() = default;
 
 Pen Canvas::setPen(const Pen& p)
 {
-    Pen old = m_state.pen;
-    m_state.pen = p;
-    stateChanged(StateChange::Pen);
-    return old;
+    return replaceState(m_state.pen, p, StateChange::Pen);
 }
 
 Brush Canvas::setBrush(const Brush& b)
 {
-    Brush old = m_state.brush;
-    m_state.brush = b;
-    stateChanged(StateChange::Brush);
-    return old;
+    return replaceState(m_state.brush, b, StateChange::Brush);
 }
 
 Font Canvas::setFont(const Font& f)
 {
-    Font old = m_state.font;
-    m_state.font = f;
-    stateChanged(StateChange::Font);
-    return old;
+    return replaceState(m_state.font, f, StateChange::Font);
 }
 
 COLORREF Canvas::setTextColor(COLORREF c)
 {
-    COLORREF old = m_state.textColor;
-    m_state.textColor = c;
-    stateChanged(StateChange::TextColor);
-    return old;
+    return replaceState(m_state.textColor, c, StateChange::TextColor);
 }
 
 COLORREF Canvas::setBkColor(COLORREF c)
 {
-    COLORREF old = m_state.bkColor;
-    m_state.bkColor = c;
-    stateChanged(StateChange::BkColor);
-    return old;
+    return replaceState(m_state.bkColor, c, StateChange::BkColor);
 }
 
 int Canvas::setBkMode(int mode)
 {
-    int old = m_state.bkMode;
-    m_state.bkMode = mode;
-    stateChanged(StateChange::BkMode);
-    return old;
+    return replaceState(m_state.bkMode, mode, StateChange::BkMode);
 }
 
 unsigned Canvas::setTextAlign(unsigned flags)
 {
-    unsigned old = m_state.textAlign;
-    m_state.textAlign = flags;
-    stateChanged(StateChange::TextAlign);
-    return old;
+    return replaceState(m_state.textAlign, flags, StateChange::TextAlign);
 }
 
 int Canvas::setPolyFillMode(int mode)
 {
-    int old = m_state.polyFillMode;
-    m_state.polyFillMode = mode;
-    stateChanged(StateChange::PolyFillMode);
-    return old;
+    return replaceState(m_state.polyFillMode, mode, StateChange::PolyFillMode);
 }
 
 Point Canvas::moveTo(int x, int y)

@@ -156,6 +156,16 @@ protected:
     virtual TextMetrics doTextMetrics() const = 0;
 
 private:
+    // Puts `value` in a state field, tells the back end, and returns the old value.
+    template <class T>
+    T replaceState(T& field, const T& value, StateChange what)
+    {
+        T old = field;
+        field = value;
+        stateChanged(what);
+        return old;
+    }
+
     State m_state;
     std::vector<State> m_saved;
 };

@@ -19,6 +19,9 @@ constexpr double kMin16 = -32768.0, kMax16 = 32767.0;
 COLORREF colorOf(COLORREF c) { return ResolveColor(c); }
 
 std::int16_t s16(double v) { return std::int16_t(std::clamp(std::lround(v), -32768L, 32767L)); }
+// A 32-bit value (a colour, a raster operation) as two parameter words.
+std::int16_t lowWord(std::uint32_t v) { return std::int16_t(v & 0xFFFF); }
+std::int16_t highWord(std::uint32_t v) { return std::int16_t(v >> 16); }
 bool in16(double v) { return v >= kMin16 - 0.5 && v < kMax16 + 0.5; }
 
 // Liang-Barsky: cuts the segment a-b to the 16-bit box; false when nothing is left.
@@ -263,7 +266,7 @@ void WmfCanvas::syncFont()
 void WmfCanvas::syncText()
 {
     if (Changes(m_em.textColor, colorOf(textColor())))
-        record(META_SETTEXTCOLOR, {std::int16_t(*m_em.textColor & 0xFFFF), std::int16_t(*m_em.textColor >> 16)});
+        record(META_SETTEXTCOLOR, {lowWord(*m_em.textColor), highWord(*m_em.textColor)});
     if (Changes(m_em.textAlign, textAlign()))
         record(META_SETTEXTALIGN, {std::int16_t(*m_em.textAlign), 0});
 }
@@ -315,7 +318,7 @@ void WmfCanvas::syncCommon()
     if (Changes(m_em.bkMode, bkMode()))
         record(META_SETBKMODE, {std::int16_t(*m_em.bkMode), 0});
     if (Changes(m_em.bkColor, colorOf(bkColor())))
-        record(META_SETBKCOLOR, {std::int16_t(*m_em.bkColor & 0xFFFF), std::int16_t(*m_em.bkColor >> 16)});
+        record(META_SETBKCOLOR, {lowWord(*m_em.bkColor), highWord(*m_em.bkColor)});
     if (Changes(m_em.polyFill, polyFillMode()))
         record(META_SETPOLYFILLMODE, {std::int16_t(*m_em.polyFill), 0});
 }
@@ -507,7 +510,7 @@ void WmfCanvas::doSetPixel(int x, int y, COLORREF c)
     }
     syncCommon();
     c = colorOf(c);
-    record(META_SETPIXEL, {std::int16_t(c & 0xFFFF), std::int16_t(c >> 16), s16(p.y()), s16(p.x())});
+    record(META_SETPIXEL, {lowWord(c), highWord(c), s16(p.y()), s16(p.x())});
 }
 
 void WmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
@@ -588,7 +591,7 @@ void WmfCanvas::doStretchDraw(const Rect& destIn, const QImage& pictureIn, const
     }
     Dib dib = EncodeDib(picture);
     record(META_STRETCHDIB,
-           {std::int16_t(SRCCOPY & 0xFFFF), std::int16_t(SRCCOPY >> 16), 0, s16(picture.height()), s16(picture.width()), 0, 0,
+           {lowWord(SRCCOPY), highWord(SRCCOPY), 0, s16(picture.height()), s16(picture.width()), 0, 0,
             s16(d.height()), s16(d.width()), s16(d.top()), s16(d.left())},
            dib.info + dib.bits);
 }

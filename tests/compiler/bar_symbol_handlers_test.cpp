@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
+
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BarAndSymbolHandlers.h"
 #include "compiler/BinaryData.h"
@@ -22,18 +24,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-namespace {
+using compilertest::NewDevice;
+using compilertest::PlayStream;
 
-std::unique_ptr<TRecordingDevice> NewDevice()
-{
-    auto dev = std::make_unique<TRecordingDevice>();
-    TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
-    SetDeviceSettingsProvider([s] { return s; });
-    dev->NewFile();
-    SetDeviceSettingsProvider(nullptr);
-    return dev;
-}
+namespace {
 
 // A played call: its operation and its arguments.
 struct Call {
@@ -77,18 +71,9 @@ struct Harness {
 
     std::vector<Call> played()
     {
-        QString path = dir.filePath(QStringLiteral("log.qnt"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(device->Stream());
-        f.close();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = path;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
+        const auto player = PlayStream(*device, dir.filePath(QStringLiteral("log.qnt")));
         std::vector<Call> out;
-        for (const TRecordedCall& c : player.calls)
+        for (const TRecordedCall& c : player->calls)
             out.push_back({c.op, c.args});
         return out;
     }

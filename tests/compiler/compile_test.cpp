@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
@@ -35,12 +36,7 @@ struct CompileFixture : ::testing::Test {
     }
     QStringList play(const QString& log)
     {
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = log;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
-        return player.callTexts();
+        return compilertest::PlayFile(log)->callTexts();
     }
     QTemporaryDir dir;
 };

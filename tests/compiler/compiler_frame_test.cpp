@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
+
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
@@ -13,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+
+using compilertest::NewDevice;
+using compilertest::PlayStream;
 
 namespace {
 
@@ -39,17 +44,6 @@ private:
     std::map<QString, QVariant> m_fields;
 };
 
-std::unique_ptr<TRecordingDevice> NewDevice()
-{
-    auto dev = std::make_unique<TRecordingDevice>();
-    TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
-    SetDeviceSettingsProvider([s] { return s; });
-    dev->NewFile();
-    SetDeviceSettingsProvider(nullptr);
-    return dev;
-}
-
 // Writes through the compiler into a device, then plays the records back.
 struct Harness {
     Harness()
@@ -64,17 +58,7 @@ struct Harness {
     // The calls the recorded records play back as.
     QStringList played()
     {
-        QString path = dir.filePath(QStringLiteral("log.qnt"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(device->Stream());
-        f.close();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = path;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
-        return player.callTexts();
+        return PlayStream(*device, dir.filePath(QStringLiteral("log.qnt")))->callTexts();
     }
     QStringList playedLines()
     {

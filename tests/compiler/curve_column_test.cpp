@@ -2,6 +2,7 @@
 // designs and checked through the records they leave in the compiled log.
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/CurveScale.h"
@@ -104,13 +105,8 @@ struct CurveColumn : ::testing::Test {
         const QString out = dir.filePath("curve.qnt");
         TCompileOutcome r = CompileDataFile(f.fileName(), out, design);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
-        TRecordingDevice player;
-        player.forwardToBase = false;
-        player.FileName = out;
-        EXPECT_TRUE(player.loadFile());
-        player.PlayCommands();
         std::vector<Call> calls;
-        for (const QString& t : player.callTexts())
+        for (const QString& t : compilertest::PlayFile(out)->callTexts())
             calls.push_back(parseCall(t));
         return calls;
     }

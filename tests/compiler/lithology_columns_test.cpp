@@ -535,3 +535,46 @@ TEST(LithologyColumn, SampleBoreholeShowsItsLithologyAndDescriptions)
     EXPECT_GT(coloured, (page.MapY(-15) - page.MapY(-10)) * (page.MapX(1.55) - page.MapX(0.85)) * 8 / 10);
     EXPECT_GT(inked, 50);
 }
+
+TEST(LithologyColumn, ProfileCurveCutsThePatternsInWhite)
+{
+    RegisterBuiltInHandlers();
+    Harness h;
+    h.addKeyword("sand", 22);
+    h.addPage("LITH", 5, {Lith(0, -20, "sand")});
+    auto row = [](double d, double v) {
+        plat::ByteWriter w;
+        w.f64(d);
+        w.f64(v);
+        return w.data();
+    };
+    h.addPage("GRAIN", 8, {row(0, 20), row(-10, 80), row(-20, 50)}, {}, 2);
+    auto e = lithColumn(1, 2);
+    e->profile = true;
+    e->profileName = "GRAIN";
+    e->profileLeftValue = 100; // "Low to High": 0 at the left edge, 100 at the right
+    e->profileRightValue = 0;
+    PlotLithology(h.compiler, *e);
+    const auto calls = h.played();
+    std::size_t lastPattern = 0, whiteFill = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].op == "FillPatternColored")
+            lastPattern = i;
+        if (calls[i].op == "FillPolygonColor" && calls[i].args[0].toInt() == 0xFFFFFF && !whiteFill)
+            whiteFill = i;
+    }
+    ASSERT_GT(whiteFill, lastPattern);
+    // The polygon runs between the widened left edge and the curve, which
+    // reaches 80 % of the widened column at -10.
+    QString points = calls[whiteFill].args.last();
+    points = points.mid(8, points.size() - 9); // inside "points:[...]"
+    double minX = 1e9, maxX = -1e9;
+    for (const QString& p : points.split("; ")) {
+        const double x = p.section(' ', 0, 0).toDouble();
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
+    const double left = 1 - 1.0 / plat::Screen::pixelsPerInch();
+    EXPECT_NEAR(minX, left, 1e-6);
+    EXPECT_NEAR(maxX, left + 0.8 * (2 - left), 1e-6);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/Folders.h"
@@ -10,13 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+using testsupport::ReadBytes;
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 class CapturingResponder : public plat::Responder {
 public:
@@ -61,7 +59,7 @@ TEST(ProgramFolders, ExecutionLogIsRewrittenWithItsHeaderAndTakesLines)
 
     LogLine("a line");
     LogLine(QString::fromUtf8("Café"));
-    const QByteArray b = readBytes(log);
+    const QByteArray b = ReadBytes(log);
     EXPECT_TRUE(b.startsWith("Execution Log for Corvane7\r\nVersion=" + QCoreApplication::applicationVersion().toLatin1() + "\r\n"));
     EXPECT_FALSE(b.contains("an older run"));
     const QList<QByteArray> lines = b.split('\n');
@@ -76,7 +74,7 @@ TEST(ProgramFolders, ExecutionLogIsRewrittenWithItsHeaderAndTakesLines)
 
     // Messages answered without a window reach the log too.
     ShowWarning("Disk nearly full");
-    EXPECT_TRUE(readBytes(log).contains("Disk nearly full"));
+    EXPECT_TRUE(ReadBytes(log).contains("Disk nearly full"));
 
     // A log that cannot be written any more raises.
     dir.remove();

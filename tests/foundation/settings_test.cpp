@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Printers.h"
@@ -16,26 +18,11 @@
 
 #include <sys/stat.h>
 
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+using testsupport::InodeOf;
+
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
 
 class CapturingResponder : public plat::Responder {
 public:
@@ -74,12 +61,12 @@ protected:
     void open(const QByteArray& content = QByteArray())
     {
         if (!content.isNull())
-            writeBytes(iniPath(), content);
+            WriteBytes(iniPath(), content);
         OpenSettingsFile();
     }
     QString fileValue(const QString& section, const QString& key)
     {
-        for (const auto& e : testsupport::ReadIniEntries(readBytes(iniPath())))
+        for (const auto& e : testsupport::ReadIniEntries(ReadBytes(iniPath())))
             if (e.section == section && e.key == key)
                 return e.value;
         return QStringLiteral("<missing>");
@@ -92,7 +79,7 @@ TEST_F(SettingsTest, FirstStartWritesEverySectionAndKeyWithItsDefaultInReadingOr
 {
     open();
     EXPECT_EQ(SettingsFileName(), iniPath());
-    const QByteArray bytes = readBytes(iniPath());
+    const QByteArray bytes = ReadBytes(iniPath());
     QStringList sections;
     for (const QString& line : QString::fromLatin1(bytes).split("\r\n"))
         if (line.startsWith('['))
@@ -134,15 +121,15 @@ TEST_F(SettingsTest, SavingWritesTheRecordAndLeavesAnUnchangedFileAlone)
 {
     open();
     SaveSettings();
-    const QByteArray saved = readBytes(iniPath());
+    const QByteArray saved = ReadBytes(iniPath());
     EXPECT_EQ(fileValue("FILES", "Format"), gSamplesFolder + "lithology1.ldfx");
-    const ino_t before = inodeOf(iniPath());
+    const ino_t before = InodeOf(iniPath());
 
     // Loading again and saving changes nothing.
     LoadSettings();
     SaveSettings();
-    EXPECT_EQ(inodeOf(iniPath()), before);
-    EXPECT_EQ(readBytes(iniPath()), saved);
+    EXPECT_EQ(InodeOf(iniPath()), before);
+    EXPECT_EQ(ReadBytes(iniPath()), saved);
 
     gLogSettings.CompileScale = 12.5;
     gLogSettings.CorscopeUnitsPerPage = 37.5;
@@ -242,10 +229,10 @@ TEST_F(SettingsTest, DefaultsFollowEarlierValues)
 TEST_F(SettingsTest, FilesThatExistAreKept)
 {
     const QString design = dir.path() + "/my design.ldfx";
-    writeBytes(design, "x");
+    WriteBytes(design, "x");
     QFile::setPermissions(design, QFile::ReadOwner | QFile::ReadGroup);
     const QString keys = dir.path() + "/words.key";
-    writeBytes(keys, "x");
+    WriteBytes(keys, "x");
     open(QStringLiteral("[FILES]\r\nFormat=%1\r\nKey Words=%2\r\nLast Folder=%3\r\n")
              .arg(design, keys, dir.path() + "/gone")
              .toUtf8());
@@ -298,8 +285,8 @@ TEST_F(SettingsTest, TemporaryFileNames)
     }
 
     EXPECT_EQ(UniqueTempFileName("picture"), gSystemFolder + "pict1.tmp");
-    writeBytes(gSystemFolder + "pict1.tmp", "");
-    writeBytes(gSystemFolder + "pict2.tmp", "");
+    WriteBytes(gSystemFolder + "pict1.tmp", "");
+    WriteBytes(gSystemFolder + "pict2.tmp", "");
     EXPECT_EQ(UniqueTempFileName("picture"), gSystemFolder + "pict3.tmp");
     EXPECT_FALSE(QFile::exists(gSystemFolder + "pict3.tmp"));
     EXPECT_EQ(UniqueTempFileName("ab"), gSystemFolder + "ab1.tmp");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -12,26 +14,11 @@
 
 using plat::IniFile;
 
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+using testsupport::InodeOf;
+
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -43,7 +30,7 @@ protected:
 
 TEST_F(IniFileTest, NamesIgnoreCaseAndBlanksAndQuotes)
 {
-    writeBytes(path(), "; settings\r\n"
+    WriteBytes(path(), "; settings\r\n"
                        "[Main Window]\r\n"
                        "  Page Width  =  8.5  \r\n"
                        "Title=\"  quoted  \"\r\n"
@@ -91,7 +78,7 @@ TEST_F(IniFileTest, TypedReads)
     QByteArray content = "[S]\r\n";
     for (int i = 0; i < int(std::size(cases)); ++i)
         content += "K" + QByteArray::number(i) + "=" + cases[i].text + "\r\n";
-    writeBytes(path(), content);
+    WriteBytes(path(), content);
     IniFile f(path());
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const QString key = QStringLiteral("K%1").arg(i);
@@ -103,7 +90,7 @@ TEST_F(IniFileTest, TypedReads)
 
 TEST_F(IniFileTest, WritesReachTheFileAtOnceInPlaceAndInOrder)
 {
-    writeBytes(path(), "; keep me\r\n"
+    WriteBytes(path(), "; keep me\r\n"
                        "[A]\r\n"
                        "one=1\r\n"
                        "\r\n"
@@ -116,7 +103,7 @@ TEST_F(IniFileTest, WritesReachTheFileAtOnceInPlaceAndInOrder)
     EXPECT_TRUE(f.WriteBool("A", "flag", true));
     EXPECT_TRUE(f.WriteFloat("A", "f", 1000.0));
     EXPECT_TRUE(f.WriteFloat("A", "g", -0.25));
-    EXPECT_EQ(readBytes(path()), QByteArray("; keep me\r\n"
+    EXPECT_EQ(ReadBytes(path()), QByteArray("; keep me\r\n"
                                             "[A]\r\n"
                                             "one=1\r\n"
                                             "Two Words=2\r\n"
@@ -138,13 +125,13 @@ TEST_F(IniFileTest, UnchangedWritesLeaveTheFileAlone)
 {
     IniFile f(path());
     ASSERT_TRUE(f.WriteString("S", "k", "v"));
-    const ino_t before = inodeOf(path());
+    const ino_t before = InodeOf(path());
     ASSERT_NE(before, ino_t(0));
     EXPECT_TRUE(f.WriteString("s", "K", "v"));
-    EXPECT_EQ(inodeOf(path()), before);
+    EXPECT_EQ(InodeOf(path()), before);
     // A real change replaces the file through a temporary file.
     EXPECT_TRUE(f.WriteString("S", "k", "w"));
-    EXPECT_NE(inodeOf(path()), before);
+    EXPECT_NE(InodeOf(path()), before);
 }
 
 TEST_F(IniFileTest, DeferredWritesSaveOnceAtTheEnd)
@@ -157,18 +144,18 @@ TEST_F(IniFileTest, DeferredWritesSaveOnceAtTheEnd)
         EXPECT_FALSE(QFile::exists(path()));
         EXPECT_EQ(f.ReadInteger("S", "b", 0), 2);
     }
-    EXPECT_EQ(readBytes(path()), QByteArray("[S]\r\na=1\r\nb=2\r\n"));
+    EXPECT_EQ(ReadBytes(path()), QByteArray("[S]\r\na=1\r\nb=2\r\n"));
 }
 
 TEST_F(IniFileTest, EraseSectionAndDeleteKey)
 {
-    writeBytes(path(), "[A]\r\na=1\r\nb=2\r\n[B]\r\nc=3\r\n[a]\r\nd=4\r\n");
+    WriteBytes(path(), "[A]\r\na=1\r\nb=2\r\n[B]\r\nc=3\r\n[a]\r\nd=4\r\n");
     IniFile f(path());
     EXPECT_TRUE(f.DeleteKey("A", "B"));
     EXPECT_FALSE(f.ValueExists("A", "b"));
     EXPECT_TRUE(f.EraseSection("a"));
     EXPECT_FALSE(f.SectionExists("A"));
-    EXPECT_EQ(readBytes(path()), QByteArray("[B]\r\nc=3\r\n"));
+    EXPECT_EQ(ReadBytes(path()), QByteArray("[B]\r\nc=3\r\n"));
     EXPECT_EQ(f.ReadSectionValues("B"), QStringList({"c=3"}));
 }
 
@@ -176,10 +163,10 @@ TEST_F(IniFileTest, TextFollowsTheEightBitRule)
 {
     IniFile f(path());
     f.WriteString("S", "name", QString::fromUtf8("Café"));
-    EXPECT_EQ(readBytes(path()), QByteArray("[S]\r\nname=Caf\xE9\r\n"));
+    EXPECT_EQ(ReadBytes(path()), QByteArray("[S]\r\nname=Caf\xE9\r\n"));
     // A character without a Windows-1252 code makes the file UTF-8 with a BOM.
     f.WriteString("S", "greek", QString::fromUtf8("Ωmega"));
-    const QByteArray b = readBytes(path());
+    const QByteArray b = ReadBytes(path());
     EXPECT_TRUE(b.startsWith("\xEF\xBB\xBF[S]\r\n"));
     IniFile g(path());
     EXPECT_EQ(g.ReadString("S", "name", ""), QString::fromUtf8("Café"));
@@ -193,7 +180,7 @@ TEST_F(IniFileTest, ChangesByAnotherProgramAreSeen)
 {
     IniFile f(path());
     f.WriteString("S", "k", "mine");
-    writeBytes(path(), "[S]\r\nk=theirs and longer\r\n");
+    WriteBytes(path(), "[S]\r\nk=theirs and longer\r\n");
     EXPECT_EQ(f.ReadString("S", "k", ""), "theirs and longer");
 }
 
@@ -227,7 +214,7 @@ TEST(Registry, LocalMachineValuesFallBackToTheProgramFolder)
 {
     QTemporaryDir program;
     plat::SetProgramFolder(program.path());
-    writeBytes(program.filePath("Kelvane.ini"), "[Pagenfold14]\r\nFilePath=/opt/shipped/Pagenfold14\r\nOther=1\r\n");
+    WriteBytes(program.filePath("Kelvane.ini"), "[Pagenfold14]\r\nFilePath=/opt/shipped/Pagenfold14\r\nOther=1\r\n");
     {
         plat::RegistryIniFile lm(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
         EXPECT_EQ(lm.ReadString("Pagenfold14", "FilePath", ""), "/opt/shipped/Pagenfold14");
@@ -236,7 +223,7 @@ TEST(Registry, LocalMachineValuesFallBackToTheProgramFolder)
         EXPECT_TRUE(lm.WriteString("Pagenfold14", "FilePath", "/home/me/Pagenfold14"));
         EXPECT_EQ(lm.ReadString("Pagenfold14", "FilePath", ""), "/home/me/Pagenfold14");
         EXPECT_EQ(lm.ReadInteger("Pagenfold14", "Other", 0), 1);
-        EXPECT_EQ(readBytes(program.filePath("Kelvane.ini")),
+        EXPECT_EQ(ReadBytes(program.filePath("Kelvane.ini")),
                   QByteArray("[Pagenfold14]\r\nFilePath=/opt/shipped/Pagenfold14\r\nOther=1\r\n"));
         EXPECT_TRUE(lm.EraseSection("Pagenfold14"));
     }

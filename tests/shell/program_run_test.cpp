@@ -2,6 +2,7 @@
 // SIGTERM or SIGINT.
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
 #include "support/SettingsDefaults.h"
 
 #include <QDir>
@@ -13,15 +14,11 @@
 
 #include <csignal>
 
+using testsupport::ReadBytes;
+
 namespace {
 
 const QString kProgram = QStringLiteral(CORVANE_BINARY_DIR "/bin/Corvane7");
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct RunResult {
     bool started = false;
@@ -60,7 +57,7 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 120000 && p.state() == QProcess::Running) {
-        if (readBytes(log).contains("Setting Window Style")) {
+        if (ReadBytes(log).contains("Setting Window Style")) {
             r.ready = true;
             break;
         }
@@ -100,11 +97,11 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
 
     const QString user = home.path() + "/Documents/Corvane 7";
     const QString ini = user + "/System/Corvane 7.ini";
-    const QByteArray bytes = readBytes(ini);
+    const QByteArray bytes = ReadBytes(ini);
     ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_TRUE(readBytes(user + "/System/Corvane7.LOG").startsWith("Execution Log for Corvane7"));
+    EXPECT_TRUE(ReadBytes(user + "/System/Corvane7.LOG").startsWith("Execution Log for Corvane7"));
     EXPECT_TRUE(QDir(user + "/Samples").exists());
-    EXPECT_EQ(readBytes(home.path() + "/.config/Kelvane/Kelvane.ini"), "[Corvane7]\r\nDesignerVisible=1\r\n");
+    EXPECT_EQ(ReadBytes(home.path() + "/.config/Kelvane/Kelvane.ini"), "[Corvane7]\r\nDesignerVisible=1\r\n");
 
     // Every section and key with its default; the FILES replacements were
     // saved when the window closed.
@@ -128,5 +125,5 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
     EXPECT_TRUE(second.ready);
     EXPECT_EQ(second.status, QProcess::NormalExit) << second.errors.toStdString();
     EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
-    EXPECT_EQ(QString::fromLatin1(readBytes(ini)), QString::fromLatin1(bytes));
+    EXPECT_EQ(QString::fromLatin1(ReadBytes(ini)), QString::fromLatin1(bytes));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 #include "foundation/ProgramFolders.h"
 #include "platform/Registry.h"
 #include "shell/Startup.h"
@@ -9,21 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& b)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList filesIn(const QString& folder)
 {
@@ -44,10 +35,10 @@ protected:
         // A user folder name of this test's own under the documents folder.
         gProductFolderName = QStringLiteral("Corvane 7 test %1").arg(QFileInfo(program.path()).fileName());
         for (const char* f : {"Corvane.Key", "Tarnwick.Pat", "Tarnwick.Sym", "Tarnwick.Rsf", "notes.doc"})
-            writeBytes(program.filePath(QStringLiteral("System/") + f), QByteArray("system ") + f);
+            WriteBytes(program.filePath(QStringLiteral("System/") + f), QByteArray("system ") + f);
         for (const char* f : {"well1.dat", "readme.txt", "core.JPG", "a.enm", "lithology1.ldfx", "old.ldf", "b.bmp",
                               "c.png", "d.las", "skip.xls", "e.pn"})
-            writeBytes(program.filePath(QStringLiteral("Samples/") + f), QByteArray("sample ") + f);
+            WriteBytes(program.filePath(QStringLiteral("Samples/") + f), QByteArray("sample ") + f);
     }
     void TearDown() override
     {
@@ -85,7 +76,7 @@ TEST_F(FirstRunCopyTest, FirstStartCreatesBothFoldersAndCopiesTheShippedKinds)
     EXPECT_EQ(filesIn(gSystemFolder), QStringList({"Corvane.Key", "Tarnwick.Pat", "Tarnwick.Rsf", "Tarnwick.Sym"}));
     EXPECT_EQ(filesIn(gSamplesFolder), QStringList({"a.enm", "b.bmp", "c.png", "core.JPG", "d.las", "lithology1.ldfx",
                                                     "old.ldf", "readme.txt", "well1.dat"}));
-    EXPECT_EQ(readBytes(gSystemFolder + "Tarnwick.Pat"), "system Tarnwick.Pat");
+    EXPECT_EQ(ReadBytes(gSystemFolder + "Tarnwick.Pat"), "system Tarnwick.Pat");
     EXPECT_TRUE(SystemFoldersExist());
     // Copy window lines: the headings, and the files in the masks' order.
     ASSERT_GE(memo.size(), 4);
@@ -103,12 +94,12 @@ TEST_F(FirstRunCopyTest, AnExistingFolderIsNeverRefilled)
 {
     copy();
     // The user changed a library and removed the samples.
-    writeBytes(gSystemFolder + "Tarnwick.Pat", "mine");
+    WriteBytes(gSystemFolder + "Tarnwick.Pat", "mine");
     QFile::remove(gSystemFolder + "Tarnwick.Sym");
     QDir(gSamplesFolder).removeRecursively();
     EXPECT_FALSE(SystemFoldersExist());
     copy();
-    EXPECT_EQ(readBytes(gSystemFolder + "Tarnwick.Pat"), "mine");
+    EXPECT_EQ(ReadBytes(gSystemFolder + "Tarnwick.Pat"), "mine");
     EXPECT_FALSE(QFile::exists(gSystemFolder + "Tarnwick.Sym"));
     EXPECT_EQ(filesIn(gSamplesFolder).size(), 9);
     EXPECT_FALSE(memo.contains("Copying System Files:"));
@@ -116,10 +107,10 @@ TEST_F(FirstRunCopyTest, AnExistingFolderIsNeverRefilled)
 
     // Samples present, System missing: only the system files come.
     QDir(gSystemFolder).removeRecursively();
-    writeBytes(gSamplesFolder + "readme.txt", "edited");
+    WriteBytes(gSamplesFolder + "readme.txt", "edited");
     copy();
     EXPECT_EQ(filesIn(gSystemFolder).size(), 4);
-    EXPECT_EQ(readBytes(gSamplesFolder + "readme.txt"), "edited");
+    EXPECT_EQ(ReadBytes(gSamplesFolder + "readme.txt"), "edited");
     EXPECT_FALSE(memo.contains("Copying Sample Files:"));
 }
 
@@ -129,10 +120,10 @@ TEST(Startup, DesignerVisibleRegistryValue)
     QFile::remove(file);
     // Missing: written as "1", and the designer tab opens.
     EXPECT_TRUE(ReadDesignerVisible());
-    EXPECT_EQ(readBytes(file), "[Corvane7]\r\nDesignerVisible=1\r\n");
-    writeBytes(file, "[Corvane7]\r\nDesignerVisible=0\r\n");
+    EXPECT_EQ(ReadBytes(file), "[Corvane7]\r\nDesignerVisible=1\r\n");
+    WriteBytes(file, "[Corvane7]\r\nDesignerVisible=0\r\n");
     EXPECT_FALSE(ReadDesignerVisible());
-    writeBytes(file, "[Corvane7]\r\nDesignerVisible=7\r\n");
+    WriteBytes(file, "[Corvane7]\r\nDesignerVisible=7\r\n");
     EXPECT_TRUE(ReadDesignerVisible());
     // Unreadable store: the designer tab opens.
     QFile::remove(file);

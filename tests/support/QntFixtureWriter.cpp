@@ -635,24 +635,23 @@ QntFixtureWriter& QntFixtureWriter::sectionRect(double x1, double y1, double x2,
 QntFixtureWriter& QntFixtureWriter::sectionText(double x, double y, std::int32_t ignored, std::int32_t angle,
                                                 const QString& text, std::uint8_t section)
 {
-    return rec(102, 86, [&](W& w) {
-        w.f64(x);
-        w.f64(y);
-        w.i32(ignored);
-        w.i32(angle);
-        str(w, 60, text);
-        w.u8(section);
-    });
+    return sectionTextRecord(102, 60, x, y, ignored, angle, text, section);
 }
 QntFixtureWriter& QntFixtureWriter::sectionLongText(double x, double y, std::int32_t ignored, std::int32_t angle,
                                                     const QString& text, std::uint8_t section)
 {
-    return rec(1020, 146, [&](W& w) {
+    return sectionTextRecord(1020, 120, x, y, ignored, angle, text, section);
+}
+QntFixtureWriter& QntFixtureWriter::sectionTextRecord(std::uint16_t tag, int room, double x, double y,
+                                                      std::int32_t ignored, std::int32_t angle, const QString& text,
+                                                      std::uint8_t section)
+{
+    return rec(tag, 26 + room, [&](W& w) {
         w.f64(x);
         w.f64(y);
         w.i32(ignored);
         w.i32(angle);
-        str(w, 120, text);
+        str(w, room, text);
         w.u8(section);
     });
 }

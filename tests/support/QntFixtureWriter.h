@@ -207,6 +207,8 @@ private:
     // Writes one record whose payload `fill` writes; the payload must come to
     // exactly `length` bytes.
     QntFixtureWriter& rec(std::uint16_t tag, int length, const std::function<void(plat::ByteWriter&)>& fill);
+    QntFixtureWriter& sectionTextRecord(std::uint16_t tag, int room, double x, double y, std::int32_t ignored,
+                                        std::int32_t angle, const QString& text, std::uint8_t section);
     static void str(plat::ByteWriter& w, int room, const QString& text);
 
     plat::ByteWriter m_out;
