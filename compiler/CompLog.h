@@ -159,6 +159,9 @@ public:
     void GuardColumn(const TldBase& entity, const std::function<void()>& work);
     // Set while a run of points or lines is open (between a Begin... and EndRun).
     bool RunOpen = false;
+    // The curves, bar graphs and cross plots of the design in design order,
+    // during the format pass (the legends look their columns up in it).
+    const std::vector<TldBase*>& plotList() const { return PlotList; }
 
 protected:
     bool PlotFormat();

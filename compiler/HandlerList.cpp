@@ -8,6 +8,7 @@
 void RegisterBarAndSymbolHandlers();
 void RegisterCurveHandlers();
 void RegisterLithologyHandlers();
+void RegisterHeaderHandlers();
 
 void RegisterBuiltInHandlers()
 {
@@ -17,5 +18,6 @@ void RegisterBuiltInHandlers()
         RegisterBarAndSymbolHandlers();
         RegisterCurveHandlers();
         RegisterLithologyHandlers();
+        RegisterHeaderHandlers();
     });
 }

@@ -765,11 +765,12 @@ TEST(CurveColumnPage, SampleGammaAndResistivityCurvesOnThePage)
     page.copy(QRect(int(3.5 * dpi), 0, int(3.0 * dpi), page.height()))
         .save(QStringLiteral(CORVANE_BINARY_DIR "/sample_curve_columns.png"));
 
-    // The body's top: the first black row in the middle of the GAMMA column.
+    // The body's top: the first black row in the middle of the GAMMA column
+    // below the sample's 2-inch header band (which has its own frame).
     const QRgb black = qRgb(0, 0, 0), blue = qRgb(0, 0, 255);
     const int xMid = int(4.3 * dpi);
     int top = -1;
-    for (int y = 0; y < page.height() && top < 0; ++y)
+    for (int y = 2 * dpi; y < page.height() && top < 0; ++y)
         if (page.pixel(xMid, y) == black)
             top = y;
     ASSERT_GE(top, 0);
