@@ -48,7 +48,9 @@ case "$cmd" in
   bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
     cmake --build build/bench -j "$jobs"
-    for b in build/bench/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    for b in build/bench/bench/*; do
+      if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
+    done
     ;;
   *)
     echo "usage: ./build.sh run|test|bench" >&2
