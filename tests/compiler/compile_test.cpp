@@ -6,6 +6,7 @@
 #include "foundation/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "support/QntFormatWalker.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -73,6 +74,31 @@ TEST_F(CompileFixture, SampleCompilesIntoALogWithItsHeader)
     EXPECT_EQ(qFromLittleEndian<double>(h + 112), 50.0);
     EXPECT_DOUBLE_EQ(qFromLittleEndian<double>(h + 120), 213.4);
     EXPECT_GT(play(out).size(), 50);
+
+    // Every record is one the format lists, with its length and followers.
+    const fixture::QntWalk walk = fixture::WalkQnt(b);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.headerTag, 303);
+    EXPECT_EQ(walk.unlistedTags, 0);
+    EXPECT_GT(walk.records, 50);
+    EXPECT_FALSE(fixture::WalkQnt(b.left(b.size() - 1)).ok) << "a cut-off last record is noticed";
+}
+
+TEST_F(CompileFixture, EmbeddedSampleKeepsTheRecordLayout)
+{
+    // With pictures, symbols and patterns embedded, the data behind the
+    // records must still sit where the format puts it.
+    gLogSettings.CompileEmbedPictures = true;
+    const QString out = dir.filePath("Embedded.qnt");
+    const QString data = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat");
+    TCompileOutcome r = CompileDataFile(data, out);
+    gLogSettings.CompileEmbedPictures = false;
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const fixture::QntWalk walk = fixture::WalkQntFile(out);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.unlistedTags, 0);
+    EXPECT_GT(walk.count(229), 0) << "coloured patterns carry their pattern records";
+    EXPECT_EQ(walk.count(20) + walk.count(221) + walk.count(104), 0) << "symbols become lines";
 }
 
 TEST_F(CompileFixture, GridsAndRepeatLinesComeOutExactly)
@@ -180,6 +206,9 @@ TEST_F(CompileFixture, EverySectionKindCompiles)
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_TRUE(tempColumnFiles().isEmpty());
     EXPECT_GT(play(out).size(), 20);
+    const fixture::QntWalk walk = fixture::WalkQntFile(out);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.unlistedTags, 0);
 }
 
 TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsOnlyItsColumn)
