@@ -78,64 +78,52 @@ public:
             ++w.records;
             ++w.tagCounts[tag];
 
-            // Followers stand only behind their owners, and owners get theirs.
-            switch (expect) {
-            case Expect::Text:
-                if (tag != 0)
-                    return fail(w, "text record missing behind a text owner at " + std::to_string(at));
-                if (len < 1 || p[len - 1] != 0)
-                    return fail(w, "text record at " + std::to_string(at) + " is not zero-terminated");
-                m_pos += len;
-                expect = Expect::Nothing;
-                continue;
-            case Expect::TextBoxText:
-                if (tag != 1022 || len != expectedTextLength + 1 || p[len - 1] != 0)
-                    return fail(w, "text-box text at " + std::to_string(at) + " does not match its box");
-                m_pos += len;
-                expect = Expect::Nothing;
-                continue;
-            case Expect::PatternRecord:
-                if (tag != 229)
-                    return fail(w, "pattern record missing behind an embedded pattern at " + std::to_string(at));
-                break;
-            case Expect::PointRun:
-            case Expect::LineRun:
-            case Expect::TwoPointRuns: {
-                const std::uint16_t runTag = expect == Expect::LineRun ? 10 : 12;
-                if (tag == 7) {
-                    if (expect == Expect::TwoPointRuns && --runsLeft > 0) {
-                        m_pos += len;
-                        continue;
-                    }
-                    expect = Expect::Nothing;
-                    m_pos += len;
-                    continue;
-                }
-                if (tag != runTag)
-                    return fail(w, "record " + std::to_string(tag) + " at " + std::to_string(at) +
-                                       " inside an open run");
-                break;
-            }
-            case Expect::Nothing:
-                if (tag == 0 || tag == 1022 || tag == 229)
-                    return fail(w, "follower record " + std::to_string(tag) + " at " + std::to_string(at) +
-                                       " without its owner");
-                break;
-            }
-
+            // Every listed kind has the format's length; the texts behind
+            // their owners (tags 0 and 1022) are checked with them below.
+            const bool textFollower = tag == 0 || tag == 1022;
             const auto it = Lengths().find(tag);
             if (it == Lengths().end()) {
-                ++w.unlistedTags;
+                if (!textFollower)
+                    ++w.unlistedTags;
             } else if (it->second != len) {
                 return fail(w, "record " + std::to_string(tag) + " at " + std::to_string(at) + " has length " +
                                    std::to_string(len) + ", the format gives " + std::to_string(it->second));
             }
             m_pos += len;
-            if (expect == Expect::PatternRecord || expect == Expect::PointRun || expect == Expect::LineRun ||
-                expect == Expect::TwoPointRuns) {
-                if (expect == Expect::PatternRecord)
-                    expect = Expect::Nothing;
+
+            // Followers stand only behind their owners, and owners get theirs.
+            switch (expect) {
+            case Expect::Text:
+                if (tag != 0 || len < 1 || p[len - 1] != 0)
+                    return fail(w, "no zero-terminated text behind the text owner before " + std::to_string(at));
+                expect = Expect::Nothing;
                 continue;
+            case Expect::TextBoxText:
+                if (tag != 1022 || len != expectedTextLength + 1 || p[len - 1] != 0)
+                    return fail(w, "text-box text at " + std::to_string(at) + " does not match its box");
+                expect = Expect::Nothing;
+                continue;
+            case Expect::PatternRecord:
+                if (tag != 229)
+                    return fail(w, "pattern record missing behind an embedded pattern at " + std::to_string(at));
+                expect = Expect::Nothing;
+                continue;
+            case Expect::PointRun:
+            case Expect::LineRun:
+            case Expect::TwoPointRuns:
+                if (tag == 7) {
+                    if (expect != Expect::TwoPointRuns || --runsLeft == 0)
+                        expect = Expect::Nothing;
+                } else if (tag != (expect == Expect::LineRun ? 10 : 12)) {
+                    return fail(w, "record " + std::to_string(tag) + " at " + std::to_string(at) +
+                                       " inside an open run");
+                }
+                continue;
+            case Expect::Nothing:
+                if (textFollower || tag == 229)
+                    return fail(w, "follower record " + std::to_string(tag) + " at " + std::to_string(at) +
+                                       " without its owner");
+                break;
             }
 
             // Data that the format places directly behind some records.
