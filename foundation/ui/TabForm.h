@@ -1,0 +1,37 @@
+#pragma once
+// A form that the main window hosts in one of its tabs (the log designer, a
+// data editor). The main window owns the tab; the form brings its own menus,
+// which the main window merges into its menu bar by group index: a menu of
+// the form replaces the main window's menu of the same group index while the
+// tab is active, and menus with a new group index are shown between the main
+// window's menus in group order.
+
+#include <QList>
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+class TTabForm {
+public:
+    virtual ~TTabForm() = default;
+
+    // One menu of the form with the group it merges into.
+    struct MenuGroup {
+        int groupIndex = 0;
+        QMenu* menu = nullptr;
+    };
+
+    // The widget placed in the tab (the form itself).
+    virtual QWidget* TabWidget() = 0;
+    // The text of the tab.
+    virtual QString TabCaption() const = 0;
+    // The menus merged into the main window while the tab is active.
+    virtual QList<MenuGroup> TabMenus() = 0;
+    // Called before the tab closes (the main window's shut-down included):
+    // the form offers to save its document; false refuses the close.
+    virtual bool CanCloseTab() = 0;
+    // The tab became active (true) or inactive (false): the form refreshes
+    // its caption and menu states.
+    virtual void TabActivated(bool active) { (void)active; }
+};
