@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Names and children
@@ -436,8 +437,82 @@ QByteArray DeclaredEncoding(const QByteArray& bytes)
 
 } // namespace
 
+void XmlCheckBounds(const QByteArray& bytes, const QString& source)
+{
+    if (bytes.size() > kXmlMaxBytes)
+        throw EXmlError(QStringLiteral("%1: the document is %2 bytes long; documents of more than %3 bytes are not read")
+                            .arg(source).arg(bytes.size()).arg(kXmlMaxBytes));
+    // A UTF-16 document is scanned by its low bytes: markup is ASCII.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    QByteArray narrow;
+    if (utf16) {
+        narrow.reserve(bytes.size() / 2);
+        const int lo = bytes.startsWith("\xFF\xFE") ? 0 : 1;
+        for (qsizetype i = 2 + lo; i < bytes.size(); i += 2)
+            narrow.append(bytes[i - lo] == 0 ? bytes[i] : '\x80');
+    }
+    const QByteArray& b = utf16 ? narrow : bytes;
+    const qsizetype n = b.size();
+    int depth = 0;
+    int line = 1;
+    auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = b.indexOf(end, from);
+        const qsizetype stop = at < 0 ? n : at + qsizetype(std::strlen(end));
+        for (qsizetype k = from; k < stop; ++k)
+            if (b[k] == '\n')
+                ++line;
+        return stop;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char c = b[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (c != '<') {
+            ++i;
+            continue;
+        }
+        if (b.mid(i, 4) == "<!--") {
+            i = skipTo(i + 4, "-->");
+        } else if (b.mid(i, 9) == "<![CDATA[") {
+            i = skipTo(i + 9, "]]>");
+        } else if (i + 1 < n && (b[i + 1] == '?' || b[i + 1] == '!')) {
+            i = skipTo(i + 2, ">");
+        } else if (i + 1 < n && b[i + 1] == '/') {
+            --depth;
+            i = skipTo(i + 2, ">");
+        } else {
+            // A start tag: find its end outside quoted attribute values.
+            qsizetype k = i + 1;
+            char quote = 0;
+            for (; k < n; ++k) {
+                const char d = b[k];
+                if (d == '\n')
+                    ++line;
+                if (quote) {
+                    if (d == quote)
+                        quote = 0;
+                } else if (d == '"' || d == '\'') {
+                    quote = d;
+                } else if (d == '>') {
+                    break;
+                }
+            }
+            if (k >= n || b[k - 1] != '/') {
+                if (++depth > kXmlMaxDepth)
+                    throw EXmlError(QStringLiteral("%1: elements are nested more than %2 levels deep (line %3)")
+                                        .arg(source).arg(kXmlMaxDepth).arg(line));
+            }
+            i = k + 1;
+        }
+    }
+}
+
 QDomDocument XmlParse(const QByteArray& bytes, const QString& source)
 {
+    XmlCheckBounds(bytes, source);
     QDomDocument doc;
     QString msg;
     int line = 0;

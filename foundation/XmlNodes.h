@@ -124,7 +124,18 @@ QByteArray BmpFromPicture32(const QImage& picture);
 QImage PictureFromBmp(const QByteArray& bytes);
 
 // ---- documents ----
-// Parses a document; throws EXmlError naming the source, line and column.
+// The largest document and the deepest element nesting a document may have;
+// real designs stay far below both (a design nests about five levels).
+constexpr qsizetype kXmlMaxBytes = qsizetype(256) * 1024 * 1024;
+constexpr int kXmlMaxDepth = 256;
+
+// Refuses a document larger or nested deeper than the limits above before
+// it reaches the parser (whose time grows with the square of the depth);
+// throws EXmlError naming the source and the line where the limit is passed.
+void XmlCheckBounds(const QByteArray& bytes, const QString& source);
+
+// Parses a document after XmlCheckBounds; throws EXmlError naming the
+// source, line and column.
 QDomDocument XmlParse(const QByteArray& bytes, const QString& source);
 QDomDocument XmlLoadFile(const QString& path);
 // The document as UTF-8 text with a declaration, child elements indented,

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QMenu;
 class QWidget;
 class TCorscopeFrm;
 
@@ -54,6 +55,12 @@ public:
     virtual void BringMainWindowToFront() = 0;
     // The main window's help action (context id of the caller).
     virtual void HelpTopicSearch(int helpContext) = 0;
+    // The data-file reopen history takes the file (an existing entry moves to
+    // the top).
+    virtual void AddToHistory(const QString& file) { (void)file; }
+    // The "&Reopen" menu of the data-file history, which a data editor lends
+    // into its own File menu; null when the main window has none.
+    virtual QMenu* ReopenMenu() { return nullptr; }
 };
 
 // The installed services (the default ones until the main window installs

@@ -35,3 +35,16 @@ public:
     // its caption and menu states.
     virtual void TabActivated(bool active) { (void)active; }
 };
+
+// The forms the main window can open in a tab. Each library that provides a
+// form registers its factory once at program start (the program's main calls
+// the library's registration routine); the main window asks for a form by
+// kind and shows an empty tab when none is registered.
+#include <functional>
+
+enum class TTabKind { Designer, DataEditor };
+using TTabFormFactory = std::function<TTabForm*(QWidget* parent)>;
+
+void SetTabFormFactory(TTabKind kind, TTabFormFactory factory);
+// The registered factory, or an empty function.
+TTabFormFactory TabFormFactory(TTabKind kind);

@@ -374,3 +374,27 @@ TEST(NumberText, StrictParseNamesTheText)
         EXPECT_EQ(e.message(), "1,5 is not a valid number");
     }
 }
+
+// Deep nesting is refused before the parser sees it, with the line named;
+// comments, CDATA, quoted '>' and self-closing tags do not count as levels.
+TEST(XmlBounds, DepthLimitRefusesDeepDocumentsOnly)
+{
+    auto nested = [](int depth) {
+        QByteArray b = "<?xml version=\"1.0\"?>\n<!-- <a><b><c> -->\n";
+        for (int i = 0; i < depth; ++i)
+            b += "<E A=\"x>y\"><![CDATA[<z>]]><S/>";
+        for (int i = 0; i < depth; ++i)
+            b += "</E>";
+        return b;
+    };
+    EXPECT_NO_THROW(XmlParse(nested(kXmlMaxDepth), "ok"));
+    try {
+        XmlParse(nested(kXmlMaxDepth + 1), "deep.ldfx");
+        FAIL() << "a document nested past the limit was parsed";
+    } catch (const EXmlError& e) {
+        EXPECT_TRUE(e.message().startsWith("deep.ldfx: elements are nested more than")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("(line 3)")) << e.message().toStdString();
+    }
+    // 100,000 levels are refused at once rather than parsed for minutes.
+    EXPECT_THROW(XmlParse(nested(100000), "huge"), EXmlError);
+}
