@@ -113,8 +113,15 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
     interval = std::fabs(interval);
     const double oldMax = maximum;
     double m = std::trunc(minimum / interval) * interval;
-    while (m > minimum)
-        m -= interval;
+    // An interval below the precision of the values cannot move them.
+    while (m > minimum) {
+        const double next = m - interval;
+        if (next == m) {
+            m = minimum;
+            break;
+        }
+        m = next;
+    }
     minimum = m;
     // Whole intervals up from the new minimum, counted rather than stepped so
     // a wide range with a fine interval cannot hang.
@@ -124,8 +131,14 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
         v = m + k * interval;
         if (v - interval >= oldMax)
             v -= interval;
-        while (v < oldMax)
-            v += interval;
+        while (v < oldMax) {
+            const double next = v + interval;
+            if (next == v) {
+                v = oldMax;
+                break;
+            }
+            v = next;
+        }
     }
     maximum = v;
 }

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace plat {
@@ -870,7 +871,8 @@ MetafilePlayback::Obj MetafilePlayback::fontFromLogFont(ByteReader& r, bool wide
         face = r.fixedText(std::min<std::size_t>(32, r.remaining()));
     }
     f.face = face;
-    f.width = std::abs(f.width);
+    f.width = f.width == std::numeric_limits<decltype(f.width)>::min() ? std::numeric_limits<decltype(f.width)>::max()
+                                                                       : std::abs(f.width);
     return o;
 }
 
@@ -1348,7 +1350,7 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         r.i32();
         COLORREF c = r.u32() & 0xFFFFFF;
         o.pen = Pen{int(style & PS_STYLE_MASK) <= psInsideFrame ? int(style & PS_STYLE_MASK) : psSolid, 0, c};
-        o.penWidth = std::abs(w);
+        o.penWidth = std::fabs(double(w)); // INT_MIN has no int magnitude
         o.cosmetic = w == 0;
         slot(h) = o;
         return;
