@@ -95,7 +95,10 @@ void Init()
         QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         *f.setting = to;
     }
-    // Pictures the data files name by a path relative to themselves.
+    // Pictures the data files name by a path relative to themselves or to
+    // the current folder, as a batch run from the data file's folder finds
+    // them.
+    QDir::setCurrent(gWork);
     const QString pictures = SourceFile("tests/fuzz/data/pictures");
     for (const QString& picture : QDir(pictures).entryList(QDir::Files))
         QFile::copy(pictures + QLatin1Char('/') + picture, gWork + QLatin1Char('/') + picture);

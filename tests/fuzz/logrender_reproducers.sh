@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs corvane_logrender on the fault reproducers of the corpora (the files
+# named F<n>-...): data files with the design holding every body column kind,
+# designs with a small data file, compiled logs on their own. Each run must
+# end by itself within the time limit with exit code 0 (drawn) or 1 (refused
+# with a message), never with a signal, an abort or a hang.
+#
+#   logrender_reproducers.sh CORVANE_LOGRENDER SOURCE_DIR
+set -u
+render="$1"
+src="$2"
+limit="${FUZZ_REPLAY_SECONDS:-60}"
+corpus="$src/tests/fuzz/corpus"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share"
+mkdir -p "$HOME"
+# The data files name their pictures relative to the folder they run from.
+cp "$src"/tests/fuzz/data/pictures/* "$out/"
+cd "$out"
+failed=0
+check() { # description, command...
+  local what="$1"; shift
+  local start=$SECONDS
+  timeout "$limit" "$@" >"$out/log" 2>&1
+  local rc=$?
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 1 ]; then
+    echo "FAILED ($rc after $((SECONDS - start)) s): $what"
+    tail -5 "$out/log"
+    failed=1
+  else
+    echo "ok ($rc, $((SECONDS - start)) s): $what"
+  fi
+}
+for f in "$corpus"/data_file/F*.dat; do
+  check "$f" "$render" "$f" "$out/pages" "$src/tests/design/data/body_columns.ldfx" 48
+done
+for f in "$corpus"/xml_design/F*.ldfx; do
+  check "$f" "$render" "$src/tests/fuzz/data/design_probe.dat" "$out/pages" "$f" 48
+done
+for f in "$corpus"/compiled_log/F*.qnt; do
+  check "$f" "$render" "$f" "$out/pages" 48
+done
+exit "$failed"
