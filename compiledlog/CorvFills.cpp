@@ -12,11 +12,11 @@
 
 namespace {
 
-// The most pattern cells one fill may tile on the part of the device it
-// can reach; a fill that asks for more (cells of a pixel or less over a
-// whole page) draws no pattern. A real pattern of density 0.1 over a full
-// page needs about a hundred thousand.
-constexpr double kMaxCells = 2.5e5;
+// The most strokes (cells times segments) one fill may draw on the part of
+// the device it can reach; a fill that asks for more (cells of a few pixels
+// over a whole page) draws no pattern. A real pattern over a full page at
+// density 1 needs a few tens of thousands.
+constexpr double kMaxStrokes = 2.0e5;
 
 // The box between two corners, whichever way round they come.
 plat::Rect OrderedRect(int x1, int y1, int x2, int y2)
@@ -78,7 +78,7 @@ void corv_object::TilePattern(const TPatternCell& cell, int left, int top, int r
     const double i1 = std::min(nx, std::ceil((clip.right + reachX - double(left)) / stepX) + 1);
     const double j0 = std::max(0.0, std::floor((double(bottom) - clip.bottom - reachY) / stepY));
     const double j1 = std::min(ny, std::ceil((double(bottom) - clip.top + reachY) / stepY) + 1);
-    if (!(i1 > i0) || !(j1 > j0) || (i1 - i0) * (j1 - j0) > kMaxCells)
+    if (!(i1 > i0) || !(j1 > j0) || (i1 - i0) * (j1 - j0) * double(cell.segments.size()) > kMaxStrokes)
         return;
 
     const plat::Pen keepPen = Canvas->pen();

@@ -5,6 +5,7 @@
 #include "design/DesignSettings.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
+#include "foundation/NumberText.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Numeric.h"
@@ -276,7 +277,13 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
     bool ok = false;
     if (ext == QLatin1String(".ldfx")) {
         const QDomDocument doc = XmlLoadFile(fileName);
-        ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        try {
+            ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        } catch (const EConvertError& e) {
+            // A value that is not a number refuses the design, naming it.
+            throw EDesignError(QStringLiteral("The design [") + fileName + QStringLiteral("] holds a bad value: ") +
+                               QString::fromUtf8(e.what()));
+        }
     } else if (ext == QLatin1String(".ldf")) {
         if (!LdfReader()) {
             if (loadError)

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -83,21 +84,22 @@ void Watchdog(int seconds, int megabytes)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    // The files are listed first: the set-up may change the current folder.
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         QStringList found;
         if (QFileInfo(arg).isDir()) {
-            QDirIterator it(arg, QDir::Files, QDirIterator::Subdirectories);
+            QDirIterator it(QFileInfo(arg).absoluteFilePath(), QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext())
                 found << it.next();
             std::sort(found.begin(), found.end());
         } else {
-            found << arg;
+            found << QFileInfo(arg).absoluteFilePath();
         }
         gFiles << found;
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     if (gFiles.isEmpty()) {
         std::fprintf(stderr, "usage: %s FILE-OR-FOLDER...\n", argv[0]);
         return 2;
