@@ -9,7 +9,7 @@
 #include "platform/Screen.h"
 
 #include "foundation/Messages.h"
-#include "foundation/Settings.h"
+#include "compiler/CompileSettings.h"
 
 #include <QFile>
 #include <cmath>
@@ -50,7 +50,7 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
                 return out;
             }
         }
-        if (const QString refused = CheckLogDepthRange(store.TopDepth, store.BottomDepth, gLogSettings.CompileScale);
+        if (const QString refused = CheckLogDepthRange(store.TopDepth, store.BottomDepth, CurrentCompileSettings().scale);
             !refused.isEmpty()) {
             out.errorCode = 42;
             out.section = QStringLiteral("SETUP:");

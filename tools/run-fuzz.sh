@@ -11,7 +11,7 @@
 # BUILD-DIR/artifacts/<harness>/. An input running over 10 s or a process
 # above 2 GB counts as a fault. FUZZ_JOBS limits how many run at once.
 set -uo pipefail
-build="$1"
+build="$(cd "$1" && pwd)" # absolute: the harnesses change their current folder
 seconds="${2:-60}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 harnesses=()

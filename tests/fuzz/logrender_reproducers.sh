@@ -41,4 +41,14 @@ done
 for f in "$corpus"/compiled_log/F*.qnt; do
   check "$f" "$render" "$f" "$out/pages" 48
 done
+# A compiled log given in place of a data file is drawn on its own.
+"$render" "$src/tests/fuzz/data/design_probe.dat" "$out/probe" >/dev/null 2>&1
+if ! "$render" "$out/probe/design_probe.qnt" "$out/again" 48 >"$out/log" 2>&1 ||
+   [ ! -s "$out/again/design_probe page 1.png" ]; then
+  echo "FAILED: a compiled log is not drawn on its own"
+  tail -5 "$out/log"
+  failed=1
+else
+  echo "ok: a compiled log is drawn on its own"
+fi
 exit "$failed"
