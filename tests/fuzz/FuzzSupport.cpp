@@ -2,9 +2,9 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
-#include "foundation/Settings.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "support/TestSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,31 +70,9 @@ void Init()
 
     gWork = gHome->path() + QStringLiteral("/work");
     QDir().mkpath(gWork);
-    InitProgramFolders();
-    OpenSettingsFile();
-    LoadSettings();
     // The libraries and the default design are copies of the shipped ones,
     // so a harness that writes a library of its own never touches them.
-    const QString shipped = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
-    const struct {
-        const char* from;
-        QString* setting;
-    } files[] = {
-        {"System/Tarnwick.Pat", &gLogSettings.FilesVectorPatterns},
-        {"System/Tarnwick.Sym", &gLogSettings.FilesVectorSymbols},
-        {"System/Tarnwick.Rsf", &gLogSettings.FilesRasterSymbols},
-        {"System/Corvane.Key", &gLogSettings.FilesKeyWords},
-        {"Samples/lithology1.ldfx", &gLogSettings.FilesFormat},
-    };
-    const QString libraries = gHome->path() + QStringLiteral("/libraries");
-    QDir().mkpath(libraries);
-    for (const auto& f : files) {
-        const QString from = shipped + QLatin1String(f.from);
-        const QString to = libraries + QLatin1Char('/') + QFileInfo(from).fileName();
-        QFile::copy(from, to);
-        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        *f.setting = to;
-    }
+    testsupport::LoadTestSettings(gHome->path() + QStringLiteral("/libraries"));
     // Pictures the data files name by a path relative to themselves or to
     // the current folder, as a batch run from the data file's folder finds
     // them.
