@@ -155,6 +155,26 @@ TEST(DataFileParser, LithologyKeywordsDescriptionsAndContacts)
     EXPECT_EQ(rows[2].contactColor, 0);
 }
 
+TEST(DataFileParser, ContactWithAnUnknownStyleKeepsWidthAndColour)
+{
+    auto p = parse("SETUP:\t0\t-100\n"
+                   "LITH:\tLITHO\n"
+                   "0\t-10\tsand\n"
+                   "loose^9/3/255\n"
+                   "-10\t-20\tclay\n"
+                   "soft^1/x/255\n"
+                   "END-DATA:\nEND-LOG:");
+    ASSERT_EQ(p.error, 0);
+    auto rows = lithRows(*p.store, "LITHO");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].contactStyle, 0); // unknown style: solid stays
+    EXPECT_EQ(rows[0].contactWidth, 3);
+    EXPECT_EQ(rows[0].contactColor, 255);
+    EXPECT_EQ(rows[1].contactStyle, 0); // unreadable: the default contact
+    EXPECT_EQ(rows[1].contactWidth, 1);
+    EXPECT_EQ(rows[1].contactColor, 0);
+}
+
 TEST(DataFileParser, BlankSeparatedRows)
 {
     auto p = parse("SETUP: 0 -100\nLITH: LITHO\n0 -10 sand^\nEND-DATA:\nEND-LOG:");
