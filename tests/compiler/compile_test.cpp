@@ -227,3 +227,37 @@ TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsOnlyItsColumn)
         named = named || m.text.endsWith(" - processing RESISTIVITY");
     EXPECT_TRUE(named);
 }
+
+namespace {
+double HeaderDouble(const QString& log, int offset)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray b = f.read(4 + 397);
+    return b.size() == 4 + 397 ? qFromLittleEndian<double>(b.constData() + 4 + offset) : 0;
+}
+} // namespace
+
+TEST_F(CompileFixture, DescriptionBelowTheLogsBottomLengthensTheCompiledLog)
+{
+    // The sample design's description column is 2 in wide; at 50 units per
+    // inch the last bed (0.2 in tall) cannot hold this text.
+    const QByteArray data = "SETUP:\t0\t-100\n"
+                            "LITH:\tLITHOLOGY\n0\t-90\tsand^\n-90\t-100\tshale\n"
+                            "Grey shale, fissile and hard, with thin beds of siltstone, scattered pyrite nodules, "
+                            "plant remains along the bedding planes and a few calcite veins near the base of the "
+                            "bed, passing down into a dark mudstone with shell fragments.^\n"
+                            "END-DATA:\nEND-LOG:\n";
+    const QString out = dir.filePath("long.qnt");
+    TCompileOutcome r = CompileDataFile(write("long.dat", data), out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_LT(HeaderDouble(out, 16), -100.0) << "the bottom reaches down to the text";
+    EXPECT_EQ(HeaderDouble(out, 24), 0.0);
+
+    // Without the long text the bottom is the data's.
+    const QByteArray shortData = "SETUP:\t0\t-100\nLITH:\tLITHOLOGY\n0\t-50\tsand^\n-50\t-100\tshale^\nEND-DATA:\nEND-LOG:\n";
+    r = CompileDataFile(write("short.dat", shortData), out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(HeaderDouble(out, 16), -100.0);
+}
