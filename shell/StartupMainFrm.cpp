@@ -1,5 +1,6 @@
 #include "shell/StartupMainFrm.h"
 
+#include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 
@@ -30,6 +31,7 @@ void TStartupMainFrm::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     StatusMessage(QStringLiteral("Closing Corvane..."));
+    FreeProgramRasterSymbols();
     if (gIniFile)
         SaveSettings();
     HideStatus();
