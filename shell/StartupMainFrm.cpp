@@ -3,6 +3,7 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "platform/Screen.h"
 
 #include <QCloseEvent>
 
@@ -16,7 +17,9 @@ void TStartupMainFrm::showFromSettings()
     const TLogEdRecord& s = gLogSettings;
     if (s.ProgramWidth > 0 && s.ProgramHeight > 0)
         resize(s.ProgramWidth, s.ProgramHeight);
-    move(s.ProgramLeft, s.ProgramTop);
+    // Stored positions count from the primary monitor's top-left corner.
+    const plat::Rect primary = plat::Screen::primaryRect();
+    move(primary.left + s.ProgramLeft, primary.top + s.ProgramTop);
     if (s.ProgramMaximized)
         showMaximized();
     else
