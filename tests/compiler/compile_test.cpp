@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -309,4 +310,41 @@ TEST_F(CompileFixture, RasterSymbolsOfTheProgramsLibraryCompileIntoTheLog)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorCode, 25);
     EXPECT_EQ(r.column, 1);
+}
+
+// The fixture of a borehole whose data file names raster symbols, a picture
+// beside it by a relative name and a description that runs below the log's
+// bottom, compiled from another working folder.
+TEST_F(CompileFixture, RasterSymbolsRelativePictureAndHangingDescriptionFromAnotherFolder)
+{
+    TBMPList rasters;
+    rasters.LoadFromFile(gLogSettings.FilesRasterSymbols);
+    gRasterSymbols = &rasters;
+    gLogSettings.CompileScale = 10;
+    const QString fixtureDir = QStringLiteral(CORVANE_TEST_DATA "/hanging");
+    const QString keep = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString out = dir.filePath("hanging.qnt");
+    TCompileOutcome r = CompileDataFile(fixtureDir + "/hanging.dat", out, fixtureDir + "/hanging.ldfx");
+    // Linked instead of embedded, the picture is named by its full path.
+    gLogSettings.CompileEmbedPictures = false;
+    const QString linked = dir.filePath("linked.qnt");
+    TCompileOutcome l = CompileDataFile(fixtureDir + "/hanging.dat", linked, fixtureDir + "/hanging.ldfx");
+    gLogSettings.CompileEmbedPictures = true;
+    QDir::setCurrent(keep);
+    gRasterSymbols = nullptr;
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(l.ok) << l.message.toStdString();
+
+    const fixture::QntWalk walk = fixture::WalkQntFile(out);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.count(227), 2) << "the two raster symbols of the symbol column";
+    EXPECT_EQ(walk.count(220), 1) << "the core picture";
+    EXPECT_LT(HeaderDouble(out, 16), -50.0) << "the last description hangs below the data's bottom of -50";
+    int embedded = 0;
+    for (const QString& c : play(out))
+        embedded += c.startsWith("DrawRasterImage(\"\", 1, ") && c.contains(", bytes:");
+    EXPECT_EQ(embedded, 1);
+    const QString picture = QFileInfo(fixtureDir + "/pictures/core.png").absoluteFilePath();
+    EXPECT_TRUE(play(linked).filter("DrawRasterImage(").value(0).startsWith("DrawRasterImage(\"" + picture + "\""));
 }
