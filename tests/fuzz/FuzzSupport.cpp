@@ -2,6 +2,7 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
+#include "foundation/RasterSymbols.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "support/TestSettings.h"
@@ -73,6 +74,7 @@ void Init()
     // The libraries and the default design are copies of the shipped ones,
     // so a harness that writes a library of its own never touches them.
     testsupport::LoadTestSettings(gHome->path() + QStringLiteral("/libraries"));
+    CreateProgramRasterSymbols();
     // Pictures the data files name by a path relative to themselves or to
     // the current folder, as a batch run from the data file's folder finds
     // them.

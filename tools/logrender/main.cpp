@@ -94,6 +94,8 @@ int Run(const QStringList& args)
     useShippedWhenMissing(gLogSettings.FilesRasterSymbols, exeDir + QStringLiteral("/System/Tarnwick.Rsf"));
     useShippedWhenMissing(gLogSettings.FilesKeyWords, exeDir + QStringLiteral("/System/Corvane.Key"));
     useShippedWhenMissing(gLogSettings.FilesFormat, exeDir + QStringLiteral("/Samples/lithology1.ldfx"));
+    // Raster symbols named by data files, designs and compiled logs.
+    CreateProgramRasterSymbols();
     const QString base = QFileInfo(input).completeBaseName();
     if (compiledLog)
         return RenderPages(input, outFolder, base, dpi);
