@@ -366,10 +366,11 @@ TEST(CompileLimits, DepthRangesBeyondAnyBoreholeAreRefusedWithTheLimit)
     };
     for (const Case& c : cases) {
         const QString message = CheckLogDepthRange(c.top, c.bottom, c.unitsPerInch);
-        if (!c.wanted)
+        if (!c.wanted) {
             EXPECT_TRUE(message.isEmpty()) << c.bottom << ": " << message.toStdString();
-        else
+        } else {
             EXPECT_TRUE(message.contains(QLatin1String(c.wanted))) << c.bottom << ": " << message.toStdString();
+        }
     }
 }
 
