@@ -113,15 +113,14 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
     interval = std::fabs(interval);
     const double oldMax = maximum;
     double m = std::trunc(minimum / interval) * interval;
-    // An interval below the precision of the values cannot move them.
-    while (m > minimum) {
-        const double next = m - interval;
-        if (next == m) {
-            m = minimum;
-            break;
-        }
-        m = next;
-    }
+    // A few steps settle the rounding of the product; an interval too fine
+    // for the values (below their precision, or cancelled out near 0) would
+    // step for ever, so the steps are counted and the value kept instead.
+    constexpr int kMostSteps = 64;
+    for (int i = 0; m > minimum && i < kMostSteps; ++i)
+        m -= interval;
+    if (m > minimum)
+        m = minimum;
     minimum = m;
     // Whole intervals up from the new minimum, counted rather than stepped so
     // a wide range with a fine interval cannot hang.
@@ -131,14 +130,10 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
         v = m + k * interval;
         if (v - interval >= oldMax)
             v -= interval;
-        while (v < oldMax) {
-            const double next = v + interval;
-            if (next == v) {
-                v = oldMax;
-                break;
-            }
-            v = next;
-        }
+        for (int i = 0; v < oldMax && i < kMostSteps; ++i)
+            v += interval;
+        if (v < oldMax)
+            v = oldMax;
     }
     maximum = v;
 }

@@ -98,6 +98,12 @@ TEST(Utils, SnapRangeToInterval)
     EXPECT_LE(lo, keepLo);
     EXPECT_GE(hi, keepHi);
     EXPECT_LE(lo, hi);
+    // Nor can one that cancels out near 0 (a legacy axis of a damaged log).
+    lo = -1.1770907100328591e-43;
+    hi = 1.7314505901961811e-77;
+    SnapRangeToInterval(lo, hi, 1.7826665952336992e-307);
+    EXPECT_LE(lo, -1.1770907100328591e-43);
+    EXPECT_GE(hi, 1.7314505901961811e-77);
 }
 
 TEST(Utils, DecimalsForSpan)
