@@ -386,8 +386,9 @@ TEST_F(DocumentTest, CraftedLengthsAndCountsAreRefused)
         // error or leaves the object out with a message.
         EXPECT_FALSE(rec.messages.empty()) << c.what;
         EXPECT_LE(p.Objects.Count(), 1) << c.what;
-        if (!ok)
+        if (!ok) {
             EXPECT_TRUE(p.LastError().contains(file)) << c.what;
+        }
     }
 }
 
