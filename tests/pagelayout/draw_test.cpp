@@ -2,6 +2,7 @@
 // print percentage and offsets, and the XOR feedback.
 #include "pagelayout/QWDraw.h"
 #include "PageFixtures.h"
+#include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,17 @@ TEST(Draw, XorFeedbackDrawnTwiceLeavesTheCanvas)
     d.DrawXorMarker(TPoint{30, 30});
     EXPECT_EQ(canvas.image(), before);
     EXPECT_FALSE(canvas.notXorMode());
+}
+
+TEST(Draw, PrinterOffsetsComeFromThePrinter)
+{
+    plat::UseStandInPrinter(QStringLiteral("Stand-in"),
+                            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 36, 18, 36),
+                                        QPageLayout::Point));
+    TPrinterDraw p(nullptr, plat::CurrentPrinter());
+    p.SetScale(100, 600, 600);
+    EXPECT_EQ(p.OffsetX, 150); // 0.25 inch at 600 pixels per inch
+    EXPECT_EQ(p.OffsetY, 300);
+    EXPECT_EQ(p.XToDevice(25), 0);
+    plat::ResetPrinters();
 }

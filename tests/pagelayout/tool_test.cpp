@@ -89,3 +89,29 @@ TEST_F(ToolTest, TheBuiltToolRuns)
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("cut.qw6"));
 }
+
+TEST_F(ToolTest, CraftedValuesRenderWithoutHarm)
+{
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    TQWRectangle* r = pagetest::AddRect(page, 1, TRect{-2147483647, -2147483647, 2147483647, 2147483647});
+    r->Bounds = TRect{2147483647, -5, -2147483647, 300};
+    r->Pen = TQWPen{99, 100000, 0xFFFFFFFF};
+    r->BrushStyle = 200;
+    TQWRectangle* p = pagetest::AddRect(page, 1, TRect{10, 10, 200, 200});
+    p->FillType = 1;
+    p->Pattern.Index = 5000;
+    TQWPolygon* g = pagetest::AddShape<TQWPolygon>(page, 1, {{0, 0}, {2147483647, 5}, {-2147483647, 2147483647}});
+    g->FillType = 1;
+    DrawDefaults().PatternFile = dir.filePath(QStringLiteral("missing.pat"));
+    test::ScopedRecordingResponder rec;
+    const QImage img = RenderPage(page, 20);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 170);
+    // The missing pattern library is reported once, not once per object.
+    int reports = 0;
+    for (const plat::Message& m : rec.messages)
+        reports += m.text.contains(QStringLiteral("missing.pat")) ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(RenderPage(page, 100000).isNull());
+}

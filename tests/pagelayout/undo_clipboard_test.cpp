@@ -4,6 +4,7 @@
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWUndo.h"
 #include "platform/Clipboard.h"
+#include "platform/QPainterCanvas.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,32 @@ TEST_F(UndoClipTest, TemporaryNames)
     DeleteTempFiles();
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(UndoClipTest, PageZoomAndBackground)
+{
+    TQWPage page;
+    EXPECT_EQ(page.ViewWidth, 816); // 8.5 inches at 96 pixels per inch
+    int sx = 0, sy = 0;
+    // A click at (100, 50) doubles the zoom and centres the device point
+    // (200, 100) in a 100 x 60 view.
+    page.ZoomToRect(100, 50, 100, 50, 100, 60, sx, sy);
+    EXPECT_EQ(page.Zoom, 200);
+    EXPECT_EQ(sx, 150);
+    EXPECT_EQ(sy, 70);
+    page.ZoomToRect(0, 0, 200, 100, 400, 300, sx, sy);
+    EXPECT_EQ(page.Zoom, 400);
+    EXPECT_EQ(sx, 0);
+    EXPECT_EQ(page.ZoomToFit(408, 10000), 50);
+    EXPECT_LE(page.ZoomToFit(407, 10000), 50);
+    page.ZoomActualSize();
+
+    plat::BitmapCanvas canvas(page.ViewWidth, page.ViewHeight, 96);
+    TDraw d(&canvas);
+    d.SetScale(page.Zoom, 96, 96);
+    page.DrawBackground(d, true);
+    EXPECT_EQ(canvas.getPixel(5, 5), 0xC0C0C0u);   // the hatched margin
+    EXPECT_EQ(canvas.getPixel(24, 24), 0x000000u); // the printable area's frame at 0.25 inch
+    EXPECT_EQ(canvas.getPixel(96, 97), 0xC0C0C0u); // a dotted grid line every inch
+    EXPECT_EQ(canvas.getPixel(50, 50), 0xFFFFFFu);
 }
