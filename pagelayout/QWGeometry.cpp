@@ -63,3 +63,24 @@ bool RectsIntersect(const TRect& a, const TRect& b)
 }
 
 } // namespace qw
+
+namespace qw {
+
+TRect FitRectToWorkArea(const TRect& form, const TRect& workArea)
+{
+    TRect r = form;
+    const int w = form.width(), h = form.height();
+    if (r.bottom > workArea.bottom)
+        r.top = workArea.bottom - h;
+    else if (r.top < workArea.top)
+        r.top = workArea.top;
+    if (r.right > workArea.right)
+        r.left = workArea.right - w;
+    else if (r.left < workArea.left)
+        r.left = workArea.left;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    return r;
+}
+
+} // namespace qw

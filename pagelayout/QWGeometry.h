@@ -32,3 +32,12 @@ void ExtendRange(int value, int& min, int& max);
 bool RectsIntersect(const TRect& a, const TRect& b);
 
 } // namespace qw
+
+namespace qw {
+
+// Where a dialog at `form` goes so that it lies inside the work area: moved
+// up to end at the bottom when it passes it, else down to the top when above
+// it; the same for right and left. The size is kept.
+TRect FitRectToWorkArea(const TRect& form, const TRect& workArea);
+
+} // namespace qw

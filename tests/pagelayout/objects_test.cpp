@@ -272,3 +272,30 @@ TEST_F(ObjectsTest, FactoryKnowsTheIds)
     EXPECT_EQ(CreateObject(1, -1), nullptr);
     EXPECT_FALSE(ObjectKindAvailable(qwScaleBar));
 }
+
+TEST(Geometry, DialogsStayInsideTheWorkArea)
+{
+    const TRect area{0, 0, 1920, 1040};
+    EXPECT_EQ(FitRectToWorkArea(TRect{1800, 1000, 2100, 1200}, area), (TRect{1620, 840, 1920, 1040}));
+    EXPECT_EQ(FitRectToWorkArea(TRect{-50, -20, 250, 180}, area), (TRect{0, 0, 300, 200}));
+    EXPECT_EQ(FitRectToWorkArea(TRect{100, 100, 400, 300}, area), (TRect{100, 100, 400, 300}));
+}
+
+TEST(Geometry, Routines)
+{
+    TRect r;
+    NormalizeRect(TRect{5, 9, 1, 2}, r);
+    EXPECT_EQ(r, (TRect{1, 2, 5, 9}));
+    EXPECT_TRUE(PointInRect(5, 9, r));
+    EXPECT_FALSE(PointInRect(6, 9, r));
+    EXPECT_TRUE(PointNearRectXY(7, 11, r, 2));
+    EXPECT_FALSE(PointNearRectXY(8, 11, r, 2));
+    EXPECT_TRUE(PointOnSegment(TPoint{0, 0}, TPoint{10, 0}, TPoint{5, 0}, 0));
+    EXPECT_FALSE(PointOnSegment(TPoint{0, 0}, TPoint{10, 0}, TPoint{11, 0}, 0));
+    int lo = 5, hi = 5;
+    ExtendRange(-3, lo, hi);
+    ExtendRange(8, lo, hi);
+    EXPECT_EQ(lo, -3);
+    EXPECT_EQ(hi, 8);
+    EXPECT_FALSE(RectsIntersect(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
+}
