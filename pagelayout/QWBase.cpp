@@ -624,12 +624,10 @@ bool TQWPolygon::ContainsPoint(int x, int y, TDraw& draw)
 
 bool TQWPolygon::EditOptions(const TPoint& screenPoint)
 {
-    if (!TQWGObject::EditOptions(screenPoint))
+    // The pen becomes the line defaults, the fill the polygon defaults.
+    if (!TQWLine::EditOptions(screenPoint))
         return false;
     TDrawDefaults& d = DrawDefaults();
-    d.LineStyle = std::uint8_t(Pen.style);
-    d.LineColor = Pen.color;
-    d.LineWidth = Pen.width;
     d.PolyFillType = FillType;
     d.PolyPattern = Pattern;
     d.PolyFillStyle = BrushStyle;

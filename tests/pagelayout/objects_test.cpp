@@ -299,3 +299,29 @@ TEST(Geometry, Routines)
     EXPECT_EQ(hi, 8);
     EXPECT_FALSE(RectsIntersect(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
 }
+
+TEST_F(ObjectsTest, OptionsOnOkBecomeTheDefaultsOfTheKind)
+{
+    TQWPolygon g(1);
+    g.Pen = TQWPen{2, 3, 0x112233};
+    g.BrushColor = 0x445566;
+    g.FillType = 1;
+    EXPECT_FALSE(g.EditOptions(TPoint{10, 10})); // no dialog installed
+    EXPECT_EQ(DrawDefaults().LineColor, 0x800000u);
+    bool ok = true;
+    SetOptionsEditor([&](TQWGObject&, const TPoint&) { return ok; });
+    ASSERT_TRUE(g.EditOptions(TPoint{10, 10}));
+    EXPECT_EQ(DrawDefaults().LineColor, 0x112233u);
+    EXPECT_EQ(DrawDefaults().LineStyle, 2);
+    EXPECT_EQ(DrawDefaults().PolyFillColor, 0x445566u);
+    EXPECT_EQ(DrawDefaults().PolyFillType, 1);
+    TQWRectangle r(1);
+    r.Pen.color = 0x999999;
+    ok = false;
+    EXPECT_FALSE(r.EditOptions(TPoint{0, 0}));
+    EXPECT_EQ(DrawDefaults().RectLineColor, 0x800000u);
+    ok = true;
+    ASSERT_TRUE(r.EditOptions(TPoint{0, 0}));
+    EXPECT_EQ(DrawDefaults().RectLineColor, 0x999999u);
+    SetOptionsEditor(nullptr);
+}
