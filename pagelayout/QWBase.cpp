@@ -303,8 +303,10 @@ void TQWRectangle::Draw(TDraw& draw)
         SelectFillBrush(c);
     } else if (FillType == 1) {
         try {
-            DrawPatternFileClipped(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), dr.left, dr.top,
-                                   dr.right, dr.bottom, false);
+            const TRect box = LimitFillBox(dr, c.deviceSize());
+            if (!box.isEmpty())
+                DrawPatternFileClipped(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), box.left, box.top,
+                                       box.right, box.bottom, false);
         } catch (const std::exception& e) {
             ReportDrawFailure(QString::fromStdString(e.what()));
         }
@@ -407,9 +409,15 @@ int TQWLine::AddVertex(int x, int y)
 
 void TQWLine::BuildDevicePoints(const TDraw& draw)
 {
+    // Device points are held within +-2^24 pixels (thousands of inches even
+    // on a printer), so that regions and fills never meet coordinates whose
+    // arithmetic overflows.
+    constexpr int kLimit = 1 << 24;
     DevicePoints.clear();
-    for (int i = 0; i < VertexCount(); ++i)
-        DevicePoints.push_back(draw.PointToDevice(Vertex(i)));
+    for (int i = 0; i < VertexCount(); ++i) {
+        const TPoint p = draw.PointToDevice(Vertex(i));
+        DevicePoints.push_back(TPoint{std::clamp(p.x, -kLimit, kLimit), std::clamp(p.y, -kLimit, kLimit)});
+    }
 }
 
 void TQWLine::UpdateGeometry()
@@ -564,17 +572,24 @@ void TQWPolygon::Draw(TDraw& draw)
     if (FillType == 0) {
         SelectFillBrush(c);
     } else if (FillType == 1) {
-        TRect box{DevicePoints[0].x, DevicePoints[0].y, DevicePoints[0].x, DevicePoints[0].y};
-        for (const TPoint& p : DevicePoints) {
+        // Only the part on the device matters: the clip path and the pattern
+        // box are cut to it (with a margin).
+        const plat::Size dev = c.deviceSize();
+        const std::vector<TPoint> onDevice = ClipPolygonToRect(DevicePoints, TRect{-2, -2, dev.cx + 2, dev.cy + 2});
+        TRect box{0, 0, 0, 0};
+        if (!onDevice.empty())
+            box = TRect{onDevice[0].x, onDevice[0].y, onDevice[0].x, onDevice[0].y};
+        for (const TPoint& p : onDevice) {
             ExtendRange(p.x, box.left, box.right);
             ExtendRange(p.y, box.top, box.bottom);
         }
         const int saved = c.saveDC();
-        const plat::Region clip = plat::Region::fromPolygon(DevicePoints, plat::pfAlternate);
+        const plat::Region clip = plat::Region::fromPolygon(onDevice, plat::pfAlternate);
         c.selectClipRgn(&clip);
         try {
-            DrawPatternFile(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), box.left, box.top, box.right,
-                            box.bottom, false, false);
+            if (!box.isEmpty())
+                DrawPatternFile(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), box.left, box.top, box.right,
+                                box.bottom, false, false);
         } catch (const std::exception& e) {
             ReportDrawFailure(QString::fromStdString(e.what()));
         }
@@ -617,7 +632,9 @@ bool TQWPolygon::ContainsPoint(int x, int y, TDraw& draw)
     if (!PointInRectValue(p, Bounds) || VertexCount() < 3)
         return false;
     BuildDevicePoints(draw);
-    const bool inside = plat::Region::fromPolygon(DevicePoints, plat::pfAlternate).contains(TPoint{x, y});
+    // The region is built only around the point, so its size stays small.
+    const std::vector<TPoint> near = ClipPolygonToRect(DevicePoints, TRect{x - 2, y - 2, x + 3, y + 3});
+    const bool inside = plat::Region::fromPolygon(near, plat::pfAlternate).contains(TPoint{x, y});
     DevicePoints.clear();
     return inside;
 }

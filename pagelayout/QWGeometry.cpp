@@ -84,3 +84,65 @@ TRect FitRectToWorkArea(const TRect& form, const TRect& workArea)
 }
 
 } // namespace qw
+
+#include <cmath>
+
+namespace qw {
+
+namespace {
+// One Sutherland-Hodgman pass against the half-plane where inside(p) holds;
+// cross(a, b) gives where the edge a-b crosses its border.
+template <class Inside, class Cross>
+std::vector<TPoint> ClipPass(const std::vector<TPoint>& in, Inside inside, Cross cross)
+{
+    std::vector<TPoint> out;
+    if (in.empty())
+        return out;
+    TPoint prev = in.back();
+    bool prevIn = inside(prev);
+    for (const TPoint& cur : in) {
+        const bool curIn = inside(cur);
+        if (curIn != prevIn)
+            out.push_back(cross(prev, cur));
+        if (curIn)
+            out.push_back(cur);
+        prev = cur;
+        prevIn = curIn;
+    }
+    return out;
+}
+
+int Lerp(int a, int b, double t) { return int(std::lround(a + (double(b) - a) * t)); }
+
+TPoint CrossX(const TPoint& a, const TPoint& b, int x)
+{
+    const double t = (double(x) - a.x) / (double(b.x) - a.x);
+    return TPoint{x, Lerp(a.y, b.y, t)};
+}
+
+TPoint CrossY(const TPoint& a, const TPoint& b, int y)
+{
+    const double t = (double(y) - a.y) / (double(b.y) - a.y);
+    return TPoint{Lerp(a.x, b.x, t), y};
+}
+} // namespace
+
+std::vector<TPoint> ClipPolygonToRect(const std::vector<TPoint>& polygon, const TRect& r)
+{
+    std::vector<TPoint> p = polygon;
+    p = ClipPass(p, [&](const TPoint& q) { return q.x >= r.left; }, [&](const TPoint& a, const TPoint& b) { return CrossX(a, b, r.left); });
+    p = ClipPass(p, [&](const TPoint& q) { return q.x <= r.right; }, [&](const TPoint& a, const TPoint& b) { return CrossX(a, b, r.right); });
+    p = ClipPass(p, [&](const TPoint& q) { return q.y >= r.top; }, [&](const TPoint& a, const TPoint& b) { return CrossY(a, b, r.top); });
+    p = ClipPass(p, [&](const TPoint& q) { return q.y <= r.bottom; }, [&](const TPoint& a, const TPoint& b) { return CrossY(a, b, r.bottom); });
+    return p;
+}
+
+TRect LimitFillBox(const TRect& box, const plat::Size& device)
+{
+    constexpr int kMargin = 4096;
+    const TRect limit{-kMargin, -kMargin, device.cx + kMargin, device.cy + kMargin};
+    return TRect{std::max(box.left, limit.left), std::max(box.top, limit.top), std::min(box.right, limit.right),
+                 std::min(box.bottom, limit.bottom)};
+}
+
+} // namespace qw

@@ -41,3 +41,18 @@ namespace qw {
 TRect FitRectToWorkArea(const TRect& form, const TRect& workArea);
 
 } // namespace qw
+
+#include <vector>
+
+namespace qw {
+
+// The part of a polygon inside a rectangle (Sutherland-Hodgman; the crossing
+// points are rounded): what the polygon covers inside the rectangle stays
+// the same, and nothing reaches outside it.
+std::vector<TPoint> ClipPolygonToRect(const std::vector<TPoint>& polygon, const TRect& rect);
+
+// A fill box limited to the device widened by a margin, so that fills of
+// objects reaching far off the device stay bounded.
+TRect LimitFillBox(const TRect& box, const plat::Size& device);
+
+} // namespace qw

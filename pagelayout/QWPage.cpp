@@ -350,6 +350,11 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
         ShowError(m_lastError);
         return false;
     }
+    if (f.size() > kMaxDocumentBytes) {
+        m_lastError = QStringLiteral("\"%1\" is too large for a page document (%2 bytes).").arg(fileName).arg(f.size());
+        ShowError(m_lastError);
+        return false;
+    }
     const QByteArray data = f.readAll();
     f.close();
 

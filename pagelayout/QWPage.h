@@ -51,6 +51,9 @@ int NewLayerId();
 // Milliseconds since the system started, as a signed 32-bit value.
 int TickCount();
 
+// Documents are read whole; larger files are refused before reading.
+constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+
 class TQWPage {
 public:
     TQWPage();

@@ -421,3 +421,17 @@ TEST_F(DocumentTest, CraftedObjectListOfHugeCountsStaysBounded)
     ASSERT_EQ(page.Objects.Count(), 1);
     EXPECT_EQ(static_cast<TQWLine*>(page.Objects.GetItem(0))->VertexCount(), 16384);
 }
+
+TEST_F(DocumentTest, OversizedFilesAreRefusedBeforeReading)
+{
+    QFile f(path("huge.qw6"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(MakeHeader());
+    ASSERT_TRUE(f.resize(kMaxDocumentBytes + 1)); // sparse: no disk used
+    f.close();
+    test::ScopedRecordingResponder rec;
+    TQWPage page;
+    EXPECT_FALSE(page.LoadFromFile(path("huge.qw6"), false));
+    EXPECT_TRUE(page.LastError().contains(QStringLiteral("too large")));
+    EXPECT_TRUE(page.LastError().contains(path("huge.qw6")));
+}

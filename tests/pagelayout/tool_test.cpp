@@ -115,3 +115,30 @@ TEST_F(ToolTest, CraftedValuesRenderWithoutHarm)
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(RenderPage(page, 100000).isNull());
 }
+
+TEST_F(ToolTest, PatternFillsOfHugeShapesStayBoundedAndFollowTheOutline)
+{
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    ASSERT_TRUE(QFile::exists(DrawDefaults().PatternFile));
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    TQWRectangle* r = pagetest::AddRect(page, 1, TRect{-2000000000, -2000000000, 2000000000, 400});
+    r->FillType = 1;
+    r->Pattern = TQWPatternFields{1, 3.0, 0, 0x000000, 0x00FFFF};
+    TQWPolygon* g = pagetest::AddShape<TQWPolygon>(page, 1, {{0, 600}, {2000000000, 600}, {0, 2000000000}});
+    g->FillType = 1;
+    g->Pattern = TQWPatternFields{1, 3.0, 0, 0x000000, 0xFF00FF};
+    test::ScopedRecordingResponder rec;
+    const QImage img = RenderPage(page, 20);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(rec.messages.empty());
+    auto background = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFF; };
+    // The pattern backgrounds (yellow, then magenta) show where the shapes are.
+    int yellow = 0, magenta = 0;
+    for (int x = 0; x < img.width(); ++x) {
+        yellow += background(x, 40) == 0xFFFF00u ? 1 : 0;
+        magenta += background(x, 130) == 0xFF00FFu ? 1 : 0;
+    }
+    EXPECT_GT(yellow, img.width() / 2);
+    EXPECT_GT(magenta, img.width() / 2);
+}
