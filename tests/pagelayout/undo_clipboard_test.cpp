@@ -203,3 +203,20 @@ TEST_F(UndoClipTest, PageZoomAndBackground)
     EXPECT_EQ(canvas.getPixel(96, 97), 0xC0C0C0u); // a dotted grid line every inch
     EXPECT_EQ(canvas.getPixel(50, 50), 0xFFFFFFu);
 }
+
+TEST_F(UndoClipTest, ASnapshotNotWrittenIsNotListed)
+{
+    TUndo undo;
+    TQWPage page;
+    page.Header.replace(0, 8, QByteArray("\x07QWR2004", 8));
+    test::ScopedRecordingResponder rec;
+    rec.answer = plat::ansCancel;
+    EXPECT_FALSE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 0);
+    EXPECT_TRUE(SnapshotFiles(undo).isEmpty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("This file is not in the current format.")));
+    rec.answer = plat::ansOk;
+    EXPECT_TRUE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 1);
+}
