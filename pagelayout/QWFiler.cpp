@@ -432,6 +432,20 @@ void ReadFontValue(TQWReader& r, TQWFont& font)
     r.ReadListEnd();
 }
 
+std::uint8_t FontStyleToByte(const plat::Font& font)
+{
+    return std::uint8_t((font.weight >= 600 ? fsBold : 0) | (font.italic ? fsItalic : 0) |
+                        (font.underline ? fsUnderline : 0) | (font.strikeOut ? fsStrikeOut : 0));
+}
+
+void ByteToFontStyle(std::uint8_t style, plat::Font& font)
+{
+    font.weight = (style & fsBold) ? 700 : 400;
+    font.italic = (style & fsItalic) != 0;
+    font.underline = (style & fsUnderline) != 0;
+    font.strikeOut = (style & fsStrikeOut) != 0;
+}
+
 void WriteRectValue(TQWWriter& w, const plat::Rect& rect)
 {
     w.WriteInteger(rect.left);

@@ -169,6 +169,9 @@ struct TQWFont {
     friend bool operator==(const TQWFont&, const TQWFont&) = default;
 };
 enum TFontStyleBits : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// The style bits of a canvas font (bold from weight 600 up) and back.
+std::uint8_t FontStyleToByte(const plat::Font& font);
+void ByteToFontStyle(std::uint8_t style, plat::Font& font);
 
 // The five pattern fields in their stored order.
 struct TQWPatternFields {

@@ -203,3 +203,46 @@ TEST(Filer, HeaderLayout)
     EXPECT_EQ(h.mid(12), QByteArray(512, '\0'));
     EXPECT_EQ(HeaderIdentifier(h), QStringLiteral("QWR2006"));
 }
+
+TEST(Filer, FontListAndStyleBits)
+{
+    QByteArray data;
+    TQWWriter w(data);
+    const TQWFont font{QStringLiteral("Times New Roman"), 14, fsBold | fsUnderline, 0x0000FF};
+    WriteFontValue(w, font);
+    TQWReader r(data);
+    ASSERT_EQ(r.ReadString(), QStringLiteral("FONT"));
+    TQWFont back;
+    ReadFontValue(r, back);
+    EXPECT_EQ(back, font);
+    plat::Font f;
+    ByteToFontStyle(fsBold | fsItalic | fsStrikeOut, f);
+    EXPECT_EQ(f.weight, 700);
+    EXPECT_TRUE(f.italic);
+    EXPECT_FALSE(f.underline);
+    EXPECT_EQ(FontStyleToByte(f), fsBold | fsItalic | fsStrikeOut);
+}
+
+TEST(Filer, BitmapValueCarriesABmpImageInSequence)
+{
+    QImage pic(5, 3, QImage::Format_RGB32);
+    pic.fill(qRgb(10, 200, 30));
+    pic.setPixel(4, 2, qRgb(255, 0, 0));
+    QByteArray data;
+    TQWWriter w(data);
+    WriteBitmapValue(w, pic);
+    WriteBitmapValue(w, QImage()); // nothing for no picture
+    w.WriteInteger(77);
+    TQWReader r(data);
+    ASSERT_EQ(r.ReadString(), QStringLiteral("BITMAP"));
+    const QImage back = ReadBitmapValue(r);
+    ASSERT_EQ(back.size(), pic.size());
+    EXPECT_EQ(back.pixel(4, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(back.pixel(0, 0) & 0xFFFFFF, 0x0AC81Eu);
+    EXPECT_EQ(r.ReadInteger(), 77);
+    // A header that is not a BMP is a wrong value.
+    QByteArray bad = Bytes({'X', 'M', 20, 0, 0, 0});
+    bad.append(QByteArray(20, '\0'));
+    TQWReader rb(bad);
+    EXPECT_THROW(ReadBitmapValue(rb), EFilerError);
+}
