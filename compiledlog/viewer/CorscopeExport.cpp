@@ -60,7 +60,7 @@ void TCorscopeFrm::RunExport(ExportKind kind)
 TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
 {
     TLogExportOptions o;
-    const bool untitled = IsTemporaryLog(FileName) || windowTitle().contains(QStringLiteral("untitled"), Qt::CaseInsensitive);
+    const bool untitled = IsTemporaryLog(FileName) || windowTitle().contains(QStringLiteral("untitled"));
     if (!untitled && !FileName.isEmpty()) {
         const QFileInfo info(FileName);
         o.fileName = QDir(info.path()).filePath(info.completeBaseName() + QLatin1Char('.') + extension);
