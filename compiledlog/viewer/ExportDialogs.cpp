@@ -1,6 +1,7 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
 
+#include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "platform/Responder.h"
@@ -49,6 +50,24 @@ ModeInfo InfoOf(TBmpOpsMode m)
 QStringList HeaderItems() { return {QStringLiteral("No Header"), QStringLiteral("Header 1"), QStringLiteral("Header 2")}; }
 QStringList FooterItems() { return {QStringLiteral("No Footer"), QStringLiteral("Footer 1"), QStringLiteral("Footer 2")}; }
 
+// The scale: up to nine decimals, shown without trailing zeros.
+class ScaleSpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double v) const override
+    {
+        QString t = locale().toString(v, 'f', decimals());
+        const QChar point = locale().decimalPoint().front();
+        if (t.contains(point)) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(point))
+                t.chop(1);
+        }
+        return t;
+    }
+};
+
 QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* c = new QComboBox(parent);
@@ -76,7 +95,8 @@ QLineEdit* FileRow(QWidget* parent, QBoxLayout* into, const std::function<void()
     return edit;
 }
 
-QDialogButtonBox* Buttons(QDialog* dlg, const QString& okHint, const QString& cancelHint, const QString& helpHint)
+QDialogButtonBox* Buttons(QDialog* dlg, const QString& okHint, const QString& cancelHint, const QString& helpHint,
+                          int helpContext)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, dlg);
     box->button(QDialogButtonBox::Ok)->setToolTip(okHint);
@@ -84,6 +104,8 @@ QDialogButtonBox* Buttons(QDialog* dlg, const QString& okHint, const QString& ca
     box->button(QDialogButtonBox::Help)->setToolTip(helpHint);
     QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    QObject::connect(box, &QDialogButtonBox::helpRequested, dlg,
+                     [helpContext] { MainWindowServices().HelpTopicSearch(helpContext); });
     return box;
 }
 
@@ -218,7 +240,7 @@ TBMPOpsFrm::TBMPOpsFrm(TBmpOpsMode mode, int pageWidthPx, int pageHeightPx, QWid
         auto* gl = new QFormLayout(m_entireLogGroup);
         m_header = Combo(m_entireLogGroup, "HdrCmb", HeaderItems());
         m_footer = Combo(m_entireLogGroup, "FtrCmb", FooterItems());
-        m_scale = new QDoubleSpinBox(m_entireLogGroup);
+        m_scale = new ScaleSpinBox(m_entireLogGroup);
         m_scale->setObjectName(QStringLiteral("ScaleEd"));
         m_scale->setDecimals(9);
         m_scale->setRange(0.000000001, 1e12);
@@ -232,7 +254,7 @@ TBMPOpsFrm::TBMPOpsFrm(TBmpOpsMode mode, int pageWidthPx, int pageHeightPx, QWid
     connect(m_ppi, &QSpinBox::valueChanged, this, [this] { UpdateSizeEstimate(); });
     connect(m_pixelFormat, &QComboBox::currentIndexChanged, this, [this] { UpdateSizeEstimate(); });
     layout->addWidget(Buttons(this, QStringLiteral("Accept the settrings and continue."),
-                              QStringLiteral("Discard the settings and quit."), QString()));
+                              QStringLiteral("Discard the settings and quit."), QString(), info.help));
 }
 
 void TBMPOpsFrm::setValues(const TLogExportOptions& v)
@@ -386,14 +408,14 @@ TWMFDlg::TWMFDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_footer);
     connect(m_wmf, &QRadioButton::toggled, this, [this] { formatChanged(); });
     layout->addWidget(Buttons(this, QStringLiteral("Start the export."), QStringLiteral("Cancel the export."),
-                              QStringLiteral("Get help on the WMF options.")));
+                              QStringLiteral("Get help on the WMF options."), 102));
 }
 
 void TWMFDlg::setValues(const TLogExportOptions& v)
 {
     m_values = v;
-    m_file->setText(v.fileName);
     (v.format == TPictureFormat::Emf ? m_emf : m_wmf)->setChecked(true);
+    m_file->setText(v.fileName);
     m_header->setCurrentIndex(std::clamp(v.headerKind, 0, 2));
     m_footer->setCurrentIndex(std::clamp(v.footerKind, 0, 2));
 }

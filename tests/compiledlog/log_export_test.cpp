@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QRadioButton>
 #include <QThread>
 
 #include "CorvTestUtil.h"
@@ -483,6 +484,16 @@ TEST(ExportDialogsTest, BmpSizeEstimateAndTiffCompressionPositions)
         EXPECT_EQ(tiff.values().tiffCompression, code);
         EXPECT_EQ(tiff.values().tiffImageFormat, 3);
     }
+    // The metafile dialog: choosing a format changes the extension of the
+    // name entered.
+    TWMFDlg wmf;
+    o.fileName = QStringLiteral("/logs/well.wmf");
+    o.format = TPictureFormat::Wmf;
+    wmf.setValues(o);
+    EXPECT_EQ(wmf.values().fileName, QStringLiteral("/logs/well.wmf"));
+    wmf.findChild<QRadioButton*>(QStringLiteral("EMFRb"))->setChecked(true);
+    EXPECT_EQ(wmf.values().fileName, QStringLiteral("/logs/well.Emf"));
+    EXPECT_EQ(wmf.values().format, TPictureFormat::Emf);
     // Without a display every dialog answers Cancel.
     EXPECT_FALSE(DefaultViewerDialogs().PictureOptions(nullptr, TBmpOpsMode::Png, 816, 1056, o));
     EXPECT_FALSE(DefaultViewerDialogs().MetafileOptions(nullptr, o));
