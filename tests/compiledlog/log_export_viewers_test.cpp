@@ -73,26 +73,6 @@ QRect DrawnArea(const QImage& img)
     return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
 }
 
-QImage ConvertWithOffice(const QString& soffice, const QString& file, const QString& work, QString& log)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    const QString out = work + QStringLiteral("/png");
-    QDir().mkpath(out);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                      QStringLiteral("--outdir"), out, file});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        log = QStringLiteral("the conversion did not finish");
-        return QImage();
-    }
-    log = QString::fromLocal8Bit(p.readAll());
-    return QImage(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".png"))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 mftest::Difference Compare(const QImage& ours, const QImage& theirs)
 {
     return mftest::ComparePictures(ours, theirs, kBlock, 40);
@@ -138,7 +118,7 @@ void CompareWithOffice(corv_object& log, const QString& name, const QString& wor
         const TExportOutcome r = ExportLogPicture(log, o);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         QString convertLog;
-        const QImage page = ConvertWithOffice(soffice, o.fileName, work, convertLog);
+        const QImage page = mftest::ConvertWithOffice(soffice, o.fileName, work, convertLog).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(page.isNull()) << convertLog.toStdString();
         const QRect area = DrawnArea(page);
         ASSERT_FALSE(area.isEmpty());

@@ -408,27 +408,6 @@ int emfRecord(const QByteArray& b, std::uint32_t type, int nth = 0)
     }
     return -1;
 }
-int wmfRecord(const QByteArray& b, std::uint16_t func)
-{
-    ByteReader r(b);
-    std::size_t pos = 22 + 18;
-    while (pos + 6 <= std::size_t(b.size())) {
-        r.seek(pos);
-        std::uint32_t words = r.u32();
-        std::uint16_t f = r.u16();
-        if (f == func)
-            return int(pos);
-        if (words == 0)
-            break;
-        pos += words * 2;
-    }
-    return -1;
-}
-} // namespace
-
-// --- long curves and clip records ---
-
-namespace {
 // Every record of a WMF: function and the offset of its parameters.
 std::vector<std::pair<std::uint16_t, int>> wmfRecords(const QByteArray& b)
 {
@@ -446,6 +425,18 @@ std::vector<std::pair<std::uint16_t, int>> wmfRecords(const QByteArray& b)
     }
     return out;
 }
+int wmfRecord(const QByteArray& b, std::uint16_t func)
+{
+    for (const auto& [f, at] : wmfRecords(b))
+        if (f == func)
+            return at - 6;
+    return -1;
+}
+} // namespace
+
+// --- long curves and clip records ---
+
+namespace {
 std::int16_t i16At(const QByteArray& b, int at)
 {
     return std::int16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
@@ -787,26 +778,6 @@ TEST(MetafileForeign, PlaysLikeTheWritingProgramShowsThem)
 // PictureMatchesDirectDrawing); LibreOffice also draws one-pixel dashed pens
 // of a WMF solid, which the block comparison absorbs.
 
-namespace {
-QImage convertWithOffice(const QString& soffice, const QString& file, const QString& workDir, QString& log)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    const QString outDir = workDir + QStringLiteral("/png");
-    QDir().mkpath(outDir);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                      QStringLiteral("--outdir"), outDir, file});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        log = QStringLiteral("conversion did not finish");
-        return QImage();
-    }
-    log = QString::fromLocal8Bit(p.readAll());
-    return QImage(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
-}
-} // namespace
 
 TEST(MetafileLibreOffice, TestDrawingMatchesOurRendering)
 {
@@ -825,7 +796,7 @@ TEST(MetafileLibreOffice, TestDrawingMatchesOurRendering)
         out.write(writeWith(f, size, DrawTestPicture));
         out.close();
         QString log;
-        QImage page = convertWithOffice(soffice, file, dir.path(), log);
+        QImage page = ConvertWithOffice(soffice, file, dir.path(), log);
         ASSERT_FALSE(page.isNull()) << log.toStdString();
         ASSERT_GE(page.width(), ours.width());
         ASSERT_GE(page.height(), ours.height());
