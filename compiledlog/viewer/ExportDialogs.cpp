@@ -109,6 +109,33 @@ QDialogButtonBox* Buttons(QDialog* dlg, const QString& okHint, const QString& ca
     return box;
 }
 
+// The save dialog behind a file edit's browse button.
+void BrowseSave(QWidget* parent, QLineEdit* edit, const QString& title, const QString& filter, const QString& suffix)
+{
+    QFileDialog dlg(parent, title, edit->text(), filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        edit->setText(dlg.selectedFiles().front());
+}
+
+// The OK test of an output file: not empty, and replaced only when the user
+// agrees; false leaves the dialog open with the edit focused.
+bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage)
+{
+    const QString file = edit->text().trimmed();
+    if (file.isEmpty()) {
+        ShowWarning(emptyMessage);
+        edit->setFocus();
+        return false;
+    }
+    if (QFileInfo::exists(file) && !ConfirmReplace(file)) {
+        edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ConfirmReplace(const QString& fileName)
@@ -358,27 +385,13 @@ void TBMPOpsFrm::updateEntireLog()
 void TBMPOpsFrm::browse()
 {
     const ModeInfo info = InfoOf(m_mode);
-    QFileDialog dlg(this, windowTitle(), m_file->text(), QString::fromLatin1(info.filter));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QString::fromLatin1(info.extension));
-    if (m_mode != TBmpOpsMode::Html)
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        m_file->setText(dlg.selectedFiles().front());
+    BrowseSave(this, m_file, windowTitle(), QString::fromLatin1(info.filter), QString::fromLatin1(info.extension));
 }
 
 void TBMPOpsFrm::accept()
 {
-    const QString file = m_file->text().trimmed();
-    if (file.isEmpty()) {
-        ShowWarning(QStringLiteral("You must enter the name of the output file."));
-        m_file->setFocus();
+    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file.")))
         return;
-    }
-    if (QFileInfo::exists(file) && !ConfirmReplace(file)) {
-        m_file->setFocus();
-        return;
-    }
     if (m_ppi->value() <= 0) {
         ShowWarning(QStringLiteral("The resolution must be greater than 0."));
         m_ppi->selectAll();
@@ -444,26 +457,14 @@ void TWMFDlg::formatChanged()
 void TWMFDlg::browse()
 {
     const bool emf = m_emf->isChecked();
-    QFileDialog dlg(this, QStringLiteral("Save Metafile"), m_file->text(),
-                    emf ? QStringLiteral("Enhanced Metafile (*.emf);;All Files (*)")
-                        : QStringLiteral("Windows Metafile (*.wmf);;All Files (*)"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(emf ? QStringLiteral("Emf") : QStringLiteral("Wmf"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        m_file->setText(dlg.selectedFiles().front());
+    BrowseSave(this, m_file, QStringLiteral("Save Metafile"),
+               emf ? QStringLiteral("Enhanced Metafile (*.emf);;All Files (*)")
+                   : QStringLiteral("Windows Metafile (*.wmf);;All Files (*)"),
+               emf ? QStringLiteral("Emf") : QStringLiteral("Wmf"));
 }
 
 void TWMFDlg::accept()
 {
-    const QString file = m_file->text().trimmed();
-    if (file.isEmpty()) {
-        ShowWarning(QStringLiteral("You must enter an output file."));
-        m_file->setFocus();
-        return;
-    }
-    if (QFileInfo::exists(file) && !ConfirmReplace(file)) {
-        m_file->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file.")))
+        QDialog::accept();
 }

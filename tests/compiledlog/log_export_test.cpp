@@ -498,3 +498,29 @@ TEST(ExportDialogsTest, BmpSizeEstimateAndTiffCompressionPositions)
     EXPECT_FALSE(DefaultViewerDialogs().PictureOptions(nullptr, TBmpOpsMode::Png, 816, 1056, o));
     EXPECT_FALSE(DefaultViewerDialogs().MetafileOptions(nullptr, o));
 }
+
+TEST(ExportDialogsTest, OkNeedsAFileAndAsksBeforeReplacingOne)
+{
+    test::ScopedRecordingResponder messages;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TBMPOpsFrm dlg(TBmpOpsMode::Png, 816, 1056);
+    TLogExportOptions o;
+    dlg.setValues(o);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("You must enter the name of the output file."));
+
+    o.fileName = dir.filePath(QStringLiteral("old.png"));
+    QFile(o.fileName).open(QIODevice::WriteOnly);
+    dlg.setValues(o);
+    messages.answer = plat::ansNo;
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.messages.back().text,
+              o.fileName + QStringLiteral("already exists.\r\nDo you want to replace it?"));
+    messages.answer = plat::ansYes;
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
