@@ -170,6 +170,31 @@ TEST_F(LogExport, WholeLogIsOneStripOfTheDepthRangeAtTheScale)
     EXPECT_TRUE(HasColour(img, QRect(60, 440, 700, 150), kFooter));
 }
 
+TEST_F(LogExport, WholeLogCarriesTheReportAtItsTop)
+{
+    QntHeaderFields h;
+    h.reportFlag = 1;
+    h.report = 1;
+    QntFixtureWriter w = ShortLog(h);
+    constexpr plat::COLORREF kReport = 0x00D0D0FF;
+    w.sectionTextBox(0.5, 0.1, 8.0, 0.9, 5, 0, 1, 1, kReport, QStringLiteral("REPORT"), 18, 0.1, 0.1, 0.1, 0.1);
+    auto log = open(save(w, QStringLiteral("report.qnt")));
+    TLogExportOptions o;
+    o.format = TPictureFormat::Png;
+    o.fileName = path(QStringLiteral("report.png"));
+    o.entireLog = true;
+    o.scale = 50;
+    o.resolution = 100;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    const QImage img = LoadBitmap32(o.fileName);
+    // 1.25 in of report, then 2.25 + 2 + 1.75 in as without it.
+    ASSERT_EQ(img.size(), QSize(850, 725));
+    EXPECT_TRUE(HasColour(img, QRect(60, 15, 700, 70), kReport));
+    EXPECT_FALSE(HasColour(img, QRect(0, 0, 850, 125), kHeaderOne));
+    EXPECT_TRUE(HasColour(img, QRect(60, 150, 700, 150), kHeaderOne));
+    EXPECT_TRUE(HasColour(img, QRect(60, 565, 700, 150), kFooter));
+}
+
 TEST_F(LogExport, TheRendererIsLeftAsTheViewerHadIt)
 {
     auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
@@ -236,6 +261,21 @@ TEST_F(LogExport, PictureTooLargeForItsFormatIsRefusedWithItsSizeAndNoFile)
     o.format = TPictureFormat::Jpeg;
     o.fileName = path(QStringLiteral("deep.jpg"));
     EXPECT_TRUE(ExportLogPicture(*log, o).ok);
+}
+
+TEST_F(LogExport, UnwritableTargetFailsWithItsNameAndLeavesNothing)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    for (TPictureFormat f : {TPictureFormat::Png, TPictureFormat::Emf, TPictureFormat::Html}) {
+        TLogExportOptions o;
+        o.format = f;
+        o.fileName = path(QStringLiteral("missing folder/out.pic"));
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(path(QStringLiteral("missing folder/out")))) << r.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing folder"))));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("well.qnt")});
 }
 
 TEST_F(LogExport, RefusalsFollowTheFormatLimits)
