@@ -240,6 +240,9 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
     if (bitmap->image().isNull())
         return fail(QStringLiteral("Out of memory: the output dimensions (%1x%2) are too large.").arg(width).arg(height));
 
+    // A page the caller counted (at its own resolution) is drawn even when
+    // rounding gives one page less at this resolution: it is the last one.
+    const std::int32_t callerLast = log.LastPageIndex;
     RendererState keep(log);
     try {
         log.Canvas = bitmap.get();
@@ -253,6 +256,8 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
             log.PageWidthPx = width;
             log.PageHeightPx = height;
             log.CountPages();
+            if (page > log.LastPageIndex && page <= callerLast)
+                page = log.LastPageIndex;
             if (page < 0 || page > log.LastPageIndex)
                 return fail(QStringLiteral("The compiled log %1 has no page %2.").arg(log.FileName).arg(page + 1));
             log.CurrentPage = page;
@@ -352,16 +357,16 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& o)
     QString error;
     if (!EnsureOpen(log, error))
         return Failed(error);
-    if (log.LastPageIndex < 0) {
-        try {
-            log.SetResolution(plat::Screen::pixelsPerInch());
-            log.CountPages();
-        } catch (const std::exception& e) {
-            return Failed(QStringLiteral("The compiled log ") + log.FileName +
-                          QStringLiteral(" cannot be divided into pages: ") + QString::fromUtf8(e.what()));
-        }
+    // The pages as they come out at the pictures' resolution.
+    int pages = 0;
+    try {
+        RendererState keep(log);
+        log.SetResolution(o.resolution > 0 ? o.resolution : plat::Screen::pixelsPerInch());
+        pages = log.CountPages();
+    } catch (const std::exception& e) {
+        return Failed(QStringLiteral("The compiled log ") + log.FileName +
+                      QStringLiteral(" cannot be divided into pages: ") + QString::fromUtf8(e.what()));
     }
-    const int pages = log.LastPageIndex + 1;
     if (pages <= 0)
         return Failed(QStringLiteral("The compiled log ") + log.FileName + QStringLiteral(" has no pages."));
 

@@ -144,6 +144,29 @@ TEST_F(LogExport, PagePicturesHaveThePageSizeAtTheResolution)
     }));
 }
 
+TEST_F(LogExport, APageTheCallerCountedIsDrawnEvenWhenRoundingLosesIt)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    ASSERT_EQ(log->PageCount(), 3);
+    log->LastPageIndex = 3; // the caller counted a fourth page at its resolution
+    TLogExportOptions o;
+    o.fileName = path(QStringLiteral("last.png"));
+    o.page = 3;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    const QImage fourth = LoadBitmap32(o.fileName);
+    o.fileName = path(QStringLiteral("third.png"));
+    o.page = 2;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    EXPECT_EQ(fourth, LoadBitmap32(o.fileName));
+    // A page nobody counted is refused.
+    o.fileName = path(QStringLiteral("none.png"));
+    o.page = 5;
+    const TExportOutcome r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("has no page 6"))) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.fileName));
+}
+
 TEST_F(LogExport, WholeLogIsOneStripOfTheDepthRangeAtTheScale)
 {
     auto log = open(save(ShortLog(), QStringLiteral("short.qnt")));
