@@ -38,7 +38,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvane 7"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT close the main window as the user would; one that
