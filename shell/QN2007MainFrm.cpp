@@ -950,14 +950,24 @@ QList<TCorscopeFrm*> TQN2007MainFrm::OpenLogFiles(const QStringList& files)
     return ::OpenLogFiles(files);
 }
 
+namespace {
+
+// The boreholes need the folder's project database; the writer of their data
+// files comes with the data editor.
+void BoreholesNotAvailable(const QString& what)
+{
+    if (!QFileInfo(gProjectDatabase).isFile())
+        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
+    else
+        ShowInfo(what + QStringLiteral(" is not available yet."));
+}
+
+} // namespace
+
 void TQN2007MainFrm::OpenDbBoreholes(const QList<QPair<QString, int>>& boreholes)
 {
-    if (!QFileInfo(gProjectDatabase).isFile()) {
-        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
-        return;
-    }
     (void)boreholes;
-    notAvailable(QStringLiteral("Opening boreholes of a project database"));
+    BoreholesNotAvailable(QStringLiteral("Opening boreholes of a project database"));
 }
 
 void TQN2007MainFrm::ReopenClick(int index)
@@ -1009,12 +1019,8 @@ void TQN2007MainFrm::CompileDataFiles(const QStringList& files)
 
 void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreholes)
 {
-    if (!QFileInfo(gProjectDatabase).isFile()) {
-        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
-        return;
-    }
     (void)boreholes;
-    notAvailable(QStringLiteral("Compiling boreholes of a project database"));
+    BoreholesNotAvailable(QStringLiteral("Compiling boreholes of a project database"));
 }
 
 void TQN2007MainFrm::ShowCompileErrors(const QStringList& lines)
@@ -1034,17 +1040,7 @@ bool TQN2007MainFrm::NewCorscope(bool show)
 {
     TCorscopeFrm* viewer = nullptr;
     try {
-        viewer = new TCorscopeFrm(this);
-        viewer->setWindowTitle(QStringLiteral("Corscope 7 - untitled") + QString::number(m_viewerCounter));
-        const plat::Size screen = plat::Screen::desktopSize();
-        const int p = NewViewerPosition(m_viewerCounter, viewer->width(), screen.cx, plat::Screen::pixelsPerInch());
-        viewer->move(p, p);
-        QRect work(0, 0, screen.cx, screen.cy);
-        if (!plat::Screen::pinned())
-            if (const QScreen* s = QGuiApplication::primaryScreen())
-                work = s->availableGeometry();
-        if (p + viewer->frameGeometry().height() > work.bottom())
-            viewer->resize(viewer->width(), std::max(100, work.bottom() - p - (viewer->frameGeometry().height() - viewer->height())));
+        viewer = CreateViewerWindow(this, m_viewerCounter);
         AddViewMenuItem(viewer->windowTitle(), viewer);
         ViewerWindow = viewer;
         if (show)

@@ -48,23 +48,29 @@ TDefaultMainWindowServices::TDefaultMainWindowServices(QWidget* mainWindow) : m_
 
 TDefaultMainWindowServices::~TDefaultMainWindowServices() = default;
 
+TCorscopeFrm* CreateViewerWindow(QWidget* owner, int counter)
+{
+    auto* viewer = new TCorscopeFrm(owner);
+    viewer->setWindowTitle(QStringLiteral("Corscope 7 - untitled") + QString::number(counter));
+    const plat::Size screen = plat::Screen::desktopSize();
+    const int p = NewViewerPosition(counter, viewer->width(), screen.cx, plat::Screen::pixelsPerInch());
+    viewer->move(p, p);
+    // The window ends inside the work area.
+    QRect work(0, 0, screen.cx, screen.cy);
+    if (!plat::Screen::pinned()) {
+        if (const QScreen* s = QGuiApplication::primaryScreen())
+            work = s->availableGeometry();
+    }
+    if (viewer->frameGeometry().bottom() > work.bottom())
+        viewer->resize(viewer->width(), std::max(100, work.bottom() - p - (viewer->frameGeometry().height() - viewer->height())));
+    return viewer;
+}
+
 bool TDefaultMainWindowServices::NewCorscope(bool show)
 {
     TCorscopeFrm* viewer = nullptr;
     try {
-        viewer = new TCorscopeFrm(m_mainWindow);
-        viewer->setWindowTitle(QStringLiteral("Corscope 7 - untitled") + QString::number(m_counter));
-        const plat::Size screen = plat::Screen::desktopSize();
-        const int p = NewViewerPosition(m_counter, viewer->width(), screen.cx, plat::Screen::pixelsPerInch());
-        viewer->move(p, p);
-        // The window ends inside the work area.
-        QRect work(0, 0, screen.cx, screen.cy);
-        if (!plat::Screen::pinned()) {
-            if (const QScreen* s = QGuiApplication::primaryScreen())
-                work = s->availableGeometry();
-        }
-        if (viewer->frameGeometry().bottom() > work.bottom())
-            viewer->resize(viewer->width(), std::max(100, work.bottom() - p - (viewer->frameGeometry().height() - viewer->height())));
+        viewer = CreateViewerWindow(m_mainWindow, m_counter);
         m_entries.prepend(Entry{viewer, viewer->windowTitle()});
         m_active = viewer;
         if (show)

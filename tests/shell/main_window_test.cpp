@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -374,32 +375,8 @@ TEST(HistoryList, TheMainWindowDropsEntriesWhoseFilesAreGone)
     EXPECT_EQ(w.ReopenMenu()->actions().size(), 2);
 }
 
-namespace {
-
-struct PdfInfo {
-    int pages = 0;
-    double widthPts = 0, heightPts = 0;
-};
-
-PdfInfo ReadPdfInfo(const QString& pdf)
-{
-    PdfInfo info;
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(60000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    if (pages.hasMatch())
-        info.pages = pages.captured(1).toInt();
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(out);
-    if (size.hasMatch()) {
-        info.widthPts = size.captured(1).toDouble();
-        info.heightPts = size.captured(2).toDouble();
-    }
-    return info;
-}
-
-} // namespace
+using testsupport::ReadPdfInfo;
+using testsupport::PdfInfo;
 
 TEST_F(MainWindowTest, WithoutPrintQueuesALogPrintsToAPdfFileAtItsTrueSize)
 {
