@@ -3,6 +3,7 @@
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
@@ -430,7 +431,9 @@ void TQN2007MainFrm::Start()
     const TLogEdRecord& s = gLogSettings;
     if (s.ProgramWidth > 0 && s.ProgramHeight > 0)
         resize(s.ProgramWidth, s.ProgramHeight);
-    move(s.ProgramLeft, s.ProgramTop);
+    // Stored positions count from the primary monitor's top-left corner.
+    const plat::Rect primary = plat::Screen::primaryRect();
+    move(primary.left + s.ProgramLeft, primary.top + s.ProgramTop);
     if (s.ProgramFileTreeWidth > 0)
         m_splitter->setSizes({s.ProgramFileTreeWidth, std::max(100, width() - s.ProgramFileTreeWidth)});
     m_showFileManager->setChecked(s.ProgramFileTree);
@@ -510,14 +513,16 @@ void TQN2007MainFrm::storeSettingsOnClose()
     TLogEdRecord& s = gLogSettings;
     s.ProgramMaximized = isMaximized();
     if (!isMaximized()) {
-        s.ProgramLeft = x();
-        s.ProgramTop = y();
+        const plat::Rect primary = plat::Screen::primaryRect();
+        s.ProgramLeft = x() - primary.left;
+        s.ProgramTop = y() - primary.top;
         s.ProgramWidth = width();
         s.ProgramHeight = height();
     }
     s.ProgramFileTree = m_showFileManager->isChecked();
     if (m_leftPnl->isVisible())
         s.ProgramFileTreeWidth = m_leftPnl->width();
+    FreeProgramRasterSymbols();
     StatusMessage(QStringLiteral("  saving default data"));
     for (int i = 0; i < 10; ++i)
         s.LogEditHistory[size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
