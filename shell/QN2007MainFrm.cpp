@@ -128,6 +128,32 @@ bool DefaultCompileOptions(QWidget* parent, int helpContext)
     return true;
 }
 
+// While previews are enabled, the preview window follows the design chosen
+// in the dialog (for the first `designEntries` filter entries).
+class TDialogPreview {
+public:
+    TDialogPreview(QFileDialog& dlg, const QStringList& filters, int designEntries, QWidget* owner)
+    {
+        if (!gLogSettings.CordraftPreviewEnabled)
+            return;
+        m_preview = std::make_unique<TLDFPreviewFrm>(owner);
+        QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this, &dlg, filters, designEntries](const QString& file) {
+            const int k = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+            if (k <= designEntries && HasExtension(file, {"ldfx", "ldf"})) {
+                m_preview->show();
+                m_preview->ShowPreview(TLDFPreviewFrm::PreviewFileOf(file));
+            }
+        });
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [this, filters](const QString& f) {
+            if (filters.indexOf(f) != 0)
+                m_preview->hide();
+        });
+    }
+
+private:
+    std::unique_ptr<TLDFPreviewFrm> m_preview;
+};
+
 bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry)
 {
     if (!plat::CurrentResponder().interactive())
@@ -138,21 +164,7 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
     const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(designerOpen ? filters[2] : filters[0]);
-    std::unique_ptr<TLDFPreviewFrm> preview;
-    if (gLogSettings.CordraftPreviewEnabled && designerOpen) {
-        preview = std::make_unique<TLDFPreviewFrm>(parent);
-        QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&](const QString& file) {
-            const int k = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
-            if (k <= 2 && HasExtension(file, {"ldfx", "ldf"})) {
-                preview->show();
-                preview->ShowPreview(TLDFPreviewFrm::PreviewFileOf(file));
-            }
-        });
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& f) {
-            if (filters.indexOf(f) != 0)
-                preview->hide();
-        });
-    }
+    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     files = dlg.selectedFiles();
@@ -168,6 +180,27 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
 }
 
 } // namespace
+
+bool OpenDesignDialog(QString& fileName, int helpContext)
+{
+    if (!plat::CurrentResponder().interactive())
+        return false;
+    QFileDialog dlg(gMainForm, QStringLiteral("Open"),
+                    fileName.isEmpty() ? gLogSettings.FilesLastFolder : QFileInfo(fileName).absolutePath());
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList filters = QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)").split(QStringLiteral(";;"));
+    dlg.setNameFilters(filters);
+    if (!fileName.isEmpty())
+        dlg.selectFile(fileName);
+    TDialogPreview preview(dlg, filters, 2, nullptr);
+    auto* help = new QShortcut(QKeySequence::HelpContents, &dlg);
+    QObject::connect(help, &QShortcut::activated, &dlg, [helpContext] { ShowHelpContext(helpContext); });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    fileName = dlg.selectedFiles().front();
+    return true;
+}
 
 // ---- creation ---------------------------------------------------------------------------
 

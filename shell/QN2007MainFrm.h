@@ -181,5 +181,10 @@ private:
 // The window the program runs with (null before it exists).
 extern TQN2007MainFrm* gMainForm;
 
+// The design-only open dialog (with the design preview while previews are
+// enabled); true with the chosen file when confirmed. Nothing without a
+// display.
+bool OpenDesignDialog(QString& fileName, int helpContext);
+
 // "Y" for true, "N" for false (the batch run's report).
 QChar YesNoChar(bool flag);
