@@ -94,6 +94,7 @@ bool DefaultCompileOptions(QWidget* parent, int helpContext)
         return true; // unattended: the current settings
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Compile All Open Logs"));
+    dlg.setMinimumWidth(380);
     auto* form = new QFormLayout(&dlg);
     TLogEdRecord& s = gLogSettings;
     const double sign = s.CompilePositiveDepth ? -1.0 : 1.0;
@@ -485,8 +486,8 @@ void TQN2007MainFrm::Start()
         if (HasExtension(name, {"dat"})) {
             if (editor && editor->OpenFile(name, false))
                 AddToHistory(name);
-            else
-                LogLine(QStringLiteral("The data editor is not available yet: ") + name);
+            else if (!editor)
+                notAvailable(QStringLiteral("The data editor"));
         } else if (HasExtension(name, {"qnt"})) {
             OpenLogFiles({name});
         } else if (HasExtension(name, {"ldfx"})) {

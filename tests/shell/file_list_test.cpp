@@ -60,8 +60,10 @@ TEST(FileList, TheProjectDatabaseIsNamedAfterTheFolderAndMayBeMissingOrDamaged)
 
     // Not a database at all, and a Jet signature over a truncated file: empty,
     // with the reason for the execution log.
-    for (const QByteArray& bytes : {QByteArray("this is no database"),
-                                    QByteArray(4, '\0') + QByteArray("Standard Jet DB") + QByteArray(100, '\x7f')}) {
+    const QByteArray jet = QByteArray(4, '\0') + QByteArray("Standard Jet DB") + QByteArray(1, '\0');
+    for (const QByteArray& bytes : {QByteArray("this is no database"), jet + QByteArray(100, '\x7f'),
+                                    jet + QByteArray(1, '\0') + QByteArray(100, '\0'),
+                                    jet + QByteArray(1, '\1') + QByteArray(5000, '\xff')}) {
         WriteBytes(site + "/Site.mdb", bytes);
         error.clear();
         EXPECT_TRUE(ListDatabaseBoreholes(site, &error).isEmpty());

@@ -19,6 +19,7 @@
 #include "shell/HelpPages.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "shell/TreeCompile.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -331,6 +332,53 @@ TEST_F(MainWindowTest, HostedFormsMergeTheirMenusAndMayRefuseTheClose)
     EXPECT_EQ(window->PageCtrl()->count(), 3);
     EXPECT_EQ(window->PageCtrl()->widget(2), form->TabWidget());
     forms[0]->allowClose = true;
+}
+
+TEST_F(MainWindowTest, AFileNamedOnTheCommandLineOpensByItsKind)
+{
+    QList<FakeTabForm*> forms;
+    SetTabFormFactory(TTabKind::DataEditor, [&forms](QWidget* parent) {
+        forms << new FakeTabForm(parent);
+        return forms.back();
+    });
+    window.reset();
+    // A data file: into the data editor that the start creates.
+    gHasParameters = true;
+    gProgramArguments = {folder + "Borehole 1.dat"};
+    window = std::make_unique<TQN2007MainFrm>();
+    SetMainWindowServices(window.get());
+    EXPECT_EQ(window->StartMode, TQN2007MainFrm::smOpenFile);
+    window->Start();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0]->opened, QStringList({folder + "Borehole 1.dat"}));
+    EXPECT_EQ(window->History()->Files(), QStringList({folder + "Borehole 1.dat"}));
+    window.reset();
+    RunDeferredDeletes();
+
+    // A compiled log (any letter case of the extension): in a viewer.
+    QString out;
+    QStringList errors;
+    ASSERT_TRUE(QFile::copy(folder + "Borehole 1.dat", folder + "Copy.dat"));
+    ASSERT_TRUE(CompileTreeDataFile(folder + "Copy.dat", errors, true, out));
+    ASSERT_TRUE(QFile::rename(out, folder + "Copy.QNT"));
+    gProgramArguments = {folder + "Copy.QNT"};
+    window = std::make_unique<TQN2007MainFrm>();
+    SetMainWindowServices(window.get());
+    window->Start();
+    ASSERT_EQ(window->Viewers().size(), 1);
+    EXPECT_EQ(window->Viewers().front()->windowTitle(), "Corscope 7 - " + folder + "Copy.QNT");
+    EXPECT_FALSE(window->Viewers().front()->NoPages);
+
+    // A name that is no file: the error, then a normal start.
+    window.reset();
+    RunDeferredDeletes();
+    responder.messages.clear();
+    gProgramArguments = {folder + "missing.dat"};
+    window = std::make_unique<TQN2007MainFrm>();
+    EXPECT_EQ(window->StartMode, TQN2007MainFrm::smNormal);
+    EXPECT_TRUE(messages().contains("Invalid command or filename parameter: " + folder + "missing.dat"));
+    gHasParameters = false;
+    gProgramArguments.clear();
 }
 
 TEST(HistoryList, CaseInsensitiveMoveToTopAndAtMostTheMaximum)
