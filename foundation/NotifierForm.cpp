@@ -105,7 +105,7 @@ void TNotifierForm::fitToText()
     // As wide as the longest line (within limits), as high as the wrapped
     // lines; longer texts scroll.
     const QFontMetrics fm(Memo->font());
-    const int margin = int(2 * Memo->document()->documentMargin()) + 12;
+    const int margin = int(2 * Memo->document()->documentMargin()) + 24;
     int widest = 0;
     for (const QString& line : std::as_const(m_lines))
         widest = std::max(widest, fm.horizontalAdvance(line));
