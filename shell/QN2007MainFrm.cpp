@@ -762,48 +762,43 @@ void TQN2007MainFrm::fillTree(const QString& folder)
     }
 }
 
-QTreeWidgetItem* TQN2007MainFrm::FileNode(int category, const QString& text) const
+QList<QTreeWidgetItem*> TQN2007MainFrm::fileNodes(int category) const
 {
+    QList<QTreeWidgetItem*> out;
     QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
     for (int c = 0; c < root->childCount(); ++c) {
         QTreeWidgetItem* cat = root->child(c);
-        if (cat->data(0, kCategoryRole).toString().toInt() != category)
-            continue;
-        for (int i = 0; i < cat->childCount(); ++i)
-            if (cat->child(i)->text(0) == text)
-                return cat->child(i);
+        if (cat->data(0, kCategoryRole).toString().toInt() == category)
+            for (int i = 0; i < cat->childCount(); ++i)
+                out << cat->child(i);
     }
+    return out;
+}
+
+QTreeWidgetItem* TQN2007MainFrm::FileNode(int category, const QString& text) const
+{
+    for (QTreeWidgetItem* node : fileNodes(category))
+        if (node->text(0) == text)
+            return node;
     return nullptr;
 }
 
 QStringList TQN2007MainFrm::CheckedFiles(int category) const
 {
     QStringList out;
-    QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
-    for (int c = 0; c < root->childCount(); ++c) {
-        QTreeWidgetItem* cat = root->child(c);
-        if (cat->data(0, kCategoryRole).toString().toInt() != category)
-            continue;
-        for (int i = 0; i < cat->childCount(); ++i)
-            if (cat->child(i)->checkState(0) == Qt::Checked)
-                out << (category == int(TFileCategory::Database) ? cat->child(i)->text(0)
-                                                                  : plat::WithSlash(folderPath()) + cat->child(i)->text(0));
-    }
+    for (QTreeWidgetItem* node : fileNodes(category))
+        if (node->checkState(0) == Qt::Checked)
+            out << (category == int(TFileCategory::Database) ? node->text(0)
+                                                              : plat::WithSlash(folderPath()) + node->text(0));
     return out;
 }
 
 QList<QPair<QString, int>> TQN2007MainFrm::checkedBoreholes() const
 {
     QList<QPair<QString, int>> out;
-    QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
-    for (int c = 0; c < root->childCount(); ++c) {
-        QTreeWidgetItem* cat = root->child(c);
-        if (cat->data(0, kCategoryRole).toString().toInt() != int(TFileCategory::Database))
-            continue;
-        for (int i = 0; i < cat->childCount(); ++i)
-            if (cat->child(i)->checkState(0) == Qt::Checked)
-                out << qMakePair(cat->child(i)->text(0), cat->child(i)->data(0, kDataRole).toInt());
-    }
+    for (QTreeWidgetItem* node : fileNodes(int(TFileCategory::Database)))
+        if (node->checkState(0) == Qt::Checked)
+            out << qMakePair(node->text(0), node->data(0, kDataRole).toInt());
     return out;
 }
 
@@ -1077,23 +1072,15 @@ void TQN2007MainFrm::compileAllClick()
 
 bool TQN2007MainFrm::NewCorscope(bool show)
 {
-    TCorscopeFrm* viewer = nullptr;
-    try {
-        viewer = CreateViewerWindow(this, m_viewerCounter);
-        AddViewMenuItem(viewer->windowTitle(), viewer);
-        ViewerWindow = viewer;
-        if (show)
-            viewer->show();
-        ++m_viewerCounter;
-        return true;
-    } catch (...) {
-        if (viewer) {
-            RemoveViewMenuItem(viewer);
-            delete viewer;
-        }
-        ShowError(QStringLiteral("Unable to create a new Corscope Window.\r\n\r\nClose open windows and programs, and try again. "));
+    TCorscopeFrm* viewer = CreateViewerWindow(this, m_viewerCounter);
+    if (!viewer)
         return false;
-    }
+    AddViewMenuItem(viewer->windowTitle(), viewer);
+    ViewerWindow = viewer;
+    if (show)
+        viewer->show();
+    ++m_viewerCounter;
+    return true;
 }
 
 TCorscopeFrm* TQN2007MainFrm::ActiveViewer() const

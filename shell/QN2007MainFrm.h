@@ -146,6 +146,7 @@ private:
     void compileAllClick();
     void runOnSelectedFiles(bool compile);
     QList<QPair<QString, int>> checkedBoreholes() const;
+    QList<QTreeWidgetItem*> fileNodes(int category) const;
 
     QWidget* m_leftPnl = nullptr;
     QLineEdit* m_folderEd = nullptr;

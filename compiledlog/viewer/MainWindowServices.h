@@ -111,7 +111,8 @@ int NewViewerPosition(int counter, int viewerWidth, int screenWidth, int pixelsP
 
 // Creates the n-th new viewer (n from 0), owned by `owner`: caption
 // "Corscope 7 - untitled<n>", placed at its cascade position and kept inside
-// the work area. Throws what the window's creation throws.
+// the work area. When it cannot be made: the error "Unable to create a new
+// Corscope Window. ..." and null.
 TCorscopeFrm* CreateViewerWindow(QWidget* owner, int counter);
 
 // Opens each compiled log in a viewer of its own, as the main window's Open
