@@ -304,6 +304,8 @@ void TQN2007MainFrm::buildWindow()
     m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
     m_pageCtrl->setDocumentMode(false);
     connect(m_pageCtrl, &QTabWidget::currentChanged, this, &TQN2007MainFrm::pageCtrlChange);
+    m_pageCtrl->tabBar()->setMovable(true);
+    connect(m_pageCtrl->tabBar(), &QTabBar::tabMoved, this, [this](int, int) { keepDesignerFirst(); });
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     setCentralWidget(m_splitter);
@@ -491,10 +493,7 @@ void TQN2007MainFrm::Start()
         } else if (HasExtension(name, {"qnt"})) {
             OpenLogFiles({name});
         } else if (HasExtension(name, {"ldfx"})) {
-            TTabForm* designer = nullptr;
-            for (const auto& p : std::as_const(m_tabForms))
-                if (p.second && m_pageCtrl->indexOf(p.first) == 0 && gDesignerVisible)
-                    designer = p.second;
+            TTabForm* designer = designerForm();
             if (!(designer && designer->OpenFile(name, false))) {
                 gLogSettings.FilesFormat = name;
                 UpdateStatusBar();
@@ -583,11 +582,12 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     QWidget* page = form ? form->TabWidget() : new QWidget(m_pageCtrl);
     const QString caption = form ? form->TabCaption()
                                  : (kind == TTabKind::Designer ? QStringLiteral("Cordraft") : QStringLiteral("Data Editor"));
-    m_tabForms << qMakePair(page, form);
+    m_tabForms << TabEntry{page, form, kind};
+    // The designer's tab is the first one.
     const int index = kind == TTabKind::Designer ? m_pageCtrl->insertTab(0, page, caption) : m_pageCtrl->addTab(page, caption);
     m_pageCtrl->setCurrentIndex(index);
-    m_pageCtrl->tabBar()->setMovable(!(gDesignerVisible && kind == TTabKind::Designer));
     MergeTabMenu();
+    m_compileAll->setEnabled(CompileAllEnabled());
     return form;
 }
 
@@ -597,40 +597,65 @@ bool TQN2007MainFrm::CloseTab(int index)
     if (!page)
         return true;
     TTabForm* form = nullptr;
-    for (const auto& p : std::as_const(m_tabForms))
-        if (p.first == page)
-            form = p.second;
+    for (const TabEntry& t : std::as_const(m_tabForms))
+        if (t.page == page)
+            form = t.form;
     if (form && !form->CanCloseTab())
         return false;
     m_pageCtrl->removeTab(index);
     for (int i = 0; i < m_tabForms.size(); ++i)
-        if (m_tabForms[i].first == page)
+        if (m_tabForms[i].page == page)
             m_tabForms.removeAt(i--);
     delete page;
     MergeTabMenu();
+    m_compileAll->setEnabled(CompileAllEnabled());
     return true;
+}
+
+bool TQN2007MainFrm::CompileAllEnabled() const
+{
+    int editors = 0;
+    for (const TabEntry& t : m_tabForms)
+        editors += t.kind == TTabKind::DataEditor ? 1 : 0;
+    return editors >= 2;
+}
+
+TTabForm* TQN2007MainFrm::designerForm() const
+{
+    for (const TabEntry& t : m_tabForms)
+        if (t.kind == TTabKind::Designer)
+            return t.form;
+    return nullptr;
+}
+
+void TQN2007MainFrm::keepDesignerFirst()
+{
+    // Tabs move freely, but the first place is the designer's while it is
+    // open.
+    for (const TabEntry& t : std::as_const(m_tabForms)) {
+        if (t.kind != TTabKind::Designer)
+            continue;
+        const int at = m_pageCtrl->indexOf(t.page);
+        if (at > 0)
+            m_pageCtrl->tabBar()->moveTab(at, 0);
+    }
 }
 
 TTabForm* TQN2007MainFrm::activeTabForm() const
 {
     QWidget* page = m_pageCtrl ? m_pageCtrl->currentWidget() : nullptr;
-    for (const auto& p : m_tabForms)
-        if (p.first == page)
-            return p.second;
+    for (const TabEntry& t : m_tabForms)
+        if (t.page == page)
+            return t.form;
     return nullptr;
 }
 
 void TQN2007MainFrm::pageCtrlChange(int)
 {
-    for (const auto& p : std::as_const(m_tabForms))
-        if (p.second)
-            p.second->TabActivated(p.first == m_pageCtrl->currentWidget());
+    for (const TabEntry& t : std::as_const(m_tabForms))
+        if (t.form)
+            t.form->TabActivated(t.page == m_pageCtrl->currentWidget());
     MergeTabMenu();
-    int editors = 0;
-    for (const auto& p : std::as_const(m_tabForms))
-        editors += (p.second && m_pageCtrl->indexOf(p.first) >= 0) ? 1 : 0;
-    if (m_compileAll)
-        m_compileAll->setEnabled(m_pageCtrl->count() - (gDesignerVisible ? 1 : 0) > 1 && editors > 1);
 }
 
 void TQN2007MainFrm::MergeTabMenu()
@@ -922,9 +947,7 @@ void TQN2007MainFrm::FileTree1Click()
 
 void TQN2007MainFrm::OpenFiles()
 {
-    bool designerOpen = false;
-    for (const auto& p : std::as_const(m_tabForms))
-        designerOpen = designerOpen || (gDesignerVisible && m_pageCtrl->indexOf(p.first) == 0 && p.second);
+    const bool designerOpen = designerForm() != nullptr;
     QStringList files;
     int entry = 0;
     if (!m_dialogs.openFiles || !m_dialogs.openFiles(this, designerOpen, files, entry) || files.isEmpty())
@@ -943,13 +966,9 @@ void TQN2007MainFrm::OpenChosenFiles(const QStringList& files, int entry)
     case 2: {
         // One design: the designer's current design, or without a designer
         // the design of the next compile.
-        TTabForm* designer = nullptr;
-        if (gDesignerVisible && m_pageCtrl->count() > 0)
-            for (const auto& p : std::as_const(m_tabForms))
-                if (m_pageCtrl->indexOf(p.first) == 0)
-                    designer = p.second;
+        TTabForm* designer = designerForm();
         if (designer && designer->OpenFile(files.front(), false)) {
-            m_pageCtrl->setCurrentIndex(0);
+            m_pageCtrl->setCurrentIndex(m_pageCtrl->indexOf(designer->TabWidget()));
         } else {
             gLogSettings.FilesFormat = files.front();
             gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(files.front());

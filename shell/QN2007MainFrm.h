@@ -81,6 +81,8 @@ public:
     TTabForm* CreateTab(TTabKind kind);
     // Closes the tab after asking its form; false when the form refused.
     bool CloseTab(int index);
+    // True when "Compile All..." may run: two or more data editors are open.
+    bool CompileAllEnabled() const;
     void Window1Click();
     void Cascade1Click();
     void DisplayLogs1Click();
@@ -167,8 +169,17 @@ private:
     QAction* m_previewSep = nullptr;
     QAction* m_compileAll = nullptr;
     QList<QAction*> m_actions;
-    // The tabs' forms, by the widget each tab holds.
-    QList<QPair<QWidget*, TTabForm*>> m_tabForms;
+    // The tabs: the widget each holds, its form (null for an empty tab) and
+    // its kind.
+    struct TabEntry {
+        QWidget* page = nullptr;
+        TTabForm* form = nullptr;
+        TTabKind kind;
+    };
+    QList<TabEntry> m_tabForms;
+    // The designer's form when its tab is open.
+    TTabForm* designerForm() const;
+    void keepDesignerFirst();
     QList<QPair<QPointer<TCorscopeFrm>, QAction*>> m_viewerItems;
     std::unique_ptr<THistoryList> m_history;
     int m_viewerCounter = 0;

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -323,6 +324,16 @@ TEST_F(MainWindowTest, HostedFormsMergeTheirMenusAndMayRefuseTheClose)
     EXPECT_EQ(forms[0]->opened, QStringList({folder + "Borehole 1.dat"}));
     EXPECT_EQ(forms[1]->opened, QStringList({folder + "old.ldf"}));
     EXPECT_EQ(window->History()->Files(), QStringList({folder + "old.ldf", folder + "Borehole 1.dat"}));
+
+    // Two data editors: "Compile All..." may run.
+    EXPECT_TRUE(window->ActionByName("ACompileAll")->isEnabled());
+
+    // Tabs move, but the designer's tab stays first.
+    window->PageCtrl()->tabBar()->moveTab(0, 2);
+    EXPECT_EQ(window->PageCtrl()->tabText(0), "Cordraft");
+    window->PageCtrl()->tabBar()->moveTab(3, 1);
+    EXPECT_EQ(window->PageCtrl()->widget(1), forms[1]);
+    window->PageCtrl()->tabBar()->moveTab(1, 3);
 
     // The first editor refuses: the last tab closed, the window stays.
     forms[0]->allowClose = false;
