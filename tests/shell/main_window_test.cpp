@@ -10,6 +10,8 @@
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "compiledlog/viewer/PageBreakDlg.h"
+#include "compiledlog/viewer/SelectDepthFrm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/HistoryList.h"
@@ -23,7 +25,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -275,6 +279,16 @@ TEST_F(MainWindowTest, HelpCommandsOpenThePagesOfTheirContexts)
     EXPECT_TRUE(helpPages[3].toLocalFile().endsWith("/Help/viewer.html"));
     for (const QUrl& u : helpPages)
         EXPECT_TRUE(QFile::exists(u.toLocalFile())) << u.toString().toStdString();
+
+    // The Help buttons of the viewer's dialogs.
+    helpPages.clear();
+    TFPageBreakDlg pageBreaks(nullptr, false, 100);
+    pageBreaks.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    TSelectDepthFrm interval(nullptr, 0, -100, 0, -100);
+    interval.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    ASSERT_EQ(helpPages.size(), 2);
+    EXPECT_TRUE(helpPages[0].toLocalFile().endsWith("/Help/viewer.html"));
+    EXPECT_TRUE(helpPages[1].toLocalFile().endsWith("/Help/viewer.html"));
 }
 
 namespace {
