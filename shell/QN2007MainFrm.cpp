@@ -585,6 +585,7 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     m_tabForms << TabEntry{page, form, kind};
     // The designer's tab is the first one.
     const int index = kind == TTabKind::Designer ? m_pageCtrl->insertTab(0, page, caption) : m_pageCtrl->addTab(page, caption);
+    m_pageCtrl->setTabToolTip(index, caption);
     m_pageCtrl->setCurrentIndex(index);
     MergeTabMenu();
     m_compileAll->setEnabled(CompileAllEnabled());
