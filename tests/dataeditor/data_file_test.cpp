@@ -74,7 +74,7 @@ TEST_F(DataFileFixture, EverySectionKindWritesBackByteIdenticalUnderACommaLocale
     EXPECT_EQ(well->Cell(2, 5), QStringLiteral("0,5"));
     TDataPage* hist = doc.FindDataPage(9, QStringLiteral("MOISTURE"));
     ASSERT_NE(hist, nullptr);
-    EXPECT_EQ(hist->Cell(2, 2), QStringLiteral("1,5")); // not a '.' number: unchanged
+    EXPECT_EQ(hist->Cell(2, 2), QStringLiteral("wet, 1")); // no number: unchanged
     const QStringList expected = plat::SplitLines(QString::fromLatin1(readAll(everyKindFile())));
     const QStringList written = DataFileLines(doc, false);
     for (int i = 0; i < std::min(expected.size(), written.size()); ++i)
