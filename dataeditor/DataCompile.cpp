@@ -59,7 +59,7 @@ TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& d
     return result;
 }
 
-bool CompileToQntFile(TBinaryData& data, const QString& fileName)
+int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* failure)
 {
     try {
         StatusMessage(QStringLiteral("Create file for output...."));
@@ -74,24 +74,34 @@ bool CompileToQntFile(TBinaryData& data, const QString& fileName)
         plat::BitmapCanvas work(50, 50, plat::Screen::pixelsPerInch());
         TQNLogCompToQNT compiler(&data, fileName, &work, &device);
         if (!compiler.CompileLog()) {
-            const int code = compiler.ErrorCode;
             HideStatus();
             QFile::remove(fileName);
-            ShowError(code != 0 ? CompileErrorText(code)
-                                : QStringLiteral("Unable to compile [") + fileName + QStringLiteral("]."));
-            return false;
+            if (failure)
+                *failure = QStringLiteral("Unable to compile [") + fileName + QStringLiteral("].");
+            return compiler.ErrorCode != 0 ? compiler.ErrorCode : -1;
         }
         HideStatus();
         device.RewriteHeader();
         device.SaveIfChanged();
-        return true;
+        return 0;
     } catch (const std::exception& e) {
         HideStatus();
         // A failed compile leaves no partial log behind.
         QFile::remove(fileName);
-        ShowError(QString::fromStdString(e.what()));
-        return false;
+        if (failure)
+            *failure = QString::fromStdString(e.what());
+        return -1;
     }
+}
+
+bool CompileToQntFile(TBinaryData& data, const QString& fileName)
+{
+    QString failure;
+    const int code = CompileStoreToFile(data, fileName, &failure);
+    if (code == 0)
+        return true;
+    ShowError(code > 0 ? CompileErrorText(code) : failure);
+    return false;
 }
 
 TSetupValues ApplySetupToSettings(const TDataDocument& doc)

@@ -24,6 +24,9 @@ TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& d
 // compiler error its message is shown and the file is deleted; an exception
 // is shown and the file deleted as well. True on success.
 bool CompileToQntFile(TBinaryData& data, const QString& fileName);
+// The same without messages: 0 on success, the compiler's error code, or -1
+// with the failure's text.
+int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* failure);
 
 // The SETUP values of the document applied to the settings ("Top Depth",
 // "Bottom Depth" with the depth sign) and returned for the store: top,

@@ -398,6 +398,8 @@ void writeLongText(QStringList& out, QString head, const QString& text, const QS
 
 void writeSection(QStringList& out, const TDataPage* p, int type, const QString& term)
 {
+    // Pages of types that share a prefix are written with one keyword.
+    type = GridNameToPageType(p->GridName);
     const QString keyword = SectionKeyword(type);
     const int cols = p->ColCount();
     const QLatin1Char tab('\t');
