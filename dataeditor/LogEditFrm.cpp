@@ -11,6 +11,7 @@
 #include "dataeditor/DataPageModel.h"
 #include "dataeditor/DataReports.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "design/DesignList.h"
 #include "foundation/DescriptionEdit.h"
@@ -18,7 +19,9 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "foundation/SymbolLibrary.h"
 #include "foundation/Utils.h"
+#include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "platform/UserLocale.h"
 
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -60,6 +64,44 @@ public:
         e->setMaxLength(l > 0 ? l : 32767 * 32);
         (void)option;
         return e;
+    }
+    // Cells that show a picture of what they hold: a contact line, a colour,
+    // a symbol.
+    QString prefix;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+        const QRect r = option.rect;
+        const bool symbol = prefix == QLatin1String("SYM") && index.column() == 2 && !text.isEmpty();
+        if (!symbol)
+            QStyledItemDelegate::paint(painter, option, index);
+        if (text.isEmpty())
+            return;
+        painter->save();
+        try {
+            plat::QPainterCanvas canvas(painter, plat::Size{r.right() + 1, r.bottom() + 1}, 96, 96);
+            const plat::Rect cell{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            if (prefix == QLatin1String("LTH") && index.column() == 3) {
+                int style = 0, width = 0;
+                plat::COLORREF colour = 0;
+                if (ParseLineSpec(text, style, width, colour))
+                    DrawLineStyleBox(style, width, colour, canvas, plat::Rect{cell.left + r.width() / 2, cell.top, cell.right, cell.bottom});
+            } else if (prefix == QLatin1String("TAD") && index.column() == 3) {
+                bool ok = false;
+                const int v = text.toInt(&ok);
+                if (ok) {
+                    const QColor c(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+                    painter->fillRect(r.adjusted(r.width() / 2, 2, -2, -2), c);
+                }
+            } else if (symbol) {
+                painter->fillRect(r, Qt::white);
+                if (QFileInfo::exists(gLogSettings.FilesVectorSymbols))
+                    DrawSymbolRef(gLogSettings.FilesVectorSymbols, canvas, cell, text, false);
+            }
+        } catch (...) {
+            // A reference that cannot be drawn leaves the cell as it is.
+        }
+        painter->restore();
     }
 };
 
@@ -91,6 +133,7 @@ TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
         return 255;
     };
     m_model->lengthLimit = delegate->limit;
+    delegate->prefix = page->GridName.left(3);
     setItemDelegate(delegate);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -1584,5 +1627,14 @@ void TLogEditFrm::PrinterFont1Click()
 void RegisterDataEditorForms()
 {
     SetTabFormFactory(TTabKind::DataEditor, [](QWidget* parent) -> TTabForm* { return new TLogEditFrm(parent); });
+    KeywordEditorRunner() = [](const QString& add) {
+        TKeyEditDlg dlg;
+        if (!add.isEmpty())
+            dlg.AddKeyword(add);
+        return dlg.exec() == QDialog::Accepted ? dlg.SelectedKeyword() : QString();
+    };
     CreateKeySelectForm()->hide();
+    // The picker has no owner window: it goes when the program's loop ends.
+    if (QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete gKeySelectFrm; });
 }

@@ -2,6 +2,7 @@
 // and the message loop until the main window closes.
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
 
     // The main window; the keyword picker window is created here, hidden,
     // once the data editor is part of the program.
+    RegisterDataEditorForms();
     TStartupMainFrm mainForm;
     mainWindow = &mainForm;
     mainForm.showFromSettings();

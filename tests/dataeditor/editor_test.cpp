@@ -8,7 +8,9 @@
 #include "dataeditor/DataPageModel.h"
 #include "dataeditor/DataReports.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/KeySelectFrm.h"
+#include "compiler/KeyList.h"
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -326,6 +328,8 @@ TEST_F(EditorFixture, KeywordPickerFillsTheKeywordColumn)
     EXPECT_EQ(ed.CurrentGrid()->currentPageRow(), 2); // three columns: down one row
     EXPECT_TRUE(ed.Modified());
     picker->close();
+    delete picker;
+    EXPECT_EQ(gKeySelectFrm, nullptr);
 }
 
 TEST_F(EditorFixture, StatisticsAndCheckAgainstTheDesign)
@@ -377,4 +381,51 @@ TEST_F(EditorFixture, BatchCompileWritesItsLog)
     EXPECT_FALSE(QFileInfo::exists(bad.outputFile));
     EXPECT_TRUE(QFileInfo::exists(gSystemFolder + QStringLiteral("Batchlog.txt")));
     EXPECT_EQ(gLogSettings.CompileBottomDepth, -50.0);
+}
+
+TEST_F(EditorFixture, KeywordEditorEditsTheKeywordFile)
+{
+    TKeyEditDlg dlg;
+    const QStringList start = dlg.Keywords();
+    ASSERT_GT(start.size(), 3);
+    EXPECT_FALSE(dlg.Modified());
+    // A keyword differing only in case is refused.
+    EXPECT_FALSE(dlg.AddUnique(start[0].toLower() == start[0] ? start[0].toUpper() : start[0].toLower()));
+    EXPECT_TRUE(dlg.AddUnique(QStringLiteral("zz breccia")));
+    EXPECT_TRUE(dlg.Modified());
+    EXPECT_EQ(dlg.Keywords().last(), QStringLiteral("zz breccia"));
+
+    dlg.SetCurrentIndex(int(dlg.Keywords().size()) - 1);
+    dlg.SetFillWidthText(QStringLiteral("250"));
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
+    dlg.SetFillWidthText(QStringLiteral("40"));
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 40);
+    dlg.SetFillWidthText(QString()); // ignored
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 40);
+    dlg.SetFillWidthText(QStringLiteral("0"));
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
+    dlg.StepFillWidth(1); // stops at 100
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
+
+    // Deleting the last row moves the current row to the new last row.
+    const int count = int(dlg.Keywords().size());
+    dlg.DeleteCurrent();
+    EXPECT_EQ(dlg.CurrentIndex(), count - 2);
+
+    // The search starts at the current row and goes on behind a find.
+    dlg.SetCurrentIndex(0);
+    dlg.SearchIndex = -1;
+    ASSERT_TRUE(dlg.FindNext(start[0].left(2)));
+    EXPECT_EQ(dlg.CurrentIndex(), 0);
+
+    const QStringList listing = dlg.TextListing();
+    EXPECT_EQ(listing[0], QStringLiteral("Corvane KeyWord List"));
+    EXPECT_EQ(listing[1], QString(20, QLatin1Char('-')));
+    EXPECT_EQ(listing.size(), 4 + dlg.Keywords().size());
+
+    const QString saved = dir.filePath("saved.key");
+    ASSERT_TRUE(dlg.SaveKeywords(saved));
+    TKeyList back;
+    ASSERT_TRUE(back.LoadKeyFile(saved, true));
+    EXPECT_EQ(back.Count(), int(dlg.Keywords().size()));
 }
