@@ -305,13 +305,25 @@ QAction* TLogEditFrm::addAction(QMenu* menu, const QString& name, const QString&
 {
     QAction* a = menu->addAction(text);
     a->setObjectName(name);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QWidget::addAction(a);
-    }
     if (slot)
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    if (!key.isEmpty()) {
+        if (text.contains(QLatin1String("Ctrl+"))) {
+            // The caption names its key already: the key works through a
+            // hidden action of the editor, so the menu shows it once.
+            QString shortText = text.left(text.indexOf(QLatin1Char(' ')));
+            a->setIconText(shortText.remove(QLatin1Char('&')));
+            auto* keyAction = new QAction(this);
+            keyAction->setShortcut(key);
+            keyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(keyAction, &QAction::triggered, a, &QAction::trigger);
+            QWidget::addAction(keyAction);
+        } else {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            QWidget::addAction(a);
+        }
+    }
     m_actions.insert(name, a);
     return a;
 }
