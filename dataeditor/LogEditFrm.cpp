@@ -220,6 +220,19 @@ void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
+void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Enter commits and moves one row down, from the last row back to row 1.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int row = currentPageRow();
+    const int col = currentColumn();
+    setCurrentCell(row + 1 < m_page->RowCount() ? row + 1 : 1, col);
+}
+
 // ------------------------------------------------------------ TLogEditFrm
 
 TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
@@ -293,6 +306,13 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
 
 TLogEditFrm::~TLogEditFrm()
 {
+    // The grids go before the document whose pages they show.
+    m_tabs->blockSignals(true);
+    m_tabs->tabBar()->blockSignals(true);
+    m_comments->blockSignals(true);
+    delete m_tabs;
+    m_tabs = nullptr;
+    m_grids.clear();
     // The borrowed reopen menu goes back to the main window.
     if (m_borrowedReopen)
         m_menus.value(QStringLiteral("File"))->removeAction(m_borrowedReopen->menuAction());
@@ -530,7 +550,7 @@ void TLogEditFrm::addTabFor(TDataPage* page)
     m_tabs->setTabToolTip(i, page->Hint);
 }
 
-void TLogEditFrm::rebuildTabs()
+void TLogEditFrm::dropPageTabs()
 {
     QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 1) {
@@ -541,6 +561,13 @@ void TLogEditFrm::rebuildTabs()
     TDataGrid* setup = m_grids.value(m_doc.Setup());
     m_grids.clear();
     m_grids.insert(m_doc.Setup(), setup);
+}
+
+void TLogEditFrm::rebuildTabs()
+{
+    dropPageTabs();
+    QSignalBlocker block(m_tabs);
+    TDataGrid* setup = m_grids.value(m_doc.Setup());
     setup->pageModel()->reload();
     setup->applyColumnWidths();
     for (int i = 1; i < m_doc.PageCount(); ++i)
@@ -636,6 +663,7 @@ TDataPage* TLogEditFrm::AddNote(const QString& nameAndText)
 void TLogEditFrm::ClearPages()
 {
     EndEdit();
+    dropPageTabs();
     m_doc.ClearPages();
     m_loading = true;
     m_comments->clear();
@@ -797,6 +825,8 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
     if (!backup)
         gLogSettings.FilesLastFolder = QFileInfo(fileName).absolutePath();
     EndEdit();
+    // The grids go before their pages do.
+    dropPageTabs();
     TDataFileReadResult result;
     bool ok = true;
     m_loading = true;

@@ -40,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     TLogEditFrm* m_editor;
@@ -173,6 +174,7 @@ private:
     QAction* addAction(QMenu* menu, const QString& name, const QString& text, void (TLogEditFrm::*slot)(),
                        const QKeySequence& key = {});
     void rebuildTabs();
+    void dropPageTabs();
     void addTabFor(TDataPage* page);
     void syncDocumentOrderFromTabs();
     void refreshGrid(const TDataPage* page);

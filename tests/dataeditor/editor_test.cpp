@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -428,4 +430,55 @@ TEST_F(EditorFixture, KeywordEditorEditsTheKeywordFile)
     TKeyList back;
     ASSERT_TRUE(back.LoadKeyFile(saved, true));
     EXPECT_EQ(back.Count(), int(dlg.Keywords().size()));
+}
+
+TEST_F(EditorFixture, ReadOnlyFileStaysModifiedAndBackupNamesAreBare)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    findPage(ed, 8)->SetCell(1, 1, QStringLiteral("3"));
+    ed.SetModified(true);
+    QFile::setPermissions(sample, QFile::ReadOwner);
+    EXPECT_TRUE(ed.TabCaption().endsWith(QStringLiteral("...")) || ed.TabCaption().contains(QStringLiteral("(Read Only)")));
+    ed.Save1Click();
+    EXPECT_TRUE(ed.Modified());
+    EXPECT_EQ(ed.StatusPanel(1)->text(), QStringLiteral("MODIFIED"));
+    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+
+    // A backup copy opens under its bare name, so Save asks for a name.
+    const QString backup = dir.filePath("Borehole 1.~da");
+    ASSERT_TRUE(QFile::copy(sample, backup));
+    ASSERT_TRUE(ed.LoadDataFile(backup));
+    EXPECT_EQ(ed.FileName(), QStringLiteral("Borehole 1"));
+    bool asked = false;
+    DataEditorDialogHooks().fileName = [&](const QString&, const QString&, const QString&, bool) {
+        asked = true;
+        return QString();
+    };
+    ed.Save1Click();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(EditorFixture, EnterInTheLastRowGoesBackToTheFirst)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    ed.ActivatePage(ed.Document().Setup());
+    TDataGrid* grid = ed.CurrentGrid();
+    ed.show();
+    grid->setCurrentCell(1, 2);
+    ed.StartCellEdit();
+    ASSERT_TRUE(grid->isEditing());
+    auto* line = grid->viewport()->findChild<QLineEdit*>();
+    if (!line)
+        line = grid->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("12.5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &enter);
+    QApplication::processEvents(); // the delegate commits on the next turn
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 2), QStringLiteral("12.5"));
+    EXPECT_EQ(grid->currentPageRow(), 1); // SETUP has one row: back to row 1
+    EXPECT_TRUE(ed.Modified());
 }
