@@ -127,6 +127,17 @@ private:
         std::swap(top, base);
         return true;
     }
+    // Top and base of a lithology or interbed row; a base that is no number
+    // is missing and is not checked for swapping.
+    bool lithInterval(int row, colfile::LithRecord& rec, const char* prefix)
+    {
+        if (!depth(row, 0, rec.top))
+            return false;
+        d.ErrorCol = 1;
+        double base;
+        rec.base = toNumber(cell(row, 1), base) ? base * d.DepthSign : colfile::kNoBase;
+        return colfile::IsNoBase(rec.base) || swapCheck(rec.top, rec.base, prefix);
+    }
     void textLine(const QString& text, const char* what, int row)
     {
         try {
@@ -255,12 +266,7 @@ bool TPageWriter::row(int r)
         if (IsRowBlank(g, r, 0, 2))
             return true;
         colfile::LithRecord rec;
-        if (!depth(r, 0, rec.top))
-            return false;
-        d.ErrorCol = 1;
-        double base;
-        rec.base = toNumber(cell(r, 1), base) ? base * d.DepthSign : colfile::kNoBase;
-        if (!colfile::IsNoBase(rec.base) && !swapCheck(rec.top, rec.base, "LITHOLOGY: "))
+        if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
         rec.keyword = cell(r, 2).trimmed().left(60);
         int style = 0, width = 1;
@@ -283,15 +289,7 @@ bool TPageWriter::row(int r)
         if (IsRowBlank(g, r, 0, 2))
             return true;
         colfile::LithRecord rec;
-        if (!depth(r, 0, rec.top))
-            return false;
-        d.ErrorCol = 1;
-        double base;
-        if (toNumber(cell(r, 1), base))
-            rec.base = base * d.DepthSign;
-        else
-            rec.base = colfile::kNoBase;
-        if (!colfile::IsNoBase(rec.base) && !swapCheck(rec.top, rec.base, "INTERBED: "))
+        if (!lithInterval(r, rec, "INTERBED: "))
             return false;
         rec.keyword = cell(r, 2).trimmed().left(60);
         w.writeRecord(rec.encode());

@@ -10,6 +10,7 @@
 #include "foundation/Status.h"
 #include "foundation/TextViewDialog.h"
 #include "platform/Responder.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
@@ -208,7 +209,7 @@ QStringList WrapPrintLine(const QString& line, const std::function<int(const QSt
     return out;
 }
 
-bool PrintDataDocument(const TDataDocument& doc, QWidget* parent)
+bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile)
 {
     QPrinter printer;
     if (plat::CurrentResponder().interactive()) {
@@ -216,9 +217,12 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent)
         if (dlg.exec() != QDialog::Accepted)
             return false;
     } else {
+        // Unattended runs print to a PDF file of the process's temporary folder.
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(UniqueTempFileName(QStringLiteral("Qnpr")) + QStringLiteral(".pdf"));
+        printer.setOutputFileName(plat::ProcessTempFolder() + QStringLiteral("/Qnpr.pdf"));
     }
+    if (pdfFile)
+        *pdfFile = printer.outputFileName();
     const QStringList lines = DataFileLines(doc, false);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -283,13 +287,8 @@ bool TStringListViewFrm::SaveAs()
 void TStringListViewFrm::closeEvent(QCloseEvent* e)
 {
     if (!m_saved) {
-        plat::Message m;
-        m.kind = plat::MessageKind::Confirmation;
-        m.text = QStringLiteral("Do you want to save this text?");
-        m.buttons = plat::ansYes | plat::ansNo | plat::ansCancel;
-        m.defaultAnswer = plat::ansNo;
-        const plat::Answer a = plat::CurrentResponder().ask(m);
-        if (a == plat::ansCancel || (a == plat::ansYes && !SaveAs())) {
+        const int a = AskYesNoCancel(QStringLiteral("Do you want to save this text?"));
+        if (a < 0 || (a > 0 && !SaveAs())) {
             e->ignore();
             return;
         }

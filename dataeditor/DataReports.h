@@ -33,8 +33,9 @@ QString WriteColumnStatistics(const TDataPage& page, int col);
 // without a break character stays whole.
 QStringList WrapPrintLine(const QString& line, const std::function<int(const QString&)>& width, int pageWidth);
 // Asks for a printer and prints the document in data-file form, wrapped, in
-// the printer font. False when cancelled.
-bool PrintDataDocument(const TDataDocument& doc, QWidget* parent);
+// the printer font. False when cancelled. pdfFile: the file when the
+// printer writes one.
+bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile = nullptr);
 
 // A window showing lines of text, with Save As, Close and Copy.
 class TStringListViewFrm : public QMainWindow {

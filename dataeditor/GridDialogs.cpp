@@ -2,6 +2,7 @@
 
 #include "dataeditor/DataPage.h"
 #include "foundation/Messages.h"
+#include "platform/Responder.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -21,6 +22,17 @@ TDataEditorDialogHooks& DataEditorDialogHooks()
 {
     static TDataEditorDialogHooks hooks;
     return hooks;
+}
+
+int AskYesNoCancel(const QString& text)
+{
+    plat::Message m;
+    m.kind = plat::MessageKind::Confirmation;
+    m.text = text;
+    m.buttons = plat::ansYes | plat::ansNo | plat::ansCancel;
+    m.defaultAnswer = plat::ansNo;
+    const plat::Answer a = plat::CurrentResponder().ask(m);
+    return a == plat::ansYes ? 1 : a == plat::ansCancel ? -1 : 0;
 }
 
 void AddUniqueName(const QString& name, QStringList& list)

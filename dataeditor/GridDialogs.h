@@ -39,5 +39,9 @@ bool ExecutePercentHeadersDialog(QStringList& names);
 QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save);
 bool AskInputText(const QString& caption, const QString& prompt, QString& value);
 
+// A confirmation with Yes, No and Cancel (No when nobody answers): 1 Yes,
+// 0 No, -1 Cancel.
+int AskYesNoCancel(const QString& text);
+
 // Adds the name unless the list holds it already.
 void AddUniqueName(const QString& name, QStringList& list);

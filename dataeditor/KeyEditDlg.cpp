@@ -332,15 +332,10 @@ bool TKeyEditDlg::ConfirmSave()
 {
     if (!m_modified)
         return true;
-    plat::Message m;
-    m.kind = plat::MessageKind::Confirmation;
-    m.text = QStringLiteral("Save modifications to the current Keyword file?");
-    m.buttons = plat::ansYes | plat::ansNo | plat::ansCancel;
-    m.defaultAnswer = plat::ansNo;
-    const plat::Answer a = plat::CurrentResponder().ask(m);
-    if (a == plat::ansCancel)
+    const int a = AskYesNoCancel(QStringLiteral("Save modifications to the current Keyword file?"));
+    if (a < 0)
         return false;
-    if (a == plat::ansYes)
+    if (a > 0)
         SaveKeywords(gLogSettings.FilesKeyWords);
     return true;
 }

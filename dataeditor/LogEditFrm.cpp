@@ -509,15 +509,10 @@ bool TLogEditFrm::CanCloseTab()
     EndEdit();
     if (!m_modified)
         return true;
-    plat::Message m;
-    m.kind = plat::MessageKind::Confirmation;
-    m.text = QStringLiteral("Save modifications to Corvane data file [%1]?").arg(m_fileName);
-    m.buttons = plat::ansYes | plat::ansNo | plat::ansCancel;
-    m.defaultAnswer = plat::ansNo;
-    const plat::Answer a = plat::CurrentResponder().ask(m);
-    if (a == plat::ansCancel)
+    const int a = AskYesNoCancel(QStringLiteral("Save modifications to Corvane data file [%1]?").arg(m_fileName));
+    if (a < 0)
         return false;
-    if (a == plat::ansYes)
+    if (a > 0)
         Save1Click();
     return true;
 }

@@ -482,3 +482,29 @@ TEST_F(EditorFixture, EnterInTheLastRowGoesBackToTheFirst)
     EXPECT_EQ(grid->currentPageRow(), 1); // SETUP has one row: back to row 1
     EXPECT_TRUE(ed.Modified());
 }
+
+TEST_F(EditorFixture, NewDocumentFromTheDesignAndPrinting)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.NewFromDesignTemplate());
+    EXPECT_GT(ed.Document().PageCount(), 1);
+    EXPECT_FALSE(ed.Modified());
+    EXPECT_TRUE(ed.Reusable());
+    EXPECT_EQ(ed.FileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 0), QStringLiteral("0"));
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 1), QStringLiteral("-100"));
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 4), QStringLiteral("0"));
+    // The pages are those the design needs: the check finds no difference.
+    const QStringList report = CheckDataAgainstDesign(ed.Document(), gLogSettings.FilesFormat);
+    EXPECT_TRUE(report.isEmpty()) << report.join('\n').toStdString();
+
+    // A design file of another kind is refused.
+    EXPECT_FALSE(ed.BuildTemplateFromDesign(dir.filePath("design.txt")));
+
+    TDataDocument doc;
+    ReadDataFile(doc, sample);
+    QString pdf;
+    ASSERT_TRUE(PrintDataDocument(doc, nullptr, &pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    QFile::remove(pdf);
+}
