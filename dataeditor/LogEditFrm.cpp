@@ -14,6 +14,7 @@
 #include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "design/DesignList.h"
+#include "design/TldBase.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -918,43 +919,76 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
         return false;
     }
     StatusMessage(QStringLiteral("Opening ") + designFile + QStringLiteral(" ..."));
-    std::vector<TDataEntity> entities;
+    std::unique_ptr<TBaseList> design;
+    QString loadError;
     try {
-        GetDesignDataEntities(designFile, entities);
+        design = LoadDesignList(designFile, &loadError);
     } catch (const std::exception& e) {
+        loadError = QString::fromStdString(e.what());
+    }
+    if (!design) {
         HideStatus();
-        ShowError(QString::fromStdString(e.what()));
+        ShowError(loadError.isEmpty() ? QStringLiteral("Unable to read [") + designFile + QStringLiteral("].") : loadError);
         return false;
     }
     StatusMessage(QStringLiteral("Creating tables..."));
     QStringList lith, curves, intervals;
-    for (const auto& [name, type] : entities) {
-        if (type != 8 && m_doc.HasDataEntity(name, type))
+    auto scaleTable = [this](const TldBase* e) {
+        if (e->FieldValue(u"SCALE").toInt() == 2 && !m_doc.HasDataEntity(e->entityName(), 34))
+            CreateDataPage(34, e->entityName());
+    };
+    for (const TldBase* e : design->items()) {
+        const int type = e->type();
+        const QString name = e->entityName();
+        if (type != 8 && type != 24 && (name.isEmpty() || m_doc.HasDataEntity(name, type)))
             continue;
         switch (type) {
         case 1:
-            AddEditText(name + QLatin1Char('\n'), QString());
+            AddEditText(name + QLatin1Char('\n') + e->FieldValue(u"TEXT").toString(), e->FieldValue(u"GROUP").toString());
             break;
         case 28:
-            AddNote(name + QLatin1Char('\n'));
+            AddNote(name + QLatin1Char('\n') + EncodeLineBreaks(e->FieldValue(u"TEXT").toString()));
             break;
         case 5:
+            AddUniqueName(name, lith);
+            if (e->FieldValue(u"PROFILE").toBool() && !e->FieldValue(u"PROFILENAME").toString().isEmpty())
+                AddUniqueName(e->FieldValue(u"PROFILENAME").toString(), curves);
+            break;
         case 6:
             AddUniqueName(name, lith);
             break;
+        case 7:
+            if (const int style = e->FieldValue(u"STYLE").toInt(); style >= 2 && style <= 4)
+                CreateDataPage(7, name);
+            break;
         case 8:
-        case 25:
-            if (!m_doc.HasDataEntity(name, 8))
+            if (name.isEmpty())
+                break;
+            if (e->FieldValue(u"TRUEDEPTH").toBool())
+                CreateDataPage(7, name);
+            else if (!m_doc.HasDataEntity(name, 8))
                 AddUniqueName(name, curves);
+            scaleTable(e);
             break;
         case 9:
         case 22:
         case 33:
             AddUniqueName(name, intervals);
+            if (type == 9)
+                scaleTable(e);
             break;
-        case 10: case 11: case 12: case 13: case 15: case 16: case 23: case 26: case 32: case 34: case 7: case 27:
+        case 10: case 11: case 12: case 13: case 15: case 16: case 23: case 26: case 32:
             CreateDataPage(type, name);
             break;
+        case 24: {
+            const QStringList names = e->CurveNames();
+            if (names.size() >= 2 && !m_doc.HasDataEntity(names[0], 24)) {
+                TDataPage* p = CreateDataPage(24, names[0] + QLatin1Char('\t') + names[1]);
+                if (p)
+                    p->Hint = QStringLiteral("Multi-Curve: \r\n") + names[0] + QStringLiteral("\r\n") + names[1];
+            }
+            break;
+        }
         default:
             break;
         }

@@ -508,3 +508,37 @@ TEST_F(EditorFixture, NewDocumentFromTheDesignAndPrinting)
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
     QFile::remove(pdf);
 }
+
+TEST_F(EditorFixture, PagesMoveAndDeleteButSetupStaysFirst)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    TDataPage* first = ed.Document().Page(1);
+    TDataPage* second = ed.Document().Page(2);
+    ed.ActivatePage(first);
+    EXPECT_FALSE(ed.Action("MoveLeft1")->isEnabled());
+    EXPECT_TRUE(ed.Action("MoveRight1")->isEnabled());
+    ed.MoveRight1Click();
+    EXPECT_EQ(ed.Document().Page(1), second);
+    EXPECT_EQ(ed.Document().Page(2), first);
+    EXPECT_EQ(ed.CurrentPage(), first);
+    ed.MoveLeft1Click();
+    ed.MoveLeft1Click(); // not before the first data page
+    EXPECT_EQ(ed.Document().Page(1), first);
+    EXPECT_EQ(ed.Document().Page(0), ed.Document().Setup());
+
+    const int pages = ed.Document().PageCount();
+    struct YesResponder : plat::Responder {
+        plat::Answer ask(const plat::Message&) override { return plat::ansYes; }
+    } yes;
+    plat::SetResponder(&yes);
+    ed.DeleteCurrPage();
+    plat::SetResponder(nullptr);
+    EXPECT_EQ(ed.Document().PageCount(), pages - 1);
+    EXPECT_EQ(ed.Document().IndexOf(first), -1);
+    EXPECT_TRUE(ed.Modified());
+    // SETUP cannot be deleted.
+    ed.ActivatePage(ed.Document().Setup());
+    ed.DeleteCurrPage();
+    EXPECT_EQ(ed.Document().PageCount(), pages - 1);
+}
