@@ -1,5 +1,8 @@
 #include "dataeditor/DataPageModel.h"
 
+#include "foundation/DescriptionEdit.h"
+#include "foundation/Messages.h"
+
 #include <QColor>
 
 TDataPageModel::TDataPageModel(TDataPage* page, QObject* parent) : QAbstractTableModel(parent), m_page(page) {}
@@ -34,6 +37,10 @@ bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, in
     QString text = value.toString();
     if (lengthLimit) {
         const int limit = lengthLimit(index.column());
+        if (limit == kMaxDescriptionLength && text.size() > limit) {
+            ShowWarning(DescriptionTooLongMessage());
+            return false;
+        }
         if (limit > 0 && text.size() > limit)
             text.truncate(limit);
     }

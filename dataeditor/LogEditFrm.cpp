@@ -118,6 +118,13 @@ std::function<bool(const QString&, bool)>& DataFileOpener()
     return opener;
 }
 
+int CellLengthLimit(int pageType, int col)
+{
+    if (((pageType == 5 || pageType == 6) && col == 4) || (pageType == 11 && col == 1) || (pageType == 28 && col == 1))
+        return kMaxDescriptionLength;
+    return 255;
+}
+
 // ------------------------------------------------------------ TDataGrid
 
 TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
@@ -128,11 +135,7 @@ TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
     setModel(m_model);
     auto* delegate = new TGridEditDelegate(this);
     const int type = page->Type;
-    delegate->limit = [type](int col) {
-        if (((type == 5 || type == 6) && col == 4) || (type == 11 && col == 1) || (type == 28 && col == 1))
-            return 0;
-        return 255;
-    };
+    delegate->limit = [type](int col) { return CellLengthLimit(type, col); };
     m_model->lengthLimit = delegate->limit;
     delegate->prefix = page->GridName.left(3);
     setItemDelegate(delegate);
@@ -1117,12 +1120,21 @@ void TLogEditFrm::PasteText(const QString& text)
         const bool fixedSize = p->Role == TPageRole::Setup || p->Role == TPageRole::DefaultEditText;
         int row = startRow, col = startCol;
         QString cell;
+        bool warned = false;
         auto store = [&] {
             if (row >= p->RowCount() && !fixedSize) {
                 while (row >= p->RowCount())
                     p->SetRowCount(p->RowCount() + 50);
             }
-            p->SetCell(row, col, cell);
+            const int limit = CellLengthLimit(p->Type, col);
+            if (cell.size() > limit && limit == kMaxDescriptionLength) {
+                // A description longer than the editor takes is refused.
+                if (!warned)
+                    ShowWarning(DescriptionTooLongMessage());
+                warned = true;
+            } else {
+                p->SetCell(row, col, cell.left(limit));
+            }
             cell.clear();
         };
         for (qsizetype i = 0; i < text.size(); ++i) {

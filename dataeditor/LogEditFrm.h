@@ -188,6 +188,10 @@ private:
     void pointKeywordPicker();
 };
 
+// The longest text a cell of the page type and column takes: descriptions,
+// text-column texts and notes 2048, every other cell 255.
+int CellLengthLimit(int pageType, int col);
+
 // Registers the data editor's tab-form factory with the main window and
 // creates the keyword picker, hidden.
 void RegisterDataEditorForms();

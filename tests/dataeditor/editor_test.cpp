@@ -542,3 +542,31 @@ TEST_F(EditorFixture, PagesMoveAndDeleteButSetupStaysFirst)
     ed.DeleteCurrPage();
     EXPECT_EQ(ed.Document().PageCount(), pages - 1);
 }
+
+TEST_F(EditorFixture, FillDepthAndLongDescriptions)
+{
+    gLogSettings.CompilePositiveDepth = true;
+    TLogEditFrm ed;
+    ed.Document().Setup()->SetCell(1, 0, "0");
+    ed.Document().Setup()->SetCell(1, 1, "10");
+    ed.CreateDataPage(8, "GR");
+    DataEditorDialogHooks().inputText = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("3");
+        return true;
+    };
+    ed.CurrentGrid()->setCurrentCell(1, 0);
+    ed.FillDepthColumn1Click();
+    TDataPage* p = ed.CurrentPage();
+    EXPECT_EQ(p->Cell(1, 0), QStringLiteral("0.00"));
+    EXPECT_EQ(p->Cell(5, 0), QStringLiteral("12.00"));
+    EXPECT_TRUE(p->Cell(6, 0).isEmpty());
+    gLogSettings.CompilePositiveDepth = false;
+
+    ed.CreateDataPage(5, "LITHOLOGY");
+    TDataGrid* g = ed.CurrentGrid();
+    EXPECT_FALSE(g->model()->setData(g->model()->index(0, 4), QString(2049, QLatin1Char('d')), Qt::EditRole));
+    EXPECT_TRUE(ed.CurrentPage()->Cell(1, 4).isEmpty());
+    EXPECT_TRUE(g->model()->setData(g->model()->index(0, 4), QString(2048, QLatin1Char('d')), Qt::EditRole));
+    EXPECT_TRUE(g->model()->setData(g->model()->index(0, 2), QString(300, QLatin1Char('k')), Qt::EditRole));
+    EXPECT_EQ(ed.CurrentPage()->Cell(1, 2).size(), 255);
+}
