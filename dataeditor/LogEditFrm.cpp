@@ -771,6 +771,7 @@ void TLogEditFrm::TabPCChange()
         if (gLogSettings.ResetGridPosition)
             g->setCurrentCell(1, g->page()->FixedCols);
         g->setFocus();
+        m_rowPanel->setText(QStringLiteral("Row = %1").arg(g->currentPageRow()));
     }
     pointKeywordPicker();
     UpdateCaptionAndMenus();
@@ -1640,12 +1641,13 @@ void TLogEditFrm::CompileData(bool askInterval)
     }
     if (!CompileToQntFile(store, out))
         return;
+    // Without a viewer to own it the compiled log is not kept.
+    TCorscopeFrm* viewer = MainWindowServices().NewCorscope(true) ? MainWindowServices().ActiveViewer() : nullptr;
+    if (!viewer) {
+        QFile::remove(out);
+        return;
+    }
     m_lastCompiled = out;
-    if (!MainWindowServices().NewCorscope(true))
-        return;
-    TCorscopeFrm* viewer = MainWindowServices().ActiveViewer();
-    if (!viewer)
-        return;
     viewer->FileName = out;
     viewer->Saved = false;
     viewer->OpenLog();
