@@ -3,9 +3,10 @@
 #include "compiledlog/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
-#include "compiler/TextToBinary.h"
+#include "foundation/RasterSymbols.h"
 #include "foundation/Utils.h"
 #include "platform/Bytes.h"
+#include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/UserLocale.h"
 
@@ -236,15 +237,15 @@ bool TPageWriter::symbolRef(const QString& text, colfile::SymbolRecord& rec)
     if (t.isEmpty())
         return false;
     if (t[0] == QLatin1Char('B') || t[0] == QLatin1Char('b')) {
-        TTextToBinary::RasterRef ref;
-        auto& resolver = TTextToBinary::RasterSymbolResolver();
-        const int index = resolver ? resolver(t, ref) : -1;
+        // A raster symbol of the program's raster-symbol library.
+        RasterSymbolRef ref;
+        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(t, ref) : -1;
         if (index < 0)
             return false;
         rec.index = index;
         rec.rasterName = ref.name;
-        rec.color = ref.foreground;
-        rec.background = ref.background;
+        rec.color = std::int32_t(ref.foreground);
+        rec.background = std::int32_t(ref.background);
         rec.frame = ref.border ? 1 : 0;
         return true;
     }
@@ -379,15 +380,14 @@ bool TPageWriter::row(int r)
         if (!interval(r, rec.top, rec.base, "BITMAP: "))
             return false;
         d.ErrorCol = 4;
-        rec.fileName = cell(r, 4).trimmed().left(colfile::BitmapRecord::kMaxName);
-        QString path = rec.fileName;
-        const QString base = g.BaseFolder();
-        if (QFileInfo(path).isRelative() && !base.isEmpty())
-            path = QDir(base).filePath(path);
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(rec.fileName)) {
+        // The picture is stored by its full path, as the data-file parser
+        // stores it, so the log compiles alike from the editor and from disk.
+        const QString name = cell(r, 4).trimmed();
+        rec.fileName = plat::FindNamedFile(name, g.BaseFolder());
+        if (rec.fileName.isEmpty() || rec.fileName.size() > colfile::BitmapRecord::kMaxName) {
             if (d.Quiet)
                 return fail(40);
-            const QString text = QStringLiteral("Cannot locate the file [") + rec.fileName + QStringLiteral("].");
+            const QString text = QStringLiteral("Cannot locate the file [") + name + QStringLiteral("].");
             if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Error))
                 return fail(40);
             return true;

@@ -75,6 +75,8 @@ int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* fail
         TQNLogCompToQNT compiler(&data, fileName, &work, &device);
         if (!compiler.CompileLog()) {
             HideStatus();
+            // The partly written log is dropped, not saved when the device goes.
+            device.FileName.clear();
             QFile::remove(fileName);
             if (failure)
                 *failure = QStringLiteral("Unable to compile [") + fileName + QStringLiteral("].");
