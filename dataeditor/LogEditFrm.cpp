@@ -900,8 +900,18 @@ void TLogEditFrm::SaveAs1Click()
                                QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix.isEmpty()) {
         file += QStringLiteral(".dat");
+    } else if (suffix.compare(QLatin1String("dat"), Qt::CaseInsensitive) != 0) {
+        plat::Message m;
+        m.kind = plat::MessageKind::Warning;
+        m.text = file + QStringLiteral(" has an invalid file extension.\r\n\r\nDo you want to save anyway?");
+        m.buttons = plat::ansYes | plat::ansNo;
+        m.defaultAnswer = plat::ansNo;
+        if (plat::CurrentResponder().ask(m) != plat::ansYes)
+            return;
+    }
     if (SaveDataFile(file, true)) {
         m_fileName = QFileInfo(file).absoluteFilePath();
         MainWindowServices().AddToHistory(m_fileName);

@@ -570,3 +570,34 @@ TEST_F(EditorFixture, FillDepthAndLongDescriptions)
     EXPECT_TRUE(g->model()->setData(g->model()->index(0, 2), QString(300, QLatin1Char('k')), Qt::EditRole));
     EXPECT_EQ(ed.CurrentPage()->Cell(1, 2).size(), 255);
 }
+
+TEST_F(EditorFixture, SaveAsChecksTheExtension)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    QString answer = dir.filePath("well.txt");
+    DataEditorDialogHooks().fileName = [&](const QString&, const QString&, const QString&, bool) { return answer; };
+    ed.SaveAs1Click(); // asked about the extension; No (the unattended answer) keeps it unsaved
+    EXPECT_FALSE(QFileInfo::exists(answer));
+    answer = dir.filePath("well");
+    ed.SaveAs1Click();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("well.dat")));
+    EXPECT_EQ(ed.FileName(), QFileInfo(dir.filePath("well.dat")).absoluteFilePath());
+
+    // Rows: go to 0 goes to row 1, far past the end to the last row.
+    ed.ActivatePage(findPage(ed, 8));
+    DataEditorDialogHooks().rows = [](int, int& row, int&) {
+        row = 0;
+        return true;
+    };
+    ed.Goto1Click();
+    EXPECT_EQ(ed.CurrentGrid()->currentPageRow(), 1);
+    DataEditorDialogHooks().rows = [](int, int& row, int&) {
+        row = 999999;
+        return true;
+    };
+    const int lastRow = ed.CurrentPage()->RowCount() - 1;
+    ed.Goto1Click();
+    EXPECT_EQ(ed.CurrentGrid()->currentPageRow(), lastRow);
+    EXPECT_EQ(ed.CurrentPage()->RowCount(), lastRow + 2); // reaching the last row adds one
+}
