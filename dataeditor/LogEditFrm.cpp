@@ -224,6 +224,17 @@ void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
+void TDataGrid::commitOpenEdit()
+{
+    if (!isEditing())
+        return;
+    auto* editor = viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (hint != QAbstractItemDelegate::SubmitModelCache) {
@@ -673,17 +684,9 @@ void TLogEditFrm::ClearPages()
 
 void TLogEditFrm::EndEdit()
 {
-    for (TDataGrid* g : std::as_const(m_grids)) {
-        if (g && g->isEditing()) {
-            QWidget* editor = g->indexWidget(g->currentIndex());
-            if (!editor)
-                editor = g->focusWidget();
-            if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget()); line && g->isAncestorOf(line))
-                g->itemDelegate()->setModelData(line, g->model(), g->currentIndex());
-            g->setFocus();
-            g->closePersistentEditor(g->currentIndex());
-        }
-    }
+    for (TDataGrid* g : std::as_const(m_grids))
+        if (g)
+            g->commitOpenEdit();
 }
 
 void TLogEditFrm::SetModified(bool value)

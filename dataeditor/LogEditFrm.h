@@ -34,6 +34,8 @@ public:
     int currentColumn() const;
     void setCurrentCell(int pageRow, int col);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Commits the text of an open in-cell editor to its cell and closes it.
+    void commitOpenEdit();
     void applyColumnWidths();
 
 protected:

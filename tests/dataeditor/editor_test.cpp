@@ -601,3 +601,21 @@ TEST_F(EditorFixture, SaveAsChecksTheExtension)
     EXPECT_EQ(ed.CurrentGrid()->currentPageRow(), lastRow);
     EXPECT_EQ(ed.CurrentPage()->RowCount(), lastRow + 2); // reaching the last row adds one
 }
+
+TEST_F(EditorFixture, SaveCommitsAnOpenCellEdit)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    ed.ActivatePage(findPage(ed, 8));
+    TDataGrid* grid = ed.CurrentGrid();
+    grid->setCurrentCell(1, 1);
+    ed.StartCellEdit();
+    ASSERT_TRUE(grid->isEditing());
+    auto* line = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("77.7"));
+    ed.Save1Click();
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(findPage(ed, 8)->Cell(1, 1), QStringLiteral("77.7"));
+    EXPECT_TRUE(QString::fromLatin1(readAll(sample)).contains(QStringLiteral("\r\n0.00\t77.7\r\n")));
+}
