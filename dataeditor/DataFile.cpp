@@ -76,6 +76,9 @@ const SectionKind kSections[] = {
     {"PERCENT:", 12},
 };
 
+// The most data columns a multi-column page takes from a file.
+constexpr int kMaxDataColumns = 1000;
+
 QStringList quotedNames(const QString& line)
 {
     QStringList names;
@@ -207,7 +210,15 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
             return;
         QStringList titles = type == 17 ? QStringList{QStringLiteral("Depth")}
                                         : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
-        titles += quotedNames(line);
+        QStringList names = quotedNames(line);
+        if (names.size() > kMaxDataColumns) {
+            // A titles line beyond any real page is cut; what is cut is lost.
+            names = names.mid(0, kMaxDataColumns);
+            m_result.informationLost = true;
+            m_result.errorLines.append(QStringLiteral("ERROR: Line ") + QString::number(m_next) +
+                                       QStringLiteral(" - more than %1 columns").arg(kMaxDataColumns));
+        }
+        titles += names;
         page->SetTitles(titles);
     }
     const int cols = page->ColCount();

@@ -153,8 +153,9 @@ TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
 
 void TDataGrid::applyColumnWidths()
 {
+    // Widths come from files: the grid shows them within sensible bounds.
     for (int c = 0; c < m_page->ColCount(); ++c)
-        setColumnWidth(c, m_page->ColWidth(c));
+        setColumnWidth(c, std::clamp(m_page->ColWidth(c), 0, 4000));
 }
 
 int TDataGrid::currentPageRow() const { return currentIndex().isValid() ? currentIndex().row() + 1 : 1; }

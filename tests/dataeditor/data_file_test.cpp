@@ -329,3 +329,20 @@ TEST_F(CompileFromDocument, RefusedCellIsReported)
     EXPECT_EQ(fill.col, 0);
     EXPECT_FALSE(QFileInfo::exists(out));
 }
+
+TEST_F(DataFileFixture, CraftedTitlesAndWidthsStayBounded)
+{
+    QString titles;
+    for (int i = 0; i < 5000; ++i)
+        titles += QStringLiteral("\"C%1\" ").arg(i);
+    TDataDocument doc;
+    const TDataFileReadResult r =
+        ReadDataLines(doc, {"SETUP:\t0\t-10", "<COL_WIDTH>\t2147483647\t-5\tx\t</COL_WIDTH>", "MULTICURVE:", titles, "0\t1",
+                            "END-DATA:", "END-LOG:"});
+    EXPECT_TRUE(r.informationLost);
+    ASSERT_EQ(doc.PageCount(), 2);
+    EXPECT_EQ(doc.Page(1)->ColCount(), 1 + 1000);
+    EXPECT_EQ(doc.Setup()->ColWidth(0), 2147483647); // kept as the file says
+    EXPECT_EQ(doc.Setup()->ColWidth(1), 84); // a negative width is ignored
+    EXPECT_EQ(doc.Setup()->ColWidth(2), 84); // no number: unchanged
+}
