@@ -46,6 +46,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -843,6 +846,10 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
     m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
     m_loading = false;
     rebuildTabs();
+#ifdef __GLIBC__
+    // The file's text is gone once its cells are stored: give the memory back.
+    malloc_trim(0);
+#endif
     QApplication::restoreOverrideCursor();
     HideStatus();
     if (!ok)
