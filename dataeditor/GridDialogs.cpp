@@ -205,15 +205,16 @@ bool ExecutePercentHeadersDialog(QStringList& names)
     lay->addWidget(del);
     lay->addWidget(new QLabel(QStringLiteral("Drag items to change the order.")));
     QObject::connect(add, &QPushButton::clicked, &dlg, [&] {
-        if (list->count() >= 120) {
-            ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(QString(), QString::number(120)));
-            return;
-        }
         bool ok = false;
         const QString k = QInputDialog::getText(&dlg, QStringLiteral("Add Keywords"), QStringLiteral("Keyword"),
-                                                QLineEdit::Normal, QString(), &ok);
-        if (ok && !k.trimmed().isEmpty())
-            list->addItem(k.trimmed());
+                                                QLineEdit::Normal, QString(), &ok).trimmed();
+        if (!ok || k.isEmpty())
+            return;
+        if (list->count() >= 120) {
+            ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(k).arg(120));
+            return;
+        }
+        list->addItem(k);
     });
     QObject::connect(del, &QPushButton::clicked, &dlg, [&] { delete list->currentItem(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
