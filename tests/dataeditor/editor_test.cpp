@@ -4,6 +4,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiler/CompileDataFile.h"
 #include "dataeditor/BatchCompile.h"
+#include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataPageModel.h"
 #include "dataeditor/DataReports.h"
@@ -618,4 +619,44 @@ TEST_F(EditorFixture, SaveCommitsAnOpenCellEdit)
     EXPECT_FALSE(grid->isEditing());
     EXPECT_EQ(findPage(ed, 8)->Cell(1, 1), QStringLiteral("77.7"));
     EXPECT_TRUE(QString::fromLatin1(readAll(sample)).contains(QStringLiteral("\r\n0.00\t77.7\r\n")));
+}
+
+TEST_F(EditorFixture, SetupValuesGoToTheSettingsWithTheDepthSign)
+{
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, "10");
+    doc.Setup()->SetCell(1, 1, "250");
+    doc.Setup()->SetCell(1, 4, "1200");
+    gLogSettings.CompilePositiveDepth = true;
+    TSetupValues v = ApplySetupToSettings(doc);
+    EXPECT_EQ(gLogSettings.CompileTopDepth, -10.0);
+    EXPECT_EQ(gLogSettings.CompileBottomDepth, -250.0);
+    EXPECT_EQ(v.elevation, 1200.0);
+    EXPECT_EQ(v.easting, 0.0); // an empty cell gives 0
+    gLogSettings.CompilePositiveDepth = false;
+    v = ApplySetupToSettings(TDataDocument());
+    EXPECT_EQ(v.top, 0.0);
+    EXPECT_EQ(v.bottom, 0.0);
+}
+
+TEST_F(EditorFixture, TwoCompilesOpenTwoViewersOnTwoFiles)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    ed.CompileData(false);
+    TCorscopeFrm* first = MainWindowServices().ActiveViewer();
+    const QString a = ed.LastCompiledLog();
+    ed.CompileData(false);
+    TCorscopeFrm* second = MainWindowServices().ActiveViewer();
+    const QString b = ed.LastCompiledLog();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    for (TCorscopeFrm* v : {first, second}) {
+        v->Saved = true;
+        delete v;
+    }
 }
