@@ -542,7 +542,22 @@ void TLogEditFrm::TabActivated(bool active)
         UpdateCaptionAndMenus();
 }
 
-bool TLogEditFrm::OpenFile(const QString& fileName) { return LoadDataFile(fileName, false); }
+bool TLogEditFrm::OpenFile(const QString& fileName, bool blankSeparated)
+{
+    const bool ok = LoadDataFile(fileName, blankSeparated);
+    if (ok)
+        TabPCChange();
+    return ok;
+}
+
+QTabWidget* TLogEditFrm::hostTabs() const
+{
+    // The main window's page control holds the editor in one of its tabs.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            return tabs->indexOf(const_cast<TLogEditFrm*>(this)) >= 0 ? tabs : nullptr;
+    return nullptr;
+}
 
 // ------------------------------------------------------------ pages and tabs
 
@@ -711,6 +726,11 @@ void TLogEditFrm::UpdateCaptionAndMenus()
     if (QAction* a = Action(QStringLiteral("ScrollingTabs1")))
         a->setChecked(gLogSettings.ScrollTabs);
     updateMenuStates();
+    if (QTabWidget* host = hostTabs()) {
+        const int i = host->indexOf(this);
+        host->setTabText(i, TabCaption());
+        host->setTabToolTip(i, m_fileName);
+    }
     emit captionChanged(TabCaption());
 }
 
@@ -932,7 +952,13 @@ void TLogEditFrm::SaveAs1Click()
     }
 }
 
-void TLogEditFrm::Exit1Click() { emit closeRequested(); }
+void TLogEditFrm::Exit1Click()
+{
+    emit closeRequested();
+    // The main window closes its tab on the page control's close request.
+    if (QTabWidget* host = hostTabs())
+        emit host->tabCloseRequested(host->indexOf(this));
+}
 
 // ------------------------------------------------------------ templates
 

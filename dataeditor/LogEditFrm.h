@@ -62,12 +62,12 @@ public:
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
     void TabActivated(bool active) override;
-    bool OpenFile(const QString& fileName);
+    bool OpenFile(const QString& fileName, bool blankSeparated) override;
+    bool Reusable() const override { return m_reusable; }
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
-    bool Reusable() const { return m_reusable; }
     QString TabHint() const { return m_fileName; }
     QLabel* StatusPanel(int i) const { return i == 0 ? m_rowPanel : m_modifiedPanel; }
 
@@ -173,6 +173,7 @@ private:
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();
+    QTabWidget* hostTabs() const;
     QAction* addAction(QMenu* menu, const QString& name, const QString& text, void (TLogEditFrm::*slot)(),
                        const QKeySequence& key = {});
     void rebuildTabs();
