@@ -1,6 +1,5 @@
 #include "design/BodyLines.h"
 
-#include "design/Controller.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/XmlNodes.h"
@@ -30,28 +29,13 @@ double TickPixels(double hundredths)
 
 // ---------------------------------------------------------------------------
 
-THandleKind TldAbsBodyLine::HitTest(int, int)
-{
-    storeHandleKind(hkMove);
-    return hkMove;
-}
-
 // ---------------------------------------------------------------------------
 // Vertical line
 
-TldVertLine::TldVertLine(TldController* controller, TDesignSection section)
-    : TldAbsBodyLine(controller, section)
+TldVertLine::TldVertLine(TDesignSection section)
+    : TldAbsBodyLine(section)
 {
     setType(etVertLine);
-}
-
-void TldVertLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    DrawGrabHandle(canvas, inner.left, inner.top);
-    DrawGrabHandle(canvas, inner.left, (inner.top + inner.bottom) / 2);
-    DrawGrabHandle(canvas, inner.left, inner.bottom);
 }
 
 QString TldVertLine::Describe()
@@ -97,8 +81,8 @@ void TldVertLine::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Scale bar
 
-TldScalebar::TldScalebar(TldController* controller, TDesignSection section)
-    : TldAbsBodyLine(controller, section)
+TldScalebar::TldScalebar(TDesignSection section)
+    : TldAbsBodyLine(section)
 {
     setType(etScaleBar);
     ApplyItemFont(font);
@@ -162,15 +146,6 @@ void TldScalebar::MoveBy(int dx, int)
 void TldScalebar::SetRect(const plat::Rect& r)
 {
     m_barX = r.left;
-}
-
-void TldScalebar::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    DrawGrabHandle(canvas, m_barX, inner.top);
-    DrawGrabHandle(canvas, m_barX, (inner.top + inner.bottom) / 2);
-    DrawGrabHandle(canvas, m_barX, inner.bottom);
 }
 
 QString TldScalebar::Describe()
@@ -319,10 +294,8 @@ bool TldScalebar::LoadFromXML(const QDomElement& element)
 
 bool TldScalebar::LoadLocation(const QDomElement& child)
 {
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, m_location, s))
+    if (!ReadLocation(child, m_location))
         return false;
-    setSection(TDesignSection(s));
     const plat::Rect r = InchesToPixels(m_location);
     m_barX = r.left;
     // The saved bottom is the height of the bar's control: the box lies
@@ -398,37 +371,10 @@ void TldScalebar::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Horizontal line
 
-TldHorzLine::TldHorzLine(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldHorzLine::TldHorzLine(TDesignSection section)
+    : TldBody(section)
 {
     setType(etHorzLine);
-}
-
-THandleKind TldHorzLine::HitTest(int x, int y)
-{
-    const int g = gGrabSize.size();
-    const int L = g, R = g + m_rect.width();
-    const int m = (g + g + m_rect.height()) / 2;
-    auto near = [&](int cx, int cy) {
-        const std::int64_t dx = x - cx, dy = y - cy;
-        return dx * dx + dy * dy <= gGrabSize.square();
-    };
-    THandleKind kind = hkMove;
-    if (near(L, m))
-        kind = hkLeft;
-    else if (near(R, m))
-        kind = hkRight;
-    storeHandleKind(kind);
-    return kind;
-}
-
-void TldHorzLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    const int m = (inner.top + inner.bottom) / 2;
-    DrawGrabHandle(canvas, inner.left, m);
-    DrawGrabHandle(canvas, inner.right, m);
 }
 
 QString TldHorzLine::Describe()

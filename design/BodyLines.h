@@ -7,22 +7,20 @@
 #include "design/BodyColumn.h"
 #include "foundation/DrawRecords.h"
 
-// Movable but not resizable: every point of the item is a move.
+// Movable but not resizable (the designer gives it no sizing handles).
 class TldAbsBodyLine : public TldBody {
 public:
     using TldBody::TldBody;
-    THandleKind HitTest(int x, int y) override;
 };
 
 // A vertical line at the location's left (VERTLINE).
 class TldVertLine : public TldAbsBodyLine {
 public:
-    TldVertLine(TldController* controller, TDesignSection section);
+    explicit TldVertLine(TDesignSection section = dsBody);
 
     bool ignoreMargin = false; // MARGINS: ignore the header and footer margin
     TPenRecord pen;            // PEN
 
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
@@ -38,7 +36,7 @@ protected:
 // pixels; its box spans the ticks and the labels beside the bar.
 class TldScalebar : public TldAbsBodyLine {
 public:
-    TldScalebar(TldController* controller, TDesignSection section);
+    explicit TldScalebar(TDesignSection section = dsBody);
 
     std::uint8_t style = 0;      // STYLE: 0 depth, 1 elevation, 2-4 survey based
     double majLeft = 0.0;        // MAJLEFT, hundredths of an inch from the bar
@@ -65,13 +63,14 @@ public:
     double ConversionFactor() const;
 
     // Recomputes the box from the bar, the ticks and the label width.
-    void EndResize() override;
+    void EndResize();
+    // A resize only recomputes the box.
+    void EndResize(const plat::Rect&) override { EndResize(); }
     // The plain placement, keeping the rectangle's height.
     void SetBoundsFromRect(const plat::Rect& r) override;
     void MoveBy(int dx, int dy) override;
     // The rectangle's left becomes the bar's x; the box is not changed.
     void SetRect(const plat::Rect& r) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     // Reads the element, then computes the box from everything read.
@@ -96,14 +95,12 @@ private:
 // the data's depths or every INTERVAL depth units.
 class TldHorzLine : public TldBody {
 public:
-    TldHorzLine(TldController* controller, TDesignSection section);
+    explicit TldHorzLine(TDesignSection section = dsBody);
 
     TPenRecord pen;          // PEN
     bool autoIntervals = false; // AUTO
     double interval = 50.0;  // INTERVAL
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;

@@ -1,6 +1,5 @@
 #include "design/HeaderItems.h"
 
-#include "design/Controller.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
 #include "design/ItemDrawing.h"
@@ -31,8 +30,8 @@ bool LibraryExists(const QString& file)
 // ---------------------------------------------------------------------------
 // Rectangle
 
-TldRectangle::TldRectangle(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldRectangle::TldRectangle(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderRectangle);
 }
@@ -70,14 +69,14 @@ void TldRectangle::LoadChild(const QDomElement& c)
     else if (XmlNameIs(c, u"PEN"))
         ReadXmlPen(c, pen);
     else if (XmlNameIs(c, u"LOCID"))
-        setSection(TDesignSection(XmlTextToInt(c.text())));
+        setLocId(XmlTextToInt(c.text()));
 }
 
 // ---------------------------------------------------------------------------
 // Line
 
-TldLine::TldLine(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldLine::TldLine(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderLine);
 }
@@ -112,24 +111,20 @@ void TldLine::UpdateInches()
 bool TldLine::LoadLocation(const QDomElement& child)
 {
     TInchRect r;
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, r, s))
+    if (!ReadLocation(child, r))
         return false;
-    setSection(TDesignSection(s));
     SetEndPoints(r.left, r.top, r.right, r.bottom);
     return true;
 }
 
-void TldLine::EndResize()
+void TldLine::EndResize(const plat::Rect& rubber)
 {
-    if (!container() || !controller())
-        return;
-    plat::Rect r = controller()->rubberRect;
+    plat::Rect r = rubber;
     if (r.right < r.left) {
         std::swap(r.left, r.right);
         std::swap(r.top, r.bottom);
     }
-    if (handleKind() >= hkLeft && handleKind() <= hkBottomLeft && r.top > r.bottom) {
+    if (r.top > r.bottom) {
         descending = !descending;
         std::swap(r.top, r.bottom);
     }
@@ -147,43 +142,6 @@ void TldLine::SetRect(const plat::Rect& rect)
     if (!descending)
         std::swap(r.top, r.bottom);
     SetBoundsFromRect(r);
-}
-
-THandleKind TldLine::HitTest(int x, int y)
-{
-    const int g = gGrabSize.size();
-    const int L = g, T = g, R = g + m_rect.width(), B = g + m_rect.height();
-    auto near = [&](int cx, int cy) {
-        const std::int64_t dx = x - cx, dy = y - cy;
-        return dx * dx + dy * dy <= gGrabSize.square();
-    };
-    THandleKind kind = hkMove;
-    if (descending) {
-        if (near(L, T))
-            kind = hkTopLeft;
-        else if (near(R, B))
-            kind = hkBottomRight;
-    } else {
-        if (near(R, T))
-            kind = hkTopRight;
-        else if (near(L, B))
-            kind = hkBottomLeft;
-    }
-    storeHandleKind(kind);
-    return kind;
-}
-
-void TldLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    if (descending) {
-        DrawGrabHandle(canvas, inner.left, inner.top);
-        DrawGrabHandle(canvas, inner.right, inner.bottom);
-    } else {
-        DrawGrabHandle(canvas, inner.right, inner.top);
-        DrawGrabHandle(canvas, inner.left, inner.bottom);
-    }
 }
 
 QString TldLine::Describe()
@@ -231,8 +189,8 @@ void TldLine::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Pattern box
 
-TldPattern::TldPattern(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldPattern::TldPattern(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderPattern);
 }
@@ -309,8 +267,8 @@ void TldPattern::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Symbol
 
-TldSymbol::TldSymbol(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldSymbol::TldSymbol(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderSymbol);
 }
@@ -388,8 +346,8 @@ void TldSymbol::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Picture
 
-TldPicture::TldPicture(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldPicture::TldPicture(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderPicture);
 }
@@ -472,8 +430,8 @@ void TldPicture::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Legend
 
-TldLegend::TldLegend(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldLegend::TldLegend(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderLegend);
     ApplyItemFont(font1);
@@ -490,8 +448,6 @@ QString TldLegend::Describe()
 const TldBase* TldLegend::FindColumn() const
 {
     const TEntityTypeSet columns{etCurve, etHistogram, etCrossPlot};
-    if (controller() && controller()->view(dsBody))
-        return controller()->FindEntity(m_entityName, controller()->view(dsBody), columns);
     if (!gDesignList)
         return nullptr;
     for (const TldBase* e : gDesignList->items()) {

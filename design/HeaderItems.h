@@ -13,7 +13,7 @@
 // background colour when fill background is set.
 class TldRectangle : public TldBase {
 public:
-    TldRectangle(TldController* controller, TDesignSection section);
+    explicit TldRectangle(TDesignSection section = dsBody);
 
     TPenRecord pen; // PEN
 
@@ -33,7 +33,7 @@ protected:
 // normalised box of the two points; `descending` tells which diagonal.
 class TldLine : public TldBase {
 public:
-    TldLine(TldController* controller, TDesignSection section);
+    explicit TldLine(TDesignSection section = dsBody);
 
     bool descending = true; // top-left to bottom-right
     TPenRecord pen;         // PEN
@@ -41,14 +41,12 @@ public:
     // Places the line between two points in inches.
     void SetEndPoints(double x1, double y1, double x2, double y2);
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     void UpdateInches() override;
-    // Applies the controller's rubber rectangle, which holds the two end
-    // points as dragged.
-    void EndResize() override;
+    // Applies the rubber rectangle of an end-point drag, which holds the two
+    // end points as dragged.
+    void EndResize(const plat::Rect& rubber) override;
     // The rectangle's (left, top) and (right, bottom) are the two ends.
     void SetRect(const plat::Rect& r) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
@@ -66,7 +64,7 @@ protected:
 // foreground colour on the background colour.
 class TldPattern : public TldBase {
 public:
-    TldPattern(TldController* controller, TDesignSection section);
+    explicit TldPattern(TDesignSection section = dsBody);
 
     bool frame = true;        // FRAME
     int index = 1;            // INDEX
@@ -87,7 +85,7 @@ protected:
 // by name, in the foreground colour.
 class TldSymbol : public TldBase {
 public:
-    TldSymbol(TldController* controller, TDesignSection section);
+    explicit TldSymbol(TDesignSection section = dsBody);
 
     bool frame = true;  // FRAME: a frame round a vector symbol, a raster symbol's border
     int index = 1;      // INDEX
@@ -110,7 +108,7 @@ protected:
 // A picture (HEADER_PICTURE): a 32-bit picture stored in the design.
 class TldPicture : public TldBase {
 public:
-    TldPicture(TldController* controller, TDesignSection section);
+    explicit TldPicture(TDesignSection section = dsBody);
 
     bool stretch = false; // STRETCH; false keeps the aspect while resizing
 
@@ -144,7 +142,7 @@ private:
 // (HEADER_LEGEND), found by its entity name among the body columns.
 class TldLegend : public TldBase {
 public:
-    TldLegend(TldController* controller, TDesignSection section);
+    explicit TldLegend(TDesignSection section = dsBody);
 
     bool border = true;   // Border
     QString text1;        // TEXT_1, centred on the first row

@@ -1,6 +1,5 @@
 #include "design/HeaderTexts.h"
 
-#include "design/Controller.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/DescriptionEdit.h"
@@ -28,15 +27,15 @@ double Snap(double v)
 // ---------------------------------------------------------------------------
 // Notes
 
-TldStaticNote::TldStaticNote(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldStaticNote::TldStaticNote(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderStaticNote);
     ApplyItemFont(font);
 }
 
-TldEditNote::TldEditNote(TldController* controller, TDesignSection section)
-    : TldStaticNote(controller, section)
+TldEditNote::TldEditNote(TDesignSection section)
+    : TldStaticNote(section)
 {
     text = QStringLiteral("<add your text here>");
     m_entityName = QStringLiteral("Edit-Text");
@@ -122,7 +121,7 @@ void TldStaticNote::SaveChildren(QDomElement& e) const
     QDomElement o = XmlAddChild(e, QStringLiteral("OPTIONS"));
     WriteXmlTextOptions(options, o);
     QDomElement m = XmlAddChild(e, QStringLiteral("MARGINS"));
-    WriteXmlLocation(margins, section(), m);
+    WriteXmlLocation(margins, locId(), m);
 }
 
 void TldStaticNote::LoadChild(const QDomElement& c)
@@ -151,8 +150,8 @@ void TldStaticNote::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Texts
 
-TldStaticText::TldStaticText(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldStaticText::TldStaticText(TDesignSection section)
+    : TldBase(section)
 {
     setType(etStaticText);
     ApplyItemFont(font);
@@ -161,8 +160,8 @@ TldStaticText::TldStaticText(TldController* controller, TDesignSection section)
     EndResize();
 }
 
-TldEditText::TldEditText(TldController* controller, TDesignSection section)
-    : TldStaticText(controller, section)
+TldEditText::TldEditText(TDesignSection section)
+    : TldStaticText(section)
 {
     text = QStringLiteral("Edit-Text");
     group = QStringLiteral("Default");
@@ -186,18 +185,6 @@ void TldStaticText::SetAnchor(const plat::Point& p)
 {
     const int g = gGrabSize.size();
     m_anchor = plat::Point{p.x + (m_rect.left - g), p.y + (m_rect.top - g)};
-}
-
-THandleKind TldStaticText::HitTest(int, int)
-{
-    storeHandleKind(hkMove);
-    return hkMove;
-}
-
-void TldStaticText::DrawSelection(plat::Canvas& canvas, const plat::Rect&) const
-{
-    if (IsSelected())
-        DrawGrabHandle(canvas, m_anchor.x, m_anchor.y);
 }
 
 QString TldStaticText::Describe()
@@ -349,10 +336,8 @@ bool TldStaticText::LoadFromXML(const QDomElement& element)
 
 bool TldStaticText::LoadLocation(const QDomElement& child)
 {
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, m_location, s))
+    if (!ReadLocation(child, m_location))
         return false;
-    setSection(TDesignSection(s));
     const plat::Rect r = InchesToPixels(m_location);
     m_anchor = plat::Point{r.left, r.top};
     EndResize();

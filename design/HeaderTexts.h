@@ -12,7 +12,7 @@
 // A note (HEADER_STATIC_NOTE; the edit note HEADER_EDIT_NOTE).
 class TldStaticNote : public TldBase {
 public:
-    TldStaticNote(TldController* controller, TDesignSection section);
+    explicit TldStaticNote(TDesignSection section = dsBody);
 
     int textAlign = 0;                  // TEXTALIGN: 0 left, 1 centre, 2 right
     TItemFont font;                     // FONT
@@ -35,7 +35,7 @@ protected:
 // its entity name.
 class TldEditNote : public TldStaticNote {
 public:
-    TldEditNote(TldController* controller, TDesignSection section);
+    explicit TldEditNote(TDesignSection section = dsBody);
 };
 
 // A text (HEADER_STATIC_TEXT; the edit text HEADER_EDIT_TEXT): one line
@@ -43,7 +43,7 @@ public:
 // from the anchor, the text, the font, the alignment and the angle.
 class TldStaticText : public TldBase {
 public:
-    TldStaticText(TldController* controller, TDesignSection section);
+    explicit TldStaticText(TDesignSection section = dsBody);
 
     // Text alignment flags: 1 centre on the anchor, 2 end at the anchor,
     // 8 bottom at the anchor (otherwise the anchor is the top).
@@ -63,12 +63,12 @@ public:
     plat::Point GetAnchor() const override;
     void SetAnchor(const plat::Point& p) override;
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     // Recomputes the box from the anchor.
-    void EndResize() override;
+    void EndResize();
+    // A resize only recomputes the box.
+    void EndResize(const plat::Rect&) override { EndResize(); }
     void MoveBy(int dx, int dy) override;
     // The rectangle's left-top corner becomes the anchor.
     void SetRect(const plat::Rect& r) override;
@@ -95,5 +95,5 @@ private:
 // its group and entity name.
 class TldEditText : public TldStaticText {
 public:
-    TldEditText(TldController* controller, TDesignSection section);
+    explicit TldEditText(TDesignSection section = dsBody);
 };

@@ -37,8 +37,8 @@ void Outline(plat::Canvas& canvas, const plat::Rect& rect)
 // ---------------------------------------------------------------------------
 // Text column
 
-TldTextColumn::TldTextColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldTextColumn::TldTextColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etTextColumn);
     ApplyItemFont(font);
@@ -99,8 +99,8 @@ void TldTextColumn::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Vertical text column
 
-TldVerticalText::TldVerticalText(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldVerticalText::TldVerticalText(TDesignSection section)
+    : TldBody(section)
 {
     setType(etVerticalText);
     ApplyItemFont(font);
@@ -166,8 +166,8 @@ void TldVerticalText::LoadChild(const QDomElement& c)
 // ---------------------------------------------------------------------------
 // Interval text column
 
-TldIntervalText::TldIntervalText(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldIntervalText::TldIntervalText(TDesignSection section)
+    : TldBody(section)
 {
     setType(etIntervalText);
     ApplyItemFont(font);

@@ -10,7 +10,7 @@
 // Text placed at depths (TEXT).
 class TldTextColumn : public TldBody {
 public:
-    TldTextColumn(TldController* controller, TDesignSection section);
+    explicit TldTextColumn(TDesignSection section = dsBody);
 
     bool border = true;            // Border
     TItemFont font;                // FONT
@@ -30,7 +30,7 @@ protected:
 // Text turned by 90 degrees along an interval (VERTTEXT).
 class TldVerticalText : public TldBody {
 public:
-    TldVerticalText(TldController* controller, TDesignSection section);
+    explicit TldVerticalText(TDesignSection section = dsBody);
 
     bool border = true;           // Border
     TItemFont font;               // FONT
@@ -49,7 +49,7 @@ protected:
 // Text written inside depth intervals (INTERVALTEXT).
 class TldIntervalText : public TldBody {
 public:
-    TldIntervalText(TldController* controller, TDesignSection section);
+    explicit TldIntervalText(TDesignSection section = dsBody);
 
     bool border = true;             // Border
     TItemFont font;                 // FONT
