@@ -20,6 +20,11 @@ void TldBody::SetBoundsFromRect(const plat::Rect& r)
     TldBase::SetBoundsFromRect(plat::Rect{r.left, g, r.right, kBodyColumnHeight - g});
 }
 
+bool TldBody::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.right, m_location.right);
+}
+
 QString TldBody::Describe()
 {
     const double f = UnitFactor();

@@ -20,6 +20,8 @@ public:
     // The base's placement, then the control's top at 0 and its height
     // kBodyColumnHeight: only the horizontal part of a rectangle survives.
     void SetBoundsFromRect(const plat::Rect& r) override;
+    // Placed by the left and right edges only.
+    bool PlacedAsRead(const TInchRect& now) const override;
     // "name [left, right]" in display units, from the stored location.
     QString Describe() override;
     // Left, an empty line, right, each "%.4f" inches.

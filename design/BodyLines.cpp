@@ -278,6 +278,12 @@ QVariant TldScalebar::FieldValue(QStringView key) const
     return TldBody::FieldValue(key);
 }
 
+bool TldScalebar::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.right, m_location.right)
+           && SamePixel(now.bottom, m_location.bottom);
+}
+
 TInchRect TldScalebar::LocationToSave() const
 {
     const int controlHeight = m_rect.height() + 2 * gGrabSize.size();

@@ -83,6 +83,8 @@ public:
 
 protected:
     TInchRect LocationToSave() const override;
+    // Placed by the bar (left and right) and the height of its box.
+    bool PlacedAsRead(const TInchRect& now) const override;
     bool LoadLocation(const QDomElement& child) override;
     void SaveChildren(QDomElement& element) const override;
     void LoadChild(const QDomElement& child) override;

@@ -103,11 +103,6 @@ TInchRect TldLine::LocationToSave() const
     return r;
 }
 
-void TldLine::UpdateInches()
-{
-    m_location = LocationToSave();
-}
-
 bool TldLine::LoadLocation(const QDomElement& child)
 {
     TInchRect r;

@@ -43,7 +43,6 @@ public:
 
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
-    void UpdateInches() override;
     // Applies the rubber rectangle of an end-point drag, which holds the two
     // end points as dragged.
     void EndResize(const plat::Rect& rubber) override;

@@ -196,7 +196,7 @@ QString TldStaticText::Describe()
 
 void TldStaticText::AddCoordinates(QStringList& list)
 {
-    const TInchRect a = LocationToSave();
+    const TInchRect a = SavedLocation();
     list << FixedText(a.left, 4) << FixedText(a.top, 4);
 }
 
@@ -319,6 +319,11 @@ QVariant TldStaticText::FieldValue(QStringView key) const
     if (type() == etEditText && KeyIs(key, u"GROUP"))
         return group;
     return TldBase::FieldValue(key);
+}
+
+bool TldStaticText::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.top, m_location.top);
 }
 
 TInchRect TldStaticText::LocationToSave() const

@@ -83,6 +83,8 @@ public:
 protected:
     bool WritesEntityName() const override { return type() == etEditText; }
     TInchRect LocationToSave() const override;
+    // Placed by the anchor only.
+    bool PlacedAsRead(const TInchRect& now) const override;
     bool LoadLocation(const QDomElement& child) override;
     void SaveChildren(QDomElement& element) const override;
     void LoadChild(const QDomElement& child) override;

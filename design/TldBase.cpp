@@ -73,9 +73,27 @@ plat::Rect TldBase::Bounds() const
     return plat::Rect{m_rect.left - g, m_rect.top - g, m_rect.right + g, m_rect.bottom + g};
 }
 
+bool TldBase::SamePixel(double a, double b)
+{
+    const double p = Ppi(0);
+    return RoundToPixel(a * p) == RoundToPixel(b * p);
+}
+
+bool TldBase::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.top, m_location.top)
+           && SamePixel(now.right, m_location.right) && SamePixel(now.bottom, m_location.bottom);
+}
+
+TInchRect TldBase::SavedLocation() const
+{
+    const TInchRect now = LocationToSave();
+    return PlacedAsRead(now) ? m_location : now;
+}
+
 void TldBase::UpdateInches()
 {
-    m_location = PixelsToInches(GetContainerRect());
+    m_location = SavedLocation();
 }
 
 void TldBase::MoveBy(int dx, int dy)
@@ -136,7 +154,7 @@ void TldBase::SaveToXML(QDomElement& sectionElement)
     const QString name = ElementName();
     try {
         QDomElement e = XmlAddChild(sectionElement, name);
-        m_location = LocationToSave();
+        m_location = SavedLocation();
         QDomElement loc = XmlAddChild(e, QStringLiteral("LOCATION"));
         WriteXmlLocation(m_location, m_locId, loc);
         if (WritesEntityName())

@@ -135,6 +135,15 @@ protected:
     // The location written as LOCATION: the pixel rectangle in inches. A line
     // writes its two end points, a text its anchor, a scale bar its bar.
     virtual TInchRect LocationToSave() const { return PixelsToInches(GetContainerRect()); }
+    // The location as read while the entity still stands where it was read
+    // (PlacedAsRead), else LocationToSave: a design saves what it loaded
+    // unless its entities were moved or resized.
+    TInchRect SavedLocation() const;
+    // True when LocationToSave falls on the pixels of the location as read
+    // in every coordinate the entity is placed by (all four here).
+    virtual bool PlacedAsRead(const TInchRect& now) const;
+    // True when two lengths in inches fall on the same screen pixel.
+    static bool SamePixel(double a, double b);
 
     plat::Rect m_rect;           // container pixels
     TInchRect m_location;

@@ -1,0 +1,121 @@
+// Designs save what they loaded: the shipped designs and designs the program
+// wrote save to the same bytes, entities stay in the section they were read
+// from with the LOCID they were read with.
+#include <gtest/gtest.h>
+
+#include "TestEntities.h"
+#include "design/DesignList.h"
+#include "design/HeaderItems.h"
+#include "foundation/XmlNodes.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace designtest;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// Loads the bytes into an owning list and saves the list again.
+QByteArray LoadAndSave(const QByteArray& bytes)
+{
+    TBaseList list(true);
+    TXLDFHeader header;
+    QStringList groups;
+    EXPECT_TRUE(list.LoadFromLDFX(XmlParse(bytes, QStringLiteral("design")), header, &groups))
+        << list.GetLoadError().toStdString();
+    return XmlDocumentBytes(BuildDesignDocument(header, list));
+}
+
+// The (section element, entity element, LOCID) of every entity of a saved
+// design, in file order.
+std::vector<std::tuple<QString, QString, QString>> Entities(const QByteArray& bytes)
+{
+    std::vector<std::tuple<QString, QString, QString>> out;
+    const QDomDocument doc = XmlParse(bytes, QStringLiteral("design"));
+    for (const QDomElement& sec : XmlChildElements(doc.documentElement()))
+        for (const QDomElement& e : XmlChildElements(sec))
+            if (sec.tagName() != QLatin1String("LDFX_HEADER"))
+                out.emplace_back(sec.tagName(), e.tagName(),
+                                 e.firstChildElement(QStringLiteral("LOCATION")).attribute(QStringLiteral("LOCID")));
+    return out;
+}
+
+} // namespace
+
+TEST(SaveAsLoaded, ShippedDesignsSaveToTheirOwnBytes)
+{
+    const QDir samples(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples"));
+    const QStringList files = samples.entryList({QStringLiteral("*.ldfx")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray original = ReadAll(samples.filePath(name));
+        EXPECT_EQ(LoadAndSave(original), original);
+    }
+}
+
+// The test designs are written by hand (comments, mixed-case names, other
+// layouts): the first save writes them in the program's form, and from then
+// on every load and save gives the same bytes.
+class SaveAsLoadedTestDesigns : public EntityClassesFixture {};
+
+TEST_F(SaveAsLoadedTestDesigns, SaveToTheSameBytesOnceWritten)
+{
+    ScriptedResponder ignore(plat::ansIgnore);
+    const QDir data(QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data"));
+    const QStringList files = data.entryList({QStringLiteral("*.ldfx")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray first = LoadAndSave(ReadAll(data.filePath(name)));
+        EXPECT_EQ(Entities(first).size(), Entities(LoadAndSave(first)).size());
+        EXPECT_EQ(LoadAndSave(first), first);
+    }
+}
+
+TEST(SaveAsLoaded, EntitiesStayInTheirSectionWithTheLocidTheyWereReadWith)
+{
+    const QByteArray text = R"(<LDFX><LDFX_HEADER/>
+  <HEADER_1>
+    <HEADER_RECTANGLE><LOCATION LEFT="0.5" TOP="0.5" RIGHT="1.5" BOTTOM="1" LOCID="9"/></HEADER_RECTANGLE>
+    <HEADER_RECTANGLE><LOCATION LEFT="0.5" TOP="0.5" RIGHT="1.5" BOTTOM="1" LOCID="300"/></HEADER_RECTANGLE>
+    <HEADER_RECTANGLE><LOCATION LEFT="0.5" TOP="0.5" RIGHT="1.5" BOTTOM="1" LOCID="-1"/></HEADER_RECTANGLE>
+  </HEADER_1>
+  <HEADER_2>
+    <HEADER_RECTANGLE><LOCATION LEFT="0.1" TOP="0.1" RIGHT="2" BOTTOM="0.4" LOCID="1"/></HEADER_RECTANGLE>
+  </HEADER_2>
+  <BODY>
+    <CURVE><LOCATION LEFT="1" TOP="0" RIGHT="2.5" BOTTOM="2" LOCID="3"/><ENTNAME>GR</ENTNAME></CURVE>
+  </BODY></LDFX>)";
+    const QByteArray saved = LoadAndSave(text);
+    using E = std::tuple<QString, QString, QString>;
+    const std::vector<E> want{
+        E{"HEADER_1", "HEADER_RECTANGLE", "9"}, E{"HEADER_1", "HEADER_RECTANGLE", "300"},
+        E{"HEADER_1", "HEADER_RECTANGLE", "-1"}, E{"HEADER_2", "HEADER_RECTANGLE", "1"},
+        E{"BODY", "CURVE", "3"},
+    };
+    EXPECT_EQ(Entities(saved), want);
+    EXPECT_EQ(LoadAndSave(saved), saved);
+
+    // The location as read is written as read while the entity stays put; a
+    // moved entity writes where it is now.
+    TBaseList list(true);
+    TXLDFHeader header;
+    ASSERT_TRUE(list.LoadFromLDFX(XmlParse(text, "design"), header, nullptr));
+    TldBase* curve = list.GetEntity(4);
+    EXPECT_EQ(curve->section(), dsBody);
+    EXPECT_EQ(curve->locId(), 3);
+    TldBase* box = list.GetEntity(3);
+    box->MoveBy(96, 0);
+    const QDomDocument moved = BuildDesignDocument(header, list);
+    const QDomElement loc = XmlChildElements(moved.documentElement())[3].firstChildElement().firstChildElement();
+    EXPECT_EQ(loc.attribute("LEFT"), XmlFloatText(1.0 + RoundToPixel(0.1 * 96) / 96.0));
+    EXPECT_EQ(loc.attribute("LOCID"), "1");
+}
