@@ -515,9 +515,9 @@ bool SavePreviewImage(const QString& designFileName, const TBaseList& list)
             const plat::Rect r = e->GetContainerRect();
             if (IsHeaderEntityType(e->type())) {
                 if (e->section() == dsHeader1)
-                    e->Draw(canvas, r);
+                    e->Paint(canvas, r);
             } else if (e->section() == dsBody) {
-                e->Draw(canvas, plat::Rect{r.left, bodyTop, r.right, bodyTop + 200});
+                e->Paint(canvas, plat::Rect{r.left, bodyTop, r.right, bodyTop + 200});
             }
         }
         QByteArray jpeg;

@@ -74,8 +74,9 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setTextColor(font.color);
     const plat::Font old = canvas.setFont(made);
     {
-        TTextFormat format(canvas, made, font.size, canvas.dpiY(), margins.left, margins.right, margins.top,
-                           margins.bottom);
+        TTextFormat format(canvas, made, font.size, canvas.dpiY(), DrawableInches(margins.left),
+                           DrawableInches(margins.right), DrawableInches(margins.top),
+                           DrawableInches(margins.bottom));
         if (type() == etHeaderNote) {
             format.BackgroundMode = plat::bkOpaque;
             format.BackgroundColour = 0xC0C0C0;

@@ -1,6 +1,7 @@
 #include "design/TldBase.h"
 
 #include "design/DesignGlobals.h"
+#include "design/PaintLog.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Canvas.h"
 #include "platform/Numeric.h"
@@ -123,6 +124,17 @@ void TldBase::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setTextColor(m_foreground);
     plat::Rect r = rect;
     canvas.drawText(EntityTypeName(m_type), r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+}
+
+void TldBase::Paint(plat::Canvas& canvas, const plat::Rect& rect) const noexcept
+{
+    try {
+        Draw(canvas, rect);
+    } catch (const std::exception& ex) {
+        LogPaintProblem(ElementName() + QStringLiteral(" could not be drawn: ") + QString::fromStdString(ex.what()));
+    } catch (...) {
+        LogPaintProblem(ElementName() + QStringLiteral(" could not be drawn."));
+    }
 }
 
 QString TldBase::Describe()

@@ -99,6 +99,10 @@ public:
     // with the type name. Drawing never throws and never asks: values that
     // cannot be drawn are held to drawable ones for the picture only.
     virtual void Draw(plat::Canvas& canvas, const plat::Rect& rect) const;
+    // Draw for whoever shows the design: an exception from drawing is caught
+    // and goes to the execution log with the element named, so a picture is
+    // never lost to one entity.
+    void Paint(plat::Canvas& canvas, const plat::Rect& rect) const noexcept;
     // Runs the setup dialog the designer registered for this type; false
     // until one is registered or when the user only closed it.
     virtual bool Edit();

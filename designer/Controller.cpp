@@ -554,7 +554,7 @@ void TldController::DrawRubberBands(plat::Canvas& canvas) const
 void TldController::Paint(plat::Canvas& canvas, const TldBase& entity) const
 {
     const plat::Rect inner = entity.GetContainerRect();
-    entity.Draw(canvas, inner);
+    entity.Paint(canvas, inner);
     if (IsSelected(&entity))
         TSelectionHandles::DrawSelection(canvas, entity, inner);
 }
