@@ -6,6 +6,7 @@
 
 #include "design/ColumnGrids.h"
 #include "design/CurveLegend.h"
+#include "design/FieldValues.h"
 #include "foundation/XmlNodes.h"
 
 #include <QDomElement>
@@ -18,7 +19,7 @@
 enum class TFieldKind {
     Bool,     // "true"/"false"
     Int,      // decimal integer (int32)
-    Byte,     // decimal integer kept in one byte
+    Byte,     // decimal integer kept in one byte: lo to hi, others refused on load
     Float,    // general decimal text, read strictly with '.'
     Text,     // the text as it is
     Color,    // a colour element with RED, GREEN and BLUE attributes
@@ -39,6 +40,9 @@ struct TFieldDef {
                  TPenRecord T::*, TBrushSpec T::*, TFontSpec T::*, THorzGrid T::*, TVertGrid T::*,
                  TCurveLegend T::*>
         member;
+    // The range of a Byte field (0 to 255 unless given).
+    int lo = 0;
+    int hi = 255;
 };
 
 namespace bodyfields {
@@ -127,7 +131,7 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
             Ref<T, int>(obj, def) = XmlTextToInt(c.text());
             break;
         case TFieldKind::Byte:
-            Ref<T, std::uint8_t>(obj, def) = std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF);
+            Ref<T, std::uint8_t>(obj, def) = XmlFieldByte(c, def.lo, def.hi);
             break;
         case TFieldKind::Float:
             Ref<T, double>(obj, def) = StrToFloatStrict(c.text());

@@ -1,5 +1,6 @@
 #include "design/BodyLines.h"
 
+#include "design/FieldValues.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/XmlNodes.h"
@@ -337,9 +338,8 @@ void TldScalebar::SaveChildren(QDomElement& e) const
 
 void TldScalebar::LoadChild(const QDomElement& c)
 {
-    auto byte = [&] { return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF); };
     if (XmlNameIs(c, u"STYLE"))
-        style = byte();
+        style = XmlFieldByte(c);
     else if (XmlNameIs(c, u"MAJLEFT"))
         majLeft = StrToFloatStrict(c.text());
     else if (XmlNameIs(c, u"MAJRIGHT"))
@@ -359,7 +359,7 @@ void TldScalebar::LoadChild(const QDomElement& c)
     else if (XmlNameIs(c, u"VERTDIP"))
         vertDip = XmlTextToBool(c.text());
     else if (XmlNameIs(c, u"LABEL_LOCATION"))
-        labelLocation = byte();
+        labelLocation = XmlFieldByte(c);
     else if (XmlNameIs(c, u"FONT"))
         ReadXmlFont(c, font);
     else if (XmlNameIs(c, u"DECIMALS"))

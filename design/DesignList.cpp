@@ -2,6 +2,7 @@
 
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
+#include "design/FieldValues.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -271,7 +272,11 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
     bool ok = false;
     if (ext == QLatin1String(".ldfx")) {
         const QDomDocument doc = XmlLoadFile(fileName);
-        ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        try {
+            ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        } catch (const EFieldRangeError& e) {
+            throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+        }
     } else if (ext == QLatin1String(".ldf")) {
         if (!LdfReader()) {
             if (loadError)

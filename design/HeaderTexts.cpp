@@ -1,5 +1,6 @@
 #include "design/HeaderTexts.h"
 
+#include "design/FieldValues.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/DescriptionEdit.h"
@@ -84,7 +85,7 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         QString shown = text;
         shown.replace(QStringLiteral("/*"), QStringLiteral("\r\n"));
         plat::Rect r = rect;
-        format.DrawText(shown, r, textAlign | tfWordBreak);
+        format.DrawText(shown, r, unsigned(Flags32Bits(textAlign)) | tfWordBreak);
     }
     canvas.setFont(old);
     plat::Pen pen = canvas.pen();
@@ -100,7 +101,7 @@ QVariant TldStaticNote::FieldValue(QStringView key) const
     if (KeyIs(key, u"FONT"))
         return FontField(font);
     if (KeyIs(key, u"TEXTALIGN"))
-        return textAlign;
+        return Flags32Field(textAlign);
     if (KeyIs(key, u"OPTIONS"))
         return int(options);
     if (KeyIs(key, u"MARGINS"))
@@ -139,7 +140,7 @@ void TldStaticNote::LoadChild(const QDomElement& c)
     else if (XmlNameIs(c, u"FONT"))
         ReadXmlFont(c, font);
     else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = XmlTextToInt(c.text());
+        textAlign = XmlFieldFlags32(c);
     else if (XmlNameIs(c, u"OPTIONS"))
         options = ReadXmlTextOptions(c);
     else if (XmlNameIs(c, u"MARGINS")) {
@@ -257,7 +258,7 @@ void TldStaticText::EndResize()
 {
     // The box is computed headless too, so loaded designs know the extent
     // of their texts (section bottoms, previews).
-    SetBoundsFromRect(TextBox(m_anchor, ItemTextExtent(font, text), textAlign, angle));
+    SetBoundsFromRect(TextBox(m_anchor, ItemTextExtent(font, text), std::uint32_t(Flags32Bits(textAlign)), angle));
 }
 
 void TldStaticText::MoveBy(int dx, int dy)
@@ -290,7 +291,7 @@ void TldStaticText::Draw(plat::Canvas& canvas, const plat::Rect&) const
     }
     canvas.setFont(ItemCanvasFont(font, canvas));
     canvas.setTextColor(font.color);
-    const plat::Rect box = TextBox(P, canvas.textExtent(text), textAlign, 0);
+    const plat::Rect box = TextBox(P, canvas.textExtent(text), std::uint32_t(Flags32Bits(textAlign)), 0);
     const plat::Rect wide{box.left - 2, box.top, box.right + 2, box.bottom};
     if (m_fillBackground) {
         canvas.fillRect(wide, plat::Brush::solid(m_background));
@@ -314,7 +315,7 @@ QVariant TldStaticText::FieldValue(QStringView key) const
     if (KeyIs(key, u"FONT"))
         return FontField(font);
     if (KeyIs(key, u"TEXTALIGN"))
-        return textAlign;
+        return Flags32Field(textAlign);
     if (KeyIs(key, u"ANGLE"))
         return angle;
     if (type() == etEditText && KeyIs(key, u"GROUP"))
@@ -379,7 +380,7 @@ void TldStaticText::LoadChild(const QDomElement& c)
     else if (XmlNameIs(c, u"FONT"))
         ReadXmlFont(c, font);
     else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = std::uint32_t(XmlTextToInt(c.text()));
+        textAlign = XmlFieldFlags32(c);
     else if (XmlNameIs(c, u"ANGLE"))
         angle = XmlTextToInt(c.text());
 }

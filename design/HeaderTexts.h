@@ -14,7 +14,7 @@ class TldStaticNote : public TldBase {
 public:
     explicit TldStaticNote(TDesignSection section = dsBody);
 
-    int textAlign = 0;                  // TEXTALIGN: 0 left, 1 centre, 2 right
+    std::int64_t textAlign = 0;         // TEXTALIGN: 0 left, 1 centre, 2 right (32 bits, kept as written)
     TItemFont font;                     // FONT
     std::uint8_t options = 14;          // OPTIONS: AutoSize 1, AutoWarp 2, CLIP 4, Border 8, Opaque 16
     QString text = QStringLiteral("Static Note"); // TEXT; line breaks are CR LF (also "/*")
@@ -47,7 +47,7 @@ public:
 
     // Text alignment flags: 1 centre on the anchor, 2 end at the anchor,
     // 8 bottom at the anchor (otherwise the anchor is the top).
-    std::uint32_t textAlign = 0;                  // TEXTALIGN
+    std::int64_t textAlign = 0;                   // TEXTALIGN (32 bits, kept as written)
     int angle = 0;                                // ANGLE, degrees counter-clockwise
     QString text = QStringLiteral("Static-Text"); // TEXT, one line (macros #p, #t, ... as typed)
     TItemFont font;                               // FONT

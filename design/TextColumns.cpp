@@ -1,5 +1,6 @@
 #include "design/TextColumns.h"
 
+#include "design/FieldValues.h"
 #include "design/ItemDrawing.h"
 #include "design/Painters.h"
 #include "foundation/XmlNodes.h"
@@ -14,7 +15,7 @@ namespace {
 
 std::uint8_t ByteOf(const QDomElement& c)
 {
-    return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF);
+    return XmlFieldByte(c);
 }
 
 // A margin in inches as whole screen pixels, halves to even; held within
@@ -53,7 +54,7 @@ void TldTextColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setFont(ItemCanvasFont(font, canvas));
     canvas.setTextColor(font.color);
     canvas.setBkMode(plat::bkTransparent);
-    canvas.drawText(QStringLiteral("Text Column"), box, alignment | plat::DT_WORD_ELLIPSIS);
+    canvas.drawText(QStringLiteral("Text Column"), box, unsigned(Flags32Bits(alignment)) | plat::DT_WORD_ELLIPSIS);
     if (border)
         Outline(canvas, rect);
 }
@@ -65,7 +66,7 @@ QVariant TldTextColumn::FieldValue(QStringView key) const
     if (KeyIs(key, u"FONT"))
         return FontField(font);
     if (KeyIs(key, u"ALIGN"))
-        return alignment;
+        return Flags32Field(alignment);
     if (KeyIs(key, u"DEPTHALIGN"))
         return depthCentre;
     if (KeyIs(key, u"MARGINS"))
@@ -89,7 +90,7 @@ void TldTextColumn::LoadChild(const QDomElement& c)
     else if (XmlNameIs(c, u"FONT"))
         ReadXmlFont(c, font);
     else if (XmlNameIs(c, u"ALIGN"))
-        alignment = std::uint32_t(XmlTextToInt(c.text()));
+        alignment = XmlFieldFlags32(c);
     else if (XmlNameIs(c, u"DEPTHALIGN"))
         depthCentre = XmlTextToBool(c.text());
     else if (XmlNameIs(c, u"MARGINS"))

@@ -15,7 +15,7 @@ public:
     bool border = true;            // Border
     TItemFont font;                // FONT
     // Text drawing flags: 256 left (no clipping), 257 centre, 258 right.
-    std::uint32_t alignment = 256; // ALIGN
+    std::int64_t alignment = 256; // ALIGN: 32 flag bits, kept as written
     bool depthCentre = false;      // DEPTHALIGN: centre the first line at its depth
     double margin = 0.05;          // MARGINS, inches
 

@@ -9,7 +9,9 @@
 #include "foundation/XmlNodes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace designtest;
 
@@ -118,4 +120,97 @@ TEST(SaveAsLoaded, EntitiesStayInTheirSectionWithTheLocidTheyWereReadWith)
     const QDomElement loc = XmlChildElements(moved.documentElement())[3].firstChildElement().firstChildElement();
     EXPECT_EQ(loc.attribute("LEFT"), XmlFloatText(1.0 + RoundToPixel(0.1 * 96) / 96.0));
     EXPECT_EQ(loc.attribute("LOCID"), "1");
+}
+
+// Flag words keep the 32 bits in the form they were written: -1 stays -1,
+// 3000000000 loads and stays 3000000000.
+TEST(SaveAsLoaded, TextAlignmentsKeepTheFormTheyWereWrittenIn)
+{
+    for (const char* value : {"-1", "3000000000", "9"}) {
+        SCOPED_TRACE(value);
+        const QByteArray text = QByteArray(R"(<LDFX><LDFX_HEADER/><HEADER_1>
+      <HEADER_STATIC_TEXT><LOCATION LEFT="1" TOP="1" RIGHT="1" BOTTOM="1" LOCID="1"/><TEXTALIGN>)") + value + R"(</TEXTALIGN></HEADER_STATIC_TEXT>
+      <HEADER_STATIC_NOTE><LOCATION LEFT="1" TOP="1" RIGHT="3" BOTTOM="2" LOCID="1"/><TEXTALIGN>)" + value + R"(</TEXTALIGN></HEADER_STATIC_NOTE>
+    </HEADER_1><BODY>
+      <TEXT><LOCATION LEFT="1" TOP="0" RIGHT="2" BOTTOM="2" LOCID="0"/><ALIGN>)" + value + R"(</ALIGN></TEXT>
+    </BODY></LDFX>)";
+        const QByteArray saved = LoadAndSave(text);
+        const QDomDocument doc = XmlParse(saved, "saved");
+        int found = 0;
+        for (const QDomElement& sec : XmlChildElements(doc.documentElement()))
+            for (const QDomElement& e : XmlChildElements(sec))
+                for (const char* key : {"TEXTALIGN", "ALIGN"}) {
+                    const QDomElement c = e.firstChildElement(QString::fromLatin1(key));
+                    if (!c.isNull()) {
+                        EXPECT_EQ(c.text(), QString::fromLatin1(value)) << e.tagName().toStdString();
+                        ++found;
+                    }
+                }
+        EXPECT_EQ(found, 3);
+        EXPECT_EQ(LoadAndSave(saved), saved);
+    }
+}
+
+// A value outside a byte field is refused on load with the file, the
+// element and the value named, never cut to fit.
+TEST(SaveAsLoaded, ByteFieldsRefuseValuesOutsideTheirRange)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* element;
+        const char* body;
+        const char* named;
+    } cases[] = {
+        {"SCALEBAR", "<STYLE>300</STYLE>", "SCALEBAR STYLE value 300"},
+        {"SCALEBAR", "<LABEL_LOCATION>-1</LABEL_LOCATION>", "SCALEBAR LABEL_LOCATION value -1"},
+        {"CURVE", "<WRAP>-1</WRAP>", "CURVE WRAP value -1"},
+        {"CURVE", "<WRAP>256</WRAP>", "CURVE WRAP value 256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const QString path = dir.filePath(QStringLiteral("bytes.ldfx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("<LDFX><LDFX_HEADER/><BODY><") + c.element
+                + "><LOCATION LEFT=\"1\" TOP=\"0\" RIGHT=\"2\" BOTTOM=\"2\" LOCID=\"0\"/>" + c.body + "</"
+                + c.element + "></BODY></LDFX>");
+        f.close();
+        try {
+            LoadDesignList(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const EDesignError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bytes.ldfx"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.named))) << e.message().toStdString();
+        }
+    }
+    // In range they load and save as written.
+    const QByteArray ok = LoadAndSave(R"(<LDFX><LDFX_HEADER/><BODY><SCALEBAR><LOCATION LEFT="1" TOP="0" RIGHT="1" BOTTOM="2" LOCID="0"/><STYLE>255</STYLE></SCALEBAR></BODY></LDFX>)");
+    EXPECT_TRUE(ok.contains("<STYLE>255</STYLE>"));
+}
+
+// A design nested far past any real design is refused quickly, the file
+// named, before the parser sees it.
+TEST(SaveAsLoaded, DeeplyNestedDesignsAreRefusedQuickly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.ldfx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "<LDFX><LDFX_HEADER/><BODY><CURVE>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        text += "</a>";
+    text += "</CURVE></BODY></LDFX>";
+    f.write(text);
+    f.close();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        LoadDesignList(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("deep.ldfx"))) << e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
 }
