@@ -169,13 +169,17 @@ std::int32_t corv_object::CountPages()
             R = PageHeightPx;
         else if (PageHeightPx < R + M + H)
             R = PageHeightPx - M;
-        const double total = L + R + M + H + M + F;
+        // A report at the top of the first page keeps a margin below it, as
+        // the page layout gives it; counted here too, so the last footer is
+        // not cut off at the bottom of the last page.
+        const bool reportAtTop = report && PageHeightPx > R + M;
+        const double total = L + R + M + H + M + F + (reportAtTop ? M : 0);
         // A total of exactly n page heights fills n pages: only more than
         // half a pixel beyond them starts another page (no blank last page).
         LastPageIndex = std::max(0, plat::Ceil((total - 0.5) / PageHeightPx) - 1);
         if (report) {
             LastBodyPage = LastPageIndex > 0 ? LastPageIndex - 1 : LastPageIndex;
-            if (PageHeightPx > R + M) {
+            if (reportAtTop) {
                 ReportPlacement = 2;
                 ReportOffset = RoundPx(R + M);
             } else {
@@ -442,8 +446,13 @@ void corv_object::layOutPage()
         BodyBottom = std::min<std::int64_t>(FooterTop - (footer > 0 ? MarginPx : 0), std::int64_t(top) + body);
     } else {
         BodyBottom = MapY(h.BottomY);
-        if (h.Continuous)
+        if (h.Continuous) {
             FooterTop = plat::RoundHalfEven(double(BodyBottom) + MarginPx);
+            // A footer that would run past the bottom of a page before the
+            // last goes whole onto the next page.
+            if (CurrentPage < LastPageIndex && FooterTop + footer > PageHeightPx)
+                FooterSection = 0;
+        }
         if (FooterTop < 0)
             FooterTop = 0;
     }

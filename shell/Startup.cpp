@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 
@@ -124,6 +126,9 @@ bool ReadDesignerVisible()
 bool RunStartupRoutine(const QStringList& arguments)
 {
     gApplicationTitle = gProductFolderName;
+    // Message boxes and windows without a caption of their own show it.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setApplicationDisplayName(gApplicationTitle);
     gProgramArguments = arguments;
     gHasParameters = !arguments.isEmpty();
 
@@ -140,6 +145,9 @@ bool RunStartupRoutine(const QStringList& arguments)
 
     LogLine(QStringLiteral("Loading default values [") + gSystemFolder + gProductFolderName + QStringLiteral(".ini]"));
     OpenSettingsFile();
+    // The one library file loaded at start: the raster symbols that data
+    // files, designs and the compiler name.
+    CreateProgramRasterSymbols();
     // Every window here already has a caption; only the log line remains.
     LogLine(QStringLiteral("Setting Window Style"));
     return true;

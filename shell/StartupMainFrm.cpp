@@ -1,7 +1,9 @@
 #include "shell/StartupMainFrm.h"
 
+#include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "platform/Screen.h"
 
 #include <QCloseEvent>
 
@@ -15,7 +17,9 @@ void TStartupMainFrm::showFromSettings()
     const TLogEdRecord& s = gLogSettings;
     if (s.ProgramWidth > 0 && s.ProgramHeight > 0)
         resize(s.ProgramWidth, s.ProgramHeight);
-    move(s.ProgramLeft, s.ProgramTop);
+    // Stored positions count from the primary monitor's top-left corner.
+    const plat::Rect primary = plat::Screen::primaryRect();
+    move(primary.left + s.ProgramLeft, primary.top + s.ProgramTop);
     if (s.ProgramMaximized)
         showMaximized();
     else
@@ -30,6 +34,7 @@ void TStartupMainFrm::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     StatusMessage(QStringLiteral("Closing Corvane..."));
+    FreeProgramRasterSymbols();
     if (gIniFile)
         SaveSettings();
     HideStatus();

@@ -12,10 +12,10 @@
 
 namespace {
 
-// "%g": six significant digits, the shortest form.
+// "%g": up to 15 significant digits, the shortest form.
 QString G(double v)
 {
-    return QString::asprintf("%g", v);
+    return plat::FloatToG15(v);
 }
 
 TJvValidateEdit* DepthEdit(QWidget* parent, double value)

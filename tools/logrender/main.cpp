@@ -59,6 +59,8 @@ int main(int argc, char** argv)
     useShippedWhenMissing(gLogSettings.FilesRasterSymbols, exeDir + QStringLiteral("/System/Tarnwick.Rsf"));
     useShippedWhenMissing(gLogSettings.FilesKeyWords, exeDir + QStringLiteral("/System/Corvane.Key"));
     useShippedWhenMissing(gLogSettings.FilesFormat, exeDir + QStringLiteral("/Samples/lithology1.ldfx"));
+    // Raster symbols named by data files and designs.
+    CreateProgramRasterSymbols();
     if (args.size() > 5 && args[5].toDouble() > 0)
         gLogSettings.CompileScale = args[5].toDouble();
     const QString design = args.size() > 3 && !args[3].isEmpty() ? args[3] : gLogSettings.FilesFormat;
