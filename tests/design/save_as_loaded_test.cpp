@@ -9,6 +9,7 @@
 #include "foundation/XmlNodes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,13 +72,16 @@ class SaveAsLoadedTestDesigns : public EntityClassesFixture {};
 TEST_F(SaveAsLoadedTestDesigns, SaveToTheSameBytesOnceWritten)
 {
     ScriptedResponder ignore(plat::ansIgnore);
-    const QDir data(QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data"));
-    const QStringList files = data.entryList({QStringLiteral("*.ldfx")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray first = LoadAndSave(ReadAll(data.filePath(name)));
-        EXPECT_EQ(Entities(first).size(), Entities(LoadAndSave(first)).size());
+    QStringList files;
+    QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/tests"), {QStringLiteral("*.ldfx")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    ASSERT_GE(files.size(), 2);
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray first = LoadAndSave(ReadAll(path));
+        EXPECT_FALSE(Entities(first).empty());
         EXPECT_EQ(LoadAndSave(first), first);
     }
 }
