@@ -218,18 +218,6 @@ QString BackupName(const QString& fileName)
     return fi.dir().filePath(base + QStringLiteral(".~ldx"));
 }
 
-QStringList NamesOf(const TldBase* e)
-{
-    if (e->type() == etCrossPlot) {
-        QStringList names;
-        for (const QString& n : e->CurveNames())
-            if (!n.isEmpty())
-                names << n;
-        return names;
-    }
-    return e->entityName().isEmpty() ? QStringList() : QStringList{e->entityName()};
-}
-
 // Sorted without regard to case, each name once.
 QStringList SortedDistinct(QStringList names)
 {
@@ -355,7 +343,7 @@ QStringList GetDesignEntityNames(const QString& fileName, int typeCode, QStringL
     QStringList groups;
     for (const TldBase* e : list->items()) {
         if (types.contains(e->type()))
-            names << NamesOf(e);
+            names << e->DataNames();
         if (e->type() == etEditText)
             groups << e->FieldValue(u"GROUP").toString();
     }
@@ -388,7 +376,7 @@ std::vector<TDataEntity> DesignDataEntities(const TBaseList& list)
                 out.emplace_back(name, etScaleBar);
             break;
         case etCrossPlot:
-            for (const QString& n : NamesOf(e))
+            for (const QString& n : e->DataNames())
                 out.emplace_back(n, etCrossPlot);
             break;
         default:

@@ -139,6 +139,11 @@ std::unique_ptr<TldBase> MakeLasEntity(TEntityType type, const QString& name, co
                                        bool logarithmic, double firstValue, double secondValue, double widthInches,
                                        double topInches, double leftInches);
 
+// MakeLasEntity handed to a target; false when nothing was made.
+bool CreateLasEntity(TEntityTarget& target, TEntityType type, const QString& name, const QString& caption,
+                     bool logarithmic, double firstValue, double secondValue, double widthInches, double topInches,
+                     double leftInches);
+
 // The section elements in file order.
 extern const TDesignSection kDesignFileOrder[kSectionCount];
 // The .ldfx document of a header and the entities, each in the section it

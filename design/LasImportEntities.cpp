@@ -79,14 +79,22 @@ std::unique_ptr<TldBase> MakeLasEntity(TEntityType type, const QString& name, co
     return entity;
 }
 
-bool TBaseList::CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
-                             double firstValue, double secondValue, double widthInches, double topInches,
-                             double leftInches)
+bool CreateLasEntity(TEntityTarget& target, TEntityType type, const QString& name, const QString& caption,
+                     bool logarithmic, double firstValue, double secondValue, double widthInches, double topInches,
+                     double leftInches)
 {
     std::unique_ptr<TldBase> entity = MakeLasEntity(type, name, caption, logarithmic, firstValue, secondValue,
                                                     widthInches, topInches, leftInches);
     if (!entity)
         return false;
-    add(std::move(entity));
+    target.Place(std::move(entity));
     return true;
+}
+
+bool TBaseList::CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
+                             double firstValue, double secondValue, double widthInches, double topInches,
+                             double leftInches)
+{
+    return CreateLasEntity(*this, type, name, caption, logarithmic, firstValue, secondValue, widthInches,
+                           topInches, leftInches);
 }

@@ -215,6 +215,18 @@ bool TldBase::Edit()
     return fn ? fn(*this) : false;
 }
 
+QStringList TldBase::DataNames() const
+{
+    if (m_type == etCrossPlot) {
+        QStringList names;
+        for (const QString& n : CurveNames())
+            if (!n.isEmpty())
+                names << n;
+        return names;
+    }
+    return m_entityName.isEmpty() ? QStringList() : QStringList{m_entityName};
+}
+
 QVariant TldBase::FieldValue(QStringView key) const
 {
     if (key.compare(u"ENTNAME", Qt::CaseInsensitive) == 0)

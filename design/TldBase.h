@@ -118,6 +118,9 @@ public:
     // The names of the data items the entity reads: its entity name, or for
     // a cross plot its two curve names.
     virtual QStringList CurveNames() const { return {}; }
+    // The names that tie the entity to data: a cross plot's non-empty curve
+    // names, any other entity's entity name when it has one.
+    QStringList DataNames() const;
     // The depth grid (VERTGRID) and division grid (HORZGRID) of the columns
     // that have them; the compiler draws them.
     virtual const TVertGrid* VerticalGrid() const { return nullptr; }

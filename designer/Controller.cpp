@@ -367,18 +367,6 @@ int TldController::SectionBottom(const TDesignSectionView* v) const
 
 namespace {
 
-QStringList NamesOf(const TldBase* e)
-{
-    if (e->type() == etCrossPlot) {
-        QStringList names;
-        for (const QString& n : e->CurveNames())
-            if (!n.isEmpty())
-                names << n;
-        return names;
-    }
-    return e->entityName().isEmpty() ? QStringList() : QStringList{e->entityName()};
-}
-
 } // namespace
 
 QStringList TldController::EntityNamesOfTypes(const TDesignSectionView* v, const TEntityTypeSet& types) const
@@ -388,7 +376,7 @@ QStringList TldController::EntityNamesOfTypes(const TDesignSectionView* v, const
         return names;
     for (const TldBase* e : v->entities())
         if (types.contains(e->type()))
-            names << NamesOf(e);
+            names << e->DataNames();
     return names;
 }
 
@@ -397,7 +385,7 @@ TldBase* TldController::FindEntity(const QString& name, const TDesignSectionView
     if (!v)
         return nullptr;
     for (TldBase* e : v->entities())
-        if (types.contains(e->type()) && NamesOf(e).contains(name, Qt::CaseInsensitive))
+        if (types.contains(e->type()) && e->DataNames().contains(name, Qt::CaseInsensitive))
             return e;
     return nullptr;
 }
@@ -420,7 +408,7 @@ void TldController::ListBodyDataEntities(QStringList& list) const
         return;
     for (const TldBase* e : body->entities()) {
         if (e->type() == etCrossPlot) {
-            for (const QString& n : NamesOf(e))
+            for (const QString& n : e->DataNames())
                 list << QStringLiteral("Curve: ") + n;
             continue;
         }
@@ -448,9 +436,14 @@ namespace {
 // it, the design list indexes it, and pasted entities are selected.
 class TViewTarget : public TEntityTarget {
 public:
-    TViewTarget(TldController& c, bool select) : m_c(c), m_select(select) {}
+    TViewTarget(TldController& c, bool select, bool makeCurrent = false)
+        : m_c(c), m_select(select), m_makeCurrent(makeCurrent)
+    {
+    }
     void Place(std::unique_ptr<TldBase> entity) override
     {
+        if (m_makeCurrent)
+            m_c.SetActiveSectionIndex(entity->section());
         TDesignSectionView* v = m_c.view(entity->section());
         if (!v)
             return;
@@ -464,6 +457,7 @@ public:
 private:
     TldController& m_c;
     bool m_select;
+    bool m_makeCurrent;
 };
 
 } // namespace
@@ -484,13 +478,10 @@ bool TldController::CreateEntity(TEntityType type, const QString& name, const QS
                                  double firstValue, double secondValue, double widthInches, double topInches,
                                  double leftInches)
 {
-    std::unique_ptr<TldBase> entity = MakeLasEntity(type, name, caption, logarithmic, firstValue, secondValue,
-                                                    widthInches, topInches, leftInches);
-    if (!entity)
-        return false;
-    SetActiveSectionIndex(entity->section());
-    TViewTarget(*this, false).Place(std::move(entity));
-    return true;
+    // Header items go to header 1, which becomes current; the rest to the body.
+    TViewTarget target(*this, false, true);
+    return CreateLasEntity(target, type, name, caption, logarithmic, firstValue, secondValue, widthInches,
+                           topInches, leftInches);
 }
 
 bool TldController::LoadDesign(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames)

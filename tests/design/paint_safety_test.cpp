@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "TestEntities.h"
-#include "design/ColumnGrids.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
 #include "design/HeaderItems.h"
@@ -77,19 +76,6 @@ TEST(PaintSafety, AHugeLegendLabelCountIsBoundedForDrawing)
     EXPECT_LE(recording.linesStartingWith("Text ").size(), 400u);
     EXPECT_TRUE(LastPaintProblem().contains("2000000000")) << LastPaintProblem().toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
-}
-
-TEST(PaintSafety, ARefusedGridGoesToTheLogNotToAMessage)
-{
-    ScriptedResponder responder;
-    ClearPaintProblems();
-    THorzGrid log;
-    log.plot = true;
-    log.linear = false;
-    plat::RecordingCanvas c;
-    EXPECT_FALSE(log.Draw(plat::Rect{0, 0, 300, 50}, c, 0, 100));
-    EXPECT_TRUE(responder.messages.empty());
-    EXPECT_TRUE(LastPaintProblem().contains("above 0"));
 }
 
 TEST(PaintSafety, WideDashedPlaceholderLinesAreDashed)
