@@ -5,6 +5,7 @@
 // depths of the data's "HORZ-LINE: " entry or at regular intervals).
 
 #include "design/BodyColumn.h"
+#include "design/BodyFields.h"
 #include "foundation/DrawRecords.h"
 
 // Movable but not resizable (the designer gives it no sizing handles).
@@ -25,6 +26,8 @@ public:
     void AddCoordinates(QStringList& list) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldVertLine>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -77,6 +80,8 @@ public:
     bool LoadFromXML(const QDomElement& element) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldScalebar>> Fields();
 
     // No placeholder draws more ticks than this in one loop.
     static constexpr int kMaxTicks = 10000;
@@ -106,6 +111,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldHorzLine>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
