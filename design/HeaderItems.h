@@ -3,6 +3,7 @@
 // sections: rectangle, line, pattern box, symbol, picture and the scale
 // legend of a body column.
 
+#include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/DrawRecords.h"
 
@@ -20,6 +21,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldRectangle>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -50,6 +53,8 @@ public:
     void SetRect(const plat::Rect& r) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldLine>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -73,6 +78,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldPattern>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -97,6 +104,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldSymbol>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -160,6 +169,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldLegend>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
