@@ -20,6 +20,7 @@ enum class TFieldKind {
     Bool,     // "true"/"false"
     Int,      // decimal integer (int32)
     Byte,     // decimal integer kept in one byte: lo to hi, others refused on load
+    Flags32,  // 32 flag bits written as read: -2147483648 to 4294967295
     Float,    // general decimal text, read strictly with '.'
     Text,     // the text as it is
     Color,    // a colour element with RED, GREEN and BLUE attributes
@@ -36,7 +37,7 @@ template <class T>
 struct TFieldDef {
     const char16_t* key;
     TFieldKind kind;
-    std::variant<bool T::*, int T::*, std::uint8_t T::*, double T::*, QString T::*, plat::COLORREF T::*,
+    std::variant<bool T::*, int T::*, std::uint8_t T::*, std::int64_t T::*, double T::*, QString T::*, plat::COLORREF T::*,
                  TPenRecord T::*, TBrushSpec T::*, TFontSpec T::*, THorzGrid T::*, TVertGrid T::*,
                  TCurveLegend T::*>
         member;
@@ -77,6 +78,9 @@ void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomEleme
             break;
         case TFieldKind::Byte:
             XmlAddInt(e, key, Get<T, std::uint8_t>(obj, def));
+            break;
+        case TFieldKind::Flags32:
+            XmlAddInt(e, key, Get<T, std::int64_t>(obj, def));
             break;
         case TFieldKind::Float:
             XmlAddFloat(e, key, Get<T, double>(obj, def));
@@ -133,6 +137,9 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
         case TFieldKind::Byte:
             Ref<T, std::uint8_t>(obj, def) = XmlFieldByte(c, def.lo, def.hi);
             break;
+        case TFieldKind::Flags32:
+            Ref<T, std::int64_t>(obj, def) = XmlFieldFlags32(c);
+            break;
         case TFieldKind::Float:
             Ref<T, double>(obj, def) = StrToFloatStrict(c.text());
             break;
@@ -188,6 +195,8 @@ QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStr
             return Get<T, int>(obj, def);
         case TFieldKind::Byte:
             return int(Get<T, std::uint8_t>(obj, def));
+        case TFieldKind::Flags32:
+            return Flags32Field(Get<T, std::int64_t>(obj, def));
         case TFieldKind::Float:
             return Get<T, double>(obj, def);
         case TFieldKind::Text:

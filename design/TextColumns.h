@@ -5,6 +5,7 @@
 // "HISTOGRAM: ").
 
 #include "design/BodyColumn.h"
+#include "design/BodyFields.h"
 #include "foundation/DrawRecords.h"
 
 // Text placed at depths (TEXT).
@@ -21,6 +22,8 @@ public:
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldTextColumn>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
@@ -40,6 +43,8 @@ public:
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldVerticalText>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
@@ -64,6 +69,8 @@ public:
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldIntervalText>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
