@@ -335,6 +335,8 @@ bool TldController::IsDoubleClick(std::int64_t nowMs)
 
 bool TldController::IsDoubleClick()
 {
+    if (pressClock)
+        return IsDoubleClick(pressClock());
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();

@@ -109,8 +109,10 @@ public:
     std::function<void(TDesignSectionView*, plat::Point)> OnInsertMove;
     std::function<void(TDesignSectionView*, plat::Point)> OnInsertRelease;
     // The system's double-click time in milliseconds (the designer sets it
-    // from the platform).
+    // from the platform), and the clock presses are timed with (milliseconds
+    // of a steady clock unless given).
     int doubleClickInterval = 500;
+    std::function<std::int64_t()> pressClock;
 
     bool insertToolActive = false;
     bool insertDragCaptured = false;
