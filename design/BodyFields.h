@@ -1,8 +1,11 @@
 #pragma once
-// The stored fields of the body columns as tables: one row per XML child
-// (its name, its value form and the member that holds it), in write order.
-// A column's SaveChildren, LoadChild and FieldValue walk its table, so the
-// element, its child order and the keys the compiler reads stay one list.
+// The stored fields of the design entities as tables: one row per XML child
+// (its name, its value form with its width and range, and the member that
+// holds it), in write order. An entity's SaveChildren, LoadChild and
+// FieldValue walk its table, so the element, its child order, the keys the
+// compiler reads and the values a field accepts stay one list. Body columns,
+// body lines, text columns, header graphics and texts keep their fields here;
+// the older binary reader and the setup dialogs fill entities through them.
 
 #include "design/ColumnGrids.h"
 #include "design/CurveLegend.h"
