@@ -94,58 +94,52 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setBkMode(plat::bkTransparent);
 }
 
+std::span<const TFieldDef<TldStaticNote>> TldStaticNote::Fields()
+{
+    using T = TldStaticNote;
+    using K = TFieldKind;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FOREGROUND", K::Color, &T::m_foreground},
+        {u"TEXT", K::LineText, &T::text},
+        {u"FONT", K::Font, &T::font},
+        {u"TEXTALIGN", K::Flags32, &T::textAlign},
+        {u"OPTIONS", K::TextOptions, &T::options},
+    };
+    return table;
+}
+
 QVariant TldStaticNote::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"TEXT"))
-        return text;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"TEXTALIGN"))
-        return Flags32Field(textAlign);
-    if (KeyIs(key, u"OPTIONS"))
-        return int(options);
     if (KeyIs(key, u"MARGINS"))
         return QVariant::fromValue(margins);
     if (type() == etHeaderNote && KeyIs(key, u"GROUP"))
         return group;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldStaticNote>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 void TldStaticNote::SaveChildren(QDomElement& e) const
 {
+    // An edit note's group, the fields, then the margins (written in the
+    // form of a location with the note's LOCID).
     if (type() == etHeaderNote)
         XmlAddText(e, QStringLiteral("GROUP"), group);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddText(e, QStringLiteral("TEXT"), EncodeLineBreaks(text));
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
-    QDomElement o = XmlAddChild(e, QStringLiteral("OPTIONS"));
-    WriteXmlTextOptions(options, o);
+    SaveFieldTable<TldStaticNote>(*this, Fields(), e);
     QDomElement m = XmlAddChild(e, QStringLiteral("MARGINS"));
     WriteXmlLocation(margins, locId(), m);
 }
 
 void TldStaticNote::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"TEXT"))
-        text = DecodeLineBreaks(c.text());
-    else if (XmlNameIs(c, u"GROUP")) {
+    if (XmlNameIs(c, u"GROUP")) {
         if (type() == etHeaderNote)
             group = c.text();
-    } else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FOREGROUND"))
-        m_foreground = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = XmlFieldFlags32(c);
-    else if (XmlNameIs(c, u"OPTIONS"))
-        options = ReadXmlTextOptions(c);
-    else if (XmlNameIs(c, u"MARGINS")) {
+    } else if (XmlNameIs(c, u"MARGINS")) {
         std::uint8_t ignored = 0;
         ReadXmlLocation(c, margins, ignored);
+    } else {
+        LoadFieldTable<TldStaticNote>(*this, Fields(), c);
     }
 }
 

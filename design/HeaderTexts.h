@@ -25,6 +25,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (after GROUP, before MARGINS).
+    static std::span<const TFieldDef<TldStaticNote>> Fields();
 
 protected:
     bool WritesEntityName() const override { return type() == etHeaderNote; }
