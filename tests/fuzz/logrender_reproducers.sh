@@ -35,8 +35,12 @@ check() { # description, command...
 for f in "$corpus"/data_file/F*.dat; do
   check "$f" "$render" "$f" "$out/pages" "$src/tests/design/data/body_columns.ldfx" 48
 done
-for f in "$corpus"/xml_design/F*.ldfx; do
-  check "$f" "$render" "$src/tests/fuzz/data/design_probe.dat" "$out/pages" "$f" 48
+# The corpus keeps its designs as .xml (the design tests load every .ldfx of
+# the tests); the program takes a design by its extension.
+for f in "$corpus"/xml_design/F*.xml; do
+  design="$out/$(basename "${f%.xml}").ldfx"
+  cp "$f" "$design"
+  check "$f" "$render" "$src/tests/fuzz/data/design_probe.dat" "$out/pages" "$design" 48
 done
 for f in "$corpus"/compiled_log/F*.qnt; do
   check "$f" "$render" "$f" "$out/pages" 48

@@ -1,5 +1,6 @@
-// Fuzz harness: an XML design (.ldfx), loaded, every entity painted on a
-// page bitmap as the designer's preview paints it, then a small data file
+// Fuzz harness: an XML design (.ldfx; the corpus keeps them as .xml, apart
+// from the designs the design tests load), loaded, every entity painted on
+// a page bitmap as the designer's preview paints it, then a small data file
 // compiled with it and the first page of the log drawn.
 #include "FuzzSupport.h"
 
