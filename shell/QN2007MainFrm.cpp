@@ -13,6 +13,9 @@
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "shell/BatchRun.h"
+#include "shell/Commands.h"
 #include "shell/CompileErrorsFrm.h"
 #include "shell/FileList.h"
 #include "shell/HelpPages.h"
@@ -20,6 +23,8 @@
 #include "shell/ProgInfoFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
+#include "shell/UpdateCheck.h"
+#include "shell/UpdateForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +49,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -406,7 +412,7 @@ void TQN2007MainFrm::buildMenus()
                               [this] { HelpTopicSearch(hcMainWindow); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("&Check for Updates..."), "CheckforUpdates1", QString(),
-                              [this] { notAvailable(QStringLiteral("The update check")); }));
+                              [this] { CheckForUpdates(false); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("Tutorial"), "Tutorial1", QString(), [] { ShowHelpContext(hcTutorial); }));
     m_helpMenu->addSeparator();
@@ -448,16 +454,90 @@ void TQN2007MainFrm::classifyArguments()
     if (!gHasParameters || gProgramArguments.isEmpty())
         return;
     const QString first = gProgramArguments.front();
-    if (first.startsWith(QLatin1String("BATCH="), Qt::CaseInsensitive)) {
+    m_commands = std::make_unique<TCommands>(
+        first, JoinCommandLine(QStringList{QCoreApplication::applicationFilePath()} + gProgramArguments),
+        gLogSettings.ExportResolution);
+    switch (m_commands->ClassifyParameter()) {
+    case 0:
         StartMode = smBatch;
         return;
-    }
-    if (QFileInfo(first).isFile()) {
+    case 1:
         StartMode = smOpenFile;
-        StartFile = QFileInfo(first).absoluteFilePath();
-        return;
+        StartFile = QFileInfo(m_commands->Parameter).absoluteFilePath();
+        break;
+    case 2:
+        StartMode = smRefused;
+        ShowInfo(QStringLiteral("Corvane no longer works with Terravex 99.\r\nUse Corvane 2001 for this functionality."));
+        break;
+    default:
+        ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+        break;
     }
-    ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+    m_commands.reset();
+}
+
+void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
+{
+    if (!m_commands)
+        return;
+    TBatchHost host;
+    host.showMinimised = [this](bool minimise) {
+        if (minimise)
+            showMinimized();
+        else if (isMinimized())
+            showNormal();
+    };
+    host.loadDataFile = [this, editor](const QString& file) {
+        if (!editor)
+            return false;
+        const bool ok = editor->OpenFile(file, false);
+        if (ok)
+            AddToHistory(file);
+        return ok;
+    };
+    const TBatchOutcome outcome = ::RunBatchFile(*m_commands, host);
+    m_commands.reset();
+    BatchOutcome = outcome;
+    switch (outcome.ending) {
+    case TBatchEnding::Display:
+        // The program goes on with the user.
+        InstallInteractiveResponder();
+        break;
+    case TBatchEnding::Closed:
+        m_keepSettings = true;
+        close();
+        break;
+    case TBatchEnding::StayOpen:
+    case TBatchEnding::Minimised:
+        // Nobody could use the program without a display: it ends.
+        if (plat::RunningUnattended()) {
+            m_keepSettings = true;
+            close();
+        } else {
+            InstallInteractiveResponder();
+        }
+        break;
+    }
+}
+
+void TQN2007MainFrm::CheckForUpdates(bool silent)
+{
+    if (!m_updates) {
+        m_updates = new TUrlGrabber(QCoreApplication::applicationFilePath(), this);
+        m_updates->ConfigureFromSettings(gIniFile.get());
+        m_updates->OnNotice = [this](TUrlGrabber& g, bool& accepted, QString& folder) {
+            TUpdateForm form(this);
+            form.SetDateFormat(QStringLiteral("dddddd"));
+            form.SetLocalDate(g.ProgramDate());
+            form.SetWebDate(g.ServerDate());
+            form.SetDownloadFolder(folder);
+            accepted = form.exec() == QDialog::Accepted;
+            folder = form.GetDownloadFolder();
+        };
+    }
+    if (gIniFile)
+        m_updates->LoadInstallInfo(*gIniFile, QStringLiteral("PROGRAM"));
+    m_updates->StartCheck(silent, QStringLiteral("Corvane7^direct"), QString());
 }
 
 // ---- showing and closing ----------------------------------------------------------------
@@ -481,8 +561,19 @@ void TQN2007MainFrm::Start()
         CreateTab(TTabKind::Designer);
     TTabForm* editor = CreateTab(TTabKind::DataEditor);
 
+    if (StartMode == smRefused) {
+        // The refused request ends the program at once.
+        m_keepSettings = true;
+        QTimer::singleShot(0, this, [this] {
+            m_closed = true;
+            QCoreApplication::exit(1);
+        });
+        return;
+    }
     if (StartMode == smBatch) {
-        LogLine(QStringLiteral("Batch runs are not available yet: ") + gProgramArguments.value(0));
+        // The run starts once the message loop runs, so that the program can
+        // end from it.
+        QTimer::singleShot(0, this, [this, editor] { RunBatchFile(editor); });
     } else if (StartMode == smOpenFile) {
         const QString name = StartFile;
         if (HasExtension(name, {"dat"})) {
@@ -503,11 +594,17 @@ void TQN2007MainFrm::Start()
     if (gLogSettings.ProgramShowTutorial && StartMode != smBatch)
         ShowHelpContext(hcTutorial);
 
-    if (s.ProgramMaximized)
+    if (StartMode == smBatch)
+        showMinimized();
+    else if (s.ProgramMaximized)
         showMaximized();
     else
         show();
     m_shown = true;
+    // The silent update check, only for a start without an argument and with
+    // someone to answer it.
+    if (!gHasParameters && gLogSettings.ProgramUpdates && !plat::RunningUnattended())
+        QTimer::singleShot(0, this, [this] { CheckForUpdates(true); });
 }
 
 bool TQN2007MainFrm::closeQuery()
@@ -529,6 +626,14 @@ void TQN2007MainFrm::closeEvent(QCloseEvent* event)
     if (!closeQuery()) {
         event->ignore();
         return;
+    }
+    if (m_updates) {
+        bool mayClose = true;
+        m_updates->QueryStopDownload(mayClose);
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
     }
     m_closed = true;
     storeSettingsOnClose();
@@ -559,7 +664,10 @@ void TQN2007MainFrm::storeSettingsOnClose()
     StatusMessage(QStringLiteral("  saving default data"));
     for (int i = 0; i < 10; ++i)
         s.LogEditHistory[size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
-    if (gIniFile)
+    if (m_updates && gIniFile)
+        m_updates->SaveInstallInfo(*gIniFile, QStringLiteral("PROGRAM"));
+    // A batch run that ends the program keeps its settings to itself.
+    if (gIniFile && !m_keepSettings)
         SaveSettings();
     HideStatus();
     CloseSettingsFile();
