@@ -5,7 +5,10 @@
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiler/BinaryData.h"
-#include "compiler/CompileDataFile.h"
+#include "compiler/CompileErrors.h"
+#include "dataeditor/DataCompile.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "platform/Numeric.h"
@@ -154,30 +157,27 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         }
         const double factor = s.CompilePositiveDepth ? -1.0 : 1.0;
 
-        // The data file: its folder becomes the current folder; the editor
-        // shows it, and the compile reads it.
+        // The data file: its folder becomes the current folder, and it is
+        // loaded into the data editor (or, without one, into a document of
+        // the run's own).
         const QString dataFile = c.DataFile.path;
-        QDir::setCurrent(QFileInfo(dataFile).absolutePath());
-        if (host.loadDataFile)
-            host.loadDataFile(dataFile);
-        TBinaryData store(true, 0, 0, 0, 0, 0);
-        const TCompileOutcome parsed = ParseDataFile(store, dataFile);
-        if (!parsed.ok) {
-            const QString entry =
-                QStringLiteral("ERROR: %1\r\tFile: %2\r\tSection: %3\r\tLine number: %4 Column: %5")
-                    .arg(parsed.message, dataFile, parsed.section)
-                    .arg(parsed.line)
-                    .arg(parsed.column + 1);
-            c.AppendDebugEntry(entry);
-            ShowError(parsed.message);
-            return finish(fail(TBatchEnding::StayOpen, parsed.message, true));
+        const QString dataFolder = QFileInfo(dataFile).absolutePath();
+        QDir::setCurrent(dataFolder);
+        TDataDocument ownDocument;
+        const TDataDocument* doc = host.loadDataFile ? host.loadDataFile(dataFile) : nullptr;
+        if (!doc) {
+            const TDataFileReadResult read = ReadDataFile(ownDocument, dataFile);
+            for (const QString& line : read.errorLines)
+                ShowWarning(line);
+            doc = &ownDocument;
         }
-        // The SETUP values as the data file gives them (the parser applied
-        // the depth sign).
-        const double setupTop = store.TopDepth * factor;
-        const double setupBottom = store.BottomDepth * factor;
-        s.CompileTopDepth = c.Top.valid ? double(c.Top.value) : setupTop;
-        s.CompileBottomDepth = c.Bottom.valid ? double(c.Bottom.value) : setupBottom;
+        // The SETUP row: a cell that is no number keeps the setting's value.
+        auto setupNumber = [doc](int col, double fallback) {
+            double v = 0;
+            return plat::TextToFloat(doc->Setup()->Cell(1, col), v) ? v : fallback;
+        };
+        s.CompileTopDepth = c.Top.valid ? double(c.Top.value) : setupNumber(0, s.CompileTopDepth);
+        s.CompileBottomDepth = c.Bottom.valid ? double(c.Bottom.value) : setupNumber(1, s.CompileBottomDepth);
         s.CompileTopDepth *= factor;
         s.CompileBottomDepth *= factor;
         if (s.CompileBottomDepth >= s.CompileTopDepth) {
@@ -185,6 +185,9 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                                      .arg(plat::FloatToFixed(s.CompileTopDepth, 2), plat::FloatToFixed(s.CompileBottomDepth, 2));
             return finish(fail(TBatchEnding::Closed, text, false));
         }
+        const double elevation = setupNumber(4, 0);
+        const double easting = setupNumber(2, 0);
+        const double northing = setupNumber(3, 0);
 
         if (!c.AnyOutput()) {
             out.ending = plat::RunningUnattended() ? TBatchEnding::Closed : TBatchEnding::StayOpen;
@@ -202,12 +205,34 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             logFile = MakeTempFileName();
             temp.path = logFile;
         }
-        store.TopDepth = s.CompileTopDepth;
-        store.BottomDepth = s.CompileBottomDepth;
-        const TCompileOutcome compiled = CompileStoreToLog(store, dataFile, logFile);
-        if (!compiled.ok) {
-            ShowError(compiled.message);
-            return finish(fail(TBatchEnding::StayOpen, compiled.message, true));
+        {
+            TBinaryData store(false, s.CompileTopDepth, s.CompileBottomDepth, elevation, easting, northing);
+            const TStoreFillResult fill = FillStoreFromDocument(store, *doc, dataFolder);
+            if (!fill.ok) {
+                const QString text = CompileErrorText(fill.errorCode);
+                if (fill.pageIndex < 0) {
+                    // The edit texts: the program stays minimised (with
+                    // nobody to see it, the run ends).
+                    ShowError(text);
+                    return finish(fail(TBatchEnding::Minimised, text, true));
+                }
+                const TDataPage* page = doc->Page(fill.pageIndex);
+                const QString caption = page ? page->Caption : QString();
+                c.AppendDebugEntry(QStringLiteral("ERROR: %1\r\tFile: %2\r\tSection: %3\r\tLine number: %4 Column: %5")
+                                       .arg(text, dataFile, caption)
+                                       .arg(fill.row)
+                                       .arg(fill.col + 1));
+                if (host.showStoreError)
+                    host.showStoreError(fill.pageIndex, fill.row, fill.col);
+                ShowError(text);
+                return finish(fail(TBatchEnding::StayOpen, text, true));
+            }
+            const int errorsBefore = responder.errors;
+            if (!CompileToQntFile(store, logFile)) {
+                const QString text = responder.errors > errorsBefore ? responder.last
+                                                                     : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
+                return finish(fail(TBatchEnding::StayOpen, text, true));
+            }
         }
         if (c.SaveFile.valid)
             out.written << logFile;

@@ -18,6 +18,7 @@
 #include <functional>
 
 class TCommands;
+class TDataDocument;
 
 enum class TBatchEnding {
     Closed,    // the program ends
@@ -37,8 +38,11 @@ struct TBatchOutcome {
 struct TBatchHost {
     // Minimises (true) or restores (false) the main window.
     std::function<void(bool minimise)> showMinimised;
-    // Loads the data file into the data editor, replacing its pages.
-    std::function<bool(const QString& dataFile)> loadDataFile;
+    // Loads the data file into the data editor, replacing its pages; the
+    // editor's document, or null (the run then reads the file itself).
+    std::function<const TDataDocument*(const QString& dataFile)> loadDataFile;
+    // Shows the editor's page, row and column that the column store refused.
+    std::function<void(int page, int row, int col)> showStoreError;
 };
 
 // Runs the batch file named by the command object's argument (already

@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "shell/BatchRun.h"
 #include "shell/Commands.h"
@@ -487,13 +488,26 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
         else if (isMinimized())
             showNormal();
     };
-    host.loadDataFile = [this, editor](const QString& file) {
-        if (!editor)
-            return false;
-        const bool ok = editor->OpenFile(file, false);
-        if (ok)
-            AddToHistory(file);
-        return ok;
+    auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor);
+    host.loadDataFile = [this, dataEditor](const QString& file) -> const TDataDocument* {
+        if (!dataEditor || !dataEditor->LoadDataFile(file, false))
+            return nullptr;
+        AddToHistory(file);
+        return &dataEditor->Document();
+    };
+    host.showStoreError = [this, dataEditor](int pageIndex, int row, int col) {
+        if (isMinimized())
+            showNormal();
+        if (!dataEditor)
+            return;
+        const TDataPage* page = dataEditor->Document().Page(pageIndex);
+        if (!page)
+            return;
+        dataEditor->ActivatePage(page);
+        if (TDataGrid* grid = dataEditor->GridOf(page)) {
+            grid->setCurrentCell(row, col);
+            grid->setFocus();
+        }
     };
     const TBatchOutcome outcome = ::RunBatchFile(*m_commands, host);
     m_commands.reset();
