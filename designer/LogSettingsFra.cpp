@@ -6,6 +6,7 @@
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "platform/Responder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -442,7 +443,16 @@ bool ExecuteDepthDialog(int helpContext)
         dlg.TopRe->SetValue(s.CompileTopDepth * sign);
         dlg.BottomRe->SetValue(s.CompileBottomDepth * sign);
         dlg.LogSettings->LoadSettings();
-        const bool ok = DepthDialogRunner() ? DepthDialogRunner()(dlg) : dlg.exec() == QDialog::Accepted;
+        bool ok = false;
+        if (DepthDialogRunner()) {
+            ok = DepthDialogRunner()(dlg);
+        } else if (!plat::CurrentResponder().interactive()) {
+            // Nobody to ask: OK on the values as they are.
+            dlg.OKBtnClick();
+            ok = dlg.result() == QDialog::Accepted;
+        } else {
+            ok = dlg.exec() == QDialog::Accepted;
+        }
         if (!ok)
             return false;
         const double newSign = dlg.LogSettings->PosDepthCb->isChecked() ? -1.0 : 1.0;

@@ -21,6 +21,9 @@
 #include "shell/FileList.h"
 #include "shell/HelpPages.h"
 #include "shell/LDFPreviewFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "shell/OptionsDlg.h"
+#include "shell/PageSetupDlg.h"
 #include "shell/ProgInfoFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
@@ -93,48 +96,6 @@ bool HasExtension(const QString& file, std::initializer_list<const char*> exts)
     return false;
 }
 
-// The minimal compile settings dialog until the options dialog exists: the
-// depth interval, the sign of depths and the scale.
-bool DefaultCompileOptions(QWidget* parent, int helpContext)
-{
-    if (!plat::CurrentResponder().interactive())
-        return true; // unattended: the current settings
-    QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Compile All Open Logs"));
-    dlg.setMinimumWidth(380);
-    auto* form = new QFormLayout(&dlg);
-    TLogEdRecord& s = gLogSettings;
-    const double sign = s.CompilePositiveDepth ? -1.0 : 1.0;
-    auto spin = [&dlg](double v, double lo) {
-        auto* e = new QDoubleSpinBox(&dlg);
-        e->setDecimals(2);
-        e->setRange(lo, 1e7);
-        e->setValue(v);
-        return e;
-    };
-    QDoubleSpinBox* top = spin(s.CompileTopDepth * sign, -1e7);
-    QDoubleSpinBox* bottom = spin(s.CompileBottomDepth * sign, -1e7);
-    QDoubleSpinBox* scale = spin(s.CompileScale, 0.01);
-    auto* positive = new QCheckBox(QStringLiteral("Positive Depth"), &dlg);
-    positive->setChecked(s.CompilePositiveDepth);
-    form->addRow(QStringLiteral("Top Depth"), top);
-    form->addRow(QStringLiteral("Bottom Depth"), bottom);
-    form->addRow(QStringLiteral("Scale (depth units per inch)"), scale);
-    form->addRow(positive);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [helpContext] { ShowHelpContext(helpContext); });
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    s.CompilePositiveDepth = positive->isChecked();
-    const double newSign = s.CompilePositiveDepth ? -1.0 : 1.0;
-    s.CompileTopDepth = top->value() * newSign;
-    s.CompileBottomDepth = bottom->value() * newSign;
-    s.CompileScale = scale->value();
-    return true;
-}
 
 // While previews are enabled, the preview window follows the design chosen
 // in the dialog (for the first `designEntries` filter entries).
@@ -216,7 +177,11 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 {
     gMainForm = this;
     setObjectName(QStringLiteral("QN2007MainFrm"));
-    m_dialogs.compileOptions = DefaultCompileOptions;
+    m_dialogs.compileOptions = [](QWidget*, int helpContext) { return ShowOptions(helpContext); };
+    TLogSettingsServices& logSettings = LogSettingsServices();
+    logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
+    logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
+    logSettings.pageSetup = [] { return ShowPageSetup(); };
     m_dialogs.openFiles = DefaultOpenFiles;
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     resize(703, 568);
@@ -250,6 +215,8 @@ TQN2007MainFrm::~TQN2007MainFrm()
         SetMainWindowServices(nullptr);
     if (gMainForm == this)
         gMainForm = nullptr;
+    // The log settings frame no longer reaches this window.
+    LogSettingsServices() = TLogSettingsServices{};
 }
 
 void TQN2007MainFrm::buildWindow()
@@ -353,16 +320,8 @@ void TQN2007MainFrm::buildMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
                               [this] {
-                                  TPageSizeEdit v;
-                                  v.pageHeight = gLogSettings.PageHeight;
-                                  v.pageWidth = gLogSettings.PageWidth;
-                                  v.orientation = gLogSettings.PageOrientation;
-                                  if (!EditPageSize(v))
-                                      return;
-                                  gLogSettings.PageHeight = v.pageHeight;
-                                  gLogSettings.PageWidth = v.pageWidth;
-                                  gLogSettings.PageOrientation = v.orientation;
-                                  UpdateStatusBar();
+                                  if (ShowPageSetup())
+                                      UpdateStatusBar();
                               }));
     m_fileMenu->addSeparator();
     QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });
@@ -382,11 +341,11 @@ void TQN2007MainFrm::buildMenus()
     m_optionsMenu = new QMenu(QStringLiteral("&Options"), this);
     m_optionsMenu->setObjectName(QStringLiteral("Options1"));
     m_optionsMenu->addAction(act(QStringLiteral("Log Settings..."), "LogSettingsA", QStringLiteral("Set Corvane options"),
-                                 [this] { optionsClick(); }));
+                                 [this] { optionsClick(0); }));
     m_optionsMenu->addAction(act(QStringLiteral("System Settings..."), "SystemSettingsA", QString(),
-                                 [this] { notAvailable(QStringLiteral("The system settings")); }));
+                                 [this] { optionsClick(1); }));
     m_optionsMenu->addAction(act(QStringLiteral("Program Files..."), "ProgramFilesA", QString(),
-                                 [this] { notAvailable(QStringLiteral("The program files settings")); }));
+                                 [this] { optionsClick(2); }));
     m_optionsMenu->addSeparator();
     m_optionsMenu->addAction(act(QStringLiteral("Restore Default Settings..."), "RestoreA", QString(),
                                  [this] { restoreClick(); }));
@@ -1334,7 +1293,7 @@ void TQN2007MainFrm::DisplayLogs1Click()
 
 bool TQN2007MainFrm::EditPageSize(TPageSizeEdit& values)
 {
-    return m_pageSetup->EditPageSize(values);
+    return ::EditPageSize(values);
 }
 
 void TQN2007MainFrm::BringMainWindowToFront()
@@ -1362,9 +1321,9 @@ void TQN2007MainFrm::aboutClick()
     ShowAboutBox(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName(), QStringLiteral("Corvane 7"), this);
 }
 
-void TQN2007MainFrm::optionsClick()
+void TQN2007MainFrm::optionsClick(int tab)
 {
-    if (m_dialogs.compileOptions && m_dialogs.compileOptions(this, hcCompileSelected))
+    if (ShowOptions(tab))
         UpdateStatusBar();
 }
 

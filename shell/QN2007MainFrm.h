@@ -153,7 +153,7 @@ private:
     TTabForm* activeTabForm() const;
     void preview1Click();
     void aboutClick();
-    void optionsClick();
+    void optionsClick(int tab);
     void restoreClick();
     void newDataEditorClick();
     void compileAllClick();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,7 +44,7 @@ protected:
     }
     QString job(const QString& name) const { return jobs + QLatin1Char('/') + name; }
 
-    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"))
+    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false)
     {
         WriteBytes(job(batchName), batchText);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,7 +53,8 @@ protected:
         env.insert("HOME", home);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("CORVANE_SCREEN", "1920x1080@96");
-        env.insert("CORVANE_NO_PRINTER", "1");
+        if (!printer)
+            env.insert("CORVANE_NO_PRINTER", "1");
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
@@ -169,4 +171,17 @@ TEST_F(BatchProgramTest, ARunKeepsItsSettingsToItself)
     r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/B.qnt\nSCALE=25\nINCHES=N\nCONTINUOUS=Y\nTOP=0\nBOTTOM=-50\nDPI=200\nPNG=Out Dir/B.png\n");
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(ReadBytes(settingsFile()), before);
+}
+
+TEST_F(BatchProgramTest, PrintGoesToThePdfPrinterAndDisplayNeedsADisplay)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has print queues; the batch run would print on them";
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Printed.qnt\nPRINT\nDISPLAY\n", QStringLiteral("Job.txt"),
+                           true);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(ReadBytes(job("Out Dir/Printed.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(r.errors.contains("DISPLAY needs a display"));
+    EXPECT_GT(QFileInfo(job("Out Dir/Printed.qnt")).size(), 1000);
 }
