@@ -32,13 +32,6 @@ bool confirm(const QString& text)
            == plat::ansYes;
 }
 
-int printerOrientation()
-{
-    QPrinter* p = plat::CurrentPrinter();
-    if (!p)
-        return 0;
-    return p->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-}
 
 } // namespace
 
@@ -191,7 +184,7 @@ void TPageSetupFrm::OKBtnClick()
         if (confirm(QStringLiteral("The user set page size is larger than the current printer page size. Do you want to fix?")))
             return;
     }
-    Header.orientation = std::uint8_t(printerOrientation());
+    Header.orientation = std::uint8_t(plat::PrinterOrientation());
     if (!InchCb->isChecked()) {
         Header.pageHeight /= 2.54;
         Header.pageWidth /= 2.54;
