@@ -1,14 +1,18 @@
 #include "shell/BatchList.h"
 
+#include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
+#include "platform/Numeric.h"
 #include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -88,49 +92,58 @@ std::uint8_t xmlChoice(const QDomElement& e)
 
 } // namespace
 
-QByteArray TBatchObj::SaveToRecord() const
+QByteArray SaveBatchRecord(const TBatchObj& row)
 {
     plat::ByteWriter w;
-    w.fixedText(dataFile, kNameField);
-    w.fixedText(designFile, kNameField);
-    w.f64(top);
-    w.f64(bottom);
-    w.f64(scale);
-    w.u8(header1);
-    w.u8(footer1);
-    w.u8(header2);
-    w.u8(footer2);
-    w.u8(header2);
-    w.u8(footer2);
-    w.u8(report ? 1 : 0);
-    w.u8(continuous ? 1 : 0);
-    w.i32(startPage);
-    w.u8(print ? 1 : 0);
-    w.fixedText(outputFile, kNameField);
-    w.u8(positiveDepth ? 1 : 0);
+    w.fixedText(row.dataFile, kNameField);
+    w.fixedText(row.designFile, kNameField);
+    w.f64(row.top);
+    w.f64(row.bottom);
+    w.f64(row.scale);
+    w.u8(row.header1);
+    w.u8(row.footer1);
+    w.u8(row.header2);
+    w.u8(row.footer2);
+    w.u8(row.header2);
+    w.u8(row.footer2);
+    w.u8(row.report ? 1 : 0);
+    w.u8(row.continuous ? 1 : 0);
+    w.i32(row.startPage);
+    w.u8(row.print ? 1 : 0);
+    w.fixedText(row.outputFile, kNameField);
+    w.u8(row.positiveDepth ? 1 : 0);
     return w.take();
 }
 
-void TBatchObj::LoadFromRecord(const QByteArray& record)
+void LoadBatchRecord(TBatchObj& row, const QByteArray& record)
 {
     plat::ByteReader r(record, QStringLiteral("batch record"));
-    r.require(kRecordSize, "batch record");
-    dataFile = r.fixedText(kNameField);
-    designFile = r.fixedText(kNameField);
-    top = r.f64();
-    bottom = r.f64();
-    scale = r.f64();
-    header1 = r.u8();
-    footer1 = r.u8();
-    header2 = headerLast = r.u8();
-    footer2 = footerLast = r.u8();
+    r.require(kBatchRecordSize, "batch record");
+    row.dataFile = r.fixedText(kNameField);
+    row.designFile = r.fixedText(kNameField);
+    row.top = r.f64();
+    row.bottom = r.f64();
+    row.scale = r.f64();
+    row.header1 = r.u8();
+    row.footer1 = r.u8();
+    row.header2 = row.headerLast = r.u8();
+    row.footer2 = row.footerLast = r.u8();
     r.skip(2);
-    report = r.u8() != 0;
-    continuous = r.u8() != 0;
-    startPage = r.i32();
-    print = r.u8() != 0;
-    outputFile = r.fixedText(kNameField);
-    positiveDepth = r.u8() != 0;
+    row.report = r.u8() != 0;
+    row.continuous = r.u8() != 0;
+    row.startPage = r.i32();
+    row.print = r.u8() != 0;
+    row.outputFile = r.fixedText(kNameField);
+    row.positiveDepth = r.u8() != 0;
+}
+
+bool SameBatchRow(const TBatchObj& a, const TBatchObj& b)
+{
+    return a.dataFile == b.dataFile && a.designFile == b.designFile && a.top == b.top && a.bottom == b.bottom
+           && a.scale == b.scale && a.header1 == b.header1 && a.footer1 == b.footer1 && a.header2 == b.header2
+           && a.footer2 == b.footer2 && a.headerLast == b.headerLast && a.footerLast == b.footerLast
+           && a.report == b.report && a.continuous == b.continuous && a.startPage == b.startPage && a.print == b.print
+           && a.outputFile == b.outputFile && a.positiveDepth == b.positiveDepth;
 }
 
 TBatchObj NewBatchRow(const TLogEdRecord& s)
@@ -283,7 +296,7 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
     plat::ByteReader r(data, path);
     int size = 0;
     switch (form) {
-    case bf2005: size = TBatchObj::kRecordSize; break;
+    case bf2005: size = kBatchRecordSize; break;
     case bf2003: size = k2003.size; break;
     case bf2001: size = k2001.size; break;
     default: size = kUnsigned.size; break;
@@ -295,7 +308,7 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
         r.setRecord(QStringLiteral("record %1").arg(n));
         TBatchObj row = NewBatchRow(settings);
         if (form == bf2005)
-            row.LoadFromRecord(r.bytes(std::size_t(size)));
+            LoadBatchRecord(row, r.bytes(std::size_t(size)));
         else
             loadOldRecord(row, r, form == bf2003 ? k2003 : form == bf2001 ? k2001 : kUnsigned);
         rows.push_back(row);
@@ -327,4 +340,35 @@ void WriteBatchListFile(const QString& path, const TBatchList& rows)
     QString why;
     if (!plat::WriteFileSafely(path, xml, &why))
         throw EBatchFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
+}
+
+void ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
+{
+    top = 0;
+    bottom = -100;
+    QFile f(dataFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
+        return;
+    }
+    // Only the lines up to the SETUP line are needed.
+    while (!f.atEnd()) {
+        const QString line = plat::DecodeText(f.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char(':')) || !line.contains(QLatin1String("SETUP:")))
+            continue;
+        QString rest = line.mid(6).trimmed();
+        static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
+        const QStringList words = rest.split(blanks, Qt::SkipEmptyParts);
+        auto read = [](const QString& word, double& value, const char* which) {
+            double v = 0;
+            if (plat::TextToFloat(word, v) || plat::TextToFloat(LocaleToDotNumber(word), v))
+                value = v;
+            else
+                ShowWarning(QStringLiteral("Invalid %1 depth [").arg(QLatin1String(which)) + word
+                            + QStringLiteral("] in data file."));
+        };
+        read(words.value(0), top, "top");
+        read(words.value(1), bottom, "bottom");
+        return;
+    }
 }

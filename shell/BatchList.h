@@ -6,6 +6,8 @@
 // "2001" and the unsigned oldest form). The data editor's batch compile runs
 // the rows in order.
 
+#include "dataeditor/BatchCompile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -15,30 +17,17 @@
 class QDomElement;
 struct TLogEdRecord;
 
-// One batch row. File names hold at most 259 characters in the binary
-// records; in memory and in XML they are kept whole.
-struct TBatchObj {
-    QString dataFile;
-    QString designFile;
-    double top = 0;
-    double bottom = 0;
-    double scale = 0;
-    std::uint8_t header1 = 0, footer1 = 0, header2 = 0, footer2 = 0, headerLast = 0, footerLast = 0;
-    bool report = false;
-    bool continuous = false;
-    std::int32_t startPage = 1;
-    bool print = false;
-    QString outputFile; // empty: none
-    bool positiveDepth = false;
+// One batch row (the data editor's batch compile runs them). File names
+// hold at most 259 characters in the binary records; in memory and in XML
+// they are kept whole.
+using TBatchObj = TBatchRow;
 
-    // The 818-byte record of the "2005" form.
-    static constexpr int kRecordSize = 818;
-    QByteArray SaveToRecord() const;
-    // Throws plat::FormatError when the record is shorter than 818 bytes.
-    void LoadFromRecord(const QByteArray& record);
-
-    bool operator==(const TBatchObj&) const = default;
-};
+// The 818-byte record of the "2005" form.
+constexpr int kBatchRecordSize = 818;
+QByteArray SaveBatchRecord(const TBatchObj& row);
+// Throws plat::FormatError when the record is shorter than 818 bytes.
+void LoadBatchRecord(TBatchObj& row, const QByteArray& record);
+bool SameBatchRow(const TBatchObj& a, const TBatchObj& b);
 
 // A new row with the defaults of the settings: the interval, scale, header
 // and footer choices, report and continuous flags; start page 1, print on,
@@ -79,3 +68,9 @@ QByteArray BatchListXml(const TBatchList& rows);
 // Writes the list as XML through a temporary file renamed over the old one.
 // Throws EBatchFileError.
 void WriteBatchListFile(const QString& path, const TBatchList& rows);
+
+// The depths of a data file's SETUP line (the first line that does not begin
+// with ':' and holds "SETUP:"): top and bottom keep 0 and -100 when there is
+// none. Messages: the file cannot be opened (error, with the system's error
+// number) or a depth is no number (warning naming the word).
+void ReadSetupDepths(const QString& dataFile, double& top, double& bottom);

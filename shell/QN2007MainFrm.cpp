@@ -15,6 +15,8 @@
 #include "platform/Screen.h"
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "dataeditor/BatchCompile.h"
+#include "shell/BatchCompileDlg.h"
 #include "shell/BatchRun.h"
 #include "shell/Commands.h"
 #include "shell/CompileErrorsFrm.h"
@@ -182,6 +184,7 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
     logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
     logSettings.pageSetup = [] { return ShowPageSetup(); };
+    BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
     m_dialogs.openFiles = DefaultOpenFiles;
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     resize(703, 568);
@@ -217,6 +220,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
         gMainForm = nullptr;
     // The log settings frame no longer reaches this window.
     LogSettingsServices() = TLogSettingsServices{};
+    BatchDialogRunner() = nullptr;
 }
 
 void TQN2007MainFrm::buildWindow()

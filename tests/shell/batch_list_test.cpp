@@ -108,7 +108,9 @@ TEST(BatchList, XmlRoundTripKeepsEveryRowInOrder)
     EXPECT_TRUE(bytes.contains("<CONTINUOUS>true</CONTINUOUS>"));
     TBatchList back;
     EXPECT_EQ(ReadBatchListFile(file, back, defaults()), bfXml);
-    EXPECT_EQ(back, rows);
+    ASSERT_EQ(back.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_TRUE(SameBatchRow(back[i], rows[i])) << i;
 }
 
 TEST(BatchList, XmlReadingRules)
@@ -192,7 +194,7 @@ TEST(BatchList, Form2005RecordsFromTheLayout)
     EXPECT_TRUE(r.print);
     EXPECT_EQ(r.outputFile, QStringLiteral("C:\\OUT.QNT"));
     // The row writes the same record back, but with 548/549 = the middle page.
-    QByteArray rec = r.SaveToRecord();
+    QByteArray rec = SaveBatchRecord(r);
     ASSERT_EQ(rec.size(), 818);
     EXPECT_EQ(rec.at(548), 0);
     EXPECT_EQ(rec.at(549), 1);
@@ -270,11 +272,11 @@ TEST(BatchList, LongNamesAreCutInRecordsOnly)
 {
     TBatchObj r = sampleRow(1);
     r.dataFile = QString(300, QLatin1Char('d'));
-    const QByteArray rec = r.SaveToRecord();
+    const QByteArray rec = SaveBatchRecord(r);
     ASSERT_EQ(rec.size(), 818);
     TBatchObj back;
-    back.LoadFromRecord(rec);
+    LoadBatchRecord(back, rec);
     EXPECT_EQ(back.dataFile, QString(259, QLatin1Char('d')));
     EXPECT_EQ(back.designFile, r.designFile);
-    EXPECT_THROW(back.LoadFromRecord(rec.left(817)), plat::FormatError);
+    EXPECT_THROW(LoadBatchRecord(back, rec.left(817)), plat::FormatError);
 }
