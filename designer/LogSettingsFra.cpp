@@ -6,6 +6,7 @@
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
 #include "platform/Responder.h"
 
 #include <QButtonGroup>
@@ -123,6 +124,7 @@ TLogSettingsFra::TLogSettingsFra(QWidget* parent) : QWidget(parent)
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(new QLabel(QStringLiteral("Scale"), this));
     ScaleRe = numberEdit(this, 9, true);
+    ScaleRe->setMinimumWidth(120);
     scaleRow->addWidget(ScaleRe);
     InchRb = new QRadioButton(QStringLiteral("Depth Units Per Inch"), this);
     CMRb = new QRadioButton(QStringLiteral("Depth Units per Centimeter"), this);
@@ -139,6 +141,7 @@ TLogSettingsFra::TLogSettingsFra(QWidget* parent) : QWidget(parent)
     ScaleCmb->setCurrentIndex(1);
     ScaleCmb->setToolTip(QStringLiteral("Select a method for setting the scale"));
     Page1Ed = numberEdit(FitGrp, 9, false);
+    Page1Ed->setMinimumWidth(100);
     Page1Ed->setToolTip(QStringLiteral("Units on 1st page"));
     fit->addWidget(FitBtn);
     fit->addWidget(ScaleCmb);
@@ -375,21 +378,18 @@ void TDepthDLG::OKBtnClick()
     if ((!positive && bottom > top) || (positive && bottom < top)) {
         ShowWarning(QStringLiteral("Recheck the \"Top of Interval\" and \"Bottom of Interval\" values.\r\nIf these "
                                    "values are correct then check the \"Positive Depths\" checkbox."));
-        TopRe->setFocus();
-        TopRe->selectAll();
+        SelectAllAndFocus(TopRe);
         return;
     }
     if (f.PatDensityRe->Value() <= 0) {
         ShowWarning(QStringLiteral("The Pattern Density modifier must be greater than 0.0"));
-        f.PatDensityRe->setFocus();
-        f.PatDensityRe->selectAll();
+        SelectAllAndFocus(f.PatDensityRe);
         return;
     }
     TXLDFHeader header;
     if (!readHeader(f.OpenLDFEd->text(), header)) {
         ShowError(QStringLiteral("Unable to read from [") + f.OpenLDFEd->text() + QStringLiteral("]."));
-        f.OpenLDFEd->setFocus();
-        f.OpenLDFEd->selectAll();
+        SelectAllAndFocus(f.OpenLDFEd);
         return;
     }
     if (!f.ContinuousCb->isChecked()) {
@@ -443,16 +443,11 @@ bool ExecuteDepthDialog(int helpContext)
         dlg.TopRe->SetValue(s.CompileTopDepth * sign);
         dlg.BottomRe->SetValue(s.CompileBottomDepth * sign);
         dlg.LogSettings->LoadSettings();
-        bool ok = false;
-        if (DepthDialogRunner()) {
-            ok = DepthDialogRunner()(dlg);
-        } else if (!plat::CurrentResponder().interactive()) {
-            // Nobody to ask: OK on the values as they are.
-            dlg.OKBtnClick();
-            ok = dlg.result() == QDialog::Accepted;
-        } else {
-            ok = dlg.exec() == QDialog::Accepted;
-        }
+        std::function<bool()> runner;
+        if (DepthDialogRunner())
+            runner = [&dlg] { return DepthDialogRunner()(dlg); };
+        // Nobody to ask: OK on the values as they are.
+        const bool ok = ExecDialog(dlg, runner, [&dlg] { dlg.OKBtnClick(); });
         if (!ok)
             return false;
         const double newSign = dlg.LogSettings->PosDepthCb->isChecked() ? -1.0 : 1.0;

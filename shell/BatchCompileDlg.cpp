@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "shell/HelpPages.h"
@@ -238,10 +239,7 @@ void TBatEditFrm::DataFileChosen(const QString& file)
 
 void TBatEditFrm::OKBtnClick()
 {
-    auto refuse = [](QLineEdit* edit) {
-        edit->setFocus();
-        edit->selectAll();
-    };
+    auto refuse = [](QLineEdit* edit) { SelectAllAndFocus(edit); };
     if (ScaleRE->Value() <= 0) {
         QApplication::beep();
         refuse(ScaleRE);
@@ -381,9 +379,10 @@ void TBatchFrm::rowsMoved(int from, int to)
 bool TBatchFrm::runEditor()
 {
     Editor->setResult(QDialog::Rejected);
+    std::function<bool()> runner;
     if (RunEditor)
-        return RunEditor(*Editor);
-    return plat::CurrentResponder().interactive() && Editor->exec() == QDialog::Accepted;
+        runner = [this] { return RunEditor(*Editor); };
+    return ExecDialog(*Editor, runner, nullptr);
 }
 
 void TBatchFrm::AddClick()
@@ -524,11 +523,10 @@ bool ShowBatchDialog(TBatchList& list)
 {
     try {
         TBatchFrm dlg(list, QApplication::activeWindow());
+        std::function<bool()> runner;
         if (BatchFrmRunner())
-            return BatchFrmRunner()(dlg);
-        if (!plat::CurrentResponder().interactive())
-            return false;
-        return dlg.exec() == QDialog::Accepted;
+            runner = [&dlg] { return BatchFrmRunner()(dlg); };
+        return ExecDialog(dlg, runner, nullptr);
     } catch (const std::exception&) {
         ShowError(QStringLiteral("Unable to create or show the Batch dialog box."));
         return false;

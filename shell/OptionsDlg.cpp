@@ -5,6 +5,7 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
 #include "platform/Responder.h"
 #include "shell/HelpPages.h"
 
@@ -264,8 +265,7 @@ bool TOptionsFrm::ValidateOptions()
     auto refuse = [this](int tab, QLineEdit* edit, const QString& text) {
         ShowWarning(text);
         OptionsPC->setCurrentIndex(tab);
-        edit->setFocus();
-        edit->selectAll();
+        SelectAllAndFocus(edit);
         return false;
     };
     if (LogSettings->ScaleRe->Value() <= 0)
@@ -308,17 +308,11 @@ bool ShowOptions(int v)
         dlg.HelpContext = v;
     }
     dlg.LoadControls();
-    bool ok = false;
-    if (OptionsDialogRunner()) {
-        ok = OptionsDialogRunner()(dlg);
-    } else if (!plat::CurrentResponder().interactive()) {
-        // Nobody to ask: OK on the settings as they are.
-        dlg.OKBtnClick();
-        ok = dlg.result() == QDialog::Accepted;
-    } else {
-        ok = dlg.exec() == QDialog::Accepted;
-    }
-    if (!ok)
+    std::function<bool()> runner;
+    if (OptionsDialogRunner())
+        runner = [&dlg] { return OptionsDialogRunner()(dlg); };
+    // Nobody to ask: OK on the settings as they are.
+    if (!ExecDialog(dlg, runner, [&dlg] { dlg.OKBtnClick(); }))
         return false;
     dlg.StoreControls();
     return true;
@@ -337,8 +331,10 @@ void ShowSystemFiles()
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
         frame->LoadFileNames();
-        const bool ok = SystemFilesDialogRunner() ? SystemFilesDialogRunner()(dlg, *frame)
-                                                  : plat::CurrentResponder().interactive() && dlg.exec() == QDialog::Accepted;
+        std::function<bool()> runner;
+        if (SystemFilesDialogRunner())
+            runner = [&dlg, frame] { return SystemFilesDialogRunner()(dlg, *frame); };
+        const bool ok = ExecDialog(dlg, runner, nullptr);
         if (ok)
             frame->SaveFileNames();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
 
@@ -222,10 +223,11 @@ namespace {
 bool runDialog(TPageSetupFrm& dlg)
 {
     dlg.FormShow();
+    std::function<bool()> runner;
     if (PageSetupDialogRunner())
-        return PageSetupDialogRunner()(dlg);
+        runner = [&dlg] { return PageSetupDialogRunner()(dlg); };
     // Nobody to ask: nothing changes.
-    return plat::CurrentResponder().interactive() && dlg.exec() == QDialog::Accepted;
+    return ExecDialog(dlg, runner, nullptr);
 }
 } // namespace
 
