@@ -16,6 +16,7 @@
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/BatchCompile.h"
+#include "dataeditor/DataCompile.h"
 #include "shell/BatchCompileDlg.h"
 #include "shell/BatchRun.h"
 #include "shell/Commands.h"
@@ -185,6 +186,8 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
     logSettings.pageSetup = [] { return ShowPageSetup(); };
     BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
+    CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
+    CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     m_dialogs.openFiles = DefaultOpenFiles;
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     resize(703, 568);
@@ -221,6 +224,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
     // The log settings frame no longer reaches this window.
     LogSettingsServices() = TLogSettingsServices{};
     BatchDialogRunner() = nullptr;
+    CompileDialogs() = TCompileDialogs{};
 }
 
 void TQN2007MainFrm::buildWindow()
