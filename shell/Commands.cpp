@@ -157,17 +157,25 @@ bool TCommands::CanCreateFile(const QString& path)
     return true;
 }
 
+bool TCommands::startFileValue(FileValue& v, const QString& keyword, const QString& value, const QString& name)
+{
+    v.valid = false;
+    v.path.clear();
+    if (name.isEmpty()) {
+        // An empty file name is an invalid line.
+        error(QStringLiteral("Invalid command: ") + keyword + value);
+        return false;
+    }
+    v.path = MakeAbsolute(name);
+    return true;
+}
+
 void TCommands::inputFile(FileValue& v, const QString& keyword, const QString& value, const QString& missingText,
                           bool mustExist)
 {
     const QString name = StripQuotes(value);
-    v.valid = false;
-    if (name.isEmpty()) {
-        v.path.clear();
-        error(QStringLiteral("Invalid command: ") + keyword + value);
+    if (!startFileValue(v, keyword, value, name))
         return;
-    }
-    v.path = MakeAbsolute(name);
     if (!mustExist) {
         v.valid = true;
         return;
@@ -186,13 +194,8 @@ void TCommands::outputFile(FileValue& v, const QString& keyword, const QString& 
 {
     QString name = value.trimmed();
     name.remove(QLatin1Char('"'));
-    v.valid = false;
-    if (name.isEmpty()) {
-        v.path.clear();
-        error(QStringLiteral("Invalid command: ") + keyword + value);
+    if (!startFileValue(v, keyword, value, name))
         return;
-    }
-    v.path = MakeAbsolute(name);
     if (!CanCreateFile(v.path)) {
         error(QStringLiteral("Can't create the output file: ") + v.path);
         return;

@@ -110,6 +110,8 @@ public:
 private:
     void error(const QString& text);
     bool readLine(const QString& line);
+    // Resolves a file value's name; false (after the error) when it is empty.
+    bool startFileValue(FileValue& v, const QString& keyword, const QString& value, const QString& name);
     void inputFile(FileValue& v, const QString& keyword, const QString& value, const QString& missingText,
                    bool mustExist);
     void outputFile(FileValue& v, const QString& keyword, const QString& value);
