@@ -204,15 +204,18 @@ bool MetafilePlayer::load(const QByteArray& data, const QString& source, QString
 Size MetafilePlayer::sizeAt(int dpi) const
 {
     auto rd = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    // Extents as doubles: the bounds in a file may span more than an int.
+    auto wide = [](const Rect& r) { return double(r.right) - double(r.left); };
+    auto high = [](const Rect& r) { return double(r.bottom) - double(r.top); };
     switch (m_kind) {
     case MetafileKind::PlaceableWmf:
-        return Size{rd(std::abs(m_bbox.width()) * double(dpi) / m_inch), rd(std::abs(m_bbox.height()) * double(dpi) / m_inch)};
+        return Size{rd(std::fabs(wide(m_bbox)) * double(dpi) / m_inch), rd(std::fabs(high(m_bbox)) * double(dpi) / m_inch)};
     case MetafileKind::Emf: {
-        Rect f = m_emfFrame;
-        if (f.width() > 0 && f.height() > 0)
-            return Size{rd(f.width() * double(dpi) / 2540.0), rd(f.height() * double(dpi) / 2540.0)};
-        Rect b = m_emfBounds;
-        return Size{rd((b.width() + 1) * double(dpi) / 96.0), rd((b.height() + 1) * double(dpi) / 96.0)};
+        const Rect f = m_emfFrame;
+        if (wide(f) > 0 && high(f) > 0)
+            return Size{rd(wide(f) * double(dpi) / 2540.0), rd(high(f) * double(dpi) / 2540.0)};
+        const Rect b = m_emfBounds;
+        return Size{rd((wide(b) + 1) * double(dpi) / 96.0), rd((high(b) + 1) * double(dpi) / 96.0)};
     }
     case MetafileKind::Wmf:
         return Size{rd(std::abs(m_window.width()) * dpi / 96.0), rd(std::abs(m_window.height()) * dpi / 96.0)};
