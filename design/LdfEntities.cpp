@@ -11,6 +11,7 @@
 #include "design/HeaderItems.h"
 #include "design/ItemDrawing.h"
 #include "design/TldBase.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -216,6 +218,17 @@ void ApplyEditionDefaults(TLDComp& c, int edition, int ppi)
     }
 }
 
+// A single as the decimal it was written from (0.1f gives 0.1), so the
+// design file keeps the numbers a user typed.
+double Single(float f)
+{
+    if (!std::isfinite(f))
+        return 0.0;
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    return QByteArray(buf, int(res.ptr - buf)).toDouble();
+}
+
 bool HasLdfRow(int t)
 {
     switch (t) {
@@ -241,6 +254,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
     std::unique_ptr<TldBase> entity = info->create(TDesignSection(section));
     TRecordElement x(*entity);
     auto S = [&](int off, int n) { return c.str(off, n, &r); };
+    auto F = [&](int off) { return Single(c.f32(off)); };
     const std::int32_t colorA = c.i32(0);
     const std::int32_t colorB = c.i32(4);
     const bool fill = c.flag(8);
@@ -279,7 +293,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
     }
     case etHeaderLine:
         x.Pen(Q("PEN"), c.u8(138), colorA, c.i16(136));
-        loc = TInchRect{c.f32(120), c.f32(124), c.f32(128), c.f32(132)};
+        loc = TInchRect{F(120), F(124), F(128), F(132)};
         break;
     case etHeaderRectangle:
         x.Pen(Q("PEN"), c.u8(120), colorA, c.i16(118));
@@ -332,12 +346,12 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         Name();
         x.Int(Q("STYLE"), c.u8(117));
         // Tick ends are hundredths of an inch in the entity.
-        x.Float(Q("MAJLEFT"), double(c.f32(124)) * 100.0);
-        x.Float(Q("MAJRIGHT"), double(c.f32(128)) * 100.0);
-        x.Float(Q("MINLEFT"), double(c.f32(132)) * 100.0);
-        x.Float(Q("MINRIGHT"), double(c.f32(136)) * 100.0);
-        x.Float(Q("MAJTICK"), c.f32(140));
-        x.Float(Q("MINTICK"), c.f32(144));
+        x.Float(Q("MAJLEFT"), F(124) * 100.0);
+        x.Float(Q("MAJRIGHT"), F(128) * 100.0);
+        x.Float(Q("MINLEFT"), F(132) * 100.0);
+        x.Float(Q("MINRIGHT"), F(136) * 100.0);
+        x.Float(Q("MAJTICK"), F(140));
+        x.Float(Q("MINTICK"), F(144));
         x.Font(Q("FONT"), S(152, 32), c.i16(186), c.u8(188), 0);
         x.Int(Q("DECIMALS"), c.i16(190));
         x.Bool(Q("ABSOLUTE"), c.flag(194));
@@ -349,7 +363,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         x.Int(Q("ANGLE"), code == 0 ? -90 : code == 2 ? 90 : 0);
         x.Bool(Q("ADJUST"), c.flag(210));
         x.Bool(Q("VERTDIP"), c.flag(211));
-        const double bar = c.f32(120);
+        const double bar = F(120);
         loc = TInchRect{bar, pix.top, bar, pix.bottom};
         break;
     }
@@ -357,8 +371,8 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         Name();
         x.Pen(Q("PEN"), c.u8(129), colorA, c.i16(130));
         x.Color(Q("BACKGROUND"), colorB);
-        x.Float(Q("MIN"), c.f32(120));
-        x.Float(Q("MAX"), c.f32(124));
+        x.Float(Q("MIN"), F(120));
+        x.Float(Q("MAX"), F(124));
         x.Bool(Q("LINEAR"), c.flag(128));
         x.Grids(c, 132, 184);
         x.Int(Q("WRAP"), c.u8(243));
@@ -385,8 +399,8 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         x.Brush(Q("BRUSH"), c.u8(129), colorB);
         x.Color(Q("BACKGROUND"), 0x00FFFF);
         x.Bool(Q("FILLBG"), false);
-        x.Float(Q("MIN"), c.f32(120));
-        x.Float(Q("MAX"), c.f32(124));
+        x.Float(Q("MIN"), F(120));
+        x.Float(Q("MAX"), F(124));
         x.Bool(Q("LINEAR"), c.flag(128));
         x.Grids(c, 130, 182);
         x.Bool(Q("Border"), c.flag(241));
@@ -417,7 +431,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         x.Bool(Q("Border"), c.flag(117));
         break;
     case etVertLine:
-        loc.left = c.f32(120);
+        loc.left = F(120);
         x.Pen(Q("PEN"), c.u8(126), colorA, c.i16(124));
         x.Bool(Q("MARGINS"), c.flag(127));
         break;
@@ -434,7 +448,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         Name();
         x.Color(Q("FOREGROUND"), colorA);
         x.Bool(Q("Border"), c.flag(117));
-        x.Float(Q("DIAMETER"), c.f32(120));
+        x.Float(Q("DIAMETER"), F(120));
         break;
     case etHeaderSymbol:
         x.Color(Q("FOREGROUND"), colorA);
@@ -450,7 +464,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         x.Bool(Q("FILLBG"), fill);
         x.Bool(Q("FRAME"), c.flag(117));
         x.Int(Q("INDEX"), c.i32(120));
-        x.Float(Q("PATDENSITY"), c.f32(124));
+        x.Float(Q("PATDENSITY"), F(124));
         x.Int(Q("PATLINEWIDTH"), c.i32(128));
         break;
     case etHistText:
@@ -519,7 +533,7 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
             QDomElement e = XmlAddChild(p, k);
             WriteXmlLocation(m, section, e);
         });
-        x.Text(Q("TEXT"), plat::FromWindows1252(c.text));
+        x.Text(Q("TEXT"), EncodeLineBreaks(plat::FromWindows1252(c.text)));
         break;
     }
     case etHeaderLegend:
@@ -638,7 +652,6 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
             r.setRecord(QStringLiteral("header"));
             if (h.count < 0)
                 r.fail(QStringLiteral("the record count %1 is negative").arg(h.count));
-            r.requireCount(h.count, kLdfRecordSize, "component records");
             CopySettings(h, edition == 2005);
             if (edition != 2005)
                 DefaultLdfExtension(h);
@@ -646,7 +659,9 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
             FillDesignHeaderFromLdf(h, header);
             StatusMessage(QStringLiteral("Loading ") + QString::number(h.count) + QStringLiteral(" entities."));
             made.clear();
-            made.reserve(std::size_t(h.count));
+            // Each record is read against what is left; the count only bounds
+            // what is reserved.
+            made.reserve(std::min<std::size_t>(std::size_t(h.count), r.remaining() / kLdfRecordSize));
             for (int i = 0; i < h.count; ++i) {
                 r.setRecord(QString::number(i + 1));
                 TLDComp c;

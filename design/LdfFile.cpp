@@ -437,11 +437,14 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray head = f.read(kLdfHeaderSize);
-    if (head.size() < kLdfHeaderSize)
+    const QByteArray head = f.read(kLdfHeaderSize + kLdfExtensionSize);
+    TLdfHeader old;
+    try {
+        plat::ByteReader r(head, NativeName(fileName));
+        old = ParseLdfHeader(r);
+    } catch (const plat::FormatError&) {
         return false;
-    plat::ByteReader r(head, NativeName(fileName));
-    const TLdfHeader old = ParseLdfHeader(r);
+    }
     if (LdfEdition(old.version) == 0)
         return false;
     TLdfHeader h;
@@ -462,7 +465,7 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
     h.report = header.report;
     h.reportHeight = header.reportHeight;
     QByteArray out = PackLdfHeader(h);
-    if (LdfEdition(old.version) == 2005 && f.size() >= kLdfHeaderSize + kLdfExtensionSize)
+    if (LdfEdition(old.version) == 2005)
         out += PackLdfExtension(h);
     f.seek(0);
     return f.write(out) == out.size() && f.flush();
