@@ -361,7 +361,10 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
     const QFileInfo in(inputFile);
     if (!in.exists())
         return false;
-    if (!in.isWritable()) {
+    // The read-only attribute: no write permission for anyone.
+    const QFile::Permissions write =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!(in.permissions() & write)) {
         ShowInfo(QStringLiteral("Corvane can't convert a file that's set for Read Only."));
         return false;
     }

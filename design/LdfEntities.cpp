@@ -258,8 +258,18 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
     const std::int32_t colorA = c.i32(0);
     const std::int32_t colorB = c.i32(4);
     const bool fill = c.flag(8);
-    const TInchRect pix = TldBase::PixelsToInches(c.rect, ppi);
-    TInchRect loc = pix;
+    // The entity lies on the record's location as stored (a body column from
+    // 4 to 204 pixels down), so a design saved as .ldfx keeps its numbers.
+    TInchRect loc = c.location();
+    if (loc.left > loc.right)
+        std::swap(loc.left, loc.right);
+    if (loc.top > loc.bottom)
+        std::swap(loc.top, loc.bottom);
+    if (section == dsBody) {
+        loc.top = 4.0 / ppi;
+        loc.bottom = 204.0 / ppi;
+    }
+    const TInchRect pix = loc;
     const QString name = S(48, 64);
     auto Name = [&] { x.Text(QStringLiteral("ENTNAME"), name); };
     auto Q = [](const char* k) { return QString::fromLatin1(k); };
@@ -299,10 +309,6 @@ std::unique_ptr<TldBase> MakeEntity(const TLDComp& c, const plat::ByteReader& r,
         x.Pen(Q("PEN"), c.u8(120), colorA, c.i16(118));
         x.Color(Q("BACKGROUND"), colorB);
         x.Bool(Q("FILLBG"), fill);
-        // The component's rectangle was inflated by one pixel; the entity
-        // lies on the record's rectangle.
-        loc = TldBase::PixelsToInches(
-            plat::Rect{c.rect.left + 1, c.rect.top + 1, c.rect.right - 1, c.rect.bottom - 1}, ppi);
         break;
     case etHeaderPicture:
         x.Bool(Q("STRETCH"), !c.flag(132));

@@ -498,3 +498,10 @@ TOldTextAnchor OldTextAnchor(const TInchRect& loc, int textHeight, int angle, in
     a.anchor = plat::Point{int(std::lround(p * x)), int(std::lround(p * y))};
     return a;
 }
+
+QString DesignSaveName(const QString& fileName)
+{
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("ldf"), Qt::CaseInsensitive) != 0)
+        return fileName;
+    return fileName.left(fileName.size() - 3) + QStringLiteral("ldfx");
+}

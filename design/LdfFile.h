@@ -142,3 +142,7 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile);
 // the component record (widths 0).
 QByteArray UpgradeHorzGridRecord(const QByteArray& old16);
 QByteArray UpgradeVertGridRecord(const QByteArray& old23);
+
+// The name a design is saved under: an .ldf file is never overwritten, its
+// design is saved as .ldfx beside it; other names are kept.
+QString DesignSaveName(const QString& fileName);

@@ -437,10 +437,10 @@ TEST_F(LdfConvert, ReadOnlyInputIsNotConverted)
     const QByteArray old = OldFile(OldRecords());
     const QString path = WriteFile(dir, QStringLiteral("ro.ldf"), old);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
-    if (QFileInfo(path).isWritable())
-        GTEST_SKIP() << "running with rights that ignore read-only files";
     EXPECT_FALSE(ConvertOldLdf(path, path));
     ASSERT_FALSE(responder.messages.empty());
     EXPECT_EQ(responder.messages.back().text, QStringLiteral("Corvane can't convert a file that's set for Read Only."));
     EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_FALSE(QFile::exists(LdfBackupName(path)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
