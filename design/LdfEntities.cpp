@@ -16,6 +16,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
+#include "platform/Printers.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
@@ -605,6 +606,11 @@ void CopySettings(const TLdfHeader& h, bool fromExtension)
     gLogSettings.PageHeight = h.pageHeight;
     gLogSettings.PageWidth = h.pageWidth;
     gLogSettings.PageOrientation = h.orientation;
+    // The read-only attribute of the design the settings name.
+    if (!gLogSettings.FilesFormat.isEmpty() && QFileInfo::exists(gLogSettings.FilesFormat)) {
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        gLogSettings.FilesFormatReadOnly = !(QFileInfo(gLogSettings.FilesFormat).permissions() & write);
+    }
 }
 
 } // namespace
@@ -658,6 +664,9 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
             r.setRecord(QStringLiteral("header"));
             if (h.count < 0)
                 r.fail(QStringLiteral("the record count %1 is negative").arg(h.count));
+            // The printer takes the design's orientation (nothing happens
+            // without a printer).
+            plat::SetPrinterOrientation(h.orientation);
             CopySettings(h, edition == 2005);
             if (edition != 2005)
                 DefaultLdfExtension(h);

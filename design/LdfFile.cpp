@@ -49,32 +49,27 @@ TLDComp::TLDComp()
 {
 }
 
-std::uint8_t TLDComp::u8(int off) const
+namespace {
+
+// A little-endian field of the record.
+template <class T>
+T GetField(const QByteArray& record, int off)
 {
-    return std::uint8_t(record.at(off));
+    return qFromLittleEndian<T>(record.constData() + off);
+}
+template <class T>
+void SetField(QByteArray& record, int off, T v)
+{
+    qToLittleEndian<T>(v, record.data() + off);
 }
 
-std::int16_t TLDComp::i16(int off) const
-{
-    return qFromLittleEndian<qint16>(record.constData() + off);
-}
+} // namespace
 
-std::int32_t TLDComp::i32(int off) const
-{
-    return qFromLittleEndian<qint32>(record.constData() + off);
-}
-
-float TLDComp::f32(int off) const
-{
-    plat::ByteReader r(record.constData() + off, 4);
-    return r.f32();
-}
-
-double TLDComp::f64(int off) const
-{
-    plat::ByteReader r(record.constData() + off, 8);
-    return r.f64();
-}
+std::uint8_t TLDComp::u8(int off) const { return GetField<std::uint8_t>(record, off); }
+std::int16_t TLDComp::i16(int off) const { return GetField<std::int16_t>(record, off); }
+std::int32_t TLDComp::i32(int off) const { return GetField<std::int32_t>(record, off); }
+float TLDComp::f32(int off) const { return GetField<float>(record, off); }
+double TLDComp::f64(int off) const { return GetField<double>(record, off); }
 
 double TLDComp::real6(int off) const
 {
@@ -97,53 +92,17 @@ QString TLDComp::str(int off, int n, const plat::ByteReader* reader) const
     return plat::FromWindows1252(record.mid(off + 1, len));
 }
 
-namespace {
-
-void Put(QByteArray& record, int off, const QByteArray& bytes)
-{
-    record.replace(off, bytes.size(), bytes);
-}
-
-} // namespace
-
-void TLDComp::setU8(int off, std::uint8_t v)
-{
-    record[off] = char(v);
-}
-
-void TLDComp::setI16(int off, std::int16_t v)
-{
-    plat::ByteWriter w;
-    w.i16(v);
-    Put(record, off, w.data());
-}
-
-void TLDComp::setI32(int off, std::int32_t v)
-{
-    plat::ByteWriter w;
-    w.i32(v);
-    Put(record, off, w.data());
-}
-
-void TLDComp::setF32(int off, float v)
-{
-    plat::ByteWriter w;
-    w.f32(v);
-    Put(record, off, w.data());
-}
-
-void TLDComp::setF64(int off, double v)
-{
-    plat::ByteWriter w;
-    w.f64(v);
-    Put(record, off, w.data());
-}
+void TLDComp::setU8(int off, std::uint8_t v) { SetField(record, off, v); }
+void TLDComp::setI16(int off, std::int16_t v) { SetField(record, off, v); }
+void TLDComp::setI32(int off, std::int32_t v) { SetField(record, off, v); }
+void TLDComp::setF32(int off, float v) { SetField(record, off, v); }
+void TLDComp::setF64(int off, double v) { SetField(record, off, v); }
 
 void TLDComp::setReal6(int off, double v)
 {
     plat::ByteWriter w;
     w.real48(v);
-    Put(record, off, w.data());
+    record.replace(off, 6, w.data());
 }
 
 void TLDComp::setStr(int off, int n, const QString& s)
@@ -152,7 +111,7 @@ void TLDComp::setStr(int off, int n, const QString& s)
     QByteArray field(n + 1, '\0');
     field[0] = char(b.size());
     field.replace(1, b.size(), b);
-    Put(record, off, field);
+    record.replace(off, field.size(), field);
 }
 
 TInchRect TLDComp::location() const

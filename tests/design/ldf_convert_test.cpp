@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesignTestUtil.h"
+#include "LdfTestUtil.h"
 #include "support/RecordingResponder.h"
 #include "design/DesignList.h"
 #include "design/EntityFactory.h"
@@ -258,21 +259,8 @@ QByteArray OldFile(const std::vector<OldRecord>& records)
     return w.data();
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    return path;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using ldftest::ReadBytes;
+using ldftest::WriteFile;
 
 QString ChildText(TldBase& e, const char* key)
 {

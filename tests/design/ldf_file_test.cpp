@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesignTestUtil.h"
+#include "LdfTestUtil.h"
 #include "support/RecordingResponder.h"
 #include "design/DesignList.h"
 #include "design/EntityFactory.h"
@@ -424,21 +425,8 @@ std::vector<TLDComp> AllRecords()
     return v;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    return path;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using ldftest::ReadBytes;
+using ldftest::WriteFile;
 
 QDomElement Saved(TldBase& e, QDomDocument& doc)
 {
@@ -804,4 +792,12 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
         EXPECT_TRUE(shown.contains(QStringLiteral("record ") + c.record)) << shown.toStdString();
         EXPECT_EQ(ReadBytes(path), c.bytes); // nothing written
     }
+}
+
+TEST(LdfSaveName, AnLdfFileIsSavedAsLdfxBesideIt)
+{
+    EXPECT_EQ(DesignSaveName(QStringLiteral("/d/old.ldf")), QStringLiteral("/d/old.ldfx"));
+    EXPECT_EQ(DesignSaveName(QStringLiteral("/d/OLD.LDF")), QStringLiteral("/d/OLD.ldfx"));
+    EXPECT_EQ(DesignSaveName(QStringLiteral("/d/new.ldfx")), QStringLiteral("/d/new.ldfx"));
+    EXPECT_EQ(DesignSaveName(QStringLiteral("/d/ldf")), QStringLiteral("/d/ldf"));
 }
