@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -195,10 +196,44 @@ void TLDComp::LoadFromStream(plat::ByteReader& r, int ppi)
         text = r.bytes(std::size_t(n));
         break;
     }
+    case etScaleBar:
+        FitScaleBarWidth(plat::Point{0, 0}, ppi);
+        break;
     default:
         break;
     }
     rect = NormalisedRect(rect);
+}
+
+void TLDComp::FitScaleBarWidth(plat::Point origin, int ppi)
+{
+    // The record keeps inches; the extent is in pixels.
+    double factor = 1.0;
+    if (flag(195)) {
+        switch (i32(196)) {
+        case 1: factor = 0.3048; break;
+        case 2: factor = 3.280839895; break;
+        case 3: factor = f64(200); break;
+        default: break;
+        }
+    }
+    TItemFont font;
+    font.name = str(152, 32);
+    font.size = i16(186);
+    font.style = u8(188) & 0x0F;
+    const plat::Size ext = ItemTextExtent(font, FixedText(double(f32(140)) * 10 * factor, i16(190)));
+    const int q = (u8(209) == 1 ? ext.cx : ext.cy) + ext.cy / 4;
+    const double bar = double(f32(120)) * ppi;
+    auto px = [&](double v) { return std::isfinite(v) ? std::clamp(v, -1.0e6, 1.0e6) : 0.0; };
+    int left = int(std::lround(px(bar + std::min(f32(124), f32(132)) * ppi)));
+    int right = int(std::lround(px(bar + std::max(f32(128), f32(136)) * ppi)));
+    const int where = u8(208);
+    if (where == 0 || where == 2)
+        left -= q;
+    if (where == 1 || where == 2)
+        right += q;
+    rect.left = left - origin.x;
+    rect.right = rect.left + (right - left);
 }
 
 void TLDComp::SaveToStream(plat::ByteWriter& w, int ppi)

@@ -72,6 +72,9 @@ public:
     // Writes the record (the location from the pixel rectangle) and the
     // picture or the note's characters after it.
     void SaveToStream(plat::ByteWriter& w, int ppi);
+    // Scale bars: the horizontal extent of the pixel rectangle from the bar
+    // position, the tick ends and the width of a label, less the point's x.
+    void FitScaleBarWidth(plat::Point origin, int ppi);
 };
 
 // The 53-byte header and the 256-byte extension, unpacked.

@@ -801,3 +801,52 @@ TEST(LdfSaveName, AnLdfFileIsSavedAsLdfxBesideIt)
     EXPECT_EQ(DesignSaveName(QStringLiteral("/d/new.ldfx")), QStringLiteral("/d/new.ldfx"));
     EXPECT_EQ(DesignSaveName(QStringLiteral("/d/ldf")), QStringLiteral("/d/ldf"));
 }
+
+TEST_F(LdfFile, ScaleBarComponentSpansTheTicksAndTheLabelsAsTheBarDoes)
+{
+    const TypeRow* barRow = nullptr;
+    for (const TypeRow& row : Rows())
+        if (row.type == etScaleBar)
+            barRow = &row;
+    ASSERT_TRUE(barRow);
+    TLDComp made = MakeRecord(*barRow);
+    const QByteArray bytes = LdfFileBytes(2005, {made});
+    auto list = LoadDesignList(WriteFile(dir, QStringLiteral("bar.ldf"), bytes));
+    ASSERT_TRUE(list);
+    plat::ByteReader r(bytes);
+    r.seek(kLdfHeaderSize + kLdfExtensionSize);
+    TLDComp c;
+    const int p = plat::Screen::pixelsPerInch();
+    c.LoadFromStream(r, p);
+    // Labels on both sides: the component reaches past both tick ends.
+    const int bar = RoundToPixel(1.5 * p);
+    EXPECT_LT(c.rect.left, bar);
+    EXPECT_GT(c.rect.right, bar + RoundToPixel(0.1 * p));
+    EXPECT_EQ(c.rect.left, list->GetEntity(0)->GetContainerRect().left);
+    EXPECT_EQ(c.rect.right, list->GetEntity(0)->GetContainerRect().right);
+    EXPECT_EQ(c.rect.top, 4);
+    EXPECT_EQ(c.rect.bottom, 204);
+}
+
+TEST_F(LdfFile, HeaderOfAFileWithoutVersionIsReadFromAConvertedCopy)
+{
+    // A pre-2001 file of one static text.
+    plat::ByteWriter w;
+    w.u16(1);
+    w.real48(1.5);
+    w.real48(0.0);
+    QByteArray rec(161, '\0');
+    rec[25] = char(dsHeader1);
+    w.bytes(rec);
+    const QString path = WriteFile(dir, QStringLiteral("pre.ldf"), w.data());
+    QString name = path;
+    TXLDFHeader h;
+    ASSERT_TRUE(ReadDesignHeader(name, h));
+    EXPECT_NE(name, path);
+    EXPECT_TRUE(name.endsWith(QStringLiteral("UNTITLED.LDF")));
+    EXPECT_EQ(h.id, QStringLiteral("LDF2001"));
+    EXPECT_EQ(h.header1Height, 1.5);
+    EXPECT_EQ(ReadBytes(path), w.data()); // the file itself is not touched
+    EXPECT_FALSE(QFile::exists(LdfBackupName(path)));
+    QFile::remove(name);
+}
