@@ -414,8 +414,15 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
                 StatusMessage(QString::number(i + 1) +
                               (t < int(std::size(kKindNames)) ? QString::fromLatin1(kKindNames[t]) : QString()));
                 TLDComp c;
-                ConvertRecord(o, c, r, ppi);
-                c.SaveToStream(w, ppi);
+                try {
+                    ConvertRecord(o, c, r, ppi);
+                    c.SaveToStream(w, ppi);
+                } catch (const plat::FormatError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    // A number that cannot be a position.
+                    r.fail(QString::fromStdString(e.what()));
+                }
             }
             QString error;
             if (!plat::WriteFileSafely(outputFile, w.data(), &error))

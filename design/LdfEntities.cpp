@@ -680,7 +680,14 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
             for (int i = 0; i < h.count; ++i) {
                 r.setRecord(QString::number(i + 1));
                 TLDComp c;
-                c.LoadFromStream(r, ppi);
+                try {
+                    c.LoadFromStream(r, ppi);
+                } catch (const plat::FormatError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    // A number that cannot be a position.
+                    r.fail(QString::fromStdString(e.what()));
+                }
                 if (c.type() == etEditText) {
                     const QString g = c.str(288, 87, &r);
                     if (!g.isEmpty() && !groups.contains(g))

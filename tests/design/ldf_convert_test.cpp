@@ -397,6 +397,11 @@ TEST_F(LdfConvert, DamagedOldFilesAreRefusedAndTheFileIsKept)
         recs[0].u8(38, 60); // font name of 60 in a field of 32
         cases.push_back({"string past its field", OldFile(recs)});
     }
+    {
+        std::vector<OldRecord> recs = OldRecords();
+        recs[5].real6(13, 1e30); // a rectangle no screen can hold
+        cases.push_back({"rectangle out of range", OldFile(recs)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteFile(dir, QStringLiteral("bad.ldf"), c.bytes);

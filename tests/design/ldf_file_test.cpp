@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -774,6 +775,13 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
         w.u32(0x7FFFFFF0u);
         b.replace(kLdfHeaderSize + kLdfExtensionSize + kLdfRecordSize + 2, 4, w.data());
         cases.push_back({QStringLiteral("bitmap size"), b, QStringLiteral("1")});
+    }
+    for (double bad : {1e300, -1e12, std::nan("")}) {
+        // A location no screen can hold.
+        std::vector<TLDComp> recs = AllRecords();
+        recs[2].setF64(16, bad);
+        recs[3].setF64(32, bad);
+        cases.push_back({QStringLiteral("location %1").arg(bad), LdfFileBytes(2005, recs), QStringLiteral("3")});
     }
     cases.push_back({QStringLiteral("shorter than the header"), whole.left(20), QStringLiteral("header")});
     {
