@@ -12,6 +12,7 @@
 #include "design/HeaderItems.h"
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
+#include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
 #include "platform/Screen.h"
@@ -532,6 +533,19 @@ TEST_F(LdfFile, HeaderFieldsAndTheExtensionOfTheNewestEdition)
     EXPECT_TRUE(h.report);
     EXPECT_EQ(h.reportHeight, 3.0);
     EXPECT_EQ(h.snapGrid, 20);
+
+    // Loading the newest edition copies its grid, units and page into the
+    // settings.
+    const TLogEdRecord saved = gLogSettings;
+    gLogSettings.CordraftGridSize = 99;
+    gLogSettings.PageHeight = 1.0;
+    ASSERT_TRUE(LoadDesignList(p5));
+    EXPECT_EQ(gLogSettings.CordraftGridSize, 20);
+    EXPECT_TRUE(gLogSettings.CordraftGridOn);
+    EXPECT_TRUE(gLogSettings.CordraftPageUnitsInchs);
+    EXPECT_EQ(gLogSettings.PageHeight, 10.5);
+    EXPECT_EQ(gLogSettings.PageWidth, 8.0);
+    gLogSettings = saved;
 
     // An older edition has no extension: footer 2 and the report are off.
     const QString p3 = WriteFile(dir, QStringLiteral("h3.ldf"), LdfFileBytes(2003, {}));
