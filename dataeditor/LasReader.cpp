@@ -228,8 +228,12 @@ void TLASReader::ReportError(int code)
                                  .arg(ErrorText(code))
                                  .arg(LineNo);
         if (plat::Ask(plat::MessageKind::Warning, QString(), text, plat::ansYes | plat::ansNo, plat::ansNo)
-            == plat::ansYes)
+            == plat::ansYes) {
+            // The error is dismissed: a later missing section names the file,
+            // not this line.
             ErrorCode = 0;
+            ErrorLine = 0;
+        }
     }
 }
 
@@ -372,7 +376,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
         }
         if (nonAscii) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            (void)decoder.decode(QByteArrayView(m_pos, headerEnd - m_pos));
+            const QString decoded = decoder.decode(QByteArrayView(m_pos, headerEnd - m_pos));
             m_utf8 = !decoder.hasError();
         }
     }
