@@ -435,3 +435,80 @@ bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The export list and the export
+
+std::vector<TDataRec> BuildLasExportList(const QList<TLasPageInfo>& pages)
+{
+    std::vector<TDataRec> items;
+    auto add = [&](const TLasPageInfo& p, int col, const QString& name) {
+        TDataRec r;
+        r.PageIndex = p.pageIndex;
+        r.ColIndex = col;
+        r.ColumnName = name;
+        r.EntityType = p.type;
+        items.push_back(r);
+    };
+    for (const TLasPageInfo& p : pages) {
+        if (p.entityNames.isEmpty())
+            continue;
+        switch (p.type) {
+        case 7:
+        case 32:
+            for (int c = 1; c < p.titles.size(); ++c)
+                add(p, c, p.entityNames[0] + QStringLiteral("_") + p.titles[c]);
+            break;
+        case 12:
+            for (int c = 2; c < p.titles.size(); ++c)
+                add(p, c, p.titles[c]);
+            break;
+        case 8:
+        case 9:
+        case 17:
+        case 18:
+            for (int i = 0; i < p.entityNames.size(); ++i)
+                add(p, i + ((p.type == 8 || p.type == 17) ? 1 : 2), p.entityNames[i]);
+            break;
+        default:
+            break;
+        }
+    }
+    return items;
+}
+
+bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
+               const std::function<QStringList(int page, int column)>& columnTexts)
+{
+    TDataRec depth;
+    depth.EntityType = 21;
+    depth.ColumnName = QStringLiteral("Depth");
+    depth.CurveLine = TLASExport::FormatHeaderLine(QStringLiteral("Depth"), o.depthUnits, QString(), QStringLiteral("Depth"));
+    std::erase_if(items, [](const TDataRec& r) { return !r.Selected; });
+    items.insert(items.begin(), depth);
+    for (TDataRec& r : items)
+        r.ColumnWidth = o.fixedWidths ? (r.ColumnWidth > 0 && r.EntityType != 21 ? r.ColumnWidth : o.defaultWidth) : -1;
+
+    TLASExport x(o.fileName, o.valueDecimals, o.depthDecimals);
+    if (!x.SetDepthGrid(o.nullText, o.positiveDepth, int(items.size()), o.depthUnits, o.step, o.stop, o.start)) {
+        ShowWarning(QStringLiteral("Enter a valid starting and stopping depth and step interval."));
+        return false;
+    }
+    x.WriteVersionSection(o.crlf);
+    x.WriteWellSection(o.wellRows);
+    for (size_t i = 1; i < items.size(); ++i) {
+        const TDataRec& r = items[i];
+        const bool point = r.EntityType == 7 || r.EntityType == 8 || r.EntityType == 17 || r.EntityType == 32;
+        const QStringList depths = columnTexts(r.PageIndex, 0);
+        const QStringList values = columnTexts(r.PageIndex, r.ColIndex);
+        if (point) {
+            x.AddPageData(depths, nullptr, values, o.closest);
+        } else {
+            const QStringList bases = columnTexts(r.PageIndex, 1);
+            x.AddPageData(depths, &bases, values, o.closest);
+        }
+    }
+    if (!x.WriteCurvesAndData(items))
+        return false;
+    return x.CloseFile();
+}

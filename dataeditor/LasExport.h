@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One exportable column of the editor's pages.
@@ -116,3 +117,39 @@ QString MnemonicLine(const QStringList& fields);
 QStringList SplitMnemonicLine(const QString& line);
 bool SaveMnemonicFile(const QString& fileName, const QList<QStringList>& rows, QString* error = nullptr);
 bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString* error = nullptr);
+
+// What the editor's pages offer to the export: per page its index, entity
+// type, entity names and column titles.
+struct TLasPageInfo {
+    int pageIndex = 0;
+    int type = 0;
+    QStringList entityNames;
+    QStringList titles;
+};
+// The export list: curve, bar-graph, pattern-percent, multi-curve,
+// interval-data, scale-bar and tadpole columns (types 7, 8, 9, 12, 17, 18,
+// 32) of pages that carry entity names.
+std::vector<TDataRec> BuildLasExportList(const QList<TLasPageInfo>& pages);
+
+struct TLasExportOptions {
+    QString fileName;
+    QString depthUnits = QStringLiteral("FT");
+    double start = 0;
+    double stop = 0;
+    double step = 1;
+    QString nullText = QStringLiteral("-999.25");
+    int depthDecimals = 2;
+    int valueDecimals = 2;
+    bool positiveDepth = false;
+    bool crlf = true;
+    bool closest = true;
+    bool fixedWidths = false;
+    int defaultWidth = 10;
+    QList<QStringList> wellRows; // mnemonic, data, description
+};
+// Writes the selected items (their CurveLine and ColumnWidth set by the
+// caller) as one LAS file: a depth item goes first, then every item's column
+// resampled onto the grid. columnTexts(page, column) gives the texts of a
+// page column from row 1 on. False with the message shown on failure.
+bool ExportLas(const TLasExportOptions& options, std::vector<TDataRec> items,
+               const std::function<QStringList(int page, int column)>& columnTexts);
