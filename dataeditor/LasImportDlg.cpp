@@ -401,6 +401,8 @@ void TLASImportDlg::FillCurveGrid()
         setCellText(CurveGrd, i, ccMax, QString());
     }
     CurveGrd->resizeColumnsToContents();
+    for (int c : {ccMin, ccMax})
+        CurveGrd->setColumnWidth(c, std::max(CurveGrd->columnWidth(c), 90));
     if (count > 1)
         CurveGrd->setCurrentCell(1, ccSelect);
 }
@@ -432,6 +434,7 @@ void TLASImportDlg::MinMaxBtnClick()
         setCellText(CurveGrd, r, ccMin, plat::UserLocale::current().format(mm[size_t(r)].min));
         setCellText(CurveGrd, r, ccMax, plat::UserLocale::current().format(mm[size_t(r)].max));
     }
+    CurveGrd->resizeColumnToContents(ccMin);
 }
 
 void TLASImportDlg::ReportBtnClick()

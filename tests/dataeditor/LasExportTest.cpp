@@ -8,6 +8,8 @@
 #include "dataeditor/LasExport.h"
 #include "dataeditor/LasImport.h"
 #include "dataeditor/LasReader.h"
+#include "design/DesignList.h"
+#include "design/DesignTypes.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
@@ -310,4 +312,33 @@ TEST(LasImport, DataColumnsConvertNullsAndEditTexts)
     EXPECT_EQ(edits[0].text, "COMPANY");
     EXPECT_EQ(edits[1].name, "UWI");
     EXPECT_EQ(edits[1].text, "");
+}
+
+TEST(LasImport, NewDesignFileHoldsScaleBarCurvesAndLegends)
+{
+    QTemporaryDir dir;
+    TLDFArray cols(2);
+    cols[0].Name = "GR";
+    cols[0].Title2 = "GAMMA";
+    cols[0].MinValue = 0;
+    cols[0].MaxValue = 150;
+    cols[0].Width = 2;
+    cols[1].Name = "RT";
+    cols[1].Title2 = "RES";
+    cols[1].Logarithmic = true;
+    cols[1].MinValue = 0.2;
+    cols[1].MaxValue = 2000;
+    cols[1].Width = 2;
+    const QString file = dir.filePath("new.ldfx");
+    ASSERT_TRUE(WriteLasDesignFile(file, cols, 1, 1670, 1660));
+    std::vector<TDataEntity> entities;
+    GetDesignDataEntities(file, entities);
+    QStringList curves;
+    for (const auto& e : entities)
+        if (e.second == etCurve)
+            curves << e.first;
+    EXPECT_EQ(curves, (QStringList{"GR", "RT"}));
+    auto list = LoadDesignList(file);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 5); // scale bar, two curves, two legends
 }
