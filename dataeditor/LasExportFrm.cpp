@@ -1,5 +1,6 @@
 #include "dataeditor/LasExportFrm.h"
 
+#include "dataeditor/ui/WizardParts.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -27,22 +28,6 @@
 namespace {
 
 enum { cgSelect = 0, cgName, cgUnits, cgApi, cgDescription, cgWidth };
-
-QString cell(const QTableWidget* g, int r, int c)
-{
-    const QTableWidgetItem* it = g->item(r, c);
-    return it ? it->text() : QString();
-}
-
-void setCell(QTableWidget* g, int r, int c, const QString& t)
-{
-    QTableWidgetItem* it = g->item(r, c);
-    if (!it) {
-        it = new QTableWidgetItem;
-        g->setItem(r, c, it);
-    }
-    it->setText(t);
-}
 
 const char* const kWellRows[][2] = {
     {"COMP", "COMPANY NAME"}, {"WELL", "WELL NAME"},       {"FLD", "FIELD NAME"},      {"LOC", "LOCATION / LEASE"},
@@ -149,11 +134,8 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         CurveGrd->horizontalHeader()->setStretchLastSection(true);
         CurveGrd->verticalHeader()->setDefaultSectionSize(20);
         for (int r = 0; r < int(m_items.size()); ++r) {
-            auto* sel = new QTableWidgetItem;
-            sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            sel->setCheckState(m_items[size_t(r)].Selected ? Qt::Checked : Qt::Unchecked);
-            CurveGrd->setItem(r, cgSelect, sel);
-            setCell(CurveGrd, r, cgName, m_items[size_t(r)].ColumnName);
+            CurveGrd->setItem(r, cgSelect, NewCheckCell(m_items[size_t(r)].Selected));
+            SetTableCellText(CurveGrd, r, cgName, m_items[size_t(r)].ColumnName);
         }
         v->addWidget(CurveGrd, 1);
         auto* h = new QHBoxLayout;
@@ -181,8 +163,8 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         WellInfoGrd->horizontalHeader()->setStretchLastSection(true);
         WellInfoGrd->verticalHeader()->setDefaultSectionSize(20);
         for (int r = 0; r < int(std::size(kWellRows)); ++r) {
-            setCell(WellInfoGrd, r, 0, QString::fromLatin1(kWellRows[r][0]));
-            setCell(WellInfoGrd, r, 2, QString::fromLatin1(kWellRows[r][1]));
+            SetTableCellText(WellInfoGrd, r, 0, QString::fromLatin1(kWellRows[r][0]));
+            SetTableCellText(WellInfoGrd, r, 2, QString::fromLatin1(kWellRows[r][1]));
         }
         v->addWidget(WellInfoGrd, 1);
         auto* h = new QHBoxLayout;
@@ -217,23 +199,14 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
                 WellInfoGrd->setRowCount(WellInfoGrd->rowCount() + 10);
             for (int r = 0; r < WellInfoGrd->rowCount(); ++r)
                 for (int c = 0; c < 3; ++c)
-                    setCell(WellInfoGrd, r, c, r < rows.size() ? rows[r].value(c) : QString());
+                    SetTableCellText(WellInfoGrd, r, c, r < rows.size() ? rows[r].value(c) : QString());
         });
         m_pages->addWidget(page);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_back = new QPushButton(QStringLiteral("&Back"));
-    m_next = new QPushButton(QStringLiteral("&Next"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    AddWizardButtons(this, root, m_back, m_next);
     connect(m_back, &QPushButton::clicked, this, [this] { ShowPage(CurrentPage() - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 480);
     LoadExportSettings();
     ShowPage(0);
@@ -279,14 +252,14 @@ void TLASExportFrm::DepthUnitsClick()
 {
     OtherUnitsEd->setEnabled(OtherUnitsRb->isChecked());
     if (CurveGrd && CurveGrd->rowCount() > 0)
-        setCell(CurveGrd, 0, cgUnits, depthUnits());
+        SetTableCellText(CurveGrd, 0, cgUnits, depthUnits());
 }
 
 QList<QStringList> TLASExportFrm::wellRows() const
 {
     QList<QStringList> rows;
     for (int r = 0; r < WellInfoGrd->rowCount(); ++r)
-        rows << QStringList{cell(WellInfoGrd, r, 0), cell(WellInfoGrd, r, 1), cell(WellInfoGrd, r, 2)};
+        rows << QStringList{TableCellText(WellInfoGrd, r, 0), TableCellText(WellInfoGrd, r, 1), TableCellText(WellInfoGrd, r, 2)};
     return rows;
 }
 
@@ -335,10 +308,10 @@ void TLASExportFrm::OKBtnClick()
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {
         TDataRec& item = m_items[size_t(r)];
         item.Selected = CurveGrd->item(r, cgSelect)->checkState() == Qt::Checked;
-        item.CurveLine = TLASExport::FormatHeaderLine(cell(CurveGrd, r, cgName), cell(CurveGrd, r, cgUnits),
-                                                      cell(CurveGrd, r, cgApi), cell(CurveGrd, r, cgDescription));
+        item.CurveLine = TLASExport::FormatHeaderLine(TableCellText(CurveGrd, r, cgName), TableCellText(CurveGrd, r, cgUnits),
+                                                      TableCellText(CurveGrd, r, cgApi), TableCellText(CurveGrd, r, cgDescription));
         bool ok = false;
-        const int width = cell(CurveGrd, r, cgWidth).trimmed().toInt(&ok);
+        const int width = TableCellText(CurveGrd, r, cgWidth).trimmed().toInt(&ok);
         item.ColumnWidth = ok && width > 0 ? width : -1;
     }
     TLasExportOptions o;

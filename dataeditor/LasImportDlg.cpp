@@ -3,6 +3,7 @@
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/LasReader.h"
 #include "design/DesignGlobals.h"
+#include "dataeditor/ui/WizardParts.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -38,30 +39,6 @@ namespace {
 
 enum CurveCol { ccSelect = 0, ccName, ccUnits, ccApi, ccDescription, ccMin, ccMax };
 enum DesignCol { dcName = 0, dcMin, dcMax, dcLog, dcTitle2, dcWidth };
-
-QString cellText(const QTableWidget* g, int row, int col)
-{
-    const QTableWidgetItem* it = g->item(row, col);
-    return it ? it->text() : QString();
-}
-
-void setCellText(QTableWidget* g, int row, int col, const QString& text)
-{
-    QTableWidgetItem* it = g->item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        g->setItem(row, col, it);
-    }
-    it->setText(text);
-}
-
-QTableWidgetItem* checkItem(bool checked)
-{
-    auto* it = new QTableWidgetItem;
-    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return it;
-}
 
 bool yesNo(const QString& text)
 {
@@ -277,19 +254,9 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         connect(CreateLDFCb, &QCheckBox::clicked, this, [this] { CreateLDFCbClick(); });
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_back = new QPushButton(QStringLiteral("&Back"));
-    m_next = new QPushButton(QStringLiteral("&Next"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
-    m_next->setDefault(true);
+    AddWizardButtons(this, root, m_back, m_next);
     connect(m_back, &QPushButton::clicked, this, [this] { ShowPage(std::max(0, CurrentPage() - 1)); });
     connect(m_next, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(760, 520);
     LoadSettings();
@@ -393,12 +360,12 @@ void TLASImportDlg::FillCurveGrid()
     CurveGrd->clearContents();
     CurveGrd->setRowCount(count);
     for (int i = 0; i < count; ++i) {
-        CurveGrd->setItem(i, ccSelect, checkItem(i == 0));
-        setCellText(CurveGrd, i, ccName, names[i]);
+        CurveGrd->setItem(i, ccSelect, NewCheckCell(i == 0));
+        SetTableCellText(CurveGrd, i, ccName, names[i]);
         for (int k = 1; k < 4; ++k)
-            setCellText(CurveGrd, i, ccName + k, m_curves[4 * i + k]);
-        setCellText(CurveGrd, i, ccMin, QString());
-        setCellText(CurveGrd, i, ccMax, QString());
+            SetTableCellText(CurveGrd, i, ccName + k, m_curves[4 * i + k]);
+        SetTableCellText(CurveGrd, i, ccMin, QString());
+        SetTableCellText(CurveGrd, i, ccMax, QString());
     }
     CurveGrd->resizeColumnsToContents();
     for (int c : {ccMin, ccMax})
@@ -431,8 +398,8 @@ void TLASImportDlg::MinMaxBtnClick()
     if (!ok)
         return;
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < mm.size(); ++r) {
-        setCellText(CurveGrd, r, ccMin, plat::UserLocale::current().format(mm[size_t(r)].min));
-        setCellText(CurveGrd, r, ccMax, plat::UserLocale::current().format(mm[size_t(r)].max));
+        SetTableCellText(CurveGrd, r, ccMin, plat::UserLocale::current().format(mm[size_t(r)].min));
+        SetTableCellText(CurveGrd, r, ccMax, plat::UserLocale::current().format(mm[size_t(r)].max));
     }
     CurveGrd->resizeColumnToContents(ccMin);
 }
@@ -449,8 +416,8 @@ void TLASImportDlg::ReportBtnClick()
     const QString dash = QStringLiteral("------");
     row(dash, dash, dash, dash);
     for (int r = 0; r < CurveGrd->rowCount(); ++r)
-        row(cellText(CurveGrd, r, ccName), cellText(CurveGrd, r, ccUnits), cellText(CurveGrd, r, ccMin),
-            cellText(CurveGrd, r, ccMax));
+        row(TableCellText(CurveGrd, r, ccName), TableCellText(CurveGrd, r, ccUnits), TableCellText(CurveGrd, r, ccMin),
+            TableCellText(CurveGrd, r, ccMax));
     // The report goes to the System folder, never the current folder.
     const QString file = gSystemFolder + QStringLiteral("untitled.txt");
     QString error;
@@ -474,16 +441,16 @@ int TLASImportDlg::BuildCurveSelection()
         if (!sel)
             continue;
         ++count;
-        m_selectedNames << cellText(CurveGrd, r, ccName);
+        m_selectedNames << TableCellText(CurveGrd, r, ccName);
         if (r == 0)
             continue;
         const int d = LDFGrd->rowCount();
         LDFGrd->insertRow(d);
-        setCellText(LDFGrd, d, dcName, cellText(CurveGrd, r, ccName));
-        setCellText(LDFGrd, d, dcTitle2, cellText(CurveGrd, r, ccName));
-        setCellText(LDFGrd, d, dcMin, cellText(CurveGrd, r, ccMin));
-        setCellText(LDFGrd, d, dcMax, cellText(CurveGrd, r, ccMax));
-        LDFGrd->setItem(d, dcLog, checkItem(false));
+        SetTableCellText(LDFGrd, d, dcName, TableCellText(CurveGrd, r, ccName));
+        SetTableCellText(LDFGrd, d, dcTitle2, TableCellText(CurveGrd, r, ccName));
+        SetTableCellText(LDFGrd, d, dcMin, TableCellText(CurveGrd, r, ccMin));
+        SetTableCellText(LDFGrd, d, dcMax, TableCellText(CurveGrd, r, ccMax));
+        LDFGrd->setItem(d, dcLog, NewCheckCell(false));
     }
     if (count < 2)
         return 0;
@@ -499,16 +466,16 @@ bool TLASImportDlg::BuildDesignColumns()
     const double unitFactor = UnitFactor();
     for (int r = 0; r < LDFGrd->rowCount(); ++r) {
         TLDFRec rec;
-        rec.Name = cellText(LDFGrd, r, dcName);
+        rec.Name = TableCellText(LDFGrd, r, dcName);
         bool ok1 = false, ok2 = false, ok3 = false;
         rec.MinValue = 0;
-        ok1 = TryTextToFloat(cellText(LDFGrd, r, dcMin), rec.MinValue);
-        ok2 = TryTextToFloat(cellText(LDFGrd, r, dcMax), rec.MaxValue);
+        ok1 = TryTextToFloat(TableCellText(LDFGrd, r, dcMin), rec.MinValue);
+        ok2 = TryTextToFloat(TableCellText(LDFGrd, r, dcMax), rec.MaxValue);
         const QTableWidgetItem* log = LDFGrd->item(r, dcLog);
         rec.Logarithmic = log && log->checkState() == Qt::Checked;
-        rec.Title2 = NoHeaderRb->isChecked() ? QString() : cellText(LDFGrd, r, dcTitle2);
+        rec.Title2 = NoHeaderRb->isChecked() ? QString() : TableCellText(LDFGrd, r, dcTitle2);
         double width = 0;
-        ok3 = TryTextToFloat(cellText(LDFGrd, r, dcWidth), width) && width > 0;
+        ok3 = TryTextToFloat(TableCellText(LDFGrd, r, dcWidth), width) && width > 0;
         rec.Width = width * unitFactor;
         const int badCol = !ok1 ? dcMin : !ok2 ? dcMax : !ok3 ? dcWidth : -1;
         if (badCol >= 0) {
@@ -539,7 +506,7 @@ void TLASImportDlg::CreateLDFCbClick()
     EnableGroupBoxAndChildren(LDFGrp, CreateLDFCb->isChecked());
     LDFGrp->setEnabled(CreateLDFCb->isChecked());
     if (CreateLDFCb->isChecked() && CurrentPage() == 3 && LDFGrd->rowCount() > 0
-        && cellText(LDFGrd, 0, dcMin).isEmpty()
+        && TableCellText(LDFGrd, 0, dcMin).isEmpty()
         && yesNo(QStringLiteral("No Min/Max values have been set.\r\n\r\nDo you want to return to the data summary page?")))
         ShowPage(1);
 }
@@ -568,7 +535,7 @@ void TLASImportDlg::OKBtnClick()
             CustomEd->setFocus();
             return;
         }
-        if (CreateLDFCb->isChecked() && CurveGrd->rowCount() > 0 && cellText(CurveGrd, 0, ccMin).isEmpty()
+        if (CreateLDFCb->isChecked() && CurveGrd->rowCount() > 0 && TableCellText(CurveGrd, 0, ccMin).isEmpty()
             && yesNo(QStringLiteral("No minimum or maximum values have been found for this LAS file.\r\n\r\n"
                                     "Go to the data selection page to find them?"))) {
             ShowPage(1);
@@ -583,7 +550,7 @@ void TLASImportDlg::OKBtnClick()
         ShowPage(3);
         const QString width = FormatUserFixed(DefaultDesignWidth(count, UnitFactor()), 1);
         for (int r = 0; r < LDFGrd->rowCount(); ++r)
-            setCellText(LDFGrd, r, dcWidth, width);
+            SetTableCellText(LDFGrd, r, dcWidth, width);
         return;
     }
     // Page 3.
@@ -598,7 +565,7 @@ void TLASImportDlg::OKBtnClick()
         QList<QStringList> ranges;
         std::vector<bool> logs;
         for (int r = 0; r < LDFGrd->rowCount(); ++r) {
-            ranges << QStringList{cellText(LDFGrd, r, dcMin), cellText(LDFGrd, r, dcMax)};
+            ranges << QStringList{TableCellText(LDFGrd, r, dcMin), TableCellText(LDFGrd, r, dcMax)};
             const QTableWidgetItem* log = LDFGrd->item(r, dcLog);
             logs.push_back(log && log->checkState() == Qt::Checked);
         }
