@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -75,6 +76,7 @@ bool TLASReader::openFile(QString* error)
         m_end = m_data + m_bytes.size();
     }
     m_pos = m_data;
+    m_nextLf = nullptr;
     if (m_end - m_pos >= 3 && static_cast<unsigned char>(m_pos[0]) == 0xEF
         && static_cast<unsigned char>(m_pos[1]) == 0xBB && static_cast<unsigned char>(m_pos[2]) == 0xBF) {
         m_pos += 3;
@@ -96,7 +98,7 @@ void TLASReader::closeFile()
     m_file = nullptr;
     m_map = nullptr;
     m_bytes.clear();
-    m_data = m_pos = m_end = nullptr;
+    m_data = m_pos = m_end = m_nextLf = nullptr;
 }
 
 bool TLASReader::nextSpan(Span& line)
@@ -104,10 +106,17 @@ bool TLASReader::nextSpan(Span& line)
     for (;;) {
         if (m_pos >= m_end)
             return false;
-        const char* p = m_pos;
+        // The line ends at the first LF or CR (both searched with memchr).
         const char* end = m_end;
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
+        // The next LF is remembered, so a file of lone CRs is not searched
+        // to its end for every line.
+        if (!m_nextLf || m_nextLf < m_pos) {
+            const void* lf = std::memchr(m_pos, '\n', size_t(end - m_pos));
+            m_nextLf = lf ? static_cast<const char*>(lf) : end;
+        }
+        const char* p = m_nextLf;
+        if (const void* cr = std::memchr(m_pos, '\r', size_t(p - m_pos)))
+            p = static_cast<const char*>(cr);
         const char* b = m_pos;
         const char* e = p;
         if (p < end) {

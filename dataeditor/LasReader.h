@@ -149,6 +149,7 @@ private:
     const char* m_data = nullptr;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
+    const char* m_nextLf = nullptr; // the next LF at or after m_pos (or m_end)
     uchar* m_map = nullptr;
     class QFile* m_file = nullptr;
     bool m_utf8 = false;
