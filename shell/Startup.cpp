@@ -125,9 +125,8 @@ bool ReadDesignerVisible()
 bool RunStartupRoutine(const QStringList& arguments)
 {
     gApplicationTitle = gProductFolderName;
-    // Message boxes and windows without a caption of their own show it.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(gApplicationTitle);
+    // Message boxes without a caption of their own show it.
+    SetApplicationTitle(gApplicationTitle);
     gProgramArguments = arguments;
     gHasParameters = !arguments.isEmpty();
 

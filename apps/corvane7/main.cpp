@@ -2,6 +2,7 @@
 // and the message loop until the main window closes.
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     // services. The keyword picker window is created here, hidden, once the
     // data editor is part of the program.
     int rc = 0;
+    RegisterDataEditorForms();
     {
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;
