@@ -1,6 +1,7 @@
 #include "dataeditor/ColumnToolsDlg.h"
 
 #include "dataeditor/ColumnTools.h"
+#include "dataeditor/ui/ModalRun.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -314,13 +315,13 @@ void TFillDepthFrm::tryAccept()
 bool ExecuteColumnMath(QList<QStringList>& columns, int currentCol, bool withConstant, QWidget* parent)
 {
     TMathFrm dlg(columns, currentCol, withConstant, parent);
-    return dlg.exec() == QDialog::Accepted && dlg.Apply(columns);
+    return RunModalDialog(dlg) == QDialog::Accepted && dlg.Apply(columns);
 }
 
 bool ExecuteFilter(QList<QStringList>& columns, int currentCol, QWidget* parent)
 {
     TFilterDlg dlg(columns, currentCol, parent);
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     dlg.Apply(columns);
     return true;
@@ -329,20 +330,20 @@ bool ExecuteFilter(QList<QStringList>& columns, int currentCol, QWidget* parent)
 bool ExecuteSmooth(QList<QStringList>& columns, int currentCol, QWidget* parent)
 {
     TSmoothFrm dlg(columns, currentCol, parent);
-    return dlg.exec() == QDialog::Accepted && dlg.Apply(columns);
+    return RunModalDialog(dlg) == QDialog::Accepted && dlg.Apply(columns);
 }
 
 bool ExecuteResample(QList<QStringList>& columns, bool intervalPage, QWidget* parent)
 {
     TResampleFrm dlg(columns, parent);
-    return dlg.exec() == QDialog::Accepted && dlg.Apply(columns, intervalPage);
+    return RunModalDialog(dlg) == QDialog::Accepted && dlg.Apply(columns, intervalPage);
 }
 
 bool ExecuteFillDialog(double& start, double& end, double& interval, const QString& kindWord, int& decimals,
                        QWidget* parent)
 {
     TFillDepthFrm dlg(start, end, kindWord, parent);
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     start = dlg.StartValue();
     end = dlg.EndValue();

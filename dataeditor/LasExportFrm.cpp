@@ -1,6 +1,7 @@
 #include "dataeditor/LasExportFrm.h"
 
 #include "dataeditor/ui/WizardParts.h"
+#include "dataeditor/ui/ModalRun.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -337,5 +338,5 @@ bool RunLASExportDialog(QWidget* owner, const QString& startText, const QString&
                         std::vector<TDataRec>& items, std::function<QStringList(int page, int column)> columnTexts)
 {
     TLASExportFrm dlg(startText, stopText, items, std::move(columnTexts), owner);
-    return dlg.exec() == QDialog::Accepted;
+    return RunModalDialog(dlg) == QDialog::Accepted;
 }

@@ -4,6 +4,7 @@
 #include "dataeditor/LasReader.h"
 #include "design/DesignGlobals.h"
 #include "dataeditor/ui/WizardParts.h"
+#include "dataeditor/ui/ModalRun.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -606,7 +607,7 @@ bool RunLASImportDialog(QWidget* owner, TLASReader& reader, QStringList& wellLis
                         int& headerMode, QString& designFileName, TLDFArray& columns, QStringList& selectedNames)
 {
     TLASImportDlg dlg(reader, wellList, paramList, owner);
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     headerMode = dlg.HeaderMode();
     designFileName = dlg.DesignFileName();

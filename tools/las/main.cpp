@@ -10,13 +10,24 @@
 //     first <values>                                (blank-separated)
 //     last <values>
 //
+//   corvane_las FILE --dat OUT.dat
+//     writes what the data editor's LAS import would put into a new data
+//     file: every curve on one Multi-Curve page, and the SETUP depths, well
+//     information and parameters as the "LAS IMPORT" settings of the user's
+//     settings file ask.
+//
 // Numbers are printed in their shortest round-trip form. Every curve is read.
 // Questions of the reader are answered No; when the reader refuses the file
 // the message goes to standard error and the exit status is 1.
 
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/LasDocumentImport.h"
 #include "dataeditor/LasReader.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <charconv>
 #include <cstdio>
@@ -47,14 +58,28 @@ std::string joinValues(const double* values, size_t count)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CORVANE_UNATTENDED", "1");
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: corvane_las FILE\n");
+    const bool dat = args.size() == 4 && args[2] == QLatin1String("--dat");
+    if (args.size() != 2 && !dat) {
+        std::fprintf(stderr, "usage: corvane_las FILE [--dat OUT.dat]\n");
         return 2;
     }
     const QString file = args[1];
+    if (dat) {
+        InitProgramFolders();
+        OpenSettingsFile();
+        LoadSettings();
+        TDataDocument doc;
+        if (!ImportLasFile(doc, file) || !WriteDataFile(doc, args[3], true)) {
+            std::fprintf(stderr, "%s: nothing written to %s\n", qPrintable(file), qPrintable(args[3]));
+            return 1;
+        }
+        return 0;
+    }
 
     TLASReader reader;
     QString version;
