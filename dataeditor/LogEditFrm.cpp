@@ -2,7 +2,8 @@
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/LasEditorCommands.h"
 
-#include "compiledlog/StyledLines.h"
+#include "compiledlog/LineTypeDialog.h"
+#include "foundation/StyledLines.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiler/BinaryData.h"
