@@ -4,6 +4,7 @@
 #include "dataeditor/LasReader.h"
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
+#include "design/EntityFactory.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
@@ -103,21 +104,20 @@ int FindInvalidRange(const QList<QStringList>& minMaxTexts, const std::vector<bo
     return -1;
 }
 
-// CreateEntity takes the larger value (a curve's maximum, its right edge)
+// CreateLasEntity takes the larger value (a curve's maximum, its right edge)
 // first.
-void AddLasDesignEntities(TBaseList& list, TldController* controller, const TLDFArray& columns, int headerMode,
-                          double start, double stop)
+void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop)
 {
-    list.CreateEntity(etScaleBar, QString(), controller, QString(), false, stop, start, 0, 0, 0.5);
+    CreateLasEntity(target, etScaleBar, QString(), QString(), false, stop, start, 0, 0, 0.5);
     double x = 0.5 + 6 * 0.125;
     for (const TLDFRec& c : columns) {
-        if (list.CreateEntity(etCurve, c.Name, controller, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width,
-                              0.125, x)) {
+        if (CreateLasEntity(target, etCurve, c.Name, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125,
+                            x)) {
             if (headerMode == 1)
-                list.CreateEntity(etHeaderLegend, c.Name, controller, c.Title2, c.Logarithmic, c.MaxValue, c.MinValue,
-                                  c.Width, 0.125, x);
+                CreateLasEntity(target, etHeaderLegend, c.Name, c.Title2, c.Logarithmic, c.MaxValue, c.MinValue,
+                                c.Width, 0.125, x);
             else if (headerMode == 2 && !c.Title2.isEmpty())
-                list.CreateEntity(etStaticText, c.Title2, controller, QString(), false, 0, 0, 0, 0.125, x);
+                CreateLasEntity(target, etStaticText, c.Title2, QString(), false, 0, 0, 0, 0.125, x);
         }
         x += c.Width + 0.125;
     }
@@ -126,7 +126,7 @@ void AddLasDesignEntities(TBaseList& list, TldController* controller, const TLDF
 bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int headerMode, double start, double stop)
 {
     TBaseList list(true);
-    AddLasDesignEntities(list, nullptr, columns, headerMode, start, stop);
+    AddLasDesignEntities(list, columns, headerMode, start, stop);
     TXLDFHeader header;
     QString error;
     if (!SaveDesignDocument(fileName, BuildDesignDocument(header, list), &error)) {

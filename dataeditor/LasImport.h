@@ -54,15 +54,13 @@ double DefaultDesignWidth(int selectedCount, double unitFactor);
 // 1e-7, or not above 0 on a logarithmic row; -1 when all are good.
 int FindInvalidRange(const QList<QStringList>& minMaxTexts, const std::vector<bool>& logarithmic);
 
-class TBaseList;
-class TldController;
+class TEntityTarget;
 // Appends the new design's entities: a scale bar at 0.5 inch over Stop to
 // Start, then per design column a curve at top 0.125 inch from x = 1.25
 // inches with, by header mode (0 omit, 1 legend, 2 static text), a legend or
 // a caption above it; x grows by the column's width + 0.125. A curve that
 // cannot be made is skipped with its legend or caption.
-void AddLasDesignEntities(TBaseList& list, TldController* controller, const TLDFArray& columns, int headerMode,
-                          double start, double stop);
+void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop);
 // Writes such a design as a new design file (the designer being closed).
 // False with the message shown when it cannot be written.
 bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int headerMode, double start, double stop);
