@@ -23,6 +23,7 @@
 #include "dataeditor/LasEditorCommands.h"
 #include "dataeditor/LasExportFrm.h"
 #include "dataeditor/LasImportDlg.h"
+#include "LasTestSupport.h"
 #include "dataeditor/LasReader.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/ui/ModalRun.h"
@@ -172,14 +173,10 @@ TEST_F(LasEditor, ImportedPageExportsBackToTheSameValues)
     SetDialogRunner({});
 
     TLASReader r;
-    QString version;
-    QStringList curves, params, well;
-    double start = 0, stop = 0;
-    int unit = 0;
-    bool wrap = false;
-    ASSERT_TRUE(r.ReadHeader(out, version, curves, params, well, stop, start, unit, wrap));
-    EXPECT_EQ(start, 100);
-    EXPECT_EQ(stop, 101);
+    const LasHeader h = ReadLasHeader(r, out);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.start, 100);
+    EXPECT_EQ(h.stop, 101);
     EXPECT_EQ(r.Step, 0.5);
     ASSERT_EQ(r.CurveCount(), 3);
     r.CurveSelection = {1, 1, 1};
@@ -290,8 +287,9 @@ TEST(CorvaneLas, PublishedFiles)
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines.filter(QRegularExpression("^curve ")).size(), e.curves);
         EXPECT_TRUE(lines.contains(e.records));
-        if (e.first)
+        if (e.first) {
             EXPECT_TRUE(lines.contains(e.first));
+        }
     }
     QProcess p;
     p.start(tool, {data + "/v3.0-sample_3.0.las"});

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "dataeditor/LasExportFrm.h"
+#include "LasTestSupport.h"
 #include "dataeditor/LasReader.h"
 #include "foundation/Settings.h"
 #include "support/RecordingResponder.h"
@@ -73,19 +74,15 @@ TEST(LasExportFrm, WritesTheSelectedCurvesOntoTheDepthGrid)
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << (responder.messages.empty() ? "" : responder.messages.back().text.toStdString());
 
     TLASReader r;
-    QString version;
-    QStringList curves, params, well;
-    double start = 0, stop = 0;
-    int unit = 0;
-    bool wrap = false;
-    ASSERT_TRUE(r.ReadHeader(out, version, curves, params, well, stop, start, unit, wrap));
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(stop, 20);
+    const LasHeader h = ReadLasHeader(r, out);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.start, 0);
+    EXPECT_EQ(h.stop, 20);
     EXPECT_EQ(r.Step, 5);
-    EXPECT_EQ(unit, lduMetres);
+    EXPECT_EQ(h.depthUnit, lduMetres);
     ASSERT_EQ(r.CurveCount(), 3);
-    EXPECT_EQ(curves[4], "GAMMA");
-    EXPECT_TRUE(well.contains("WELL.       A-1                          :WELL NAME"));
+    EXPECT_EQ(h.curves[4], "GAMMA");
+    EXPECT_TRUE(h.well.contains("WELL.       A-1                          :WELL NAME"));
     r.CurveSelection = {1, 1, 1};
     std::vector<double> v;
     ASSERT_EQ(r.ReadData(v), 5);

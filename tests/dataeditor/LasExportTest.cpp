@@ -7,6 +7,7 @@
 
 #include "dataeditor/LasExport.h"
 #include "dataeditor/LasImport.h"
+#include "LasTestSupport.h"
 #include "dataeditor/LasReader.h"
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
@@ -224,12 +225,8 @@ TEST(LasExport, RoundTripThroughTheReader)
         f.close();
 
         TLASReader r;
-        QString version;
-        QStringList curves, params, well;
-        double start = 0, stop = 0;
-        int unit = 0;
-        bool wrap = false;
-        ASSERT_TRUE(r.ReadHeader(in, version, curves, params, well, stop, start, unit, wrap));
+        const LasHeader h = ReadLasHeader(r, in);
+        ASSERT_TRUE(h.ok);
         r.CurveSelection = {1, 1, 1};
         std::vector<double> values;
         const auto records = r.ReadData(values);
@@ -243,7 +240,7 @@ TEST(LasExport, RoundTripThroughTheReader)
 
         // Export at the file's own step.
         TLASExport x(out, 4, 2);
-        ASSERT_TRUE(x.SetDepthGrid("-999.25", true, 3, "M", r.Step, stop, start));
+        ASSERT_TRUE(x.SetDepthGrid("-999.25", true, 3, "M", r.Step, h.stop, h.start));
         const QStringList depth = page[0].mid(1);
         x.AddPageData(depth, nullptr, page[1].mid(1), true);
         x.AddPageData(depth, nullptr, page[2].mid(1), true);
@@ -257,11 +254,12 @@ TEST(LasExport, RoundTripThroughTheReader)
         ASSERT_TRUE(x.CloseFile());
 
         TLASReader back;
-        ASSERT_TRUE(back.ReadHeader(out, version, curves, params, well, stop, start, unit, wrap));
-        EXPECT_EQ(version, "2.0");
-        EXPECT_FALSE(wrap);
-        EXPECT_EQ(start, 100);
-        EXPECT_EQ(stop, 101);
+        const LasHeader b = ReadLasHeader(back, out);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(b.version, "2.0");
+        EXPECT_FALSE(b.wrap);
+        EXPECT_EQ(b.start, 100);
+        EXPECT_EQ(b.stop, 101);
         EXPECT_EQ(back.Step, 0.25);
         EXPECT_EQ(back.NullValue, -999.25);
         ASSERT_EQ(back.CurveCount(), 3);

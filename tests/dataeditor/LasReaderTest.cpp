@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "LasTestSupport.h"
 #include "dataeditor/LasReader.h"
 #include "foundation/Settings.h"
 #include "platform/UserLocale.h"
@@ -15,21 +16,9 @@ namespace {
 
 constexpr const char* kLasData = "/work/shared/data/las";
 
-struct Header {
-    bool ok = false;
-    QString version;
-    QStringList curves, parameters, well;
-    double start = 0, stop = 0;
-    int depthUnit = -1;
-    bool wrap = false;
-};
+using Header = LasHeader;
 
-Header readHeader(TLASReader& r, const QString& file)
-{
-    Header h;
-    h.ok = r.ReadHeader(file, h.version, h.curves, h.parameters, h.well, h.stop, h.start, h.depthUnit, h.wrap);
-    return h;
-}
+Header readHeader(TLASReader& r, const QString& file) { return ReadLasHeader(r, file); }
 
 class LasFiles : public ::testing::Test {
 protected:
