@@ -89,7 +89,7 @@ bool TLASExport::SetDepthGrid(const QString& nullText, bool positiveDepth, int c
     if (!(m_step > 1e-7) || !std::isfinite(start) || !std::isfinite(stop) || columnCount < 1)
         return false;
     const double steps = std::fabs(stop - start) / m_step + 1.49;
-    if (!(steps < double(kMaxRows)))
+    if (!(steps < double(kMaxRows)) || !(steps * columnCount < double(kMaxCells)))
         return false;
     m_rows = int(plat::RoundHalfEven64(steps));
     m_columns = columnCount;

@@ -42,10 +42,11 @@ public:
     TLASExport(const QString& fileName, int valueDecimals, int depthDecimals);
 
     // Builds the depth grid. False (and no grid) when the step is not above
-    // 1e-7 or the grid would hold more than kMaxRows rows.
+    // 1e-7 or the grid would hold more than kMaxRows rows or kMaxCells values.
     bool SetDepthGrid(const QString& nullText, bool positiveDepth, int columnCount, const QString& depthUnits,
                       double step, double stop, double start);
     static constexpr std::int64_t kMaxRows = 50'000'000;
+    static constexpr std::int64_t kMaxCells = 100'000'000;
 
     // Resamples one column onto the next free grid column. interval is true
     // for rows of top, base and value; closest chooses closest point over

@@ -75,8 +75,10 @@ TEST(LasExport, DepthGridRowsAndWellSection)
     x.WriteVersionSection(false);
     x.WriteWellSection({});
     EXPECT_TRUE(x.Text().contains("STOP.M      120.00                       :STOP DEPTH\n"));
-    // A step of 0 builds no grid.
+    // A step of 0 builds no grid, nor does a grid too large to hold.
     EXPECT_FALSE(x.SetDepthGrid("-999.25", true, 1, "M", 0, 100, 0));
+    EXPECT_FALSE(x.SetDepthGrid("-999.25", true, 20, "M", 1e-6, 1e6, 0));
+    EXPECT_FALSE(x.SetDepthGrid("-999.25", true, 20, "M", 0.001, 1e4, 0));
 }
 
 TEST(LasExport, FormatHeaderLineAndPadToWidth)
