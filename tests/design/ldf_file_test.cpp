@@ -586,91 +586,97 @@ TEST_F(LdfFile, HeaderWriteKeepsTheFilesOwnRecordCount)
 
 TEST_F(LdfFile, EditionDefaults)
 {
-    auto load = [&](int edition, int type) -> std::unique_ptr<TBaseList> {
-        for (const TypeRow& row : Rows())
-            if (row.type == type) {
-                const QString p = WriteFile(dir, QStringLiteral("d%1_%2.ldf").arg(edition).arg(type),
-                                            LdfFileBytes(edition, {MakeRecord(row)}));
-                return LoadDesignList(p);
-            }
-        return nullptr;
+    const int p = plat::Screen::pixelsPerInch();
+    // The vertical line of an edition before LDF2005 stands one pixel right
+    // of its record's left edge.
+    const QString oldLine = QString::number((RoundToPixel(1.0 * p) + 1) / double(p), 'g', 15);
+    struct Case {
+        int edition;
+        int type;
+        const char* key; // a child, or child@attribute
+        QString want;
     };
-    QDomDocument doc;
-    {
+    const std::vector<Case> cases = {
         // LDF2001 scale bar: "Scalebar0", angle from the old angle's sign,
         // labels left of the bar for a negative old offset.
-        auto l = load(2001, etScaleBar);
-        ASSERT_TRUE(l);
-        const QDomElement x = Saved(*l->GetEntity(0), doc);
-        EXPECT_EQ(ChildText(x, "ENTNAME"), QStringLiteral("Scalebar0"));
-        EXPECT_EQ(ChildText(x, "ANGLE"), QStringLiteral("90"));
-        EXPECT_EQ(ChildText(x, "LABEL_LOCATION"), QStringLiteral("0"));
-        EXPECT_EQ(ChildText(x, "ADJUST"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(x, "VERTDIP"), QStringLiteral("true"));
-        // The box reaches left of the bar for the labels.
-        auto* bar = l->GetEntity(0);
-        EXPECT_LT(bar->GetContainerRect().left, RoundToPixel(1.5 * plat::Screen::pixelsPerInch()));
+        {2001, etScaleBar, "ENTNAME", QStringLiteral("Scalebar0")},
+        {2001, etScaleBar, "ANGLE", QStringLiteral("90")},
+        {2001, etScaleBar, "LABEL_LOCATION", QStringLiteral("0")},
+        {2001, etScaleBar, "ADJUST", QStringLiteral("false")},
+        {2001, etScaleBar, "VERTDIP", QStringLiteral("true")},
+        {2005, etScaleBar, "ENTNAME", QStringLiteral("Depth")},
+        {2005, etScaleBar, "ANGLE", QStringLiteral("0")},
+        {2005, etScaleBar, "LABEL_LOCATION", QStringLiteral("2")},
+        // Curves: L2R from MIN < MAX (150 > 0) before LDF2004.
+        {2003, etCurve, "L2R", QStringLiteral("false")},
+        {2003, etCurve, "VERTDIP", QStringLiteral("true")},
+        {2003, etCurve, "TRUEDEPTH", QStringLiteral("false")},
+        {2004, etCurve, "L2R", QStringLiteral("true")},
+        {2005, etCurve, "L2R", QStringLiteral("true")},
+        {2005, etCurve, "VERTDIP", QStringLiteral("false")},
+        {2005, etCurve, "TRUEDEPTH", QStringLiteral("true")},
+        {2001, etCurve, "ONTOP", QStringLiteral("false")},
+        {2003, etCurve, "ONTOP", QStringLiteral("true")},
+        {2001, etHistogram, "ONTOP", QStringLiteral("false")},
+        {2003, etHistogram, "ONTOP", QStringLiteral("true")},
+        // Descriptions.
+        {2004, etDescription, "SEPARATOR", QStringLiteral(",")},
+        {2004, etDescription, "PREFIX", QStringLiteral("(")},
+        {2004, etDescription, "POSTFIX", QStringLiteral(")")},
+        {2004, etDescription, "TOP", QStringLiteral("true")},
+        {2005, etDescription, "POSTFIX", QStringLiteral("]")},
+        {2001, etDescription, "TOP", QStringLiteral("false")},
+        {2001, etDescription, "MOVE", QStringLiteral("true")},
+        {2001, etDescription, "DECIMALS", QStringLiteral("2")},
+        // Text columns of LDF2001.
+        {2001, etTextColumn, "ALIGN", QStringLiteral("256")},
+        {2001, etTextColumn, "MARGINS", QStringLiteral("0.05")},
+        // Lithology profiles arrived with LDF2004.
+        {2003, etLithology, "PROFILE", QStringLiteral("false")},
+        {2003, etLithology, "PROFILELEFT2RIGHT", QStringLiteral("false")},
+        {2003, etLithology, "PROFILERIGHTVAL", QStringLiteral("100")},
+        {2004, etLithology, "PROFILE", QStringLiteral("true")},
+        // Raster columns, header symbols and vertical lines before LDF2005.
+        {2004, etRasterColumn, "IMBED", QStringLiteral("false")},
+        {2004, etRasterColumn, "CLIP", QStringLiteral("false")},
+        {2005, etRasterColumn, "IMBED", QStringLiteral("true")},
+        {2004, etHeaderSymbol, "SYMNAME", QString()},
+        {2004, etHeaderSymbol, "SYMBITMAP", QStringLiteral("false")},
+        {2004, etHeaderSymbol, "BACKGROUND@GREEN", QStringLiteral("255")},
+        {2005, etHeaderSymbol, "SYMNAME", QStringLiteral("north")},
+        {2005, etHeaderSymbol, "BACKGROUND@BLUE", QStringLiteral("0")},
+        {2004, etVertLine, "LOCATION@LEFT", oldLine},
+        {2005, etVertLine, "LOCATION@LEFT", QStringLiteral("1.25")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 type %2 %3").arg(c.edition).arg(c.type).arg(QLatin1String(c.key)).toStdString());
+        const TypeRow* row = nullptr;
+        for (const TypeRow& r : Rows())
+            if (r.type == c.type)
+                row = &r;
+        ASSERT_TRUE(row);
+        const QString path = WriteFile(dir, QStringLiteral("d.ldf"), LdfFileBytes(c.edition, {MakeRecord(*row)}));
+        auto list = LoadDesignList(path);
+        ASSERT_TRUE(list);
+        QDomDocument doc;
+        const QDomElement x = Saved(*list->GetEntity(0), doc);
+        const QStringList key = QString::fromLatin1(c.key).split(QLatin1Char('@'));
+        const QString got = key.size() == 2 ? XmlFindChild(x, key[0]).attribute(key[1]) : ChildText(x, c.key);
+        bool numeric = false;
+        const double wantValue = c.want.toDouble(&numeric);
+        if (numeric && key.size() == 2)
+            EXPECT_NEAR(got.toDouble(), wantValue, 1e-6) << got.toStdString(); // stored as a single
+        else
+            EXPECT_EQ(got, c.want);
     }
-    {
-        // LDF2005 keeps what the record holds.
-        auto l = load(2005, etScaleBar);
-        ASSERT_TRUE(l);
-        const QDomElement x = Saved(*l->GetEntity(0), doc);
-        EXPECT_EQ(ChildText(x, "ENTNAME"), QStringLiteral("Depth"));
-        EXPECT_EQ(ChildText(x, "ANGLE"), QStringLiteral("0"));
-        EXPECT_EQ(ChildText(x, "LABEL_LOCATION"), QStringLiteral("2"));
-    }
-    {
-        // LDF2003 curve: L2R from MIN < MAX (150 > 0: false); 2005 keeps it.
-        auto l3 = load(2003, etCurve);
-        auto l5 = load(2005, etCurve);
-        ASSERT_TRUE(l3 && l5);
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "L2R"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "VERTDIP"), QStringLiteral("true"));
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "TRUEDEPTH"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(Saved(*l5->GetEntity(0), doc), "L2R"), QStringLiteral("true"));
-        EXPECT_EQ(ChildText(Saved(*l5->GetEntity(0), doc), "VERTDIP"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(Saved(*l5->GetEntity(0), doc), "TRUEDEPTH"), QStringLiteral("true"));
-        auto l1 = load(2001, etCurve);
-        ASSERT_TRUE(l1);
-        EXPECT_EQ(ChildText(Saved(*l1->GetEntity(0), doc), "ONTOP"), QStringLiteral("false"));
-    }
-    {
-        // LDF2004 description: separator, prefix and postfix are the defaults.
-        auto l = load(2004, etDescription);
-        ASSERT_TRUE(l);
-        const QDomElement x = Saved(*l->GetEntity(0), doc);
-        EXPECT_EQ(ChildText(x, "SEPARATOR"), QStringLiteral(","));
-        EXPECT_EQ(ChildText(x, "PREFIX"), QStringLiteral("("));
-        EXPECT_EQ(ChildText(x, "POSTFIX"), QStringLiteral(")"));
-        EXPECT_EQ(ChildText(x, "TOP"), QStringLiteral("true"));
-        auto l1 = load(2001, etDescription);
-        ASSERT_TRUE(l1);
-        const QDomElement y = Saved(*l1->GetEntity(0), doc);
-        EXPECT_EQ(ChildText(y, "TOP"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(y, "MOVE"), QStringLiteral("true"));
-        EXPECT_EQ(ChildText(y, "DECIMALS"), QStringLiteral("2"));
-    }
-    {
-        // Before LDF2004 a lithology has no profile; LDF2004 keeps it.
-        auto l3 = load(2003, etLithology);
-        auto l4 = load(2004, etLithology);
-        ASSERT_TRUE(l3 && l4);
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "PROFILE"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "PROFILELEFT2RIGHT"), QStringLiteral("false"));
-        EXPECT_EQ(ChildText(Saved(*l3->GetEntity(0), doc), "PROFILERIGHTVAL"), QStringLiteral("100"));
-        EXPECT_EQ(ChildText(Saved(*l4->GetEntity(0), doc), "PROFILE"), QStringLiteral("true"));
-    }
-    {
-        // Before LDF2005 a header symbol has no name and a white background.
-        auto l = load(2004, etHeaderSymbol);
-        ASSERT_TRUE(l);
-        EXPECT_EQ(ChildText(Saved(*l->GetEntity(0), doc), "SYMNAME"), QString());
-        EXPECT_EQ(l->GetEntity(0)->background(), 0xFFFFFFu);
-        auto l5 = load(2005, etHeaderSymbol);
-        ASSERT_TRUE(l5);
-        EXPECT_EQ(ChildText(Saved(*l5->GetEntity(0), doc), "SYMNAME"), QStringLiteral("north"));
-    }
+
+    // The LDF2001 scale bar's box reaches left of the bar for its labels.
+    for (const TypeRow& r : Rows())
+        if (r.type == etScaleBar) {
+            auto list = LoadDesignList(WriteFile(dir, QStringLiteral("s.ldf"), LdfFileBytes(2001, {MakeRecord(r)})));
+            ASSERT_TRUE(list);
+            EXPECT_LT(list->GetEntity(0)->GetContainerRect().left, RoundToPixel(1.5 * p));
+        }
 }
 
 TEST_F(LdfFile, PicturesNotesAndTextAnchors)
