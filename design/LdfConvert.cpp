@@ -385,11 +385,7 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
     bool ok = false;
     try {
         StatusMessage(QStringLiteral("Opening LDF input ") + nativeIn);
-        QFile f(source);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(256) * 1024 * 1024)
-            throw plat::FormatError(nativeIn + QStringLiteral(" cannot be read."));
-        const QByteArray data = f.readAll();
-        f.close();
+        const QByteArray data = ReadLdfFile(source);
         plat::ByteReader r(data, nativeIn);
         r.setRecord(QStringLiteral("header"));
         const int n = r.u16();

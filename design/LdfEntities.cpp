@@ -624,24 +624,8 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
     std::vector<std::unique_ptr<TldBase>> made;
     QStringList groups{QStringLiteral("Default")};
     for (int attempt = 0;; ++attempt) {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly)) {
-            const QString msg = native + QStringLiteral(" cannot be opened.");
-            if (error)
-                *error = msg;
-            ShowError(msg);
-            return false;
-        }
-        if (f.size() > qint64(256) * 1024 * 1024) {
-            const QString msg = native + QStringLiteral(" is too large for a design file.");
-            if (error)
-                *error = msg;
-            ShowError(msg);
-            return false;
-        }
-        const QByteArray data = f.readAll();
-        f.close();
         try {
+            const QByteArray data = ReadLdfFile(fileName);
             plat::ByteReader r(data, native);
             TLdfHeader h = ParseLdfHeader(r);
             StatusMessage(QStringLiteral("Version = ") + h.version);

@@ -341,25 +341,16 @@ void DefaultLdfExtension(TLdfHeader& h)
     h.reportHeight = 0;
 }
 
-namespace {
-
-QByteArray ReadWholeFile(const QString& fileName, QString* error)
+QByteArray ReadLdfFile(const QString& fileName)
 {
+    const QString native = QDir::toNativeSeparators(fileName);
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot be opened");
-        return {};
-    }
-    if (f.size() > kLdfMaxBytes) {
-        if (error)
-            *error = QStringLiteral("is too large for a design file");
-        return {};
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FormatError(native + QStringLiteral(" cannot be opened."));
+    if (f.size() > kLdfMaxBytes)
+        throw plat::FormatError(native + QStringLiteral(" is too large for a design file."));
     return f.readAll();
 }
-
-} // namespace
 
 void FillDesignHeaderFromLdf(const TLdfHeader& h, TXLDFHeader& header)
 {
@@ -390,11 +381,8 @@ QString NativeName(const QString& fileName)
 bool ReadLdfHeader(QString& fileName, TXLDFHeader& header)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QString error;
-        const QByteArray data = ReadWholeFile(fileName, &error);
-        if (!error.isEmpty())
-            return false;
         try {
+            const QByteArray data = ReadLdfFile(fileName);
             plat::ByteReader r(data, NativeName(fileName));
             TLdfHeader h = ParseLdfHeader(r);
             const int edition = LdfEdition(h.version);

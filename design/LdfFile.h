@@ -22,6 +22,10 @@ constexpr int kLdfHeaderSize = 53;
 constexpr int kLdfExtensionSize = 256;
 constexpr int kLdfRecordSize = 376;
 
+// The bytes of a design file; FormatError naming the file when it cannot be
+// opened or is larger than any design file.
+QByteArray ReadLdfFile(const QString& fileName);
+
 // The four editions, by the version text; 0 for anything else.
 int LdfEdition(const QString& version);
 

@@ -710,6 +710,17 @@ TEST_F(LdfFile, PicturesNotesAndTextAnchors)
     EXPECT_EQ(slant.anchor, (plat::Point{110, 50}));
 }
 
+TEST_F(LdfFile, AMissingFileIsNamedInTheMessage)
+{
+    const QString path = dir.filePath(QStringLiteral("missing.ldf"));
+    QString error;
+    EXPECT_FALSE(LoadDesignList(path, &error));
+    EXPECT_EQ(error, QDir::toNativeSeparators(path) + QStringLiteral(" cannot be opened."));
+    TXLDFHeader h;
+    QString name = path;
+    EXPECT_FALSE(ReadDesignHeader(name, h));
+}
+
 TEST_F(LdfFile, InvalidTypeStopsTheReadNamingTypeFileAndRecord)
 {
     TLDComp multi;
