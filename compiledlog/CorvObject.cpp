@@ -223,6 +223,37 @@ std::int32_t corv_object::CountPages()
     return LastPageIndex + 1;
 }
 
+double corv_object::WholeLogHeight(int headerKind, int footerKind, double scale, bool withReport) const
+{
+    const TQntHeader& h = header;
+    const double report = withReport && h.Report ? h.ReportHeight + h.HeaderMargin : 0.0;
+    const double head = headerKind == 1 || headerKind == 2 ? HeaderHeightOf(h, headerKind) + h.HeaderMargin : 0.0;
+    const double foot = footerKind == 1 || footerKind == 2 ? FooterHeightOf(h, footerKind) + h.HeaderMargin : 0.0;
+    return plat::CheckFinite(report + head + plat::CheckedDiv(std::abs(h.TopY - h.BottomY), scale) + foot);
+}
+
+void corv_object::LayOutWholeLog(int headerKind, int footerKind, double scale, bool withReport, std::int32_t widthPx,
+                                 std::int32_t heightPx)
+{
+    if (!(scale > 0))
+        throw plat::RangeError("The scale of a whole-log picture is not above 0");
+    header.Continuous = 1;
+    header.CustomPageLength = 0;
+    header.HeaderFirst = std::uint8_t(headerKind == 1 || headerKind == 2 ? headerKind : 0);
+    header.FooterLast = std::uint8_t(footerKind == 1 || footerKind == 2 ? footerKind : 0);
+    header.HeaderMiddle = header.HeaderLast = header.FooterFirst = header.FooterMiddle = 0;
+    header.VerticalScale = scale;
+    YScale = plat::CheckFinite(PixelsPerInch / scale);
+    PageWidthPx = widthPx;
+    PageHeightPx = heightPx;
+    CurrentPage = 0;
+    LastPageIndex = 0;
+    LastBodyPage = 0;
+    ReportPlacement = withReport && header.Report ? 2 : 0;
+    ReportOffset = 0;
+    HeaderSection = header.HeaderFirst;
+}
+
 double corv_object::DeviceToDepth(std::int32_t deviceY, bool elevation) const
 {
     double d = header.TopY - (double(deviceY) - YOffset) / YScale;
@@ -430,7 +461,9 @@ void corv_object::layOutPage()
     if (footer <= 0)
         FooterSection = 0;
 
-    const std::int32_t top = layout.headerHeight > 0 ? RoundPx((layout.headerHeight + h.HeaderMargin) * ppi) : 0;
+    const std::int32_t top = layout.headerHeight > 0 ? RoundPx((layout.headerHeight + h.HeaderMargin) * ppi)
+                             : CurrentPage == 0 ? BodyTopWithoutHeader
+                                                : 0;
     HeaderBottom = RoundPx(layout.headerHeight * ppi);
     BodyTop = top;
 

@@ -20,7 +20,6 @@ bool gHasParameters = false;
 QStringList gProgramArguments;
 QString gHelpFile;
 bool gDesignerVisible = true;
-std::function<void(const QString& file)> gOpenCompiledLogArgument;
 
 namespace {
 
@@ -126,9 +125,8 @@ bool ReadDesignerVisible()
 bool RunStartupRoutine(const QStringList& arguments)
 {
     gApplicationTitle = gProductFolderName;
-    // Message boxes and windows without a caption of their own show it.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(gApplicationTitle);
+    // Message boxes without a caption of their own show it.
+    SetApplicationTitle(gApplicationTitle);
     gProgramArguments = arguments;
     gHasParameters = !arguments.isEmpty();
 
@@ -151,4 +149,23 @@ bool RunStartupRoutine(const QStringList& arguments)
     // Every window here already has a caption; only the log line remains.
     LogLine(QStringLiteral("Setting Window Style"));
     return true;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "usage: Corvane7 [FILE | BATCH=COMMAND-FILE]\n"
+        "  Corvane7                  starts with the file tree of the last folder\n"
+        "  Corvane7 FILE.dat         opens the data file in a data editor\n"
+        "  Corvane7 FILE.qnt         opens the compiled log in a viewer\n"
+        "  Corvane7 FILE.ldfx        makes the log design the current design\n"
+        "  Corvane7 BATCH=FILE       runs the batch command file\n");
+}
+
+bool ArgumentsWantUsage(const QStringList& arguments)
+{
+    for (const QString& a : arguments)
+        if (a.startsWith(QLatin1Char('-')))
+            return true;
+    return false;
 }

@@ -132,6 +132,7 @@ TEST(Startup, DesignerVisibleRegistryValue)
     QDir(file).removeRecursively();
 }
 
+#include "foundation/Messages.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
@@ -153,7 +154,9 @@ TEST(Startup, SetsTheApplicationTitleAndLoadsTheRasterSymbols)
 
     ASSERT_TRUE(RunStartupRoutine({}));
     // Message boxes without a caption of their own take the title.
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Corvane 7");
+    EXPECT_EQ(ApplicationTitle(), "Corvane 7");
+    // Window captions stay as each window sets them.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), "Corvane 7");
     EXPECT_EQ(gApplicationTitle, "Corvane 7");
     ASSERT_NE(gRasterSymbols, nullptr);
     EXPECT_EQ(gRasterSymbols->Count(), 2);
