@@ -1,12 +1,17 @@
 #pragma once
-// The stored fields of the body columns as tables: one row per XML child
-// (its name, its value form and the member that holds it), in write order.
-// A column's SaveChildren, LoadChild and FieldValue walk its table, so the
-// element, its child order and the keys the compiler reads stay one list.
+// The stored fields of the design entities as tables: one row per XML child
+// (its name, its value form with its width and range, and the member that
+// holds it), in write order. An entity's SaveChildren, LoadChild and
+// FieldValue walk its table, so the element, its child order, the keys the
+// compiler reads and the values a field accepts stay one list. Every entity
+// kind keeps its fields here (a picture's bitmap, a note's margins and the
+// edit items' group are written beside the table); the older binary reader
+// and the setup dialogs fill entities through them.
 
 #include "design/ColumnGrids.h"
 #include "design/CurveLegend.h"
 #include "design/FieldValues.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/XmlNodes.h"
 
 #include <QDomElement>
@@ -23,6 +28,8 @@ enum class TFieldKind {
     Flags32,  // 32 flag bits written as read: -2147483648 to 4294967295
     Float,    // general decimal text, read strictly with '.'
     Text,     // the text as it is
+    LineText, // a text whose line breaks are stored in their encoded form
+    TextOptions, // text-box flags as attributes AutoSize ... Opaque (one byte)
     Color,    // a colour element with RED, GREEN and BLUE attributes
     ColorInt, // a colour as a decimal integer
     Pen,      // pen element (Width, STYLE, COLOR)
@@ -88,6 +95,14 @@ void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomEleme
         case TFieldKind::Text:
             XmlAddText(e, key, Get<T, QString>(obj, def));
             break;
+        case TFieldKind::LineText:
+            XmlAddText(e, key, EncodeLineBreaks(Get<T, QString>(obj, def)));
+            break;
+        case TFieldKind::TextOptions: {
+            QDomElement c = XmlAddChild(e, key);
+            WriteXmlTextOptions(Get<T, std::uint8_t>(obj, def), c);
+            break;
+        }
         case TFieldKind::Color:
             XmlAddColor(e, key, Get<T, plat::COLORREF>(obj, def));
             break;
@@ -146,6 +161,12 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
         case TFieldKind::Text:
             Ref<T, QString>(obj, def) = c.text();
             break;
+        case TFieldKind::LineText:
+            Ref<T, QString>(obj, def) = DecodeLineBreaks(c.text());
+            break;
+        case TFieldKind::TextOptions:
+            Ref<T, std::uint8_t>(obj, def) = ReadXmlTextOptions(c);
+            break;
         case TFieldKind::Color:
             Ref<T, plat::COLORREF>(obj, def) = ReadXmlColor(c);
             break;
@@ -200,7 +221,10 @@ QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStr
         case TFieldKind::Float:
             return Get<T, double>(obj, def);
         case TFieldKind::Text:
+        case TFieldKind::LineText:
             return Get<T, QString>(obj, def);
+        case TFieldKind::TextOptions:
+            return int(Get<T, std::uint8_t>(obj, def));
         case TFieldKind::Color:
         case TFieldKind::ColorInt:
             return QVariant::fromValue<quint32>(Get<T, plat::COLORREF>(obj, def));

@@ -347,18 +347,25 @@ void TldPicture::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.textOut(x, y, QStringLiteral("NO IMAGE"));
 }
 
+std::span<const TFieldDef<TldPicture>> TldPicture::Fields()
+{
+    using T = TldPicture;
+    static const TFieldDef<T> table[] = {{u"STRETCH", K::Bool, &T::stretch}};
+    return table;
+}
+
 QVariant TldPicture::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"STRETCH"))
-        return stretch;
     if (KeyIs(key, u"PICTURE"))
         return m_picture;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldPicture>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 void TldPicture::SaveChildren(QDomElement& e) const
 {
-    XmlAddBool(e, QStringLiteral("STRETCH"), stretch);
+    // The fields, then the bitmap when there is one.
+    SaveFieldTable<TldPicture>(*this, Fields(), e);
     if (!m_picture.isNull()) {
         QDomElement p = XmlAddChild(e, QStringLiteral("PICTURE"));
         WriteXmlBitmap(m_picture, p);
@@ -367,10 +374,10 @@ void TldPicture::SaveChildren(QDomElement& e) const
 
 void TldPicture::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"STRETCH"))
-        stretch = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"PICTURE"))
+    if (XmlNameIs(c, u"PICTURE"))
         SetPicture(ReadXmlBitmap(c));
+    else
+        LoadFieldTable<TldPicture>(*this, Fields(), c);
 }
 
 // ---------------------------------------------------------------------------

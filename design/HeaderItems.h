@@ -135,6 +135,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (the bitmap follows them).
+    static std::span<const TFieldDef<TldPicture>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }

@@ -1,6 +1,6 @@
 #include "design/HeaderTexts.h"
 
-#include "design/FieldValues.h"
+#include "design/BodyFields.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/DescriptionEdit.h"
@@ -94,58 +94,52 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setBkMode(plat::bkTransparent);
 }
 
+std::span<const TFieldDef<TldStaticNote>> TldStaticNote::Fields()
+{
+    using T = TldStaticNote;
+    using K = TFieldKind;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FOREGROUND", K::Color, &T::m_foreground},
+        {u"TEXT", K::LineText, &T::text},
+        {u"FONT", K::Font, &T::font},
+        {u"TEXTALIGN", K::Flags32, &T::textAlign},
+        {u"OPTIONS", K::TextOptions, &T::options},
+    };
+    return table;
+}
+
 QVariant TldStaticNote::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"TEXT"))
-        return text;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"TEXTALIGN"))
-        return Flags32Field(textAlign);
-    if (KeyIs(key, u"OPTIONS"))
-        return int(options);
     if (KeyIs(key, u"MARGINS"))
         return QVariant::fromValue(margins);
     if (type() == etHeaderNote && KeyIs(key, u"GROUP"))
         return group;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldStaticNote>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 void TldStaticNote::SaveChildren(QDomElement& e) const
 {
+    // An edit note's group, the fields, then the margins (written in the
+    // form of a location with the note's LOCID).
     if (type() == etHeaderNote)
         XmlAddText(e, QStringLiteral("GROUP"), group);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddText(e, QStringLiteral("TEXT"), EncodeLineBreaks(text));
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
-    QDomElement o = XmlAddChild(e, QStringLiteral("OPTIONS"));
-    WriteXmlTextOptions(options, o);
+    SaveFieldTable<TldStaticNote>(*this, Fields(), e);
     QDomElement m = XmlAddChild(e, QStringLiteral("MARGINS"));
     WriteXmlLocation(margins, locId(), m);
 }
 
 void TldStaticNote::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"TEXT"))
-        text = DecodeLineBreaks(c.text());
-    else if (XmlNameIs(c, u"GROUP")) {
+    if (XmlNameIs(c, u"GROUP")) {
         if (type() == etHeaderNote)
             group = c.text();
-    } else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FOREGROUND"))
-        m_foreground = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = XmlFieldFlags32(c);
-    else if (XmlNameIs(c, u"OPTIONS"))
-        options = ReadXmlTextOptions(c);
-    else if (XmlNameIs(c, u"MARGINS")) {
+    } else if (XmlNameIs(c, u"MARGINS")) {
         std::uint8_t ignored = 0;
         ReadXmlLocation(c, margins, ignored);
+    } else {
+        LoadFieldTable<TldStaticNote>(*this, Fields(), c);
     }
 }
 
@@ -308,19 +302,27 @@ void TldStaticText::Draw(plat::Canvas& canvas, const plat::Rect&) const
         canvas.setWorldTransform(saved);
 }
 
+std::span<const TFieldDef<TldStaticText>> TldStaticText::Fields()
+{
+    using T = TldStaticText;
+    using K = TFieldKind;
+    static const TFieldDef<T> table[] = {
+        {u"TEXT", K::Text, &T::text},
+        {u"FONT", K::Font, &T::font},
+        {u"TEXTALIGN", K::Flags32, &T::textAlign},
+        {u"ANGLE", K::Int, &T::angle},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"BACKGROUND", K::Color, &T::m_background},
+    };
+    return table;
+}
+
 QVariant TldStaticText::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"TEXT"))
-        return text;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"TEXTALIGN"))
-        return Flags32Field(textAlign);
-    if (KeyIs(key, u"ANGLE"))
-        return angle;
     if (type() == etEditText && KeyIs(key, u"GROUP"))
         return group;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldStaticText>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 bool TldStaticText::PlacedAsRead(const TInchRect& now) const
@@ -353,34 +355,22 @@ bool TldStaticText::LoadLocation(const QDomElement& child)
 
 void TldStaticText::SaveChildren(QDomElement& e) const
 {
+    // An edit text's group, then the colours as the text's element begins
+    // (BACKGROUND again among the fields), then the fields.
     if (type() == etEditText)
         XmlAddText(e, QStringLiteral("GROUP"), group);
     XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
     XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddText(e, QStringLiteral("TEXT"), text);
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
-    XmlAddInt(e, QStringLiteral("ANGLE"), angle);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    SaveFieldTable<TldStaticText>(*this, Fields(), e);
 }
 
 void TldStaticText::LoadChild(const QDomElement& c)
 {
     // FOREGROUND is written but not read: a text's colour is its font's.
-    if (XmlNameIs(c, u"TEXT"))
-        text = c.text();
-    else if (XmlNameIs(c, u"GROUP")) {
+    if (XmlNameIs(c, u"GROUP")) {
         if (type() == etEditText)
             group = c.text();
-    } else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = XmlFieldFlags32(c);
-    else if (XmlNameIs(c, u"ANGLE"))
-        angle = XmlTextToInt(c.text());
+    } else {
+        LoadFieldTable<TldStaticText>(*this, Fields(), c);
+    }
 }

@@ -4,6 +4,7 @@
 // turned). The edit variants are filled from the data file: an edit note
 // from "NOTE-TEXT: ", an edit text from "EDIT-TEXT: ".
 
+#include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/DrawRecords.h"
 
@@ -24,6 +25,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (after GROUP, before MARGINS).
+    static std::span<const TFieldDef<TldStaticNote>> Fields();
 
 protected:
     bool WritesEntityName() const override { return type() == etHeaderNote; }
@@ -76,6 +79,8 @@ public:
     bool LoadFromXML(const QDomElement& element) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (after GROUP and the leading colours).
+    static std::span<const TFieldDef<TldStaticText>> Fields();
 
     // The box of a text at an anchor (section pixels) for an extent.
     static plat::Rect TextBox(plat::Point anchor, plat::Size extent, std::uint32_t textAlign, int angle);
