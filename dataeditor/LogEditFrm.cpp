@@ -1,5 +1,6 @@
 #include "dataeditor/LogEditFrm.h"
 
+#include "compiledlog/LineTypeDialog.h"
 #include "foundation/StyledLines.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"

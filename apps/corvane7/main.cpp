@@ -3,6 +3,7 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     // services. The keyword picker window is created here, hidden, once the
     // data editor is part of the program.
     int rc = 0;
+    RegisterDesignerForms();
     RegisterDataEditorForms();
     {
         TQN2007MainFrm mainForm;
