@@ -358,6 +358,8 @@ TCordraftFrm::~TCordraftFrm()
     qApp->removeEventFilter(this);
     storeSettings();
     ClearUndoFiles();
+    delete m_history; // before the menu it fills
+    m_history = nullptr;
     for (int i = 0; i < kSectionCount; ++i) {
         m_views[std::size_t(i)]->onRepaint = nullptr;
         m_controller->ClearSection(m_views[std::size_t(i)].get());
@@ -589,7 +591,7 @@ void TCordraftFrm::buildMenus()
     QAction* openAct = act(file, QStringLiteral("Open2"), QStringLiteral("&Open..."), [this] { Open2Click(); }, {},
                            QStringLiteral("Open an existing Log Design file."));
     m_reopenMenu = file->addMenu(QStringLiteral("&Reopen"));
-    m_history = new THistoryList(m_reopenMenu, [this](int i) { HistoryListLoad(i); }, 10, this);
+    m_history = new THistoryList(m_reopenMenu, [this](int i) { HistoryListLoad(i); }, 10);
     connect(file, &QMenu::aboutToShow, this, [this] { m_reopenMenu->menuAction()->setVisible(m_history->Count() > 0); });
     QAction* saveAct = act(file, QStringLiteral("Save1"), QStringLiteral("&Save"), [this] { Save1Click(); }, {},
                            QStringLiteral("Save changes to the current Log Design file."));
@@ -876,6 +878,15 @@ void TCordraftFrm::HeaderCmbChange(int index)
     Action(QStringLiteral("Header21"))->setChecked(index == 1);
     Action(QStringLiteral("Report1"))->setChecked(index == 2);
     m_controller->SetActiveSectionIndex(m_currentSection);
+    syncPane(TDesignSection(m_currentSection));
+}
+
+void TCordraftFrm::syncPane(TDesignSection s)
+{
+    // A notebook page shown again takes the panes' sideways position.
+    m_scrollSync = true;
+    m_scrolls[s]->SetHorizPos(m_horzPos);
+    m_scrollSync = false;
 }
 
 void TCordraftFrm::FooterCmbChange(int index)
@@ -885,18 +896,23 @@ void TCordraftFrm::FooterCmbChange(int index)
     m_footerNB->setCurrentIndex(index);
     m_currentSection = index + 3;
     m_controller->SetActiveSectionIndex(m_currentSection);
+    syncPane(TDesignSection(m_currentSection));
 }
 
 void TCordraftFrm::scrollHorizMove(TScrollTrack* sender)
 {
     const int pos = sender->HorizPos();
-    if (pos == m_horzPos)
+    // A pane that follows reports back; a hidden pane whose range is not
+    // laid out yet must not pull the others back.
+    if (pos == m_horzPos || m_scrollSync)
         return;
     m_horzPos = pos;
     m_ruler->SetOffsetStart(-pos);
+    m_scrollSync = true;
     for (TScrollTrack* t : m_scrolls)
         if (t != sender)
             t->SetHorizPos(pos);
+    m_scrollSync = false;
     for (int i = 0; i < kSectionCount; ++i)
         m_views[std::size_t(i)]->scrollPosition.x = pos;
 }
@@ -1348,14 +1364,28 @@ bool TCordraftFrm::openDesignFile(const QString& file)
         ShowError(QLatin1Char('"') + ext + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
+    return readDesignFile(file);
+}
+
+bool TCordraftFrm::readDesignFile(const QString& file)
+{
     std::unique_ptr<TBaseList> list;
     TXLDFHeader header;
     QString error;
     try {
-        list = LoadDesignList(file, &error);
-        QString name = file;
-        if (list && !ReadDesignHeader(name, header))
-            list.reset();
+        if (QFileInfo(file).suffix().compare(QStringLiteral("ldf"), Qt::CaseInsensitive) == 0) {
+            list = LoadDesignList(file, &error);
+            QString name = file;
+            if (list && !ReadDesignHeader(name, header))
+                list.reset();
+        } else {
+            // Designs and undo snapshots are XML design documents.
+            list = std::make_unique<TBaseList>(true);
+            if (!list->LoadFromLDFX(XmlLoadFile(file), header, nullptr)) {
+                error = list->GetLoadError();
+                list.reset();
+            }
+        }
     } catch (const EXmlError& e) {
         error = e.message();
     } catch (const EDesignError& e) {
@@ -1676,7 +1706,7 @@ void TCordraftFrm::UndoLastChange()
     // file stay.
     const TXLDFHeader header = DesignHeader;
     ClearDesign(true);
-    if (openDesignFile(snapshot)) {
+    if (readDesignFile(snapshot)) {
         DesignHeader.id = header.id;
         QFile::remove(snapshot);
         QFile::remove(EnmFileName(snapshot));

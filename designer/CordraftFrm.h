@@ -182,7 +182,9 @@ private:
     void buildMenus();
     void fillToolLists();
     void scrollHorizMove(TScrollTrack* sender);
+    void syncPane(TDesignSection s);
     bool openDesignFile(const QString& file);
+    bool readDesignFile(const QString& file);
     void writeNameList(const QString& designFile);
     void storeSettings();
     void setCursors();
@@ -207,6 +209,7 @@ private:
     bool m_rubberLine = false;
     plat::Rect m_rubber;
     int m_horzPos = 0;
+    bool m_scrollSync = false;
     int m_currentSection = -1;
     bool m_settingsStored = false;
 
