@@ -477,7 +477,6 @@ void TCordraftFrm::buildWindow()
     m_headerNB = new QTabWidget(m_vsplit);
     m_headerNB->setObjectName(QStringLiteral("HeaderNB"));
     m_headerNB->setTabPosition(QTabWidget::South);
-    m_headerNB->tabBar()->hide();
     auto makeSection = [this](TDesignSection s, QWidget* parent) {
         auto* box = new TScrollTrack(parent);
         box->Tag = s;
@@ -499,7 +498,9 @@ void TCordraftFrm::buildWindow()
     m_vsplit->addWidget(makeSection(dsBody, m_vsplit));
     m_footerNB = new QTabWidget(m_vsplit);
     m_footerNB->setObjectName(QStringLiteral("FooterNB"));
-    m_footerNB->tabBar()->hide();
+    m_footerNB->setTabPosition(QTabWidget::South);
+    connect(m_headerNB, &QTabWidget::tabBarClicked, this, [this](int i) { HeaderCmbChange(i); });
+    connect(m_footerNB, &QTabWidget::tabBarClicked, this, [this](int i) { FooterCmbChange(i); });
     m_footerNB->addTab(makeSection(dsFooter1, m_footerNB), QStringLiteral("Footer 1"));
     m_footerNB->addTab(makeSection(dsFooter2, m_footerNB), QStringLiteral("Footer 2"));
     m_vsplit->addWidget(m_footerNB);
@@ -763,10 +764,9 @@ void TCordraftFrm::showEvent(QShowEvent* e)
 void TCordraftFrm::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    const int h = std::max(m_gridSpacing > 0 ? m_gridSpacing * 4 : 64, 256);
     const int w = std::max(Scroll(dsHeader1)->viewport()->width(), Canvas(dsHeader1)->width());
     if (m_gridTile.isNull() || m_gridTile.width() < w) {
-        m_gridTile = BuildGridImage(std::max(w, 64), h, gLogSettings.CordraftGridSize, Ppi());
+        rebuildGrid();
         RepaintSections();
     }
 }
@@ -780,7 +780,7 @@ void TCordraftFrm::ApplyDisplayUnits()
     m_ruler->SetMeasure(inches ? smmInch : smmCentimetre);
     m_gridResEd->setMinimum(inches ? 0.0625 : 0.1587);
     m_gridResEd->setMaximum(inches ? 2.0 : 5.08);
-    m_gridResEd->setValue(gLogSettings.CordraftGridSize / 10000.0 / UnitFactor());
+    m_gridResEd->setValue(EffectiveGridSize(gLogSettings.CordraftGridSize) / 10000.0 / UnitFactor());
 }
 
 void TCordraftFrm::UpdatePageWidth()
@@ -806,13 +806,21 @@ void TCordraftFrm::ResetPageView()
     }
     m_ruler->SetOffsetStart(0);
     m_gridSpacing = GridSpacingPixels();
-    m_gridTile = BuildGridImage(std::max(64, m_canvases[dsHeader1]->width()), 256, gLogSettings.CordraftGridSize, Ppi());
+    rebuildGrid();
     RepaintSections();
+}
+
+void TCordraftFrm::rebuildGrid()
+{
+    // The tile repeats downwards: its height is a whole number of grid steps.
+    const int step = std::max(1, GridSpacingPixels());
+    const int w = std::max({64, m_canvases[dsHeader1]->width(), Scroll(dsHeader1)->viewport()->width()});
+    m_gridTile = BuildGridImage(w, step * std::max(1, 256 / step), EffectiveGridSize(gLogSettings.CordraftGridSize), Ppi());
 }
 
 int TCordraftFrm::GridSpacingPixels() const
 {
-    return ::GridSpacingPixels(gLogSettings.CordraftGridSize, Ppi());
+    return ::GridSpacingPixels(EffectiveGridSize(gLogSettings.CordraftGridSize), Ppi());
 }
 
 void TCordraftFrm::SetGridSpacing(int pixels)
@@ -820,7 +828,7 @@ void TCordraftFrm::SetGridSpacing(int pixels)
     if (pixels == m_gridSpacing)
         return;
     m_gridSpacing = pixels;
-    m_gridTile = BuildGridImage(std::max(64, m_canvases[dsHeader1]->width()), 256, gLogSettings.CordraftGridSize, Ppi());
+    rebuildGrid();
     RepaintSections();
 }
 
@@ -835,7 +843,7 @@ void TCordraftFrm::GridResEdChange()
 
 int TCordraftFrm::SnapToGrid(int v) const
 {
-    return ::SnapToGrid(v, gLogSettings.CordraftGridSize, Ppi());
+    return ::SnapToGrid(v, EffectiveGridSize(gLogSettings.CordraftGridSize), Ppi());
 }
 
 void TCordraftFrm::RepaintSections()

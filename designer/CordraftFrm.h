@@ -183,6 +183,7 @@ private:
     void fillToolLists();
     void scrollHorizMove(TScrollTrack* sender);
     void syncPane(TDesignSection s);
+    void rebuildGrid();
     bool openDesignFile(const QString& file);
     bool readDesignFile(const QString& file);
     void writeNameList(const QString& designFile);

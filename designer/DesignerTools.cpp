@@ -94,6 +94,11 @@ QString DefaultEntityName(int toolCode, int number)
     return QString::fromLatin1(word) + QString::number(number);
 }
 
+int EffectiveGridSize(int gridSize)
+{
+    return gridSize >= 625 ? gridSize : 2500;
+}
+
 int GridSpacingPixels(int gridSize, int pixelsPerInch)
 {
     return plat::RoundHalfEven(gridSize / 10000.0 * pixelsPerInch);
@@ -119,13 +124,14 @@ QImage BuildGridImage(int width, int height, int gridSize, int pixelsPerInch)
     const double p = pixelsPerInch;
     const double t = 0.012 / g;
     auto frac = [](double v) { return v - std::trunc(v); };
-    for (int y = 1; y <= height; ++y) {
+    // From row and column 0, so that tiles laid one under the other keep
+    // the rows of dots evenly spaced across the seam.
+    for (int y = 0; y < height; ++y) {
         if (frac(y / p / g) > t)
             continue;
-        for (int x = 1; x <= width; ++x) {
+        for (int x = 0; x < width; ++x) {
             if (frac(x / p / g) <= t) {
-                if (x < width && y < height)
-                    img.setPixel(x, y, 0xFF000000u);
+                img.setPixel(x, y, 0xFF000000u);
                 ++x;
             }
         }

@@ -39,6 +39,10 @@ inline bool IsBodyTool(int code) { return code >= 11 && code <= 28; }
 QString DefaultEntityName(int toolCode, int number);
 
 // Snap grid. gridSize is CORDRAFT "Grid Size" in 1/10000 inch.
+// The grid the designer works with: a size below the grid resolution's
+// minimum of 0.0625 inch (the settings' default of 10 among them) gives the
+// designer's own 0.25 inch.
+int EffectiveGridSize(int gridSize);
 int GridSpacingPixels(int gridSize, int pixelsPerInch);
 int SnapToGrid(int v, int gridSize, int pixelsPerInch);
 // The tile of the grid dots: white, a black dot at each grid point (within

@@ -428,6 +428,10 @@ TEST(DesignerTools, SnapGridAndTile)
     EXPECT_EQ(tile.pixel(30, 24) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(tile.pixel(25, 24) & 0xFFFFFF, 0xFFFFFFu); // dots stay single
     EXPECT_TRUE(BuildGridImage(10, 10, 0, 96).isNull());
+    // The settings' default of 10 (0.001 inch) is below the resolution's
+    // minimum: the designer works with 0.25 inch.
+    EXPECT_EQ(EffectiveGridSize(10), 2500);
+    EXPECT_EQ(EffectiveGridSize(625), 625);
 }
 
 namespace {
