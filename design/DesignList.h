@@ -75,7 +75,7 @@ public:
     // Removes the entry without freeing the entity.
     void remove(TldBase* entity);
     // Removes the entry and frees the entity when the list owns it (the
-    // designer frees the entities its views own).
+    // designer frees the entities its views own: TldController::DeleteEntity).
     void DeleteEntity(TldBase* entity);
     void clear();
     // The target of loads: appends to an owning list.

@@ -170,16 +170,21 @@ bool TldController::DeleteSelection()
         return false;
     HideRubberBands();
     const std::vector<TldBase*> selected = m_selection->items();
-    for (TldBase* e : selected) {
-        if (gDesignList)
-            gDesignList->remove(e);
-        m_selection->remove(e);
-        if (TDesignSectionView* v = ViewOf(e)) {
-            v->destroy(e);
-            v->repaint();
-        }
-    }
+    for (TldBase* e : selected)
+        DeleteEntity(e);
     return true;
+}
+
+void TldController::DeleteEntity(TldBase* entity)
+{
+    if (gDesignList)
+        gDesignList->remove(entity);
+    m_selection->remove(entity);
+    std::erase_if(m_rubberBands, [entity](const auto& band) { return band.first == entity; });
+    if (TDesignSectionView* v = ViewOf(entity)) {
+        v->destroy(entity);
+        v->repaint();
+    }
 }
 
 QByteArray TldController::SelectionXml(bool cut) const

@@ -134,6 +134,9 @@ public:
 
     void ClearSection(TDesignSectionView* view);
     bool DeleteSelection();
+    // Frees one entity of a view: out of the selection and gDesignList, then
+    // out of its view (the entity list dialog deletes this way).
+    void DeleteEntity(TldBase* entity);
     bool CopySelection(bool cut);
     bool CutSelection();
     bool PasteEntities();

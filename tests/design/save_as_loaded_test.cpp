@@ -60,7 +60,9 @@ TEST(SaveAsLoaded, ShippedDesignsSaveToTheirOwnBytes)
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray original = ReadAll(samples.filePath(name));
-        EXPECT_EQ(LoadAndSave(original), original);
+        EXPECT_EQ(LoadAndSave(original), original)
+            << "a shipped design is kept in the form the program writes: after editing it by hand, "
+               "re-save it with corvane_design FILE FILE";
     }
 }
 

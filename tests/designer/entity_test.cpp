@@ -141,5 +141,12 @@ TEST(Controller, DeleteShiftAndSendToBack)
     EXPECT_EQ(designList.count(), 1);
     EXPECT_EQ(m.view(dsHeader1)->entities().size(), 1u);
     EXPECT_FALSE(m.controller->DeleteSelection());
+
+    // One entity deleted by itself (the entity list) leaves the list and the view.
+    m.controller->Select(b);
+    m.controller->DeleteEntity(b);
+    EXPECT_EQ(designList.count(), 0);
+    EXPECT_TRUE(m.view(dsHeader1)->entities().empty());
+    EXPECT_EQ(m.controller->selection()->count(), 0);
     gDesignList = nullptr;
 }
