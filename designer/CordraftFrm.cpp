@@ -4,6 +4,7 @@
 #include "design/EntityFactory.h"
 #include "design/TldBase.h"
 #include "designer/DesignerTools.h"
+#include "designer/EntLstDlg.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -345,6 +346,17 @@ TCordraftFrm::TCordraftFrm(QWidget* parent) : QWidget(parent)
     OpenDialog = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Open Log Design"), gLogSettings.FilesLastFolder,
                                             QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)"));
+    };
+    ShiftDialog = [this](TDesignSection s, TShiftRequest& r) { return ExecuteShiftDialog(s, r, this); };
+    SnapMarginDialog = [this](double& m) { return EditSnapMargin(m, this); };
+    EntityListDialog = [](TCordraftFrm& form) {
+        try {
+            TEntLstDlg dlg(form.Controller(), &form);
+            dlg.exec();
+        } catch (const std::exception& e) {
+            ShowError(QString::fromLocal8Bit(e.what()) +
+                      QStringLiteral(" - Unable to create or open the Entity List dialog."));
+        }
     };
     fillToolLists();
     ResetTool();

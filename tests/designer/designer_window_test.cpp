@@ -8,6 +8,7 @@
 #include "design/TldBase.h"
 #include "designer/CordraftFrm.h"
 #include "designer/DesignerTools.h"
+#include "designer/EntLstDlg.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <signal.h>
@@ -547,4 +549,62 @@ TEST(Rulers, EndAndHomeScrollSidewaysFirst)
     EXPECT_GT(box.VertPos(), 0);
     box.HandleKey(Qt::Key_Home);
     EXPECT_EQ(box.VertPos(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The entity list
+
+TEST_F(DesignerWindow, EntityListSortsReportsAndDeletes)
+{
+    Click(14, dsBody, {960, 50});   // Curve1 at 10 inches
+    Click(14, dsBody, {912, 50});   // Curve2 at 9.5 inches
+    Click(2, dsHeader1, {10, 10});  // EditText3
+    {
+        TEntLstDlg dlg(form->Controller());
+        // Opened: by entity type, ties by name.
+        ASSERT_EQ(dlg.Rows().size(), 3u);
+        EXPECT_EQ(dlg.SortColumn(), 1);
+        EXPECT_EQ(dlg.Rows()[0].texts[0], QStringLiteral("Curve1"));
+        EXPECT_EQ(dlg.Rows()[1].texts[0], QStringLiteral("Curve2"));
+        EXPECT_EQ(dlg.Rows()[2].texts[0], QStringLiteral("EditText3"));
+        // "Left" sorts numerically: 10.0000 after 9.5000.
+        dlg.EListColumnClick(3);
+        EXPECT_EQ(dlg.Rows()[1].texts[3], QStringLiteral("9.5000"));
+        EXPECT_EQ(dlg.Rows()[2].texts[3], QStringLiteral("10.0000"));
+        dlg.EListColumnClick(3); // a second click reverses
+        EXPECT_EQ(dlg.Rows()[0].texts[3], QStringLiteral("10.0000"));
+        // The CSV report: every field quoted and followed by a comma.
+        const QString csv = dir.filePath(QStringLiteral("list.csv"));
+        ASSERT_TRUE(dlg.ExportTo(csv, true));
+        const QList<QByteArray> lines = ReadAll(csv).split('\n');
+        EXPECT_TRUE(lines[0].startsWith("\"Curve1\",\"Curve\",\"Log Body\",\"10.0000\",")) << lines[0].constData();
+        EXPECT_TRUE(lines[0].endsWith("\",\r")) << lines[0].constData();
+        const QString txt = dir.filePath(QStringLiteral("list.txt"));
+        ASSERT_TRUE(dlg.ExportTo(txt, false));
+        EXPECT_TRUE(ReadAll(txt).startsWith("Curve1\tCurve\tLog Body\t10.0000\t"));
+        // Deleting a selected entity takes it out of the design and the
+        // selection.
+        form->Controller().SetActiveSectionIndex(dsBody);
+        TldBase* first = form->Controller().view(dsBody)->entities().front();
+        form->Controller().Select(first);
+        gDesignSaved = true;
+        dlg.List()->setCurrentItem(dlg.List()->topLevelItem(0)); // Curve1
+        dlg.DeleteBTNClick();
+        EXPECT_EQ(dlg.Rows().size(), 2u);
+        EXPECT_FALSE(gDesignSaved);
+        EXPECT_EQ(form->Controller().selection()->count(), 0);
+        EXPECT_EQ(Count(dsBody), 1);
+        EXPECT_EQ(gDesignList->count(), 2);
+    }
+}
+
+TEST(EntityListReport, CsvDoublesEmbeddedQuotes)
+{
+    TEntityListRow row{nullptr, {QStringLiteral("say \"hi\""), QStringLiteral("Curve"), QStringLiteral("Log Body"),
+                                 QStringLiteral("1.0000"), QStringLiteral("0.0000"), QStringLiteral("2.0000"),
+                                 QStringLiteral("2.3438")}};
+    EXPECT_EQ(EntityListReport({row}, true),
+              QByteArray("\"say \"\"hi\"\"\",\"Curve\",\"Log Body\",\"1.0000\",\"0.0000\",\"2.0000\",\"2.3438\",\r\n"));
+    EXPECT_EQ(CompareNumberText(QStringLiteral("10.0"), QStringLiteral("9.5")), 1);
+    EXPECT_EQ(CompareNumberText(QStringLiteral("x"), QStringLiteral("-1")), 0);
 }
