@@ -949,6 +949,10 @@ void TCordraftFrm::UpdateStatus()
 
 void TCordraftFrm::DoBeforeChange()
 {
+    // The setup dialog of an entity being placed: the snapshot taken before
+    // the placement stands for it.
+    if (m_placing)
+        return;
     if (gLogSettings.CordraftAllowUndo)
         PushUndoState();
     gDesignSaved = false;
@@ -1143,7 +1147,16 @@ void TCordraftFrm::CreateEntityFromTool(TDesignSectionView* view, const plat::Re
         entity->LoadFromXML(el);
     }
     entity->SetRect(rect);
-    const bool accepted = m_tool == 3 || m_tool == 4 || m_controller->EditEntity(*entity);
+    m_placing = true;
+    bool accepted = false;
+    try {
+        accepted = m_tool == 3 || m_tool == 4 || m_controller->EditEntity(*entity);
+    } catch (...) {
+        m_placing = false;
+        view->destroy(entity);
+        throw;
+    }
+    m_placing = false;
     if (accepted) {
         m_designList->addRef(entity);
         m_controller->ClearSelection();

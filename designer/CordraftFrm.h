@@ -211,6 +211,7 @@ private:
     plat::Rect m_rubber;
     int m_horzPos = 0;
     bool m_scrollSync = false;
+    bool m_placing = false;
     int m_currentSection = -1;
     bool m_settingsStored = false;
 

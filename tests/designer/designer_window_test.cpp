@@ -608,3 +608,37 @@ TEST(EntityListReport, CsvDoublesEmbeddedQuotes)
     EXPECT_EQ(CompareNumberText(QStringLiteral("10.0"), QStringLiteral("9.5")), 1);
     EXPECT_EQ(CompareNumberText(QStringLiteral("x"), QStringLiteral("-1")), 0);
 }
+
+TEST_F(DesignerWindow, ADoubleClickShowsTheFieldsAndLeavesTheSavedFlag)
+{
+    savePath = dir.filePath(QStringLiteral("fields.ldfx"));
+    Click(14, dsBody, {100, 50});
+    form->Saveas1Click();
+    ASSERT_TRUE(gDesignSaved);
+    const int undoBefore = int(form->UndoList().size());
+    TldBase* curve = Last(dsBody);
+    QList<QPair<QString, QString>> shown;
+    EntityFieldViewer() = [&](TldBase& e) {
+        shown = EntityFieldRows(e);
+        return true;
+    };
+    std::int64_t now = 10000;
+    form->Controller().pressClock = [&] { return now += 100; }; // presses 100 ms apart
+    const plat::Rect r = curve->GetContainerRect();
+    const QPoint inside{(r.left + r.right) / 2, 100};
+    TSectionCanvas* c = form->Canvas(dsBody);
+    c->Press(inside);
+    c->Release(inside);
+    c->Press(inside); // the second press in time: the entity's setup
+    c->Release(inside);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front().first, QStringLiteral("LOCATION"));
+    bool name = false;
+    for (const auto& row : shown)
+        name = name || (row.first == QStringLiteral("ENTNAME") && row.second == QStringLiteral("Curve1"));
+    EXPECT_TRUE(name);
+    // Only viewed: the design stays saved (the snapshot taken before the
+    // dialog is the only trace).
+    EXPECT_TRUE(gDesignSaved);
+    EXPECT_LE(int(form->UndoList().size()), undoBefore + 1);
+}
