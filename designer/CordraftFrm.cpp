@@ -390,12 +390,15 @@ void TCordraftFrm::storeSettings()
         return;
     m_settingsStored = true;
     TLogEdRecord& s = gLogSettings;
+    // The bands and the tool panel keep the sizes the user gave them; sizes
+    // only laid out are not written back.
     const QList<int> v = m_vsplit->sizes();
-    if (v.size() >= 2) {
+    if (m_bandsMoved && v.size() >= 2) {
         s.CordraftHeaderHeight = v[0];
         s.CordraftBodyHeight = v[1];
     }
-    s.CordraftToolPanelWidth = m_toolPnl->width();
+    if (m_toolPanelMoved)
+        s.CordraftToolPanelWidth = m_toolPnl->width();
     for (int i = 0; i < 10; ++i)
         s.CordraftHistory[std::size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
     s.CordraftSnapOn = SnapOn();
@@ -579,6 +582,8 @@ void TCordraftFrm::buildWindow()
     m_vsplit->setSizes({hh, bh, hh});
     m_hsplit->setSizes({s.CordraftToolPanelWidth > 0 ? s.CordraftToolPanelWidth : 120, 800});
     m_hsplit->setStretchFactor(1, 1);
+    connect(m_vsplit, &QSplitter::splitterMoved, this, [this] { m_bandsMoved = true; });
+    connect(m_hsplit, &QSplitter::splitterMoved, this, [this] { m_toolPanelMoved = true; });
 }
 
 void TCordraftFrm::buildMenus()
@@ -1701,10 +1706,30 @@ void TCordraftFrm::AddToHistory(const QString& file)
         m_history->AddFile(file);
 }
 
+std::function<bool()>& DataTemplateMaker()
+{
+    static std::function<bool()> maker;
+    return maker;
+}
+
+std::function<bool()>& DepthDialogRunner()
+{
+    static std::function<bool()> runner;
+    return runner;
+}
+
 void TCordraftFrm::CreateNewDataTemplate1Click()
 {
     PromptSaveDesign();
-    ShowError(QStringLiteral("ERROR - Unable to create the new data template."));
+    if (DepthDialogRunner() && !DepthDialogRunner()())
+        return;
+    if (!DataTemplateMaker() || !DataTemplateMaker()()) {
+        ShowError(QStringLiteral("ERROR - Unable to create the new data template."));
+        return;
+    }
+    const QString current = gLogSettings.FilesFormat;
+    if (current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+        OpenDesign(current);
 }
 
 // ---------------------------------------------------------------------------

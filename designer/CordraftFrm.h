@@ -212,6 +212,8 @@ private:
     int m_horzPos = 0;
     bool m_scrollSync = false;
     bool m_placing = false;
+    bool m_bandsMoved = false;
+    bool m_toolPanelMoved = false;
     int m_currentSection = -1;
     bool m_settingsStored = false;
 
@@ -246,6 +248,14 @@ bool IsDesignerOpen();
 // Asks to save the open design when it has unsaved changes (before compiles
 // and data templates).
 void PromptSaveDesign();
+
+// Makes a new data editor filled from the current design (the program's
+// main window sets it: the designer does not know the data editor); false
+// when no editor was made or the template failed.
+std::function<bool()>& DataTemplateMaker();
+// The "Top - Bottom Settings" dialog before a template is made; true when
+// confirmed. Until it is set the template is made with the settings' depths.
+std::function<bool()>& DepthDialogRunner();
 
 // Registers the designer's tab form with the main window, and the read-only
 // field list as the setup of every entity type that has no dialog yet.

@@ -642,3 +642,21 @@ TEST_F(DesignerWindow, ADoubleClickShowsTheFieldsAndLeavesTheSavedFlag)
     EXPECT_TRUE(gDesignSaved);
     EXPECT_LE(int(form->UndoList().size()), undoBefore + 1);
 }
+
+TEST_F(DesignerWindow, DataTemplateAsksToSaveAndReportsAFailure)
+{
+    test::ScopedRecordingResponder answers;
+    answers.answer = plat::ansNo;
+    Click(4, dsHeader1, {10, 10}); // modified
+    int made = 0;
+    DataTemplateMaker() = [&] { return ++made == 1; };
+    form->CreateNewDataTemplate1Click();
+    EXPECT_EQ(made, 1);
+    ASSERT_FALSE(answers.messages.empty());
+    EXPECT_TRUE(answers.messages.front().text.endsWith(QStringLiteral("Do you want to save before continuing?")));
+    answers.messages.clear();
+    form->CreateNewDataTemplate1Click(); // the second one fails
+    ASSERT_FALSE(answers.messages.empty());
+    EXPECT_EQ(answers.messages.back().text, QStringLiteral("ERROR - Unable to create the new data template."));
+    DataTemplateMaker() = nullptr;
+}
