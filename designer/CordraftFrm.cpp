@@ -332,7 +332,7 @@ TCordraftFrm::TCordraftFrm(QWidget* parent) : QWidget(parent)
     ApplyDisplayUnits();
     m_controller->OnCursorPosition = [this](int rulerX, const QString& text) {
         m_xyPnl->setText(text);
-        m_ruler->SetPosition(rulerX + m_ruler->OffsetStart());
+        m_ruler->SetPosition(rulerX - m_horzPos); // canvas x to the visible ruler
     };
     ResetPageView();
     SaveDialog = [this](const QString& start) {
@@ -1052,7 +1052,7 @@ void TCordraftFrm::CanvasMouseDown(TSectionCanvas* canvas, QPoint pt)
 void TCordraftFrm::CanvasMouseMove(TSectionCanvas* canvas, QPoint pt)
 {
     int x = pt.x(), y = pt.y();
-    m_controller->ShowCursorPosition(x, y, -m_horzPos);
+    m_controller->ShowCursorPosition(x, y);
     const bool body = canvas->section() == dsBody;
     if (m_creating) {
         if (SnapOn()) {

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 
@@ -403,6 +404,11 @@ TEST_F(DesignerWindow, ScrollingOnePaneSideways)
         EXPECT_EQ(form->Scroll(s)->HorizPos(), body->HorizPos()) << s;
     EXPECT_EQ(form->Ruler()->OffsetStart(), -body->HorizPos());
     EXPECT_GT(body->HorizPos(), 0);
+    // The cursor position in inches and the ruler's position line follow the
+    // mouse on the scrolled pane.
+    form->Canvas(dsBody)->Move({200, 48});
+    EXPECT_EQ(form->Ruler()->Position(), 200 - body->HorizPos());
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("XYLocationPNL"))->text(), QStringLiteral("2.08/0.50"));
 }
 
 // ---------------------------------------------------------------------------
