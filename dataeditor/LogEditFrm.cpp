@@ -1655,15 +1655,19 @@ void TLogEditFrm::Compile1Click() { CompileData(true); }
 
 void TLogEditFrm::CompileData(bool askInterval)
 {
-    // The interval dialog comes with the log settings; the compile uses the
-    // SETUP interval and the current settings.
-    (void)askInterval;
     EndEdit();
-    const TSetupValues v = ApplySetupToSettings(m_doc);
-    if (!QFileInfo::exists(gLogSettings.FilesFormat)) {
-        ShowError(QStringLiteral("Could not find default design format file."));
+    TSetupValues v = ApplySetupToSettings(m_doc);
+    // The interval and the log settings may change in the depth dialog.
+    const TCompileDialogs& dialogs = CompileDialogs();
+    if (askInterval && dialogs.interval && !dialogs.interval(47))
         return;
+    while (!QFileInfo::exists(gLogSettings.FilesFormat)) {
+        ShowError(QStringLiteral("Could not find default design format file."));
+        if (!dialogs.options || !dialogs.options(0))
+            return;
     }
+    v.top = gLogSettings.CompileTopDepth;
+    v.bottom = gLogSettings.CompileBottomDepth;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorGuard {
         ~CursorGuard() { QApplication::restoreOverrideCursor(); }

@@ -660,3 +660,26 @@ TEST_F(EditorFixture, TwoCompilesOpenTwoViewersOnTwoFiles)
         delete v;
     }
 }
+
+TEST_F(EditorFixture, TheIntervalDialogComesFirstAndCancelEndsTheCompile)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    std::vector<int> contexts;
+    CompileDialogs().interval = [&contexts](int helpContext) {
+        contexts.push_back(helpContext);
+        return false;
+    };
+    ed.CompileData(true);
+    EXPECT_EQ(contexts, std::vector<int>{47});
+    EXPECT_TRUE(ed.LastCompiledLog().isEmpty());
+    // Without the interval question the dialog is not asked.
+    ed.CompileData(false);
+    EXPECT_EQ(contexts.size(), 1u);
+    EXPECT_FALSE(ed.LastCompiledLog().isEmpty());
+    CompileDialogs() = TCompileDialogs{};
+    if (TCorscopeFrm* v = MainWindowServices().ActiveViewer()) {
+        v->Saved = true;
+        delete v;
+    }
+}
