@@ -5,6 +5,7 @@
 #include "design/TldBase.h"
 #include "designer/DesignerTools.h"
 #include "designer/EntLstDlg.h"
+#include "designer/LogSettingsFra.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -1712,16 +1713,11 @@ std::function<bool()>& DataTemplateMaker()
     return maker;
 }
 
-std::function<bool()>& DepthDialogRunner()
-{
-    static std::function<bool()> runner;
-    return runner;
-}
-
 void TCordraftFrm::CreateNewDataTemplate1Click()
 {
     PromptSaveDesign();
-    if (DepthDialogRunner() && !DepthDialogRunner()())
+    // The depth interval of the new data (the "Top - Bottom Settings").
+    if (!ExecuteDepthDialog(56))
         return;
     if (!DataTemplateMaker() || !DataTemplateMaker()()) {
         ShowError(QStringLiteral("ERROR - Unable to create the new data template."));

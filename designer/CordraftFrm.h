@@ -253,9 +253,6 @@ void PromptSaveDesign();
 // main window sets it: the designer does not know the data editor); false
 // when no editor was made or the template failed.
 std::function<bool()>& DataTemplateMaker();
-// The "Top - Bottom Settings" dialog before a template is made; true when
-// confirmed. Until it is set the template is made with the settings' depths.
-std::function<bool()>& DepthDialogRunner();
 
 // Registers the designer's tab form with the main window, and the read-only
 // field list as the setup of every entity type that has no dialog yet.

@@ -9,6 +9,7 @@
 #include "designer/CordraftFrm.h"
 #include "designer/DesignerTools.h"
 #include "designer/EntLstDlg.h"
+#include "designer/LogSettingsFra.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
@@ -656,6 +657,9 @@ TEST_F(DesignerWindow, DataTemplateAsksToSaveAndReportsAFailure)
     Click(4, dsHeader1, {10, 10}); // modified
     int made = 0;
     DataTemplateMaker() = [&] { return ++made == 1; };
+    // The depth dialog confirmed as it stands.
+    int depthDialogs = 0;
+    DepthDialogRunner() = [&](TDepthDLG&) { return ++depthDialogs > 0; };
     form->CreateNewDataTemplate1Click();
     EXPECT_EQ(made, 1);
     ASSERT_FALSE(answers.messages.empty());
@@ -664,5 +668,11 @@ TEST_F(DesignerWindow, DataTemplateAsksToSaveAndReportsAFailure)
     form->CreateNewDataTemplate1Click(); // the second one fails
     ASSERT_FALSE(answers.messages.empty());
     EXPECT_EQ(answers.messages.back().text, QStringLiteral("ERROR - Unable to create the new data template."));
+    EXPECT_EQ(depthDialogs, 2);
+    // A cancelled depth dialog makes no template.
+    DepthDialogRunner() = [](TDepthDLG&) { return false; };
+    form->CreateNewDataTemplate1Click();
+    EXPECT_EQ(made, 2);
     DataTemplateMaker() = nullptr;
+    DepthDialogRunner() = nullptr;
 }
