@@ -21,6 +21,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -404,6 +405,7 @@ void TCordraftFrm::storeSettings()
         s.CordraftHistory[std::size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
     s.CordraftSnapOn = SnapOn();
     s.CordraftGridOn = ShowGrid();
+    s.CordraftToolTextCentered = m_toolTextCentered;
 }
 
 QAction* TCordraftFrm::Action(const QString& name) const
@@ -441,15 +443,8 @@ void TCordraftFrm::buildWindow()
     auto* bodyBtn = new QPushButton(QStringLiteral("Log Body"), m_toolPnl);
     m_bodyLv = new QListWidget(m_toolPnl);
     m_bodyLv->setObjectName(QStringLiteral("LogBodyLv"));
-    for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
-        lv->setViewMode(QListView::IconMode);
-        lv->setFlow(QListView::TopToBottom);
-        lv->setWrapping(false);
-        lv->setMovement(QListView::Static);
-        lv->setResizeMode(QListView::Adjust);
-        lv->setSpacing(2);
+    for (QListWidget* lv : {m_headerLv, m_bodyLv})
         lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
     tl->addWidget(headerBtn);
     tl->addWidget(m_headerLv, 1);
     tl->addWidget(bodyBtn);
@@ -466,6 +461,26 @@ void TCordraftFrm::buildWindow()
         m_bodyLv->setVisible(true);
         ResetTool();
     });
+    // The tool lists' popup: text under the icons or beside them.
+    auto* centered = new QAction(QStringLiteral("Text Centered"), this);
+    auto* beside = new QAction(QStringLiteral("Text Right"), this);
+    auto* placement = new QActionGroup(this);
+    for (QAction* a : {centered, beside}) {
+        a->setCheckable(true);
+        placement->addAction(a);
+    }
+    centered->setObjectName(QStringLiteral("LargeIcons1"));
+    beside->setObjectName(QStringLiteral("SmallIcons1"));
+    m_actions << centered << beside;
+    connect(centered, &QAction::toggled, this, [this](bool on) { SetToolTextCentered(on); });
+    centered->setChecked(gLogSettings.CordraftToolTextCentered);
+    beside->setChecked(!gLogSettings.CordraftToolTextCentered);
+    SetToolTextCentered(gLogSettings.CordraftToolTextCentered);
+    for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
+        lv->setContextMenuPolicy(Qt::ActionsContextMenu);
+        lv->addAction(centered);
+        lv->addAction(beside);
+    }
     for (QListWidget* lv : {m_headerLv, m_bodyLv})
         connect(lv, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { ToolButtonClick(item->data(Qt::UserRole).toInt()); });
@@ -759,6 +774,21 @@ bool TCordraftFrm::OpenFile(const QString& file, bool)
     return OpenAsCurrentDesign(file);
 }
 
+void TCordraftFrm::SetToolTextCentered(bool centered)
+{
+    m_toolTextCentered = centered;
+    for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
+        lv->setViewMode(centered ? QListView::IconMode : QListView::ListMode);
+        lv->setFlow(QListView::TopToBottom);
+        lv->setWrapping(false);
+        lv->setMovement(QListView::Static);
+        lv->setResizeMode(QListView::Adjust);
+        lv->setSpacing(2);
+        for (int i = 0; i < lv->count(); ++i)
+            lv->item(i)->setTextAlignment(centered ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    }
+}
+
 void TCordraftFrm::fillToolLists()
 {
     for (auto [lv, list] : {std::pair{m_headerLv, &HeaderTools()}, std::pair{m_bodyLv, &BodyTools()}}) {
@@ -767,9 +797,9 @@ void TCordraftFrm::fillToolLists()
             auto* item = new QListWidgetItem(QString::fromLatin1(t.caption), lv);
             item->setData(Qt::UserRole, int(t.code));
             item->setToolTip(QString::fromLatin1(t.hint));
-            item->setTextAlignment(Qt::AlignCenter);
         }
     }
+    SetToolTextCentered(m_toolTextCentered);
 }
 
 void TCordraftFrm::showEvent(QShowEvent* e)

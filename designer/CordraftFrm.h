@@ -124,6 +124,9 @@ public:
     void SetTool(int code);
     void ToolButtonClick(int code); // -1: Escape
     void ResetTool();
+    // The tool lists with their texts under the icons (true) or beside them.
+    void SetToolTextCentered(bool centered);
+    bool ToolTextCentered() const { return m_toolTextCentered; }
     int Tool() const { return m_tool; }
     bool Armed() const { return m_armed; }
     void CreateEntityFromTool(TDesignSectionView* view, const plat::Rect& rect);
@@ -212,6 +215,7 @@ private:
     int m_horzPos = 0;
     bool m_scrollSync = false;
     bool m_placing = false;
+    bool m_toolTextCentered = true;
     bool m_bandsMoved = false;
     bool m_toolPanelMoved = false;
     int m_currentSection = -1;

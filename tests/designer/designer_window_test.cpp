@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QListWidget>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 
@@ -675,4 +676,19 @@ TEST_F(DesignerWindow, DataTemplateAsksToSaveAndReportsAFailure)
     EXPECT_EQ(made, 2);
     DataTemplateMaker() = nullptr;
     DepthDialogRunner() = nullptr;
+}
+
+TEST_F(DesignerWindow, ToolTextPlacementIsKeptAtClose)
+{
+    EXPECT_TRUE(form->ToolTextCentered());
+    auto* list = form->findChild<QListWidget*>(QStringLiteral("HeaderLv"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewMode(), QListView::IconMode);
+    EXPECT_EQ(list->count(), 11); // Select and the ten header/footer tools
+    form->SetToolTextCentered(false);
+    EXPECT_EQ(list->viewMode(), QListView::ListMode);
+    form.reset();
+    EXPECT_FALSE(gLogSettings.CordraftToolTextCentered);
+    gLogSettings.CordraftToolTextCentered = true;
+    form = std::make_unique<TCordraftFrm>();
 }
