@@ -1,0 +1,192 @@
+// The compiled logs of the shipped sample and of a set of data files that
+// reach every parser path (number forms, separators, reversed curves, long
+// descriptions, Windows-1252 and UTF-8 text) compared byte for byte, through
+// their SHA-256, with the logs the compiler wrote when these were taken. A
+// change to the data path that alters one byte of a log fails here.
+#include <gtest/gtest.h>
+
+#include "compiler/CompileDataFile.h"
+#include "foundation/Settings.h"
+#include "platform/TextCodec.h"
+#include "support/TestSettings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+struct ChecksumFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+        gLogSettings.CompileScale = 50;
+        gLogSettings.CompilePositiveDepth = false;
+        gLogSettings.CompileEmbedPictures = false;
+    }
+    void TearDown() override { gLogSettings.CompileEmbedPictures = false; }
+    QString write(const QString& name, const QByteArray& text)
+    {
+        QString p = dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return p;
+    }
+    // The SHA-256 of the log compiled from `data` with `design` (empty: the
+    // sample design), or the failure's message.
+    std::string compileSum(const QString& data, const QString& design = {})
+    {
+        const QString out = dir.filePath("out.qnt");
+        QFile::remove(out);
+        const TCompileOutcome r = CompileDataFile(data, out, design);
+        if (!r.ok)
+            return "failed: " + r.message.toStdString();
+        QFile f(out);
+        if (!f.open(QIODevice::ReadOnly))
+            return "no log";
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+const QString kSample = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat");
+
+const char* kSmallData = "SETUP:\t0\t-100\n"
+                         "LITH:\tLITHOLOGY\n0\t-40\tsand^\n-40\t-100\tshale^\nEND-DATA:\n"
+                         "CURVE:\tGAMMA\n0\t10\n-50\t80\n-100\t40\nEND-DATA:\n"
+                         "CURVE:\tRESISTIVITY\n0\t5\n-100\t50\nEND-DATA:\nEND-LOG:\n";
+
+// Every section kind but pictures (whose paths depend on the folder).
+QByteArray EverySection()
+{
+    return "SETUP:\t0\t-100\t1\t2\t3\n"
+           "EDIT-TEXT:\tBOREHOLE\nBH-7\n"
+           "NOTE-TEXT:\tDRILLER\nTwo lines\nof notes^\n"
+           "LITH:\tLITHOLOGY\n0\t-50\tsand^0/1/0\n-50\t-100\tshale\nGrey shale.^\nEND-DATA:\n"
+           "INTERBED:\tLITHOLOGY\n-60\t-62\tlimestone\t\nEND-DATA:\n"
+           "CURVE:\tGAMMA\n0\t10\n-100\t40\nEND-DATA:\n"
+           "MULTICURVE:\n\"RESISTIVITY\" \"SP\"\n0\t5\t1\n-100\t50\t2\nEND-DATA:\n"
+           "HISTOGRAM:\tRECOVERY\n0\t-50\t80\nEND-DATA:\n"
+           "MULTIHISTOGRAM:\n\"RQD\" \"FRACTURES\"\n0\t-50\t60\t3\nEND-DATA:\n"
+           "FILLBAR:\tFILL\n0\t-20\tclay\nEND-DATA:\n"
+           "TEXT-COLUMN:\tCOMMENTS\n-10\tWater strike^\nEND-DATA:\n"
+           "PERCENT:\tPERCENT\n\"sand\"\t\"clay\"\n0\t-50\t60\t40\nEND-DATA:\n"
+           "SYMBOL-COLUMN:\tSAMPLES\n-12\t1\t0.15\nEND-DATA:\n"
+           "VERT-TEXT:\tUNITS\n0\t-50\tGlacial deposits\nEND-DATA:\n"
+           "HORZ-LINE:\tMARKERS\n-47.5\nEND-DATA:\n"
+           "ORIENTATION:\tDEPTH\n0\t0\t90\n-100\t10\t85\nEND-DATA:\n"
+           "WELL-COLUMN:\tWELL\n0\t-40\t0.3\t0.2\tsteel\t0\tCasing\nEND-DATA:\n"
+           "TADPOLE:\tDIPS\n-20\t45\t30\t255\t1\nEND-DATA:\n"
+           "SCALE-TABLE\tSCALES\n0\t-50\t0\t100\nEND-DATA:\n"
+           "END-LOG:\n";
+}
+
+// Curves in every number form the parser meets: signs, exponents, leading
+// and trailing points, blanks for separators, missing values, CR LF and LF
+// line ends, comment and blank lines, and an ascending curve that is turned.
+QByteArray NumberForms()
+{
+    QByteArray d = "SETUP:\t0\t-100\n";
+    d += "CURVE:\tGAMMA\r\n";
+    for (int i = 0; i <= 400; ++i) {
+        const double depth = -i * 0.25;
+        const double v = 50 + 45 * std::sin(i * 0.05);
+        switch (i % 8) {
+        case 0: d += QByteArray::number(depth, 'f', 2) + '\t' + QByteArray::number(v, 'f', 3) + "\r\n"; break;
+        case 1: d += QByteArray::number(depth, 'e', 6) + '\t' + QByteArray::number(v, 'E', 4) + "\n"; break;
+        case 2: d += QByteArray::number(depth, 'g', 9) + "   " + QByteArray::number(v, 'g', 12) + "\r\n"; break;
+        case 3: d += QByteArray::number(depth, 'f', 3) + "\t+" + QByteArray::number(v, 'f', 1) + "\t\r\n"; break;
+        case 4: d += QByteArray::number(depth, 'f', 2) + "\t\r\n"; break; // missing value
+        case 5: d += " " + QByteArray::number(depth, 'f', 2) + "\t " + QByteArray::number(v / 100, 'f', 4).mid(1) + "\r\n"; break;
+        case 6: d += QByteArray::number(depth, 'f', 2) + "\t" + QByteArray::number(std::floor(v)) + ".\r\n"; break;
+        default: d += "\t\t\r\n:comment\r\n<tag>\r\n" + QByteArray::number(depth, 'f', 2) + "\t1e-3\r\n"; break;
+        }
+    }
+    d += "END-DATA:\r\n";
+    d += "CURVE:\tRESISTIVITY\n";
+    for (int i = 0; i <= 300; ++i)
+        d += QByteArray::number(-100 + i / 3.0, 'f', 6) + "\t" + QByteArray::number(1 + i * 0.7, 'f', 5) + "\n";
+    d += "END-DATA:\n";
+    d += "MULTICURVE:\n\"SP\"  \"GAMMA2\"\n";
+    for (int i = 0; i <= 200; ++i)
+        d += QByteArray::number(-i * 0.5, 'f', 1) + "\t" + QByteArray::number(-20 + i * 0.1, 'f', 2) +
+             (i % 5 ? "\t" + QByteArray::number(i, 'f', 0) : QByteArray()) + "\n";
+    d += "END-DATA:\nEND-LOG:\n";
+    return d;
+}
+
+// Text sections with Windows-1252 characters, long and multi-line
+// descriptions and contact lines.
+QByteArray Texts1252()
+{
+    QByteArray d = "SETUP:\t0\t-100\n"
+                   "EDIT-TEXT:\tBOREHOLE\nSondage \xE9t\xE9 \xB0""C\n"
+                   "NOTE-TEXT:\tDRILLER\nNotes \xA7 1\nsecond line\nthird^\n"
+                   "LITH:\tLITHOLOGY\n"
+                   "0\t-10\tsand\nFine \xE9paisse sand,\n  well sorted.^2/3/255\n"
+                   "-10\t-35.5\tshale^\n"
+                   "-35.5\t-60\tlimestone\nGrey, ";
+    for (int i = 0; i < 40; ++i)
+        d += "fossiliferous with shell fragments ";
+    d += "^\n-60\t-100\tclay^0/1/0\nEND-DATA:\n"
+         "TEXT-COLUMN:\tCOMMENTS\n-10\tWater strike \xE0 10 m^\n-50\tLost\ncirculation^\nEND-DATA:\n"
+         "VERT-TEXT:\tUNITS\n0\t-50\tGlacial d\xE9p\xF4ts\nEND-DATA:\n"
+         "END-LOG:\n";
+    return d;
+}
+
+} // namespace
+
+TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
+{
+    QString grid;
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, grid));
+    grid.replace("<INTERVAL>50</INTERVAL>", "<INTERVAL>25</INTERVAL>");
+    const QString gridDesign = write("grid.ldfx", grid.toUtf8());
+    QByteArray utf8 = plat::FromWindows1252(Texts1252()).toUtf8();
+
+    struct Case {
+        const char* name;
+        QString data;
+        QString design;
+        bool embed;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"sample", kSample, {}, false,
+         "09cfd9a9b7937b23344c3f945694f34d09494b58801245d8d3b781c5c2d0ecde"},
+        {"sample embedded", kSample, {}, true,
+         "3e02700155959e4e4d84288b9e57779ff9bd9b39f29db2d409490bc58723a497"},
+        {"small", write("small.dat", kSmallData), {}, false,
+         "8e2e5a3e8e763b343040e4b38868693f75cee38357feb517e61cfcb93710c72f"},
+        {"small, grid every 25", write("small.dat", kSmallData), gridDesign, false,
+         "34d623d6f26ba057e939bf6038c8f9d980508efc8995ca3cfa20ce2e0f82e66a"},
+        {"every section", write("all.dat", EverySection()), {}, false,
+         "af863c94fbd4d1216798e8a6a0b4698e018cffb3507944a1c5a0b51aca598fd9"},
+        {"number forms", write("numbers.dat", NumberForms()), {}, false,
+         "1598e5419a328740d6135168d2f1c6c64ba895821e49180355d5f84c31c47294"},
+        {"Windows-1252 texts", write("texts.dat", Texts1252()), {}, false,
+         "af4e6f57095f0d06dd86c36bfcc4d81458598ac577eba91f01a29d59cf33ff10"},
+        {"UTF-8 texts", write("texts8.dat", "\xEF\xBB\xBF" + utf8), {}, false,
+         "af4e6f57095f0d06dd86c36bfcc4d81458598ac577eba91f01a29d59cf33ff10"},
+        {"UTF-8 texts without a mark", write("texts8b.dat", utf8), {}, false,
+         "af4e6f57095f0d06dd86c36bfcc4d81458598ac577eba91f01a29d59cf33ff10"},
+        // Refused files keep their error, line and column.
+        {"bad depth", write("bad1.dat", "SETUP:\t0\t-100\nCURVE:\tGAMMA\n0\t1\n\n-1\t2\n-2x\t3\nEND-DATA:\n"), {}, false,
+         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad1 Section=CURVE:\tGAMMA Line #=5 Column=0"},
+        {"swapped interval", write("bad2.dat", "SETUP:\t0\t-100\nLITH:\tLITHOLOGY\n0\t-10\tsand^\n-20\t-10\tclay^\nEND-DATA:\n"), {}, false,
+         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad2 Section=LITH:\tLITHOLOGY Line #=3 Column=0"},
+        {"text too long", write("bad3.dat", "SETUP:\t0\t-100\nTEXT-COLUMN:\tCOMMENTS\n-10\t" + QByteArray(2100, 'x') + "\n^\nEND-DATA:\n"), {}, false,
+         "failed: Compile Error# 21:Missing description terminatoion character \r     or more than 20 lines of text. Borehole=bad3 Section=TEXT-COLUMN:\tCOMMENTS Line #=2 Column=2"},
+        {"bad value", write("bad4.dat", "SETUP:\t0\t-100\nORIENTATION:\tDEPTH\n0\t0\t90\n-1\t1\tq\nEND-DATA:\n"), {}, false,
+         "failed: Compile Error# 15:Improper number entry or format. Borehole=bad4 Section=ORIENTATION:\tDEPTH Line #=3 Column=2"},
+        {"no setup", write("bad5.dat", "CURVE:\tGAMMA\n0\t1\nEND-DATA:\n"), {}, false,
+         "failed: Compile Error# 41:The SETUP command is missing. Borehole=bad5 Section=CURVE:\tGAMMA Line #=2 Column=0"},
+    };
+    for (const Case& c : cases) {
+        gLogSettings.CompileEmbedPictures = c.embed;
+        EXPECT_EQ(compileSum(c.data, c.design), std::string(c.sum)) << c.name;
+    }
+}
