@@ -3,6 +3,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
@@ -294,11 +295,16 @@ TBinaryData::TBinaryData(bool quiet, double topDepth, double bottomDepth, double
     : Quiet(quiet), TopDepth(topDepth), BottomDepth(bottomDepth), Elevation(elevation), Easting(easting),
       Northing(northing)
 {
-    QString folder = plat::ProcessTempFolder();
-    if (folder.isEmpty() || !QDir(folder).exists())
-        throw std::runtime_error("Unable to create a path for temporary files.");
-    TempFolder = QDir(folder).absolutePath() + QLatin1Char('/');
+    TempFolder = ChooseTempFolder(plat::ProcessTempFolder(), plat::UserConfigFolder());
     DepthSign = CurrentCompileSettings().depthSign();
+}
+
+QString TBinaryData::ChooseTempFolder(const QString& systemTemp, const QString& appData)
+{
+    for (const QString& folder : {systemTemp, appData})
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return QDir(folder).absolutePath() + QLatin1Char('/');
+    throw std::runtime_error("Unable to create a path for temporary files.");
 }
 
 TBinaryData::~TBinaryData()

@@ -109,6 +109,12 @@ public:
     int ErrorRow = 0;
     int ErrorCol = 0;
 
+    // The folder of the column files: the system's temporary folder (this
+    // process's own folder in it), or the user's application folder when
+    // there is none; throws "Unable to create a path for temporary files."
+    // when neither exists.
+    static QString ChooseTempFolder(const QString& systemTemp, const QString& appData);
+
     // Creates and registers a column's files. names: the column names of
     // kinds 17 (multi-curve) and 18 (multi-interval). Returns null when
     // registering failed; a file that cannot be created is reported and the
