@@ -1,10 +1,20 @@
 #include "compiledlog/FileObject.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "foundation/Messages.h"
 #include "platform/SafeFile.h"
+
+struct file_object::Mapping {
+    QFile file;
+    uchar* data = nullptr;
+    qint64 size = 0;
+    QDateTime modified;
+    QDateTime changed;
+};
 
 file_object::file_object() = default;
 
@@ -17,6 +27,8 @@ file_object::~file_object()
         } catch (...) {
         }
     }
+    m_stream = QByteArray();
+    m_reader.reset();
 }
 
 void file_object::NewFile()
@@ -145,21 +157,50 @@ void file_object::SeekTo(std::int64_t position)
 
 void file_object::replaceStream(QByteArray bytes, bool changed)
 {
+    m_reader.reset();
     m_stream = std::move(bytes);
     m_pos = 0;
-    m_reader.reset();
     m_savePending = changed;
+    // A mapping the stream no longer shows is let go.
+    if (m_map && m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
+        m_map.reset();
 }
 
 bool file_object::loadFile()
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileAccessError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileAccessError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, f.errorString()));
-    replaceStream(std::move(bytes), false);
+    // The same file, unchanged since it was mapped and not written since:
+    // the stream is already its content.
+    if (m_map && !m_savePending && m_stream.constData() == reinterpret_cast<const char*>(m_map->data) &&
+        m_map->file.fileName() == FileName) {
+        const QFileInfo info(FileName);
+        if (info.exists() && info.size() == m_map->size && info.lastModified() == m_map->modified &&
+            info.metadataChangeTime() == m_map->changed) {
+            m_pos = 0;
+            m_reader.reset();
+            m_counter1 = 0;
+            m_counter2 = 0;
+            return true;
+        }
+    }
+    auto map = std::make_unique<Mapping>();
+    map->file.setFileName(FileName);
+    if (!map->file.open(QIODevice::ReadOnly))
+        throw FileAccessError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, map->file.errorString()));
+    map->size = map->file.size();
+    map->modified = QFileInfo(map->file).lastModified();
+    map->changed = QFileInfo(map->file).metadataChangeTime();
+    if (map->size > 0 && map->file.isSequential() == false)
+        map->data = map->file.map(0, map->size);
+    if (map->data) {
+        replaceStream(QByteArray::fromRawData(reinterpret_cast<const char*>(map->data), qsizetype(map->size)), false);
+        m_map = std::move(map);
+    } else {
+        QByteArray bytes = map->file.readAll();
+        if (map->file.error() != QFileDevice::NoError)
+            throw FileAccessError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, map->file.errorString()));
+        replaceStream(std::move(bytes), false);
+        m_map.reset();
+    }
     m_counter1 = 0;
     m_counter2 = 0;
     return true;

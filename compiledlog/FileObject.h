@@ -1,7 +1,9 @@
 #pragma once
-// The record file under every compiled log: the whole file held in memory as a
-// byte stream, read and written as tagged records (uint16 tag, uint16 payload
-// length, payload; little-endian, no padding).
+// The record file under every compiled log: the whole file as a byte stream,
+// read and written as tagged records (uint16 tag, uint16 payload length,
+// payload; little-endian, no padding). A loaded file is mapped, not copied,
+// and stays mapped while it is unchanged on disk, so loading it again for
+// the next page costs nothing; where a file cannot be mapped it is read.
 //
 // The memory image is written back to FileName only when it changed: NewFile
 // and every write mark it; loading clears the mark, so opening or playing a log
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -103,4 +106,7 @@ private:
     bool m_savePending = false;
     QString m_record;
     std::optional<plat::ByteReader> m_reader;
+    // The mapped file behind m_stream, and what it was when mapped.
+    struct Mapping;
+    std::unique_ptr<Mapping> m_map;
 };
