@@ -174,9 +174,16 @@ struct TTextReader::Source {
         for (;;) {
             const char* s = buf.data() + scan;
             const std::size_t avail = end - scan;
-            const char* nl = avail ? static_cast<const char*>(std::memchr(s, '\n', avail)) : nullptr;
-            const std::size_t limit = nl ? std::size_t(nl - s) : avail;
-            const char* cr = limit ? static_cast<const char*>(std::memchr(s, '\r', limit)) : nullptr;
+            // Lines are short: a plain loop beats library searches here.
+            const char* nl = nullptr;
+            const char* cr = nullptr;
+            for (std::size_t i = 0; i < avail; ++i) {
+                const char c = s[i];
+                if (c == '\n' || c == '\r') {
+                    (c == '\n' ? nl : cr) = s + i;
+                    break;
+                }
+            }
             if (cr && (std::size_t(cr - s) + 1 < avail || eof)) {
                 p = s;
                 n = std::size_t(cr - s);
@@ -394,7 +401,12 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
 {
     const char* start = m_line + m_pos;
     const std::size_t left = m_len - m_pos;
-    const char* tab = left ? static_cast<const char*>(std::memchr(start, '\t', left)) : nullptr;
+    const char* tab = nullptr;
+    for (std::size_t i = 0; i < left; ++i)
+        if (start[i] == '\t') {
+            tab = start + i;
+            break;
+        }
     if (!tab) {
         m_pos = m_len;
         return {start, left};
@@ -460,8 +472,13 @@ int classifyBytes(const char* p, std::size_t n, const std::function<QString()>& 
     std::size_t b = 0;
     while (b < n && std::uint8_t(p[b]) <= 32)
         ++b;
-    if (b < n && isNumberStart(p[b]) && !std::memchr(p + b, ':', n - b))
-        return 0;
+    if (b < n && isNumberStart(p[b])) {
+        std::size_t i = b;
+        while (i < n && p[i] != ':')
+            ++i;
+        if (i == n)
+            return 0;
+    }
     for (std::size_t i = 0; i < n; ++i)
         if (std::uint8_t(p[i]) >= 0x80)
             return TTextToBinary::ClassifyLine(decoded());

@@ -264,10 +264,40 @@ std::map<QString, OpenPatternLibrary>& openLibraries()
     return libs;
 }
 
+// The drawing passes open, and the library the current pass last used.
+struct PassState {
+    int depth = 0;
+    QString fileName;
+    OpenPatternLibrary* library = nullptr;
+};
+
+PassState& pass()
+{
+    static PassState p;
+    return p;
+}
+
+OpenPatternLibrary* checkedLibraryFor(const QString& fileName);
+
 // The open library of a file, opened (and expanded) on first use and reopened
-// when the file changed. Null when the file does not exist.
+// when the file changed. Null when the file does not exist. Within a drawing
+// pass the file is looked at once.
 OpenPatternLibrary* libraryFor(const QString& fileName)
 {
+    PassState& p = pass();
+    if (p.depth > 0 && p.library && p.fileName == fileName)
+        return p.library;
+    OpenPatternLibrary* lib = checkedLibraryFor(fileName);
+    if (p.depth > 0) {
+        p.fileName = fileName;
+        p.library = lib;
+    }
+    return lib;
+}
+
+OpenPatternLibrary* checkedLibraryFor(const QString& fileName)
+{
+    pass().library = nullptr; // the map may change below
     const QString key = LibraryFileKey(fileName);
     TLibraryFileStamp stamp = LibraryFileStampOf(key);
     auto& libs = openLibraries();
@@ -302,7 +332,22 @@ const TPatternRecord& recordOf(OpenPatternLibrary& lib, int index)
 
 void ClosePatternLibraries()
 {
+    pass().library = nullptr;
     openLibraries().clear();
+}
+
+TPatternDrawingPass::TPatternDrawingPass()
+{
+    ++pass().depth;
+}
+
+TPatternDrawingPass::~TPatternDrawingPass()
+{
+    PassState& p = pass();
+    if (--p.depth == 0) {
+        p.library = nullptr;
+        p.fileName.clear();
+    }
 }
 
 void DrawPatternFile(const QString& fileName, Canvas& canvas, const TPatternFill& fill, int left, int top,
