@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "foundation/Messages.h"
 #include "platform/SafeFile.h"
@@ -14,6 +17,7 @@ struct file_object::Mapping {
     qint64 size = 0;
     QDateTime modified;
     QDateTime changed;
+    std::int64_t released = 0; // bytes from the start let go so far
 };
 
 file_object::file_object() = default;
@@ -155,6 +159,19 @@ void file_object::SeekTo(std::int64_t position)
     m_pos = position;
 }
 
+void file_object::ReleaseBefore(std::int64_t position)
+{
+    constexpr std::int64_t kStep = 16 << 20;
+    if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
+        return;
+    const std::int64_t page = std::max<std::int64_t>(4096, sysconf(_SC_PAGESIZE));
+    const std::int64_t upTo = std::min<std::int64_t>(position, m_map->size) / page * page;
+    if (upTo - m_map->released < kStep)
+        return;
+    madvise(m_map->data + m_map->released, std::size_t(upTo - m_map->released), MADV_DONTNEED);
+    m_map->released = upTo;
+}
+
 void file_object::replaceStream(QByteArray bytes, bool changed)
 {
     m_reader.reset();
@@ -177,6 +194,7 @@ bool file_object::loadFile()
             info.metadataChangeTime() == m_map->changed) {
             m_pos = 0;
             m_reader.reset();
+            m_map->released = 0;
             m_counter1 = 0;
             m_counter2 = 0;
             return true;

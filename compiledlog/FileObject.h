@@ -80,6 +80,11 @@ public:
     // The memory image.
     const QByteArray& Stream() const { return m_stream; }
 
+    // A mapped file's pages before `position` may be let go from memory (a
+    // later read maps them in again): a walk through a large log holds only
+    // the part it is at. Called as the walk moves on; no effect otherwise.
+    void ReleaseBefore(std::int64_t position);
+
     // Names the record in read errors ("" for none).
     void setRecordContext(const QString& record);
     // Throws plat::FormatError naming the file and the current record.
