@@ -244,6 +244,28 @@ const char* TColumnReader::nextRecord(int size)
     return p;
 }
 
+qint64 TColumnReader::recordCount(int size) const
+{
+    if (size <= 0)
+        return 0;
+    const qint64 bytes = std::max<qint64>(0, m_file->size() - m_dataStart);
+    const qint64 count = bytes / size;
+    if (bytes % size != 0)
+        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
+                                    .arg(count).arg(m_title, m_path));
+    return count;
+}
+
+void TColumnReader::seekRecord(qint64 index, int size)
+{
+    if (!m_file->seek(m_dataStart + index * size))
+        throw StoreError(QStringLiteral("Unable to read the column file \"") + m_path + QStringLiteral("\": ") +
+                         m_file->errorString());
+    m_pos = m_end = 0;
+    m_eof = false;
+    m_records = index;
+}
+
 bool TColumnReader::readRecord(int size, QByteArray& out)
 {
     const char* p = nextRecord(size);
@@ -467,6 +489,7 @@ std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title,
             plat::ByteReader r(w);
             reader->Width = r.i32();
             reader->m_records = 0;
+            reader->m_dataStart = 4;
             if (reader->Width < 1 || reader->Width > 100000)
                 throw plat::FormatError(QStringLiteral("The column \"") + title + QStringLiteral("\" has an invalid width"));
         }

@@ -67,6 +67,12 @@ public:
     // Reads the next companion line; false at its end.
     bool readTextLine(QString& line);
     qint64 recordIndex() const { return m_records; }
+    // Complete records of `size` bytes in the file (after the width
+    // header); a file that ends inside a record is a format error naming the
+    // file and that record.
+    qint64 recordCount(int size) const;
+    // Moves to record `index` of `size` bytes for the next read.
+    void seekRecord(qint64 index, int size);
 
 private:
     friend class TBinaryData;
@@ -77,6 +83,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    qint64 m_dataStart = 0; // bytes of the width header
     std::unique_ptr<QFile> m_textFile;
     QByteArray m_textPending; // companion bytes read but not yet cut into lines
     qsizetype m_textPos = 0;  // where the next line starts in it
