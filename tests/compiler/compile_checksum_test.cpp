@@ -137,6 +137,21 @@ QByteArray Texts1252()
     return d;
 }
 
+// Curves longer than any read block or row window, one given bottom up, with
+// gaps.
+QByteArray LongCurves()
+{
+    QByteArray d = "SETUP:\t0\t-1000\nCURVE:\tGAMMA\n";
+    for (int i = 0; i <= 100000; ++i)
+        d += QByteArray::number(-i * 0.01, 'f', 2) + '\t' + QByteArray::number(50 + 45 * std::sin(i * 0.003), 'f', 3) + "\r\n";
+    d += "END-DATA:\nCURVE:\tRESISTIVITY\n";
+    for (int i = 60000; i >= 0; --i)
+        d += QByteArray::number(-i / 60.0, 'f', 4) + '\t' +
+             (i % 997 == 0 ? QByteArray() : QByteArray::number(2 + 100 * std::fabs(std::cos(i * 0.001)), 'f', 2)) + "\n";
+    d += "END-DATA:\nEND-LOG:\n";
+    return d;
+}
+
 } // namespace
 
 TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
@@ -173,6 +188,8 @@ TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
          "af4e6f57095f0d06dd86c36bfcc4d81458598ac577eba91f01a29d59cf33ff10"},
         {"UTF-8 texts without a mark", write("texts8b.dat", utf8), {}, false,
          "af4e6f57095f0d06dd86c36bfcc4d81458598ac577eba91f01a29d59cf33ff10"},
+        {"long curves", write("long.dat", LongCurves()), {}, false,
+         "aa574fa3a5cc12342597f7ef6c6fa2392c092c02003608161509b8ceda6a8240"},
         // Refused files keep their error, line and column.
         {"bad depth", write("bad1.dat", "SETUP:\t0\t-100\nCURVE:\tGAMMA\n0\t1\n\n-1\t2\n-2x\t3\nEND-DATA:\n"), {}, false,
          "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad1 Section=CURVE:\tGAMMA Line #=5 Column=0"},
