@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
@@ -20,6 +23,18 @@ struct file_object::Mapping {
     std::int64_t released = 0; // bytes from the start let go so far
 };
 
+// The spool: a temporary file in the log's folder holding the stream's
+// first m_base bytes.
+struct file_object::Spool {
+    std::unique_ptr<QFile> file; // the temporary file; the log once committed
+    bool committed = false;
+    QString error; // a failed write; the spool then stops growing
+};
+
+namespace {
+constexpr std::int64_t kSpoolChunk = 8 << 20;
+}
+
 file_object::file_object() = default;
 
 file_object::~file_object()
@@ -33,10 +48,83 @@ file_object::~file_object()
     }
     m_stream = QByteArray();
     m_reader.reset();
+    dropSpool();
+}
+
+void file_object::dropSpool() const
+{
+    m_spool.reset(); // the temporary file is removed with it
+    m_base = 0;
+}
+
+void file_object::spill()
+{
+    if (m_spool && (!m_spool->error.isEmpty() || m_spool->committed))
+        return;
+    if (!m_spool) {
+        m_spool = std::make_unique<Spool>();
+        auto temp = std::make_unique<QTemporaryFile>(FileName + QStringLiteral(".XXXXXX"));
+        const bool opened = temp->open();
+        m_spool->file = std::move(temp);
+        if (!opened) {
+            m_spool->error = m_spool->file->errorString();
+            return;
+        }
+    }
+    QFile& f = *m_spool->file;
+    if (!f.seek(m_base) || f.write(m_stream) != m_stream.size()) {
+        m_spool->error = f.errorString();
+        // What was spooled is brought back; the rest stays in memory.
+        m_spool->error.prepend(QStringLiteral("spool: "));
+        const QString keep = m_spool->error;
+        unspool();
+        m_spool = std::make_unique<Spool>();
+        m_spool->error = keep;
+        return;
+    }
+    m_base += m_stream.size();
+    m_stream.resize(0);
+    m_reader.reset();
+}
+
+void file_object::unspool() const
+{
+    if (m_base == 0)
+        return;
+    QFile& f = *m_spool->file;
+    QByteArray whole;
+    if (f.flush() && f.seek(0))
+        whole = f.read(m_base);
+    if (whole.size() != m_base)
+        throw FileAccessError(QStringLiteral("Cannot read back the temporary file of \"%1\": %2")
+                                  .arg(FileName, f.errorString()));
+    whole.append(m_stream);
+    m_stream = std::move(whole);
+    m_reader.reset();
+    const QString error = m_spool->error;
+    dropSpool();
+    if (!error.isEmpty()) {
+        m_spool = std::make_unique<Spool>();
+        m_spool->error = error;
+    }
+}
+
+QByteArray file_object::HeadBytes(int count) const
+{
+    if (m_base == 0)
+        return m_stream.left(count);
+    QFile& f = *m_spool->file;
+    QByteArray head;
+    if (f.flush() && f.seek(0))
+        head = f.read(std::min<std::int64_t>(count, m_base));
+    if (head.size() < count)
+        head.append(m_stream.left(count - head.size()));
+    return head;
 }
 
 void file_object::NewFile()
 {
+    dropSpool();
     m_stream.clear();
     m_pos = 0;
     m_reader.reset();
@@ -45,6 +133,7 @@ void file_object::NewFile()
 
 plat::ByteReader& file_object::reader()
 {
+    unspool();
     if (!m_reader) {
         m_reader.emplace(m_stream.constData(), std::size_t(m_stream.size()), FileName);
         m_reader->setRecord(m_record);
@@ -62,6 +151,7 @@ void file_object::setRecordContext(const QString& record)
 
 void file_object::failRead(const QString& why) const
 {
+    unspool();
     plat::ByteReader r(m_stream.constData(), std::size_t(m_stream.size()), FileName);
     r.setRecord(m_record);
     if (m_pos <= m_stream.size())
@@ -75,13 +165,30 @@ void file_object::writeBytes(const char* data, std::int64_t count)
         m_savePending = true;
         return;
     }
-    const std::int64_t end = m_pos + count;
+    if (m_pos < m_base && m_spool->committed)
+        unspool(); // a log already saved is changed in memory
+    if (m_pos < m_base) {
+        // A patch of spooled bytes (the header) goes to the spool file.
+        const std::int64_t n = std::min(count, m_base - m_pos);
+        QFile& f = *m_spool->file;
+        if (!f.seek(m_pos) || f.write(data, n) != n)
+            m_spool->error = f.errorString();
+        data += n;
+        count -= n;
+        m_pos += n;
+        m_savePending = true;
+        if (count == 0)
+            return;
+    }
+    const std::int64_t end = m_pos - m_base + count;
     if (end > m_stream.size())
         m_stream.resize(qsizetype(end));
-    std::memcpy(m_stream.data() + m_pos, data, std::size_t(count));
-    m_pos = end;
+    std::memcpy(m_stream.data() + (m_pos - m_base), data, std::size_t(count));
+    m_pos += count;
     m_reader.reset();
     m_savePending = true;
+    if (m_spoolWanted && m_stream.size() >= kSpoolChunk && m_pos == Size())
+        spill();
 }
 
 void file_object::WriteWord(std::uint16_t value)
@@ -174,6 +281,7 @@ void file_object::ReleaseBefore(std::int64_t position)
 
 void file_object::replaceStream(QByteArray bytes, bool changed)
 {
+    dropSpool();
     m_reader.reset();
     m_stream = std::move(bytes);
     m_pos = 0;
@@ -224,6 +332,46 @@ bool file_object::loadFile()
     return true;
 }
 
+bool file_object::commitSpool(QString& error)
+{
+    // The spool file gets the rest of the stream and takes the log's place
+    // in one rename, with the permissions the log had (or a new file's).
+    QFile& f = *m_spool->file;
+    if (m_spool->committed)
+        return false;
+    if (m_spool->error.isEmpty() && (!f.seek(m_base) || f.write(m_stream) != m_stream.size() || !f.flush()))
+        m_spool->error = f.errorString();
+    if (!m_spool->error.isEmpty()) {
+        error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, m_spool->error);
+        return false;
+    }
+    const QFileDevice::Permissions perms =
+        QFileInfo::exists(FileName) ? QFile::permissions(FileName)
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    f.setPermissions(perms);
+    const QString temp = f.fileName();
+    static_cast<QTemporaryFile&>(f).setAutoRemove(false);
+    f.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
+        error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(temp);
+        m_stream.clear();
+        dropSpool();
+        return false;
+    }
+    // The log is on disk; its spooled part is read back from there when
+    // the stream is read.
+    auto done = std::make_unique<QFile>(FileName);
+    if (!done->open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read back file \"%1\": %2").arg(FileName, done->errorString());
+        return false;
+    }
+    m_spool->file = std::move(done);
+    m_spool->committed = true;
+    return true;
+}
+
 void file_object::SaveIfChanged()
 {
     if (!m_savePending)
@@ -232,7 +380,10 @@ void file_object::SaveIfChanged()
     QString error;
     bool ok = false;
     try {
-        ok = plat::WriteFileSafely(FileName, m_stream, &error);
+        if (m_base > 0)
+            ok = commitSpool(error);
+        else
+            ok = plat::WriteFileSafely(FileName, m_stream, &error);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
