@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <QFileInfo>
@@ -52,6 +53,29 @@ struct SymbolParts {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+
+// Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
+// at a time (the lowest flagged byte of a word is exact).
+inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t ma = kOnes * std::uint8_t(a), mb = kOnes * std::uint8_t(b);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            const std::uint64_t xa = v ^ ma, xb = v ^ mb;
+            const std::uint64_t hit = ((xa - kOnes) & ~xa & kHigh) | ((xb - kOnes) & ~xb & kHigh);
+            if (hit)
+                return i + std::size_t(std::countr_zero(hit) / 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return n;
+}
 
 bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
@@ -174,16 +198,11 @@ struct TTextReader::Source {
         for (;;) {
             const char* s = buf.data() + scan;
             const std::size_t avail = end - scan;
-            // Lines are short: a plain loop beats library searches here.
             const char* nl = nullptr;
             const char* cr = nullptr;
-            for (std::size_t i = 0; i < avail; ++i) {
-                const char c = s[i];
-                if (c == '\n' || c == '\r') {
-                    (c == '\n' ? nl : cr) = s + i;
-                    break;
-                }
-            }
+            const std::size_t at = firstOf(s, avail, '\n', '\r');
+            if (at < avail)
+                (s[at] == '\n' ? nl : cr) = s + at;
             if (cr && (std::size_t(cr - s) + 1 < avail || eof)) {
                 p = s;
                 n = std::size_t(cr - s);
@@ -376,7 +395,7 @@ void TTextReader::NextLine(bool skip)
         }
         break;
     }
-    if (m_hasLine && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
+    if (m_hasLine && m_len > 0 && firstOf(m_line, m_len, '\t', '\t') == m_len) {
         // Every maximal run of characters 0 to 32 becomes one TAB.
         m_rewritten.clear();
         bool inRun = false;
@@ -401,12 +420,8 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
 {
     const char* start = m_line + m_pos;
     const std::size_t left = m_len - m_pos;
-    const char* tab = nullptr;
-    for (std::size_t i = 0; i < left; ++i)
-        if (start[i] == '\t') {
-            tab = start + i;
-            break;
-        }
+    const std::size_t at = firstOf(start, left, '\t', '\t');
+    const char* tab = at < left ? start + at : nullptr;
     if (!tab) {
         m_pos = m_len;
         return {start, left};
@@ -472,13 +487,8 @@ int classifyBytes(const char* p, std::size_t n, const std::function<QString()>& 
     std::size_t b = 0;
     while (b < n && std::uint8_t(p[b]) <= 32)
         ++b;
-    if (b < n && isNumberStart(p[b])) {
-        std::size_t i = b;
-        while (i < n && p[i] != ':')
-            ++i;
-        if (i == n)
-            return 0;
-    }
+    if (b < n && isNumberStart(p[b]) && firstOf(p + b, n - b, ':', ':') == n - b)
+        return 0;
     for (std::size_t i = 0; i < n; ++i)
         if (std::uint8_t(p[i]) >= 0x80)
             return TTextToBinary::ClassifyLine(decoded());
