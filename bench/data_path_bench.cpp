@@ -205,6 +205,15 @@ int RunPhase(const std::vector<QString>& a)
         return 0;
     }
     if (phase == "play") {
+        {
+            // A small log first: the process's one-time start-up is not timed.
+            const QString small = a[1] + QStringLiteral(".warm.qnt");
+            WriteMixedLog(small, 1000);
+            TIdleDevice warm;
+            warm.FileName = small;
+            warm.PlayCommands();
+            QFile::remove(small);
+        }
         const auto t0 = Clock::now();
         const double c0 = CpuSeconds();
         TIdleDevice dev;

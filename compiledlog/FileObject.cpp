@@ -211,6 +211,13 @@ void file_object::AppendStream(const QByteArray& bytes)
 
 std::uint16_t file_object::ReadWord()
 {
+    // In the stream with room to spare: read in place (the checked reader
+    // below gives the error otherwise).
+    if (m_base == 0 && m_pos >= 0 && m_pos + 2 <= std::int64_t(m_stream.size())) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(m_stream.constData() + m_pos);
+        m_pos += 2;
+        return std::uint16_t(b[0] | (b[1] << 8));
+    }
     auto& r = reader();
     std::uint16_t v = r.u16();
     m_pos = std::int64_t(r.pos());
@@ -227,6 +234,11 @@ std::int32_t file_object::ReadLong()
 
 void file_object::ReadBlock(void* buffer, std::uint16_t count)
 {
+    if (m_base == 0 && m_pos >= 0 && m_pos + count <= std::int64_t(m_stream.size())) {
+        std::memcpy(buffer, m_stream.constData() + m_pos, count);
+        m_pos += count;
+        return;
+    }
     auto& r = reader();
     r.require(count, "payload");
     std::memcpy(buffer, m_stream.constData() + m_pos, count);
@@ -266,17 +278,19 @@ void file_object::SeekTo(std::int64_t position)
     m_pos = position;
 }
 
-void file_object::ReleaseBefore(std::int64_t position)
+void file_object::releaseMapped(std::int64_t position)
 {
     constexpr std::int64_t kStep = 16 << 20;
+    m_releaseAt = std::int64_t(1) << 62;
     if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
         return;
-    const std::int64_t page = std::max<std::int64_t>(4096, sysconf(_SC_PAGESIZE));
+    static const std::int64_t page = std::max<std::int64_t>(4096, sysconf(_SC_PAGESIZE));
     const std::int64_t upTo = std::min<std::int64_t>(position, m_map->size) / page * page;
-    if (upTo - m_map->released < kStep)
-        return;
-    madvise(m_map->data + m_map->released, std::size_t(upTo - m_map->released), MADV_DONTNEED);
-    m_map->released = upTo;
+    if (upTo - m_map->released >= kStep) {
+        madvise(m_map->data + m_map->released, std::size_t(upTo - m_map->released), MADV_DONTNEED);
+        m_map->released = upTo;
+    }
+    m_releaseAt = m_map->released + kStep;
 }
 
 void file_object::replaceStream(QByteArray bytes, bool changed)
@@ -303,6 +317,7 @@ bool file_object::loadFile()
             m_pos = 0;
             m_reader.reset();
             m_map->released = 0;
+            m_releaseAt = 16 << 20;
             m_counter1 = 0;
             m_counter2 = 0;
             return true;
@@ -320,6 +335,7 @@ bool file_object::loadFile()
     if (map->data) {
         replaceStream(QByteArray::fromRawData(reinterpret_cast<const char*>(map->data), qsizetype(map->size)), false);
         m_map = std::move(map);
+        m_releaseAt = 16 << 20;
     } else {
         QByteArray bytes = map->file.readAll();
         if (map->file.error() != QFileDevice::NoError)

@@ -94,7 +94,11 @@ public:
     // A mapped file's pages before `position` may be let go from memory (a
     // later read maps them in again): a walk through a large log holds only
     // the part it is at. Called as the walk moves on; no effect otherwise.
-    void ReleaseBefore(std::int64_t position);
+    void ReleaseBefore(std::int64_t position)
+    {
+        if (position >= m_releaseAt)
+            releaseMapped(position);
+    }
 
     // Names the record in read errors ("" for none).
     void setRecordContext(const QString& record);
@@ -125,6 +129,8 @@ private:
     // Moves the memory image to the spool file; brings it back.
     void spill();
     bool commitSpool(QString& error);
+    void releaseMapped(std::int64_t position);
+    std::int64_t m_releaseAt = std::int64_t(1) << 62; // ReleaseBefore looks from here
     void unspool() const;
     void dropSpool() const;
     bool m_spoolWanted = false;
