@@ -38,9 +38,10 @@ void BM_PatternFills(benchmark::State& state)
         state.SkipWithError("the filled page is blank");
     state.counters["fills_per_second"] =
         benchmark::Counter(double(kFills) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_fills_per_second"] = 100000;
     ClosePatternLibraries();
 }
-BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
