@@ -169,13 +169,17 @@ std::int32_t corv_object::CountPages()
             R = PageHeightPx;
         else if (PageHeightPx < R + M + H)
             R = PageHeightPx - M;
-        const double total = L + R + M + H + M + F;
+        // A report at the top of the first page keeps a margin below it, as
+        // the page layout gives it; counted here too, so the last footer is
+        // not cut off at the bottom of the last page.
+        const bool reportAtTop = report && PageHeightPx > R + M;
+        const double total = L + R + M + H + M + F + (reportAtTop ? M : 0);
         // A total of exactly n page heights fills n pages: only more than
         // half a pixel beyond them starts another page (no blank last page).
         LastPageIndex = std::max(0, plat::Ceil((total - 0.5) / PageHeightPx) - 1);
         if (report) {
             LastBodyPage = LastPageIndex > 0 ? LastPageIndex - 1 : LastPageIndex;
-            if (PageHeightPx > R + M) {
+            if (reportAtTop) {
                 ReportPlacement = 2;
                 ReportOffset = RoundPx(R + M);
             } else {
@@ -217,6 +221,37 @@ std::int32_t corv_object::CountPages()
     }
     LastPageIndex = n;
     return LastPageIndex + 1;
+}
+
+double corv_object::WholeLogHeight(int headerKind, int footerKind, double scale, bool withReport) const
+{
+    const TQntHeader& h = header;
+    const double report = withReport && h.Report ? h.ReportHeight + h.HeaderMargin : 0.0;
+    const double head = headerKind == 1 || headerKind == 2 ? HeaderHeightOf(h, headerKind) + h.HeaderMargin : 0.0;
+    const double foot = footerKind == 1 || footerKind == 2 ? FooterHeightOf(h, footerKind) + h.HeaderMargin : 0.0;
+    return plat::CheckFinite(report + head + plat::CheckedDiv(std::abs(h.TopY - h.BottomY), scale) + foot);
+}
+
+void corv_object::LayOutWholeLog(int headerKind, int footerKind, double scale, bool withReport, std::int32_t widthPx,
+                                 std::int32_t heightPx)
+{
+    if (!(scale > 0))
+        throw plat::RangeError("The scale of a whole-log picture is not above 0");
+    header.Continuous = 1;
+    header.CustomPageLength = 0;
+    header.HeaderFirst = std::uint8_t(headerKind == 1 || headerKind == 2 ? headerKind : 0);
+    header.FooterLast = std::uint8_t(footerKind == 1 || footerKind == 2 ? footerKind : 0);
+    header.HeaderMiddle = header.HeaderLast = header.FooterFirst = header.FooterMiddle = 0;
+    header.VerticalScale = scale;
+    YScale = plat::CheckFinite(PixelsPerInch / scale);
+    PageWidthPx = widthPx;
+    PageHeightPx = heightPx;
+    CurrentPage = 0;
+    LastPageIndex = 0;
+    LastBodyPage = 0;
+    ReportPlacement = withReport && header.Report ? 2 : 0;
+    ReportOffset = 0;
+    HeaderSection = header.HeaderFirst;
 }
 
 double corv_object::DeviceToDepth(std::int32_t deviceY, bool elevation) const
@@ -426,7 +461,9 @@ void corv_object::layOutPage()
     if (footer <= 0)
         FooterSection = 0;
 
-    const std::int32_t top = layout.headerHeight > 0 ? RoundPx((layout.headerHeight + h.HeaderMargin) * ppi) : 0;
+    const std::int32_t top = layout.headerHeight > 0 ? RoundPx((layout.headerHeight + h.HeaderMargin) * ppi)
+                             : CurrentPage == 0 ? BodyTopWithoutHeader
+                                                : 0;
     HeaderBottom = RoundPx(layout.headerHeight * ppi);
     BodyTop = top;
 
@@ -442,8 +479,13 @@ void corv_object::layOutPage()
         BodyBottom = std::min<std::int64_t>(FooterTop - (footer > 0 ? MarginPx : 0), std::int64_t(top) + body);
     } else {
         BodyBottom = MapY(h.BottomY);
-        if (h.Continuous)
+        if (h.Continuous) {
             FooterTop = plat::RoundHalfEven(double(BodyBottom) + MarginPx);
+            // A footer that would run past the bottom of a page before the
+            // last goes whole onto the next page.
+            if (CurrentPage < LastPageIndex && FooterTop + footer > PageHeightPx)
+                FooterSection = 0;
+        }
         if (FooterTop < 0)
             FooterTop = 0;
     }

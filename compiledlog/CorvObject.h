@@ -135,6 +135,21 @@ public:
     // the header's middle and last header kinds and first and middle footer
     // kinds to none.
     TContinuousHeights GetContinuousHeights();
+    // Height in inches of the whole log drawn as one strip with a header
+    // and footer kind (0 none, 1, 2) at `scale` depth units per inch: the
+    // report (when wanted and the log has one), the header and the footer
+    // each with the margin, and the depth range.
+    double WholeLogHeight(int headerKind, int footerKind, double scale, bool withReport) const;
+    // Lays the whole log out as one continuous page of widthPx x heightPx at
+    // the current resolution and `scale` depth units per inch: the header
+    // becomes continuous with the given first-page header and last-page
+    // footer kinds, the report (when wanted) at the top. PlayCommands then
+    // draws the whole log. The caller restores the header afterwards.
+    void LayOutWholeLog(int headerKind, int footerKind, double scale, bool withReport, std::int32_t widthPx,
+                        std::int32_t heightPx);
+    // Where the body starts on the first page when there is no header
+    // (pixels; 0 on screen and paper).
+    std::int32_t BodyTopWithoutHeader = 0;
     // Depth under a device row of the page drawn last; plus the elevation of
     // the depth reference when `elevation`.
     double DeviceToDepth(std::int32_t deviceY, bool elevation) const;

@@ -379,14 +379,17 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
     if (embedPictures() && LoadPictureForEmbedding(fileName, pic)) {
         embedded = true;
         const int h = pic.image.height();
-        const bool crop = firstRow > 0 || rowLimit < h;
+        // A negative row limit (a picture given without clips) is the
+        // picture's height, as for a strip; without it the picture vanished.
+        const int limit = rowLimit < 0 ? h : rowLimit;
+        const bool crop = firstRow > 0 || limit < h;
         if (!crop && pic.format == "jpeg") {
             bytes = pic.original; // stored as it is, not encoded again
         } else {
             QImage img = pic.image;
             if (crop) {
                 const int top = std::clamp(firstRow, 0, h);
-                const int bottom = std::clamp(rowLimit, top, h);
+                const int bottom = std::clamp(limit, top, h);
                 img = pic.image.copy(0, top, pic.image.width(), bottom - top);
             }
             if (!img.isNull()) {

@@ -182,10 +182,10 @@ bool ParseLineSpec(const QString& text, int& style, int& width, plat::COLORREF& 
         // A colour is written as a signed 32-bit number; an unsigned one is read too.
         || !ParseInt32(text.mid(b + 1), INT32_MIN, UINT32_MAX, c))
         return false;
-    // A style outside solid..dash-dot-dot is no line-style text.
-    if (s < lsSolid || s > lsDashDotDot)
-        return false;
-    style = int(s);
+    // A style outside solid..dash-dot-dot is not stored; width and colour
+    // still are.
+    if (s >= lsSolid && s <= lsDashDotDot)
+        style = int(s);
     width = int(w);
     colour = plat::COLORREF(std::uint32_t(c));
     return true;

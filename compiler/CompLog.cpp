@@ -123,7 +123,12 @@ void TQNCompLog::RunHandler(const QString& name, TldBase& entity)
                       QStringLiteral(" is passed over."));
         return;
     }
-    GuardColumn(entity, [&] { it->second(*this, entity); });
+    it->second(*this, entity);
+}
+
+void TQNCompLog::RunColumnHandler(const QString& name, TldBase& entity)
+{
+    GuardColumn(entity, [&] { RunHandler(name, entity); });
 }
 
 void TQNCompLog::GuardColumn(const TldBase& entity, const std::function<void()>& work)
@@ -215,14 +220,12 @@ bool TQNCompLog::Compile()
 void TQNCompLog::DrawColumnGrids(const TldBase& entity, double leftValue, double rightValue)
 {
     // A grid that cannot be drawn (a logarithmic scale over values of 0 or
-    // less) fails only its column, with a message.
-    GuardColumn(entity, [&] {
-        const TInchRect& loc = entity.location();
-        if (const TVertGrid* v = entity.VerticalGrid(); v && v->plot)
-            DrawDepthGrid(*v, loc.left, loc.right);
-        if (const THorzGrid* h = entity.HorizontalGrid(); h && h->plot)
-            DrawDivisionGrid(*h, loc.left, loc.right, leftValue, rightValue);
-    });
+    // less) throws, and that ends the pass.
+    const TInchRect& loc = entity.location();
+    if (const TVertGrid* v = entity.VerticalGrid(); v && v->plot)
+        DrawDepthGrid(*v, loc.left, loc.right);
+    if (const THorzGrid* h = entity.HorizontalGrid(); h && h->plot)
+        DrawDivisionGrid(*h, loc.left, loc.right, leftValue, rightValue);
 }
 
 void TQNCompLog::FrameIfBordered(const TldBase& entity)
@@ -339,7 +342,7 @@ bool TQNCompLog::PlotData()
             switch (int(e.type())) {
             case 1:
                 StatusMessage(QStringLiteral("  Reading Edit Text... ") + name);
-                RunHandler(QStringLiteral("PlotEditText"), e);
+                RunColumnHandler(QStringLiteral("PlotEditText"), e);
                 break;
             case 5: {
                 StatusMessage(QStringLiteral("  Plotting Lithology Column... ") + name);
@@ -362,7 +365,7 @@ bool TQNCompLog::PlotData()
                 break;
             case 8:
                 StatusMessage(QStringLiteral("  Reading Curve Column... ") + name);
-                RunHandler(QStringLiteral("PlotCurve"), e);
+                RunColumnHandler(QStringLiteral("PlotCurve"), e);
                 FrameIfBordered(e);
                 if (compfield::Bool(e, "ONTOP")) {
                     StatusMessage(QStringLiteral("     Plotting Curve Column Grids... "));
@@ -371,7 +374,7 @@ bool TQNCompLog::PlotData()
                 break;
             case 9:
                 StatusMessage(QStringLiteral("  Reading Histogram Column... ") + name);
-                RunHandler(QStringLiteral("PlotHistogram"), e);
+                RunColumnHandler(QStringLiteral("PlotHistogram"), e);
                 if (compfield::Bool(e, "ONTOP")) {
                     StatusMessage(QStringLiteral("     Plotting Histogarm Column Grids... "));
                     DrawColumnGrids(e, compfield::Float(e, "MIN"), compfield::Float(e, "MAX"));
@@ -380,22 +383,22 @@ bool TQNCompLog::PlotData()
                 break;
             case 10:
                 StatusMessage(QStringLiteral("  Reading Fill Bar Column... ") + name);
-                RunHandler(QStringLiteral("PlotFillBar"), e);
+                RunColumnHandler(QStringLiteral("PlotFillBar"), e);
                 FrameIfBordered(e);
                 break;
             case 11:
                 StatusMessage(QStringLiteral("  Reading Text Column... ") + name);
-                RunHandler(QStringLiteral("PlotTextColumn"), e);
+                RunColumnHandler(QStringLiteral("PlotTextColumn"), e);
                 FrameIfBordered(e);
                 break;
             case 12:
                 StatusMessage(QStringLiteral("  Reading Percent Pattern Column... ") + name);
-                RunHandler(QStringLiteral("PlotPatternPercent"), e);
+                RunColumnHandler(QStringLiteral("PlotPatternPercent"), e);
                 FrameIfBordered(e);
                 break;
             case 13:
                 StatusMessage(QStringLiteral("  Reading Symbol Column... ") + name);
-                RunHandler(QStringLiteral("PlotSymbols"), e);
+                RunColumnHandler(QStringLiteral("PlotSymbols"), e);
                 FrameIfBordered(e);
                 break;
             case 14:
@@ -413,22 +416,22 @@ bool TQNCompLog::PlotData()
                 break;
             case 16:
                 StatusMessage(QStringLiteral("  Reading Well Column... ") + name);
-                RunHandler(QStringLiteral("PlotWellColumn"), e);
+                RunColumnHandler(QStringLiteral("PlotWellColumn"), e);
                 FrameIfBordered(e);
                 break;
             case 22:
                 StatusMessage(QStringLiteral("  Reading Histogram Values... ") + name);
-                RunHandler(QStringLiteral("PlotHistogramValues"), e);
+                RunColumnHandler(QStringLiteral("PlotHistogramValues"), e);
                 FrameIfBordered(e);
                 break;
             case 23:
                 StatusMessage(QStringLiteral("  Reading Vertical Text... ") + name);
-                RunHandler(QStringLiteral("PlotVerticalText"), e);
+                RunColumnHandler(QStringLiteral("PlotVerticalText"), e);
                 FrameIfBordered(e);
                 break;
             case 24:
                 StatusMessage(QStringLiteral("  Reading Cross Plot Column... ") + name);
-                RunHandler(QStringLiteral("PlotCrossPlot"), e);
+                RunColumnHandler(QStringLiteral("PlotCrossPlot"), e);
                 if (compfield::Bool(e, "ONTOP")) {
                     StatusMessage(QStringLiteral("  Plotting Cross Plot Column Grids... "));
                     DrawColumnGrids(e, compfield::Float(e, "LEFT"), compfield::Float(e, "RIGHT"));
@@ -437,21 +440,21 @@ bool TQNCompLog::PlotData()
                 break;
             case 26:
                 StatusMessage(QStringLiteral("  Reading Horizontal Line Data... ") + name);
-                RunHandler(QStringLiteral("PlotHorzLine"), e);
+                RunColumnHandler(QStringLiteral("PlotHorzLine"), e);
                 break;
             case 28:
                 StatusMessage(QStringLiteral("  Reading Note... ") + name);
-                RunHandler(QStringLiteral("PlotEditNote"), e);
+                RunColumnHandler(QStringLiteral("PlotEditNote"), e);
                 break;
             case 32:
                 StatusMessage(QStringLiteral("  Reading Tadpole Column... ") + name);
                 FrameIfBordered(e);
-                RunHandler(QStringLiteral("PlotTadpole"), e);
+                RunColumnHandler(QStringLiteral("PlotTadpole"), e);
                 break;
             case 33:
                 StatusMessage(QStringLiteral("  Reading Interval Text... ") + name);
                 FrameIfBordered(e);
-                RunHandler(QStringLiteral("PlotIntervalText"), e);
+                RunColumnHandler(QStringLiteral("PlotIntervalText"), e);
                 break;
             default:
                 break;

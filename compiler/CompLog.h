@@ -166,7 +166,12 @@ public:
 protected:
     bool PlotFormat();
     bool PlotData();
+    // Runs a registered handler; its exceptions end the pass (error 47 in
+    // the format pass, 46 in the data pass).
     void RunHandler(const QString& name, TldBase& entity);
+    // Runs the handler of a column that reports its own failures: an
+    // exception is shown and ends only that column (GuardColumn).
+    void RunColumnHandler(const QString& name, TldBase& entity);
     // The grids of a column: depth grid when VERTGRID has PLOT on, then the
     // division grid when HORZGRID has PLOT on.
     void DrawColumnGrids(const TldBase& entity, double leftValue, double rightValue);

@@ -46,6 +46,8 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
             out.message = out.errorCode != 0
                               ? FormatCompileError(out.errorCode, dataFile, QString())
                               : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
+            // The partly written log is dropped, not saved when the device goes.
+            device.FileName.clear();
             QFile::remove(outputFile);
             return out;
         }

@@ -314,6 +314,12 @@ void TLithDescList::MarkBaseLines()
 // ---------------------------------------------------------------------------
 // The handler
 
+namespace {
+// The border lines, the text blocks and their leaders of a laid-out list.
+void DrawDescriptions(TQNCompLog& c, const TldBase& entity, const TLithDescList& list, const TItemFont& font,
+                      bool autoLayout, bool plotLine);
+} // namespace
+
 void PlotDescription(TQNCompLog& c, TldBase& entity)
 {
     TLithDescList list(entity, c.Data);
@@ -331,6 +337,16 @@ void PlotDescription(TQNCompLog& c, TldBase& entity)
     if (plotLine)
         list.MarkBaseLines();
 
+    // From here on a failure is shown and ends only this column; one before
+    // ends the data pass.
+    c.GuardColumn(entity, [&] { DrawDescriptions(c, entity, list, font, autoLayout, plotLine); });
+}
+
+namespace {
+
+void DrawDescriptions(TQNCompLog& c, const TldBase& entity, const TLithDescList& list, const TItemFont& font,
+                      bool autoLayout, bool plotLine)
+{
     const double L = entity.location().left, R = entity.location().right;
     const std::vector<TLith>& items = list.Items;
     if (compfield::Bool(entity, "Border", true)) {
@@ -381,3 +397,5 @@ void PlotDescription(TQNCompLog& c, TldBase& entity)
         }
     }
 }
+
+} // namespace

@@ -44,8 +44,8 @@ bool TQNLogCompToQNT::CompileLog()
         return false;
     TQntHeader& h = Output->header;
     const TLogEdRecord& s = gLogSettings;
-    h.BottomY = LogBottom;
-    h.TopY = LogTop;
+    // Compile set the bottom and top; text kept below the log's bottom has
+    // lowered the bottom since, and that stays.
     h.Continuous = s.Continuous ? 1 : 0;
     h.Header1Height = DesignHeader.header1Height;
     h.Header2Height = DesignHeader.header2Height;

@@ -3,7 +3,9 @@
 
 #include "compiledlog/StyledLines.h"
 
+#include "foundation/RasterSymbols.h"
 #include "foundation/Status.h"
+#include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
@@ -520,12 +522,6 @@ int TTextReader::ClassifyNext() const
 
 // -------------------------------------------------------------- TTextToBinary
 
-std::function<int(const QString&, TTextToBinary::RasterRef&)>& TTextToBinary::RasterSymbolResolver()
-{
-    static std::function<int(const QString&, RasterRef&)> resolver;
-    return resolver;
-}
-
 TTextToBinary::TTextToBinary(const QString& fileName, TBinaryData* data) : m_reader(fileName), m_data(data)
 {
     StatusMessage(QStringLiteral("Opening data file [") + fileName + QStringLiteral("]..."));
@@ -753,15 +749,15 @@ bool TTextToBinary::readSymbolRef(const QString& token, SymbolParts& out)
     if (t.isEmpty())
         return false;
     if (t[0] == QLatin1Char('B') || t[0] == QLatin1Char('b')) {
-        RasterRef ref;
-        auto& resolver = RasterSymbolResolver();
-        int index = resolver ? resolver(t, ref) : -1;
+        // A raster symbol of the program's raster-symbol library.
+        RasterSymbolRef ref;
+        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(t, ref) : -1;
         if (index < 0)
             return false;
         out.index = index;
         out.rasterName = ref.name;
-        out.color = ref.foreground;
-        out.background = ref.background;
+        out.color = int(ref.foreground);
+        out.background = int(ref.background);
         out.frame = ref.border;
         return true;
     }
@@ -860,11 +856,10 @@ void TTextToBinary::parseRows(int kind)
             ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
-            r.fileName = m_reader.NextToken().trimmed().left(colfile::BitmapRecord::kMaxName);
-            QString path = r.fileName;
-            if (QFileInfo(path).isRelative())
-                path = QFileInfo(m_reader.FileName).absolutePath() + QLatin1Char('/') + path;
-            if (!QFileInfo::exists(r.fileName) && !QFileInfo::exists(path)) {
+            // The picture is stored by its full path, so the log compiles the
+            // same from any working folder.
+            r.fileName = plat::FindNamedFile(m_reader.NextToken(), QFileInfo(m_reader.FileName).absolutePath());
+            if (r.fileName.isEmpty() || r.fileName.size() > colfile::BitmapRecord::kMaxName) {
                 ok = fail(40, 2);
                 break;
             }

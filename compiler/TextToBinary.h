@@ -94,16 +94,6 @@ public:
     static int ClassifyLine(const QString& text);
     QStringList ReadNames();
 
-    // Resolves a raster-symbol reference ("B\name\fg\bg\B") to its index in
-    // the raster-symbol list (-1 when unknown) and its parts.
-    struct RasterRef {
-        QString name;
-        int foreground = 0;
-        int background = 0xFFFFFF;
-        bool border = false;
-    };
-    static std::function<int(const QString&, RasterRef&)>& RasterSymbolResolver();
-
 private:
     void init();
     void nextProgress();

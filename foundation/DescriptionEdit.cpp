@@ -1,12 +1,8 @@
 #include "foundation/DescriptionEdit.h"
 
-namespace {
+#include "foundation/Settings.h"
 
-TTextEditPlacement& MemoryPlacement()
-{
-    static TTextEditPlacement p;
-    return p;
-}
+namespace {
 
 std::function<TTextEditPlacement()>& PlacementLoader()
 {
@@ -76,13 +72,23 @@ void SetTextEditPlacementStore(std::function<TTextEditPlacement()> load,
 
 TTextEditPlacement LoadTextEditPlacement()
 {
-    return PlacementLoader() ? PlacementLoader()() : MemoryPlacement();
+    if (PlacementLoader())
+        return PlacementLoader()();
+    const TLogEdRecord& s = gLogSettings;
+    return {s.TextEditLeft, s.TextEditTop, s.TextEditWidth, s.TextEditHeight};
 }
 
 void SaveTextEditPlacement(const TTextEditPlacement& p)
 {
-    if (PlacementSaver())
+    if (PlacementSaver()) {
         PlacementSaver()(p);
-    else
-        MemoryPlacement() = p;
+        return;
+    }
+    // Kept in the settings record; the settings file gets it when the
+    // program writes its settings back.
+    TLogEdRecord& s = gLogSettings;
+    s.TextEditLeft = p.left;
+    s.TextEditTop = p.top;
+    s.TextEditWidth = p.width;
+    s.TextEditHeight = p.height;
 }

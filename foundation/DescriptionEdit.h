@@ -30,8 +30,8 @@ int DescriptionLength(const QString& edited);
 bool EditDescription(QString& stored);
 
 // Where the editor keeps its position and size between runs (the LOGEDIT
-// "Text Edit Left/Top/Width/Height" settings). The program installs a store
-// over its settings record at start; until then they live in memory.
+// "Text Edit Left/Top/Width/Height" of the settings record gLogSettings).
+// Tests may install another store.
 struct TTextEditPlacement {
     int left = 0;
     int top = 0;

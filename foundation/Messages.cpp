@@ -2,6 +2,8 @@
 // installed responder shows (or answers) what is built here.
 #include "foundation/Messages.h"
 
+#include <QCoreApplication>
+
 #include "foundation/Utils.h"
 #include "platform/Folders.h"
 #include "platform/Responder.h"
@@ -152,3 +154,22 @@ void ShowErrorNumber(const QString& text, int number) { ShowNotifier(nkError, te
 void ShowWarning(const QString& text) { ShowNotifier(nkWarning, text, 0); }
 void ShowWarningNumber(const QString& text, int number) { ShowNotifier(nkWarning, text, number); }
 void ShowInfo(const QString& text) { ShowNotifier(nkInformation, text, 0); }
+
+namespace {
+QString& ApplicationTitleStore()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void SetApplicationTitle(const QString& title)
+{
+    ApplicationTitleStore() = title;
+}
+
+QString ApplicationTitle()
+{
+    const QString& title = ApplicationTitleStore();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}

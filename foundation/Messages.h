@@ -36,6 +36,12 @@ bool NotifierSilent();
 // Shorter texts than this, without a number, go to a standard message box.
 constexpr int kNotifierShortText = 40;
 
+// The program's title, which message boxes without a caption of their own
+// show ("Corvane 7"); the application name until a program sets it. Window
+// captions are not touched: each window keeps the caption it sets.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
 // The caption of the message window for a kind ("Error!" for an unknown one).
 QString NotifierCaption(int kind);
 // The lines the message window shows for a message: the text, the error

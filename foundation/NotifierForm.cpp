@@ -1,5 +1,7 @@
 #include "foundation/NotifierForm.h"
 
+#include <algorithm>
+
 #include "foundation/Messages.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Responder.h"
@@ -41,7 +43,6 @@ TNotifierForm::TNotifierForm(int kind, const QStringList& lines, QWidget* parent
 {
     setWindowTitle(QStringLiteral("Error!"));
     setModal(true);
-    resize(560, 340);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -91,12 +92,30 @@ TNotifierForm::TNotifierForm(int kind, const QStringList& lines, QWidget* parent
     connect(NoButton, &QPushButton::clicked, this, [this] { m_answer = plat::ansNo; done(QDialog::Rejected); });
     connect(CancelButton, &QPushButton::clicked, this, &TNotifierForm::CancelButtonClick);
 
+    prepare();
     // Centred on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
         move(g.center() - rect().center());
     }
-    prepare();
+}
+
+void TNotifierForm::fitToText()
+{
+    // As wide as the longest line (within limits), as high as the wrapped
+    // lines; longer texts scroll.
+    const QFontMetrics fm(Memo->font());
+    const int margin = int(2 * Memo->document()->documentMargin()) + 24;
+    int widest = 0;
+    for (const QString& line : std::as_const(m_lines))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int memoWidth = std::clamp(widest + margin, 260, 640);
+    int rows = 0;
+    for (const QString& line : std::as_const(m_lines))
+        rows += std::max(1, (fm.horizontalAdvance(line) + memoWidth - margin - 1) / std::max(1, memoWidth - margin));
+    const int memoHeight = std::clamp(rows * fm.lineSpacing() + margin, 2 * fm.lineSpacing() + margin, 420);
+    const int iconHeight = 48 + 16;
+    resize(IconPanel->width() + memoWidth, std::max(memoHeight, iconHeight) + BasePanel->sizeHint().height());
 }
 
 void TNotifierForm::prepare()
@@ -137,6 +156,7 @@ void TNotifierForm::prepare()
     if (m_kind >= nkInformation && m_kind <= nkConfirmation)
         setWindowTitle(NotifierCaption(m_kind));
     Memo->setPlainText(m_lines.join(QLatin1Char('\n')));
+    fitToText();
 }
 
 void TNotifierForm::showEvent(QShowEvent* e)

@@ -47,6 +47,8 @@ protected:
 
 private:
     void prepare();
+    // Sizes the window to its lines.
+    void fitToText();
     int m_kind;
     QStringList m_lines;
     unsigned m_answer = 0;

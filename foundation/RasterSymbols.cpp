@@ -2,10 +2,12 @@
 
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
+#include "foundation/Settings.h"
 
 #include "platform/Bytes.h"
 #include "platform/Numeric.h"
 #include "platform/Resample.h"
+#include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -14,10 +16,20 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 TBMPList* gRasterSymbols = nullptr;
 
 namespace {
+std::unique_ptr<TBMPList> g_programRasterSymbols;
+
+// A plain error box with one OK button: a damaged library is no reason to
+// offer ending the program.
+void ShowLoadError(const QString& text)
+{
+    plat::Ask(plat::MessageKind::Error, QString(), text, plat::ansOk, plat::ansOk);
+}
+
 int compareNames(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive);
@@ -126,7 +138,7 @@ void TBMPList::LoadFromFile(const QString& fileName)
     if (!QFileInfo::exists(fileName)) {
         // A missing library becomes an empty one.
         if (!f.open(QIODevice::WriteOnly)) {
-            ShowError(f.errorString() + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
+            ShowLoadError(f.errorString() + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
             return;
         }
         f.close();
@@ -142,7 +154,7 @@ void TBMPList::LoadFromFile(const QString& fileName)
         LoadFromStream(data, fileName);
         SetFileName(fileName);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e) + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
+        ShowLoadError(ExceptionMessage(e) + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
     }
 }
 
@@ -257,4 +269,20 @@ void TBMPList::Draw(plat::Canvas& canvas, const plat::Rect& rect, int index, pla
         canvas.setPen(plat::Pen{plat::psSolid, 0, foreground});
         canvas.rectangle(rect);
     }
+}
+
+void CreateProgramRasterSymbols()
+{
+    if (!g_programRasterSymbols)
+        g_programRasterSymbols = std::make_unique<TBMPList>();
+    gRasterSymbols = g_programRasterSymbols.get();
+    gRasterSymbols->Clear();
+    gRasterSymbols->LoadFromFile(gLogSettings.FilesRasterSymbols);
+}
+
+void FreeProgramRasterSymbols()
+{
+    if (gRasterSymbols == g_programRasterSymbols.get())
+        gRasterSymbols = nullptr;
+    g_programRasterSymbols.reset();
 }

@@ -86,5 +86,12 @@ private:
     QString m_fileName;
 };
 
-// The program's raster-symbol library (created and loaded by the main window).
+// The program's raster-symbol library (created and loaded at start-up).
 extern TBMPList* gRasterSymbols;
+
+// Creates the program's raster-symbol library (once) and loads it from the
+// settings' FILES "Raster Symbols" into an empty list; gRasterSymbols then
+// points at it. A damaged file shows an error box with an OK button.
+void CreateProgramRasterSymbols();
+// Frees it (the main window's close); gRasterSymbols becomes null.
+void FreeProgramRasterSymbols();

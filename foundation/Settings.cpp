@@ -141,7 +141,7 @@ void LoadSettings()
     plat::IniFile::DeferredWrites batch(ini());
     TLogEdRecord& s = gLogSettings;
     const int ppi = plat::Screen::pixelsPerInch();
-    const plat::Size monitor = plat::Screen::desktopSize();
+    const plat::Size monitor = plat::Screen::monitorSize();
     const plat::Size desktop = plat::Screen::desktopSize();
 
     // LOGEDIT

@@ -84,11 +84,12 @@ TStatusForm::~TStatusForm()
 
 void TStatusForm::placeOnScreen()
 {
-    const plat::Size screen = plat::Screen::desktopSize();
-    const int w = plat::RoundHalfEven(screen.cx / 3.5);
-    const int h = plat::RoundHalfEven(screen.cy / 3.0);
+    // At the right edge of the primary monitor, 34 pixels above its bottom.
+    const plat::Rect screen = plat::Screen::primaryRect();
+    const int w = plat::RoundHalfEven(screen.width() / 3.5);
+    const int h = plat::RoundHalfEven(screen.height() / 3.0);
     resize(w, h);
-    move(screen.cx - w, screen.cy - h - 34);
+    move(screen.right - w, screen.bottom - h - 34);
 }
 
 void TStatusForm::statusMessage(const QString& text)

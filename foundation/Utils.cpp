@@ -438,12 +438,14 @@ std::array<plat::Point, 12> MakeSamplePoints(const plat::Rect& rect, bool fromLe
 plat::Point DialogPositionBeside(plat::Point controlTopLeft, int controlWidth, int dialogWidth, int dialogHeight)
 {
     const int margin = plat::Screen::pixelsPerInch() / 2;
-    const plat::Size screen = plat::Screen::desktopSize();
+    // Worked out on the primary monitor, from its top-left corner.
+    const plat::Rect primary = plat::Screen::primaryRect();
+    const plat::Size screen{primary.width(), primary.height()};
     plat::Point pos;
-    pos.y = (screen.cy - dialogHeight) / 2;
-    int x = controlTopLeft.x + controlWidth + margin;
+    pos.y = primary.top + (screen.cy - dialogHeight) / 2;
+    int x = controlTopLeft.x - primary.left + controlWidth + margin;
     if (x + dialogWidth >= screen.cx) {
-        x = controlTopLeft.x - dialogWidth;
+        x = controlTopLeft.x - primary.left - dialogWidth;
         if (x - margin <= 0)
             x = (screen.cx - dialogWidth) / 2;
     }
@@ -451,7 +453,7 @@ plat::Point DialogPositionBeside(plat::Point controlTopLeft, int controlWidth, i
         x = margin;
     if (x + dialogWidth + margin > screen.cx)
         x = screen.cx - margin - dialogWidth;
-    pos.x = x;
+    pos.x = primary.left + x;
     return pos;
 }
 

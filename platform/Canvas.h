@@ -62,6 +62,13 @@ public:
     int setPolyFillMode(int mode);
     int polyFillMode() const { return m_state.polyFillMode; }
 
+    // Pen mode for interactive feedback: copy (the default) or not-XOR, where
+    // every pixel drawn becomes the inverse of the XOR of the drawing colour
+    // and the device, so drawing a shape twice leaves the device as it was.
+    // Back ends that cannot combine with the device draw in copy mode.
+    virtual void setNotXorMode(bool on) {}
+    virtual bool notXorMode() const { return false; }
+
     // Current position.
     Point moveTo(int x, int y);
     Point currentPosition() const { return m_state.pos; }

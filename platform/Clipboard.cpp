@@ -46,4 +46,10 @@ void SetClipboardData(const QString& formatName, const QByteArray& data)
     cb->setMimeData(md);
 }
 
+void ClearClipboard()
+{
+    if (QClipboard* cb = Board())
+        cb->clear();
+}
+
 } // namespace plat

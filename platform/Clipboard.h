@@ -15,5 +15,7 @@ bool ClipboardHasFormat(const QString& formatName);
 QByteArray ClipboardData(const QString& formatName);
 // Empties the clipboard and puts the data on it under the format only.
 void SetClipboardData(const QString& formatName, const QByteArray& data);
+// Empties the clipboard.
+void ClearClipboard();
 
 } // namespace plat

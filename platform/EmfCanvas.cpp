@@ -213,20 +213,31 @@ void EmfCanvas::syncText()
         writeU32Record(EMR_SETTEXTALIGN, *m_textAlign);
 }
 
+// A clip region is written as two records: the clip is reset (RGN_COPY with
+// no region), then intersected with the region (RGN_AND). On a device
+// without a clip region both give the same clip, and other readers (office
+// suites among them) that ignore a region given with RGN_COPY honour the
+// intersection.
 void EmfCanvas::syncClip()
 {
     std::optional<Region> want = clipRegion();
     if (m_clip && *m_clip == want)
         return;
     std::size_t at = begin(EMR_EXTSELECTCLIPRGN);
-    if (!want) {
-        m_out.u32(0);
-        m_out.u32(RGN_COPY);
-    } else {
+    m_out.u32(0);
+    m_out.u32(RGN_COPY);
+    end(at);
+    if (want) {
         std::vector<Rect> rects = want->rects();
         Rect bb = want->boundingBox();
+        if (rects.empty()) {
+            // An empty clip region: nothing may be drawn.
+            rects.push_back(Rect{0, 0, 0, 0});
+            bb = Rect{0, 0, 0, 0};
+        }
+        at = begin(EMR_EXTSELECTCLIPRGN);
         m_out.u32(std::uint32_t(32 + 16 * rects.size()));
-        m_out.u32(RGN_COPY);
+        m_out.u32(RGN_AND);
         m_out.u32(32);
         m_out.u32(1); // RDH_RECTANGLES
         m_out.u32(std::uint32_t(rects.size()));
@@ -234,8 +245,8 @@ void EmfCanvas::syncClip()
         putRect(bb);
         for (const Rect& r : rects)
             putRect(r);
+        end(at);
     }
-    end(at);
     m_clip = want;
 }
 

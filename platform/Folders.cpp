@@ -20,6 +20,55 @@ QString WithSlash(const QString& folder)
     return folder + QLatin1Char('/');
 }
 
+namespace {
+
+// path as it is, or with each missing part matched without regard to case.
+QString ExistingFileIgnoringCase(const QString& path)
+{
+    if (QFileInfo(path).isFile())
+        return QFileInfo(path).absoluteFilePath();
+    const QStringList parts = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    for (int i = 0; i < parts.size(); ++i) {
+        const bool last = i == parts.size() - 1;
+        QString next = at + parts[i];
+        const QFileInfo exact(next);
+        if (!(last ? exact.isFile() : exact.isDir())) {
+            next.clear();
+            const QDir dir(at);
+            const QStringList entries = dir.entryList((last ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& e : entries)
+                if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                    next = at + e;
+                    break;
+                }
+            if (next.isEmpty())
+                return {};
+        }
+        at = last ? next : next + QLatin1Char('/');
+    }
+    return at;
+}
+
+} // namespace
+
+QString FindNamedFile(const QString& name, const QString& baseFolder)
+{
+    QString n = name.trimmed();
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(n))
+        return ExistingFileIgnoringCase(n);
+    if (!baseFolder.isEmpty()) {
+        const QString found = ExistingFileIgnoringCase(WithSlash(baseFolder) + n);
+        if (!found.isEmpty())
+            return found;
+    }
+    // Last, the name as given from the working folder.
+    return ExistingFileIgnoringCase(n);
+}
+
 QString ProgramFolder()
 {
     if (!g_programFolder.isEmpty())

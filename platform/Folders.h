@@ -32,4 +32,10 @@ QString ShippedFolder(const QString& name);
 // Appends '/' when the folder name does not end with one.
 QString WithSlash(const QString& folder);
 
+// A file named inside another file: '\\' and '/' both separate folders, a
+// relative name is taken from baseFolder (the folder of the naming file),
+// and a name not found as written is looked for without regard to case.
+// Returns the existing file's absolute path, or empty when there is none.
+QString FindNamedFile(const QString& name, const QString& baseFolder);
+
 } // namespace plat

@@ -197,6 +197,7 @@ struct QPainterCanvas::Impl {
         }
         QPainter::RenderHints hints = QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
         p->setRenderHints(hints, c->m_antialias);
+        p->setCompositionMode(c->m_notXor ? QPainter::RasterOp_NotSourceXorDestination : QPainter::CompositionMode_SourceOver);
         if (clipDirty) {
             p->setTransform(base);
             mode = Mode::Device;
@@ -714,6 +715,8 @@ void QPainterCanvas::setDevice(QPaintDevice* device)
 }
 
 void QPainterCanvas::setAntialiasing(bool on) { m_antialias = on; }
+
+void QPainterCanvas::setNotXorMode(bool on) { m_notXor = on; }
 
 void QPainterCanvas::end()
 {

@@ -46,6 +46,9 @@ public:
     void setAntialiasing(bool on);
     bool antialiasing() const { return m_antialias; }
 
+    void setNotXorMode(bool on) override;
+    bool notXorMode() const override { return m_notXor; }
+
     // Ends the painter this canvas began (a later drawing call begins it again).
     void end();
 
@@ -78,6 +81,7 @@ private:
     int m_dpiY = 96;
     Size m_size;
     bool m_antialias = false;
+    bool m_notXor = false;
 };
 
 // A canvas owning a picture (Format_RGB32 unless given) of a size and

@@ -12,6 +12,7 @@ struct ScreenState {
     bool envRead = false;
     int ppi = 96;
     Size size{1920, 1080};
+    Rect primary{0, 0, 1920, 1080};
 };
 ScreenState g_screen;
 
@@ -28,6 +29,7 @@ void readEnvironment()
         if (w > 0 && h > 0 && p > 0) {
             g_screen.pinned = true;
             g_screen.size = {w, h};
+            g_screen.primary = {0, 0, w, h};
             g_screen.ppi = p;
         }
     }
@@ -56,12 +58,30 @@ Size Screen::desktopSize()
     return g_screen.size;
 }
 
+Rect Screen::primaryRect()
+{
+    readEnvironment();
+    if (!g_screen.pinned && qGuiApp) {
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect g = s->geometry();
+            return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        }
+    }
+    return g_screen.primary;
+}
+
 void Screen::pin(int ppi, int width, int height)
+{
+    pinMonitors(ppi, Rect{0, 0, width, height}, Rect{0, 0, width, height});
+}
+
+void Screen::pinMonitors(int ppi, const Rect& primary, const Rect& desktop)
 {
     g_screen.envRead = true;
     g_screen.pinned = true;
     g_screen.ppi = ppi;
-    g_screen.size = {width, height};
+    g_screen.size = {desktop.width(), desktop.height()};
+    g_screen.primary = primary;
 }
 
 void Screen::unpin()

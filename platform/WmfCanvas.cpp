@@ -24,6 +24,33 @@ std::int16_t lowWord(std::uint32_t v) { return std::int16_t(v & 0xFFFF); }
 std::int16_t highWord(std::uint32_t v) { return std::int16_t(v >> 16); }
 bool in16(double v) { return v >= kMin16 - 0.5 && v < kMax16 + 0.5; }
 
+// Points a polyline or polygon record holds at most: point counts are
+// 16-bit, and readers cap the records they take well below that.
+constexpr std::size_t kMaxRecordPoints = 16000;
+
+// A polygon longer than a record holds, as a fan of polygons that all start
+// at its first point and each take the next stretch of its outline. Filled
+// together in one PolyPolygon record, their crossing counts add up to the
+// polygon's own, so both fill modes fill exactly the polygon's area.
+std::vector<std::vector<QPointF>> FanOf(const std::vector<QPointF>& polygon)
+{
+    std::vector<std::vector<QPointF>> out;
+    if (polygon.size() <= kMaxRecordPoints) {
+        out.push_back(polygon);
+        return out;
+    }
+    for (std::size_t start = 1; start + 1 < polygon.size();) {
+        const std::size_t end = std::min(polygon.size() - 1, start + kMaxRecordPoints - 2);
+        std::vector<QPointF> part;
+        part.reserve(end - start + 2);
+        part.push_back(polygon.front());
+        part.insert(part.end(), polygon.begin() + std::ptrdiff_t(start), polygon.begin() + std::ptrdiff_t(end) + 1);
+        out.push_back(std::move(part));
+        start = end;
+    }
+    return out;
+}
+
 // Liang-Barsky: cuts the segment a-b to the 16-bit box; false when nothing is left.
 bool clipSegment(QPointF& a, QPointF& b)
 {
@@ -356,18 +383,24 @@ void WmfCanvas::emitPolyline(const std::vector<QPointF>& pts)
     if (run.size() >= 2)
         runs.push_back(run);
     (void)cut;
-    for (const auto& r : runs) {
-        std::vector<std::int16_t> params;
-        params.push_back(std::int16_t(r.size()));
-        for (const QPointF& p : r) {
-            params.push_back(s16(p.x()));
-            params.push_back(s16(p.y()));
-        }
-        if (r.size() == 2) {
-            record(META_MOVETO, {params[2], params[1]});
-            record(META_LINETO, {params[4], params[3]});
-        } else {
-            record(META_POLYLINE, params);
+    for (const auto& whole : runs) {
+        // A run longer than a record holds goes into several records that
+        // share their end points.
+        for (std::size_t from = 0; from + 1 < whole.size(); from += kMaxRecordPoints - 1) {
+            const std::size_t to = std::min(whole.size(), from + kMaxRecordPoints);
+            const std::vector<QPointF> r(whole.begin() + std::ptrdiff_t(from), whole.begin() + std::ptrdiff_t(to));
+            std::vector<std::int16_t> params;
+            params.push_back(std::int16_t(r.size()));
+            for (const QPointF& p : r) {
+                params.push_back(s16(p.x()));
+                params.push_back(s16(p.y()));
+            }
+            if (r.size() == 2) {
+                record(META_MOVETO, {params[2], params[1]});
+                record(META_LINETO, {params[4], params[3]});
+            } else {
+                record(META_POLYLINE, params);
+            }
         }
     }
 }
@@ -383,12 +416,37 @@ void WmfCanvas::emitPolygons(const std::vector<std::vector<QPointF>>& polysIn)
     }
     if (polys.empty())
         return;
+    const bool tooLong = std::any_of(polys.begin(), polys.end(),
+                                   [](const std::vector<QPointF>& p) { return p.size() > kMaxRecordPoints; });
+    if (tooLong) {
+        // The area as fans without outline, then the outlines as polylines.
+        std::vector<std::vector<QPointF>> fans;
+        for (const auto& p : polys)
+            for (auto& f : FanOf(p))
+                fans.push_back(std::move(f));
+        const Pen keep = pen();
+        syncPen(Pen{psClear, 0, keep.color});
+        emitPolygonRecord(fans);
+        syncPen(keep);
+        if (keep.style != psClear)
+            for (const auto& p : polys) {
+                std::vector<QPointF> closed = p;
+                closed.push_back(p.front());
+                emitPolyline(closed);
+            }
+        return;
+    }
+    emitPolygonRecord(polys);
+}
+
+void WmfCanvas::emitPolygonRecord(const std::vector<std::vector<QPointF>>& polys)
+{
     std::vector<std::int16_t> params;
     if (polys.size() == 1) {
-        params.push_back(std::int16_t(std::min<std::size_t>(polys[0].size(), 16000)));
-        for (std::size_t i = 0; i < polys[0].size() && i < 16000; ++i) {
-            params.push_back(s16(polys[0][i].x()));
-            params.push_back(s16(polys[0][i].y()));
+        params.push_back(std::int16_t(polys[0].size()));
+        for (const QPointF& q : polys[0]) {
+            params.push_back(s16(q.x()));
+            params.push_back(s16(q.y()));
         }
         record(META_POLYGON, params);
         return;

@@ -10,6 +10,10 @@
 // outside it are left out and counted by droppedCount(). There is no world
 // transform in a WMF: the writer applies it to the coordinates itself.
 //
+// A polyline longer than a record holds (16000 points) is written as several
+// records; a longer polygon as one PolyPolygon record of shorter polygons
+// that fill the same area, and its outline as polylines.
+//
 // Clip regions become a saved device state with an intersecting and excluded
 // rectangles, restored when the clip changes.
 
@@ -82,7 +86,10 @@ private:
     bool axisAligned() const;
     // Polylines and polygons in device units, cut to the 16-bit range.
     void emitPolyline(const std::vector<QPointF>& pts);
+    // Polygons longer than a record holds are filled as fans of shorter
+    // polygons and outlined as polylines.
     void emitPolygons(const std::vector<std::vector<QPointF>>& polys);
+    void emitPolygonRecord(const std::vector<std::vector<QPointF>>& polys);
     std::vector<QPointF> mapAll(const std::vector<Point>& pts) const;
 
     Size m_size;

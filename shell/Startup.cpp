@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 
@@ -18,7 +20,6 @@ bool gHasParameters = false;
 QStringList gProgramArguments;
 QString gHelpFile;
 bool gDesignerVisible = true;
-std::function<void(const QString& file)> gOpenCompiledLogArgument;
 
 namespace {
 
@@ -124,6 +125,8 @@ bool ReadDesignerVisible()
 bool RunStartupRoutine(const QStringList& arguments)
 {
     gApplicationTitle = gProductFolderName;
+    // Message boxes without a caption of their own show it.
+    SetApplicationTitle(gApplicationTitle);
     gProgramArguments = arguments;
     gHasParameters = !arguments.isEmpty();
 
@@ -140,7 +143,29 @@ bool RunStartupRoutine(const QStringList& arguments)
 
     LogLine(QStringLiteral("Loading default values [") + gSystemFolder + gProductFolderName + QStringLiteral(".ini]"));
     OpenSettingsFile();
+    // The one library file loaded at start: the raster symbols that data
+    // files, designs and the compiler name.
+    CreateProgramRasterSymbols();
     // Every window here already has a caption; only the log line remains.
     LogLine(QStringLiteral("Setting Window Style"));
     return true;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "usage: Corvane7 [FILE | BATCH=COMMAND-FILE]\n"
+        "  Corvane7                  starts with the file tree of the last folder\n"
+        "  Corvane7 FILE.dat         opens the data file in a data editor\n"
+        "  Corvane7 FILE.qnt         opens the compiled log in a viewer\n"
+        "  Corvane7 FILE.ldfx        makes the log design the current design\n"
+        "  Corvane7 BATCH=FILE       runs the batch command file\n");
+}
+
+bool ArgumentsWantUsage(const QStringList& arguments)
+{
+    for (const QString& a : arguments)
+        if (a.startsWith(QLatin1Char('-')))
+            return true;
+    return false;
 }

@@ -19,10 +19,12 @@ extern QStringList gProgramArguments;
 extern QString gHelpFile;
 // The registry value DesignerVisible: the designer tab opens at start.
 extern bool gDesignerVisible;
-// Opens a compiled log (".qnt") named as the first argument in a viewer
-// window; the program block sets it once the main window exists. Unset, the
-// program notes in the execution log that it cannot open it yet.
-extern std::function<void(const QString& file)> gOpenCompiledLogArgument;
+
+// The accepted command forms, for standard error.
+QString CommandLineUsage();
+// True when the arguments ask for the usage ("--help") or hold an option the
+// program does not know (an argument beginning with '-').
+bool ArgumentsWantUsage(const QStringList& arguments);
 
 // Runs the start-up routine over the given arguments (without the program's
 // own name). Returns false when the program must end at once (the execution

@@ -2,21 +2,35 @@
 // and the message loop until the main window closes.
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "platform/TerminationSignals.h"
+#include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
-#include "shell/StartupMainFrm.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPointer>
+#include <cstdio>
 
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "7.0.0.0"
+#endif
 
 int main(int argc, char** argv)
 {
+    // A request for the usage, or an option the program does not know, is
+    // answered before any window system is needed.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (ArgumentsWantUsage(rawArguments)) {
+        std::fputs(qPrintable(CommandLineUsage()), stderr);
+        return 2;
+    }
+
     // Without a display the program runs on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -24,14 +38,17 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("7.0.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT close the main window as the user would; one that
     // comes during start-up is handled once the message loop runs.
-    QPointer<TStartupMainFrm> mainWindow;
+    QPointer<TQN2007MainFrm> mainWindow;
     plat::OnTerminationSignal([&mainWindow](int) {
         if (mainWindow)
             mainWindow->close();
+        else
+            QCoreApplication::quit();
     });
 
     // Messages go to dialogs when there is a display, else to standard error
@@ -52,30 +69,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The main window; the keyword picker window is created here, hidden,
-    // once the data editor is part of the program.
-    TStartupMainFrm mainForm;
-    mainWindow = &mainForm;
-    mainForm.showFromSettings();
-
-    // Viewers of compiled logs belong to the main window; a ".qnt" argument
-    // opens in one.
-    TDefaultMainWindowServices viewerServices(&mainForm);
-    SetMainWindowServices(&viewerServices);
-    gOpenCompiledLogArgument = [](const QString& file) { OpenLogFiles({file}); };
-
-    if (gHasParameters) {
-        const QString first = gProgramArguments.front();
-        if (QFileInfo(first).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0) {
-            if (gOpenCompiledLogArgument)
-                gOpenCompiledLogArgument(first);
-            else
-                LogLine(QStringLiteral("Opening compiled logs is not available yet: ") + first);
-        }
+    // The main window; the viewers and the data editor reach it through its
+    // services. The keyword picker window is created here, hidden, once the
+    // data editor is part of the program.
+    int rc = 0;
+    RegisterDataEditorForms();
+    {
+        TQN2007MainFrm mainForm;
+        mainWindow = &mainForm;
+        SetMainWindowServices(&mainForm);
+        mainForm.Start();
+        rc = app.exec();
+        SetMainWindowServices(nullptr);
     }
-
-    const int rc = app.exec();
-    SetMainWindowServices(nullptr);
     DestroyStatusWindow();
     return rc;
 }

@@ -54,12 +54,6 @@ std::function<std::unique_ptr<corv_object>()>& RendererFactory()
 
 std::int64_t gPageBitmapLimit = std::int64_t(1) << 30;
 
-std::function<void(TCorscopeFrm&, TCorscopeFrm::ExportKind)>& ExportHandler()
-{
-    static std::function<void(TCorscopeFrm&, TCorscopeFrm::ExportKind)> f;
-    return f;
-}
-
 QString WithUserSeparator(QString text)
 {
     const QChar sep = plat::UserLocale::current().decimalSeparator;
@@ -112,11 +106,6 @@ void TCorscopeFrm::SetRendererFactory(std::function<std::unique_ptr<corv_object>
 void TCorscopeFrm::SetPageBitmapLimit(std::int64_t bytes)
 {
     gPageBitmapLimit = bytes > 0 ? bytes : (std::int64_t(1) << 30);
-}
-
-void TCorscopeFrm::SetExportHandler(std::function<void(TCorscopeFrm&, ExportKind)> handler)
-{
-    ExportHandler() = std::move(handler);
 }
 
 void TCorscopeFrm::setDialogs(TViewerDialogs* dialogs)
@@ -172,7 +161,9 @@ TCorscopeFrm::TCorscopeFrm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Wind
 
     plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
     PagenfoldPath = reg.ReadString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());
-    m_pagenfold->setEnabled(!PagenfoldPath.isEmpty() && QFileInfo(PagenfoldPath).isFile());
+    // Without the page-layout program the hand-over still writes the picture
+    // and says where it is.
+    m_pagenfold->setEnabled(true);
 
     placeFromSettings();
 
@@ -313,12 +304,7 @@ void TCorscopeFrm::buildMenus()
                    {"&PNG...", "PNG1", ExportKind::Png},
                    {"&TIFF...", "IFF1", ExportKind::Tiff},
                    {"&HTML Table...", "HTMLTable1", ExportKind::HtmlTable}};
-    auto runExport = [this](ExportKind kind) {
-        if (ExportHandler())
-            ExportHandler()(*this, kind);
-        else
-            ShowInfo(QStringLiteral("Picture export is not available yet."));
-    };
+    auto runExport = [this](ExportKind kind) { RunExport(kind); };
     for (const auto& e : exports) {
         const ExportKind kind = e.kind;
         QAction* a = act(QString::fromLatin1(e.text), e.name, [runExport, kind] { runExport(kind); });

@@ -22,6 +22,9 @@
 #include <memory>
 
 #include "compiledlog/CorvObject.h"
+#include "compiledlog/LogExport.h"
+
+enum class TBmpOpsMode;
 
 class QAction;
 class QCheckBox;
@@ -138,10 +141,24 @@ public:
     static void SetRendererFactory(std::function<std::unique_ptr<corv_object>()> factory);
     // The largest page bitmap in bytes (tests lower it).
     static void SetPageBitmapLimit(std::int64_t bytes);
-    // The picture exports; unset, the Export items say they are not
-    // available yet.
+    // The picture export commands of the Export menu.
     enum class ExportKind { Metafile, Bmp, Jpeg, Png, Tiff, HtmlTable, PagenfoldCurrentPage, PagenfoldEntireLog };
-    static void SetExportHandler(std::function<void(TCorscopeFrm&, ExportKind)> handler);
+    void RunExport(ExportKind kind);
+    void BMP1Click();
+    void JPEG1Click();
+    void PNG1Click();
+    void IFF1Click();
+    void HTMLTable1Click();
+    void WMF1Click();
+    // The hand-over to the page-layout program: the current page as a BMP
+    // or the whole log as an EMF in the user's System folder, passed to the
+    // program at PagenfoldPath; without the program the picture stays and a
+    // message says where it is. Returns the picture written, or empty.
+    QString CurrentPage1Click();
+    QString EntireLog1Click();
+    // The first `pattern` name (with %1 for the number, from 0) that does not
+    // exist in the folder.
+    static QString FirstFreeFileName(const QString& folder, const QString& pattern);
 
     // The resource warning's texts for a printable page (inches).
     static TResourceReport ResourceReport(double printableWidth, double printableHeight, int screenPpi,
@@ -169,6 +186,10 @@ private:
     void resourceFailure();
     void finishClose();
     void deleteTemporaryFile(const QString& name);
+    // The export options with the values every raster command starts from.
+    TLogExportOptions exportDefaults(const QString& extension) const;
+    void runPictureExport(TBmpOpsMode mode, TLogExportOptions options);
+    QString handOver(bool entireLog);
     double screenPpi() const;
 
     std::unique_ptr<corv_object> m_renderer;

@@ -58,6 +58,14 @@ void TCorscopeFrm::Print1Click(bool interactive)
     SetPrinterOrientation(gLogSettings.PageOrientation);
 
     const TQntHeader& h = m_renderer->header;
+    // The PDF file printer takes the log's page as its paper and writes the
+    // file beside the log under the log's name (the print dialog may change
+    // it).
+    if (plat::CurrentPrinterIsPdfFile()) {
+        plat::FitPdfPaperToPage(h.PageWidth, h.PageHeight);
+        const QFileInfo log(FileName);
+        printer->setOutputFileName(log.absolutePath() + QLatin1Char('/') + log.completeBaseName() + QStringLiteral(".pdf"));
+    }
     {
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
         const double printableWidth = double(page.width()) / std::max(1, printer->logicalDpiX());

@@ -48,37 +48,44 @@ TDefaultMainWindowServices::TDefaultMainWindowServices(QWidget* mainWindow) : m_
 
 TDefaultMainWindowServices::~TDefaultMainWindowServices() = default;
 
-bool TDefaultMainWindowServices::NewCorscope(bool show)
+TCorscopeFrm* CreateViewerWindow(QWidget* owner, int counter)
 {
     TCorscopeFrm* viewer = nullptr;
     try {
-        viewer = new TCorscopeFrm(m_mainWindow);
-        viewer->setWindowTitle(QStringLiteral("Corscope 7 - untitled") + QString::number(m_counter));
-        const plat::Size screen = plat::Screen::desktopSize();
-        const int p = NewViewerPosition(m_counter, viewer->width(), screen.cx, plat::Screen::pixelsPerInch());
-        viewer->move(p, p);
+        viewer = new TCorscopeFrm(owner);
+        viewer->setWindowTitle(QStringLiteral("Corscope 7 - untitled") + QString::number(counter));
+        // On the primary monitor, from its top-left corner.
+        const plat::Rect screen = plat::Screen::primaryRect();
+        const int p = NewViewerPosition(counter, viewer->width(), screen.width(), plat::Screen::pixelsPerInch());
+        viewer->move(screen.left + p, screen.top + p);
         // The window ends inside the work area.
-        QRect work(0, 0, screen.cx, screen.cy);
+        QRect work(screen.left, screen.top, screen.width(), screen.height());
         if (!plat::Screen::pinned()) {
             if (const QScreen* s = QGuiApplication::primaryScreen())
                 work = s->availableGeometry();
         }
         if (viewer->frameGeometry().bottom() > work.bottom())
-            viewer->resize(viewer->width(), std::max(100, work.bottom() - p - (viewer->frameGeometry().height() - viewer->height())));
-        m_entries.prepend(Entry{viewer, viewer->windowTitle()});
-        m_active = viewer;
-        if (show)
-            viewer->show();
-        ++m_counter;
-        return true;
+            viewer->resize(viewer->width(),
+                           std::max(100, work.bottom() - (screen.top + p) - (viewer->frameGeometry().height() - viewer->height())));
+        return viewer;
     } catch (...) {
-        if (viewer) {
-            RemoveViewMenuItem(viewer);
-            delete viewer;
-        }
+        delete viewer;
         ShowError(QStringLiteral("Unable to create a new Corscope Window.\r\n\r\nClose open windows and programs, and try again. "));
-        return false;
+        return nullptr;
     }
+}
+
+bool TDefaultMainWindowServices::NewCorscope(bool show)
+{
+    TCorscopeFrm* viewer = CreateViewerWindow(m_mainWindow, m_counter);
+    if (!viewer)
+        return false;
+    m_entries.prepend(Entry{viewer, viewer->windowTitle()});
+    m_active = viewer;
+    if (show)
+        viewer->show();
+    ++m_counter;
+    return true;
 }
 
 TCorscopeFrm* TDefaultMainWindowServices::ActiveViewer() const

@@ -109,6 +109,12 @@ private:
 // or 0 when the window would pass the screen's right edge.
 int NewViewerPosition(int counter, int viewerWidth, int screenWidth, int pixelsPerInch);
 
+// Creates the n-th new viewer (n from 0), owned by `owner`: caption
+// "Corscope 7 - untitled<n>", placed at its cascade position and kept inside
+// the work area. When it cannot be made: the error "Unable to create a new
+// Corscope Window. ..." and null.
+TCorscopeFrm* CreateViewerWindow(QWidget* owner, int counter);
+
 // Opens each compiled log in a viewer of its own, as the main window's Open
 // command does: a new viewer, the file name, saved, OpenLog, CreateCanvas
 // (false, false), caption "Corscope 7 - " + the file for a ".qnt" file,

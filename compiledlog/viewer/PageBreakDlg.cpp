@@ -1,5 +1,6 @@
 #include "compiledlog/viewer/PageBreakDlg.h"
 
+#include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
@@ -47,6 +48,7 @@ TFPageBreakDlg::TFPageBreakDlg(QWidget* parent, bool enabled, double unitsPerPag
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFPageBreakDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TFPageBreakDlg::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(241); });
     CustomEnableCb->setChecked(enabled);
     EnableGroupBoxAndChildren(UnitsPerPageGB, enabled);
     connect(CustomEnableCb, &QCheckBox::toggled, this,

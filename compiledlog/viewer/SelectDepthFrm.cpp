@@ -1,5 +1,6 @@
 #include "compiledlog/viewer/SelectDepthFrm.h"
 
+#include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
@@ -12,10 +13,10 @@
 
 namespace {
 
-// "%g": six significant digits, the shortest form.
+// "%g": up to 15 significant digits, the shortest form.
 QString G(double v)
 {
-    return QString::asprintf("%g", v);
+    return plat::FloatToG15(v);
 }
 
 TJvValidateEdit* DepthEdit(QWidget* parent, double value)
@@ -74,6 +75,7 @@ TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, doubl
     grid->addWidget(buttons, 4, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &TSelectDepthFrm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TSelectDepthFrm::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(83); });
 }
 
 double TSelectDepthFrm::Start() const

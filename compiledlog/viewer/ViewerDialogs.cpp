@@ -1,5 +1,6 @@
 #include "compiledlog/viewer/ViewerDialogs.h"
 
+#include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiledlog/viewer/ResourceBox.h"
 #include "compiledlog/viewer/SelectDepthFrm.h"
@@ -103,4 +104,29 @@ TViewerDialogs& DefaultViewerDialogs()
 {
     static TViewerDialogs d;
     return d;
+}
+
+bool TViewerDialogs::PictureOptions(QWidget* parent, TBmpOpsMode mode, int pageWidthPx, int pageHeightPx,
+                                    TLogExportOptions& values)
+{
+    if (!Interactive())
+        return false;
+    TBMPOpsFrm dlg(mode, pageWidthPx, pageHeightPx, parent);
+    dlg.setValues(values);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    values = dlg.values();
+    return true;
+}
+
+bool TViewerDialogs::MetafileOptions(QWidget* parent, TLogExportOptions& values)
+{
+    if (!Interactive())
+        return false;
+    TWMFDlg dlg(parent);
+    dlg.setValues(values);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    values = dlg.values();
+    return true;
 }

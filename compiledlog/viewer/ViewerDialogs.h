@@ -11,6 +11,8 @@
 
 class QPrinter;
 class QWidget;
+struct TLogExportOptions;
+enum class TBmpOpsMode;
 
 struct TPrintRange {
     int fromPage = 1; // 1-based
@@ -42,6 +44,12 @@ public:
     virtual bool DepthInterval(QWidget* parent, double& top, double& base, double initialTop, double initialBase);
     // The resource warning window, modal.
     virtual void ResourceWarning(QWidget* parent, const TResourceReport& report);
+    // The raster export options (TBMPOpsFrm in a mode): values in and, on
+    // OK, out. The page bitmap's size serves the file-size estimate.
+    virtual bool PictureOptions(QWidget* parent, TBmpOpsMode mode, int pageWidthPx, int pageHeightPx,
+                                TLogExportOptions& values);
+    // The metafile options (TWMFDlg).
+    virtual bool MetafileOptions(QWidget* parent, TLogExportOptions& values);
 
 protected:
     // True when dialogs may be shown (an interactive responder is installed).

@@ -1,4 +1,5 @@
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/Messages.h"
 
 #include "foundation/NotifierForm.h"
 #include "foundation/ui/WindowUtils.h"
@@ -37,7 +38,7 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
         form.exec();
         return plat::Answer(form.answer());
     }
-    QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? QApplication::applicationDisplayName() : m.caption, m.text);
+    QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? ApplicationTitle() : m.caption, m.text);
     unsigned buttons = m.buttons ? m.buttons : unsigned(plat::ansOk);
     for (const ButtonMap& b : kButtons) {
         if (buttons & b.answer) {

@@ -34,6 +34,17 @@ public:
     // The tab became active (true) or inactive (false): the form refreshes
     // its caption and menu states.
     virtual void TabActivated(bool active) { (void)active; }
+    // Opens a file into the form (a data file into a data editor); false
+    // when the form cannot take it. The default takes none.
+    virtual bool OpenFile(const QString& file, bool blankSeparated)
+    {
+        (void)file;
+        (void)blankSeparated;
+        return false;
+    }
+    // True while the form holds a new, unchanged document that the next
+    // opened file may replace.
+    virtual bool Reusable() const { return false; }
 };
 
 // The forms the main window can open in a tab. Each library that provides a

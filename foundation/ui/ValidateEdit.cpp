@@ -146,16 +146,28 @@ QString TJvValidateEdit::StripDecoration(const QString& text) const
     return s;
 }
 
-QString TJvValidateEdit::FilterText(const QString& text) const
+QString TJvValidateEdit::DotAsDecimal(const QString& text, const QString& whole) const
+{
+    const QChar d = decimalSeparator();
+    QString out = text;
+    if (m_format != dfInteger && d != QLatin1Char('.') && !whole.contains(d)) {
+        const int at = out.indexOf(QLatin1Char('.'));
+        if (at >= 0)
+            out[at] = d;
+    }
+    return out;
+}
+
+QString TJvValidateEdit::FilterText(const QString& text, bool controlText) const
 {
     QString source = text;
-    const QChar d = decimalSeparator();
     // A number written with '.' (from a file or another program) where the
-    // user's separator is another character keeps its decimals.
-    if (m_format != dfInteger && d != QLatin1Char('.') && source.contains(QLatin1Char('.')) && !source.contains(d)) {
-        const int at = source.indexOf(QLatin1Char('.'));
-        source[at] = d;
-    }
+    // user's separator is another character keeps its decimals. The
+    // control's own text shows its grouping with the thousands separator,
+    // which is never a decimal point.
+    const bool dotGroups = controlText && plat::UserLocale::current().thousandsSeparator == QLatin1Char('.');
+    if (!dotGroups)
+        source = DotAsDecimal(source, source);
     QString out;
     for (int i = 0; i < source.size(); ++i)
         if (IsValidChar(source.at(i), source.left(i), i, false))
@@ -213,7 +225,13 @@ double TJvValidateEdit::Value() const
 {
     if (m_format == dfInteger)
         return AsInteger();
-    return TolerantParse(m_editText, decimalSeparator());
+    // While typing, the edit text is the control's text, grouping included.
+    const QChar d = decimalSeparator();
+    const QChar group = plat::UserLocale::current().thousandsSeparator;
+    QString t = m_editText;
+    if (group != d)
+        t.remove(group);
+    return TolerantParse(t, d);
 }
 
 int TJvValidateEdit::AsInteger() const
@@ -343,7 +361,7 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
 
 void TJvValidateEdit::focusOutEvent(QFocusEvent* e)
 {
-    SetEditText(m_editText);
+    applyEditText(FilterText(StripDecoration(m_editText), true));
     QLineEdit::focusOutEvent(e);
 }
 
@@ -351,9 +369,11 @@ void TJvValidateEdit::PasteFiltered()
 {
     if (isReadOnly())
         return;
+    // The pasted text is read as text from elsewhere, the result as the
+    // control's own text.
     const QString clip = QGuiApplication::clipboard()->text();
-    insert(clip);
-    SetEditText(text());
+    insert(DotAsDecimal(clip, clip + StripDecoration(text())));
+    applyEditText(FilterText(StripDecoration(text()), true));
 }
 
 void TJvValidateEdit::contextMenuEvent(QContextMenuEvent* e)

@@ -11,7 +11,11 @@
 //    decimal separator, and so does '.' when the user's separator is another
 //    character and the text has none yet, so 0.25 never turns into 25;
 //  - pasted text and every text set through SetEditText, SetValue or the
-//    loss of focus is filtered character by character the same way;
+//    loss of focus is filtered character by character the same way. A '.'
+//    in a text from elsewhere (SetEditText, the clipboard) stands for the
+//    user's separator when the text has none, but a '.' in the control's
+//    own text is never read as a decimal point when '.' is the user's
+//    thousands separator: the control shows its grouping with it;
 //  - limits (MinValue, MaxValue) apply when the focus leaves the control,
 //    when the value or a limit is set and on paste, not while typing;
 //  - the value of an empty or unreadable text is 0.
@@ -70,7 +74,9 @@ public:
     // Whether ch may stand at position pos of text (text without decoration).
     bool IsValidChar(QChar ch, const QString& text, int pos, bool hasSelection) const;
     // The characters of text that would be accepted one after another.
-    QString FilterText(const QString& text) const;
+    // controlText: the text is the control's own (typed or shown), whose
+    // thousands separators are grouping, never a decimal point.
+    QString FilterText(const QString& text, bool controlText = false) const;
     QString StripDecoration(const QString& text) const;
     // The display text of a value (without prefix and suffix).
     QString FormatValue(double v) const;
@@ -85,6 +91,9 @@ protected:
 
 private:
     QChar decimalSeparator() const;
+    // text with its first '.' read as the user's decimal separator, when that
+    // is another character and whole (the text it joins) has none yet.
+    QString DotAsDecimal(const QString& text, const QString& whole) const;
     void applyEditText(const QString& filtered);
     void enforceLimits();
 

@@ -24,12 +24,24 @@ void EnableGroupBox(QGroupBox* box, bool enabled)
 {
     if (!box)
         return;
+    // The colours the box and its controls have from the window around them.
+    const QPalette natural = box->parentWidget() ? box->parentWidget()->palette() : QApplication::palette();
+    const QColor caption = enabled ? QColor(Qt::black) : natural.color(QPalette::Disabled, QPalette::WindowText);
+    constexpr QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    constexpr QPalette::ColorRole roles[] = {QPalette::WindowText, QPalette::Text};
     QPalette pal = box->palette();
-    const QColor caption = enabled ? QColor(Qt::black) : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-    pal.setColor(QPalette::Active, QPalette::WindowText, caption);
-    pal.setColor(QPalette::Inactive, QPalette::WindowText, caption);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, caption);
+    for (QPalette::ColorGroup g : groups)
+        for (QPalette::ColorRole r : roles)
+            pal.setColor(g, r, caption);
     box->setPalette(pal);
+    // Only the caption changes colour: the controls inside keep theirs.
+    for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QPalette own = child->palette();
+        for (QPalette::ColorGroup g : groups)
+            for (QPalette::ColorRole r : roles)
+                own.setColor(g, r, natural.color(g, r));
+        child->setPalette(own);
+    }
     box->setEnabled(enabled);
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 // Stops (lock) or restarts the window's redrawing; restarting repaints it
 // with all its children. Nothing for a missing window.
 void LockWindowRedraw(QWidget* window, bool lock);
-// Caption black when enabled, the grey-text colour when disabled.
+// Caption black when enabled, the grey-text colour when disabled; the
+// controls inside keep their own colours.
 void EnableGroupBox(QGroupBox* box, bool enabled);
 // As EnableGroupBox, and each control directly inside the box.
 void EnableGroupBoxAndChildren(QGroupBox* box, bool enabled);

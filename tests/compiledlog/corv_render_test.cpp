@@ -299,3 +299,83 @@ TEST(CorvRender, PicturesDecodedOnceAndOnlyWhenOnThePage)
     r.RenderPage(0, 300, false);
     EXPECT_EQ(r.CachedPictureCount(), 1);
 }
+
+TEST(CorvRender, SuccessivePagesJoinAndTheLastPageShowsTheWholeFooter)
+{
+    // A paged log of three pages; a continuous log whose header, margins,
+    // footer and body make exactly two page heights (2112 pixels at 96 ppi),
+    // without and with a report at the top of the first page.
+    QntHeaderFields paged = ThreePageHeader();
+    QntHeaderFields continuous;
+    continuous.continuous = 1;
+    continuous.topY = 0;
+    continuous.bottomY = -1800; // 18 in + 2 in header + 2 x 0.25 in margin + 1.5 in footer = 22 in
+    continuous.verticalScale = 100;
+    // The report (1 in) and its own margin below it take 1.25 in of body.
+    QntHeaderFields withReport = continuous;
+    withReport.reportFlag = 1;
+    withReport.report = 1;
+    withReport.bottomY = -1675;
+    // A quarter inch more: the footer no longer fits the second page and
+    // goes whole onto a third.
+    QntHeaderFields longer = withReport;
+    longer.bottomY = -1700;
+    struct Kind {
+        const char* what;
+        QntHeaderFields h;
+        int pages;
+        double footer; // the last page's footer height, inches
+    } kinds[] = {{"paged", paged, 3, 0.75},
+                 {"continuous", continuous, 2, 1.5},
+                 {"continuous with report", withReport, 2, 1.5},
+                 {"continuous with report and footer on a page of its own", longer, 3, 1.5}};
+    QTemporaryDir dir;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        QntFixtureWriter w;
+        w.header303(k.h).font("Arial", 14, 1, 0);
+        w.sectionStaticText(0.5, 0.1, 0, 0, 0, 0, 0xFFFFFF, "LAST FOOTER", 3);
+        w.color(0).penWidth(1);
+        for (int d = 0; d >= int(k.h.bottomY); d -= 50)
+            w.line(1, d, 7, d);
+        const QString path = dir.filePath(QStringLiteral("join.qnt"));
+        ASSERT_TRUE(w.save(path));
+        corv_object r(StandardLibraries());
+        r.FileName = path;
+        ASSERT_TRUE(r.OpenCompiledLog());
+        const double pixel = 100.0 / 96; // depth units of one pixel
+        double previousBottom = 0;
+        for (int page = 0; page < k.pages; ++page) {
+            SCOPED_TRACE(page);
+            const QImage img = r.RenderPage(page, 96, false);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(r.PageCount(), k.pages);
+            Keep(img, QStringLiteral("join-%1-p%2").arg(QString::fromLatin1(k.what).replace(' ', '-')).arg(page));
+            // The depths the page shows: from its body's top to the body's
+            // bottom or the page's, whichever comes first.
+            // A last page may hold the footer alone.
+            if (r.BodyBottom > r.BodyTop) {
+                const double top = r.DeviceToDepth(r.BodyTop, false);
+                const double bottom = std::max(r.DeviceToDepth(std::min(r.BodyBottom, r.PageHeightPx), false), k.h.bottomY);
+                if (page == 0)
+                    EXPECT_NEAR(top, k.h.topY, pixel);
+                else
+                    EXPECT_NEAR(top, previousBottom, pixel) << "the page goes on where the one before stopped";
+                EXPECT_LT(bottom, top);
+                previousBottom = bottom;
+            }
+            if (page + 1 < k.pages) {
+                // A continuous log shows its footer on the last page only.
+                if (k.h.continuous)
+                    EXPECT_EQ(r.FooterSection, 0);
+                continue;
+            }
+            // The last page: the body reaches the log's bottom and the whole
+            // last-page footer is on it, its text included.
+            EXPECT_NEAR(previousBottom, k.h.bottomY, pixel);
+            EXPECT_EQ(r.FooterSection, 3);
+            EXPECT_LE(r.FooterTop + Px(k.footer, 96), r.PageHeightPx);
+            EXPECT_TRUE(DarkIn(img, QRect(PxX(0.5, 96), r.FooterTop + Px(0.1, 96), Px(2.5, 96), Px(0.3, 96))));
+        }
+    }
+}

@@ -205,6 +205,7 @@ TEST(QntEmbed, PicturesAreStoredBehindTheRecord)
     dev->WriteRasterImage(png, 1, 0, -1, 2, -3, 1, 5, 10, 0); // rows 5..9
     dev->WriteRasterImage(missing, 1, 0, -1, 2, -3, 1, 0, 10, 0); // cannot load: linked
     dev->WriteRasterStrip(png, 0, 0, -1, 2, -3, 0, 1, 2, -1); // rows 2..9 as PNG
+    dev->WriteRasterImage(png, 1, 0, -1, 2, -3, 1, -1, -1, 0); // no clips given: the whole picture
     dev->RewriteHeader();
     dev->SaveIfChanged();
 
@@ -212,7 +213,7 @@ TEST(QntEmbed, PicturesAreStoredBehindTheRecord)
     player.FileName = dev->FileName;
     player.PlayCommands();
     const QStringList calls = player.callTexts();
-    ASSERT_EQ(calls.size(), 4) << calls.join('\n').toStdString();
+    ASSERT_EQ(calls.size(), 5) << calls.join('\n').toStdString();
     EXPECT_TRUE(calls[0].startsWith("DrawRasterImage(\"\", 1, 0, -1, 2, -3, "));
     EXPECT_TRUE(calls[2].startsWith("DrawRasterImage(\"" + missing + "\", 1, 0, -1, 2, -3, -1, 1, 0, 0)"));
 
@@ -231,8 +232,9 @@ TEST(QntEmbed, PicturesAreStoredBehindTheRecord)
             pos += int(n);
         }
     }
-    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_EQ(stored.size(), 4u);
     EXPECT_EQ(stored[0].size(), QSize(8, 10));
+    EXPECT_EQ(stored[3].size(), QSize(8, 10));
     EXPECT_EQ(stored[1].size(), QSize(8, 5));
     EXPECT_EQ(stored[1].pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(stored[2].size(), QSize(8, 8));

@@ -264,8 +264,8 @@ TEST(StyledLines, LineStyleTexts)
     } cases[] = {
         {"2/3/255", true, 2, 3, 255},
         {"0/1/0", true, 0, 1, 0},
-        {"9/3/255", false, -1, -1, 1}, // style out of range: refused, nothing stored
-        {"-1/2/16711680", false, -1, -1, 1},
+        {"9/3/255", true, -1, 3, 255}, // style out of range: not stored, width and colour are
+        {"-1/2/16711680", true, -1, 2, 16711680},
         {"4/5/-2147483643", true, 4, 5, 0x80000005u}, // a system colour written signed
         {"x/3/255", false, -1, -1, 1},
         {"1/2", false, -1, -1, 1},

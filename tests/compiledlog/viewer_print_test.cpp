@@ -4,6 +4,7 @@
 
 #include "ViewerTestUtil.h"
 #include "platform/Printers.h"
+#include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 
 using namespace viewertest;
+using testsupport::PdfInfo;
+using testsupport::ReadPdfInfo;
 
 namespace {
 
@@ -33,25 +36,6 @@ QString RunTool(const QString& program, const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-struct PdfInfo {
-    int pages = 0;
-    double widthPts = 0, heightPts = 0;
-};
-
-PdfInfo ReadPdfInfo(const QString& pdf)
-{
-    PdfInfo info;
-    const QString out = RunTool(QStringLiteral("pdfinfo"), {pdf});
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    if (pages.hasMatch())
-        info.pages = pages.captured(1).toInt();
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(out);
-    if (size.hasMatch()) {
-        info.widthPts = size.captured(1).toDouble();
-        info.heightPts = size.captured(2).toDouble();
-    }
-    return info;
-}
 
 // The bounding box of the pixels that are not white.
 QRect InkBox(const QImage& img)

@@ -525,7 +525,9 @@ TEST(ViewerChecks, DepthInterval)
         {-200, -200, 0, "The Starting Depth (-200) must be greater than the Ending Depth (-200)"},
         {-500, -200, 0, "The Starting Depth (-500) must be greater than the Ending Depth (-200)"},
         {-100 + 0.0000005, -500, -1, ""},
-        {-100 + 0.00001, -500, 0, "The Starting Depth (-100) is higher than the log's top (-100)"},
+        {-100 + 0.00001, -500, 0, "The Starting Depth (-99.99999) is higher than the log's top (-100)"},
+        // Depths are written with up to 15 significant digits.
+        {-1234.5678, -500, 0, "The Starting Depth (-1234.5678) must be greater than the Ending Depth (-500)"},
         {-99.5, -500, 0, "The Starting Depth (-99.5) is higher than the log's top (-100)"},
         {-200, -1000 - 0.0000005, -1, ""},
         {-200, -1001, 1, "The Ending Depth (-1001) is lower than the log's base (-1000)"},

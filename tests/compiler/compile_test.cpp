@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -65,7 +66,9 @@ TEST_F(CompileFixture, SampleCompilesIntoALogWithItsHeader)
     EXPECT_EQ(qFromLittleEndian<quint16>(b.constData()), 303);
     EXPECT_EQ(qFromLittleEndian<quint16>(b.constData() + 2), 397);
     const char* h = b.constData() + 4;
-    EXPECT_EQ(qFromLittleEndian<double>(h + 16), -100.0); // bottom
+    // At 50 units per inch the descriptions need more room than the beds
+    // give them: the log reaches below the data's bottom of -100.
+    EXPECT_LT(qFromLittleEndian<double>(h + 16), -100.0); // bottom
     EXPECT_EQ(qFromLittleEndian<double>(h + 24), 0.0);    // top
     EXPECT_EQ(qFromLittleEndian<double>(h + 33), 2.0);    // header 1 height
     EXPECT_EQ(qFromLittleEndian<double>(h + 88), 11.0);   // page height
@@ -211,7 +214,7 @@ TEST_F(CompileFixture, EverySectionKindCompiles)
     EXPECT_EQ(walk.unlistedTags, 0);
 }
 
-TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsOnlyItsColumn)
+TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsTheCompile)
 {
     QString design;
     ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
@@ -219,11 +222,129 @@ TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsOnlyItsColumn)
     const int at = design.indexOf("<ENTNAME>RESISTIVITY</ENTNAME>");
     ASSERT_GT(at, 0);
     design.replace(design.indexOf("<MIN>1</MIN>", at), 12, "<MIN>0</MIN>");
-    test::ScopedRecordingResponder messages;
-    TCompileOutcome r = CompileDataFile(write("small.dat", kSmallData), dir.filePath("g.qnt"), write("log0.ldfx", design.toUtf8()));
+    const int end = design.indexOf("</CURVE>", at);
+    const int onTop = design.indexOf("<ONTOP>false</ONTOP>", at);
+    ASSERT_TRUE(onTop > 0 && onTop < end);
+    // Grids drawn in the format pass: error 47; on top, in the data pass: 46.
+    struct Case {
+        bool onTop;
+        int code;
+    } cases[] = {{false, 47}, {true, 46}};
+    for (const Case& c : cases) {
+        QString d = design;
+        if (c.onTop)
+            d.replace(onTop, 20, "<ONTOP>true</ONTOP> ");
+        const QString out = dir.filePath("g.qnt");
+        write("g.qnt", "old log");
+        test::ScopedRecordingResponder messages;
+        TCompileOutcome r = CompileDataFile(write("small.dat", kSmallData), out, write("log0.ldfx", d.toUtf8()));
+        EXPECT_FALSE(r.ok) << c.code;
+        EXPECT_EQ(r.errorCode, c.code);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Compile Error# %1:").arg(c.code))) << r.message.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << "no compiled log is left behind";
+        EXPECT_TRUE(tempColumnFiles().isEmpty());
+    }
+}
+
+namespace {
+double HeaderDouble(const QString& log, int offset)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray b = f.read(4 + 397);
+    return b.size() == 4 + 397 ? qFromLittleEndian<double>(b.constData() + 4 + offset) : 0;
+}
+} // namespace
+
+TEST_F(CompileFixture, DescriptionBelowTheLogsBottomLengthensTheCompiledLog)
+{
+    // The sample design's description column is 2 in wide; at 50 units per
+    // inch the last bed (0.2 in tall) cannot hold this text.
+    const QByteArray data = "SETUP:\t0\t-100\n"
+                            "LITH:\tLITHOLOGY\n0\t-90\tsand^\n-90\t-100\tshale\n"
+                            "Grey shale, fissile and hard, with thin beds of siltstone, scattered pyrite nodules, "
+                            "plant remains along the bedding planes and a few calcite veins near the base of the "
+                            "bed, passing down into a dark mudstone with shell fragments.^\n"
+                            "END-DATA:\nEND-LOG:\n";
+    const QString out = dir.filePath("long.qnt");
+    TCompileOutcome r = CompileDataFile(write("long.dat", data), out);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    bool named = false;
-    for (const plat::Message& m : messages.messages)
-        named = named || m.text.endsWith(" - processing RESISTIVITY");
-    EXPECT_TRUE(named);
+    EXPECT_LT(HeaderDouble(out, 16), -100.0) << "the bottom reaches down to the text";
+    EXPECT_EQ(HeaderDouble(out, 24), 0.0);
+
+    // Without the long text the bottom is the data's.
+    const QByteArray shortData = "SETUP:\t0\t-100\nLITH:\tLITHOLOGY\n0\t-50\tsand^\n-50\t-100\tshale^\nEND-DATA:\nEND-LOG:\n";
+    r = CompileDataFile(write("short.dat", shortData), out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(HeaderDouble(out, 16), -100.0);
+}
+
+#include "foundation/RasterSymbols.h"
+
+TEST_F(CompileFixture, RasterSymbolsOfTheProgramsLibraryCompileIntoTheLog)
+{
+    TBMPList rasters;
+    rasters.LoadFromFile(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Rsf"));
+    ASSERT_GE(rasters.IndexOf("Pyrite"), 0);
+    gRasterSymbols = &rasters;
+    const QByteArray data = "SETUP:\t0\t-100\n"
+                            "SYMBOL-COLUMN:\tSAMPLES\n-12\tB\\Pyrite\\255\\16777215\\B\t0.15\n"
+                            "-40\tb\\pyrite\\0\\65535\\N\t0.2\t-50\n-71\t1\t0.15\nEND-DATA:\nEND-LOG:\n";
+    const QString out = dir.filePath("rasters.qnt");
+    TCompileOutcome r = CompileDataFile(write("rasters.dat", data), out);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const fixture::QntWalk walk = fixture::WalkQntFile(out);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.count(227), 2) << "two raster symbols";
+    int raster = 0;
+    for (const QString& c : play(out))
+        raster += c.startsWith("DrawRasterSymbol(");
+    EXPECT_EQ(raster, 2);
+
+    // A name the library lacks is a bad symbol (error 25, column 1).
+    r = CompileDataFile(write("unknown.dat", "SETUP:\t0\t-100\nSYMBOL-COLUMN:\tSAMPLES\n-12\tB\\Nothing\\0\\0\\N\t0.15\n"
+                                             "END-DATA:\nEND-LOG:\n"),
+                        dir.filePath("unknown.qnt"));
+    gRasterSymbols = nullptr;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorCode, 25);
+    EXPECT_EQ(r.column, 1);
+}
+
+// The fixture of a borehole whose data file names raster symbols, a picture
+// beside it by a relative name and a description that runs below the log's
+// bottom, compiled from another working folder.
+TEST_F(CompileFixture, RasterSymbolsRelativePictureAndHangingDescriptionFromAnotherFolder)
+{
+    TBMPList rasters;
+    rasters.LoadFromFile(gLogSettings.FilesRasterSymbols);
+    gRasterSymbols = &rasters;
+    gLogSettings.CompileScale = 10;
+    const QString fixtureDir = QStringLiteral(CORVANE_TEST_DATA "/hanging");
+    const QString keep = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString out = dir.filePath("hanging.qnt");
+    TCompileOutcome r = CompileDataFile(fixtureDir + "/hanging.dat", out, fixtureDir + "/hanging.ldfx");
+    // Linked instead of embedded, the picture is named by its full path.
+    gLogSettings.CompileEmbedPictures = false;
+    const QString linked = dir.filePath("linked.qnt");
+    TCompileOutcome l = CompileDataFile(fixtureDir + "/hanging.dat", linked, fixtureDir + "/hanging.ldfx");
+    gLogSettings.CompileEmbedPictures = true;
+    QDir::setCurrent(keep);
+    gRasterSymbols = nullptr;
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(l.ok) << l.message.toStdString();
+
+    const fixture::QntWalk walk = fixture::WalkQntFile(out);
+    EXPECT_TRUE(walk.ok) << walk.error;
+    EXPECT_EQ(walk.count(227), 2) << "the two raster symbols of the symbol column";
+    EXPECT_EQ(walk.count(220), 1) << "the core picture";
+    EXPECT_LT(HeaderDouble(out, 16), -50.0) << "the last description hangs below the data's bottom of -50";
+    int embedded = 0;
+    for (const QString& c : play(out))
+        embedded += c.startsWith("DrawRasterImage(\"\", 1, ") && c.contains(", bytes:");
+    EXPECT_EQ(embedded, 1);
+    const QString picture = QFileInfo(fixtureDir + "/pictures/core.png").absoluteFilePath();
+    EXPECT_TRUE(play(linked).filter("DrawRasterImage(").value(0).startsWith("DrawRasterImage(\"" + picture + "\""));
 }

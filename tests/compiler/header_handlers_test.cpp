@@ -121,8 +121,8 @@ struct HeaderCompile : ::testing::Test {
         return bar;
     }
 
-    // Compiles the data with the design built so far and plays the log back.
-    QStringList compile(const QByteArray& data)
+    // Compiles the data with the design built so far.
+    TCompileOutcome compileOutcome(const QByteArray& data)
     {
         const QString design = dir.filePath("items.ldfx");
         QString error;
@@ -132,7 +132,12 @@ struct HeaderCompile : ::testing::Test {
         f.write(data);
         f.close();
         out = dir.filePath("items.qnt");
-        const TCompileOutcome r = CompileDataFile(f.fileName(), out, design);
+        return CompileDataFile(f.fileName(), out, design);
+    }
+    // The same, and the log played back.
+    QStringList compile(const QByteArray& data)
+    {
+        const TCompileOutcome r = compileOutcome(data);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         TRecordingDevice player;
         player.forwardToBase = false;
@@ -251,10 +256,8 @@ TEST_F(HeaderCompile, FeetToMetresLabelsMetresAtFeetSpacing)
 
 TEST_F(HeaderCompile, UnusableConversionFactorsDrawNoTicks)
 {
-    // A custom factor of 0 cannot be inverted: the bar alone, with a message
-    // naming it. A negative factor would walk up the log: no ticks.
-    for (double factor : {0.0, -2.0}) {
-        list.clear();
+    // A negative factor would walk up the log: the bar alone, no ticks.
+    {
         test::ScopedRecordingResponder messages;
         TldScalebar* bar = addScaleBar(0.5);
         bar->setEntityName(QStringLiteral("DEPTH"));
@@ -262,13 +265,24 @@ TEST_F(HeaderCompile, UnusableConversionFactorsDrawNoTicks)
         bar->minTick = 5;
         bar->convert = true;
         bar->index = 3;
-        bar->value = factor;
+        bar->value = -2.0;
         const QStringList calls = compile(kLog35);
-        EXPECT_TRUE(calls.contains(QStringLiteral("DrawLine(0.5, 0, 0.5, -35)"))) << factor;
-        EXPECT_TRUE(starting(calls, QStringLiteral("DrawClampedText")).isEmpty()) << factor;
-        EXPECT_TRUE(ticks(calls, 0.5, 0.55).empty()) << factor;
-        EXPECT_EQ(messages.messages.size(), factor == 0 ? 1u : 0u) << factor;
+        EXPECT_TRUE(calls.contains(QStringLiteral("DrawLine(0.5, 0, 0.5, -35)")));
+        EXPECT_TRUE(starting(calls, QStringLiteral("DrawClampedText")).isEmpty());
+        EXPECT_TRUE(ticks(calls, 0.5, 0.55).empty());
+        EXPECT_TRUE(messages.messages.empty());
     }
+    // A custom factor of 0 cannot be inverted: that ends the format pass and
+    // the compile fails without leaving a log.
+    list.clear();
+    TldScalebar* bar = addScaleBar(0.5);
+    bar->convert = true;
+    bar->index = 3;
+    bar->value = 0;
+    const TCompileOutcome r = compileOutcome(kLog35);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorCode, 47);
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(HeaderCompile, MinorTicksOnlyWriteNoLabelsAndNoFont)

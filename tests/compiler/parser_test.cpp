@@ -7,7 +7,9 @@
 #include "compiler/TextToBinary.h"
 #include "platform/Bytes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -18,13 +20,13 @@ struct Parsed {
     QString section;
 };
 
-Parsed parse(const QString& text, TCompileSettings settings = {})
+Parsed parse(const QString& text, TCompileSettings settings = {}, const QString& fileName = "well.dat")
 {
     SetCompileSettingsOverride(settings);
     Parsed p;
     p.store = std::make_unique<TBinaryData>(true, 0, 0, 0, 0, 0);
     {
-        TTextToBinary parser(text.split('\n'), "well.dat", p.store.get());
+        TTextToBinary parser(text.split('\n'), fileName, p.store.get());
         parser.Convert();
         p.error = parser.ErrorCode;
         p.line = parser.ErrorLine;
@@ -154,6 +156,26 @@ TEST(DataFileParser, LithologyKeywordsDescriptionsAndContacts)
     EXPECT_EQ(rows[1].contactColor, 255);
     EXPECT_EQ(rows[2].contactWidth, 1);
     EXPECT_EQ(rows[2].contactColor, 0);
+}
+
+TEST(DataFileParser, ContactWithAnUnknownStyleKeepsWidthAndColour)
+{
+    auto p = parse("SETUP:\t0\t-100\n"
+                   "LITH:\tLITHO\n"
+                   "0\t-10\tsand\n"
+                   "loose^9/3/255\n"
+                   "-10\t-20\tclay\n"
+                   "soft^1/x/255\n"
+                   "END-DATA:\nEND-LOG:");
+    ASSERT_EQ(p.error, 0);
+    auto rows = lithRows(*p.store, "LITHO");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].contactStyle, 0); // unknown style: solid stays
+    EXPECT_EQ(rows[0].contactWidth, 3);
+    EXPECT_EQ(rows[0].contactColor, 255);
+    EXPECT_EQ(rows[1].contactStyle, 0); // unreadable: the default contact
+    EXPECT_EQ(rows[1].contactWidth, 1);
+    EXPECT_EQ(rows[1].contactColor, 0);
 }
 
 TEST(DataFileParser, BlankSeparatedRows)
@@ -328,4 +350,44 @@ TEST(DataFileParser, LargeFilesAreReadBlockByBlockWithTheSameLines)
         ASSERT_EQ(got[k].second, values[std::size_t(i)]) << i;
         ASSERT_EQ(got[k].first, QByteArray::number(-1000 + i * (1000.0 / rows), 'f', 6).toDouble()) << i;
     }
+}
+
+TEST(DataFileParser, BitmapNamesAreStoredResolvedFromTheDataFilesFolder)
+{
+    QTemporaryDir dataDir, elsewhere;
+    QDir().mkpath(dataDir.filePath("Pics"));
+    const QString picture = dataDir.filePath("Pics/Core.bmp");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture, "BMP"));
+    const QString dataFile = dataDir.filePath("well.dat");
+    // Compiled from another working folder.
+    const QString keep = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Case {
+        QString token;
+        int error;
+    } cases[] = {
+        {"Pics/Core.bmp", 0},
+        {"Pics\\Core.bmp", 0},  // a Windows name
+        {"PICS\\CORE.BMP", 0},  // and another case
+        {picture, 0},            // already absolute
+        {"Pics/none.bmp", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token.toStdString());
+        auto p = parse("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + c.token + "\t5\nEND-DATA:\nEND-LOG:", {}, dataFile);
+        EXPECT_EQ(p.error, c.error);
+        if (c.error) {
+            EXPECT_EQ(p.column, 2);
+            continue;
+        }
+        auto r = p.store->OpenColumnData("CORE", 15);
+        ASSERT_TRUE(r);
+        QByteArray rec;
+        ASSERT_TRUE(r->readRecord(colfile::BitmapRecord::kSize, rec));
+        plat::ByteReader br(rec);
+        const colfile::BitmapRecord b = colfile::BitmapRecord::decode(br);
+        EXPECT_EQ(b.fileName, QFileInfo(picture).absoluteFilePath());
+        EXPECT_EQ(b.headerBase, 5);
+    }
+    QDir::setCurrent(keep);
 }

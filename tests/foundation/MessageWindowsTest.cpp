@@ -78,6 +78,24 @@ TEST(NotifierForm, Answers)
     }
 }
 
+TEST(NotifierForm, TheWindowFitsItsLines)
+{
+    // Two short lines: a small window, wide enough for the longer line.
+    const QStringList two = {"No default printer is selected or available.", "Corvane will use a default page size."};
+    TNotifierForm small(nkWarning, two);
+    const QFontMetrics fm(small.Memo->font());
+    EXPECT_LT(small.height(), 8 * fm.lineSpacing() + small.OkButton->sizeHint().height());
+    EXPECT_GE(small.width(), fm.horizontalAdvance(two[0]));
+    EXPECT_LT(small.width(), 2 * fm.horizontalAdvance(two[0]) + 100);
+    // Many lines: taller, but within the screen; the rest scrolls.
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("line %1").arg(i);
+    TNotifierForm big(nkInformation, many);
+    EXPECT_GT(big.height(), small.height());
+    EXPECT_LE(big.height(), 420 + big.OkButton->sizeHint().height() + 40);
+}
+
 TEST(NotifierForm, CancelEndsTheProgram)
 {
     TNotifierForm::setTerminateAction(&CountTermination);

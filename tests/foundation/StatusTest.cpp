@@ -2,6 +2,8 @@
 // itself and its Cancel confirmation.
 #include <gtest/gtest.h>
 
+#include "platform/Screen.h"
+
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -85,6 +87,22 @@ TEST_F(StatusWindow, LooksAndSitsAsDescribed)
     EXPECT_EQ(form.height(), 360);
     EXPECT_EQ(form.x(), 1920 - 549);
     EXPECT_EQ(form.y(), 1080 - 360 - 34);
+}
+
+TEST_F(StatusWindow, SitsOnThePrimaryMonitor)
+{
+    // The primary monitor right of another one: the window stays on it.
+    plat::Screen::pinMonitors(96, plat::Rect{1920, 0, 3840, 1080}, plat::Rect{0, 0, 3840, 1080});
+    form.placeOnScreen();
+    EXPECT_EQ(form.width(), 549);
+    EXPECT_EQ(form.x(), 3840 - 549);
+    // The primary monitor left of a taller one.
+    plat::Screen::pinMonitors(96, plat::Rect{0, 0, 1920, 1080}, plat::Rect{0, 0, 4480, 1440});
+    form.placeOnScreen();
+    EXPECT_EQ(form.height(), 360);
+    EXPECT_EQ(form.x(), 1920 - 549);
+    EXPECT_EQ(form.y(), 1080 - 360 - 34);
+    plat::Screen::pin(96, 1920, 1080);
 }
 
 TEST_F(StatusWindow, MessagesShowAndClearAfterFifty)

@@ -2,6 +2,8 @@
 // and the sound behaviour where the plain reading would hang or lose data.
 #include <gtest/gtest.h>
 
+#include "platform/Screen.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -382,6 +384,17 @@ TEST(Utils, DialogBesideAControl)
         const plat::Point p = DialogPositionBeside(plat::Point{c.cx, c.cy}, c.cw, c.dw, c.dh);
         EXPECT_EQ(p, (plat::Point{c.x, c.y})) << c.cx << " " << c.cw << " " << c.dw;
     }
+}
+
+TEST(Utils, DialogBesideAControlOnAPrimaryMonitorRightOfAnother)
+{
+    // The same cases with the primary monitor at x 1920: the same places,
+    // 1920 further right.
+    plat::Screen::pinMonitors(96, plat::Rect{1920, 0, 3840, 1080}, plat::Rect{0, 0, 3840, 1080});
+    EXPECT_EQ(DialogPositionBeside(plat::Point{1920 + 100, 100}, 200, 400, 300), (plat::Point{1920 + 348, 390}));
+    EXPECT_EQ(DialogPositionBeside(plat::Point{1920 + 1500, 100}, 200, 400, 300), (plat::Point{1920 + 1100, 390}));
+    EXPECT_EQ(DialogPositionBeside(plat::Point{1920 + 300, 0}, 1500, 400, 300), (plat::Point{1920 + 760, 390}));
+    plat::Screen::pin(96, 1920, 1080);
 }
 
 TEST(Utils, BuildSafeFileName)

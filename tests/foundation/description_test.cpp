@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/DescriptionEdit.h"
+#include "foundation/Settings.h"
+#include "support/TestSettings.h"
 #include "foundation/Text2KFrm.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
@@ -203,4 +205,29 @@ TEST(DescriptionEditor, PlacementIsKeptAndButtonsFollowTheRightEdge)
     EXPECT_EQ(saved.width, 800);
     EXPECT_EQ(saved.height, 420);
     SetTextEditPlacementStore({}, {});
+}
+
+TEST(DescriptionEditor, PlacementIsStoredInTheLogEditSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+    gLogSettings.TextEditLeft = 30;
+    gLogSettings.TextEditTop = 40;
+    gLogSettings.TextEditWidth = 600;
+    gLogSettings.TextEditHeight = 380;
+    {
+        TText2KFrm dlg;
+        dlg.show();
+        EXPECT_EQ(dlg.geometry().width(), 600);
+        EXPECT_EQ(dlg.geometry().height(), 380);
+        dlg.resize(650, 400);
+        QApplication::processEvents();
+        dlg.reject();
+    }
+    EXPECT_EQ(gLogSettings.TextEditWidth, 650);
+    EXPECT_EQ(gLogSettings.TextEditHeight, 400);
+    // The settings file gets it when the settings are written back.
+    SaveSettings();
+    EXPECT_EQ(ReadIniInteger("LOGEDIT", "Text Edit Width", 0), 650);
+    EXPECT_EQ(ReadIniInteger("LOGEDIT", "Text Edit Height", 0), 400);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/Screen.h"
+
 #include "support/FileBytes.h"
 
 #include "foundation/ProgramFolders.h"
@@ -215,6 +217,18 @@ TEST_F(SettingsTest, MainWindowPositionsComeBackOntoTheDesktop)
         EXPECT_EQ(gLogSettings.ProgramTop, c.wantTop) << c.top;
         CloseSettingsFile();
     }
+}
+
+TEST_F(SettingsTest, FirstStartSizesFollowThePrimaryMonitor)
+{
+    // A second monitor left of the primary one: the desktop is twice as wide,
+    // the defaults still fit the primary monitor.
+    plat::Screen::pinMonitors(96, plat::Rect{1920, 0, 3840, 1080}, plat::Rect{0, 0, 3840, 1080});
+    open();
+    plat::Screen::pin(96, 1920, 1080);
+    EXPECT_EQ(gLogSettings.ProgramWidth, 1920 - 2 * 96);
+    EXPECT_EQ(gLogSettings.ProgramHeight, 1080 - 2 * 96);
+    EXPECT_EQ(gLogSettings.CorscopeWidth, 1152);
 }
 
 TEST_F(SettingsTest, DefaultsFollowEarlierValues)

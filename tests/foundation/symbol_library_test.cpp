@@ -261,6 +261,9 @@ TEST_F(RasterSymbolTest, DamagedFilesKeepTheEntriesBeforeTheDamage)
         EXPECT_TRUE(list.FileName().isEmpty());
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Error);
+        // A plain error box with OK: no window whose Cancel ends the program.
+        EXPECT_EQ(messages.messages[0].buttons, unsigned(plat::ansOk));
+        EXPECT_FALSE(messages.messages[0].ownWindow);
         EXPECT_TRUE(messages.messages[0].text.endsWith(QStringLiteral(" - loading [") + file + QStringLiteral("]")))
             << messages.messages[0].text.toStdString();
     }

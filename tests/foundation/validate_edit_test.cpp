@@ -185,6 +185,47 @@ TEST(ValidateEdit, CommaLocaleKeepsDecimals)
     }
 }
 
+TEST(ValidateEdit, CommaLocaleGroupingIsNeverADecimalPoint)
+{
+    LocaleScope loc(',', '.');
+    // 1500 shows as 1.500; the user changes the 5 to a 6.
+    {
+        FloatEdit e;
+        e.SetValue(1500);
+        ASSERT_EQ(e.text(), "1.500");
+        e.setSelection(2, 1);
+        Type(&e, "6");
+        ASSERT_EQ(e.text(), "1.600");
+        EXPECT_DOUBLE_EQ(e.Value(), 1600); // while typing
+        LeaveFocus(&e);
+        EXPECT_DOUBLE_EQ(e.Value(), 1600);
+        EXPECT_EQ(e.text(), "1.600");
+    }
+    // Deleting the last digit of 2.000 leaves 200.
+    {
+        FloatEdit e;
+        e.SetValue(2000);
+        ASSERT_EQ(e.text(), "2.000");
+        e.end(false);
+        Key(&e, Qt::Key_Backspace);
+        ASSERT_EQ(e.text(), "2.00");
+        LeaveFocus(&e);
+        EXPECT_DOUBLE_EQ(e.Value(), 200);
+        EXPECT_EQ(e.text(), "200");
+    }
+    // A decimal typed into a grouped number keeps the grouping as grouping.
+    {
+        FloatEdit e;
+        e.SetValue(1234);
+        ASSERT_EQ(e.text(), "1.234");
+        e.end(false);
+        Type(&e, ",5");
+        LeaveFocus(&e);
+        EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
+        EXPECT_EQ(e.text(), "1.234,5");
+    }
+}
+
 TEST(ValidateEdit, DisplayText)
 {
     LocaleScope loc('.', ',');

@@ -1,7 +1,10 @@
 #pragma once
 // The metafile tests' drawing and picture comparison.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -180,6 +183,28 @@ inline QImage CropBestMatch(const QImage& page, const QImage& picture, int searc
             }
         }
     return best;
+}
+
+// Converts a picture file to PNG with LibreOffice (headless, with its own
+// profile under workDir) and returns the page it made; a null image and the
+// program's output in `log` when it fails.
+inline QImage ConvertWithOffice(const QString& soffice, const QString& file, const QString& workDir, QString& log)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString outDir = workDir + QStringLiteral("/png");
+    QDir().mkpath(outDir);
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
+                      QStringLiteral("--outdir"), outDir, file});
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        log = QStringLiteral("conversion did not finish");
+        return QImage();
+    }
+    log = QString::fromLocal8Bit(p.readAll());
+    return QImage(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
 }
 
 } // namespace mftest

@@ -408,23 +408,188 @@ int emfRecord(const QByteArray& b, std::uint32_t type, int nth = 0)
     }
     return -1;
 }
-int wmfRecord(const QByteArray& b, std::uint16_t func)
+// Every record of a WMF: function and the offset of its parameters.
+std::vector<std::pair<std::uint16_t, int>> wmfRecords(const QByteArray& b)
 {
+    std::vector<std::pair<std::uint16_t, int>> out;
     ByteReader r(b);
     std::size_t pos = 22 + 18;
     while (pos + 6 <= std::size_t(b.size())) {
         r.seek(pos);
         std::uint32_t words = r.u32();
         std::uint16_t f = r.u16();
-        if (f == func)
-            return int(pos);
-        if (words == 0)
+        if (words == 0 || f == 0)
             break;
+        out.emplace_back(f, int(pos + 6));
         pos += words * 2;
     }
+    return out;
+}
+int wmfRecord(const QByteArray& b, std::uint16_t func)
+{
+    for (const auto& [f, at] : wmfRecords(b))
+        if (f == func)
+            return at - 6;
     return -1;
 }
 } // namespace
+
+// --- long curves and clip records ---
+
+namespace {
+std::int16_t i16At(const QByteArray& b, int at)
+{
+    return std::int16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
+}
+// A closed wavy ring of n points around the middle of a 400 x 400 picture.
+std::vector<Point> wavyRing(int n)
+{
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double rad = 150 + 30 * std::sin(a * 7);
+        pts.push_back(Point{int(std::lround(200 + rad * std::cos(a))), int(std::lround(200 + rad * std::sin(a)))});
+    }
+    return pts;
+}
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+}
+} // namespace
+
+TEST(WmfWriter, LongPolylineIsWrittenAsSeveralRecordsThatPlay)
+{
+    // A 40,000-point curve: one record would need a point count past 16 bits
+    // of signed values and more than readers take.
+    std::vector<Point> curve;
+    for (int i = 0; i < 40000; ++i)
+        curve.push_back(Point{10 + i / 100, 10 + (i % 2) * 300 + (i % 7)});
+    auto draw = [&](Canvas& c) {
+        c.fillRect(Rect{0, 0, 420, 330}, Brush::solid(clWhite));
+        c.setPen(Pen{psSolid, 1, RGB(0, 0, 160)});
+        c.polyline(curve);
+    };
+    const QByteArray b = writeWith(Format::Wmf, Size{420, 330}, draw);
+    int records = 0;
+    std::size_t points = 0;
+    for (const auto& [func, at] : wmfRecords(b)) {
+        if (func != mf::META_POLYLINE)
+            continue;
+        const int n = i16At(b, at);
+        EXPECT_GT(n, 1);
+        EXPECT_LE(n, 16000);
+        points += std::size_t(n);
+        ++records;
+    }
+    EXPECT_EQ(records, 3);
+    EXPECT_EQ(points, curve.size() + 2); // two shared end points
+    EXPECT_EQ(differingPixels(renderThrough(Format::Wmf, draw, Size{420, 330}), renderDirect(draw, Size{420, 330})), 0);
+}
+
+TEST(WmfWriter, LongPolygonFillsTheSameAreaInBothFillModes)
+{
+    const std::vector<Point> ring = wavyRing(40000);
+    for (int mode : {pfAlternate, pfWinding}) {
+        SCOPED_TRACE(mode);
+        auto draw = [&](Canvas& c) {
+            c.fillRect(Rect{0, 0, 400, 400}, Brush::solid(clWhite));
+            c.setPolyFillMode(mode);
+            c.setPen(Pen{psSolid, 1, clBlack});
+            c.setBrush(Brush::solid(RGB(60, 170, 60)));
+            c.polygon(ring);
+        };
+        const QByteArray b = writeWith(Format::Wmf, Size{400, 400}, draw);
+        int polyPolygons = 0;
+        for (const auto& [func, at] : wmfRecords(b)) {
+            if (func == mf::META_POLYGON) {
+                EXPECT_LE(i16At(b, at), 4); // only the white ground
+            }
+            if (func != mf::META_POLYPOLYGON)
+                continue;
+            ++polyPolygons;
+            const int parts = i16At(b, at);
+            EXPECT_EQ(parts, 3);
+            for (int i = 0; i < parts; ++i)
+                EXPECT_LE(i16At(b, at + 2 + 2 * i), 16000);
+        }
+        EXPECT_EQ(polyPolygons, 1);
+        const QImage through = renderThrough(Format::Wmf, draw, Size{400, 400});
+        const QImage direct = renderDirect(draw, Size{400, 400});
+        // The fill and the outline cover the same pixels (a few pixels of
+        // the outline's joins may differ).
+        EXPECT_LT(differingPixels(through, direct), 40);
+        EXPECT_EQ(through.pixel(200, 200) & 0xFFFFFF, direct.pixel(200, 200) & 0xFFFFFF);
+    }
+}
+
+TEST(EmfWriter, ClipRegionIsResetThenIntersected)
+{
+    // Readers that take a region given with RGN_COPY as "no clip" (office
+    // suites among them) honour a reset followed by an intersection.
+    EmfCanvas c(Size{200, 200});
+    Region two = Region::fromRect(Rect{10, 10, 50, 50});
+    two.combine(Region::fromRect(Rect{100, 100, 150, 140}), RegionOp::Or);
+    c.selectClipRgn(&two);
+    c.setPen(Pen{psSolid, 1, clBlack});
+    c.moveTo(0, 0);
+    c.lineTo(200, 200);
+    c.selectClipRgn(nullptr);
+    c.moveTo(0, 200);
+    c.lineTo(200, 0);
+    const QByteArray b = c.finish();
+    struct Clip {
+        std::uint32_t size, mode, count = 0;
+        std::vector<Rect> rects;
+    };
+    std::vector<Clip> clips;
+    for (int i = 0;; ++i) {
+        const int at = emfRecord(b, mf::EMR_EXTSELECTCLIPRGN, i);
+        if (at < 0)
+            break;
+        ByteReader r(b);
+        r.seek(std::size_t(at) + 8);
+        Clip k;
+        k.size = r.u32();
+        k.mode = r.u32();
+        if (k.size > 0) {
+            EXPECT_EQ(r.u32(), 32u); // header size
+            EXPECT_EQ(r.u32(), 1u);  // rectangles
+            k.count = r.u32();
+            r.u32();
+            r.seek(r.pos() + 16); // bounds
+            for (std::uint32_t j = 0; j < k.count; ++j) {
+                Rect q;
+                q.left = r.i32();
+                q.top = r.i32();
+                q.right = r.i32();
+                q.bottom = r.i32();
+                k.rects.push_back(q);
+            }
+        }
+        clips.push_back(k);
+    }
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[0].size, 0u);
+    EXPECT_EQ(clips[0].mode, std::uint32_t(mf::RGN_COPY));
+    EXPECT_EQ(clips[1].mode, std::uint32_t(mf::RGN_AND));
+    ASSERT_EQ(clips[1].count, 2u);
+    EXPECT_EQ(clips[1].rects[0], (Rect{10, 10, 50, 50}));
+    EXPECT_EQ(clips[1].rects[1], (Rect{100, 100, 150, 140}));
+    EXPECT_EQ(clips[2].size, 0u); // the clip removed
+    EXPECT_EQ(clips[2].mode, std::uint32_t(mf::RGN_COPY));
+    // Our own player clips the same way.
+    QString error;
+    const QImage img = RenderMetafileToImage(b, Size{200, 200}, &error);
+    ASSERT_FALSE(img.isNull()) << error.toStdString();
+    EXPECT_EQ(img.pixel(30, 30) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(75, 75) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(100, 100) & 0xFFFFFF, 0u); // the second line, unclipped
+}
 
 struct DamageCase {
     const char* name;
@@ -613,26 +778,6 @@ TEST(MetafileForeign, PlaysLikeTheWritingProgramShowsThem)
 // PictureMatchesDirectDrawing); LibreOffice also draws one-pixel dashed pens
 // of a WMF solid, which the block comparison absorbs.
 
-namespace {
-QImage convertWithOffice(const QString& soffice, const QString& file, const QString& workDir, QString& log)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    const QString outDir = workDir + QStringLiteral("/png");
-    QDir().mkpath(outDir);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                      QStringLiteral("--outdir"), outDir, file});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        log = QStringLiteral("conversion did not finish");
-        return QImage();
-    }
-    log = QString::fromLocal8Bit(p.readAll());
-    return QImage(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
-}
-} // namespace
 
 TEST(MetafileLibreOffice, TestDrawingMatchesOurRendering)
 {
@@ -651,7 +796,7 @@ TEST(MetafileLibreOffice, TestDrawingMatchesOurRendering)
         out.write(writeWith(f, size, DrawTestPicture));
         out.close();
         QString log;
-        QImage page = convertWithOffice(soffice, file, dir.path(), log);
+        QImage page = ConvertWithOffice(soffice, file, dir.path(), log);
         ASSERT_FALSE(page.isNull()) << log.toStdString();
         ASSERT_GE(page.width(), ours.width());
         ASSERT_GE(page.height(), ours.height());

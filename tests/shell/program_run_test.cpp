@@ -30,7 +30,7 @@ struct RunResult {
 
 // Starts the program with HOME at home, waits until its start-up has finished
 // (the execution log's last start-up line), then sends the signal.
-RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal)
+RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, const QStringList& arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_NUMERIC", "LANG"})
@@ -50,7 +50,7 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal)
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(kProgram, {});
+    p.start(kProgram, arguments);
     r.started = p.waitForStarted(30000);
     if (!r.started)
         return r;
@@ -126,4 +126,27 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
     EXPECT_EQ(second.status, QProcess::NormalExit) << second.errors.toStdString();
     EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
     EXPECT_EQ(QString::fromLatin1(ReadBytes(ini)), QString::fromLatin1(bytes));
+}
+
+TEST(ProgramRun, ADesignNamedOnTheCommandLineBecomesTheCurrentDesign)
+{
+    QTemporaryDir home;
+    // Without the designer tab the design only becomes FILES "Format".
+    QDir().mkpath(home.path() + "/.config/Kelvane");
+    testsupport::WriteBytes(home.path() + "/.config/Kelvane/Kelvane.ini", "[Corvane7]\r\nDesignerVisible=0\r\n");
+    const QString design = home.path() + "/site/deep.ldfx";
+    QDir().mkpath(home.path() + "/site");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"), design));
+    const RunResult r = runOnce(home.path(), {}, SIGTERM, {design});
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.ready) << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QString ini = QString::fromLatin1(ReadBytes(home.path() + "/Documents/Corvane 7/System/Corvane 7.ini"));
+    EXPECT_TRUE(ini.contains("\r\nFormat=" + design + "\r\n")) << ini.toStdString();
+
+    // An argument that names no file: the error, then a normal start.
+    const RunResult bad = runOnce(home.path(), {}, SIGTERM, {home.path() + "/nothing.dat"});
+    EXPECT_TRUE(bad.ready);
+    EXPECT_EQ(bad.exitCode, 0);
+    EXPECT_TRUE(bad.errors.contains("Invalid command or filename parameter: ")) << bad.errors.toStdString();
 }

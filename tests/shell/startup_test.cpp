@@ -131,3 +131,41 @@ TEST(Startup, DesignerVisibleRegistryValue)
     EXPECT_TRUE(ReadDesignerVisible());
     QDir(file).removeRecursively();
 }
+
+#include "foundation/Messages.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+
+#include <QGuiApplication>
+
+TEST(Startup, SetsTheApplicationTitleAndLoadsTheRasterSymbols)
+{
+    InitProgramFolders();
+    // A user folder from an earlier start, with a raster-symbol library of
+    // two symbols.
+    QByteArray library;
+    for (const QByteArray& name : {QByteArray("Core"), QByteArray("Pyrite")}) {
+        const qint32 n = qint32(name.size());
+        library += QByteArray(reinterpret_cast<const char*>(&n), 4) + name + QByteArray(512, '\xff');
+    }
+    WriteBytes(UserFolder() + "/System/Tarnwick.Rsf", library);
+    QDir().mkpath(UserFolder() + "/Samples");
+
+    ASSERT_TRUE(RunStartupRoutine({}));
+    // Message boxes without a caption of their own take the title.
+    EXPECT_EQ(ApplicationTitle(), "Corvane 7");
+    // Window captions stay as each window sets them.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), "Corvane 7");
+    EXPECT_EQ(gApplicationTitle, "Corvane 7");
+    ASSERT_NE(gRasterSymbols, nullptr);
+    EXPECT_EQ(gRasterSymbols->Count(), 2);
+    EXPECT_EQ(gRasterSymbols->FileName(), gLogSettings.FilesRasterSymbols);
+    EXPECT_GE(gRasterSymbols->IndexOf("pyrite"), 0);
+
+    FreeProgramRasterSymbols();
+    EXPECT_EQ(gRasterSymbols, nullptr);
+    CloseSettingsFile();
+    DestroyStatusWindow();
+    QDir(UserFolder()).removeRecursively();
+}

@@ -7,11 +7,25 @@
 // SCALE is the depth units per inch of paper (the settings' COMPILE "Scale"
 // when not given).
 //
+// With --export=FORMAT the compiled log is exported as a picture instead of
+// the page PNGs, by the same export functions the viewer and the batch run
+// use. FORMAT is bmp, jpeg, png, tiff, wmf, emf or html; the options are
+//   --export-file=PATH     the picture (default OUTPUT-FOLDER/<name>.<format>)
+//   --export-dpi=N         pixels per inch of raster pictures (default DPI)
+//   --entire-log           the whole log as one strip (raster formats)
+//   --page=N               the page of a page picture, from 1 (default 1)
+//   --header=K --footer=K  0 none, 1 or 2 (whole-log pictures, default 1)
+//   --tiff-compression=C   0 none, 1 PackBits, 2 group 3, 4 group 4,
+//                          5 deflate, 6 JPEG, 7 LZW (default 1)
+//   --bmp-format=F         1 to 7 (default 6, 24 bits)
+//   --quality=Q            JPEG quality (default 80)
+//
 // Library, keyword and design files come from the settings file in the
 // user's folder; files that do not exist there are taken from the System and
 // Samples folders beside the program.
 
 #include "compiledlog/CorvObject.h"
+#include "compiledlog/LogExport.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/RasterSymbols.h"
@@ -25,6 +39,73 @@
 #include <cstdio>
 
 namespace {
+
+struct ExportRequest {
+    bool wanted = false;
+    bool bad = false;
+    TLogExportOptions options;
+    int dpi = 0;
+};
+
+// Takes the --export options out of the arguments.
+QStringList TakeExportOptions(const QStringList& all, ExportRequest& request)
+{
+    QStringList rest;
+    for (const QString& a : all) {
+        if (!a.startsWith(QLatin1String("--"))) {
+            rest << a;
+            continue;
+        }
+        const int eq = a.indexOf(QLatin1Char('='));
+        const QString key = a.mid(2, eq < 0 ? -1 : eq - 2);
+        const QString value = eq < 0 ? QString() : a.mid(eq + 1);
+        bool ok = true;
+        TLogExportOptions& o = request.options;
+        if (key == QLatin1String("export")) {
+            request.wanted = PictureFormatFromName(value, o.format);
+            ok = request.wanted;
+        } else if (key == QLatin1String("export-file")) {
+            o.fileName = value;
+        } else if (key == QLatin1String("export-dpi")) {
+            request.dpi = value.toInt(&ok);
+        } else if (key == QLatin1String("entire-log")) {
+            o.entireLog = true;
+        } else if (key == QLatin1String("page")) {
+            o.page = value.toInt(&ok) - 1;
+        } else if (key == QLatin1String("header")) {
+            o.headerKind = value.toInt(&ok);
+        } else if (key == QLatin1String("footer")) {
+            o.footerKind = value.toInt(&ok);
+        } else if (key == QLatin1String("tiff-compression")) {
+            o.tiffCompression = value.toInt(&ok);
+        } else if (key == QLatin1String("bmp-format")) {
+            o.bmpPixelFormat = value.toInt(&ok);
+        } else if (key == QLatin1String("quality")) {
+            o.jpegQuality = value.toInt(&ok);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "corvane_logrender: unknown or bad option %s\n", qPrintable(a));
+            request.bad = true;
+        }
+    }
+    return rest;
+}
+
+QString ExtensionOf(TPictureFormat f)
+{
+    switch (f) {
+    case TPictureFormat::Bmp: return QStringLiteral("bmp");
+    case TPictureFormat::Jpeg: return QStringLiteral("jpg");
+    case TPictureFormat::Png: return QStringLiteral("png");
+    case TPictureFormat::Tiff: return QStringLiteral("tif");
+    case TPictureFormat::Wmf: return QStringLiteral("wmf");
+    case TPictureFormat::Emf: return QStringLiteral("emf");
+    case TPictureFormat::Html: return QStringLiteral("html");
+    }
+    return QString();
+}
 
 void useShippedWhenMissing(QString& setting, const QString& shipped)
 {
@@ -40,9 +121,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CORVANE_UNATTENDED", "1");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    ExportRequest exportRequest;
+    const QStringList args = TakeExportOptions(app.arguments(), exportRequest);
+    if (exportRequest.bad)
+        return 2;
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: corvane_logrender DATAFILE OUTPUT-FOLDER [DESIGN] [DPI] [SCALE]\n");
+        std::fprintf(stderr, "usage: corvane_logrender DATAFILE OUTPUT-FOLDER [DESIGN] [DPI] [SCALE] [--export=FORMAT ...]\n");
         return 2;
     }
     const QString dataFile = args[1];
@@ -59,6 +143,8 @@ int main(int argc, char** argv)
     useShippedWhenMissing(gLogSettings.FilesRasterSymbols, exeDir + QStringLiteral("/System/Tarnwick.Rsf"));
     useShippedWhenMissing(gLogSettings.FilesKeyWords, exeDir + QStringLiteral("/System/Corvane.Key"));
     useShippedWhenMissing(gLogSettings.FilesFormat, exeDir + QStringLiteral("/Samples/lithology1.ldfx"));
+    // Raster symbols named by data files and designs.
+    CreateProgramRasterSymbols();
     if (args.size() > 5 && args[5].toDouble() > 0)
         gLogSettings.CompileScale = args[5].toDouble();
     const QString design = args.size() > 3 && !args[3].isEmpty() ? args[3] : gLogSettings.FilesFormat;
@@ -81,6 +167,19 @@ int main(int argc, char** argv)
     }
     renderer.SetResolution(dpi);
     const int pages = renderer.CountPages();
+    if (exportRequest.wanted) {
+        TLogExportOptions o = exportRequest.options;
+        o.resolution = exportRequest.dpi > 0 ? exportRequest.dpi : dpi;
+        o.quiet = true;
+        if (o.fileName.isEmpty())
+            o.fileName = QDir(outFolder).filePath(base + QLatin1Char('.') + ExtensionOf(o.format));
+        const TExportOutcome r = ExportLogPicture(renderer, o);
+        if (!r.ok)
+            return 1;
+        for (const QString& f : r.files)
+            std::printf("Exported: %s\n", qPrintable(f));
+        return 0;
+    }
     for (int i = 0; i < pages; ++i) {
         QImage page = renderer.RenderPage(i, dpi, false);
         const QString png = QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1));

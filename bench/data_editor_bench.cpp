@@ -1,0 +1,132 @@
+// Opens and saves, in the data editor, a generated data file with a curve
+// page of 200,000 rows and a lithology page of 50,000 rows with descriptions.
+// Reports the time of each direction and the memory the open document takes
+// as a multiple of the file size (targets: under 2 s each way, under 10x).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+#include <unistd.h>
+
+#include "dataeditor/LogEditFrm.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "platform/Screen.h"
+
+namespace {
+
+constexpr int kCurveRows = 200000;
+constexpr int kLithRows = 50000;
+
+QString WriteData(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("big.dat"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray chunk = "SETUP:\t0\t-5000\t0\t0\t0\t\r\n";
+    auto flush = [&] {
+        if (chunk.size() > (1 << 20)) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    };
+    chunk += "LITH:\tLITHOLOGY\r\n";
+    static const char* const keys[] = {"sand", "shale", "limestone", "dolomite", "coal"};
+    for (int i = 0; i < kLithRows; ++i) {
+        chunk += QByteArray::number(-i * 0.1, 'f', 1) + '\t' + QByteArray::number(-(i + 1) * 0.1, 'f', 1) + '\t' +
+                 keys[i % 5] + "\r\n";
+        chunk += "Grey fine to medium grained sandstone with thin shale laminae, calcareous cement and scattered "
+                 "plant fragments, interval " +
+                 QByteArray::number(i) + ".^0/1/0\r\n";
+        flush();
+    }
+    chunk += "END-DATA:\r\nCURVE:\tGAMMA\r\n";
+    for (int i = 0; i < kCurveRows; ++i) {
+        chunk += QByteArray::number(-i * 0.025, 'f', 3) + '\t' +
+                 QByteArray::number(50 + 40 * std::sin(i * 0.001), 'f', 2) + "\r\n";
+        flush();
+    }
+    chunk += "END-DATA:\r\nEND-LOG:\r\n";
+    f.write(chunk);
+    return path;
+}
+
+double ResidentMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString data;
+    Files()
+    {
+        InitProgramFolders();
+        OpenSettingsFile();
+        LoadSettings();
+        data = WriteData(dir);
+    }
+};
+
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
+{
+    Files& f = files();
+    const double fileMB = double(QFileInfo(f.data).size()) / (1024.0 * 1024.0);
+    double openSeconds = 0, saveSeconds = 0, ratio = 0;
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        auto editor = std::make_unique<TLogEditFrm>();
+        QElapsedTimer t;
+        t.start();
+        if (!editor->LoadDataFile(f.data)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        openSeconds = double(t.nsecsElapsed()) / 1e9;
+        ratio = (ResidentMegabytes() - before) / fileMB;
+        t.restart();
+        if (!editor->SaveDataFile(f.dir.filePath(QStringLiteral("saved.dat")), true)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        saveSeconds = double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["file MB"] = fileMB;
+    state.counters["open s"] = openSeconds;
+    state.counters["save s"] = saveSeconds;
+    state.counters["memory x file"] = ratio;
+    if (openSeconds > 2 || saveSeconds > 2 || ratio > 10)
+        state.SkipWithError("over the target: 2 s each way, 10x the file size in memory");
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenAndSaveLargeDataFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CORVANE_UNATTENDED", "1");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    plat::Screen::pin(96, 1920, 1080);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

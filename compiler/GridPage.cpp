@@ -1,0 +1,489 @@
+#include "compiler/GridPage.h"
+
+#include "compiledlog/StyledLines.h"
+#include "compiler/ColumnFiles.h"
+#include "compiler/CompileSettings.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/Utils.h"
+#include "platform/Bytes.h"
+#include "platform/Folders.h"
+#include "platform/Responder.h"
+#include "platform/UserLocale.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+TGridPageQuestions& GridPageQuestions()
+{
+    static TGridPageQuestions q;
+    return q;
+}
+
+bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol)
+{
+    if (toCol < fromCol)
+        return true;
+    const int last = std::min(toCol, grid.ColCount() - 1);
+    for (int c = std::max(fromCol, 0); c <= last; ++c)
+        if (!grid.CellText(row, c).isEmpty())
+            return false;
+    return true;
+}
+
+namespace {
+
+bool askAbortIgnore(const QString& text, const std::function<bool(const QString&)>& hook, plat::MessageKind kind)
+{
+    if (hook)
+        return hook(text);
+    plat::Message m;
+    m.kind = kind;
+    m.text = text;
+    m.buttons = plat::ansAbort | plat::ansIgnore;
+    m.defaultAnswer = plat::ansAbort;
+    return plat::CurrentResponder().ask(m) == plat::ansIgnore;
+}
+
+// Raised when a text line cannot be written; carries the page's message.
+[[noreturn]] void rethrowTextFailure(const std::exception& e, const char* what, int row)
+{
+    throw std::runtime_error(std::string(e.what()) + what + std::to_string(row));
+}
+
+class TPageWriter {
+public:
+    TPageWriter(TBinaryData& data, const TGridPageSource& grid, int kind, TColumnWriter& w)
+        : d(data), g(grid), kind(kind), w(w)
+    {
+    }
+
+    void run();
+
+private:
+    TBinaryData& d;
+    const TGridPageSource& g;
+    int kind;
+    TColumnWriter& w;
+
+    QString cell(int row, int col) const { return g.CellText(row, col); }
+    bool fail(int code)
+    {
+        d.ErrorCode = code;
+        return false;
+    }
+    static bool toNumber(const QString& text, double& v)
+    {
+        const QString t = text.trimmed();
+        return !t.isEmpty() && plat::UserLocale::current().parse(t, v) && std::isfinite(v);
+    }
+    // A depth cell, signed; error 32 when it is no number.
+    bool depth(int row, int col, double& v)
+    {
+        d.ErrorCol = col;
+        if (!toNumber(cell(row, col), v))
+            return fail(32);
+        v *= d.DepthSign;
+        return true;
+    }
+    bool number(int row, int col, int code, double& v)
+    {
+        d.ErrorCol = col;
+        return toNumber(cell(row, col), v) || fail(code);
+    }
+    double numberOr(int row, int col, double fallback)
+    {
+        d.ErrorCol = col;
+        double v;
+        return toNumber(cell(row, col), v) ? v : fallback;
+    }
+    static int intOr(const QString& text, int fallback)
+    {
+        bool ok = false;
+        int v = text.trimmed().toInt(&ok);
+        return ok ? v : fallback;
+    }
+    bool interval(int row, double& top, double& base, const char* prefix)
+    {
+        if (!depth(row, 0, top) || !depth(row, 1, base))
+            return false;
+        return swapCheck(top, base, prefix);
+    }
+    bool swapCheck(double& top, double& base, const char* prefix)
+    {
+        if (!(top < base))
+            return true;
+        if (!d.IgnoreSwapped) {
+            const QString text = QString::fromLatin1(prefix) +
+                                 QStringLiteral("The Top of this interval [%1] is lower than the Bottom [%2]. ")
+                                     .arg(QString::number(top * d.DepthSign, 'f', 6),
+                                          QString::number(base * d.DepthSign, 'f', 6));
+            if (!askAbortIgnore(text, GridPageQuestions().ignoreSwapped, plat::MessageKind::Warning))
+                return fail(32);
+            d.IgnoreSwapped = true;
+        }
+        std::swap(top, base);
+        return true;
+    }
+    // Top and base of a lithology or interbed row; a base that is no number
+    // is missing and is not checked for swapping.
+    bool lithInterval(int row, colfile::LithRecord& rec, const char* prefix)
+    {
+        if (!depth(row, 0, rec.top))
+            return false;
+        d.ErrorCol = 1;
+        double base;
+        rec.base = toNumber(cell(row, 1), base) ? base * d.DepthSign : colfile::kNoBase;
+        return colfile::IsNoBase(rec.base) || swapCheck(rec.top, rec.base, prefix);
+    }
+    void textLine(const QString& text, const char* what, int row)
+    {
+        try {
+            w.writeTextLine(text);
+        } catch (const std::exception& e) {
+            rethrowTextFailure(e, what, row);
+        }
+    }
+
+    void curves();
+    bool row(int r);
+    bool symbolRef(const QString& text, colfile::SymbolRecord& rec);
+};
+
+void TPageWriter::run()
+{
+    const int cols = g.ColCount();
+    if (kind == 1) {
+        for (int r = 1; r < g.RowCount(); ++r) {
+            colfile::EditTextRecord rec;
+            rec.name = cell(r, 0).left(64);
+            rec.text = cell(r, 1).left(120);
+            if (!rec.name.isEmpty() && !rec.text.isEmpty())
+                w.writeRecord(rec.encode());
+        }
+        return;
+    }
+    if (kind == 28) {
+        const QString term = CurrentCompileSettings().textTerminator;
+        for (int r = 1; r < g.RowCount(); ++r) {
+            colfile::NoteRecord rec;
+            rec.name = cell(r, 0).left(64);
+            QString text = cell(r, 1);
+            if (rec.name.isEmpty() || (!term.isEmpty() && text.startsWith(term)))
+                continue;
+            if (!term.isEmpty()) {
+                const qsizetype t = text.indexOf(term);
+                if (t >= 0)
+                    text.truncate(t);
+            }
+            w.writeRecord(rec.encode());
+            textLine(text, " - uable to write Note data. Row = ", r);
+        }
+        return;
+    }
+    if (kind == 8 || kind == 17) {
+        curves();
+        return;
+    }
+    if (kind == 9 || kind == 18 || kind == 12)
+        w.writeWidth(cols);
+    if (kind == 12) {
+        for (int c = 2; c < cols; ++c)
+            textLine(cell(0, c), " - Unable to write Percent Column. Row = ", 0);
+    }
+    for (int r = 1; r < g.RowCount(); ++r) {
+        d.ErrorRow = r;
+        if (!row(r))
+            return;
+    }
+}
+
+void TPageWriter::curves()
+{
+    const int cols = g.ColCount();
+    struct Item {
+        double depth;
+        int row;
+    };
+    std::vector<Item> list;
+    list.reserve(size_t(std::max(0, g.RowCount() - 1)));
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (IsRowBlank(g, r, 0, kind == 8 ? 1 : cols - 1))
+            continue;
+        d.ErrorRow = r;
+        double v;
+        if (!depth(r, 0, v))
+            return;
+        list.push_back({v, r});
+    }
+    if (list.size() >= 2 && list.back().depth > list.front().depth)
+        std::reverse(list.begin(), list.end());
+    w.writeWidth(cols);
+    for (const Item& it : list) {
+        plat::ByteWriter bw;
+        bw.f64(it.depth);
+        for (int c = 1; c < cols; ++c)
+            bw.f64(numberOr(it.row, c, colfile::kNoValue));
+        w.writeRecord(bw.data());
+    }
+}
+
+bool TPageWriter::symbolRef(const QString& text, colfile::SymbolRecord& rec)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t[0] == QLatin1Char('B') || t[0] == QLatin1Char('b')) {
+        // A raster symbol of the program's raster-symbol library.
+        RasterSymbolRef ref;
+        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(t, ref) : -1;
+        if (index < 0)
+            return false;
+        rec.index = index;
+        rec.rasterName = ref.name;
+        rec.color = std::int32_t(ref.foreground);
+        rec.background = std::int32_t(ref.background);
+        rec.frame = ref.border ? 1 : 0;
+        return true;
+    }
+    int index = 0;
+    plat::COLORREF colour = 0;
+    if (!ParseSymbolRef(t, index, colour) || index <= 0)
+        return false;
+    rec.index = index;
+    rec.color = std::int32_t(colour);
+    rec.rasterName.clear();
+    return true;
+}
+
+bool TPageWriter::row(int r)
+{
+    const int cols = g.ColCount();
+    switch (kind) {
+    case 5: {
+        if (IsRowBlank(g, r, 0, 2))
+            return true;
+        colfile::LithRecord rec;
+        if (!lithInterval(r, rec, "LITHOLOGY: "))
+            return false;
+        rec.keyword = cell(r, 2).trimmed().left(60);
+        int style = 0, width = 1;
+        plat::COLORREF colour = 0;
+        // A contact that does not parse draws as the data-file parser draws
+        // it, so a file compiles alike from the editor and from disk.
+        if (!ParseLineSpec(cell(r, 3).trimmed(), style, width, colour)) {
+            style = 0;
+            width = 1;
+            colour = 0;
+        }
+        rec.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
+        rec.contactWidth = width;
+        rec.contactColor = std::int32_t(colour);
+        w.writeRecord(rec.encode());
+        textLine(cell(r, 4), " - Unable to write Lithology Description. Row = ", r);
+        return true;
+    }
+    case 27: {
+        if (IsRowBlank(g, r, 0, 2))
+            return true;
+        colfile::LithRecord rec;
+        if (!lithInterval(r, rec, "INTERBED: "))
+            return false;
+        rec.keyword = cell(r, 2).trimmed().left(60);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 7: {
+        if (IsRowBlank(g, r, 0, 1))
+            return true;
+        colfile::OrientationRecord rec;
+        double b, i;
+        if (!depth(r, 0, rec.depth) || !number(r, 1, 15, b) || !number(r, 2, 15, i))
+            return false;
+        rec.bearing = b * colfile::kDegToRad;
+        rec.inclination = i * colfile::kDegToRad;
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 9:
+    case 18: {
+        if (IsRowBlank(g, r, 0, kind == 9 ? 2 : cols - 1))
+            return true;
+        colfile::IntervalRow rec;
+        if (!interval(r, rec.top, rec.base, kind == 9 ? "HISTOGRAM: " : "MULTIHISTOGRAM: "))
+            return false;
+        for (int c = 2; c < cols; ++c)
+            rec.values.append(cell(r, c).trimmed().left(255));
+        w.writeRecord(rec.encode(cols));
+        return true;
+    }
+    case 10: {
+        if (IsRowBlank(g, r, 0, 1))
+            return true;
+        colfile::FillBarRecord rec;
+        if (!interval(r, rec.top, rec.base, "FILLBAR: "))
+            return false;
+        rec.keyword = cell(r, 2).trimmed().left(60);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 11: {
+        if (IsRowBlank(g, r, 0, 1))
+            return true;
+        double dep;
+        if (!depth(r, 0, dep))
+            return false;
+        plat::ByteWriter bw;
+        bw.f64(dep);
+        w.writeRecord(bw.data());
+        textLine(cell(r, 1), " - Unable to write Text-Column. Row = ", r);
+        return true;
+    }
+    case 12: {
+        if (IsRowBlank(g, r, 0, cols))
+            return true;
+        double top, base;
+        if (!interval(r, top, base, "PERCENT: "))
+            return false;
+        plat::ByteWriter bw;
+        bw.f64(top);
+        bw.f64(base);
+        for (int c = 2; c < cols; ++c)
+            bw.f64(numberOr(r, c, 0.0));
+        w.writeRecord(bw.data());
+        return true;
+    }
+    case 13: {
+        if (IsRowBlank(g, r, 0, 3))
+            return true;
+        colfile::SymbolRecord rec;
+        if (!depth(r, 0, rec.depth))
+            return false;
+        d.ErrorCol = 2;
+        if (!symbolRef(cell(r, 2), rec))
+            return fail(25);
+        if (!number(r, 3, 25, rec.size))
+            return false;
+        d.ErrorCol = 1;
+        double base;
+        rec.base = toNumber(cell(r, 1), base) ? base * d.DepthSign : rec.depth;
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 15: {
+        if (IsRowBlank(g, r, 0, 1) || cell(r, 4).isEmpty())
+            return true;
+        colfile::BitmapRecord rec;
+        if (!interval(r, rec.top, rec.base, "BITMAP: "))
+            return false;
+        d.ErrorCol = 4;
+        // The picture is stored by its full path, as the data-file parser
+        // stores it, so the log compiles alike from the editor and from disk.
+        const QString name = cell(r, 4).trimmed();
+        rec.fileName = plat::FindNamedFile(name, g.BaseFolder());
+        if (rec.fileName.isEmpty() || rec.fileName.size() > colfile::BitmapRecord::kMaxName) {
+            if (d.Quiet)
+                return fail(40);
+            const QString text = QStringLiteral("Cannot locate the file [") + name + QStringLiteral("].");
+            if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Error))
+                return fail(40);
+            return true;
+        }
+        rec.headerBase = intOr(cell(r, 2), -1);
+        rec.footerTop = intOr(cell(r, 3), -1);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 16: {
+        if (IsRowBlank(g, r, 0, 4))
+            return true;
+        colfile::WellRecord rec;
+        if (!interval(r, rec.top, rec.base, "WELL-COLUMN: ") || !number(r, 2, 34, rec.outer) ||
+            !number(r, 3, 34, rec.inner))
+            return false;
+        if (rec.inner > rec.outer)
+            std::swap(rec.inner, rec.outer);
+        rec.material = cell(r, 4).trimmed().left(60);
+        rec.offset = numberOr(r, 5, 0.0);
+        rec.caption = cell(r, 6).trimmed().left(255);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 23: {
+        if (IsRowBlank(g, r, 0, 2))
+            return true;
+        colfile::VertTextRecord rec;
+        if (!interval(r, rec.top, rec.base, "VERT-TEXT: "))
+            return false;
+        rec.text = cell(r, 2).left(255);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 26: {
+        if (IsRowBlank(g, r, 0, 1))
+            return true;
+        colfile::HorzLineRecord rec;
+        if (!depth(r, 0, rec.left))
+            return false;
+        d.ErrorCol = 1;
+        double v;
+        rec.right = toNumber(cell(r, 1), v) ? v * d.DepthSign : rec.left;
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 32: {
+        if (IsRowBlank(g, r, 0, 2))
+            return true;
+        colfile::TadpoleRecord rec;
+        if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
+            return false;
+        rec.dip = std::fabs(rec.dip);
+        rec.color = intOr(cell(r, 3), -1);
+        rec.value = numberOr(r, 4, colfile::kNoValue);
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    case 34: {
+        if (IsRowBlank(g, r, 0, 2))
+            return true;
+        colfile::ScaleTableRecord rec;
+        if (!depth(r, 0, rec.top) || !depth(r, 1, rec.base) || !number(r, 2, 15, rec.left) ||
+            !number(r, 3, 15, rec.right))
+            return false;
+        w.writeRecord(rec.encode());
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)
+{
+    const QString name = title.toUpper();
+    QStringList names;
+    if (kind == 17) {
+        for (int c = 1; c < grid.ColCount(); ++c)
+            names.append(grid.CellText(0, c));
+    } else if (kind == 18) {
+        for (int c = 2; c < grid.ColCount(); ++c)
+            names.append(grid.CellText(0, c));
+    }
+    std::unique_ptr<TColumnWriter> w = data.CreateColumnFiles(name, kind, names);
+    if (!w) {
+        data.ErrorCode = 46;
+        return false;
+    }
+    data.IgnoreSwapped = CurrentCompileSettings().ignoreSwapped;
+    struct Closer {
+        TColumnWriter& w;
+        ~Closer() { w.close(); }
+    } closer{*w};
+    TPageWriter(data, grid, kind, *w).run();
+    return data.ErrorCode == 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The column store filled from the data editor's pages: one page is a grid of
+// text cells (row 0 the column titles, data rows from 1). AddGridPage turns
+// one page into the store's temporary column files through the page writer
+// of the page's entity type, and on a data error leaves the error number and
+// the offending cell in the store (ErrorCode, ErrorRow, ErrorCol).
+
+#include "compiler/BinaryData.h"
+
+#include <QString>
+#include <functional>
+
+// A page as the store reads it: every cell is text.
+class TGridPageSource {
+public:
+    virtual ~TGridPageSource() = default;
+    virtual int RowCount() const = 0; // the title row included
+    virtual int ColCount() const = 0;
+    // The cell's text; row 0 holds the titles. Cells beyond the grid are empty.
+    virtual QString CellText(int row, int col) const = 0;
+    // The folder against which relative file names (pictures) resolve.
+    virtual QString BaseFolder() const { return {}; }
+};
+
+// The questions the writers ask the user: a swapped interval (Abort or
+// Ignore: true ignores) and a missing picture file (Abort or Ignore: true
+// ignores). Unset, both go through the program's message routine.
+struct TGridPageQuestions {
+    std::function<bool(const QString& message)> ignoreSwapped;
+    std::function<bool(const QString& message)> ignoreMissingPicture;
+};
+TGridPageQuestions& GridPageQuestions();
+
+// Adds one page to the store. title: the page's entity name (upper-cased for
+// the index); kind: the page's entity type. False when the store reports an
+// error code (0 on success); text write failures throw.
+bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
+
+// True when ToCol is below FromCol or every cell of the row in between is
+// empty; columns beyond the grid read as empty.
+bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol);

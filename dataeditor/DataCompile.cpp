@@ -1,0 +1,146 @@
+#include "dataeditor/DataCompile.h"
+
+#include "compiledlog/CorvObject.h"
+#include "compiler/CompileErrors.h"
+#include "compiler/GridPage.h"
+#include "compiler/LogCompToQnt.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <exception>
+
+TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& doc, const QString& baseFolder)
+{
+    TStoreFillResult result;
+    StatusMessage(QStringLiteral("Reading Data..."));
+    // All edit-text pages become one page, in tab and row order.
+    TDataPage merged(TPageRole::Data, 1, PageTitles(1), 1);
+    for (int i = 1; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        int type = 0;
+        QString group;
+        doc.GetGridPageInfo(p, type, group);
+        if (type != 1)
+            continue;
+        const int first = merged.RowCount();
+        merged.SetRowCount(first + p->RowCount() - 1);
+        for (int r = 1; r < p->RowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                merged.SetCell(first + r - 1, c, p->Cell(r, c));
+    }
+    if (merged.RowCount() > 1 && !AddGridPage(data, QString(), 1, merged)) {
+        result.ok = false;
+        result.errorCode = data.ErrorCode;
+        return result;
+    }
+    for (int i = 1; i < doc.PageCount(); ++i) {
+        TDataPage* p = doc.Page(i);
+        int type = 0;
+        QString group;
+        doc.GetGridPageInfo(p, type, group);
+        if (type == 1)
+            continue;
+        StatusMessage(QStringLiteral("  ") + p->Caption);
+        p->SetBaseFolder(baseFolder);
+        if (!AddGridPage(data, p->Caption, type, *p)) {
+            result.ok = false;
+            result.pageIndex = i;
+            result.errorCode = data.ErrorCode;
+            result.row = data.ErrorRow;
+            result.col = data.ErrorCol;
+            return result;
+        }
+    }
+    return result;
+}
+
+int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* failure)
+{
+    try {
+        StatusMessage(QStringLiteral("Create file for output...."));
+        corv_object device;
+        device.FileName = fileName;
+        device.NewFile();
+        device.SetResolution(plat::Screen::pixelsPerInch());
+        ShowProgress(0);
+        StatusMessage(QStringLiteral("Start Compiling Log...."));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        plat::BitmapCanvas work(50, 50, plat::Screen::pixelsPerInch());
+        TQNLogCompToQNT compiler(&data, fileName, &work, &device);
+        if (!compiler.CompileLog()) {
+            HideStatus();
+            // The partly written log is dropped, not saved when the device goes.
+            device.FileName.clear();
+            QFile::remove(fileName);
+            if (failure)
+                *failure = QStringLiteral("Unable to compile [") + fileName + QStringLiteral("].");
+            return compiler.ErrorCode != 0 ? compiler.ErrorCode : -1;
+        }
+        HideStatus();
+        device.RewriteHeader();
+        device.SaveIfChanged();
+        return 0;
+    } catch (const std::exception& e) {
+        HideStatus();
+        // A failed compile leaves no partial log behind.
+        QFile::remove(fileName);
+        if (failure)
+            *failure = QString::fromStdString(e.what());
+        return -1;
+    }
+}
+
+bool CompileToQntFile(TBinaryData& data, const QString& fileName)
+{
+    QString failure;
+    const int code = CompileStoreToFile(data, fileName, &failure);
+    if (code == 0)
+        return true;
+    ShowError(code > 0 ? CompileErrorText(code) : failure);
+    return false;
+}
+
+TSetupValues ApplySetupToSettings(const TDataDocument& doc)
+{
+    const double sign = gLogSettings.CompilePositiveDepth ? -1.0 : 1.0;
+    TSetupValues v;
+    gLogSettings.CompileTopDepth = doc.SetupValue(0) * sign;
+    gLogSettings.CompileBottomDepth = doc.SetupValue(1) * sign;
+    v.top = gLogSettings.CompileTopDepth;
+    v.bottom = gLogSettings.CompileBottomDepth;
+    v.elevation = doc.SetupValue(4);
+    v.easting = doc.SetupValue(2);
+    v.northing = doc.SetupValue(3);
+    return v;
+}
+
+bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, const QString& fileName,
+                           TStoreFillResult* fill)
+{
+    const TSetupValues v = ApplySetupToSettings(doc);
+    try {
+        TBinaryData store(false, v.top, v.bottom, v.elevation, v.easting, v.northing);
+        const TStoreFillResult r = FillStoreFromDocument(store, doc, baseFolder);
+        if (fill)
+            *fill = r;
+        if (!r.ok) {
+            HideStatus();
+            if (r.errorCode != 40)
+                ShowError(CompileErrorText(r.errorCode));
+            QFile::remove(fileName);
+            return false;
+        }
+        return CompileToQntFile(store, fileName);
+    } catch (const std::exception& e) {
+        HideStatus();
+        QFile::remove(fileName);
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+}

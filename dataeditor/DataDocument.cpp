@@ -1,0 +1,313 @@
+#include "dataeditor/DataDocument.h"
+
+#include "platform/UserLocale.h"
+
+#include <algorithm>
+
+TDataDocument::TDataDocument()
+{
+    auto setup = std::make_unique<TDataPage>(TPageRole::Setup, 21, PageTitles(21), 2);
+    setup->SheetName = QStringLiteral("SETupTs");
+    setup->GridName = QStringLiteral("SETupGrd");
+    setup->Caption = QStringLiteral("SETUP");
+    setup->DefaultColWidth = 84;
+    m_pages.push_back(std::move(setup));
+}
+
+int TDataDocument::IndexOf(const TDataPage* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i].get() == page)
+            return int(i);
+    return -1;
+}
+
+bool TDataDocument::sheetNameTaken(const QString& name) const
+{
+    return std::any_of(m_pages.begin(), m_pages.end(),
+                       [&](const auto& p) { return p->SheetName.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QString TDataDocument::uniqueSheetName(QString name) const
+{
+    while (sheetNameTaken(name))
+        name += QLatin1Char('x');
+    return name;
+}
+
+TDataPage* TDataDocument::FindDataPage(int type, const QString& name) const
+{
+    const QString prefix = PagePrefix(type);
+    for (const auto& p : m_pages) {
+        if (p->Role != TPageRole::Data || PagePrefix(p->Type) != prefix)
+            continue;
+        if (p->Caption.compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+TDataPage* TDataDocument::CreateDataPage(int type, const QString& name, bool* created)
+{
+    if (created)
+        *created = false;
+    const QString prefix = PagePrefix(type);
+    if (prefix.isEmpty() || type == 1 || type == 28 || type == 21)
+        return nullptr;
+    const bool multi = type == 17 || type == 18 || type == 24;
+    if (!multi) {
+        if (TDataPage* existing = FindDataPage(type, name.trimmed()))
+            return existing;
+    }
+    QStringList titles = PageTitles(type);
+    QString ident = EntityNameToIdent(name);
+    QString caption = name.trimmed();
+    if (type == 24) {
+        QStringList curves = name.split(QLatin1Char('\t'));
+        if (curves.size() < 2)
+            curves = {QStringLiteral("Curve1"), QStringLiteral("Curve2")};
+        titles = {QStringLiteral("Depth"), curves[0].trimmed(), curves[1].trimmed()};
+        ident = EntityNameToIdent(QStringLiteral("Multi-Curve"));
+        caption.clear();
+    } else if (multi) {
+        ident.clear();
+        caption.clear();
+    }
+    auto page = std::make_unique<TDataPage>(TPageRole::Data, type, titles, 101);
+    page->Caption = caption;
+    page->SheetName = multi ? uniqueSheetName(QStringLiteral("Tab") + prefix + ident)
+                            : uniqueSheetName(QStringLiteral("Tab") + prefix + QLatin1Char('_') + ident);
+    page->GridName = prefix + QStringLiteral("_Grid_") + ident;
+    page->Hint = PageHint(type, caption);
+    if (type == 24) {
+        page->Hint = QStringLiteral("Multi-Curve: ");
+        for (int c = 1; c < titles.size(); ++c)
+            page->Hint += QStringLiteral("\r\n") + titles[c];
+    }
+    const TPageMetrics& m = Metrics;
+    switch (type) {
+    case 5:
+    case 6:
+    case 15:
+        page->SetColWidth(4, std::max(40, m.clientWidth - 352));
+        break;
+    case 11:
+        page->SetColWidth(1, std::max(40, m.clientWidth - 96));
+        break;
+    case 13:
+        page->DefaultColWidth = m.pixelsPerInch / 4 + 80;
+        break;
+    case 23:
+        page->SetColWidth(2, std::max(40, m.clientWidth - 176));
+        break;
+    case 26:
+        page->DefaultColWidth = m.leftDepthWidth;
+        break;
+    default:
+        break;
+    }
+    TDataPage* raw = page.get();
+    m_pages.push_back(std::move(page));
+    if (created)
+        *created = true;
+    return raw;
+}
+
+TDataPage* TDataDocument::newEditTextPage(const QString& group)
+{
+    const bool isDefault = group.isEmpty();
+    auto page = std::make_unique<TDataPage>(isDefault ? TPageRole::DefaultEditText : TPageRole::EditTextGroup, 1,
+                                            PageTitles(1), 1);
+    if (isDefault) {
+        page->SheetName = QStringLiteral("EdtTextTs");
+        page->GridName = QStringLiteral("EDTGrd");
+        page->Caption = QStringLiteral("E-TEXT");
+        page->Hint = QStringLiteral("Edit Text: Default");
+    } else {
+        const QString ident = EntityNameToIdent(group);
+        page->SheetName = uniqueSheetName(QStringLiteral("EDT_") + ident + QStringLiteral("_Ts"));
+        page->GridName = QStringLiteral("EDT_") + ident + QStringLiteral("_Grd");
+        page->Caption = group;
+        page->Hint = QStringLiteral("Edit Text: ") + group;
+    }
+    page->FixedCols = 1;
+    const int w0 = 20 * Metrics.charWidthN;
+    page->SetColWidth(0, w0);
+    page->SetColWidth(1, std::max(80, Metrics.clientWidth - w0 - 20));
+    TDataPage* raw = page.get();
+    m_pages.push_back(std::move(page));
+    if (isDefault)
+        m_defaultEditText = raw;
+    return raw;
+}
+
+namespace {
+
+void splitNameAndText(const QString& nameAndText, QString& name, QString& text)
+{
+    const qsizetype nl = nameAndText.indexOf(QLatin1Char('\n'));
+    if (nl < 0) {
+        name = nameAndText;
+        text.clear();
+        return;
+    }
+    name = nameAndText.left(nl);
+    if (name.endsWith(QLatin1Char('\r')))
+        name.chop(1);
+    text = nameAndText.mid(nl + 1);
+}
+
+void appendNamedRow(TDataPage* page, const QString& nameAndText)
+{
+    QString name, text;
+    splitNameAndText(nameAndText, name, text);
+    page->SetRowCount(page->RowCount() + 1);
+    const int row = page->RowCount() - 1;
+    page->SetCell(row, 0, name);
+    page->SetCell(row, 1, text);
+}
+
+} // namespace
+
+TDataPage* TDataDocument::AddEditText(const QString& nameAndText, const QString& group)
+{
+    const QString g = group.trimmed();
+    TDataPage* page = nullptr;
+    if (g.isEmpty() || g.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
+        g.compare(QLatin1String("E-TEXT"), Qt::CaseInsensitive) == 0) {
+        page = m_defaultEditText ? m_defaultEditText : newEditTextPage(QString());
+    } else {
+        for (const auto& p : m_pages)
+            if (p->Role == TPageRole::EditTextGroup && p->Caption.compare(g, Qt::CaseInsensitive) == 0)
+                page = p.get();
+        if (!page)
+            page = newEditTextPage(g);
+    }
+    appendNamedRow(page, nameAndText);
+    return page;
+}
+
+TDataPage* TDataDocument::AddNote(const QString& nameAndText)
+{
+    if (!m_notes) {
+        auto page = std::make_unique<TDataPage>(TPageRole::Notes, 28, PageTitles(28), 1);
+        page->SheetName = QStringLiteral("NOTTextTs");
+        page->GridName = QStringLiteral("NOTGrd");
+        page->Caption = QStringLiteral("N-TEXT:");
+        page->Hint = QStringLiteral("Note");
+        page->FixedCols = 1;
+        const int w0 = 20 * Metrics.charWidthN;
+        page->SetColWidth(0, w0);
+        page->SetColWidth(1, std::max(80, Metrics.clientWidth - w0 - 20));
+        m_notes = page.get();
+        m_pages.push_back(std::move(page));
+    }
+    appendNamedRow(m_notes, nameAndText);
+    return m_notes;
+}
+
+void TDataDocument::RemovePage(TDataPage* page)
+{
+    const int i = IndexOf(page);
+    if (i <= 0)
+        return;
+    if (page == m_notes)
+        m_notes = nullptr;
+    if (page == m_defaultEditText)
+        m_defaultEditText = nullptr;
+    m_pages.erase(m_pages.begin() + i);
+}
+
+void TDataDocument::MovePage(int from, int to)
+{
+    if (from <= 0 || from >= PageCount())
+        return;
+    to = std::clamp(to, 1, PageCount() - 1);
+    if (from == to)
+        return;
+    auto page = std::move(m_pages[size_t(from)]);
+    m_pages.erase(m_pages.begin() + from);
+    m_pages.insert(m_pages.begin() + to, std::move(page));
+}
+
+void TDataDocument::ClearPages()
+{
+    m_pages.resize(1);
+    TDataPage* setup = m_pages.front().get();
+    setup->ClearRows();
+    setup->SetRowCount(2);
+    m_notes = nullptr;
+    m_defaultEditText = nullptr;
+    Comments.clear();
+}
+
+void TDataDocument::GetGridPageInfo(const TDataPage* page, int& pageType, QString& groupName) const
+{
+    groupName.clear();
+    if (page == m_defaultEditText) {
+        pageType = 1;
+        groupName = QStringLiteral("Default");
+    } else if (page->GridName.left(3).compare(QLatin1String("EDT"), Qt::CaseInsensitive) == 0) {
+        pageType = 1;
+        QString rest = page->GridName.mid(page->GridName.indexOf(QLatin1Char('_')) + 1);
+        const qsizetype g = rest.indexOf(QLatin1String("_Grd"));
+        groupName = g >= 0 ? rest.left(g) : rest;
+    } else if (page == m_notes) {
+        pageType = 28;
+    } else {
+        pageType = GridNameToPageType(page->GridName);
+    }
+}
+
+QStringList TDataDocument::GetPageEntityNames(const TDataPage* page) const
+{
+    int type = 0;
+    QString group;
+    GetGridPageInfo(page, type, group);
+    QStringList names;
+    if (type == 1 || type == 28) {
+        for (int r = 1; r < page->RowCount(); ++r)
+            if (!page->Cell(r, 0).isEmpty())
+                names.append(page->Cell(r, 0));
+    } else if (type == 17 || type == 18) {
+        for (int c = type == 17 ? 1 : 2; c < page->ColCount(); ++c)
+            if (!page->Cell(0, c).isEmpty())
+                names.append(page->Cell(0, c));
+    } else {
+        const QString cap = page->Caption;
+        const qsizetype colon = cap.indexOf(QLatin1Char(':'));
+        names.append((colon >= 0 ? cap.mid(colon + 1) : cap).trimmed());
+    }
+    return names;
+}
+
+bool TDataDocument::HasDataEntity(const QString& name, int entityType) const
+{
+    auto hasName = [&](const QStringList& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    for (int i = 1; i < PageCount(); ++i) {
+        const TDataPage* p = Page(i);
+        int type = 0;
+        QString group;
+        GetGridPageInfo(p, type, group);
+        const QStringList names = GetPageEntityNames(p);
+        if (type == entityType && hasName(names))
+            return true;
+        if ((entityType == 8 || entityType == 24) && type == 17 && hasName(names))
+            return true;
+        if ((entityType == 9 || entityType == 33) && type == 18 && hasName(names))
+            return true;
+    }
+    return false;
+}
+
+double TDataDocument::SetupValue(int col) const
+{
+    double v = 0;
+    const QString t = Setup()->Cell(1, col).trimmed();
+    if (t.isEmpty() || !plat::UserLocale::current().parse(t, v))
+        return 0;
+    return v;
+}

@@ -1,0 +1,605 @@
+#include "dataeditor/DataFile.h"
+
+#include "foundation/Messages.h"
+#include "foundation/NumberText.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+#include "foundation/Utils.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QLocale>
+#include <stdexcept>
+
+namespace {
+
+QString terminator()
+{
+    const QString t = gLogSettings.TextTerminator;
+    return t.isEmpty() ? QStringLiteral("^") : t;
+}
+
+// Reads the fields of one line: TAB-separated (trimmed) or blank-separated.
+class TFieldReader {
+public:
+    TFieldReader(const QString& line, bool blank) : m_line(line), m_blank(blank) {}
+
+    QString raw()
+    {
+        const qsizetype n = m_line.size();
+        if (m_blank) {
+            while (m_pos < n && m_line[m_pos].unicode() <= 32)
+                ++m_pos;
+            const qsizetype start = m_pos;
+            while (m_pos < n && m_line[m_pos].unicode() >= 34)
+                ++m_pos;
+            const QString f = m_line.mid(start, m_pos - start);
+            if (m_pos < n)
+                ++m_pos;
+            return f;
+        }
+        qsizetype end = m_line.indexOf(QLatin1Char('\t'), m_pos);
+        if (end < 0)
+            end = n;
+        const QString f = m_line.mid(m_pos, end - m_pos).trimmed();
+        m_pos = end < n ? end + 1 : n;
+        return f;
+    }
+    QString field() { return DotToLocaleNumber(raw()); }
+    QString rest() const { return m_line.mid(m_pos); }
+    bool atEnd() const { return m_pos >= m_line.size(); }
+
+private:
+    QString m_line;
+    bool m_blank;
+    qsizetype m_pos = 0;
+};
+
+bool startsWithKeyword(const QString& line, const char* keyword, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+{
+    return line.startsWith(QLatin1String(keyword), cs);
+}
+
+struct SectionKind {
+    const char* keyword;
+    int type;
+};
+
+// In the order the reader tests them.
+const SectionKind kSections[] = {
+    {"LITH:", 5},          {"INTERBED:", 27},  {"ORIENTATION:", 7},     {"SCALE-TABLE", 34},
+    {"TEXT-COLUMN:", 11},  {"VERT-TEXT:", 23}, {"CURVE:", 8},           {"HORZ-LINE:", 26},
+    {"MULTICURVE:", 17},   {"MULTIHISTOGRAM:", 18}, {"HISTOGRAM:", 9}, {"WELL-COLUMN:", 16},
+    {"FILLBAR:", 10},      {"SYMBOL-COLUMN:", 13}, {"BITMAP:", 15},    {"TADPOLE:", 32},
+    {"PERCENT:", 12},
+};
+
+// The most data columns a multi-column page takes from a file.
+constexpr int kMaxDataColumns = 1000;
+
+QStringList quotedNames(const QString& line)
+{
+    QStringList names;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype a = line.indexOf(QLatin1Char('"'), pos);
+        if (a < 0)
+            break;
+        const qsizetype b = line.indexOf(QLatin1Char('"'), a + 1);
+        if (b < 0)
+            break;
+        names.append(line.mid(a + 1, b - a - 1));
+        pos = b + 1;
+    }
+    return names;
+}
+
+class TDataFileReader {
+public:
+    TDataFileReader(TDataDocument& doc, const QStringList& lines, bool blank)
+        : m_doc(doc), m_lines(lines), m_blank(blank), m_term(terminator())
+    {
+    }
+
+    TDataFileReadResult run();
+
+private:
+    TDataDocument& m_doc;
+    const QStringList& m_lines;
+    bool m_blank;
+    QString m_term;
+    qsizetype m_next = 0; // index of the next line to read
+    TDataPage* m_grid = nullptr;
+    TDataFileReadResult m_result;
+
+    bool nextLine(QString& line)
+    {
+        if (m_next >= m_lines.size())
+            return false;
+        line = m_lines[m_next++];
+        return true;
+    }
+    // The next line that is neither empty nor a comment.
+    bool nextDataLine(QString& line)
+    {
+        while (nextLine(line))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char(':')))
+                return true;
+        return false;
+    }
+    void applyWidths(const QString& line);
+    void readSection(int type, const QString& header, const char* keyword);
+    // Collects a text that ends at the terminator, from `first` on; the part
+    // after the terminator goes to `after`. Stops at END-DATA: (left unread).
+    QString collectText(const QString& first, QString& after, bool skipComments);
+};
+
+void TDataFileReader::applyWidths(const QString& line)
+{
+    if (!m_grid)
+        return;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return;
+    const QString text = line.mid(tab + 1);
+    TFieldReader f(text, false);
+    for (int col = 0; !f.atEnd(); ++col) {
+        const QString field = f.raw();
+        if (field.contains(QLatin1String("</COL_WIDTH>")) || f.atEnd() || col >= m_grid->ColCount())
+            break;
+        bool ok = false;
+        const int w = field.toInt(&ok);
+        if (ok)
+            m_grid->SetColWidth(col, w);
+    }
+}
+
+QString TDataFileReader::collectText(const QString& first, QString& after, bool skipComments)
+{
+    QString text;
+    QString line = first;
+    bool firstLine = true;
+    for (;;) {
+        const qsizetype t = line.indexOf(m_term);
+        if (t >= 0) {
+            if (!firstLine && !text.isEmpty())
+                text += QLatin1Char(' ');
+            text += line.left(t);
+            after = line.mid(t + m_term.size());
+            return text;
+        }
+        if (!firstLine && !text.isEmpty())
+            text += QLatin1Char(' ');
+        text += line;
+        firstLine = false;
+        // The next line of the text; empty (and comment) lines are skipped.
+        for (;;) {
+            if (m_next >= m_lines.size())
+                return text;
+            const QString& peek = m_lines[m_next];
+            if (peek.contains(QLatin1String("END-DATA:")))
+                return text;
+            ++m_next;
+            if (peek.isEmpty() || (skipComments && peek.startsWith(QLatin1Char(':'))))
+                continue;
+            line = peek;
+            break;
+        }
+    }
+}
+
+void TDataFileReader::readSection(int type, const QString& header, const char* keyword)
+{
+    QString name = header.mid(qsizetype(qstrlen(keyword)));
+    if (type == 34 && name.startsWith(QLatin1Char(':')))
+        name.remove(0, 1);
+    name = name.trimmed();
+    TDataPage* page = (type == 17 || type == 18) ? m_doc.CreateDataPage(type, QString())
+                                                 : m_doc.CreateDataPage(type, name);
+    if (!page)
+        return;
+    m_grid = page;
+    int row = page->LastUsedRow() + 1;
+    QString line;
+    if (type == 17 || type == 18 || type == 12) {
+        if (!nextDataLine(line))
+            return;
+        if (line.contains(QLatin1String("END-DATA:")))
+            return;
+        QStringList titles = type == 17 ? QStringList{QStringLiteral("Depth")}
+                                        : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
+        QStringList names = quotedNames(line);
+        if (names.size() > kMaxDataColumns) {
+            // A titles line beyond any real page is cut; what is cut is lost.
+            names = names.mid(0, kMaxDataColumns);
+            m_result.informationLost = true;
+            m_result.errorLines.append(QStringLiteral("ERROR: Line ") + QString::number(m_next) +
+                                       QStringLiteral(" - more than %1 columns").arg(kMaxDataColumns));
+        }
+        titles += names;
+        page->SetTitles(titles);
+    }
+    const int cols = page->ColCount();
+    while (nextDataLine(line)) {
+        if (line.contains(QLatin1String("END-DATA:")))
+            return;
+        if (row >= page->RowCount())
+            page->SetRowCount(page->RowCount() + 100);
+        TFieldReader f(line, m_blank);
+        auto put = [&](int col, const QString& text) { page->SetCell(row, col, text); };
+        switch (type) {
+        case 5: {
+            put(0, f.field());
+            put(1, f.field());
+            const QString rest = f.rest();
+            const qsizetype t = rest.indexOf(m_term);
+            QString after;
+            if (t >= 0) {
+                put(2, rest.left(t));
+                after = rest.mid(t + m_term.size());
+            } else {
+                put(2, rest);
+                QString first;
+                // The description starts on the next line that is not empty
+                // and no comment.
+                while (m_next < m_lines.size()) {
+                    const QString& peek = m_lines[m_next];
+                    if (peek.contains(QLatin1String("END-DATA:")))
+                        break;
+                    ++m_next;
+                    if (peek.isEmpty() || peek.startsWith(QLatin1Char(':')))
+                        continue;
+                    first = peek;
+                    break;
+                }
+                put(4, collectText(first, after, true));
+            }
+            TFieldReader c(after, m_blank);
+            put(3, c.field());
+            break;
+        }
+        case 11: {
+            put(0, f.field());
+            QString after;
+            put(1, collectText(f.rest(), after, true));
+            break;
+        }
+        case 23:
+            put(0, f.field());
+            put(1, f.field());
+            put(2, f.rest().trimmed());
+            break;
+        case 32:
+            for (int c = 0; c < 4; ++c)
+                put(c, f.field());
+            put(4, DotToLocaleNumber(f.rest().trimmed()));
+            break;
+        case 13:
+            put(0, f.field());
+            put(2, f.field());
+            put(3, f.field());
+            put(1, f.field());
+            break;
+        case 15:
+            put(0, f.field());
+            put(1, f.field());
+            put(4, f.raw());
+            put(2, f.field());
+            put(3, f.field());
+            break;
+        default:
+            for (int c = 0; c < cols; ++c)
+                put(c, f.field());
+            break;
+        }
+        ++row;
+    }
+}
+
+TDataFileReadResult TDataFileReader::run()
+{
+    QString line;
+    int lineNumber = 0;
+    QString group = QStringLiteral("Default");
+    while (nextLine(line)) {
+        lineNumber = int(m_next);
+        if (line.startsWith(QLatin1String("SETUP:"))) {
+            TFieldReader f(line.mid(7), m_blank);
+            TDataPage* setup = m_doc.Setup();
+            for (int c = 0; c < 5 && !f.atEnd(); ++c)
+                setup->SetCell(1, c, f.field());
+            m_grid = setup;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char(':'))) {
+            m_doc.Comments.append(line.mid(1));
+            continue;
+        }
+        if (line.startsWith(QLatin1String("<COL_WIDTH>"))) {
+            applyWidths(line);
+            continue;
+        }
+        if (startsWithKeyword(line, "GROUP-END:")) {
+            group = QStringLiteral("Default");
+            continue;
+        }
+        if (startsWithKeyword(line, "GROUP:")) {
+            group = line.mid(6).trimmed();
+            if (group.compare(QLatin1String("E-TEXT"), Qt::CaseInsensitive) == 0)
+                group = QStringLiteral("Default");
+            continue;
+        }
+        if (startsWithKeyword(line, "EDIT-TEXT:")) {
+            const QString name = line.mid(10).trimmed();
+            QString text;
+            nextLine(text);
+            m_grid = m_doc.AddEditText(name + QLatin1Char('\n') + text.trimmed(), group);
+            continue;
+        }
+        if (startsWithKeyword(line, "NOTE-TEXT:")) {
+            const QString name = line.mid(10).trimmed();
+            QString text, piece;
+            bool first = true;
+            while (nextLine(piece)) {
+                const qsizetype t = piece.indexOf(m_term);
+                if (!first)
+                    text += QStringLiteral("/*");
+                first = false;
+                if (t >= 0) {
+                    text += piece.left(t);
+                    break;
+                }
+                text += piece;
+            }
+            m_grid = m_doc.AddNote(name + QLatin1Char('\n') + text);
+            continue;
+        }
+        bool section = false;
+        for (const SectionKind& s : kSections) {
+            if (startsWithKeyword(line, s.keyword)) {
+                StatusMessage(QStringLiteral("   Reading ") + line + QStringLiteral("..."));
+                readSection(s.type, line, s.keyword);
+                section = true;
+                break;
+            }
+        }
+        if (section)
+            continue;
+        if (startsWithKeyword(line, "END-LOG:"))
+            break;
+        m_grid = nullptr;
+        if (!line.trimmed().isEmpty()) {
+            m_result.informationLost = true;
+            const QString err = QStringLiteral("ERROR: Line ") + QString::number(lineNumber) + QStringLiteral(" - ") +
+                                line.trimmed();
+            m_result.errorLines.append(err);
+            StatusMessage(err);
+        }
+    }
+    return m_result;
+}
+
+// ------------------------------------------------------------ writing
+
+QString num(const TDataPage* p, int row, int col) { return LocaleToDotNumber(p->Cell(row, col)); }
+QString txt(const TDataPage* p, int row, int col) { return p->Cell(row, col); }
+
+QString widthLine(const TDataPage* p)
+{
+    QString s = QStringLiteral("<COL_WIDTH>");
+    for (int c = 0; c < p->ColCount(); ++c)
+        s += QLatin1Char('\t') + QString::number(p->ColWidth(c));
+    s += QStringLiteral("\t</COL_WIDTH>");
+    return s;
+}
+
+void writeLongText(QStringList& out, QString head, const QString& text, const QString& term, const QString& tail)
+{
+    const QStringList parts = SplitDescriptionLines(text);
+    for (int i = 0; i < parts.size(); ++i) {
+        head += parts[i];
+        if (i == parts.size() - 1)
+            head += term + tail;
+        out.append(head);
+        head.clear();
+    }
+}
+
+void writeSection(QStringList& out, const TDataPage* p, int type, const QString& term)
+{
+    // Pages of types that share a prefix are written with one keyword.
+    type = GridNameToPageType(p->GridName);
+    const QString keyword = SectionKeyword(type);
+    const int cols = p->ColCount();
+    const QLatin1Char tab('\t');
+    if (type == 17 || type == 18) {
+        out.append(keyword);
+        QStringList titles;
+        for (int c = type == 17 ? 1 : 2; c < cols; ++c)
+            titles.append(QLatin1Char('"') + p->Cell(0, c) + QLatin1Char('"'));
+        out.append(titles.join(QLatin1Char(' ')));
+    } else {
+        out.append(keyword + tab + p->Caption);
+        if (type == 12) {
+            QStringList titles;
+            for (int c = 2; c < cols; ++c)
+                titles.append(QLatin1Char('"') + p->Cell(0, c) + QLatin1Char('"'));
+            out.append(titles.join(tab));
+        }
+    }
+    const int last = p->LastUsedRow();
+    for (int r = 1; r <= last; ++r) {
+        switch (type) {
+        case 5:
+        case 6: {
+            const QString head = num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2);
+            const QString desc = txt(p, r, 4);
+            if (desc.isEmpty()) {
+                out.append(head + term + txt(p, r, 3));
+            } else {
+                out.append(head);
+                writeLongText(out, QString(), desc, term, txt(p, r, 3));
+            }
+            break;
+        }
+        case 27:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2) + tab);
+            break;
+        case 7:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab);
+            break;
+        case 34:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab);
+            break;
+        case 11:
+            writeLongText(out, num(p, r, 0) + tab, txt(p, r, 1), term, QString());
+            break;
+        case 23:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2));
+            break;
+        case 16:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab +
+                       txt(p, r, 4) + tab + num(p, r, 5) + tab + txt(p, r, 6));
+            break;
+        case 10:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2));
+            break;
+        case 13:
+            out.append(num(p, r, 0) + tab + txt(p, r, 2) + tab + num(p, r, 3) + tab + num(p, r, 1));
+            break;
+        case 15:
+            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 4) + tab + num(p, r, 2) + tab +
+                       num(p, r, 3) + tab);
+            break;
+        default: {
+            // Curves, intervals, multi-column pages, tadpoles, percentages:
+            // every column a number.
+            QString s;
+            for (int c = 0; c < cols; ++c) {
+                if (c)
+                    s += tab;
+                s += num(p, r, c);
+            }
+            out.append(s);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+TDataFileReadResult ReadDataLines(TDataDocument& doc, const QStringList& lines, bool blankSeparated)
+{
+    doc.ClearPages();
+    return TDataFileReader(doc, lines, blankSeparated).run();
+}
+
+TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bool blankSeparated)
+{
+    StatusMessage(QStringLiteral("Loading file ") + fileName + QStringLiteral(" ..."));
+    QStringList lines;
+    QString error;
+    doc.ClearPages();
+    if (!plat::ReadTextLines(fileName, lines, &error))
+        throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
+    return TDataFileReader(doc, lines, blankSeparated).run();
+}
+
+QStringList DataFileLines(const TDataDocument& doc, bool dateStamp)
+{
+    QStringList out;
+    const QString term = terminator();
+    const QLatin1Char tab('\t');
+    if (dateStamp)
+        out.append(QStringLiteral(":Last Modified - ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    for (int i = 0; i < doc.Comments.size(); ++i) {
+        if (i == 0 && dateStamp && doc.Comments[0].contains(QLatin1String("Last Modified - ")))
+            continue;
+        out.append(QLatin1Char(':') + doc.Comments[i]);
+    }
+    out.append(QString());
+    const TDataPage* setup = doc.Setup();
+    QString s = QStringLiteral("SETUP:") + tab;
+    for (int c = 0; c < 5; ++c)
+        s += num(setup, 1, c) + tab;
+    out.append(s);
+    out.append(widthLine(setup));
+    out.append(QString());
+
+    if (const TDataPage* notes = doc.NotesPage()) {
+        for (int r = 1; r < notes->RowCount(); ++r) {
+            const QString name = notes->Cell(r, 0);
+            // A note without a name is left out; the notes after it are kept.
+            if (name.isEmpty())
+                continue;
+            out.append(QStringLiteral("NOTE-TEXT:") + tab + name);
+            const QStringList lines = notes->Cell(r, 1).split(QStringLiteral("/*"));
+            for (int i = 0; i < lines.size(); ++i)
+                out.append(i == lines.size() - 1 ? lines[i] + term : lines[i]);
+            out.append(QString());
+        }
+        out.append(widthLine(notes));
+    }
+
+    for (int i = 1; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        if (p->Role == TPageRole::Notes || p->Role == TPageRole::Setup)
+            continue;
+        if (p->Role == TPageRole::DefaultEditText || p->Role == TPageRole::EditTextGroup) {
+            out.append(QStringLiteral("GROUP:") + tab + p->Caption);
+            out.append(QString());
+            for (int r = 1; r < p->RowCount(); ++r) {
+                if (p->Cell(r, 0).isEmpty())
+                    continue;
+                out.append(QStringLiteral("EDIT-TEXT:") + tab + p->Cell(r, 0));
+                out.append(p->Cell(r, 1));
+                out.append(QString());
+            }
+            if (p->Role == TPageRole::EditTextGroup)
+                out.append(QStringLiteral("GROUP-END:"));
+        } else {
+            writeSection(out, p, p->Type, term);
+            out.append(QStringLiteral("END-DATA:"));
+        }
+        out.append(widthLine(p));
+        out.append(QString());
+    }
+    out.append(QStringLiteral("END-LOG:"));
+    return out;
+}
+
+bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateStamp)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() && IsReadOnlyFile(fileName)) {
+        ShowWarning(fileName + QStringLiteral(" - is marked as Read Only and cannot be saved.\r\n") +
+                    QStringLiteral("Use Save As to save any changes as a different file."));
+        return false;
+    }
+    if (info.exists()) {
+        const QString backup = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".~da");
+        QString error;
+        if (!plat::MakeBackup(fileName, backup, &error))
+            ShowWarning(error + QStringLiteral("\r\n\r\nUnable to save a backup copy of [") + info.fileName() +
+                        QStringLiteral("]."));
+    }
+    const QStringList lines = DataFileLines(doc, dateStamp);
+    QString text;
+    qsizetype size = 0;
+    for (const QString& l : lines)
+        size += l.size() + 2;
+    text.reserve(size);
+    for (const QString& l : lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    QString error;
+    if (!plat::WriteFileSafely(fileName, plat::EncodeText(text), &error)) {
+        ShowError(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + error);
+        return false;
+    }
+    return true;
+}

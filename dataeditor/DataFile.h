@@ -1,0 +1,32 @@
+#pragma once
+// The data file (.dat) of a data document: read into pages and written back.
+// Numbers are stored with '.' decimals whatever the user's locale; texts are
+// stored as typed. Reading replaces the document's pages.
+
+#include "dataeditor/DataDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+struct TDataFileReadResult {
+    bool informationLost = false; // some lines were not understood
+    QStringList errorLines;       // "ERROR: Line n - text" for each of them
+};
+
+// Reads the file into the document (its pages replaced). blankSeparated:
+// fields are separated by blanks rather than TABs. Throws std::runtime_error
+// with the system's text when the file cannot be read; pages read so far
+// stay.
+TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bool blankSeparated = false);
+// The same from lines already in memory.
+TDataFileReadResult ReadDataLines(TDataDocument& doc, const QStringList& lines, bool blankSeparated = false);
+
+// The document as data-file lines (without line ends). dateStamp: the first
+// line is ":Last Modified - " and today's date.
+QStringList DataFileLines(const TDataDocument& doc, bool dateStamp);
+
+// Writes the document to the file: a read-only file is refused (warning,
+// false); an existing file is first copied to the ".~da" backup (a failed
+// copy is reported and the save goes on); the file is written through a
+// temporary file renamed over it. False when nothing was written.
+bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateStamp);

@@ -1,0 +1,292 @@
+#include "dataeditor/DataPage.h"
+
+#include <algorithm>
+
+TDataPage::TDataPage(TPageRole role, int type, const QStringList& titles, int rowCount) : Role(role), Type(type)
+{
+    SetTitles(titles);
+    SetRowCount(rowCount);
+}
+
+QString TDataPage::Cell(int row, int col) const
+{
+    if (col < 0 || col >= ColCount() || row < 0 || row >= m_rows)
+        return {};
+    if (row == 0)
+        return m_titles[col];
+    const std::string& s = m_cells[index(row, col)];
+    return s.empty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+void TDataPage::SetCell(int row, int col, const QString& text)
+{
+    if (col < 0 || col >= ColCount() || row < 0 || row >= m_rows)
+        return;
+    if (row == 0) {
+        m_titles[col] = text;
+        return;
+    }
+    m_cells[index(row, col)] = text.toStdString();
+}
+
+bool TDataPage::CellIsEmpty(int row, int col) const
+{
+    if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
+        return true;
+    return m_cells[index(row, col)].empty();
+}
+
+void TDataPage::SetTitles(const QStringList& titles)
+{
+    SetColCount(int(titles.size()));
+    m_titles = titles;
+}
+
+int TDataPage::ColWidth(int col) const
+{
+    if (col < 0 || col >= int(m_widths.size()) || m_widths[col] < 0)
+        return DefaultColWidth;
+    return m_widths[col];
+}
+
+void TDataPage::SetColWidth(int col, int width)
+{
+    if (col >= 0 && col < int(m_widths.size()))
+        m_widths[col] = width;
+}
+
+void TDataPage::SetRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    m_cells.resize(size_t(rows - 1) * size_t(ColCount()));
+    m_rows = rows;
+}
+
+void TDataPage::SetColCount(int cols)
+{
+    cols = std::max(cols, 0);
+    const int old = ColCount();
+    if (cols == old)
+        return;
+    std::vector<std::string> cells(size_t(m_rows - 1) * size_t(cols));
+    const int keep = std::min(cols, old);
+    for (int r = 1; r < m_rows; ++r)
+        for (int c = 0; c < keep; ++c)
+            cells[size_t(r - 1) * size_t(cols) + size_t(c)] = std::move(m_cells[index(r, c)]);
+    m_cells = std::move(cells);
+    while (m_titles.size() > cols)
+        m_titles.removeLast();
+    while (m_titles.size() < cols)
+        m_titles.append(QString());
+    m_widths.resize(size_t(cols), -1);
+}
+
+void TDataPage::InsertRows(int at, int count)
+{
+    if (count <= 0)
+        return;
+    at = std::clamp(at, 1, m_rows);
+    const size_t cols = size_t(ColCount());
+    m_cells.insert(m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols), size_t(count) * cols, std::string());
+    m_rows += count;
+}
+
+void TDataPage::RemoveRows(int at, int count)
+{
+    if (at < 1 || at >= m_rows || count <= 0)
+        return;
+    count = std::min(count, m_rows - at);
+    const size_t cols = size_t(ColCount());
+    auto first = m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols);
+    m_cells.erase(first, first + std::ptrdiff_t(size_t(count) * cols));
+    m_rows -= count;
+}
+
+void TDataPage::ClearRows()
+{
+    for (std::string& s : m_cells)
+        s.clear();
+}
+
+int TDataPage::LastUsedRow() const
+{
+    const int cols = ColCount();
+    for (int r = m_rows - 1; r >= 1; --r) {
+        for (int c = 0; c < cols; ++c) {
+            const std::string& s = m_cells[index(r, c)];
+            if (std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) > 32; }))
+                return r;
+        }
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ page kinds
+
+namespace {
+
+struct KindInfo {
+    int type;
+    const char* prefix;
+    const char* keyword;
+    const char* hint;
+    const char* titles;
+};
+
+// Titles are separated by '|'.
+const KindInfo kKinds[] = {
+    {1, "EDT", "GROUP:", "Edit Text: ", "Entity Name|Enter Text ( up to 120 characters )"},
+    {28, "NOT", "NOTE-TEXT:", "Note", "Entity Name|Enter Text ( Double Click for Editor )"},
+    {21, "SET", "SETUP:", "", "Start Depth|Ending Depth|Easting|Northing|Elevation (KB)"},
+    {5, "LTH", "LITH:", "Lithology:", "Top|Base|Lithology|Contact|Description ( up to 2000 Characters )"},
+    {6, "LTH", "LITH:", "Lithology:", "Top|Base|Lithology|Contact|Description ( up to 2000 Characters )"},
+    {7, "SCB", "ORIENTATION:", "Orientation:", "Depth|Bearing|Inclination"},
+    {8, "CRV", "CURVE:", "Curve:", "Depth|Value"},
+    {9, "HST", "HISTOGRAM:", "Interval-Data:", "Top|Base|Value"},
+    {33, "HST", "HISTOGRAM:", "Interval-Data:", "Top|Base|Value"},
+    {10, "FIL", "FILLBAR:", "Fill Column:", "Top|Base|Fill"},
+    {11, "TXT", "TEXT-COLUMN:", "Text Column:", "Depth|Text"},
+    {12, "PPP", "PERCENT:", "Pattern Percent:", "Top|Base|LIMESTONE|SHALE|SANDSTONE"},
+    {13, "SYM", "SYMBOL-COLUMN:", "Symbol Column:", "Depth/Top|Base (optional)|Symbol|Size"},
+    {15, "BMP", "BITMAP:", "Bitmap:", "Top|Base|Header Base (Top Clip)|Footer Top (Base Clip)|Bitmap"},
+    {16, "WCN", "WELL-COLUMN:", "Well Column:", "Top|Base|Outer Diam.|Inner Diam.|Material|Offset|Caption"},
+    {17, "MCR", "MULTICURVE:", "Multi-Curve: ", "Depth|Curve 1|Curve 2|Curve 3"},
+    {24, "MCR", "MULTICURVE:", "Cross Fill", "Depth|Curve1|Curve2"},
+    {18, "MHS", "MULTIHISTOGRAM:", "Multi-Interval-Data\r\nBargraph/Text: ", "Top|Base|I-Data 1|I-Data 2|I-Data 3"},
+    {23, "VTX", "VERT-TEXT:", "Vertical Text:", "Top|Base|Text ( up to 255 characters )"},
+    {26, "HZL", "HORZ-LINE:", "Horizontal Line:", "Left Depth (Default)|Right Depth"},
+    {27, "INB", "INTERBED:", "Interbed:", "Top|Base|Lithology"},
+    {32, "TAD", "TADPOLE:", "Tadpole Column:", "Depth|Azimuth|Dip|Color|Value"},
+    {34, "SCA", "SCALE-TABLE", "Scale Table", "Top|Base|Minimum Value|Maximum Value"},
+};
+
+const KindInfo* findKind(int type)
+{
+    for (const KindInfo& k : kKinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+QString PagePrefix(int type)
+{
+    const KindInfo* k = findKind(type);
+    return k ? QString::fromLatin1(k->prefix) : QString();
+}
+
+int GridNameToPageType(const QString& name)
+{
+    static const struct {
+        const char* prefix;
+        int type;
+    } table[] = {{"SET", 21}, {"EDT", 1},  {"NOT", 28}, {"LTH", 5},  {"INB", 27}, {"CRV", 8},  {"HST", 9},
+                 {"HZL", 26}, {"FIL", 10}, {"TXT", 11}, {"SCB", 7},  {"PPP", 12}, {"SYM", 13}, {"BMP", 15},
+                 {"WCN", 16}, {"MCR", 17}, {"MHS", 18}, {"VTX", 23}, {"TAD", 32}, {"SCA", 34}};
+    const QString p = name.left(3);
+    for (const auto& t : table)
+        if (p.compare(QLatin1String(t.prefix), Qt::CaseInsensitive) == 0)
+            return t.type;
+    return 21;
+}
+
+QString EntityNameToIdent(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out) {
+        const ushort u = c.unicode();
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!keep)
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QStringList SplitDescriptionLines(const QString& text)
+{
+    QStringList lines;
+    QString rest = text;
+    if (rest.isEmpty())
+        return {QString()};
+    while (!rest.isEmpty()) {
+        if (rest.size() <= 120) {
+            if (rest.endsWith(QLatin1Char(' ')))
+                rest.chop(1);
+            lines.append(rest);
+            break;
+        }
+        const qsizetype blank = rest.left(120).lastIndexOf(QLatin1Char(' '));
+        if (blank >= 0) {
+            lines.append(rest.left(blank));
+            rest.remove(0, blank + 1);
+        } else {
+            lines.append(rest.left(120));
+            rest.remove(0, 120);
+        }
+    }
+    return lines;
+}
+
+QStringList PageTitles(int type)
+{
+    const KindInfo* k = findKind(type);
+    return k ? QString::fromLatin1(k->titles).split(QLatin1Char('|')) : QStringList();
+}
+
+QString PageHint(int type, const QString& name)
+{
+    const KindInfo* k = findKind(type);
+    if (!k)
+        return name;
+    switch (type) {
+    case 9:
+    case 33:
+        return QString::fromLatin1(k->hint) + name + QStringLiteral("\r\nHistogram/Text");
+    case 24:
+    case 34:
+    case 28:
+        return QString::fromLatin1(k->hint);
+    case 17:
+    case 18: {
+        QString h = QString::fromLatin1(k->hint);
+        const QStringList t = PageTitles(type);
+        for (int i = type == 17 ? 1 : 2; i < t.size(); ++i)
+            h += QStringLiteral("\r\n") + t[i];
+        return h;
+    }
+    default:
+        return QString::fromLatin1(k->hint) + name;
+    }
+}
+
+QString SectionKeyword(int type)
+{
+    const KindInfo* k = findKind(type);
+    return k ? QString::fromLatin1(k->keyword) : QString();
+}
+
+const std::vector<TPageKindEntry>& NewDataItemKinds()
+{
+    static const std::vector<TPageKindEntry> kinds = {
+        {"&Bitmap", "Bitmap", 15},
+        {"C&rossplot Curves...", "Multi-Curve", 24},
+        {"&Curve", "Curve", 8},
+        {"&Fillbar", "Fill Bar", 10},
+        {"&Hori&zontal Line", "Horizontal Line", 26},
+        {"&Interbeds", "Interbeds", 27},
+        {"Interval-&Data", "Interval Data", 9},
+        {"&Lithology", "Lithology", 5},
+        {"&Multi-Curve", "Multi-Curve", 17},
+        {"M&ulti-Interval-Data", "Multi-Histogram", 18},
+        {"&Orientation", "Orientation", 7},
+        {"&Percent", "Percent", 12},
+        {"Sc&ale Table", "Scale Table", 34},
+        {"&Symbol", "Symbol Column", 13},
+        {"Ta&dpoles", "Tadpoles", 32},
+        {"&Text-Column", "Text Column", 11},
+        {"&Vertical-Text", "Vertical Text", 23},
+        {"&Well-Column", "Well Column", 16},
+    };
+    return kinds;
+}

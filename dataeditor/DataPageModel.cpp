@@ -1,0 +1,89 @@
+#include "dataeditor/DataPageModel.h"
+
+#include "foundation/DescriptionEdit.h"
+#include "foundation/Messages.h"
+
+#include <QColor>
+
+TDataPageModel::TDataPageModel(TDataPage* page, QObject* parent) : QAbstractTableModel(parent), m_page(page) {}
+
+int TDataPageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_page->RowCount() - 1;
+}
+
+int TDataPageModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_page->ColCount();
+}
+
+QVariant TDataPageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_page->Cell(index.row() + 1, index.column());
+    if (role == Qt::BackgroundRole && index.column() < m_page->FixedCols)
+        return QColor(0xC0, 0xC0, 0xC0); // silver name column
+    if (role == Qt::TextAlignmentRole && index.column() < m_page->FixedCols)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    QString text = value.toString();
+    if (lengthLimit) {
+        const int limit = lengthLimit(index.column());
+        if (limit == kMaxDescriptionLength && text.size() > limit) {
+            ShowWarning(DescriptionTooLongMessage());
+            return false;
+        }
+        if (limit > 0 && text.size() > limit)
+            text.truncate(limit);
+    }
+    if (text == m_page->Cell(index.row() + 1, index.column()))
+        return true;
+    m_page->SetCell(index.row() + 1, index.column(), text);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    if (onChanged)
+        onChanged();
+    return true;
+}
+
+QVariant TDataPageModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return m_page->Cell(0, section);
+    return section + 1;
+}
+
+Qt::ItemFlags TDataPageModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() >= m_page->FixedCols)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void TDataPageModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TDataPageModel::cellChanged(int pageRow, int col)
+{
+    if (pageRow == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    const QModelIndex i = index(pageRow - 1, col);
+    emit dataChanged(i, i);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The grid binding of a data page: rows of the model are the page's data rows
+// (row 1 of the page is model row 0), the horizontal header shows the page's
+// column titles. Cells are read from and written to the page directly; no
+// item objects are kept, so a page of any length opens at once.
+
+#include "dataeditor/DataPage.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+class TDataPageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataPageModel(TDataPage* page, QObject* parent = nullptr);
+
+    TDataPage* page() const { return m_page; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Called after a cell changed through the grid.
+    std::function<void()> onChanged;
+    // Longest text the in-cell editor accepts in a column (0: no limit).
+    std::function<int(int column)> lengthLimit;
+
+    // The page changed in shape or content: the views reread it.
+    void reload();
+    void beginInsertRowsPublic(int first, int last) { beginInsertRows({}, first, last); }
+    void endInsertRowsPublic() { endInsertRows(); }
+    // One cell changed (page row and column).
+    void cellChanged(int pageRow, int col);
+
+private:
+    TDataPage* m_page;
+};

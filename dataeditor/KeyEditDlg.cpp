@@ -1,0 +1,499 @@
+#include "dataeditor/KeyEditDlg.h"
+
+#include "compiler/KeyList.h"
+#include "dataeditor/GridDialogs.h"
+#include "foundation/Messages.h"
+#include "foundation/PatternLibrary.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Responder.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    m_list = new QListWidget(this);
+    lay->addWidget(m_list, 1);
+    auto* right = new QVBoxLayout;
+    m_picture = new QLabel(this);
+    m_picture->setFixedSize(105, 105);
+    m_picture->setFrameStyle(QFrame::Box);
+    right->addWidget(m_picture);
+    m_attributes = new QLabel(this);
+    right->addWidget(m_attributes);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(QStringLiteral("Fill Width %:"), this));
+    m_width = new QLineEdit(this);
+    m_width->setValidator(nullptr);
+    widthRow->addWidget(m_width);
+    auto* up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    auto* down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    widthRow->addWidget(up);
+    widthRow->addWidget(down);
+    right->addLayout(widthRow);
+    m_border = new QCheckBox(QStringLiteral("Plot &Border"), this);
+    right->addWidget(m_border);
+    auto* buttons = new QGridLayout;
+    auto button = [&](const char* text, int r, int c, void (TKeyEditDlg::*slot)()) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        buttons->addWidget(b, r, c);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    button("&Add", 0, 0, &TKeyEditDlg::AddBtnClick);
+    button("&Edit", 0, 1, &TKeyEditDlg::EditBtnClick);
+    button("&Delete", 1, 0, &TKeyEditDlg::DeleteBTNClick);
+    button("&Find", 1, 1, &TKeyEditDlg::FindBTNClick);
+    button("&Pattern", 2, 0, &TKeyEditDlg::PatternBTNClick);
+    auto* fileBtn = new QPushButton(QStringLiteral("&File"), this);
+    fileBtn->setToolTip(QStringLiteral("File Menu"));
+    buttons->addWidget(fileBtn, 2, 1);
+    auto* ok = button("OK", 3, 0, &TKeyEditDlg::OKBtnClick);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(cancel, 3, 1);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    right->addLayout(buttons);
+    right->addStretch();
+    lay->addLayout(right);
+
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("&Open"), this, &TKeyEditDlg::Open1Click);
+    menu->addAction(QStringLiteral("&Save"), this, &TKeyEditDlg::Save1Click);
+    menu->addAction(QStringLiteral("Save &As"), this, &TKeyEditDlg::SaveAs1Click);
+    menu->addAction(QStringLiteral("&Append To Current File"), this, &TKeyEditDlg::Append1Click);
+    QMenu* imp = menu->addMenu(QStringLiteral("Import"));
+    for (const char* t : {"Terravex 200&6", "Terravex 200&4", "Terravex 200&2", "Terravex 9&9"})
+        imp->addAction(QString::fromLatin1(t), this,
+                       [] { ShowInfo(QStringLiteral("The keyword table imports are not available yet.")); });
+    imp->addAction(QStringLiteral("&Corvane98, 97 + 1"), this, &TKeyEditDlg::ImportLegacyClick);
+    QMenu* exp = menu->addMenu(QStringLiteral("Export"));
+    for (const char* t : {"Terravex 2004", "Terravex 2002"})
+        exp->addAction(QString::fromLatin1(t), this,
+                       [] { ShowInfo(QStringLiteral("The keyword table exports are not available yet.")); });
+    menu->addAction(QStringLiteral("&View as text..."), this, &TKeyEditDlg::ExportBtnClick);
+    fileBtn->setMenu(menu);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_showing)
+            return;
+        m_current = row;
+        ShowCurrentKeyword();
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &TKeyEditDlg::EditBtnClick);
+    connect(m_width, &QLineEdit::textEdited, this, [this](const QString& t) { SetFillWidthText(t); });
+    connect(up, &QToolButton::clicked, this, [this] { StepFillWidth(1); });
+    connect(down, &QToolButton::clicked, this, [this] { StepFillWidth(-1); });
+    connect(m_border, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_current < 0)
+            return;
+        m_items[size_t(m_current)].pattern->Border = on;
+        m_modified = true;
+        DrawCurrentPattern();
+    });
+    resize(414, 276);
+    UpdateCaption();
+    if (!QFileInfo::exists(gLogSettings.FilesVectorPatterns)) {
+        ShowError(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
+        ShowError(QStringLiteral("Unable to load pattern ro keywrd file"));
+    } else if (!LoadKeywords()) {
+        ShowError(QStringLiteral("Unable to load pattern ro keywrd file"));
+    }
+}
+
+TKeyEditDlg::~TKeyEditDlg() = default;
+
+void TKeyEditDlg::UpdateCaption()
+{
+    setWindowTitle(QStringLiteral("Keyword/Attribute Editor - ") + gLogSettings.FilesKeyWords);
+}
+
+bool TKeyEditDlg::LoadKeywords()
+{
+    const QString file = gLogSettings.FilesKeyWords;
+    m_items.clear();
+    if (!QFileInfo::exists(file)) {
+        ShowError(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
+        refill();
+        return false;
+    }
+    TKeyList list;
+    bool ok = false;
+    try {
+        ok = list.LoadKeyFile(file, true);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    if (!ok) {
+        ShowInfo(QStringLiteral("The selected keyword file is not in the ") + QCoreApplication::applicationName() +
+                 QStringLiteral(" format.\r\n\r\nSelect \"File | Import\" to convert this file."));
+        refill();
+        return false;
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    m_current = m_items.empty() ? -1 : 0;
+    m_modified = false;
+    refill();
+    return true;
+}
+
+void TKeyEditDlg::refill()
+{
+    m_showing = true;
+    m_list->clear();
+    for (const Item& it : m_items)
+        m_list->addItem(it.keyword);
+    m_showing = false;
+    ShowCurrentKeyword();
+}
+
+QStringList TKeyEditDlg::Keywords() const
+{
+    QStringList out;
+    for (const Item& it : m_items)
+        out.append(it.keyword);
+    return out;
+}
+
+const TKeyPattern* TKeyEditDlg::CurrentPattern() const
+{
+    return m_current >= 0 && m_current < int(m_items.size()) ? m_items[size_t(m_current)].pattern.get() : nullptr;
+}
+
+void TKeyEditDlg::SetCurrentIndex(int index)
+{
+    m_current = m_items.empty() ? -1 : std::clamp(index, 0, int(m_items.size()) - 1);
+    ShowCurrentKeyword();
+}
+
+void TKeyEditDlg::ShowCurrentKeyword()
+{
+    m_showing = true;
+    m_list->setCurrentRow(m_current);
+    m_showing = false;
+    const TKeyPattern* p = CurrentPattern();
+    if (!p) {
+        m_attributes->clear();
+        m_width->clear();
+        m_picture->clear();
+        return;
+    }
+    m_width->setText(QString::number(p->FillWidth));
+    m_attributes->setText(QStringLiteral("Index: %1, Density: %2").arg(p->Pattern).arg(p->Density, 0, 'f', 1));
+    m_border->setChecked(p->Border);
+    DrawCurrentPattern();
+}
+
+void TKeyEditDlg::DrawCurrentPattern()
+{
+    const TKeyPattern* p = CurrentPattern();
+    if (!p)
+        return;
+    plat::BitmapCanvas canvas(m_picture->width(), m_picture->height());
+    TPatternFill fill;
+    p->GetPatternFill(fill);
+    try {
+        DrawPatternFileClipped(gLogSettings.FilesVectorPatterns, canvas, fill, 0, 0, m_picture->width(),
+                               m_picture->height(), p->Border);
+    } catch (const std::exception&) {
+        // A pattern the library lacks draws nothing.
+    }
+    m_picture->setPixmap(QPixmap::fromImage(canvas.image()));
+}
+
+void TKeyEditDlg::AddKeyword(const QString& keyword)
+{
+    m_items.push_back({keyword, std::make_unique<TKeyPattern>()});
+    m_current = int(m_items.size()) - 1;
+    m_modified = true;
+    refill();
+}
+
+bool TKeyEditDlg::AddUnique(const QString& keyword)
+{
+    for (const Item& it : m_items)
+        if (it.keyword.compare(keyword, Qt::CaseInsensitive) == 0) {
+            ShowWarning(QLatin1Char('"') + keyword + QStringLiteral("\" already exists."));
+            return false;
+        }
+    AddKeyword(keyword);
+    return true;
+}
+
+void TKeyEditDlg::sortItems()
+{
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const Item& a, const Item& b) { return a.keyword.compare(b.keyword, Qt::CaseInsensitive) < 0; });
+}
+
+bool TKeyEditDlg::RenameCurrent(const QString& keyword)
+{
+    if (m_current < 0)
+        return false;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (i != m_current && m_items[size_t(i)].keyword.compare(keyword, Qt::CaseInsensitive) == 0) {
+            ShowWarning(QLatin1Char('"') + keyword + QStringLiteral("\" already exists."));
+            return false;
+        }
+    m_items[size_t(m_current)].keyword = keyword;
+    sortItems();
+    m_modified = true;
+    refill();
+    return true;
+}
+
+void TKeyEditDlg::DeleteCurrent()
+{
+    if (m_current < 0)
+        return;
+    m_items.erase(m_items.begin() + m_current);
+    if (m_current >= int(m_items.size()))
+        m_current = int(m_items.size()) - 1;
+    m_modified = true;
+    refill();
+}
+
+bool TKeyEditDlg::FindNext(const QString& text)
+{
+    const QString t = text.toUpper();
+    for (int i = SearchIndex + 1; i < int(m_items.size()); ++i) {
+        if (m_items[size_t(i)].keyword.toUpper().contains(t)) {
+            SearchIndex = i;
+            m_current = i;
+            ShowCurrentKeyword();
+            QApplication::beep();
+            return true;
+        }
+    }
+    ShowInfo(QStringLiteral("The search string [") + t + QStringLiteral("] was not found!"));
+    return false;
+}
+
+void TKeyEditDlg::SetFillWidthText(const QString& text)
+{
+    if (m_current < 0)
+        return;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        return; // an empty or non-numeric width is ignored
+    m_items[size_t(m_current)].pattern->FillWidth = (v < 1 || v > 100) ? 100 : v;
+    m_modified = true;
+}
+
+void TKeyEditDlg::StepFillWidth(int delta)
+{
+    if (m_current < 0)
+        return;
+    int& w = m_items[size_t(m_current)].pattern->FillWidth;
+    if ((delta > 0 && w >= 100) || (delta < 0 && w <= 1)) {
+        QApplication::beep();
+        return;
+    }
+    w += delta;
+    m_modified = true;
+    m_width->setText(QString::number(w));
+}
+
+bool TKeyEditDlg::SaveKeywords(const QString& file)
+{
+    TKeyList list;
+    for (const Item& it : m_items)
+        list.Add(it.keyword, std::make_unique<TKeyPattern>(*it.pattern));
+    try {
+        return list.SaveKeyFile(file, true);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool TKeyEditDlg::ConfirmSave()
+{
+    if (!m_modified)
+        return true;
+    const int a = AskYesNoCancel(QStringLiteral("Save modifications to the current Keyword file?"));
+    if (a < 0)
+        return false;
+    if (a > 0)
+        SaveKeywords(gLogSettings.FilesKeyWords);
+    return true;
+}
+
+void TKeyEditDlg::AddBtnClick()
+{
+    QString k;
+    if (AskInputText(QStringLiteral("New Keyword"), QStringLiteral("Enter a new keyword"), k) && !k.trimmed().isEmpty())
+        AddUnique(k.trimmed());
+}
+
+void TKeyEditDlg::EditBtnClick()
+{
+    if (m_current < 0)
+        return;
+    QString k = m_items[size_t(m_current)].keyword;
+    if (AskInputText(QStringLiteral("Edit Keyword"), QStringLiteral("Edit the keyword"), k) && !k.trimmed().isEmpty())
+        RenameCurrent(k.trimmed());
+}
+
+void TKeyEditDlg::DeleteBTNClick() { DeleteCurrent(); }
+
+void TKeyEditDlg::FindBTNClick()
+{
+    SearchIndex = m_current - 1;
+    QString text;
+    while (AskInputText(QStringLiteral("Find"), QStringLiteral("Find keyword with... (not case sensitive)"), text) &&
+           !text.trimmed().isEmpty()) {
+        if (!FindNext(text.trimmed()))
+            break;
+    }
+}
+
+void TKeyEditDlg::PatternBTNClick() { ShowInfo(QStringLiteral("The pattern picker is not available yet.")); }
+
+void TKeyEditDlg::OKBtnClick()
+{
+    m_selected = m_current >= 0 ? m_items[size_t(m_current)].keyword : QString();
+    SaveKeywords(gLogSettings.FilesKeyWords);
+    m_modified = false;
+    accept();
+}
+
+void TKeyEditDlg::Open1Click()
+{
+    const QString file = AskFileName(QStringLiteral("Open a Keyword File"), QString(),
+                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+    if (file.isEmpty() || !ConfirmSave())
+        return;
+    const QString previous = gLogSettings.FilesKeyWords;
+    gLogSettings.FilesKeyWords = file;
+    if (!LoadKeywords()) {
+        gLogSettings.FilesKeyWords = previous;
+        LoadKeywords();
+    }
+    UpdateCaption();
+}
+
+void TKeyEditDlg::Save1Click() { SaveKeywords(gLogSettings.FilesKeyWords); }
+
+void TKeyEditDlg::SaveAs1Click()
+{
+    QString file = AskFileName(QStringLiteral("Save Keyword File As"), gLogSettings.FilesKeyWords,
+                               QStringLiteral("KeyWord file (*.key);;All Files (*)"), true);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".key");
+    gLogSettings.FilesKeyWords = file;
+    SaveKeywords(file);
+    UpdateCaption();
+}
+
+void TKeyEditDlg::Append1Click()
+{
+    const QString file = AskFileName(QStringLiteral("Select File to Append Keywords From"), QString(),
+                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+    if (file.isEmpty())
+        return;
+    TKeyList list;
+    try {
+        if (!list.LoadKeyFile(file, true))
+            return;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return;
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    refill();
+}
+
+void TKeyEditDlg::ImportLegacyClick()
+{
+    const QString source = AskFileName(QStringLiteral("Import a Corvane Keyword File"), QString(),
+                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+    if (source.isEmpty())
+        return;
+    // Unsaved edits are offered for saving before the list is replaced.
+    if (!ConfirmSave())
+        return;
+    const QString target = AskFileName(QStringLiteral("Save the Imported File As"), QString(),
+                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), true);
+    if (target.isEmpty())
+        return;
+    TKeyList list;
+    if (list.ImportBinaryFile(source) != 0) {
+        ShowError(QStringLiteral("Unable to import [") + source + QStringLiteral("]."));
+        return;
+    }
+    list.SaveKeyFile(target, true);
+    gLogSettings.FilesKeyWords = target;
+    LoadKeywords();
+    UpdateCaption();
+}
+
+QStringList TKeyEditDlg::TextListing() const
+{
+    QStringList lines = {QStringLiteral("Corvane KeyWord List"), QString(20, QLatin1Char('-')),
+                         QStringLiteral("KeyWord\tPattern\tDensity\tWidth(%)\tBorder\tColor\tFill Color"), QString()};
+    for (const Item& it : m_items) {
+        const TKeyPattern& p = *it.pattern;
+        lines.append(it.keyword + QLatin1Char('\t') + QString::number(p.Pattern) + QLatin1Char('\t') +
+                     QString::number(p.Density, 'f', 2) + QLatin1Char('\t') + QString::number(p.FillWidth) +
+                     QLatin1Char('\t') + (p.Border ? QStringLiteral("True") : QStringLiteral("False")) +
+                     QLatin1Char('\t') + QStringLiteral("%1").arg(uint(p.Foreground), 6, 16, QLatin1Char('0')).toUpper() +
+                     QLatin1Char('\t') + QStringLiteral("%1").arg(uint(p.Background), 6, 16, QLatin1Char('0')).toUpper());
+    }
+    return lines;
+}
+
+void TKeyEditDlg::ExportBtnClick()
+{
+    QString file = AskFileName(QStringLiteral("Export Keyword File"), QStringLiteral("Keyword.txt"),
+                               QStringLiteral("Text (*.txt);;All files (*)"), true);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".txt");
+    if (!plat::WriteTextLines(file, TextListing())) {
+        ShowError(QStringLiteral("Unable to open the file."));
+        return;
+    }
+    ShellOpenFile(file);
+}
+
+void TKeyEditDlg::closeEvent(QCloseEvent* e)
+{
+    if (result() != QDialog::Accepted && !ConfirmSave()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TKeyEditDlg::reject()
+{
+    if (!ConfirmSave())
+        return;
+    QDialog::reject();
+}

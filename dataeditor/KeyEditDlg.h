@@ -1,0 +1,92 @@
+#pragma once
+// The keyword editor: the lithology keywords of the program's keyword file
+// with the look of each (pattern, density, colours, fill width, border).
+// Keywords are added, renamed, deleted and found here; the list is saved to
+// the keyword file named in the settings.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class TKeyPattern;
+
+class TKeyEditDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKeyEditDlg(QWidget* parent = nullptr);
+    ~TKeyEditDlg() override;
+
+    // Adds a row of default attributes and makes it current (no duplicate
+    // test: the picker calls it for a keyword it found missing).
+    void AddKeyword(const QString& keyword);
+    QString SelectedKeyword() const { return m_selected; }
+    bool Modified() const { return m_modified; }
+    int CurrentIndex() const { return m_current; }
+    void SetCurrentIndex(int index);
+    QStringList Keywords() const;
+    const TKeyPattern* CurrentPattern() const;
+
+    bool LoadKeywords();
+    bool SaveKeywords(const QString& file);
+    // False when the user cancelled.
+    bool ConfirmSave();
+    // Adds a keyword unless one equal ignoring case exists (warning then).
+    bool AddUnique(const QString& keyword);
+    bool RenameCurrent(const QString& keyword);
+    void DeleteCurrent();
+    // The search of the Find window: from the row after SearchIndex.
+    bool FindNext(const QString& text);
+    int SearchIndex = -1;
+    // The width edit's text: 1 to 100 stored as is, anything else as 100; a
+    // text that is no number leaves the width unchanged.
+    void SetFillWidthText(const QString& text);
+    void StepFillWidth(int delta);
+    // The listing of "View as text...".
+    QStringList TextListing() const;
+
+public slots:
+    void AddBtnClick();
+    void EditBtnClick();
+    void DeleteBTNClick();
+    void FindBTNClick();
+    void PatternBTNClick();
+    void OKBtnClick();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Append1Click();
+    void ImportLegacyClick();
+    void ExportBtnClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    struct Item {
+        QString keyword;
+        std::unique_ptr<TKeyPattern> pattern;
+    };
+    std::vector<Item> m_items;
+    int m_current = -1;
+    bool m_modified = false;
+    bool m_showing = false;
+    QString m_selected;
+    QListWidget* m_list;
+    QLabel* m_picture;
+    QLabel* m_attributes;
+    QLineEdit* m_width;
+    QCheckBox* m_border;
+
+    void refill();
+    void ShowCurrentKeyword();
+    void DrawCurrentPattern();
+    void UpdateCaption();
+    void sortItems();
+};

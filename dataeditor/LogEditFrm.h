@@ -1,0 +1,204 @@
+#pragma once
+// The data editor: one borehole's data in a main-window tab, shown as a row
+// of pages (SETUP, one grid per data item, edit-text groups, notes). The
+// document and its file live in DataDocument and DataFile; this form shows
+// the pages in grids, edits them, saves them and compiles them into a viewer.
+
+#include "dataeditor/DataDocument.h"
+#include "foundation/ui/TabForm.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class TDataPageModel;
+class TLogEditFrm;
+
+// The grid of one page.
+class TDataGrid : public QTableView {
+    Q_OBJECT
+public:
+    TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent);
+    TDataPage* page() const { return m_page; }
+    TDataPageModel* pageModel() const { return m_model; }
+    // The current cell as page row (from 1) and column.
+    int currentPageRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int pageRow, int col);
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Commits the text of an open in-cell editor to its cell and closes it.
+    void commitOpenEdit();
+    void applyColumnWidths();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    TLogEditFrm* m_editor;
+    TDataPage* m_page;
+    TDataPageModel* m_model;
+};
+
+class TLogEditFrm : public QWidget, public TTabForm {
+    Q_OBJECT
+public:
+    explicit TLogEditFrm(QWidget* parent = nullptr);
+    ~TLogEditFrm() override;
+
+    // TTabForm
+    QWidget* TabWidget() override { return this; }
+    QString TabCaption() const override;
+    QList<MenuGroup> TabMenus() override;
+    bool CanCloseTab() override;
+    void TabActivated(bool active) override;
+    bool OpenFile(const QString& fileName, bool blankSeparated) override;
+    bool Reusable() const override { return m_reusable; }
+
+    TDataDocument& Document() { return m_doc; }
+    QString FileName() const { return m_fileName; }
+    bool Modified() const { return m_modified; }
+    QString TabHint() const { return m_fileName; }
+    QLabel* StatusPanel(int i) const { return i == 0 ? m_rowPanel : m_modifiedPanel; }
+
+    // Reads a data file into the editor (its pages replaced); false with the
+    // message shown when it cannot be read.
+    bool LoadDataFile(const QString& fileName, bool blankSeparated = false);
+    // Writes the pages; false when refused.
+    bool SaveDataFile(const QString& fileName, bool dateStamp);
+    bool NewFromDesignTemplate();
+    bool BuildTemplateFromDesign(const QString& designFile);
+    TDataPage* CreateDataPage(int type, const QString& name);
+    TDataPage* AddEditText(const QString& nameAndText, const QString& group);
+    TDataPage* AddNote(const QString& nameAndText);
+    void ClearPages();
+    void UpdateCaptionAndMenus();
+    void SetModified(bool value);
+
+    // The page on the active tab and its grid; its page type (21 for SETUP).
+    TDataPage* CurrentPage() const;
+    TDataGrid* CurrentGrid() const;
+    int CurrentPageType() const;
+    TDataGrid* GridOf(const TDataPage* page) const;
+    void ActivatePage(const TDataPage* page);
+    int PageIndexOnTab(const TDataPage* page) const;
+    // Commits an open in-cell edit.
+    void EndEdit();
+
+    // Compiles the pages into a new viewer.
+    void CompileData(bool askInterval);
+    // The last compiled log this editor handed to a viewer (for tests).
+    QString LastCompiledLog() const { return m_lastCompiled; }
+
+    // Named menu items ("Save1", "Copy1", "NewItem_Curve", ...).
+    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    QMenu* Menu(const QString& name) const { return m_menus.value(name); }
+
+    // Grid commands (the Edit menu, the grid menu and the grids' keys).
+    void EditCellByDialog();
+    void StartCellEdit();
+    void DeleteSelectedCells();
+    // The selected cells as TAB/CR LF text.
+    QString SelectionText() const;
+    void PasteText(const QString& text);
+
+public slots:
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Copy1Click();
+    void Cut1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    void AppendRows1Click();
+    void Insert1Click();
+    void Delete1Click();
+    void Goto1Click();
+    void FillDepthColumn1Click();
+    void FillIntervalColumn1Click();
+    void EditPercentageHeaders1Click();
+    void InsertANewpage(int type, const QString& kindWord);
+    void AddanEditText1Click();
+    void Note1Click();
+    void EditEntityNameClick();
+    void EditGroupName1Click();
+    void DeleteCurrPage();
+    void DeleteEditText2Click();
+    void EditMultiColumnHeaders1Click();
+    void MoveLeft1Click();
+    void MoveRight1Click();
+    void ScrollingTabs1Click();
+    void Compile1Click();
+    void BatchCompile1Click();
+    void UpdateDataTabs();
+    void ShowDiffs1Click();
+    void Statistics1Click();
+    void Print1Click();
+    void PrinterFont1Click();
+    void Exit1Click();
+    void TabPCChange();
+
+signals:
+    // The tab's caption or the menus changed.
+    void captionChanged(const QString& caption);
+    void closeRequested();
+
+private:
+    TDataDocument m_doc;
+    QString m_fileName = QStringLiteral("Untitled");
+    bool m_modified = false;
+    bool m_reusable = true;
+    bool m_loading = false;
+    QString m_lastCompiled;
+
+    QTabWidget* m_tabs = nullptr;
+    QPlainTextEdit* m_comments = nullptr;
+    QLabel* m_rowPanel = nullptr;
+    QLabel* m_modifiedPanel = nullptr;
+    QWidget* m_setupSheet = nullptr;
+    QHash<const TDataPage*, TDataGrid*> m_grids;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QMenu* m_gridMenu = nullptr;
+    QPointer<QMenu> m_borrowedReopen;
+
+    void buildMenus();
+    QTabWidget* hostTabs() const;
+    QAction* addAction(QMenu* menu, const QString& name, const QString& text, void (TLogEditFrm::*slot)(),
+                       const QKeySequence& key = {});
+    void rebuildTabs();
+    void dropPageTabs();
+    void addTabFor(TDataPage* page);
+    void syncDocumentOrderFromTabs();
+    void refreshGrid(const TDataPage* page);
+    void fillColumn(bool interval);
+    void moveCurrentPage(int delta);
+    void pageAdded(TDataPage* page);
+    void showFailingCell(int pageIndex, int row, int col);
+    void gridMenuPopup(const QPoint& pos);
+    void updateMenuStates();
+    bool keywordTarget(const QString& keyword, int mode);
+    void pointKeywordPicker();
+};
+
+// The longest text a cell of the page type and column takes: descriptions,
+// text-column texts and notes 2048, every other cell 255.
+int CellLengthLimit(int pageType, int col);
+
+// Registers the data editor's tab-form factory with the main window and
+// creates the keyword picker, hidden.
+void RegisterDataEditorForms();
+// Where a data file opened from an editor goes when that editor holds a
+// document already (the main window opens it in a new tab); unset, the
+// editor asks to save and reads it itself.
+std::function<bool(const QString& file, bool blankSeparated)>& DataFileOpener();

@@ -1,0 +1,129 @@
+#include "pagelayout/QWDocTool.h"
+
+#include "pagelayout/QWDraw.h"
+#include "pagelayout/QWPage.h"
+#include "platform/PictureCodecs.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
+
+#include <cmath>
+
+namespace qw {
+
+namespace {
+QString Hex(plat::COLORREF c) { return QStringLiteral("0x") + QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')).toUpper(); }
+
+QString Number(double v) { return QString::number(v, 'g', 15); }
+
+const char* const kUsage =
+    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N]\n";
+} // namespace
+
+QString DumpPage(const TQWPage& page)
+{
+    QString s;
+    QTextStream o(&s);
+    const TPageSettings& p = DrawDefaults().Page;
+    o << "page " << p.XDpi << "x" << p.YDpi << " dpi, sheet " << p.Width << "x" << p.Height << ", printable ("
+      << p.Left << "," << p.Top << "," << p.Right << "," << p.Bottom << ")\n";
+    o << "layers " << page.Layers.Count() << "\n";
+    for (int i = 0; i < page.Layers.Count(); ++i) {
+        const TLayerNode& n = page.Layers.Nodes[std::size_t(i)];
+        o << "  layer " << i << " id=" << n.Id << " name=\"" << n.Text << "\" " << (n.Checked ? "visible" : "hidden")
+          << "\n";
+    }
+    o << "objects " << page.Objects.Count() << "\n";
+    for (int i = 0; i < page.Objects.Count(); ++i) {
+        const TQWGObject* ob = page.Objects.GetItem(i);
+        const TRect& b = ob->Bounds;
+        o << "  " << i << " type=" << ob->TypeId << " (" << TypeIdName(ob->TypeId) << ") layer=" << ob->LayerId
+          << " bounds=(" << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")"
+          << " pen=(color=" << Hex(ob->Pen.color) << " width=" << ob->Pen.width << " style=" << ob->Pen.style << ")"
+          << " fill=(type=" << ob->FillType << " brush=" << Hex(ob->BrushColor) << " style=" << ob->BrushStyle
+          << " pattern=" << ob->Pattern.Index << " density=" << Number(ob->Pattern.Density)
+          << " width=" << ob->Pattern.LineWidth << " fore=" << Hex(ob->Pattern.ForeColor)
+          << " back=" << Hex(ob->Pattern.BackColor) << ")";
+        if (const auto* line = dynamic_cast<const TQWLine*>(ob)) {
+            o << " points=" << line->VertexCount() << " [";
+            for (int k = 0; k < line->VertexCount(); ++k)
+                o << (k ? " " : "") << line->Vertex(k).x << "," << line->Vertex(k).y;
+            o << "]";
+        }
+        if (dynamic_cast<const TQWPendingObject*>(ob))
+            o << " (kept unchanged: kind not available yet)";
+        o << "\n";
+    }
+    return s;
+}
+
+QImage RenderPage(const TQWPage& page, int dpi)
+{
+    if (dpi < 1 || dpi > 10000)
+        return {};
+    const double w = std::round(double(page.Sheet.width()) * dpi / page.PageXResolution);
+    const double h = std::round(double(page.Sheet.height()) * dpi / page.PageYResolution);
+    if (w < 1 || h < 1 || w * h > double(plat::kMaxPicturePixels))
+        return {};
+    plat::BitmapCanvas canvas(int(w), int(h), dpi);
+    TExportDraw draw(&canvas);
+    draw.SetScale(100, dpi, dpi);
+    page.DrawObjects(draw);
+    return canvas.image().copy();
+}
+
+int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.isEmpty()) {
+        err << kUsage;
+        return 2;
+    }
+    const QString file = args.front();
+    QString resave, png;
+    int dpi = 96;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--resave") && hasValue) {
+            resave = args[++i];
+        } else if (a == QLatin1String("--png") && hasValue) {
+            png = args[++i];
+        } else if (a == QLatin1String("--dpi") && hasValue) {
+            bool ok = false;
+            dpi = args[++i].toInt(&ok);
+            if (!ok || dpi < 1 || dpi > 10000) {
+                err << "pagenfold_doc: --dpi takes a resolution from 1 to 10000\n";
+                return 2;
+            }
+        } else {
+            err << kUsage;
+            return 2;
+        }
+    }
+
+    TQWPage page;
+    page.Clear();
+    if (!page.LoadFromFile(file, false)) {
+        // The message routine has written the message to standard error.
+        err.flush();
+        return 1;
+    }
+    if (!resave.isEmpty() && !page.SaveToFile(resave))
+        return 1;
+    if (!png.isEmpty()) {
+        const QImage picture = RenderPage(page, dpi);
+        if (picture.isNull()) {
+            err << "pagenfold_doc: the page is too large for a picture at " << dpi << " dpi\n";
+            return 1;
+        }
+        QString error;
+        if (!plat::WriteFileSafely(png, plat::WritePng(picture, plat::PngOptions{}), &error)) {
+            err << "pagenfold_doc: " << error << "\n";
+            return 1;
+        }
+    }
+    if (resave.isEmpty() && png.isEmpty())
+        out << DumpPage(page);
+    return 0;
+}
+
+} // namespace qw

@@ -1,0 +1,212 @@
+#pragma once
+// The filer stream of page documents, undo snapshots and the clipboard: tagged
+// values (lists, integers, strings, booleans, 80-bit floats) and raw bytes, in
+// the order in which they were written. Keyed values are a string key followed
+// by the value(s) that belong to it.
+//
+// TQWReader is bounded: every length read from the stream is checked against
+// what is left before it is used, and a read past the end fails with
+// "Stream read error"; a wrong tag fails with "Invalid property value".
+
+#include "platform/Gdi.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace qw {
+
+// A failure of the filer; message() is the text the user sees.
+class EFilerError : public std::runtime_error {
+public:
+    explicit EFilerError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+extern const char* const kStreamReadError;      // "Stream read error"
+extern const char* const kInvalidPropertyValue; // "Invalid property value"
+
+// Value tags.
+enum TValueTag : std::uint8_t {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaLString = 12,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21,
+};
+
+// The 80-bit extended form of a double, little-endian; and back (throws
+// EFilerError "Invalid property value" for infinities, NaNs and values past
+// the double range).
+void DoubleToExtended(double v, unsigned char out[10]);
+double ExtendedToDouble(const unsigned char in[10]);
+
+// The document header: 7, "QWR2006", int32 2006, 512 zero bytes.
+constexpr int kHeaderSize = 524;
+extern const char* const kCurrentIdentifier; // "QWR2006"
+extern const char* const kOlderIdentifier;   // "QWR2004"
+QByteArray MakeHeader();
+// The identifier of a header (its length byte and that many characters).
+QString HeaderIdentifier(const QByteArray& header);
+
+// The page size as stored after "PAGESIZE": six int32 in page pixels.
+struct TPageSizeRecord {
+    std::int32_t xDpi = 300;
+    std::int32_t yDpi = 300;
+    std::int32_t width = 2550;
+    std::int32_t height = 3300;
+    std::int32_t left = 75;
+    std::int32_t top = 75;
+    friend bool operator==(const TPageSizeRecord&, const TPageSizeRecord&) = default;
+};
+constexpr int kPageSizeBytes = 24;
+
+class TQWWriter {
+public:
+    // Appends to `out`.
+    explicit TQWWriter(QByteArray& out) : m_out(out) {}
+
+    void WriteListBegin() { tag(vaList); }
+    void WriteListEnd() { tag(vaNull); }
+    // The smallest of the 8-, 16- and 32-bit tags that holds the value.
+    void WriteInteger(std::int32_t v);
+    // A 64-bit value that fits 32 bits is written as above; otherwise tag 19.
+    void WriteInt64(std::int64_t v);
+    // ASCII text: tag 6 up to 255 characters, else tag 12; any other
+    // character: tag 20 and UTF-8.
+    void WriteString(const QString& s);
+    void WriteBoolean(bool v) { tag(v ? vaTrue : vaFalse); }
+    // Tag 5 and the 80-bit form; NaN and infinity throw plat::RangeError.
+    void WriteFloat(double v);
+    void WriteColor(plat::COLORREF c) { WriteInteger(std::int32_t(c)); }
+    // Raw bytes: no tag, no length.
+    void WriteRaw(const QByteArray& bytes) { m_out.append(bytes); }
+    void WriteRawInt32(std::int32_t v);
+
+    void WriteHeader() { WriteRaw(MakeHeader()); }
+    void WritePageSize(const TPageSizeRecord& p);
+
+private:
+    void tag(TValueTag t) { m_out.append(char(t)); }
+    QByteArray& m_out;
+};
+
+class TQWReader {
+public:
+    // Reads `data` from `start`. The data must outlive the reader.
+    explicit TQWReader(const QByteArray& data, qsizetype start = 0);
+
+    qsizetype Position() const { return m_pos; }
+    const QByteArray& Data() const { return m_data; }
+    qsizetype Size() const { return m_data.size(); }
+    qsizetype Remaining() const { return m_data.size() - m_pos; }
+    void SetPosition(qsizetype pos);
+
+    TValueTag NextValue() const; // look-ahead; fails at the end
+    bool EndOfList() const { return NextValue() == vaNull; }
+    void ReadListBegin();
+    void ReadListEnd();
+    std::int32_t ReadInteger();
+    std::int64_t ReadInt64();
+    QString ReadString();
+    bool ReadBoolean();
+    double ReadFloat();
+    plat::COLORREF ReadColor() { return plat::COLORREF(ReadInteger()); }
+    QByteArray ReadRaw(qint64 count);
+    std::int32_t ReadRawInt32();
+
+    QByteArray ReadHeader() { return ReadRaw(kHeaderSize); }
+    TPageSizeRecord ReadPageSize();
+
+    // Skips one value of any tag (a list with everything in it, nested at
+    // most 64 deep).
+    void SkipValue();
+
+private:
+    std::uint8_t readTag();
+    void require(qint64 n) const;
+    const char* take(qint64 n);
+    void skipValue(int depth);
+
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+};
+
+} // namespace qw
+
+// ---------------------------------------------------------------------------
+// Keyed values shared by the object kinds. Each writer writes its key and the
+// value; each reader is called after the caller read the key and reads the
+// value (and the end of its own nested list).
+
+namespace qw {
+
+// Pen of a page object: colour, width in device pixels, style 0 to 6.
+using TQWPen = plat::Pen;
+
+// Font of the text objects: face, size in points, style bits (1 bold,
+// 2 italic, 4 underline, 8 strike-out) and colour.
+struct TQWFont {
+    QString Name = QStringLiteral("Arial");
+    std::int32_t Size = 12;
+    std::uint8_t Style = 0;
+    plat::COLORREF Color = 0;
+    friend bool operator==(const TQWFont&, const TQWFont&) = default;
+};
+enum TFontStyleBits : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// The style bits of a canvas font (bold from weight 600 up) and back.
+std::uint8_t FontStyleToByte(const plat::Font& font);
+void ByteToFontStyle(std::uint8_t style, plat::Font& font);
+
+// The five pattern fields in their stored order.
+struct TQWPatternFields {
+    std::int32_t Index = 1;
+    double Density = 3.0;
+    std::int32_t LineWidth = 0;
+    plat::COLORREF ForeColor = 0;
+    plat::COLORREF BackColor = 0xFFFFFF;
+    friend bool operator==(const TQWPatternFields&, const TQWPatternFields&) = default;
+};
+
+void WritePenValue(TQWWriter& w, const TQWPen& pen);
+void ReadPenValue(TQWReader& r, TQWPen& pen);
+void WriteBrushValue(TQWWriter& w, plat::COLORREF color, std::uint8_t style);
+void ReadBrushValue(TQWReader& r, plat::COLORREF& color, std::uint8_t& style);
+void WriteColorValue(TQWWriter& w, plat::COLORREF color);
+void WriteFontValue(TQWWriter& w, const TQWFont& font);
+void ReadFontValue(TQWReader& r, TQWFont& font);
+void WriteRectValue(TQWWriter& w, const plat::Rect& rect);
+void ReadRectValue(TQWReader& r, plat::Rect& rect);
+void WritePointValue(TQWWriter& w, const plat::Point& p);
+void ReadPointValue(TQWReader& r, plat::Point& p);
+void WritePatternValue(TQWWriter& w, const TQWPatternFields& p);
+void ReadPatternValue(TQWReader& r, TQWPatternFields& p);
+// "BITMAP" and the picture as a BMP file image; nothing for a null picture.
+void WriteBitmapValue(TQWWriter& w, const QImage& picture);
+// The BMP file image whose 14-byte header gives its whole length (checked
+// against what is left), decoded.
+QImage ReadBitmapValue(TQWReader& r);
+// The bytes of a BMP file image without decoding them.
+QByteArray ReadBitmapBytes(TQWReader& r);
+// "EMBEDDED", the byte count and the file's bytes; nothing when the file
+// does not exist.
+void WriteEmbeddedFile(TQWWriter& w, const QString& fileName);
+// The count and the bytes after an "EMBEDDED" key.
+QByteArray ReadEmbeddedBytes(TQWReader& r);
+
+} // namespace qw

@@ -1,0 +1,430 @@
+#include "pagelayout/QWPage.h"
+
+#include "foundation/Messages.h"
+#include "platform/Numeric.h"
+#include "platform/Responder.h"
+#include "platform/SafeFile.h"
+#include "platform/Screen.h"
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+
+namespace qw {
+
+namespace {
+constexpr plat::COLORREF kSilver = 0xC0C0C0;
+
+[[noreturn]] void Invalid() { throw EFilerError(QString::fromLatin1(kInvalidPropertyValue)); }
+
+// Page sizes a document may hold: resolutions up to 100000 pixels per inch
+// and sheets up to 100 inches at that resolution's order of size.
+bool PlausiblePageSize(const TPageSizeRecord& p)
+{
+    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    return in(p.xDpi, 1, 100000) && in(p.yDpi, 1, 100000) && in(p.width, 1, 10000000) &&
+           in(p.height, 1, 10000000) && in(p.left, 0, p.width) && in(p.top, 0, p.height);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Layers
+
+int TLayerTree::Add(const QString& text, int id, bool checked)
+{
+    Nodes.push_back(TLayerNode{text, id, checked});
+    Selected = Count() - 1;
+    return Selected;
+}
+
+int TLayerTree::ActiveId() const
+{
+    return Selected >= 0 && Selected < Count() ? Nodes[std::size_t(Selected)].Id : -1;
+}
+
+bool LayerVisible(const TLayerTree& tree, int layerId)
+{
+    for (const TLayerNode& n : tree.Nodes)
+        if (n.Id == layerId)
+            return n.Checked;
+    return false;
+}
+
+void ClearLayers(TLayerTree& tree)
+{
+    while (!tree.Nodes.empty())
+        tree.Nodes.pop_back();
+    tree.Selected = -1;
+}
+
+int LayerNodeId(const TLayerNode* node) { return node ? node->Id : -1; }
+void SetLayerNodeId(TLayerNode& node, int id) { node.Id = id; }
+
+void WriteLayers(TQWWriter& w, const TLayerTree& tree)
+{
+    w.WriteString(QStringLiteral("LAYERS"));
+    w.WriteListBegin();
+    for (const TLayerNode& n : tree.Nodes) {
+        w.WriteString(QStringLiteral("LAYER"));
+        w.WriteListBegin();
+        w.WriteString(QStringLiteral("NAME"));
+        w.WriteString(n.Text);
+        w.WriteString(QStringLiteral("LAYERID"));
+        w.WriteInteger(n.Id);
+        w.WriteString(QStringLiteral("LAYERACTIVe"));
+        w.WriteBoolean(n.Checked);
+        w.WriteListEnd();
+    }
+    w.WriteListEnd();
+}
+
+void ReadLayers(TQWReader& r, TLayerTree& tree)
+{
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        if (r.ReadString() != QLatin1String("LAYER"))
+            Invalid();
+        r.ReadListBegin();
+        TLayerNode& node = tree.Nodes[std::size_t(tree.Add(QStringLiteral("Layer"), -1, false))];
+        while (!r.EndOfList()) {
+            const QString key = r.ReadString();
+            if (key == QLatin1String("NAME"))
+                node.Text = r.ReadString();
+            else if (key == QLatin1String("LAYERID"))
+                node.Id = r.ReadInteger();
+            else if (key == QLatin1String("LAYERACTIVe"))
+                node.Checked = r.ReadBoolean();
+            else
+                Invalid();
+        }
+        r.ReadListEnd();
+    }
+    r.ReadListEnd();
+}
+
+int TickCount()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    return std::int32_t(std::uint32_t(std::uint64_t(ms)));
+}
+
+int NewLayerId() { return TickCount(); }
+
+// ---------------------------------------------------------------------------
+// Page
+
+TQWPage::TQWPage()
+{
+    ScreenXResolution = ScreenYResolution = std::max(1, plat::Screen::pixelsPerInch());
+    Header = MakeHeader();
+    ApplyPageSize();
+    ZoomActualSize();
+}
+
+TQWPage::~TQWPage()
+{
+    Selection.Clear();
+    Objects.FreeAll();
+}
+
+void TQWPage::ApplyPageSize()
+{
+    const TPageSettings& p = DrawDefaults().Page;
+    PageXResolution = std::max(1, p.XDpi);
+    PageYResolution = std::max(1, p.YDpi);
+    Sheet = TRect{0, 0, p.Width, p.Height};
+    Printable = TRect{p.Left, p.Top, p.Right, p.Bottom};
+}
+
+void TQWPage::PageToScreenRect(const TRect& pageRect, TRect& screenRect) const
+{
+    const long long nx = (long long)Zoom * ScreenXResolution, dx = (long long)PageXResolution * 100;
+    const long long ny = (long long)Zoom * ScreenYResolution, dy = (long long)PageYResolution * 100;
+    screenRect = TRect{MulDivClamped(nx, pageRect.left, dx), MulDivClamped(ny, pageRect.top, dy),
+                       MulDivClamped(nx, pageRect.right, dx), MulDivClamped(ny, pageRect.bottom, dy)};
+}
+
+int TQWPage::ZoomActualSize()
+{
+    Zoom = 100;
+    ApplyZoom();
+    return 100;
+}
+
+int TQWPage::ZoomToFit(int viewWidth, int viewHeight)
+{
+    const int w = MulDivClamped(ScreenXResolution, Sheet.width(), PageXResolution);
+    const int h = MulDivClamped(ScreenYResolution, Sheet.height(), PageYResolution);
+    const int zx = w > 0 ? MulDivClamped(100, viewWidth, w) : 100;
+    const int zy = h > 0 ? MulDivClamped(100, viewHeight, h) : 100;
+    Zoom = std::clamp(std::min(zx, zy), 1, 100000);
+    ApplyZoom();
+    return Zoom;
+}
+
+void TQWPage::ApplyZoom()
+{
+    ViewWidth = MulDivClamped((long long)Zoom * ScreenXResolution, Sheet.width(), (long long)PageXResolution * 100);
+    ViewHeight = MulDivClamped((long long)Zoom * ScreenYResolution, Sheet.height(), (long long)PageYResolution * 100);
+}
+
+void TQWPage::ZoomToRect(int l, int t, int r, int b, int viewWidth, int viewHeight, int& scrollX, int& scrollY)
+{
+    long long cx, cy;
+    if (l == r || t == b) {
+        Zoom = std::clamp(Zoom * 2, 1, 100000);
+        cx = (long long)l + r;
+        cy = (long long)t + b;
+    } else {
+        const int w = std::abs(r - l), h = std::abs(b - t);
+        const int old = Zoom;
+        const int zoom = w < h ? MulDivClamped(viewHeight, Zoom, h) : MulDivClamped(viewWidth, Zoom, w);
+        Zoom = std::clamp(zoom, 1, 100000);
+        const double f = double(Zoom) / old;
+        cx = plat::RoundHalfEven(f * (double(l) + r) / 2);
+        cy = plat::RoundHalfEven(f * (double(t) + b) / 2);
+    }
+    ApplyZoom();
+    scrollX = int(std::max(0LL, cx - viewWidth / 2));
+    scrollY = int(std::max(0LL, cy - viewHeight / 2));
+}
+
+void TQWPage::DrawBackground(TDraw& draw, bool showGrid) const
+{
+    if (!draw.Canvas)
+        return;
+    plat::Canvas& c = *draw.Canvas;
+    TRect sheet, printable;
+    PageToScreenRect(Sheet, sheet);
+    PageToScreenRect(Printable, printable);
+    c.setBkColor(plat::clWhite);
+    c.setBkMode(plat::bkOpaque);
+    c.fillRect(sheet, plat::Brush::hatched(plat::hsDiagCross, kSilver));
+    c.setBrush(plat::Brush::solid(plat::clWhite));
+    c.setPen(plat::Pen{plat::psSolid, 0, plat::clBlack});
+    c.rectangle(printable);
+    if (showGrid)
+        DrawGrid(draw);
+}
+
+void TQWPage::DrawGrid(TDraw& draw) const
+{
+    if (!draw.Canvas)
+        return;
+    plat::Canvas& c = *draw.Canvas;
+    const int step = MulDivClamped((long long)Zoom * ScreenXResolution, 1, Units == 1 ? 254 : 100);
+    if (step < 1)
+        return;
+    c.setPen(plat::Pen{plat::psDot, 0, kSilver});
+    for (long long x = step; x < ViewWidth; x += step) {
+        c.moveTo(int(x), 0);
+        c.lineTo(int(x), ViewHeight);
+    }
+    for (long long y = step; y < ViewHeight; y += step) {
+        c.moveTo(0, int(y));
+        c.lineTo(ViewWidth, int(y));
+    }
+}
+
+void TQWPage::DrawObjects(TDraw& draw) const
+{
+    for (TQWGObject* o : Objects.Items())
+        if (LayerVisible(Layers, o->LayerId))
+            o->Draw(draw);
+}
+
+void TQWPage::ChangeOrder(int index, bool toFront)
+{
+    if (index < 0 || index >= Objects.Count())
+        return;
+    TQWGObject* o = Objects.GetItem(index);
+    if (!o->Selected || !LayerVisible(Layers, o->LayerId))
+        return;
+    Objects.Delete(index);
+    if (toFront)
+        Objects.Add(o);
+    else
+        Objects.Insert(0, o);
+}
+
+int TQWPage::SelectedIndex(int n) const
+{
+    if (n < 0 || n >= Selection.Count())
+        return -1;
+    TQWGObject* o = Selection.GetItem(n);
+    return LayerVisible(Layers, o->LayerId) ? Objects.IndexOf(o) : -1;
+}
+
+void TQWPage::UnselectLayer(int nodeIndex)
+{
+    if (nodeIndex < 0 || nodeIndex >= Layers.Count())
+        return;
+    const TLayerNode& node = Layers.Nodes[std::size_t(nodeIndex)];
+    if (node.Checked)
+        return;
+    for (int i = Selection.Count() - 1; i >= 0; --i) {
+        TQWGObject* o = Selection.GetItem(i);
+        if (o->LayerId == node.Id) {
+            o->Selected = false;
+            Selection.Delete(i);
+        }
+    }
+}
+
+void TQWPage::DeleteSelected()
+{
+    Selection.Clear();
+    for (int i = Objects.Count() - 1; i >= 0; --i) {
+        TQWGObject* o = Objects.GetItem(i);
+        if (o->Selected && LayerVisible(Layers, o->LayerId)) {
+            Objects.Delete(i);
+            delete o;
+        }
+    }
+    for (TQWGObject* o : Objects.Items())
+        o->Selected = false;
+}
+
+void TQWPage::Clear()
+{
+    Selection.UnselectAll();
+    Objects.FreeAll();
+    ClearLayers(Layers);
+}
+
+QByteArray TQWPage::DocumentBytes() const
+{
+    QByteArray out;
+    TQWWriter w(out);
+    w.WriteHeader();
+    w.WriteListBegin();
+    w.WriteString(QStringLiteral("PAGESIZE"));
+    const TPageSettings& p = DrawDefaults().Page;
+    w.WritePageSize(TPageSizeRecord{p.XDpi, p.YDpi, p.Width, p.Height, p.Left, p.Top});
+    WriteLayers(w, Layers);
+    Objects.WriteObjects(w);
+    w.WriteListEnd();
+    return out;
+}
+
+bool TQWPage::SaveToFile(const QString& fileName)
+{
+    m_lastError.clear();
+    if (HeaderIdentifier(Header) != QLatin1String(kCurrentIdentifier)) {
+        plat::Message m;
+        m.kind = plat::MessageKind::Warning;
+        m.caption = NotifierCaption(nkWarning);
+        m.text = QStringLiteral("This file is not in the current format.\r\nIf you save it the format will be changed and images may be lost.");
+        m.buttons = plat::ansOk | plat::ansCancel;
+        m.defaultAnswer = plat::ansOk;
+        if (plat::CurrentResponder().ask(m) != plat::ansOk) {
+            m_lastError = QStringLiteral("Not saved: \"%1\" keeps its older format.").arg(fileName);
+            return false;
+        }
+    }
+    QByteArray bytes;
+    try {
+        bytes = DocumentBytes();
+    } catch (const std::exception& e) {
+        m_lastError = QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(e.what()));
+        ShowError(m_lastError);
+        return false;
+    }
+    QString error;
+    if (!plat::WriteFileSafely(fileName, bytes, &error)) {
+        m_lastError = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error);
+        ShowError(m_lastError);
+        return false;
+    }
+    return true;
+}
+
+bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
+{
+    m_lastError.clear();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString());
+        ShowError(m_lastError);
+        return false;
+    }
+    if (f.size() > kMaxDocumentBytes) {
+        m_lastError = QStringLiteral("\"%1\" is too large for a page document (%2 bytes).").arg(fileName).arg(f.size());
+        ShowError(m_lastError);
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    f.close();
+
+    TQWReader r(data);
+    const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
+    if (data.size() < kHeaderSize) {
+        m_lastError = notValid + QStringLiteral(" (") + QString::fromLatin1(kStreamReadError) + QStringLiteral(" in the header)");
+        ShowError(m_lastError);
+        return false;
+    }
+    const QByteArray header = r.ReadHeader();
+    const QString id = HeaderIdentifier(header);
+    bool go = id == QLatin1String(kCurrentIdentifier);
+    if (!go && id == QLatin1String(kOlderIdentifier))
+        go = ShowNotifier(nkConfirmation, QStringLiteral("Pagenfold 2004 files (pfw) with pre-Terravex2006 graphics (gm6) will be incomplete.\r\n\r\nDo you want to continue?"));
+    if (!go) {
+        m_lastError = notValid;
+        ShowError(m_lastError);
+        return false;
+    }
+
+    TReadNotes notes;
+    QString where = QStringLiteral("the document");
+    bool pageSizeRead = false;
+    TPageSizeRecord pageSize;
+    bool ok = true;
+    try {
+        r.ReadListBegin();
+        while (!r.EndOfList()) {
+            where = QStringLiteral("the document");
+            const QString key = r.ReadString();
+            if (key == QLatin1String("LAYERS")) {
+                where = QStringLiteral("the layers");
+                ReadLayers(r, Layers);
+            } else if (key == QLatin1String("QWOBJECTS")) {
+                where.clear(); // the object list names the object itself
+                Objects.ReadObjects(r, &notes);
+            } else if (key == QLatin1String("PAGESIZE")) {
+                where = QStringLiteral("the page size");
+                pageSize = r.ReadPageSize();
+                if (!PlausiblePageSize(pageSize))
+                    Invalid();
+                pageSizeRead = true;
+            } else {
+                throw EFilerError(QStringLiteral("Invalid table or corrupted file."));
+            }
+        }
+    } catch (const EFilerError& e) {
+        ok = false;
+        m_lastError = QStringLiteral("Error reading \"%1\": %2").arg(fileName, e.message());
+        if (!where.isEmpty())
+            m_lastError += QStringLiteral(" in ") + where;
+        ShowError(m_lastError);
+    }
+    if (ok && pageSizeRead) {
+        TPageSettings& p = DrawDefaults().Page;
+        p = TPageSettings{pageSize.xDpi, pageSize.yDpi, pageSize.width, pageSize.height, pageSize.left, pageSize.top,
+                          pageSize.width - pageSize.left, pageSize.height - pageSize.top};
+        ApplyPageSize();
+        ApplyZoom();
+    }
+    if (!keepHeader)
+        Header = header;
+    if (!notes.Pending.isEmpty())
+        ShowWarning(QStringLiteral("\"%1\": %2. These kinds of objects are not available yet; they are kept and saved back unchanged.")
+                        .arg(fileName, notes.Pending.join(QStringLiteral("; "))));
+    if (!notes.Dropped.isEmpty())
+        ShowWarning(QStringLiteral("\"%1\": these objects could not be read and were left out: %2")
+                        .arg(fileName, notes.Dropped.join(QStringLiteral(", "))));
+    return ok;
+}
+
+} // namespace qw

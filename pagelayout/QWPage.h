@@ -1,0 +1,121 @@
+#pragma once
+// The open page: the object list (drawing order, owns the objects), the
+// selection, the layers, the sheet and printable area in pixels of the page
+// resolution, zoom and units; it draws the sheet and its objects through a
+// drawing context and reads and writes page documents.
+//
+// A page document is a 524-byte header ("QWR2006") followed by the filer
+// stream: a list of "PAGESIZE" and 24 raw bytes, "LAYERS" with one "LAYER"
+// list per layer ("NAME", "LAYERID", "LAYERACTIVe"), and "QWOBJECTS".
+
+#include "pagelayout/QWBase.h"
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWFiler.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace qw {
+
+// A layer: its name, id and visibility (the window shows them as the nodes
+// of a tree with check boxes).
+struct TLayerNode {
+    QString Text = QStringLiteral("Layer");
+    int Id = -1;
+    bool Checked = false;
+};
+
+class TLayerTree {
+public:
+    std::vector<TLayerNode> Nodes;
+    int Selected = -1; // index of the selected node, -1 for none
+
+    int Count() const { return int(Nodes.size()); }
+    // Appends a node, makes it the selected one and returns its index.
+    int Add(const QString& text, int id, bool checked);
+    // Id of the selected node, -1 without one.
+    int ActiveId() const;
+};
+
+// Check state of the first node with the id; false when none has it.
+bool LayerVisible(const TLayerTree& tree, int layerId);
+void ClearLayers(TLayerTree& tree);
+int LayerNodeId(const TLayerNode* node);
+void SetLayerNodeId(TLayerNode& node, int id);
+void WriteLayers(TQWWriter& w, const TLayerTree& tree);
+void ReadLayers(TQWReader& r, TLayerTree& tree);
+// A new layer id: the millisecond tick count.
+int NewLayerId();
+// Milliseconds since the system started, as a signed 32-bit value.
+int TickCount();
+
+// Documents are read whole; larger files are refused before reading.
+constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+
+class TQWPage {
+public:
+    TQWPage();
+    ~TQWPage();
+    TQWPage(const TQWPage&) = delete;
+    TQWPage& operator=(const TQWPage&) = delete;
+
+    std::uint8_t Units = 0; // 0 inches, 1 centimetres
+    QByteArray Header;      // 524 bytes
+    TRect Sheet;
+    TRect Printable;
+    int PageXResolution = 300;
+    int PageYResolution = 300;
+    int ScreenXResolution = 96;
+    int ScreenYResolution = 96;
+    int Zoom = 100;
+    // Size of the page view at the current zoom, in screen pixels.
+    int ViewWidth = 0;
+    int ViewHeight = 0;
+    TGObjectList Objects;
+    TGObjectList Selection;
+    TLayerTree Layers;
+
+    // Sheet, printable area and resolutions from the page settings.
+    void ApplyPageSize();
+    void PageToScreenRect(const TRect& pageRect, TRect& screenRect) const;
+    int ZoomActualSize();
+    // Zoom that fits the sheet into a view of the given size.
+    int ZoomToFit(int viewWidth, int viewHeight);
+    void ApplyZoom();
+    void SetUnits(std::uint8_t units) { Units = units; }
+    // Zoom to a device rectangle of the view; gives the scroll position that
+    // centres it.
+    void ZoomToRect(int l, int t, int r, int b, int viewWidth, int viewHeight, int& scrollX, int& scrollY);
+
+    void DrawBackground(TDraw& draw, bool showGrid) const;
+    void DrawGrid(TDraw& draw) const;
+    // Every object on a visible layer, in list order.
+    void DrawObjects(TDraw& draw) const;
+
+    void ChangeOrder(int index, bool toFront);
+    int SelectedIndex(int n) const;
+    void UnselectLayer(int nodeIndex);
+    // Empties the selection and frees the objects that were selected on
+    // visible layers.
+    void DeleteSelected();
+    // Empties the selection, frees every object and deletes every layer.
+    void Clear();
+
+    // Reads a document; layers and objects are added after the ones the page
+    // has. Refusals and errors are shown through the message routine, naming
+    // the file and the object; the page keeps what was read before an error.
+    bool LoadFromFile(const QString& fileName, bool keepHeader);
+    // Writes the document through a temporary file renamed over the old one.
+    bool SaveToFile(const QString& fileName);
+    // The document's bytes (header, page size, layers, objects).
+    QByteArray DocumentBytes() const;
+    // The last refusal or error text of LoadFromFile or SaveToFile.
+    const QString& LastError() const { return m_lastError; }
+
+private:
+    QString m_lastError;
+};
+
+} // namespace qw

@@ -1,0 +1,73 @@
+#include "pagelayout/QWTempFiles.h"
+
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace qw {
+
+namespace {
+QString& Folder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void InitTempFolder()
+{
+    const QString folder = plat::ProcessTempFolder() + QStringLiteral("/Pagenfold14");
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("The folder cannot be created - Unable to find or create a temp directory \"%1\"")
+                                     .arg(folder)
+                                     .toStdString());
+    Folder() = folder + QLatin1Char('/');
+}
+
+QString TempFolder()
+{
+    if (Folder().isEmpty() || !QFileInfo::exists(Folder()))
+        InitTempFolder();
+    return Folder();
+}
+
+void DeleteTempFiles()
+{
+    if (Folder().isEmpty())
+        return;
+    QDir dir(Folder());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+    Folder().clear();
+}
+
+QString UniqueTempName(const QString& prefix, const QString& extension)
+{
+    const QString folder = TempFolder();
+    QString name = folder + prefix + QStringLiteral("0000") + extension;
+    for (int n = 1; QFileInfo::exists(name); ++n) {
+        if (n > 0xFFFF)
+            throw std::runtime_error(QStringLiteral("No free temporary file name in \"%1\"").arg(folder).toStdString());
+        name = folder + prefix + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper() + extension;
+    }
+    return name;
+}
+
+QString CopyToTempFile(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    QFile::remove(name);
+    return QFile::copy(fileName, name) ? name : QString();
+}
+
+QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension)
+{
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
+    return plat::WriteFileSafely(name, bytes) ? name : QString();
+}
+
+} // namespace qw

@@ -1,0 +1,28 @@
+#pragma once
+// The program's temporary files: copies of embedded and linked files, in a
+// folder "Pagenfold14" inside the process's own temporary folder, which is
+// removed when the program ends normally.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qw {
+
+// Creates the folder; throws std::runtime_error with the failure followed by
+// " - Unable to find or create a temp directory "folder"" when it cannot.
+void InitTempFolder();
+// The folder, with a trailing '/' (created on first use).
+QString TempFolder();
+// Deletes every file of the folder (failures ignored).
+void DeleteTempFiles();
+// folder + prefix + "0000" + extension, or the first free name with the
+// counter 1, 2, ... as four upper-case hexadecimal digits. Throws when all
+// 65536 names are taken.
+QString UniqueTempName(const QString& prefix, const QString& extension);
+// Copies a file to a new "~QWK" temporary file with its extension; empty
+// when the copy fails.
+QString CopyToTempFile(const QString& fileName);
+// Saves bytes to a new "~QWK" temporary file; empty when writing fails.
+QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension);
+
+} // namespace qw

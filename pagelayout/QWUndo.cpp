@@ -1,0 +1,73 @@
+#include "pagelayout/QWUndo.h"
+
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWTempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qw {
+
+TUndo::TUndo()
+{
+    ResetLevels();
+    Folder = TempFolder() + QStringLiteral("Undo/");
+    QDir().mkpath(Folder);
+}
+
+TUndo::~TUndo() { Clear(); }
+
+void TUndo::ResetLevels()
+{
+    const TDrawDefaults& d = DrawDefaults();
+    Levels = d.UndoEnabled ? std::max(0, d.UndoLevels) : 0;
+    while (Count() > Levels)
+        Delete(Levels);
+}
+
+QString TUndo::SnapshotName(int tick) { return QStringLiteral("%1.gm6").arg(tick, 8); }
+
+bool TUndo::Save(TQWPage& page)
+{
+    if (!QFileInfo::exists(Folder))
+        QDir().mkpath(Folder);
+    // Two snapshots in the same millisecond take the next free number.
+    int tick = TickCount();
+    QString name = SnapshotName(tick);
+    while (Names.contains(name) || QFileInfo::exists(Folder + name))
+        name = SnapshotName(++tick);
+    if (!page.SaveToFile(Folder + name))
+        return false;
+    Names.insert(0, name);
+    while (Count() > Levels)
+        Delete(Levels);
+    return true;
+}
+
+bool TUndo::Restore(TQWPage& page)
+{
+    if (Names.isEmpty())
+        return false;
+    page.Clear();
+    const bool ok = page.LoadFromFile(Folder + Names.front(), false);
+    Delete(0);
+    return ok;
+}
+
+void TUndo::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    QFile::remove(Folder + Names.at(index));
+    Names.removeAt(index);
+}
+
+void TUndo::Clear()
+{
+    while (!Names.isEmpty())
+        Delete(0);
+}
+
+} // namespace qw

@@ -1,0 +1,41 @@
+#pragma once
+// Undo snapshots: every change of the page first saves the whole page as a
+// document "%8d.gm6" (the tick count) in the undo folder; the newest is
+// first, and no more than Levels are kept (older ones are deleted with their
+// files). The folder lies in the process's temporary folder, so snapshots
+// never outlive the program.
+
+#include <QString>
+#include <QStringList>
+
+namespace qw {
+
+class TQWPage;
+
+class TUndo {
+public:
+    TUndo();
+    ~TUndo();
+    TUndo(const TUndo&) = delete;
+    TUndo& operator=(const TUndo&) = delete;
+
+    QStringList Names; // snapshot file names, newest first
+    QString Folder;    // with a trailing '/'
+    int Levels = 10;
+
+    // Levels from the defaults ("Undo" "Enabled" and "Levels").
+    void ResetLevels();
+    // Saves a snapshot of the page; false when it could not be written.
+    bool Save(TQWPage& page);
+    // Clears the page and reads the newest snapshot back; false when there is
+    // none or it cannot be read.
+    bool Restore(TQWPage& page);
+    void Delete(int index);
+    void Clear();
+    int Count() const { return Names.size(); }
+
+    // "%8d.gm6": the tick count right-aligned in eight characters.
+    static QString SnapshotName(int tick);
+};
+
+} // namespace qw

@@ -1,0 +1,70 @@
+#include "shell/HelpPages.h"
+
+#include "foundation/ProgramFolders.h"
+#include "platform/Folders.h"
+#include "platform/Responder.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+std::function<bool(const QUrl&)>& Opener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+QString PageOfContext(int context, const QString& folder)
+{
+    QFile f(folder + QStringLiteral("Contexts.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        if (line.left(eq).trimmed().toInt(&ok) == context && ok)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QUrl HelpPageUrl(int context, const QString& helpFolder)
+{
+    const QString folder = plat::WithSlash(helpFolder);
+    QString page = PageOfContext(context, folder);
+    // A page name never leaves the help folder.
+    if (page.contains(QLatin1Char('/')) || page.contains(QLatin1Char('\\')) || page.startsWith(QLatin1Char('.')) ||
+        !QFileInfo(folder + page).isFile())
+        page = QStringLiteral("index.html");
+    return QUrl::fromLocalFile(QFileInfo(folder + page).absoluteFilePath());
+}
+
+bool ShowHelpContext(int context)
+{
+    const QUrl url = HelpPageUrl(context, gHelpFolder);
+    if (Opener())
+        return Opener()(url);
+    if (plat::RunningUnattended()) {
+        const QString line = QStringLiteral("Help page: ") + url.toString();
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+        try {
+            LogLine(line);
+        } catch (...) {
+        }
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void SetHelpOpener(std::function<bool(const QUrl&)> opener)
+{
+    Opener() = std::move(opener);
+}

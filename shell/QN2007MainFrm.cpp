@@ -1,0 +1,1265 @@
+#include "shell/QN2007MainFrm.h"
+
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/HistoryList.h"
+#include "foundation/ui/TabForm.h"
+#include "foundation/ui/WindowUtils.h"
+#include "platform/Folders.h"
+#include "platform/Responder.h"
+#include "platform/Screen.h"
+#include "shell/CompileErrorsFrm.h"
+#include "shell/FileList.h"
+#include "shell/HelpPages.h"
+#include "shell/LDFPreviewFrm.h"
+#include "shell/ProgInfoFrm.h"
+#include "shell/Startup.h"
+#include "shell/TreeCompile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TQN2007MainFrm* gMainForm = nullptr;
+
+QChar YesNoChar(bool flag)
+{
+    return flag ? QLatin1Char('Y') : QLatin1Char('N');
+}
+
+namespace {
+
+constexpr int kCategoryRole = Qt::UserRole;     // category code of a category node
+constexpr int kDataRole = Qt::UserRole + 1;     // -1 or the borehole id
+constexpr int kDetailsRole = Qt::UserRole + 2;  // the file's details text
+
+const QString kLongFilter = QStringLiteral(
+    "Log Design (*.ldfx);;Old Log Design (*.ldf);;Data Files (*.dat);;Space Delimited Data (*.dat);;Corvane Logs (*.qnt)");
+const QString kShortFilter =
+    QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;Corvane Logs (*.qnt)");
+
+// Group indices of the main menu.
+constexpr int kFileGroup = 0;
+constexpr int kToolsGroup = 4;
+constexpr int kOptionsGroup = 5;
+constexpr int kWindowGroup = 6;
+constexpr int kHelpGroup = 7;
+
+bool HasExtension(const QString& file, std::initializer_list<const char*> exts)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    for (const char* e : exts)
+        if (suffix.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The minimal compile settings dialog until the options dialog exists: the
+// depth interval, the sign of depths and the scale.
+bool DefaultCompileOptions(QWidget* parent, int helpContext)
+{
+    if (!plat::CurrentResponder().interactive())
+        return true; // unattended: the current settings
+    QDialog dlg(parent);
+    dlg.setWindowTitle(QStringLiteral("Compile All Open Logs"));
+    dlg.setMinimumWidth(380);
+    auto* form = new QFormLayout(&dlg);
+    TLogEdRecord& s = gLogSettings;
+    const double sign = s.CompilePositiveDepth ? -1.0 : 1.0;
+    auto spin = [&dlg](double v, double lo) {
+        auto* e = new QDoubleSpinBox(&dlg);
+        e->setDecimals(2);
+        e->setRange(lo, 1e7);
+        e->setValue(v);
+        return e;
+    };
+    QDoubleSpinBox* top = spin(s.CompileTopDepth * sign, -1e7);
+    QDoubleSpinBox* bottom = spin(s.CompileBottomDepth * sign, -1e7);
+    QDoubleSpinBox* scale = spin(s.CompileScale, 0.01);
+    auto* positive = new QCheckBox(QStringLiteral("Positive Depth"), &dlg);
+    positive->setChecked(s.CompilePositiveDepth);
+    form->addRow(QStringLiteral("Top Depth"), top);
+    form->addRow(QStringLiteral("Bottom Depth"), bottom);
+    form->addRow(QStringLiteral("Scale (depth units per inch)"), scale);
+    form->addRow(positive);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [helpContext] { ShowHelpContext(helpContext); });
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    s.CompilePositiveDepth = positive->isChecked();
+    const double newSign = s.CompilePositiveDepth ? -1.0 : 1.0;
+    s.CompileTopDepth = top->value() * newSign;
+    s.CompileBottomDepth = bottom->value() * newSign;
+    s.CompileScale = scale->value();
+    return true;
+}
+
+// While previews are enabled, the preview window follows the design chosen
+// in the dialog (for the first `designEntries` filter entries).
+class TDialogPreview {
+public:
+    TDialogPreview(QFileDialog& dlg, const QStringList& filters, int designEntries, QWidget* owner)
+    {
+        if (!gLogSettings.CordraftPreviewEnabled)
+            return;
+        m_preview = std::make_unique<TLDFPreviewFrm>(owner);
+        QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this, &dlg, filters, designEntries](const QString& file) {
+            const int k = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+            if (k <= designEntries && HasExtension(file, {"ldfx", "ldf"})) {
+                m_preview->show();
+                m_preview->ShowPreview(TLDFPreviewFrm::PreviewFileOf(file));
+            }
+        });
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [this, filters](const QString& f) {
+            if (filters.indexOf(f) != 0)
+                m_preview->hide();
+        });
+    }
+
+private:
+    std::unique_ptr<TLDFPreviewFrm> m_preview;
+};
+
+bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry)
+{
+    if (!plat::CurrentResponder().interactive())
+        return false;
+    QFileDialog dlg(parent, QStringLiteral("Open"), gLogSettings.FilesLastFolder);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(designerOpen ? filters[2] : filters[0]);
+    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    files = dlg.selectedFiles();
+    entry = int(filters.indexOf(dlg.selectedNameFilter())) + 1 + (designerOpen ? 0 : 2);
+    if (entry <= 2 && files.size() > 1) {
+        const QString text = QStringLiteral("Multi-Select is not allowed for Cordrafts.\r\nOnly the last Cordraft selected [") +
+                             files.front() + QStringLiteral("] can be opened.") + QStringLiteral("\r\n\r\n") +
+                             QStringLiteral("Do you want to continue?");
+        if (!ShowNotifier(nkConfirmation, text))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool OpenDesignDialog(QString& fileName, int helpContext)
+{
+    if (!plat::CurrentResponder().interactive())
+        return false;
+    QFileDialog dlg(gMainForm, QStringLiteral("Open"),
+                    fileName.isEmpty() ? gLogSettings.FilesLastFolder : QFileInfo(fileName).absolutePath());
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList filters = QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)").split(QStringLiteral(";;"));
+    dlg.setNameFilters(filters);
+    if (!fileName.isEmpty())
+        dlg.selectFile(fileName);
+    TDialogPreview preview(dlg, filters, 2, nullptr);
+    auto* help = new QShortcut(QKeySequence::HelpContents, &dlg);
+    QObject::connect(help, &QShortcut::activated, &dlg, [helpContext] { ShowHelpContext(helpContext); });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    fileName = dlg.selectedFiles().front();
+    return true;
+}
+
+// ---- creation ---------------------------------------------------------------------------
+
+TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
+{
+    gMainForm = this;
+    setObjectName(QStringLiteral("QN2007MainFrm"));
+    m_dialogs.compileOptions = DefaultCompileOptions;
+    m_dialogs.openFiles = DefaultOpenFiles;
+    m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
+    resize(703, 568);
+    move(220, 142);
+    buildWindow();
+    buildMenus();
+    buildFilePopup();
+
+    // The reopen history: the oldest first, so entry 1 ends on top.
+    m_reopenMenu = new QMenu(QStringLiteral("&Reopen"), this);
+    m_history = std::make_unique<THistoryList>(m_reopenMenu, [this](int i) { ReopenClick(i); }, 10);
+    for (int i = 9; i >= 0; --i) {
+        const QString file = gLogSettings.LogEditHistory[size_t(i)];
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            m_history->AddFile(file);
+    }
+
+    classifyArguments();
+    m_leftPnl->setVisible(gLogSettings.ProgramFileTree);
+
+    const TFileVersion v = GetFileVersionText(QCoreApplication::applicationFilePath(), true);
+    setWindowTitle(v.text.isEmpty() ? QStringLiteral("Corvane 7") : QStringLiteral("Corvane ") + v.text);
+    UpdateStatusBar();
+}
+
+TQN2007MainFrm::~TQN2007MainFrm()
+{
+    for (TCorscopeFrm* v : Viewers())
+        delete v;
+    if (&MainWindowServices() == this)
+        SetMainWindowServices(nullptr);
+    if (gMainForm == this)
+        gMainForm = nullptr;
+}
+
+void TQN2007MainFrm::buildWindow()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setHandleWidth(6);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setOpaqueResize(true);
+
+    m_leftPnl = new QWidget(m_splitter);
+    m_leftPnl->setObjectName(QStringLiteral("LeftPnl"));
+    auto* left = new QVBoxLayout(m_leftPnl);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(2);
+    auto* folderRow = new QHBoxLayout;
+    m_folderEd = new QLineEdit(m_leftPnl);
+    m_folderEd->setObjectName(QStringLiteral("FolderEd"));
+    m_folderEd->setReadOnly(true);
+    m_folderBtn = new QToolButton(m_leftPnl);
+    m_folderBtn->setText(QStringLiteral("..."));
+    m_folderBtn->setToolTip(QStringLiteral("Choose a folder"));
+    folderRow->addWidget(m_folderEd, 1);
+    folderRow->addWidget(m_folderBtn);
+    left->addLayout(folderRow);
+    connect(m_folderBtn, &QToolButton::clicked, this, [this] {
+        if (!plat::CurrentResponder().interactive())
+            return;
+        const QString f = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder"), folderPath());
+        if (!f.isEmpty()) {
+            m_folderEd->setText(plat::WithSlash(f));
+            FolderEdChanged(true);
+        }
+    });
+
+    m_fileTv = new QTreeWidget(m_leftPnl);
+    m_fileTv->setObjectName(QStringLiteral("FileTv"));
+    m_fileTv->setHeaderHidden(true);
+    m_fileTv->setRootIsDecorated(true);
+    m_fileTv->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_fileTv->setExpandsOnDoubleClick(true);
+    left->addWidget(m_fileTv, 1);
+    auto* root = new QTreeWidgetItem(m_fileTv, {QStringLiteral("..\\")});
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    root->setFlags(root->flags() & ~Qt::ItemIsUserCheckable);
+    for (TFileCategory c : {TFileCategory::Data, TFileCategory::Database, TFileCategory::Design, TFileCategory::Logs}) {
+        auto* node = new QTreeWidgetItem(root, {FileCategoryCaption(c)});
+        node->setData(0, kCategoryRole, QString::number(int(c)));
+        node->setFlags(node->flags() & ~Qt::ItemIsUserCheckable);
+        node->setIcon(0, style()->standardIcon(c == TFileCategory::Database ? QStyle::SP_DriveHDIcon
+                                                                                : QStyle::SP_DirClosedIcon));
+    }
+    m_fileTv->expandAll();
+    connect(m_fileTv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { fileTvDblClick(item); });
+    connect(m_fileTv, &QTreeWidget::customContextMenuRequested, this, &TQN2007MainFrm::fileTvContextMenu);
+    m_fileTv->viewport()->installEventFilter(this);
+
+    m_pageCtrl = new QTabWidget(m_splitter);
+    m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
+    m_pageCtrl->setDocumentMode(false);
+    connect(m_pageCtrl, &QTabWidget::currentChanged, this, &TQN2007MainFrm::pageCtrlChange);
+    m_pageCtrl->tabBar()->setMovable(true);
+    connect(m_pageCtrl->tabBar(), &QTabBar::tabMoved, this, [this](int, int) { keepDesignerFirst(); });
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    setCentralWidget(m_splitter);
+
+    // The status bar: scale, output mode, page size, design.
+    for (const char* text : {"Scale", "HdrFtr", "PageSize", "Format"}) {
+        auto* panel = new QLabel(QString::fromLatin1(text), this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setMinimumWidth(50);
+        m_statusPanels << panel;
+        statusBar()->addWidget(panel, m_statusPanels.size() == 4 ? 1 : 0);
+    }
+}
+
+void TQN2007MainFrm::buildMenus()
+{
+    auto act = [this](const QString& caption, const char* name, const QString& hint, auto slot) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setStatusTip(hint);
+        a->setToolTip(hint.isEmpty() ? caption : hint);
+        connect(a, &QAction::triggered, this, slot);
+        m_actions << a;
+        return a;
+    };
+
+    // File (group 0).
+    m_fileMenu = new QMenu(QStringLiteral("&File"), this);
+    m_fileMenu->setObjectName(QStringLiteral("File1"));
+    QMenu* newMenu = m_fileMenu->addMenu(QStringLiteral("&New..."));
+    newMenu->addAction(act(QStringLiteral("Data Editor..."), "NewDataEditorA", QStringLiteral("Create a new data file"),
+                           [this] { newDataEditorClick(); }));
+    newMenu->addAction(act(QStringLiteral("Corscope..."), "NewCorscopeA", QStringLiteral("Open an empty Corscope window."),
+                           [this] { NewCorscope(true); }));
+    QAction* open = act(QStringLiteral("&Open..."), "Open1", QString(), [this] { OpenFiles(); });
+    open->setShortcut(QKeySequence::Open);
+    m_fileMenu->addAction(open);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
+                              [this] {
+                                  TPageSizeEdit v;
+                                  v.pageHeight = gLogSettings.PageHeight;
+                                  v.pageWidth = gLogSettings.PageWidth;
+                                  v.orientation = gLogSettings.PageOrientation;
+                                  if (!EditPageSize(v))
+                                      return;
+                                  gLogSettings.PageHeight = v.pageHeight;
+                                  gLogSettings.PageWidth = v.pageWidth;
+                                  gLogSettings.PageOrientation = v.orientation;
+                                  UpdateStatusBar();
+                              }));
+    m_fileMenu->addSeparator();
+    QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });
+    m_fileMenu->addAction(exit);
+
+    // Tools (group 4).
+    m_toolsMenu = new QMenu(QStringLiteral("&Tools"), this);
+    m_toolsMenu->setObjectName(QStringLiteral("Tools1"));
+    m_toolsMenu->addAction(act(QStringLiteral("Keyword Editor..."), "KeywordEditorA", QStringLiteral("Edit the keyword file"),
+                               [this] { notAvailable(QStringLiteral("The keyword editor")); }));
+    m_toolsMenu->addAction(act(QStringLiteral("Pattern Editor..."), "PatternEditorA", QString(),
+                               [this] { notAvailable(QStringLiteral("The pattern editor")); }));
+    m_toolsMenu->addAction(act(QStringLiteral("SymbolEditor..."), "SymbolEditorA", QString(),
+                               [this] { notAvailable(QStringLiteral("The symbol editor")); }));
+
+    // Options (group 5).
+    m_optionsMenu = new QMenu(QStringLiteral("&Options"), this);
+    m_optionsMenu->setObjectName(QStringLiteral("Options1"));
+    m_optionsMenu->addAction(act(QStringLiteral("Log Settings..."), "LogSettingsA", QStringLiteral("Set Corvane options"),
+                                 [this] { optionsClick(); }));
+    m_optionsMenu->addAction(act(QStringLiteral("System Settings..."), "SystemSettingsA", QString(),
+                                 [this] { notAvailable(QStringLiteral("The system settings")); }));
+    m_optionsMenu->addAction(act(QStringLiteral("Program Files..."), "ProgramFilesA", QString(),
+                                 [this] { notAvailable(QStringLiteral("The program files settings")); }));
+    m_optionsMenu->addSeparator();
+    m_optionsMenu->addAction(act(QStringLiteral("Restore Default Settings..."), "RestoreA", QString(),
+                                 [this] { restoreClick(); }));
+
+    // Window (group 6).
+    m_windowMenu = new QMenu(QStringLiteral("&Window"), this);
+    m_windowMenu->setObjectName(QStringLiteral("Window1"));
+    m_windowMenu->addAction(act(QStringLiteral("&Cascade"), "Cascade1", QString(), [this] { Cascade1Click(); }));
+    m_windowMenu->addAction(act(QStringLiteral("&Display Logs"), "DisplayLogs1", QString(), [this] { DisplayLogs1Click(); }));
+    m_windowMenu->addSeparator();
+    m_showFileManager = act(QStringLiteral("&Show File Manager"), "FileTree1", QString(), [this] { FileTree1Click(); });
+    m_showFileManager->setCheckable(true);
+    m_showFileManager->setChecked(true);
+    m_windowMenu->addAction(m_showFileManager);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TQN2007MainFrm::Window1Click);
+
+    // Help (group 7).
+    m_helpMenu = new QMenu(QStringLiteral("&Help"), this);
+    m_helpMenu->setObjectName(QStringLiteral("Help1"));
+    QAction* contents = act(QStringLiteral("Contents"), "HelpContents1", QStringLiteral("Help Contents"),
+                            [] { ShowHelpContext(0); });
+    m_helpMenu->addAction(contents);
+    m_helpMenu->addAction(act(QStringLiteral("&Search"), "HelpTopicSearch1", QStringLiteral("Topic Search"),
+                              [this] { HelpTopicSearch(hcMainWindow); }));
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(act(QStringLiteral("&Check for Updates..."), "CheckforUpdates1", QString(),
+                              [this] { notAvailable(QStringLiteral("The update check")); }));
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(act(QStringLiteral("Tutorial"), "Tutorial1", QString(), [] { ShowHelpContext(hcTutorial); }));
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(act(QStringLiteral("About Corvane..."), "AboutA", QString(), [this] { aboutClick(); }));
+
+    // Compile All: the data editors' compile, by its shortcut.
+    m_compileAll = act(QStringLiteral("Compile All..."), "ACompileAll",
+                       QStringLiteral("Compiles All Open Logs withe same settings."), [this] { compileAllClick(); });
+    m_compileAll->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    m_compileAll->setEnabled(false);
+    addAction(m_compileAll);
+
+    // F1: the help page of the active window part.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, [] { ShowHelpContext(hcMainWindow); });
+
+    MergeTabMenu();
+}
+
+void TQN2007MainFrm::buildFilePopup()
+{
+    m_filePopup = new QMenu(this);
+    m_filePopup->setObjectName(QStringLiteral("FilePopup"));
+    m_previewItem = m_filePopup->addAction(QStringLiteral("&Preview"), this, [this] { preview1Click(); });
+    m_previewSep = m_filePopup->addSeparator();
+    m_filePopup->addAction(QStringLiteral("Select All"), this, [this] { SelectAllClick(true); });
+    m_filePopup->addAction(QStringLiteral("Unselect All"), this, [this] { SelectAllClick(false); });
+    m_filePopup->addSeparator();
+    m_filePopup->addAction(QStringLiteral("&Open Selected Files"), this, [this] { OpenSelectedFiles(); });
+    m_filePopup->addAction(QStringLiteral("&Compile Selected Files"), this, [this] { CompileSelectedFiles1Click(); });
+    m_filePopup->addSeparator();
+    m_filePopup->addAction(QStringLiteral("Refresh Files"), this, [this] { FolderEdChanged(true); });
+    m_filePopup->addAction(QStringLiteral("Hide"), this, [this] { FileTree1Click(); });
+}
+
+void TQN2007MainFrm::classifyArguments()
+{
+    StartMode = smNormal;
+    if (!gHasParameters || gProgramArguments.isEmpty())
+        return;
+    const QString first = gProgramArguments.front();
+    if (first.startsWith(QLatin1String("BATCH="), Qt::CaseInsensitive)) {
+        StartMode = smBatch;
+        return;
+    }
+    if (QFileInfo(first).isFile()) {
+        StartMode = smOpenFile;
+        StartFile = QFileInfo(first).absoluteFilePath();
+        return;
+    }
+    ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+}
+
+// ---- showing and closing ----------------------------------------------------------------
+
+void TQN2007MainFrm::Start()
+{
+    const TLogEdRecord& s = gLogSettings;
+    if (s.ProgramWidth > 0 && s.ProgramHeight > 0)
+        resize(s.ProgramWidth, s.ProgramHeight);
+    // Stored positions count from the primary monitor's top-left corner.
+    const plat::Rect primary = plat::Screen::primaryRect();
+    move(primary.left + s.ProgramLeft, primary.top + s.ProgramTop);
+    if (s.ProgramFileTreeWidth > 0)
+        m_splitter->setSizes({s.ProgramFileTreeWidth, std::max(100, width() - s.ProgramFileTreeWidth)});
+    m_showFileManager->setChecked(s.ProgramFileTree);
+    m_leftPnl->setVisible(s.ProgramFileTree);
+
+    SetFolder(s.FilesLastFolder.isEmpty() ? gSamplesFolder : s.FilesLastFolder);
+
+    if (gDesignerVisible)
+        CreateTab(TTabKind::Designer);
+    TTabForm* editor = CreateTab(TTabKind::DataEditor);
+
+    if (StartMode == smBatch) {
+        LogLine(QStringLiteral("Batch runs are not available yet: ") + gProgramArguments.value(0));
+    } else if (StartMode == smOpenFile) {
+        const QString name = StartFile;
+        if (HasExtension(name, {"dat"})) {
+            if (editor && editor->OpenFile(name, false))
+                AddToHistory(name);
+            else if (!editor)
+                notAvailable(QStringLiteral("The data editor"));
+        } else if (HasExtension(name, {"qnt"})) {
+            OpenLogFiles({name});
+        } else if (HasExtension(name, {"ldfx"})) {
+            TTabForm* designer = designerForm();
+            if (!(designer && designer->OpenFile(name, false))) {
+                gLogSettings.FilesFormat = name;
+                UpdateStatusBar();
+            }
+        }
+    }
+    if (gLogSettings.ProgramShowTutorial && StartMode != smBatch)
+        ShowHelpContext(hcTutorial);
+
+    if (s.ProgramMaximized)
+        showMaximized();
+    else
+        show();
+    m_shown = true;
+}
+
+bool TQN2007MainFrm::closeQuery()
+{
+    for (int i = m_pageCtrl->count() - 1; i >= 0; --i) {
+        m_pageCtrl->setCurrentIndex(i);
+        if (!CloseTab(i))
+            return false;
+    }
+    return m_pageCtrl->count() == 0;
+}
+
+void TQN2007MainFrm::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!closeQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    storeSettingsOnClose();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TQN2007MainFrm::storeSettingsOnClose()
+{
+    StatusMessage(QStringLiteral("Closing Corvane..."));
+    StatusMessage(QStringLiteral("  saving position and size"));
+    // The viewers go first: each stores its own place.
+    for (TCorscopeFrm* v : Viewers())
+        delete v;
+    TLogEdRecord& s = gLogSettings;
+    s.ProgramMaximized = isMaximized();
+    if (!isMaximized()) {
+        const plat::Rect primary = plat::Screen::primaryRect();
+        s.ProgramLeft = x() - primary.left;
+        s.ProgramTop = y() - primary.top;
+        s.ProgramWidth = width();
+        s.ProgramHeight = height();
+    }
+    s.ProgramFileTree = m_showFileManager->isChecked();
+    if (m_leftPnl->isVisible())
+        s.ProgramFileTreeWidth = m_leftPnl->width();
+    FreeProgramRasterSymbols();
+    StatusMessage(QStringLiteral("  saving default data"));
+    for (int i = 0; i < 10; ++i)
+        s.LogEditHistory[size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
+    if (gIniFile)
+        SaveSettings();
+    HideStatus();
+    CloseSettingsFile();
+}
+
+bool TQN2007MainFrm::event(QEvent* e)
+{
+    const bool r = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        MergeTabMenu();
+    return r;
+}
+
+// ---- tabs -------------------------------------------------------------------------------
+
+TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
+{
+    const TTabFormFactory factory = TabFormFactory(kind);
+    TTabForm* form = factory ? factory(m_pageCtrl) : nullptr;
+    QWidget* page = form ? form->TabWidget() : new QWidget(m_pageCtrl);
+    const QString caption = form ? form->TabCaption()
+                                 : (kind == TTabKind::Designer ? QStringLiteral("Cordraft") : QStringLiteral("Data Editor"));
+    m_tabForms << TabEntry{page, form, kind};
+    // The designer's tab is the first one.
+    const int index = kind == TTabKind::Designer ? m_pageCtrl->insertTab(0, page, caption) : m_pageCtrl->addTab(page, caption);
+    m_pageCtrl->setTabToolTip(index, caption);
+    m_pageCtrl->setCurrentIndex(index);
+    MergeTabMenu();
+    m_compileAll->setEnabled(CompileAllEnabled());
+    return form;
+}
+
+bool TQN2007MainFrm::CloseTab(int index)
+{
+    QWidget* page = m_pageCtrl->widget(index);
+    if (!page)
+        return true;
+    TTabForm* form = nullptr;
+    for (const TabEntry& t : std::as_const(m_tabForms))
+        if (t.page == page)
+            form = t.form;
+    if (form && !form->CanCloseTab())
+        return false;
+    m_pageCtrl->removeTab(index);
+    for (int i = 0; i < m_tabForms.size(); ++i)
+        if (m_tabForms[i].page == page)
+            m_tabForms.removeAt(i--);
+    delete page;
+    MergeTabMenu();
+    m_compileAll->setEnabled(CompileAllEnabled());
+    return true;
+}
+
+bool TQN2007MainFrm::CompileAllEnabled() const
+{
+    int editors = 0;
+    for (const TabEntry& t : m_tabForms)
+        editors += t.kind == TTabKind::DataEditor ? 1 : 0;
+    return editors >= 2;
+}
+
+TTabForm* TQN2007MainFrm::designerForm() const
+{
+    for (const TabEntry& t : m_tabForms)
+        if (t.kind == TTabKind::Designer)
+            return t.form;
+    return nullptr;
+}
+
+void TQN2007MainFrm::keepDesignerFirst()
+{
+    // Tabs move freely, but the first place is the designer's while it is
+    // open.
+    for (const TabEntry& t : std::as_const(m_tabForms)) {
+        if (t.kind != TTabKind::Designer)
+            continue;
+        const int at = m_pageCtrl->indexOf(t.page);
+        if (at > 0)
+            m_pageCtrl->tabBar()->moveTab(at, 0);
+    }
+}
+
+TTabForm* TQN2007MainFrm::activeTabForm() const
+{
+    QWidget* page = m_pageCtrl ? m_pageCtrl->currentWidget() : nullptr;
+    for (const TabEntry& t : m_tabForms)
+        if (t.page == page)
+            return t.form;
+    return nullptr;
+}
+
+void TQN2007MainFrm::pageCtrlChange(int)
+{
+    for (const TabEntry& t : std::as_const(m_tabForms))
+        if (t.form)
+            t.form->TabActivated(t.page == m_pageCtrl->currentWidget());
+    MergeTabMenu();
+}
+
+void TQN2007MainFrm::MergeTabMenu()
+{
+    QMap<int, QMenu*> groups{{kFileGroup, m_fileMenu},
+                             {kToolsGroup, m_toolsMenu},
+                             {kOptionsGroup, m_optionsMenu},
+                             {kWindowGroup, m_windowMenu},
+                             {kHelpGroup, m_helpMenu}};
+    if (TTabForm* form = activeTabForm())
+        for (const TTabForm::MenuGroup& g : form->TabMenus())
+            if (g.menu)
+                groups[g.groupIndex] = g.menu;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        if (it.value())
+            bar->addMenu(it.value());
+}
+
+QList<QMenu*> TQN2007MainFrm::MenuBarMenus() const
+{
+    QList<QMenu*> out;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu())
+            out << a->menu();
+    return out;
+}
+
+QAction* TQN2007MainFrm::ActionByName(const QString& objectName) const
+{
+    for (QAction* a : m_actions)
+        if (a->objectName() == objectName)
+            return a;
+    return nullptr;
+}
+
+// ---- status bar -------------------------------------------------------------------------
+
+void TQN2007MainFrm::UpdateStatusBar()
+{
+    const QStringList texts = StatusBarTexts(gLogSettings);
+    for (int i = 0; i < 4 && i < m_statusPanels.size(); ++i) {
+        QLabel* panel = m_statusPanels[i];
+        panel->setText(texts[i]);
+        if (i < 3) {
+            const int w = std::max(24, int(std::lround(panel->fontMetrics().horizontalAdvance(texts[i]) * 1.2)));
+            panel->setFixedWidth(w + 2 * panel->frameWidth());
+        }
+    }
+}
+
+QStringList TQN2007MainFrm::StatusTexts() const
+{
+    QStringList out;
+    for (QLabel* l : m_statusPanels)
+        out << l->text();
+    return out;
+}
+
+// ---- file tree --------------------------------------------------------------------------
+
+QString TQN2007MainFrm::folderPath() const
+{
+    return m_folderEd->text();
+}
+
+void TQN2007MainFrm::SetFolder(const QString& folder)
+{
+    m_folderEd->setText(folder.isEmpty() ? QString() : plat::WithSlash(folder));
+    FolderEdChanged(false);
+}
+
+void TQN2007MainFrm::FolderEdChanged(bool expand)
+{
+    m_fileTv->setUpdatesEnabled(false);
+    fillTree(folderPath());
+    m_fileTv->setUpdatesEnabled(true);
+    gLogSettings.FilesLastFolder = folderPath();
+    m_folderEd->setToolTip(folderPath());
+    (void)expand;
+    // Every category shows its files.
+    m_fileTv->expandAll();
+    m_fileTv->scrollToTop();
+}
+
+void TQN2007MainFrm::fillTree(const QString& folder)
+{
+    QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
+    root->setText(0, QStringLiteral("..\\") + FolderLastComponent(folder));
+    for (int c = 0; c < root->childCount(); ++c) {
+        QTreeWidgetItem* category = root->child(c);
+        qDeleteAll(category->takeChildren());
+        const int code = category->data(0, kCategoryRole).toString().toInt();
+        QList<TFileEntry> entries;
+        switch (TFileCategory(code)) {
+        case TFileCategory::Data: entries = ListFolderFiles(folder, QStringLiteral("*.dat"), true); break;
+        case TFileCategory::Database: {
+            QString error;
+            entries = ListDatabaseBoreholes(folder, &error);
+            if (!error.isEmpty())
+                LogLine(QStringLiteral("Project database not read: ") + error);
+            break;
+        }
+        case TFileCategory::Design:
+            entries = ListFolderFiles(folder, QStringLiteral("*.ldfx"), false) +
+                      ListFolderFiles(folder, QStringLiteral("*.ldf"), false);
+            break;
+        case TFileCategory::Logs: entries = ListFolderFiles(folder, QStringLiteral("*.qnt"), true); break;
+        }
+        for (const TFileEntry& e : std::as_const(entries)) {
+            auto* node = new QTreeWidgetItem(category, {e.text});
+            node->setData(0, kDataRole, e.data);
+            node->setData(0, kDetailsRole, e.details);
+            if (e.checkable) {
+                node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+                node->setCheckState(0, Qt::Unchecked);
+            } else {
+                node->setFlags(node->flags() & ~Qt::ItemIsUserCheckable);
+            }
+            QString hint = TFileCategory(code) == TFileCategory::Database
+                               ? gProjectDatabase + QStringLiteral("::") + e.text
+                               : plat::WithSlash(folder) + e.text;
+            if (!e.details.isEmpty())
+                hint += QStringLiteral("\r\n") + QStringLiteral("----------------------------------------------") +
+                        QStringLiteral("\r\n") + e.details;
+            node->setToolTip(0, hint);
+        }
+    }
+}
+
+QList<QTreeWidgetItem*> TQN2007MainFrm::fileNodes(int category) const
+{
+    QList<QTreeWidgetItem*> out;
+    QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
+    for (int c = 0; c < root->childCount(); ++c) {
+        QTreeWidgetItem* cat = root->child(c);
+        if (cat->data(0, kCategoryRole).toString().toInt() == category)
+            for (int i = 0; i < cat->childCount(); ++i)
+                out << cat->child(i);
+    }
+    return out;
+}
+
+QTreeWidgetItem* TQN2007MainFrm::FileNode(int category, const QString& text) const
+{
+    for (QTreeWidgetItem* node : fileNodes(category))
+        if (node->text(0) == text)
+            return node;
+    return nullptr;
+}
+
+QStringList TQN2007MainFrm::CheckedFiles(int category) const
+{
+    QStringList out;
+    for (QTreeWidgetItem* node : fileNodes(category))
+        if (node->checkState(0) == Qt::Checked)
+            out << (category == int(TFileCategory::Database) ? node->text(0)
+                                                              : plat::WithSlash(folderPath()) + node->text(0));
+    return out;
+}
+
+QList<QPair<QString, int>> TQN2007MainFrm::checkedBoreholes() const
+{
+    QList<QPair<QString, int>> out;
+    for (QTreeWidgetItem* node : fileNodes(int(TFileCategory::Database)))
+        if (node->checkState(0) == Qt::Checked)
+            out << qMakePair(node->text(0), node->data(0, kDataRole).toInt());
+    return out;
+}
+
+bool TQN2007MainFrm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_fileTv->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        QTreeWidgetItem* item = m_fileTv->itemAt(me->position().toPoint());
+        if (item && (item->flags() & Qt::ItemIsUserCheckable)) {
+            if (me->button() == Qt::RightButton) {
+                item->setCheckState(0, Qt::Checked);
+            } else if (me->button() == Qt::LeftButton) {
+                // A click beside the check box toggles it too.
+                const QRect r = m_fileTv->visualItemRect(item);
+                const int box = m_fileTv->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+                if (me->position().x() > r.left() + box)
+                    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TQN2007MainFrm::fileTvContextMenu(const QPoint& pos)
+{
+    QTreeWidgetItem* item = m_fileTv->itemAt(pos);
+    if (item)
+        m_fileTv->setCurrentItem(item);
+    const bool design = item && item->parent() && item->parent()->parent() &&
+                        HasExtension(item->text(0), {"ldfx", "ldf"});
+    m_previewItem->setVisible(design);
+    m_previewSep->setVisible(design);
+    m_filePopup->popup(m_fileTv->viewport()->mapToGlobal(pos + QPoint(0, fontMetrics().height())));
+}
+
+void TQN2007MainFrm::fileTvDblClick(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent() || !item->parent()->parent())
+        return; // root and categories expand and collapse
+    const int category = item->parent()->data(0, kCategoryRole).toString().toInt();
+    const QString path = plat::WithSlash(folderPath()) + item->text(0);
+    LockWindowRedraw(this, true);
+    switch (TFileCategory(category)) {
+    case TFileCategory::Data: OpenDataFiles({path}, false); break;
+    case TFileCategory::Database: OpenDbBoreholes({qMakePair(item->text(0), item->data(0, kDataRole).toInt())}); break;
+    case TFileCategory::Design: OpenChosenFiles({path}, 1); break;
+    case TFileCategory::Logs: OpenLogFiles({path}); break;
+    }
+    LockWindowRedraw(this, false);
+}
+
+void TQN2007MainFrm::SelectAllClick(bool state)
+{
+    const Qt::CheckState s = state ? Qt::Checked : Qt::Unchecked;
+    auto setChildren = [s](QTreeWidgetItem* parent) {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->flags() & Qt::ItemIsUserCheckable)
+                parent->child(i)->setCheckState(0, s);
+    };
+    QTreeWidgetItem* selected = m_fileTv->currentItem();
+    if (state && selected && selected->parent()) {
+        const bool isCategory = !selected->parent()->parent();
+        if (isCategory && selected->childCount() > 0 && (selected->child(0)->flags() & Qt::ItemIsUserCheckable)) {
+            setChildren(selected);
+            return;
+        }
+        if (!isCategory && (selected->flags() & Qt::ItemIsUserCheckable)) {
+            setChildren(selected->parent());
+            return;
+        }
+    }
+    QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
+    for (int c = 0; c < root->childCount(); ++c) {
+        QTreeWidgetItem* cat = root->child(c);
+        if (cat->childCount() > 0 && (cat->child(0)->flags() & Qt::ItemIsUserCheckable))
+            setChildren(cat);
+    }
+}
+
+void TQN2007MainFrm::OpenSelectedFiles()
+{
+    const QStringList data = CheckedFiles(int(TFileCategory::Data));
+    const auto boreholes = checkedBoreholes();
+    const QStringList logs = CheckedFiles(int(TFileCategory::Logs));
+    if (data.isEmpty() && boreholes.isEmpty() && logs.isEmpty()) {
+        ShowWarning(QStringLiteral("No files were selected."));
+        return;
+    }
+    LockWindowRedraw(this, true);
+    if (!data.isEmpty())
+        OpenDataFiles(data, false);
+    if (!boreholes.isEmpty())
+        OpenDbBoreholes(boreholes);
+    if (!logs.isEmpty())
+        OpenLogFiles(logs);
+    LockWindowRedraw(this, false);
+}
+
+void TQN2007MainFrm::preview1Click()
+{
+    QTreeWidgetItem* item = m_fileTv->currentItem();
+    if (!item)
+        return;
+    const QString picture = TLDFPreviewFrm::PreviewFileOf(plat::WithSlash(folderPath()) + item->text(0));
+    if (!QFileInfo(picture).isFile())
+        return;
+    TLDFPreviewFrm preview(nullptr);
+    preview.SetModalButtonsVisible(true);
+    preview.ShowPreview(picture);
+    if (plat::CurrentResponder().interactive())
+        preview.exec();
+}
+
+void TQN2007MainFrm::FileTree1Click()
+{
+    m_showFileManager->setChecked(!m_leftPnl->isVisible());
+    m_leftPnl->setVisible(m_showFileManager->isChecked());
+}
+
+// ---- opening ----------------------------------------------------------------------------
+
+void TQN2007MainFrm::OpenFiles()
+{
+    const bool designerOpen = designerForm() != nullptr;
+    QStringList files;
+    int entry = 0;
+    if (!m_dialogs.openFiles || !m_dialogs.openFiles(this, designerOpen, files, entry) || files.isEmpty())
+        return;
+    setEnabled(false);
+    OpenChosenFiles(files, entry);
+    setEnabled(true);
+}
+
+void TQN2007MainFrm::OpenChosenFiles(const QStringList& files, int entry)
+{
+    if (files.isEmpty())
+        return;
+    switch (entry) {
+    case 1:
+    case 2: {
+        // One design: the designer's current design, or without a designer
+        // the design of the next compile.
+        TTabForm* designer = designerForm();
+        if (designer && designer->OpenFile(files.front(), false)) {
+            m_pageCtrl->setCurrentIndex(m_pageCtrl->indexOf(designer->TabWidget()));
+        } else {
+            gLogSettings.FilesFormat = files.front();
+            gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(files.front());
+            UpdateStatusBar();
+        }
+        break;
+    }
+    case 3: OpenDataFiles(files, false); break;
+    case 4: OpenDataFiles(files, true); break;
+    case 5: OpenLogFiles(files); break;
+    default: break;
+    }
+}
+
+void TQN2007MainFrm::OpenDataFiles(const QStringList& files, bool blankSeparated)
+{
+    TTabForm* editor = activeTabForm();
+    if (!TabFormFactory(TTabKind::DataEditor)) {
+        notAvailable(QStringLiteral("The data editor"));
+        return;
+    }
+    for (const QString& file : files) {
+        if (!editor || !editor->Reusable())
+            editor = CreateTab(TTabKind::DataEditor);
+        if (editor && editor->OpenFile(file, blankSeparated))
+            AddToHistory(file);
+    }
+}
+
+QList<TCorscopeFrm*> TQN2007MainFrm::OpenLogFiles(const QStringList& files)
+{
+    return ::OpenLogFiles(files);
+}
+
+namespace {
+
+// The boreholes need the folder's project database; the writer of their data
+// files comes with the data editor.
+void BoreholesNotAvailable(const QString& what)
+{
+    if (!QFileInfo(gProjectDatabase).isFile())
+        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
+    else
+        ShowInfo(what + QStringLiteral(" is not available yet."));
+}
+
+} // namespace
+
+void TQN2007MainFrm::OpenDbBoreholes(const QList<QPair<QString, int>>& boreholes)
+{
+    (void)boreholes;
+    BoreholesNotAvailable(QStringLiteral("Opening boreholes of a project database"));
+}
+
+void TQN2007MainFrm::ReopenClick(int index)
+{
+    const QString file = (*m_history)[index];
+    if (!QFileInfo(file).isFile()) {
+        ShowWarning(QStringLiteral("File not found [") + file + QStringLiteral("]"));
+        return;
+    }
+    OpenDataFiles({file}, false);
+}
+
+void TQN2007MainFrm::AddToHistory(const QString& file)
+{
+    m_history->AddFile(file);
+}
+
+// ---- compiling --------------------------------------------------------------------------
+
+void TQN2007MainFrm::CompileSelectedFiles1Click()
+{
+    if (m_dialogs.compileOptions && !m_dialogs.compileOptions(this, hcCompileSelected))
+        return;
+    UpdateStatusBar();
+    const QStringList data = CheckedFiles(int(TFileCategory::Data));
+    const auto boreholes = checkedBoreholes();
+    if (data.isEmpty() && boreholes.isEmpty()) {
+        ShowWarning(QStringLiteral("No files were selected."));
+        return;
+    }
+    if (!data.isEmpty())
+        CompileDataFiles(data);
+    if (!boreholes.isEmpty())
+        CompileDbBoreholes(boreholes);
+}
+
+void TQN2007MainFrm::CompileDataFiles(const QStringList& files)
+{
+    QStringList errors;
+    for (const QString& file : files) {
+        QString output;
+        if (CompileTreeDataFile(file, errors, true, output))
+            OpenLogFiles({output});
+    }
+    HideStatus();
+    if (!errors.isEmpty())
+        ShowCompileErrors(errors);
+}
+
+void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreholes)
+{
+    (void)boreholes;
+    BoreholesNotAvailable(QStringLiteral("Compiling boreholes of a project database"));
+}
+
+void TQN2007MainFrm::ShowCompileErrors(const QStringList& lines)
+{
+    m_lastCompileErrors = lines;
+    ::ShowCompileErrors(lines, this);
+}
+
+void TQN2007MainFrm::compileAllClick()
+{
+    notAvailable(QStringLiteral("Compiling every open data editor"));
+}
+
+// ---- viewers and the Window menu -------------------------------------------------------
+
+bool TQN2007MainFrm::NewCorscope(bool show)
+{
+    TCorscopeFrm* viewer = CreateViewerWindow(this, m_viewerCounter);
+    if (!viewer)
+        return false;
+    AddViewMenuItem(viewer->windowTitle(), viewer);
+    ViewerWindow = viewer;
+    if (show)
+        viewer->show();
+    ++m_viewerCounter;
+    return true;
+}
+
+TCorscopeFrm* TQN2007MainFrm::ActiveViewer() const
+{
+    return ViewerWindow.data();
+}
+
+void TQN2007MainFrm::SetActiveViewer(TCorscopeFrm* viewer)
+{
+    ViewerWindow = viewer;
+}
+
+void TQN2007MainFrm::AddViewMenuItem(const QString& caption, TCorscopeFrm* viewer)
+{
+    auto* item = new QAction(caption, this);
+    QPointer<TCorscopeFrm> guard(viewer);
+    connect(item, &QAction::triggered, this, [guard] {
+        if (guard)
+            guard->BringToView();
+    });
+    m_windowMenu->insertAction(m_windowMenu->actions().value(0, nullptr), item);
+    m_viewerItems.prepend(qMakePair(guard, item));
+}
+
+void TQN2007MainFrm::RemoveViewMenuItem(TCorscopeFrm* viewer)
+{
+    for (int i = 0; i < m_viewerItems.size(); ++i) {
+        if (m_viewerItems[i].first == viewer || m_viewerItems[i].first.isNull()) {
+            QAction* item = m_viewerItems[i].second;
+            m_viewerItems.removeAt(i);
+            m_windowMenu->removeAction(item);
+            item->deleteLater();
+            break;
+        }
+    }
+    if (ViewerWindow == viewer)
+        ViewerWindow = nullptr;
+}
+
+void TQN2007MainFrm::RenameViewMenuItem(TCorscopeFrm* viewer)
+{
+    for (auto& p : m_viewerItems)
+        if (p.first == viewer)
+            p.second->setText(viewer->windowTitle());
+}
+
+void TQN2007MainFrm::Window1Click()
+{
+    const QList<QAction*> items = m_windowMenu->actions();
+    if (items.size() < 5)
+        return;
+    for (int i = 0; i < items.size() - 4; ++i)
+        for (const auto& p : std::as_const(m_viewerItems))
+            if (p.second == items[i] && p.first)
+                items[i]->setText(QStringLiteral("&%1 ").arg(i + 1) + p.first->windowTitle());
+}
+
+QList<TCorscopeFrm*> TQN2007MainFrm::Viewers() const
+{
+    QList<TCorscopeFrm*> out;
+    for (const auto& p : m_viewerItems)
+        if (p.first)
+            out << p.first.data();
+    return out;
+}
+
+void TQN2007MainFrm::Cascade1Click()
+{
+    QRect work(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
+    if (const QScreen* s = QGuiApplication::primaryScreen(); s && !plat::Screen::pinned())
+        work = s->availableGeometry();
+    move(work.topLeft());
+    const int step = plat::Screen::pixelsPerInch() / 2;
+    QRect r(step, y() + step, std::min(work.width() * 6 / 10, work.height()), work.height() * 6 / 10);
+    QList<TCorscopeFrm*> viewers = Viewers();
+    std::reverse(viewers.begin(), viewers.end());
+    for (TCorscopeFrm* v : viewers) {
+        if (v->isMinimized() || v->isMaximized())
+            v->showNormal();
+        v->setGeometry(r);
+        v->raise();
+        r.translate(step, step);
+        if (r.left() > work.width() / 2)
+            r.moveLeft(0);
+    }
+}
+
+void TQN2007MainFrm::DisplayLogs1Click()
+{
+    QList<TCorscopeFrm*> viewers = Viewers();
+    if (viewers.isEmpty())
+        return;
+    std::reverse(viewers.begin(), viewers.end());
+    QRect work(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
+    if (const QScreen* s = QGuiApplication::primaryScreen(); s && !plat::Screen::pinned())
+        work = s->availableGeometry();
+    const int w = work.width() / int(viewers.size());
+    int x = work.left();
+    for (TCorscopeFrm* v : viewers) {
+        if (v->isMinimized() || v->isMaximized())
+            v->showNormal();
+        v->setGeometry(x, work.top(), w, work.height());
+        v->raise();
+        x += w;
+    }
+}
+
+// ---- other commands ---------------------------------------------------------------------
+
+bool TQN2007MainFrm::EditPageSize(TPageSizeEdit& values)
+{
+    return m_pageSetup->EditPageSize(values);
+}
+
+void TQN2007MainFrm::BringMainWindowToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TQN2007MainFrm::HelpTopicSearch(int helpContext)
+{
+    ShowHelpContext(helpContext);
+}
+
+void TQN2007MainFrm::notAvailable(const QString& what)
+{
+    ShowInfo(what + QStringLiteral(" is not available yet."));
+}
+
+void TQN2007MainFrm::aboutClick()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QFileInfo fi(exe);
+    ShowAboutBox(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName(), QStringLiteral("Corvane 7"), this);
+}
+
+void TQN2007MainFrm::optionsClick()
+{
+    if (m_dialogs.compileOptions && m_dialogs.compileOptions(this, hcCompileSelected))
+        UpdateStatusBar();
+}
+
+void TQN2007MainFrm::restoreClick()
+{
+    if (!ShowNotifier(nkConfirmation, QStringLiteral("Are you sure you want to change the current settings?")))
+        return;
+    if (gIniFile)
+        LoadSettings();
+    UpdateStatusBar();
+}
+
+void TQN2007MainFrm::newDataEditorClick()
+{
+    if (!TabFormFactory(TTabKind::DataEditor)) {
+        notAvailable(QStringLiteral("The data editor"));
+        return;
+    }
+    CreateTab(TTabKind::DataEditor);
+}

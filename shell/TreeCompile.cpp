@@ -1,0 +1,59 @@
+#include "shell/TreeCompile.h"
+
+#include "compiler/CompileDataFile.h"
+#include "compiler/CompileErrors.h"
+#include "compiler/CompileSettings.h"
+#include "foundation/Settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString TreeCompileOutputName(const QString& dataFile)
+{
+    const QFileInfo fi(dataFile);
+    const QString name = fi.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString folder = dataFile.left(dataFile.size() - name.size());
+    return folder + base + QStringLiteral(".~qn");
+}
+
+bool DataFileHasPositiveDepths(const QString& dataFile)
+{
+    QFile f(dataFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // The SETUP line lies near the top; a few kilobytes hold it.
+    const QString head = QString::fromLatin1(f.read(16384));
+    for (const QString& raw : head.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (!line.startsWith(QLatin1String("SETUP:"), Qt::CaseInsensitive))
+            continue;
+        const QStringList v = line.mid(6).simplified().split(QLatin1Char(' '));
+        bool okTop = false, okBase = false;
+        const double top = v.value(0).toDouble(&okTop);
+        const double base = v.value(1).toDouble(&okBase);
+        return okTop && okBase && base > top;
+    }
+    return false;
+}
+
+bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output)
+{
+    output = TreeCompileOutputName(dataFile);
+    const TCompileOutcome r = CompileDataFile(dataFile, output);
+    if (r.ok)
+        return true;
+    if (r.errorCode != 0 && (r.line > 0 || !r.section.isEmpty()))
+        errors << FormatCompileError(r.errorCode, dataFile, r.section, withPosition, r.line, r.column);
+    else
+        errors << r.message;
+    if (r.errorCode == 32 && !CurrentCompileSettings().positiveDepth && DataFileHasPositiveDepths(dataFile))
+        errors << QStringLiteral("  The depths of %1 grow downward; the setting \"Positive Depth\" (Log Settings) "
+                                 "decides the sign of depths.")
+                      .arg(QFileInfo(dataFile).fileName());
+    // Nothing of a failed compile stays beside the data file.
+    QFile::remove(output);
+    output.clear();
+    return false;
+}

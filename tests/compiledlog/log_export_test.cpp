@@ -1,0 +1,589 @@
+// Picture exports of compiled logs: picture sizes at a resolution, the whole
+// log as one strip, refusals of pictures a format cannot hold, the HTML
+// table, the metafile renderer, the viewer's commands and the hand-over to
+// the page-layout program.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QRadioButton>
+#include <QThread>
+
+#include "CorvTestUtil.h"
+#include "ViewerTestUtil.h"
+#include "compiledlog/LogExport.h"
+#include "compiledlog/LogMfObject.h"
+#include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/Pictures.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "platform/MetafilePlayer.h"
+#include "support/RecordingResponder.h"
+
+namespace {
+
+using fixture::QntFixtureWriter;
+using fixture::QntHeaderFields;
+
+QRgb Rgb(plat::COLORREF c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+constexpr plat::COLORREF kHeaderOne = 0x00FFE0C0;
+constexpr plat::COLORREF kFooter = 0x00C0FFFF;
+
+bool HasColour(const QImage& img, const QRect& r, plat::COLORREF c)
+{
+    return corvtest::AnyIn(img, r, [c](QRgb p) { return (p & 0xFFFFFF) == (Rgb(c) & 0xFFFFFF); });
+}
+
+// The compression tag (259) of a little-endian TIFF file.
+int TiffCompressionTag(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll();
+    auto u16 = [&](qsizetype at) { return int(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8)); };
+    auto u32 = [&](qsizetype at) { return std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16); };
+    if (b.size() < 8 || b[0] != 'I')
+        return -1;
+    const qsizetype ifd = qsizetype(u32(4));
+    if (ifd + 2 > b.size())
+        return -1;
+    const int n = u16(ifd);
+    for (int i = 0; i < n && ifd + 2 + 12 * (i + 1) <= b.size(); ++i) {
+        const qsizetype e = ifd + 2 + 12 * i;
+        if (u16(e) == 259)
+            return u16(e + 8);
+    }
+    return -1;
+}
+
+QByteArray FileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LogExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        viewertest::PrepareViewerSettings();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString save(const QntFixtureWriter& w, const QString& name)
+    {
+        const QString p = path(name);
+        w.save(p);
+        return p;
+    }
+    // A renderer as the viewer keeps it: opened and counted at 96 ppi.
+    std::unique_ptr<corv_object> open(const QString& log)
+    {
+        auto r = std::make_unique<corv_object>(corvtest::StandardLibraries());
+        r->FileName = log;
+        EXPECT_TRUE(r->OpenCompiledLog());
+        r->SetResolution(96);
+        r->CountPages();
+        return r;
+    }
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder messages;
+};
+
+// A short log, top 0 and base -100, no header, footer or report kinds used
+// unless asked.
+QntFixtureWriter ShortLog(QntHeaderFields h = {})
+{
+    h.topY = 0;
+    h.bottomY = -100;
+    return viewertest::PagedLog(-100, h);
+}
+
+} // namespace
+
+TEST_F(LogExport, PagePicturesHaveThePageSizeAtTheResolution)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    ASSERT_EQ(log->PageCount(), 3);
+    const struct {
+        const char* name;
+        TPictureFormat format;
+        int tiffCompression;
+        int tiffTag; // the compression the TIFF file states
+    } cases[] = {{"page.png", TPictureFormat::Png, 0, 0},     {"page.jpg", TPictureFormat::Jpeg, 0, 0},
+                 {"page.bmp", TPictureFormat::Bmp, 0, 0},     {"lzw.tif", TPictureFormat::Tiff, 7, 5},
+                 {"g4.tif", TPictureFormat::Tiff, 4, 4},      {"none.tif", TPictureFormat::Tiff, 0, 1},
+                 {"packbits.tif", TPictureFormat::Tiff, 1, 32773}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLogExportOptions o;
+        o.format = c.format;
+        o.fileName = path(QString::fromLatin1(c.name));
+        o.resolution = 150;
+        o.page = 1;
+        o.tiffCompression = c.tiffCompression;
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const QImage img = LoadBitmap32(o.fileName);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.size(), QSize(1275, 1650)); // 8.5 x 11 inches at 150
+        // The second page shows header 2's box at its top.
+        EXPECT_TRUE(corvtest::DarkIn(img, QRect(0, 0, 1275, 300)));
+        if (c.tiffTag) {
+            EXPECT_EQ(TiffCompressionTag(o.fileName), c.tiffTag);
+        }
+    }
+    // Group 4 forces a black-and-white picture.
+    const QImage g4 = LoadBitmap32(path(QStringLiteral("g4.tif")));
+    EXPECT_FALSE(corvtest::AnyIn(g4, g4.rect(), [](QRgb p) {
+        return (p & 0xFFFFFF) != 0 && (p & 0xFFFFFF) != 0xFFFFFF;
+    }));
+}
+
+TEST_F(LogExport, APageTheCallerCountedIsDrawnEvenWhenRoundingLosesIt)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    ASSERT_EQ(log->PageCount(), 3);
+    log->LastPageIndex = 3; // the caller counted a fourth page at its resolution
+    TLogExportOptions o;
+    o.fileName = path(QStringLiteral("last.png"));
+    o.page = 3;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    const QImage fourth = LoadBitmap32(o.fileName);
+    o.fileName = path(QStringLiteral("third.png"));
+    o.page = 2;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    EXPECT_EQ(fourth, LoadBitmap32(o.fileName));
+    // A page nobody counted is refused.
+    o.fileName = path(QStringLiteral("none.png"));
+    o.page = 5;
+    const TExportOutcome r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("has no page 6"))) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.fileName));
+}
+
+TEST_F(LogExport, WholeLogIsOneStripOfTheDepthRangeAtTheScale)
+{
+    auto log = open(save(ShortLog(), QStringLiteral("short.qnt")));
+    TLogExportOptions o;
+    o.format = TPictureFormat::Jpeg;
+    o.fileName = path(QStringLiteral("strip.jpg"));
+    o.entireLog = true;
+    o.headerKind = o.footerKind = 0;
+    o.scale = 50;
+    o.resolution = 100;
+    EXPECT_EQ(ExportPictureSize(*log, o).height, 200); // Ceil(100 / 50 x 100)
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    EXPECT_EQ(LoadBitmap32(o.fileName).size(), QSize(850, 200));
+
+    // Header 1 (2 in) and footer 1 (1.5 in), each with the 0.25 in margin.
+    o.format = TPictureFormat::Png;
+    o.fileName = path(QStringLiteral("strip.png"));
+    o.headerKind = o.footerKind = 1;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    const QImage img = LoadBitmap32(o.fileName);
+    ASSERT_EQ(img.size(), QSize(850, 600));
+    EXPECT_TRUE(HasColour(img, QRect(60, 30, 700, 150), kHeaderOne));
+    EXPECT_FALSE(HasColour(img, QRect(0, 430, 850, 170), kHeaderOne));
+    EXPECT_TRUE(HasColour(img, QRect(60, 440, 700, 150), kFooter));
+}
+
+TEST_F(LogExport, WholeLogCarriesTheReportAtItsTop)
+{
+    QntHeaderFields h;
+    h.reportFlag = 1;
+    h.report = 1;
+    QntFixtureWriter w = ShortLog(h);
+    constexpr plat::COLORREF kReport = 0x00D0D0FF;
+    w.sectionTextBox(0.5, 0.1, 8.0, 0.9, 5, 0, 1, 1, kReport, QStringLiteral("REPORT"), 18, 0.1, 0.1, 0.1, 0.1);
+    auto log = open(save(w, QStringLiteral("report.qnt")));
+    TLogExportOptions o;
+    o.format = TPictureFormat::Png;
+    o.fileName = path(QStringLiteral("report.png"));
+    o.entireLog = true;
+    o.scale = 50;
+    o.resolution = 100;
+    ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+    const QImage img = LoadBitmap32(o.fileName);
+    // 1.25 in of report, then 2.25 + 2 + 1.75 in as without it.
+    ASSERT_EQ(img.size(), QSize(850, 725));
+    EXPECT_TRUE(HasColour(img, QRect(60, 15, 700, 70), kReport));
+    EXPECT_FALSE(HasColour(img, QRect(0, 0, 850, 125), kHeaderOne));
+    EXPECT_TRUE(HasColour(img, QRect(60, 150, 700, 150), kHeaderOne));
+    EXPECT_TRUE(HasColour(img, QRect(60, 565, 700, 150), kFooter));
+}
+
+TEST_F(LogExport, TheRendererIsLeftAsTheViewerHadIt)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    log->CurrentPage = 1;
+    log->header.TopY = -300; // a depth interval chosen in the viewer
+    const corv_object& r = *log;
+    const auto before = std::make_tuple(r.PixelsPerInch, r.XScale, r.YScale, r.PageHeightPx, r.PageWidthPx,
+                                        r.LastPageIndex, r.CurrentPage, r.LastBodyPage, r.header.TopY,
+                                        r.header.Continuous, r.header.VerticalScale, r.Canvas);
+    for (bool whole : {false, true}) {
+        TLogExportOptions o;
+        o.fileName = path(QStringLiteral("p.png"));
+        o.resolution = 150;
+        o.entireLog = whole;
+        o.scale = 200;
+        ASSERT_TRUE(ExportLogPicture(*log, o).ok);
+        const auto after = std::make_tuple(r.PixelsPerInch, r.XScale, r.YScale, r.PageHeightPx, r.PageWidthPx,
+                                           r.LastPageIndex, r.CurrentPage, r.LastBodyPage, r.header.TopY,
+                                           r.header.Continuous, r.header.VerticalScale, r.Canvas);
+        EXPECT_TRUE(before == after);
+    }
+}
+
+TEST_F(LogExport, PictureTooLargeForItsFormatIsRefusedWithItsSizeAndNoFile)
+{
+    QntHeaderFields h;
+    auto log = open(save(viewertest::PagedLog(-100000, h), QStringLiteral("deep.qnt")));
+    TLogExportOptions o;
+    o.entireLog = true;
+    o.scale = 100;
+    o.resolution = 96;
+
+    // 1003 inches at 96: past what a JPEG picture holds.
+    o.format = TPictureFormat::Jpeg;
+    o.fileName = path(QStringLiteral("deep.jpg"));
+    TExportOutcome r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("816x96288"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("JPEG"))) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.fileName));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().kind, plat::MessageKind::Error);
+
+    // A bitmap of several gigabytes: refused, and an older file of the name
+    // stays as it was.
+    o.format = TPictureFormat::Bmp;
+    o.fileName = path(QStringLiteral("deep.bmp"));
+    o.resolution = 2400;
+    {
+        QFile old(o.fileName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older picture");
+    }
+    r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("20400x2407200"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("MB"))) << r.message.toStdString();
+    EXPECT_EQ(FileBytes(o.fileName), QByteArray("older picture"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the log and the older picture
+
+    // The same log exported a page at a time fits.
+    o.entireLog = false;
+    o.resolution = 96;
+    o.format = TPictureFormat::Jpeg;
+    o.fileName = path(QStringLiteral("deep.jpg"));
+    EXPECT_TRUE(ExportLogPicture(*log, o).ok);
+}
+
+TEST_F(LogExport, UnwritableTargetFailsWithItsNameAndLeavesNothing)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    for (TPictureFormat f : {TPictureFormat::Png, TPictureFormat::Emf, TPictureFormat::Html}) {
+        TLogExportOptions o;
+        o.format = f;
+        o.fileName = path(QStringLiteral("missing folder/out.pic"));
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(path(QStringLiteral("missing folder/out")))) << r.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing folder"))));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("well.qnt")});
+}
+
+TEST_F(LogExport, RefusalsFollowTheFormatLimits)
+{
+    const struct {
+        TPictureFormat format;
+        std::int64_t width, height;
+        bool refused;
+    } cases[] = {{TPictureFormat::Jpeg, 816, 65500, false}, {TPictureFormat::Jpeg, 816, 65501, true},
+                 {TPictureFormat::Png, 816, 65501, false},  {TPictureFormat::Tiff, 20000, 13000, false},
+                 {TPictureFormat::Tiff, 20000, 14000, true}, {TPictureFormat::Bmp, 0, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(!RasterSizeRefusal(c.format, TRasterSize{c.width, c.height}).isEmpty(), c.refused);
+    }
+}
+
+TEST_F(LogExport, HtmlTableNamesEveryPagePicture)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    log->CurrentPage = 2;
+    TLogExportOptions o;
+    o.format = TPictureFormat::Html;
+    o.fileName = path(QStringLiteral("well.html"));
+    o.resolution = 96;
+    o.jpegQuality = 70;
+    const TExportOutcome r = ExportLogPicture(*log, o);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.files.size(), 4);
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        const QString picture = path(QStringLiteral("well_page_000%1.jpg").arg(i));
+        EXPECT_EQ(LoadBitmap32(picture).size(), QSize(816, 1056));
+        names << QFileInfo(picture).fileName();
+    }
+    const QByteArray html = FileBytes(o.fileName);
+    EXPECT_TRUE(html.startsWith("<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=0>\r\n  <TR>\r\n"
+                                "    <TD><IMG BORDER=0 SRC=\"well_page_0001.jpg\"></TD>\r\n  </TR>\r\n"));
+    EXPECT_EQ(QString::fromLatin1(html), HtmlTableLines(names).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_EQ(log->CurrentPage, 2);
+    // The closing message names the file and the page count.
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.back().text.endsWith(QStringLiteral(" with 3 pages was successfully created.")));
+    EXPECT_TRUE(HtmlPagePictureName(o.fileName, 10000).endsWith(QStringLiteral("/well_page_10000.jpg")));
+}
+
+TEST_F(LogExport, MetafilesHoldTheWholeLogAtNinetySixUnitsPerInch)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    for (TPictureFormat f : {TPictureFormat::Wmf, TPictureFormat::Emf}) {
+        SCOPED_TRACE(f == TPictureFormat::Wmf ? "WMF" : "EMF");
+        TLogExportOptions o;
+        o.format = f;
+        o.fileName = path(f == TPictureFormat::Wmf ? QStringLiteral("well.wmf") : QStringLiteral("well.emf"));
+        o.headerKind = 1;
+        o.footerKind = 1;
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        plat::MetafilePlayer mf;
+        QString error;
+        ASSERT_TRUE(mf.loadFile(o.fileName, &error)) << error.toStdString();
+        // 2.25 + 19 + 1.75 inches, and a quarter inch below.
+        const plat::Size size = mf.sizeAt(96);
+        EXPECT_EQ(size.cx, 816);
+        EXPECT_NEAR(size.cy, 2208 + 24, 1);
+        const QImage img = plat::RenderMetafileFileToImage(o.fileName, plat::Size{816, 2232}, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        EXPECT_TRUE(HasColour(img, QRect(60, 30, 700, 150), kHeaderOne));
+        EXPECT_TRUE(HasColour(img, QRect(60, 2208 - 150, 700, 130), kFooter));
+        EXPECT_TRUE(corvtest::DarkIn(img, QRect(0, 300, 816, 1800))); // the depth labels
+    }
+}
+
+TEST_F(LogExport, MetafileLayoutFollowsTheHeaderAndFooterKinds)
+{
+    QntHeaderFields h;
+    h.footer2 = 1;
+    const QString logFile = save(viewertest::PagedLog(-2000, h), QStringLiteral("well.qnt"));
+    auto make = [&] {
+        auto mf = std::make_unique<logmf_object>(corvtest::StandardLibraries());
+        mf->FileName = logFile;
+        EXPECT_TRUE(mf->loadFile());
+        mf->MetafileName = path(QStringLiteral("out.wmf"));
+        return mf;
+    };
+    QString error;
+    {
+        auto mf = make();
+        ASSERT_TRUE(mf->Prepare(0, 0, &error)) << error.toStdString();
+        ASSERT_TRUE(mf->WriteMetafile(&error)) << error.toStdString();
+        EXPECT_EQ(mf->BodyTop, 12); // an eighth of an inch
+        EXPECT_EQ(mf->TotalHeight, 1824 + 48);
+    }
+    {
+        auto mf = make();
+        ASSERT_TRUE(mf->Prepare(2, 2, &error)) << error.toStdString();
+        ASSERT_TRUE(mf->WriteMetafile(&error)) << error.toStdString();
+        EXPECT_EQ(mf->HeaderSection, 2);
+        EXPECT_EQ(mf->FooterSection, 4);
+        EXPECT_EQ(mf->BodyTop, 120); // header 2 (1 in) and the margin
+        EXPECT_EQ(mf->TotalHeight, 120 + 1824 + 120);
+    }
+}
+
+TEST_F(LogExport, MetafileTallerThanSixteenBitsIsRefusedWithItsSize)
+{
+    auto log = open(save(viewertest::PagedLog(-100000), QStringLiteral("deep.qnt")));
+    TLogExportOptions o;
+    o.format = TPictureFormat::Emf;
+    o.fileName = path(QStringLiteral("deep.emf"));
+    const TExportOutcome r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("816 x 96288 units"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("32767"))) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.fileName));
+}
+
+// ---- the viewer --------------------------------------------------------------------
+
+namespace {
+
+class ExportDialogs : public viewertest::ScriptedDialogs {
+public:
+    std::optional<TLogExportOptions> offered;
+    std::optional<TBmpOpsMode> mode;
+    std::function<void(TLogExportOptions&)> answer; // unset: Cancel
+    bool PictureOptions(QWidget*, TBmpOpsMode m, int, int, TLogExportOptions& v) override
+    {
+        mode = m;
+        offered = v;
+        if (!answer)
+            return false;
+        answer(v);
+        return true;
+    }
+    bool MetafileOptions(QWidget*, TLogExportOptions& v) override
+    {
+        offered = v;
+        if (!answer)
+            return false;
+        answer(v);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(LogExport, ViewerCommandsOfferTheirDefaultsAndExport)
+{
+    gLogSettings.ExportResolution = 120;
+    ExportDialogs dialogs;
+    const QString logFile = save(viewertest::PagedLog(), QStringLiteral("well.qnt"));
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(logFile, &dialogs);
+    ASSERT_FALSE(v->NoPages);
+
+    v->BMP1Click();
+    ASSERT_TRUE(dialogs.offered);
+    EXPECT_EQ(dialogs.mode, TBmpOpsMode::Bmp);
+    EXPECT_EQ(dialogs.offered->fileName, path(QStringLiteral("well.bmp")));
+    EXPECT_EQ(dialogs.offered->bmpPixelFormat, 2);
+    EXPECT_EQ(dialogs.offered->resolution, 120);
+    EXPECT_EQ(dialogs.offered->headerKind, 1);
+    EXPECT_DOUBLE_EQ(dialogs.offered->scale, 100);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("well.bmp")))); // cancelled
+
+    dialogs.answer = [](TLogExportOptions& o) { o.resolution = 48; };
+    v->BMP1Click();
+    const QImage bmp = LoadPicture(path(QStringLiteral("well.bmp")));
+    EXPECT_EQ(bmp.size(), QSize(408, 528));
+    EXPECT_EQ(gLogSettings.ExportResolution, 48);
+
+    v->WMF1Click();
+    ASSERT_TRUE(dialogs.offered);
+    EXPECT_EQ(dialogs.offered->fileName, path(QStringLiteral("well.wmf")));
+    EXPECT_EQ(dialogs.offered->headerKind, 1); // the log's first-page header
+    EXPECT_EQ(dialogs.offered->footerKind, 0); // a paged log: its first-page footer
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("well.wmf"))));
+
+    dialogs.answer = [](TLogExportOptions& o) { o.tiffCompression = 7; };
+    v->IFF1Click();
+    EXPECT_EQ(dialogs.offered->tiffCompression, 1);
+    EXPECT_EQ(dialogs.offered->tiffImageFormat, 5);
+    EXPECT_EQ(TiffCompressionTag(path(QStringLiteral("well.tiff"))), 5);
+    v->close();
+    viewertest::RunDeferredDeletes();
+}
+
+TEST_F(LogExport, HandOverWritesNumberedPicturesAndStartsThePageLayoutProgram)
+{
+    const QString keepSystem = gSystemFolder;
+    gSystemFolder = path(QStringLiteral("System/"));
+    ExportDialogs dialogs;
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(save(viewertest::PagedLog(), QStringLiteral("well.qnt")), &dialogs);
+    ASSERT_FALSE(v->NoPages);
+
+    // Without the program: the pictures stay and a message says where.
+    v->PagenfoldPath.clear();
+    EXPECT_EQ(v->CurrentPage1Click(), path(QStringLiteral("System/~temp0.bmp")));
+    EXPECT_TRUE(messages.messages.back().text.contains(path(QStringLiteral("System/~temp0.bmp"))));
+    EXPECT_EQ(v->CurrentPage1Click(), path(QStringLiteral("System/~temp1.bmp")));
+    const QImage page = LoadPicture(path(QStringLiteral("System/~temp1.bmp")));
+    EXPECT_EQ(page.size(), QSize(816, 1056));
+    EXPECT_EQ(v->EntireLog1Click(), path(QStringLiteral("System/~temp0.emf")));
+
+    // With the program: it gets the picture as its one argument.
+    const QString program = path(QStringLiteral("pagenfold.sh"));
+    const QString received = path(QStringLiteral("received.txt"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1'\n").arg(received).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    v->PagenfoldPath = program;
+    const QString picture = v->CurrentPage1Click();
+    EXPECT_EQ(picture, path(QStringLiteral("System/~temp2.bmp")));
+    QElapsedTimer t;
+    t.start();
+    while (FileBytes(received).isEmpty() && t.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromUtf8(FileBytes(received)), QStringLiteral("1|") + picture);
+    v->close();
+    viewertest::RunDeferredDeletes();
+    gSystemFolder = keepSystem;
+}
+
+TEST(ExportDialogsTest, BmpSizeEstimateAndTiffCompressionPositions)
+{
+    TBMPOpsFrm bmp(TBmpOpsMode::Bmp, 816, 1056);
+    TLogExportOptions o;
+    o.resolution = 192;
+    o.bmpPixelFormat = 6;
+    bmp.setValues(o);
+    EXPECT_EQ(bmp.sizeEstimateText(), QStringLiteral("File Size = 9.86 MB"));
+    o.entireLog = true;
+    bmp.setValues(o);
+    EXPECT_EQ(bmp.sizeEstimateText(), QStringLiteral("n/a"));
+    EXPECT_EQ(bmp.values().bmpPixelFormat, 6);
+
+    TBMPOpsFrm tiff(TBmpOpsMode::Tiff, 816, 1056);
+    for (int code : {2, 4, 0, 1, 7}) {
+        o.tiffCompression = code;
+        o.tiffImageFormat = 3;
+        tiff.setValues(o);
+        EXPECT_EQ(tiff.values().tiffCompression, code);
+        EXPECT_EQ(tiff.values().tiffImageFormat, 3);
+    }
+    // The metafile dialog: choosing a format changes the extension of the
+    // name entered.
+    TWMFDlg wmf;
+    o.fileName = QStringLiteral("/logs/well.wmf");
+    o.format = TPictureFormat::Wmf;
+    wmf.setValues(o);
+    EXPECT_EQ(wmf.values().fileName, QStringLiteral("/logs/well.wmf"));
+    wmf.findChild<QRadioButton*>(QStringLiteral("EMFRb"))->setChecked(true);
+    EXPECT_EQ(wmf.values().fileName, QStringLiteral("/logs/well.Emf"));
+    EXPECT_EQ(wmf.values().format, TPictureFormat::Emf);
+    // Without a display every dialog answers Cancel.
+    EXPECT_FALSE(DefaultViewerDialogs().PictureOptions(nullptr, TBmpOpsMode::Png, 816, 1056, o));
+    EXPECT_FALSE(DefaultViewerDialogs().MetafileOptions(nullptr, o));
+}
+
+TEST(ExportDialogsTest, OkNeedsAFileAndAsksBeforeReplacingOne)
+{
+    test::ScopedRecordingResponder messages;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TBMPOpsFrm dlg(TBmpOpsMode::Png, 816, 1056);
+    TLogExportOptions o;
+    dlg.setValues(o);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("You must enter the name of the output file."));
+
+    o.fileName = dir.filePath(QStringLiteral("old.png"));
+    QFile(o.fileName).open(QIODevice::WriteOnly);
+    dlg.setValues(o);
+    messages.answer = plat::ansNo;
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.messages.back().text,
+              o.fileName + QStringLiteral("already exists.\r\nDo you want to replace it?"));
+    messages.answer = plat::ansYes;
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include "dataeditor/DataCompile.h"
+#include "dataeditor/DataFile.h"
+#include "compiler/CompileDataFile.h"
+#include "foundation/Settings.h"
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+#include "support/TestSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QByteArray joinLines(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines)
+        out += plat::ToWindows1252(l) + "\r\n";
+    return out;
+}
+
+QString everyKindFile() { return QStringLiteral(CORVANE_TEST_DATA "/every_kind.dat"); }
+QString sampleFile() { return QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"); }
+
+struct CommaLocale {
+    CommaLocale()
+    {
+        plat::UserLocale l;
+        l.decimalSeparator = QLatin1Char(',');
+        l.thousandsSeparator = QLatin1Char('.');
+        plat::UserLocale::set(l);
+    }
+    ~CommaLocale() { plat::UserLocale::reset(); }
+};
+
+struct DataFileFixture : ::testing::Test {
+    void SetUp() override { gLogSettings.TextTerminator = QStringLiteral("^"); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(DataFileFixture, EverySectionKindWritesBackByteIdentical)
+{
+    TDataDocument doc;
+    const TDataFileReadResult r = ReadDataFile(doc, everyKindFile());
+    EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+    // SETUP, notes, two edit-text groups and one page per section.
+    EXPECT_EQ(doc.PageCount(), 1 + 1 + 2 + 17);
+    EXPECT_EQ(joinLines(DataFileLines(doc, false)), readAll(everyKindFile()));
+}
+
+TEST_F(DataFileFixture, EverySectionKindWritesBackByteIdenticalUnderACommaLocale)
+{
+    CommaLocale comma;
+    TDataDocument doc;
+    ReadDataFile(doc, everyKindFile());
+    // Numbers show with the user's separator; texts with commas stay.
+    EXPECT_EQ(doc.Setup()->Cell(1, 2), QStringLiteral("1000,5"));
+    TDataPage* well = doc.FindDataPage(16, QStringLiteral("WELL"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(well->Cell(1, 4), QStringLiteral("steel, 5"));
+    EXPECT_EQ(well->Cell(2, 5), QStringLiteral("0,5"));
+    TDataPage* hist = doc.FindDataPage(9, QStringLiteral("MOISTURE"));
+    ASSERT_NE(hist, nullptr);
+    EXPECT_EQ(hist->Cell(2, 2), QStringLiteral("wet, 1")); // no number: unchanged
+    const QStringList expected = plat::SplitLines(QString::fromLatin1(readAll(everyKindFile())));
+    const QStringList written = DataFileLines(doc, false);
+    for (int i = 0; i < std::min(expected.size(), written.size()); ++i)
+        ASSERT_EQ(written[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(joinLines(written), readAll(everyKindFile()));
+}
+
+TEST_F(DataFileFixture, PagesCarryTheFileCellsAndWidths)
+{
+    TDataDocument doc;
+    ReadDataFile(doc, everyKindFile());
+    EXPECT_EQ(doc.Comments, (QStringList{"A file with every section kind", "Second comment line"}));
+    ASSERT_NE(doc.NotesPage(), nullptr);
+    EXPECT_EQ(doc.NotesPage()->Cell(1, 1), QStringLiteral("Drilled with a mud rotary rig./*Water level 11.2 m below ground."));
+    EXPECT_EQ(doc.NotesPage()->ColWidth(1), 560);
+    TDataPage* lith = doc.FindDataPage(5, QStringLiteral("lithology"));
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(2, 3), QStringLiteral("0/2/255"));
+    EXPECT_TRUE(lith->Cell(2, 4).startsWith(QStringLiteral("Grey fissile shale")));
+    EXPECT_TRUE(lith->Cell(2, 4).endsWith(QStringLiteral("/*occasional sandstone stringers.")));
+    EXPECT_EQ(lith->Cell(3, 2), QStringLiteral("limestone, grey"));
+    EXPECT_EQ(lith->ColWidth(4), 408);
+    EXPECT_EQ(doc.Setup()->ColWidth(0), 84);
+    TDataPage* sym = doc.FindDataPage(13, QStringLiteral("FOSSILS"));
+    ASSERT_NE(sym, nullptr);
+    EXPECT_EQ(sym->Cell(1, 1), QStringLiteral("-6")); // the base comes last in the file
+    EXPECT_EQ(sym->Cell(1, 2), QStringLiteral("1\\255"));
+    int type = 0;
+    QString group;
+    for (int i = 1; i < doc.PageCount(); ++i) {
+        if (doc.Page(i)->Type == 17) {
+            doc.GetGridPageInfo(doc.Page(i), type, group);
+            EXPECT_EQ(type, 17);
+            EXPECT_EQ(doc.Page(i)->Titles(), (QStringList{"Depth", "RES", "SP"}));
+        }
+    }
+}
+
+TEST_F(DataFileFixture, SaveKeepsABackupAndStampsTheFile)
+{
+    const QString path = dir.filePath("every.dat");
+    ASSERT_TRUE(QFile::copy(everyKindFile(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TDataDocument doc;
+    ReadDataFile(doc, path);
+    doc.FindDataPage(8, QStringLiteral("GAMMA"))->SetCell(2, 1, QStringLiteral("61"));
+    ASSERT_TRUE(WriteDataFile(doc, path, true));
+    EXPECT_EQ(readAll(dir.filePath("every.~da")), readAll(everyKindFile()));
+    QStringList before = plat::SplitLines(QString::fromLatin1(readAll(everyKindFile())));
+    QStringList after = plat::SplitLines(QString::fromLatin1(readAll(path)));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after[0].startsWith(QStringLiteral(":Last Modified - ")));
+    after.removeFirst();
+    int differences = 0;
+    for (int i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) {
+            ++differences;
+            EXPECT_EQ(after[i], QStringLiteral("-10\t61"));
+        }
+    EXPECT_EQ(differences, 1);
+    // A second save replaces the old stamp rather than keeping it as a comment.
+    TDataDocument again;
+    ReadDataFile(again, path);
+    ASSERT_TRUE(WriteDataFile(again, path, true));
+    EXPECT_EQ(plat::SplitLines(QString::fromLatin1(readAll(path))).size(), before.size() + 1);
+}
+
+TEST_F(DataFileFixture, ReadOnlyFileIsRefused)
+{
+    const QString path = dir.filePath("ro.dat");
+    ASSERT_TRUE(QFile::copy(everyKindFile(), path));
+    QFile::setPermissions(path, QFile::ReadOwner);
+    TDataDocument doc;
+    ReadDataFile(doc, path);
+    EXPECT_FALSE(WriteDataFile(doc, path, true));
+    EXPECT_EQ(readAll(path), readAll(everyKindFile()));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ro.~da")));
+}
+
+TEST_F(DataFileFixture, SampleReadsAndWritesStably)
+{
+    TDataDocument doc;
+    const TDataFileReadResult r = ReadDataFile(doc, sampleFile());
+    EXPECT_FALSE(r.informationLost);
+    const QStringList first = DataFileLines(doc, false);
+    TDataDocument again;
+    ReadDataLines(again, first);
+    EXPECT_EQ(DataFileLines(again, false), first);
+    TDataPage* inb = again.FindDataPage(27, QStringLiteral("LITHOLOGY"));
+    ASSERT_NE(inb, nullptr);
+    EXPECT_EQ(inb->Cell(2, 2), QStringLiteral("shale"));
+}
+
+TEST_F(DataFileFixture, ReaderEdgeCases)
+{
+    TDataDocument doc;
+    const QStringList lines = {
+        "SETUP:\t0\t-100",
+        "LITH:\tSand-1", "0\t-1\tsand^", "END-DATA:",
+        "LITH:\tSand 1", "0\t-2\tclay^", "END-DATA:",
+        "LITH:\tsand-1", "-1\t-3\tsilt^", "END-DATA:",
+        "SCALE-TABLE:\tGR", "0\t-10\t0\t100\t", "END-DATA:",
+        "NOTE-TEXT:\t", "lost name^",
+        "NOTE-TEXT:\tKEPT", "kept text^",
+        "this line means nothing",
+        // no END-LOG: the file is read to its end
+        "CURVE:\tLAST", "5\t6", "END-DATA:",
+    };
+    const TDataFileReadResult r = ReadDataLines(doc, lines);
+    EXPECT_TRUE(r.informationLost);
+    ASSERT_EQ(r.errorLines.size(), 1);
+    EXPECT_EQ(r.errorLines[0], QStringLiteral("ERROR: Line 18 - this line means nothing"));
+    TDataPage* a = doc.FindDataPage(5, QStringLiteral("Sand-1"));
+    TDataPage* b = doc.FindDataPage(5, QStringLiteral("Sand 1"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->SheetName, b->SheetName);
+    EXPECT_EQ(a->LastUsedRow(), 2); // the second "sand-1" section adds below the first
+    EXPECT_EQ(a->Cell(2, 2), QStringLiteral("silt"));
+    ASSERT_NE(doc.FindDataPage(34, QStringLiteral("GR")), nullptr);
+    ASSERT_NE(doc.FindDataPage(8, QStringLiteral("LAST")), nullptr);
+
+    const QStringList out = DataFileLines(doc, false);
+    EXPECT_TRUE(out.contains(QStringLiteral("LITH:\tSand-1")));
+    EXPECT_TRUE(out.contains(QStringLiteral("LITH:\tSand 1")));
+    EXPECT_TRUE(out.contains(QStringLiteral("SCALE-TABLE\tGR")));
+    // The note after the one without a name is kept.
+    EXPECT_TRUE(out.contains(QStringLiteral("NOTE-TEXT:\tKEPT")));
+    EXPECT_TRUE(out.contains(QStringLiteral("kept text^")));
+}
+
+TEST_F(DataFileFixture, BlankSeparatedRows)
+{
+    TDataDocument doc;
+    ReadDataLines(doc, {"SETUP: 0 -100", "INTERBED:  BEDS", "  10 20 SAND", "30 40 CL!AY", "END-DATA:"}, true);
+    TDataPage* p = doc.FindDataPage(27, QStringLiteral("BEDS"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Cell(1, 0), QStringLiteral("10"));
+    EXPECT_EQ(p->Cell(1, 1), QStringLiteral("20"));
+    EXPECT_EQ(p->Cell(1, 2), QStringLiteral("SAND"));
+    EXPECT_EQ(p->Cell(2, 2), QStringLiteral("CL"));
+    EXPECT_EQ(doc.Setup()->Cell(1, 1), QStringLiteral("-100"));
+}
+
+TEST(DataPageRoutines, SplitIdentAndLastRow)
+{
+    EXPECT_EQ(EntityNameToIdent("Sand-1 (top)"), QStringLiteral("Sand_1__top_"));
+    EXPECT_EQ(SplitDescriptionLines(QString()), QStringList{QString()});
+    EXPECT_EQ(SplitDescriptionLines(QString(120, 'a')), QStringList{QString(120, 'a')});
+    EXPECT_EQ(SplitDescriptionLines(QString(120, 'a') + ' '), (QStringList{QString(120, 'a'), QString()}));
+    const QStringList hard = SplitDescriptionLines(QString(250, 'b'));
+    ASSERT_EQ(hard.size(), 3);
+    EXPECT_EQ(hard[0].size(), 120);
+    EXPECT_EQ(hard[2].size(), 10);
+
+    TDataPage page(TPageRole::Data, 8, PageTitles(8), 101);
+    EXPECT_EQ(page.LastUsedRow(), 0);
+    page.SetCell(7, 1, "  ");
+    EXPECT_EQ(page.LastUsedRow(), 0);
+    page.SetCell(7, 1, "4");
+    EXPECT_EQ(page.LastUsedRow(), 7);
+    page.InsertRows(2, 3);
+    EXPECT_EQ(page.Cell(10, 1), QStringLiteral("4"));
+    page.RemoveRows(2, 3);
+    EXPECT_EQ(page.Cell(7, 1), QStringLiteral("4"));
+    EXPECT_EQ(GridNameToPageType("MCR_Grid_"), 17);
+    EXPECT_EQ(GridNameToPageType("xyz"), 21);
+}
+
+TEST(DataDocumentPages, MultiColumnSheetNamesAndEditTexts)
+{
+    TDataDocument doc;
+    TDataPage* m1 = doc.CreateDataPage(17, "Multi-Curve");
+    TDataPage* m2 = doc.CreateDataPage(17, "Multi-Curve");
+    TDataPage* m3 = doc.CreateDataPage(17, "Multi-Curve");
+    EXPECT_EQ(m1->SheetName, QStringLiteral("TabMCR"));
+    EXPECT_EQ(m2->SheetName, QStringLiteral("TabMCRx"));
+    EXPECT_EQ(m3->SheetName, QStringLiteral("TabMCRxx"));
+    TDataPage* e1 = doc.AddEditText("WELL\nBH-1", "");
+    TDataPage* e2 = doc.AddEditText("DATE\n2026", "Default");
+    EXPECT_EQ(e1, e2);
+    EXPECT_EQ(e1->RowCount(), 3);
+    TDataPage* g = doc.AddEditText("COUNTY\nNorth", "Location");
+    int type = 0;
+    QString group;
+    doc.GetGridPageInfo(g, type, group);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(group, QStringLiteral("Location"));
+    EXPECT_TRUE(doc.HasDataEntity("county", 1));
+    TDataPage* x = doc.CreateDataPage(24, "GR\tSP");
+    EXPECT_EQ(x->Titles(), (QStringList{"Depth", "GR", "SP"}));
+    // A cross plot page carries the "MCR" prefix and so counts as a Multi-Curve page.
+    EXPECT_TRUE(doc.HasDataEntity("sp", 8));
+}
+
+// ------------------------------------------------------------ compiling
+
+namespace {
+
+struct CompileFromDocument : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+        gLogSettings.CompileScale = 50;
+        gLogSettings.CompilePositiveDepth = false;
+    }
+    // The compiled log from the file tree's compile and from a document read
+    // from the same file.
+    void expectSameLog(const QString& data)
+    {
+        const QString fromFile = dir.filePath("file.qnt");
+        const TCompileOutcome r = CompileDataFile(data, fromFile);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        TDataDocument doc;
+        ReadDataFile(doc, data);
+        const QString fromEditor = dir.filePath("editor.qnt");
+        ASSERT_TRUE(CompileDocumentToFile(doc, QFileInfo(data).absolutePath(), fromEditor));
+        const QByteArray a = readAll(fromFile);
+        const QByteArray b = readAll(fromEditor);
+        EXPECT_GT(a.size(), 400);
+        EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CompileFromDocument, SampleCompilesAlikeFromTheEditorAndTheFile)
+{
+    expectSameLog(sampleFile());
+}
+
+TEST_F(CompileFromDocument, EveryKindFileCompilesAlikeFromTheEditorAndTheFile)
+{
+    const QString data = dir.filePath("every.dat");
+    ASSERT_TRUE(QFile::copy(everyKindFile(), data));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp"),
+                            dir.filePath("GRANITE.bmp")));
+    expectSameLog(data);
+}
+
+TEST_F(CompileFromDocument, RefusedCellIsReported)
+{
+    TDataDocument doc;
+    ReadDataLines(doc, {"SETUP:\t0\t-100", "CURVE:\tGAMMA", "0\t1", "\t5", "END-DATA:"});
+    TStoreFillResult fill;
+    const QString out = dir.filePath("bad.qnt");
+    EXPECT_FALSE(CompileDocumentToFile(doc, dir.path(), out, &fill));
+    EXPECT_EQ(fill.errorCode, 32);
+    EXPECT_EQ(fill.row, 2);
+    EXPECT_EQ(fill.col, 0);
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(DataFileFixture, CraftedTitlesAndWidthsStayBounded)
+{
+    QString titles;
+    for (int i = 0; i < 5000; ++i)
+        titles += QStringLiteral("\"C%1\" ").arg(i);
+    TDataDocument doc;
+    const TDataFileReadResult r =
+        ReadDataLines(doc, {"SETUP:\t0\t-10", "<COL_WIDTH>\t2147483647\t-5\tx\t</COL_WIDTH>", "MULTICURVE:", titles, "0\t1",
+                            "END-DATA:", "END-LOG:"});
+    EXPECT_TRUE(r.informationLost);
+    ASSERT_EQ(doc.PageCount(), 2);
+    EXPECT_EQ(doc.Page(1)->ColCount(), 1 + 1000);
+    EXPECT_EQ(doc.Setup()->ColWidth(0), 2147483647); // kept as the file says
+    EXPECT_EQ(doc.Setup()->ColWidth(1), 84); // a negative width is ignored
+    EXPECT_EQ(doc.Setup()->ColWidth(2), 84); // no number: unchanged
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Pages and documents the page-layout tests build.
+
+#include "pagelayout/QWBase.h"
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
+
+#include <QTemporaryDir>
+
+namespace pagetest {
+
+// Restores the built-in defaults (the Letter sheet at 300 ppi) for a test.
+inline void ResetDefaults() { qw::DrawDefaults() = qw::TDrawDefaults{}; }
+
+inline qw::TQWRectangle* AddRect(qw::TQWPage& page, int layer, qw::TRect r)
+{
+    auto* o = new qw::TQWRectangle(layer);
+    o->SetBounds(r);
+    page.Objects.Add(o);
+    return o;
+}
+
+template <class T>
+T* AddShape(qw::TQWPage& page, int layer, std::initializer_list<qw::TPoint> pts)
+{
+    auto* o = new T(layer);
+    for (const qw::TPoint& p : pts)
+        o->AddVertex(p.x, p.y);
+    page.Objects.Add(o);
+    return o;
+}
+
+// Four shapes on two layers: a red-filled rectangle and a blue line on the
+// visible layer 7, a polyline and a green polygon on the hidden layer 70000.
+inline void BuildFourShapes(qw::TQWPage& page, bool secondLayerVisible = false)
+{
+    page.Layers.Add(QStringLiteral("Front"), 7, true);
+    page.Layers.Add(QStringLiteral("Hidden"), 70000, secondLayerVisible);
+    qw::TQWRectangle* r = AddRect(page, 7, qw::TRect{100, 100, 400, 300});
+    r->BrushStyle = 0;
+    r->BrushColor = 0x0000FF;
+    r->Pen = qw::TQWPen{0, 3, 0x000000};
+    qw::TQWLine* l = AddShape<qw::TQWLine>(page, 7, {{100, 500}, {700, 500}});
+    l->Pen = qw::TQWPen{0, 4, 0xFF0000};
+    qw::TQWPolyline* pl = AddShape<qw::TQWPolyline>(page, 70000, {{500, 100}, {600, 200}, {700, 100}, {800, 250}});
+    pl->Pen.color = 0x00FF00;
+    qw::TQWPolygon* pg = AddShape<qw::TQWPolygon>(page, 70000, {{300, 600}, {500, 600}, {400, 800}});
+    pg->BrushStyle = 0;
+    pg->BrushColor = 0x00FF00;
+    pg->Pen = qw::TQWPen{2, 1, 0x808080};
+}
+
+} // namespace pagetest

@@ -1,0 +1,222 @@
+// Undo snapshots, the clipboard exchange and the temporary files.
+#include "PageFixtures.h"
+#include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWUndo.h"
+#include "platform/Clipboard.h"
+#include "platform/QPainterCanvas.h"
+#include "support/RecordingResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace qw;
+
+namespace {
+struct UndoClipTest : ::testing::Test {
+    void SetUp() override { pagetest::ResetDefaults(); }
+};
+
+QStringList SnapshotFiles(const TUndo& undo)
+{
+    return QDir(undo.Folder).entryList({QStringLiteral("*.gm6")}, QDir::Files);
+}
+} // namespace
+
+TEST_F(UndoClipTest, SnapshotNames)
+{
+    EXPECT_EQ(TUndo::SnapshotName(123456), QStringLiteral("  123456.gm6"));
+    EXPECT_EQ(TUndo::SnapshotName(12345678), QStringLiteral("12345678.gm6"));
+}
+
+TEST_F(UndoClipTest, ThreeLevelsAfterFiveSavesKeepThreeFiles)
+{
+    DrawDefaults().UndoLevels = 3;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    for (int i = 0; i < 5; ++i) {
+        pagetest::AddRect(page, 1, TRect{i * 10, 0, i * 10 + 5, 5});
+        ASSERT_TRUE(undo.Save(page));
+    }
+    EXPECT_EQ(undo.Count(), 3);
+    EXPECT_EQ(SnapshotFiles(undo).size(), 3);
+    // The newest snapshot comes back first.
+    ASSERT_TRUE(undo.Restore(page));
+    EXPECT_EQ(page.Objects.Count(), 5);
+    ASSERT_TRUE(undo.Restore(page));
+    EXPECT_EQ(page.Objects.Count(), 4);
+    EXPECT_EQ(SnapshotFiles(undo).size(), 1);
+    {
+        // A second store in the same folder never takes a name in use.
+        TUndo other;
+        ASSERT_TRUE(other.Save(page));
+        EXPECT_EQ(SnapshotFiles(undo).size(), 2);
+    }
+    EXPECT_EQ(SnapshotFiles(undo).size(), 1);
+    undo.Clear();
+    EXPECT_TRUE(SnapshotFiles(undo).isEmpty());
+    EXPECT_FALSE(undo.Restore(page));
+}
+
+TEST_F(UndoClipTest, DisabledUndoKeepsNothing)
+{
+    DrawDefaults().UndoEnabled = false;
+    TUndo undo;
+    TQWPage page;
+    EXPECT_TRUE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 0);
+    EXPECT_TRUE(SnapshotFiles(undo).isEmpty());
+}
+
+TEST_F(UndoClipTest, CopyAndPasteIntoAnotherPage)
+{
+    TQWPage source;
+    pagetest::BuildFourShapes(source, true);
+    source.Selection.AddUnique(source.Objects.GetItem(3));
+    source.Selection.AddUnique(source.Objects.GetItem(0));
+    ASSERT_TRUE(CopySelection(source));
+    EXPECT_TRUE(ClipboardHasObjects());
+    EXPECT_TRUE(plat::ClipboardHasFormat(QStringLiteral("CF_QWR_OBJECTS")));
+    const QByteArray payload = plat::ClipboardData(QStringLiteral("CF_QWR_OBJECTS"));
+    EXPECT_TRUE(payload.startsWith(QByteArray("\x06\x09QWOBJECTS\x01", 12)));
+
+    TQWPage target;
+    target.Layers.Add(QStringLiteral("Target"), 42, true);
+    ASSERT_EQ(PasteFromClipboard(target, 42), 2);
+    ASSERT_EQ(target.Objects.Count(), 2);
+    EXPECT_EQ(target.Selection.Count(), 2);
+    // Selection order: the polygon first, then the rectangle.
+    const TQWGObject* a = target.Objects.GetItem(0);
+    const TQWGObject* b = target.Objects.GetItem(1);
+    EXPECT_EQ(a->TypeId, qwPolygon);
+    EXPECT_EQ(b->TypeId, qwRectangle);
+    EXPECT_EQ(a->LayerId, 42);
+    EXPECT_TRUE(a->Selected);
+    EXPECT_EQ(a->Bounds, source.Objects.GetItem(3)->Bounds);
+    EXPECT_EQ(a->Pen, source.Objects.GetItem(3)->Pen);
+    EXPECT_EQ(a->BrushColor, source.Objects.GetItem(3)->BrushColor);
+    EXPECT_EQ(b->Bounds, source.Objects.GetItem(0)->Bounds);
+    EXPECT_EQ(b->Pen, source.Objects.GetItem(0)->Pen);
+
+    // Pasting again puts copies 20, 20 further, on top of nothing new: both
+    // pastes land at the same offset from the stored place.
+    ASSERT_EQ(PasteFromClipboard(target, 42), 2);
+    EXPECT_EQ(target.Objects.GetItem(3)->Bounds.left, b->Bounds.left + 20);
+    EXPECT_EQ(target.Selection.Count(), 2);
+    ASSERT_EQ(PasteFromClipboard(target, 42), 2);
+    EXPECT_EQ(target.Objects.GetItem(5)->Bounds.left, b->Bounds.left + 20);
+
+    ClearObjectsClipboard();
+    EXPECT_FALSE(ClipboardHasObjects());
+    EXPECT_EQ(PasteFromClipboard(target, 42), 0);
+}
+
+TEST_F(UndoClipTest, CutDeletesTheSelection)
+{
+    TQWPage page;
+    pagetest::BuildFourShapes(page, true);
+    page.Selection.AddUnique(page.Objects.GetItem(1));
+    ASSERT_TRUE(CutSelection(page));
+    EXPECT_EQ(page.Objects.Count(), 3);
+    EXPECT_EQ(page.Selection.Count(), 0);
+    TQWPage other;
+    EXPECT_EQ(PasteFromClipboard(other, -1), 1);
+    EXPECT_EQ(other.Objects.GetItem(0)->TypeId, qwLine);
+    EXPECT_EQ(other.Objects.GetItem(0)->LayerId, -1);
+}
+
+TEST_F(UndoClipTest, DamagedOrForeignPayloadsAreRefused)
+{
+    TQWPage source;
+    pagetest::BuildFourShapes(source, true);
+    for (TQWGObject* o : source.Objects.Items())
+        source.Selection.AddUnique(o);
+    ASSERT_TRUE(CopySelection(source));
+    const QByteArray good = plat::ClipboardData(QStringLiteral("CF_QWR_OBJECTS"));
+    test::ScopedRecordingResponder rec;
+    const QByteArray payloads[] = {
+        QByteArray(),
+        QByteArray("plain text from another program"),
+        good.left(good.size() / 2),
+        good.left(good.size() - 1),
+        QByteArray("\x06\x09QWOBJECTS\x01\x01\x02\x63\x02\x01\x00\x00", 18),
+    };
+    for (const QByteArray& p : payloads) {
+        plat::SetClipboardData(QStringLiteral("CF_QWR_OBJECTS"), p);
+        TQWPage target;
+        rec.messages.clear();
+        EXPECT_EQ(PasteFromClipboard(target, 1), 0);
+        EXPECT_EQ(target.Objects.Count(), 0);
+        EXPECT_FALSE(rec.messages.empty());
+    }
+    // Trailing bytes after the object list are ignored.
+    plat::SetClipboardData(QStringLiteral("CF_QWR_OBJECTS"), good + QByteArray(16, '\0'));
+    TQWPage target;
+    EXPECT_EQ(PasteFromClipboard(target, 1), 4);
+}
+
+TEST_F(UndoClipTest, TemporaryNames)
+{
+    const QString first = UniqueTempName(QStringLiteral("~QWK"), QStringLiteral(".tab"));
+    EXPECT_TRUE(first.endsWith(QStringLiteral("/Pagenfold14/~QWK0000.tab")));
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(UniqueTempName(QStringLiteral("~QWK"), QStringLiteral(".tab")).endsWith(QStringLiteral("~QWK0001.tab")));
+    const QString saved = SaveStreamToTempFile(QByteArray("abc"), QStringLiteral(".gm6"));
+    EXPECT_TRUE(QFile::exists(saved));
+    const QString copy = CopyToTempFile(saved);
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".gm6")));
+    EXPECT_NE(copy, saved);
+    DeleteTempFiles();
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(UndoClipTest, PageZoomAndBackground)
+{
+    TQWPage page;
+    EXPECT_EQ(page.ViewWidth, 816); // 8.5 inches at 96 pixels per inch
+    int sx = 0, sy = 0;
+    // A click at (100, 50) doubles the zoom and centres the device point
+    // (200, 100) in a 100 x 60 view.
+    page.ZoomToRect(100, 50, 100, 50, 100, 60, sx, sy);
+    EXPECT_EQ(page.Zoom, 200);
+    EXPECT_EQ(sx, 150);
+    EXPECT_EQ(sy, 70);
+    page.ZoomToRect(0, 0, 200, 100, 400, 300, sx, sy);
+    EXPECT_EQ(page.Zoom, 400);
+    EXPECT_EQ(sx, 0);
+    EXPECT_EQ(page.ZoomToFit(408, 10000), 50);
+    EXPECT_LE(page.ZoomToFit(407, 10000), 50);
+    page.ZoomActualSize();
+
+    plat::BitmapCanvas canvas(page.ViewWidth, page.ViewHeight, 96);
+    TDraw d(&canvas);
+    d.SetScale(page.Zoom, 96, 96);
+    page.DrawBackground(d, true);
+    EXPECT_EQ(canvas.getPixel(5, 5), 0xC0C0C0u);   // the hatched margin
+    EXPECT_EQ(canvas.getPixel(24, 24), 0x000000u); // the printable area's frame at 0.25 inch
+    EXPECT_EQ(canvas.getPixel(96, 97), 0xC0C0C0u); // a dotted grid line every inch
+    EXPECT_EQ(canvas.getPixel(50, 50), 0xFFFFFFu);
+}
+
+TEST_F(UndoClipTest, ASnapshotNotWrittenIsNotListed)
+{
+    TUndo undo;
+    TQWPage page;
+    page.Header.replace(0, 8, QByteArray("\x07QWR2004", 8));
+    test::ScopedRecordingResponder rec;
+    rec.answer = plat::ansCancel;
+    EXPECT_FALSE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 0);
+    EXPECT_TRUE(SnapshotFiles(undo).isEmpty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("This file is not in the current format.")));
+    rec.answer = plat::ansOk;
+    EXPECT_TRUE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 1);
+}

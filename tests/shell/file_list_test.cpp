@@ -1,0 +1,155 @@
+// What the file tree lists, the status-bar texts, the help pages by context
+// and the design preview's zoom.
+#include <gtest/gtest.h>
+
+#include "support/FileBytes.h"
+
+#include "foundation/Settings.h"
+#include "shell/FileList.h"
+#include "shell/HelpPages.h"
+#include "shell/LDFPreviewFrm.h"
+#include "shell/TreeCompile.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+using testsupport::WriteBytes;
+
+TEST(FileList, SizesInKilobytesUpToOneMegabyte)
+{
+    EXPECT_EQ(FileSizeText(0), "0.00 kb");
+    EXPECT_EQ(FileSizeText(1536), "1.50 kb");
+    EXPECT_EQ(FileSizeText(1048575), "1024.00 kb");
+    EXPECT_EQ(FileSizeText(1048576), "1.00 MB");
+    EXPECT_TRUE(FileDetailsText(QDateTime::currentDateTime(), 2048).endsWith("\r\n2.00 kb"));
+}
+
+TEST(FileList, EachCategoryTakesOnlyItsOwnExtension)
+{
+    QTemporaryDir dir;
+    for (const char* f : {"b.ldfx", "a.ldf", "C.LDF", "well.dat", "well.dat.bak", "log.qnt", "log.~qn"})
+        WriteBytes(dir.filePath(f), "x");
+    auto names = [](const QList<TFileEntry>& l) {
+        QStringList out;
+        for (const TFileEntry& e : l)
+            out << e.text;
+        return out;
+    };
+    EXPECT_EQ(names(ListFolderFiles(dir.path(), "*.ldfx", false)), QStringList({"b.ldfx"}));
+    EXPECT_EQ(names(ListFolderFiles(dir.path(), "*.ldf", false)), QStringList({"a.ldf", "C.LDF"}));
+    EXPECT_EQ(names(ListFolderFiles(dir.path(), "*.dat", true)), QStringList({"well.dat"}));
+    EXPECT_EQ(names(ListFolderFiles(dir.path(), "*.qnt", true)), QStringList({"log.qnt"}));
+    const QList<TFileEntry> data = ListFolderFiles(dir.path(), "*.dat", true);
+    EXPECT_TRUE(data.front().checkable);
+    EXPECT_EQ(data.front().data, -1);
+    EXPECT_TRUE(data.front().details.endsWith("0.00 kb"));
+}
+
+TEST(FileList, TheProjectDatabaseIsNamedAfterTheFolderAndMayBeMissingOrDamaged)
+{
+    QTemporaryDir dir;
+    const QString site = dir.filePath("Site");
+    QDir().mkpath(site);
+    QString error;
+    // No database: the category is empty, nothing to report.
+    EXPECT_TRUE(ListDatabaseBoreholes(site + "/", &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(gProjectDatabase, site + "/Site.mdb");
+    EXPECT_EQ(FolderLastComponent(site + "/"), "Site");
+
+    // Not a database at all, and a Jet signature over a truncated file: empty,
+    // with the reason for the execution log.
+    const QByteArray jet = QByteArray(4, '\0') + QByteArray("Standard Jet DB") + QByteArray(1, '\0');
+    for (const QByteArray& bytes : {QByteArray("this is no database"), jet + QByteArray(100, '\x7f'),
+                                    jet + QByteArray(1, '\0') + QByteArray(100, '\0'),
+                                    jet + QByteArray(1, '\1') + QByteArray(5000, '\xff')}) {
+        WriteBytes(site + "/Site.mdb", bytes);
+        error.clear();
+        EXPECT_TRUE(ListDatabaseBoreholes(site, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(StatusBar, PanelsInInchesOrCentimetres)
+{
+    TLogEdRecord s;
+    s.CompileScale = 50;
+    s.CompileUnitInchs = true;
+    s.Continuous = false;
+    s.PageWidth = 8.5;
+    s.PageHeight = 11;
+    s.FilesFormat = "/data/lithology1.ldfx";
+    EXPECT_EQ(StatusBarTexts(s), QStringList({"50.00 per in. ", "SINGLE", "8.50 x 11.00 in. ", "/data/lithology1.ldfx"}));
+    s.CompileUnitInchs = false;
+    s.Continuous = true;
+    s.FilesFormatReadOnly = true;
+    EXPECT_EQ(StatusBarTexts(s),
+              QStringList({"19.69 per cm. ", "MULTI", "21.59 x 27.94 cm. ", "/data/lithology1.ldfx (Read Only)"}));
+}
+
+TEST(Help, ContextsOpenTheirPagesAndAnythingElseTheContents)
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("Contexts.txt"), "# pages\n278=main.html\n47=gone.html\n48=../outside.html\n");
+    WriteBytes(dir.filePath("main.html"), "<html></html>");
+    WriteBytes(dir.filePath("index.html"), "<html></html>");
+    const QString folder = dir.path() + "/";
+    EXPECT_EQ(HelpPageUrl(278, folder).toLocalFile(), dir.filePath("main.html"));
+    EXPECT_EQ(HelpPageUrl(47, folder).toLocalFile(), dir.filePath("index.html"));   // page missing
+    EXPECT_EQ(HelpPageUrl(48, folder).toLocalFile(), dir.filePath("index.html"));   // leaves the folder
+    EXPECT_EQ(HelpPageUrl(9999, folder).toLocalFile(), dir.filePath("index.html")); // no such context
+
+    // The shipped pages cover the main window, the compile and the viewer.
+    const QString shipped = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    for (int context : {278, 47, 49, 174, 261})
+        EXPECT_FALSE(HelpPageUrl(context, shipped).toLocalFile().endsWith("/index.html")) << context;
+}
+
+TEST(TreeCompile, TheCompiledLogLiesBesideTheDataFile)
+{
+    EXPECT_EQ(TreeCompileOutputName("/data/Borehole 1.dat"), "/data/Borehole 1.~qn");
+    EXPECT_EQ(TreeCompileOutputName("/data/v1.2/well"), "/data/v1.2/well.~qn");
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("up.dat"), "SETUP:\t0\t-100\t0\t0\t0\r\n");
+    WriteBytes(dir.filePath("down.dat"), ":comment\r\nSETUP:\t0\t100\t0\t0\t0\r\n");
+    EXPECT_FALSE(DataFileHasPositiveDepths(dir.filePath("up.dat")));
+    EXPECT_TRUE(DataFileHasPositiveDepths(dir.filePath("down.dat")));
+    EXPECT_FALSE(DataFileHasPositiveDepths(dir.filePath("missing.dat")));
+}
+
+TEST(DesignPreview, ZoomStepsAndThePlaceholder)
+{
+    struct Step { int from; bool in; int to; };
+    for (const Step& s : {Step{100, true, 200}, Step{400, true, 800}, Step{800, true, 800}, Step{100, false, 50},
+                          Step{50, false, 25}, Step{25, false, 25}, Step{75, false, 37}, Step{37, false, 25}})
+        EXPECT_EQ(s.in ? TLDFPreviewFrm::ZoomedIn(s.from) : TLDFPreviewFrm::ZoomedOut(s.from), s.to) << s.from;
+    EXPECT_EQ(TLDFPreviewFrm::PreviewFileOf("/d/lithology1.ldfx"), "/d/lithology1.preview.jpg");
+
+    gLogSettings.CordraftPreviewZoom = 100;
+    TLDFPreviewFrm preview;
+    preview.resize(300, 200);
+    preview.ShowPreview("/no/such/picture.jpg");
+    EXPECT_TRUE(preview.ShowsPlaceholder());
+    EXPECT_EQ(preview.ZoomPanelText(), "");
+    EXPECT_FALSE(preview.ZoomButtonsEnabled());
+    preview.ZoomBtnClick(true);
+    EXPECT_EQ(preview.Zoom(), 100);
+
+    // A small picture at 100 %: top left, white around it.
+    QTemporaryDir dir;
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir.filePath("d.preview.png");
+    ASSERT_TRUE(red.save(file));
+    preview.ShowPreview(file);
+    EXPECT_FALSE(preview.ShowsPlaceholder());
+    EXPECT_EQ(preview.ZoomPanelText(), "100%");
+    const QImage drawn = preview.DrawnImage();
+    ASSERT_GE(drawn.width(), 20);
+    EXPECT_EQ(drawn.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(drawn.pixel(25, 5) & 0xFFFFFF, 0xFFFFFFu);
+    preview.ZoomBtnClick(true);
+    EXPECT_EQ(preview.ZoomPanelText(), "200%");
+    EXPECT_EQ(preview.DrawnImage().pixel(35, 15) & 0xFFFFFF, 0xFF0000u);
+}
