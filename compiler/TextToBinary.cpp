@@ -81,64 +81,6 @@ inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
 
 bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
-// The bytes of a number as the file's number text allows them: digits, sign,
-// point and exponent only; '+' only in front of a digit or point.
-bool bytesToFloat(const char* first, const char* last, double& out)
-{
-    if (first == last)
-        return false;
-    // The common form, [-]digits[.digits] with at most 19 digits, converted
-    // exactly: a mantissa below 2^53 divided by an exact power of ten is the
-    // correctly rounded value, the same as the general conversion gives.
-    {
-        const char* p = first;
-        bool neg = false;
-        if (*p == '-') {
-            neg = true;
-            ++p;
-        }
-        std::uint64_t m = 0;
-        int digits = 0, fraction = 0;
-        while (p != last && *p >= '0' && *p <= '9') {
-            m = m * 10 + std::uint64_t(*p - '0');
-            ++digits;
-            ++p;
-        }
-        if (p != last && *p == '.') {
-            ++p;
-            while (p != last && *p >= '0' && *p <= '9') {
-                m = m * 10 + std::uint64_t(*p - '0');
-                ++digits;
-                ++fraction;
-                ++p;
-            }
-        }
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        if (p == last && digits > 0 && digits <= 19 && m <= (std::uint64_t(1) << 53) && fraction <= 22) {
-            const double v = double(m) / kPow10[fraction];
-            out = neg ? -v : v;
-            return true;
-        }
-    }
-    for (const char* p = first; p != last; ++p) {
-        const char ch = *p;
-        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
-            return false;
-    }
-    if (*first == '+') {
-        ++first; // from_chars takes no plus sign
-        if (first == last || *first == '-')
-            return false;
-    }
-    double v = 0;
-    auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
 bool startsWithNoCase(const char* p, std::size_t n, const char* word)
 {
     const std::size_t k = std::strlen(word);
@@ -446,7 +388,7 @@ bool TTextReader::ReadFloat(double& value)
         ++p;
         --n;
     }
-    return bytesToFloat(p, p + n, value);
+    return plat::BytesToFloat(p, p + n, value);
 }
 
 bool TTextReader::ReadInt(int& value)
