@@ -5,6 +5,7 @@
 // change to the data path that alters one byte of a log fails here.
 #include <gtest/gtest.h>
 
+#include "CompilerTestUtil.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
@@ -57,31 +58,6 @@ const char* kSmallData = "SETUP:\t0\t-100\n"
                          "LITH:\tLITHOLOGY\n0\t-40\tsand^\n-40\t-100\tshale^\nEND-DATA:\n"
                          "CURVE:\tGAMMA\n0\t10\n-50\t80\n-100\t40\nEND-DATA:\n"
                          "CURVE:\tRESISTIVITY\n0\t5\n-100\t50\nEND-DATA:\nEND-LOG:\n";
-
-// Every section kind but pictures (whose paths depend on the folder).
-QByteArray EverySection()
-{
-    return "SETUP:\t0\t-100\t1\t2\t3\n"
-           "EDIT-TEXT:\tBOREHOLE\nBH-7\n"
-           "NOTE-TEXT:\tDRILLER\nTwo lines\nof notes^\n"
-           "LITH:\tLITHOLOGY\n0\t-50\tsand^0/1/0\n-50\t-100\tshale\nGrey shale.^\nEND-DATA:\n"
-           "INTERBED:\tLITHOLOGY\n-60\t-62\tlimestone\t\nEND-DATA:\n"
-           "CURVE:\tGAMMA\n0\t10\n-100\t40\nEND-DATA:\n"
-           "MULTICURVE:\n\"RESISTIVITY\" \"SP\"\n0\t5\t1\n-100\t50\t2\nEND-DATA:\n"
-           "HISTOGRAM:\tRECOVERY\n0\t-50\t80\nEND-DATA:\n"
-           "MULTIHISTOGRAM:\n\"RQD\" \"FRACTURES\"\n0\t-50\t60\t3\nEND-DATA:\n"
-           "FILLBAR:\tFILL\n0\t-20\tclay\nEND-DATA:\n"
-           "TEXT-COLUMN:\tCOMMENTS\n-10\tWater strike^\nEND-DATA:\n"
-           "PERCENT:\tPERCENT\n\"sand\"\t\"clay\"\n0\t-50\t60\t40\nEND-DATA:\n"
-           "SYMBOL-COLUMN:\tSAMPLES\n-12\t1\t0.15\nEND-DATA:\n"
-           "VERT-TEXT:\tUNITS\n0\t-50\tGlacial deposits\nEND-DATA:\n"
-           "HORZ-LINE:\tMARKERS\n-47.5\nEND-DATA:\n"
-           "ORIENTATION:\tDEPTH\n0\t0\t90\n-100\t10\t85\nEND-DATA:\n"
-           "WELL-COLUMN:\tWELL\n0\t-40\t0.3\t0.2\tsteel\t0\tCasing\nEND-DATA:\n"
-           "TADPOLE:\tDIPS\n-20\t45\t30\t255\t1\nEND-DATA:\n"
-           "SCALE-TABLE\tSCALES\n0\t-50\t0\t100\nEND-DATA:\n"
-           "END-LOG:\n";
-}
 
 // Curves in every number form the parser meets: signs, exponents, leading
 // and trailing points, blanks for separators, missing values, CR LF and LF
@@ -178,7 +154,7 @@ TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
          "956c0657944ff8b4cc0f791ba66c3582c974ceed9fdb93cd3b3bdc825ae26248"},
         {"small, grid every 25", write("small.dat", kSmallData), gridDesign, false,
          "bb5d16b2a15e047944c902c06703c02e2a48fb80501feacbd3488b638658d5df"},
-        {"every section", write("all.dat", EverySection()), {}, false,
+        {"every section", write("all.dat", compilertest::EverySectionData()), {}, false,
          "41368d767305436cafa9b212429d85567cdddbf5bfed6f7ec03890dbfa63d8dd"},
         {"number forms", write("numbers.dat", NumberForms()), {}, false,
          "9456f77088c7b71e79dd58db2cb0481b92720c40cfe18fd71bd0a18aaa0b29ad"},
