@@ -3,7 +3,7 @@
 // colour and colour ramps, and the fill between two cross-plot curves.
 #include "compiledlog/CorvObject.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "foundation/ColorRamp.h"
 #include "foundation/Utils.h"
 #include "platform/Canvas.h"

@@ -6,7 +6,7 @@
 // and time; bytes from the log by their content).
 #include "compiledlog/CorvObject.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"

@@ -3,7 +3,7 @@
 // and interval texts.
 #include "compiledlog/CorvObject.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "foundation/TextFormat.h"
 #include "platform/Canvas.h"
 #include "platform/Numeric.h"

@@ -1,6 +1,6 @@
 #include "compiledlog/LineTypeDialog.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 
@@ -227,5 +227,24 @@ bool EditLineStyle(int& style, int& width, plat::COLORREF& colour)
     style = dlg.Style;
     width = dlg.Width <= 0 ? 1 : dlg.Width;
     colour = dlg.Colour;
+    return true;
+}
+
+bool FormatLineSpec(QString& text)
+{
+    int style = 0, width = 0;
+    plat::COLORREF colour = 0;
+    if (!ParseLineSpec(text, style, width, colour)) {
+        style = 0;
+        width = 0;
+        colour = 0;
+    }
+    if (style < lsSolid || style > lsDashDotDot)
+        style = 0;
+    if (!EditLineStyle(style, width, colour))
+        return false;
+    if (style < lsSolid || style > lsDashDotDot)
+        style = 0;
+    text = LineSpecText(style, width, colour);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/Gdi.h"
 
 #include <QDialog>
+#include <QString>
 #include <functional>
 
 class QLabel;
@@ -42,3 +43,10 @@ public:
 private:
     void showEvent(QShowEvent* e) override;
 };
+
+// Runs the line-type dialog on the three values; true (and the values
+// changed, a width of 0 or less raised to 1) on OK.
+bool EditLineStyle(int& style, int& width, plat::COLORREF& colour);
+// Edits a line-style text with the dialog; on OK the text becomes
+// "%d/%d/%d" of style, width and colour and the result is true.
+bool FormatLineSpec(QString& text);

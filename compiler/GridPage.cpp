@@ -1,6 +1,6 @@
 #include "compiler/GridPage.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
 #include "foundation/RasterSymbols.h"

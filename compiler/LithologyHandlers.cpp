@@ -3,7 +3,6 @@
 #include "compiler/CompLog.h"
 #include "compiler/DescriptionColumn.h"
 #include "compiler/TextColumnHandlers.h"
-#include "design/Controller.h"
 #include "design/CurveColumns.h"
 #include "design/DesignTypes.h"
 #include "design/ItemDrawing.h"
@@ -79,8 +78,7 @@ void plotProfile(TQNCompLog& c, TldBase& entity)
         loc.right += pixel;
     entity.setLocation(loc);
 
-    std::unique_ptr<TldController> controller = TldController::CreateBare();
-    std::unique_ptr<TldCurve> curve = MakeProfileCurve(controller.get(), entity);
+    std::unique_ptr<TldCurve> curve = MakeProfileCurve(entity);
     if (!c.CallHandler(QStringLiteral("PlotCurve"), *curve))
         StatusMessage(QStringLiteral("    PlotCurve is not available yet: the profile of ") + entity.entityName() +
                       QStringLiteral(" is passed over."));
@@ -88,9 +86,9 @@ void plotProfile(TQNCompLog& c, TldBase& entity)
 
 } // namespace
 
-std::unique_ptr<TldCurve> MakeProfileCurve(TldController* controller, const TldBase& entity)
+std::unique_ptr<TldCurve> MakeProfileCurve(const TldBase& entity)
 {
-    auto curve = std::make_unique<TldCurve>(controller, dsBody);
+    auto curve = std::make_unique<TldCurve>(dsBody);
     curve->setEntityName(entity.FieldValue(u"PROFILENAME").toString());
     curve->leftValue = compfield::Float(entity, "PROFILERIGHTVAL", 100.0);
     curve->rightValue = compfield::Float(entity, "PROFILELEFTVAL", 0.0);

@@ -12,7 +12,6 @@
 
 class TQNCompLog;
 class TldBase;
-class TldController;
 class TldCurve;
 
 // The lithology intervals of one column, in the order of their tops from the
@@ -31,7 +30,7 @@ void InsertInterbed(TLithIntervalList& list, const colfile::LithRecord& interbed
 // The curve that shapes a lithology column into its profile: the data item
 // PROFILENAME drawn filled in white over the column's location, the value
 // PROFILERIGHTVAL at the left edge and PROFILELEFTVAL at the right edge.
-std::unique_ptr<TldCurve> MakeProfileCurve(TldController* controller, const TldBase& entity);
+std::unique_ptr<TldCurve> MakeProfileCurve(const TldBase& entity);
 
 // The column handlers (entities: TldLithology, TldPatternPercent,
 // TldFillColumn).

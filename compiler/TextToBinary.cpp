@@ -1,7 +1,7 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
 
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 
 #include "foundation/RasterSymbols.h"
 #include "foundation/Status.h"

@@ -1,6 +1,7 @@
 #include "dataeditor/LogEditFrm.h"
 
-#include "compiledlog/StyledLines.h"
+#include "compiledlog/LineTypeDialog.h"
+#include "foundation/StyledLines.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiler/BinaryData.h"

@@ -33,8 +33,8 @@ double TBarSampleRows::SampleValue(int i) const
 // ---------------------------------------------------------------------------
 // TldHistogram
 
-TldHistogram::TldHistogram(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldHistogram::TldHistogram(TDesignSection section)
+    : TldBody(section)
 {
     setType(etHistogram);
     m_background = 0x00FFFF;
@@ -123,8 +123,8 @@ void TldHistogram::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldHistText
 
-TldHistText::TldHistText(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldHistText::TldHistText(TDesignSection section)
+    : TldBody(section)
 {
     setType(etHistText);
     ApplyItemFont(font);

@@ -9,7 +9,7 @@
 // it when fill background is set.
 class TldHistogram : public TldBody {
 public:
-    TldHistogram(TldController* controller, TDesignSection section);
+    explicit TldHistogram(TDesignSection section = dsBody);
 
     double leftValue = 0.0;                     // MIN
     double rightValue = 100.0;                  // MAX
@@ -41,7 +41,7 @@ protected:
 // (HISTOGRAMVALUE, "Bar Graph Values").
 class TldHistText : public TldBody {
 public:
-    TldHistText(TldController* controller, TDesignSection section);
+    explicit TldHistText(TDesignSection section = dsBody);
 
     bool border = true;   // Border
     TFontSpec font;       // FONT, from the item font

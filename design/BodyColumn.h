@@ -15,32 +15,17 @@ constexpr int kBodyColumnHeight = 200;
 
 class TldBody : public TldBase {
 public:
-    TldBody(TldController* controller, TDesignSection section);
+    explicit TldBody(TDesignSection section = dsBody);
 
     // The base's placement, then the control's top at 0 and its height
     // kBodyColumnHeight: only the horizontal part of a rectangle survives.
     void SetBoundsFromRect(const plat::Rect& r) override;
-    // Six candidate handles: corners 6 to 9, left 2 and right 4; the middle
-    // of the top and bottom edges is inside (1).
-    THandleKind HitTest(int x, int y) override;
-    // Six grab handles when selected.
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
+    // Placed by the left and right edges only.
+    bool PlacedAsRead(const TInchRect& now) const override;
     // "name [left, right]" in display units, from the stored location.
     QString Describe() override;
     // Left, an empty line, right, each "%.4f" inches.
     void AddCoordinates(QStringList& list) override;
-
-    // Body columns size only west-east: every sizing handle maps to the
-    // west-east sizing cursor. The designer's cursor choice for a handle.
-    enum class TBodyCursor { Default, Drag, SizeWE };
-    static TBodyCursor CursorForHandle(THandleKind kind);
-    // The rubber rectangle of a drag by (dx, any dy) with the handle kind:
-    // moves take (dx, 0), the left handles move the left edge, the right
-    // handles the right edge. The vertical offset never counts.
-    plat::Rect DragRubberRect(THandleKind kind, int dx) const;
-
-    // The six handle centres of an inner rectangle, in drawing order.
-    static std::array<plat::Point, 6> HandlePoints(const plat::Rect& inner);
 
 protected:
     // A solid black pen of width 0, a clear brush and the rectangle's outline.

@@ -1,11 +1,17 @@
 #pragma once
-// The stored fields of the body columns as tables: one row per XML child
-// (its name, its value form and the member that holds it), in write order.
-// A column's SaveChildren, LoadChild and FieldValue walk its table, so the
-// element, its child order and the keys the compiler reads stay one list.
+// The stored fields of the design entities as tables: one row per XML child
+// (its name, its value form with its width and range, and the member that
+// holds it), in write order. An entity's SaveChildren, LoadChild and
+// FieldValue walk its table, so the element, its child order, the keys the
+// compiler reads and the values a field accepts stay one list. Every entity
+// kind keeps its fields here (a picture's bitmap, a note's margins and the
+// edit items' group are written beside the table); the older binary reader
+// and the setup dialogs fill entities through them.
 
 #include "design/ColumnGrids.h"
 #include "design/CurveLegend.h"
+#include "design/FieldValues.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/XmlNodes.h"
 
 #include <QDomElement>
@@ -18,9 +24,12 @@
 enum class TFieldKind {
     Bool,     // "true"/"false"
     Int,      // decimal integer (int32)
-    Byte,     // decimal integer kept in one byte
+    Byte,     // decimal integer kept in one byte: lo to hi, others refused on load
+    Flags32,  // 32 flag bits written as read: -2147483648 to 4294967295
     Float,    // general decimal text, read strictly with '.'
     Text,     // the text as it is
+    LineText, // a text whose line breaks are stored in their encoded form
+    TextOptions, // text-box flags as attributes AutoSize ... Opaque (one byte)
     Color,    // a colour element with RED, GREEN and BLUE attributes
     ColorInt, // a colour as a decimal integer
     Pen,      // pen element (Width, STYLE, COLOR)
@@ -35,10 +44,13 @@ template <class T>
 struct TFieldDef {
     const char16_t* key;
     TFieldKind kind;
-    std::variant<bool T::*, int T::*, std::uint8_t T::*, double T::*, QString T::*, plat::COLORREF T::*,
+    std::variant<bool T::*, int T::*, std::uint8_t T::*, std::int64_t T::*, double T::*, QString T::*, plat::COLORREF T::*,
                  TPenRecord T::*, TBrushSpec T::*, TFontSpec T::*, THorzGrid T::*, TVertGrid T::*,
                  TCurveLegend T::*>
         member;
+    // The range of a Byte field (0 to 255 unless given).
+    int lo = 0;
+    int hi = 255;
 };
 
 namespace bodyfields {
@@ -74,12 +86,23 @@ void SaveFieldTable(const T& obj, std::span<const TFieldDef<T>> table, QDomEleme
         case TFieldKind::Byte:
             XmlAddInt(e, key, Get<T, std::uint8_t>(obj, def));
             break;
+        case TFieldKind::Flags32:
+            XmlAddInt(e, key, Get<T, std::int64_t>(obj, def));
+            break;
         case TFieldKind::Float:
             XmlAddFloat(e, key, Get<T, double>(obj, def));
             break;
         case TFieldKind::Text:
             XmlAddText(e, key, Get<T, QString>(obj, def));
             break;
+        case TFieldKind::LineText:
+            XmlAddText(e, key, EncodeLineBreaks(Get<T, QString>(obj, def)));
+            break;
+        case TFieldKind::TextOptions: {
+            QDomElement c = XmlAddChild(e, key);
+            WriteXmlTextOptions(Get<T, std::uint8_t>(obj, def), c);
+            break;
+        }
         case TFieldKind::Color:
             XmlAddColor(e, key, Get<T, plat::COLORREF>(obj, def));
             break;
@@ -127,13 +150,22 @@ bool LoadFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QDomEleme
             Ref<T, int>(obj, def) = XmlTextToInt(c.text());
             break;
         case TFieldKind::Byte:
-            Ref<T, std::uint8_t>(obj, def) = std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF);
+            Ref<T, std::uint8_t>(obj, def) = XmlFieldByte(c, def.lo, def.hi);
+            break;
+        case TFieldKind::Flags32:
+            Ref<T, std::int64_t>(obj, def) = XmlFieldFlags32(c);
             break;
         case TFieldKind::Float:
             Ref<T, double>(obj, def) = StrToFloatStrict(c.text());
             break;
         case TFieldKind::Text:
             Ref<T, QString>(obj, def) = c.text();
+            break;
+        case TFieldKind::LineText:
+            Ref<T, QString>(obj, def) = DecodeLineBreaks(c.text());
+            break;
+        case TFieldKind::TextOptions:
+            Ref<T, std::uint8_t>(obj, def) = ReadXmlTextOptions(c);
             break;
         case TFieldKind::Color:
             Ref<T, plat::COLORREF>(obj, def) = ReadXmlColor(c);
@@ -184,10 +216,15 @@ QVariant FieldTableValue(const T& obj, std::span<const TFieldDef<T>> table, QStr
             return Get<T, int>(obj, def);
         case TFieldKind::Byte:
             return int(Get<T, std::uint8_t>(obj, def));
+        case TFieldKind::Flags32:
+            return Flags32Field(Get<T, std::int64_t>(obj, def));
         case TFieldKind::Float:
             return Get<T, double>(obj, def);
         case TFieldKind::Text:
+        case TFieldKind::LineText:
             return Get<T, QString>(obj, def);
+        case TFieldKind::TextOptions:
+            return int(Get<T, std::uint8_t>(obj, def));
         case TFieldKind::Color:
         case TFieldKind::ColorInt:
             return QVariant::fromValue<quint32>(Get<T, plat::COLORREF>(obj, def));

@@ -1,6 +1,6 @@
 #include "design/BodyLines.h"
 
-#include "design/Controller.h"
+#include "design/BodyFields.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/XmlNodes.h"
@@ -12,6 +12,8 @@
 #include <cmath>
 
 namespace {
+
+using K = TFieldKind;
 
 int Ppi()
 {
@@ -30,28 +32,13 @@ double TickPixels(double hundredths)
 
 // ---------------------------------------------------------------------------
 
-THandleKind TldAbsBodyLine::HitTest(int, int)
-{
-    storeHandleKind(hkMove);
-    return hkMove;
-}
-
 // ---------------------------------------------------------------------------
 // Vertical line
 
-TldVertLine::TldVertLine(TldController* controller, TDesignSection section)
-    : TldAbsBodyLine(controller, section)
+TldVertLine::TldVertLine(TDesignSection section)
+    : TldAbsBodyLine(section)
 {
     setType(etVertLine);
-}
-
-void TldVertLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    DrawGrabHandle(canvas, inner.left, inner.top);
-    DrawGrabHandle(canvas, inner.left, (inner.top + inner.bottom) / 2);
-    DrawGrabHandle(canvas, inner.left, inner.bottom);
 }
 
 QString TldVertLine::Describe()
@@ -71,34 +58,23 @@ void TldVertLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     DrawItemLine(canvas, pen, rect.left, rect.top, rect.left, rect.bottom, rect.bottom);
 }
 
-QVariant TldVertLine::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldVertLine>> TldVertLine::Fields()
 {
-    if (KeyIs(key, u"PEN"))
-        return PenField(pen);
-    if (KeyIs(key, u"MARGINS"))
-        return ignoreMargin;
-    return TldBody::FieldValue(key);
+    using T = TldVertLine;
+    static const TFieldDef<T> table[] = {
+        {u"PEN", K::Pen, &T::pen},
+        {u"MARGINS", K::Bool, &T::ignoreMargin},
+    };
+    return table;
 }
 
-void TldVertLine::SaveChildren(QDomElement& e) const
-{
-    XmlAddPen(e, QStringLiteral("PEN"), pen);
-    XmlAddBool(e, QStringLiteral("MARGINS"), ignoreMargin);
-}
-
-void TldVertLine::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"PEN"))
-        ReadXmlPen(c, pen);
-    else if (XmlNameIs(c, u"MARGINS"))
-        ignoreMargin = XmlTextToBool(c.text());
-}
+CORVANE_FIELD_TABLE_METHODS(TldVertLine, TldBody)
 
 // ---------------------------------------------------------------------------
 // Scale bar
 
-TldScalebar::TldScalebar(TldController* controller, TDesignSection section)
-    : TldAbsBodyLine(controller, section)
+TldScalebar::TldScalebar(TDesignSection section)
+    : TldAbsBodyLine(section)
 {
     setType(etScaleBar);
     ApplyItemFont(font);
@@ -162,15 +138,6 @@ void TldScalebar::MoveBy(int dx, int)
 void TldScalebar::SetRect(const plat::Rect& r)
 {
     m_barX = r.left;
-}
-
-void TldScalebar::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    DrawGrabHandle(canvas, m_barX, inner.top);
-    DrawGrabHandle(canvas, m_barX, (inner.top + inner.bottom) / 2);
-    DrawGrabHandle(canvas, m_barX, inner.bottom);
 }
 
 QString TldScalebar::Describe()
@@ -264,43 +231,37 @@ void TldScalebar::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setFont(oldFont);
 }
 
-QVariant TldScalebar::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldScalebar>> TldScalebar::Fields()
 {
-    if (KeyIs(key, u"STYLE"))
-        return int(style);
-    if (KeyIs(key, u"MAJLEFT"))
-        return majLeft;
-    if (KeyIs(key, u"MAJRIGHT"))
-        return majRight;
-    if (KeyIs(key, u"MINLEFT"))
-        return minLeft;
-    if (KeyIs(key, u"MINRIGHT"))
-        return minRight;
-    if (KeyIs(key, u"MAJTICK"))
-        return majTick;
-    if (KeyIs(key, u"MINTICK"))
-        return minTick;
-    if (KeyIs(key, u"ANGLE"))
-        return angle;
-    if (KeyIs(key, u"ADJUST"))
-        return adjust;
-    if (KeyIs(key, u"VERTDIP"))
-        return vertDip;
-    if (KeyIs(key, u"LABEL_LOCATION"))
-        return int(labelLocation);
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"DECIMALS"))
-        return decimals;
-    if (KeyIs(key, u"ABSOLUTE"))
-        return absolute;
-    if (KeyIs(key, u"CONVERT"))
-        return convert;
-    if (KeyIs(key, u"INDEX"))
-        return index;
-    if (KeyIs(key, u"VALUE"))
-        return value;
-    return TldBody::FieldValue(key);
+    using T = TldScalebar;
+    static const TFieldDef<T> table[] = {
+        {u"STYLE", K::Byte, &T::style},
+        {u"MAJLEFT", K::Float, &T::majLeft},
+        {u"MAJRIGHT", K::Float, &T::majRight},
+        {u"MINLEFT", K::Float, &T::minLeft},
+        {u"MINRIGHT", K::Float, &T::minRight},
+        {u"MAJTICK", K::Float, &T::majTick},
+        {u"MINTICK", K::Float, &T::minTick},
+        {u"ANGLE", K::Int, &T::angle},
+        {u"ADJUST", K::Bool, &T::adjust},
+        {u"VERTDIP", K::Bool, &T::vertDip},
+        {u"LABEL_LOCATION", K::Byte, &T::labelLocation},
+        {u"FONT", K::Font, &T::font},
+        {u"DECIMALS", K::Int, &T::decimals},
+        {u"ABSOLUTE", K::Bool, &T::absolute},
+        {u"CONVERT", K::Bool, &T::convert},
+        {u"INDEX", K::Int, &T::index},
+        {u"VALUE", K::Float, &T::value},
+    };
+    return table;
+}
+
+CORVANE_FIELD_TABLE_METHODS(TldScalebar, TldBody)
+
+bool TldScalebar::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.right, m_location.right)
+           && SamePixel(now.bottom, m_location.bottom);
 }
 
 TInchRect TldScalebar::LocationToSave() const
@@ -319,10 +280,8 @@ bool TldScalebar::LoadFromXML(const QDomElement& element)
 
 bool TldScalebar::LoadLocation(const QDomElement& child)
 {
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, m_location, s))
+    if (!ReadLocation(child, m_location))
         return false;
-    setSection(TDesignSection(s));
     const plat::Rect r = InchesToPixels(m_location);
     m_barX = r.left;
     // The saved bottom is the height of the bar's control: the box lies
@@ -334,101 +293,13 @@ bool TldScalebar::LoadLocation(const QDomElement& child)
     return true;
 }
 
-void TldScalebar::SaveChildren(QDomElement& e) const
-{
-    XmlAddInt(e, QStringLiteral("STYLE"), style);
-    XmlAddFloat(e, QStringLiteral("MAJLEFT"), majLeft);
-    XmlAddFloat(e, QStringLiteral("MAJRIGHT"), majRight);
-    XmlAddFloat(e, QStringLiteral("MINLEFT"), minLeft);
-    XmlAddFloat(e, QStringLiteral("MINRIGHT"), minRight);
-    XmlAddFloat(e, QStringLiteral("MAJTICK"), majTick);
-    XmlAddFloat(e, QStringLiteral("MINTICK"), minTick);
-    XmlAddInt(e, QStringLiteral("ANGLE"), angle);
-    XmlAddBool(e, QStringLiteral("ADJUST"), adjust);
-    XmlAddBool(e, QStringLiteral("VERTDIP"), vertDip);
-    XmlAddInt(e, QStringLiteral("LABEL_LOCATION"), labelLocation);
-    QDomElement f = XmlAddChild(e, QStringLiteral("FONT"));
-    WriteXmlFont(font, f);
-    XmlAddInt(e, QStringLiteral("DECIMALS"), decimals);
-    XmlAddBool(e, QStringLiteral("ABSOLUTE"), absolute);
-    XmlAddBool(e, QStringLiteral("CONVERT"), convert);
-    XmlAddInt(e, QStringLiteral("INDEX"), index);
-    XmlAddFloat(e, QStringLiteral("VALUE"), value);
-}
-
-void TldScalebar::LoadChild(const QDomElement& c)
-{
-    auto byte = [&] { return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF); };
-    if (XmlNameIs(c, u"STYLE"))
-        style = byte();
-    else if (XmlNameIs(c, u"MAJLEFT"))
-        majLeft = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"MAJRIGHT"))
-        majRight = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"MINLEFT"))
-        minLeft = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"MINRIGHT"))
-        minRight = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"MAJTICK"))
-        majTick = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"MINTICK"))
-        minTick = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"ANGLE"))
-        angle = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"ADJUST"))
-        adjust = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"VERTDIP"))
-        vertDip = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"LABEL_LOCATION"))
-        labelLocation = byte();
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"DECIMALS"))
-        decimals = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"ABSOLUTE"))
-        absolute = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"CONVERT"))
-        convert = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"INDEX"))
-        index = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"VALUE"))
-        value = StrToFloatStrict(c.text());
-}
-
 // ---------------------------------------------------------------------------
 // Horizontal line
 
-TldHorzLine::TldHorzLine(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldHorzLine::TldHorzLine(TDesignSection section)
+    : TldBody(section)
 {
     setType(etHorzLine);
-}
-
-THandleKind TldHorzLine::HitTest(int x, int y)
-{
-    const int g = gGrabSize.size();
-    const int L = g, R = g + m_rect.width();
-    const int m = (g + g + m_rect.height()) / 2;
-    auto near = [&](int cx, int cy) {
-        const std::int64_t dx = x - cx, dy = y - cy;
-        return dx * dx + dy * dy <= gGrabSize.square();
-    };
-    THandleKind kind = hkMove;
-    if (near(L, m))
-        kind = hkLeft;
-    else if (near(R, m))
-        kind = hkRight;
-    storeHandleKind(kind);
-    return kind;
-}
-
-void TldHorzLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    const int m = (inner.top + inner.bottom) / 2;
-    DrawGrabHandle(canvas, inner.left, m);
-    DrawGrabHandle(canvas, inner.right, m);
 }
 
 QString TldHorzLine::Describe()
@@ -444,30 +315,16 @@ void TldHorzLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     DrawItemLine(canvas, pen, rect.left, m, rect.right, m, rect.bottom);
 }
 
-QVariant TldHorzLine::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldHorzLine>> TldHorzLine::Fields()
 {
-    if (KeyIs(key, u"PEN"))
-        return PenField(pen);
-    if (KeyIs(key, u"AUTO"))
-        return autoIntervals;
-    if (KeyIs(key, u"INTERVAL"))
-        return interval;
-    return TldBody::FieldValue(key);
+    using T = TldHorzLine;
+    static const TFieldDef<T> table[] = {
+        {u"PEN", K::Pen, &T::pen},
+        {u"AUTO", K::Bool, &T::autoIntervals},
+        {u"INTERVAL", K::Float, &T::interval},
+    };
+    return table;
 }
 
-void TldHorzLine::SaveChildren(QDomElement& e) const
-{
-    XmlAddPen(e, QStringLiteral("PEN"), pen);
-    XmlAddBool(e, QStringLiteral("AUTO"), autoIntervals);
-    XmlAddFloat(e, QStringLiteral("INTERVAL"), interval);
-}
+CORVANE_FIELD_TABLE_METHODS(TldHorzLine, TldBody)
 
-void TldHorzLine::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"PEN"))
-        ReadXmlPen(c, pen);
-    else if (XmlNameIs(c, u"AUTO"))
-        autoIntervals = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"INTERVAL"))
-        interval = StrToFloatStrict(c.text());
-}

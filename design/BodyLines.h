@@ -5,28 +5,29 @@
 // depths of the data's "HORZ-LINE: " entry or at regular intervals).
 
 #include "design/BodyColumn.h"
+#include "design/BodyFields.h"
 #include "foundation/DrawRecords.h"
 
-// Movable but not resizable: every point of the item is a move.
+// Movable but not resizable (the designer gives it no sizing handles).
 class TldAbsBodyLine : public TldBody {
 public:
     using TldBody::TldBody;
-    THandleKind HitTest(int x, int y) override;
 };
 
 // A vertical line at the location's left (VERTLINE).
 class TldVertLine : public TldAbsBodyLine {
 public:
-    TldVertLine(TldController* controller, TDesignSection section);
+    explicit TldVertLine(TDesignSection section = dsBody);
 
     bool ignoreMargin = false; // MARGINS: ignore the header and footer margin
     TPenRecord pen;            // PEN
 
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldVertLine>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -38,7 +39,7 @@ protected:
 // pixels; its box spans the ticks and the labels beside the bar.
 class TldScalebar : public TldAbsBodyLine {
 public:
-    TldScalebar(TldController* controller, TDesignSection section);
+    explicit TldScalebar(TDesignSection section = dsBody);
 
     std::uint8_t style = 0;      // STYLE: 0 depth, 1 elevation, 2-4 survey based
     double majLeft = 0.0;        // MAJLEFT, hundredths of an inch from the bar
@@ -65,25 +66,30 @@ public:
     double ConversionFactor() const;
 
     // Recomputes the box from the bar, the ticks and the label width.
-    void EndResize() override;
+    void EndResize();
+    // A resize only recomputes the box.
+    void EndResize(const plat::Rect&) override { EndResize(); }
     // The plain placement, keeping the rectangle's height.
     void SetBoundsFromRect(const plat::Rect& r) override;
     void MoveBy(int dx, int dy) override;
     // The rectangle's left becomes the bar's x; the box is not changed.
     void SetRect(const plat::Rect& r) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     // Reads the element, then computes the box from everything read.
     bool LoadFromXML(const QDomElement& element) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldScalebar>> Fields();
 
     // No placeholder draws more ticks than this in one loop.
     static constexpr int kMaxTicks = 10000;
 
 protected:
     TInchRect LocationToSave() const override;
+    // Placed by the bar (left and right) and the height of its box.
+    bool PlacedAsRead(const TInchRect& now) const override;
     bool LoadLocation(const QDomElement& child) override;
     void SaveChildren(QDomElement& element) const override;
     void LoadChild(const QDomElement& child) override;
@@ -96,17 +102,17 @@ private:
 // the data's depths or every INTERVAL depth units.
 class TldHorzLine : public TldBody {
 public:
-    TldHorzLine(TldController* controller, TDesignSection section);
+    explicit TldHorzLine(TDesignSection section = dsBody);
 
     TPenRecord pen;          // PEN
     bool autoIntervals = false; // AUTO
     double interval = 50.0;  // INTERVAL
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldHorzLine>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;

@@ -1,6 +1,8 @@
 #include "design/ColumnGrids.h"
 
-#include "foundation/Messages.h"
+#include "design/ItemDrawing.h"
+#include "design/PaintLog.h"
+#include "foundation/StyledLines.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Canvas.h"
 #include "platform/Numeric.h"
@@ -19,7 +21,7 @@ void Report(QString& reported, const QString& refusal)
     if (refusal != reported) {
         reported = refusal;
         if (!refusal.isEmpty())
-            ShowWarning(refusal);
+            LogPaintProblem(refusal);
     }
 }
 
@@ -27,6 +29,16 @@ void Report(QString& reported, const QString& refusal)
 
 void DrawGridLine(plat::Canvas& canvas, const TPenRecord& pen, int x1, int y1, int x2, int y2)
 {
+    if (IsWideStyledPen(pen)) {
+        // Wide dashes are drawn point by point, as the compiled log draws them.
+        const plat::Pen oldPen = canvas.pen();
+        const plat::Brush oldBrush = canvas.brush();
+        int phase = 0;
+        DrawStyledLine(x1, y1, x2, y2, std::max(y1, y2), phase, canvas, pen.style, pen.color, pen.width);
+        canvas.setBrush(oldBrush);
+        canvas.setPen(oldPen);
+        return;
+    }
     plat::Pen p;
     p.style = pen.style;
     p.color = pen.color;

@@ -1,7 +1,6 @@
 #include "design/CurveColumns.h"
 
 #include "design/BodyPaint.h"
-#include "design/Controller.h"
 #include "design/Painters.h"
 #include "foundation/ColorRamp.h"
 #include "foundation/Utils.h"
@@ -12,8 +11,8 @@
 // ---------------------------------------------------------------------------
 // TldCurve
 
-TldCurve::TldCurve(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldCurve::TldCurve(TDesignSection section)
+    : TldBody(section)
 {
     setType(etCurve);
     m_background = 0x0000FF;
@@ -146,8 +145,8 @@ std::span<const TFieldDef<TCrossCurve>> TCrossCurve::Fields()
     return table;
 }
 
-TldCrossFill::TldCrossFill(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldCrossFill::TldCrossFill(TDesignSection section)
+    : TldBody(section)
 {
     setType(etCrossPlot);
     curve1.pen = MakePen(0, 0xFF0000, 0);

@@ -7,7 +7,7 @@
 // One curve in a column (CURVE).
 class TldCurve : public TldBody {
 public:
-    TldCurve(TldController* controller, TDesignSection section);
+    explicit TldCurve(TDesignSection section = dsBody);
 
     bool border = true;                        // Border
     double leftValue = 0.0;                    // MIN
@@ -70,7 +70,7 @@ struct TCrossCurve {
 // entity name of its own: its data items are its two curve names.
 class TldCrossFill : public TldBody {
 public:
-    TldCrossFill(TldController* controller, TDesignSection section);
+    explicit TldCrossFill(TDesignSection section = dsBody);
 
     bool border = true;                                // Border
     bool gridsOnTop = false;                           // ONTOP

@@ -1,5 +1,6 @@
 #include "design/CurveLegend.h"
 
+#include "design/PaintLog.h"
 #include "foundation/Utils.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
@@ -7,6 +8,7 @@
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 TCurveLegend::TCurveLegend()
@@ -90,9 +92,16 @@ int TCurveLegend::StepCount(bool linear, double a, double b) const
 
 void TCurveLegend::Draw(plat::Canvas& canvas, const plat::Rect& rect, bool linear, double a, double b) const
 {
-    const int n = StepCount(linear, a, b);
+    int n = StepCount(linear, a, b);
     if (n <= 0)
         return;
+    // More labels than the placeholder has pixels could not be told apart:
+    // the picture shows at most one per pixel (the stored count stays).
+    const int most = std::max(1, rect.right - rect.left);
+    if (n > most) {
+        LogPaintProblem(QStringLiteral("A curve legend of %1 labels is drawn with %2.").arg(labels).arg(most + 1));
+        n = most;
+    }
     double s = 1;
     if (linear) {
         s = (b - a) / n;

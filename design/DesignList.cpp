@@ -1,8 +1,8 @@
 #include "design/DesignList.h"
 
-#include "design/Controller.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
+#include "design/FieldValues.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -115,6 +115,11 @@ void TBaseList::add(std::unique_ptr<TldBase> entity)
     m_items.push_back(entity.release());
 }
 
+void TBaseList::Place(std::unique_ptr<TldBase> entity)
+{
+    add(std::move(entity));
+}
+
 void TBaseList::addRef(TldBase* entity)
 {
     if (m_owns)
@@ -134,8 +139,6 @@ void TBaseList::DeleteEntity(TldBase* entity)
     remove(entity);
     if (m_owns)
         delete entity;
-    else if (TDesignSectionView* v = entity->container())
-        v->destroy(entity);
 }
 
 void TBaseList::clear()
@@ -148,14 +151,11 @@ void TBaseList::clear()
 }
 
 bool TBaseList::LoadFromLDFX(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames,
-                             TldController* controller)
+                             TEntityTarget* target)
 {
     loadStatus = lsOk;
-    std::unique_ptr<TldController> bare;
-    if (!controller) {
-        bare = TldController::CreateBare();
-        controller = bare.get();
-    }
+    if (!target)
+        target = this;
     const QDomElement root = doc.documentElement();
     if (root.isNull() || XmlChildElements(root).isEmpty()) {
         loadStatus = lsEmptyDocument;
@@ -174,11 +174,8 @@ bool TBaseList::LoadFromLDFX(const QDomDocument& doc, TXLDFHeader& header, QStri
             header.LoadFromXML(child);
             headerRead = true;
         } else if (SectionFromElementName(child.tagName(), section)) {
-            if (!controller->LoadEntities(child, controller->view(section), groupNames, this, plat::Point{}, false,
-                                          section)) {
-                loadStatus = lsAborted;
-                return false;
-            }
+            // Abort on an unknown item ends only this section.
+            LoadEntities(child, section, *target, groupNames);
         } else {
             throw EDesignError(child.tagName() + QStringLiteral(" is not a valid parent."));
         }
@@ -194,7 +191,6 @@ QString TBaseList::GetLoadError() const
     case lsEmptyDocument: return QStringLiteral("is an Empty Document");
     case lsNotLdfx: return QStringLiteral("is not an LDFX Header");
     case lsNoHeader: return QStringLiteral("has an invalid header");
-    case lsAborted: return QStringLiteral("was not loaded: loading was aborted");
     default: return {};
     }
 }
@@ -220,18 +216,6 @@ QString BackupName(const QString& fileName)
     const QFileInfo fi(fileName);
     const QString base = fi.suffix().isEmpty() ? fi.fileName() : fi.fileName().left(fi.fileName().size() - fi.suffix().size() - 1);
     return fi.dir().filePath(base + QStringLiteral(".~ldx"));
-}
-
-QStringList NamesOf(const TldBase* e)
-{
-    if (e->type() == etCrossPlot) {
-        QStringList names;
-        for (const QString& n : e->CurveNames())
-            if (!n.isEmpty())
-                names << n;
-        return names;
-    }
-    return e->entityName().isEmpty() ? QStringList() : QStringList{e->entityName()};
 }
 
 // Sorted without regard to case, each name once.
@@ -276,14 +260,18 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
     bool ok = false;
     if (ext == QLatin1String(".ldfx")) {
         const QDomDocument doc = XmlLoadFile(fileName);
-        ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        try {
+            ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
+        } catch (const EFieldRangeError& e) {
+            throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+        }
     } else if (ext == QLatin1String(".ldf")) {
         if (!LdfReader()) {
             if (loadError)
                 *loadError = QStringLiteral("cannot be read: older design files are not supported here");
             return nullptr;
         }
-        ok = LdfReader()(*list, fileName, header, &groups, nullptr);
+        ok = LdfReader()(*list, fileName, header, &groups);
     } else {
         if (loadError)
             *loadError = QStringLiteral("is not a design file");
@@ -355,7 +343,7 @@ QStringList GetDesignEntityNames(const QString& fileName, int typeCode, QStringL
     QStringList groups;
     for (const TldBase* e : list->items()) {
         if (types.contains(e->type()))
-            names << NamesOf(e);
+            names << e->DataNames();
         if (e->type() == etEditText)
             groups << e->FieldValue(u"GROUP").toString();
     }
@@ -388,7 +376,7 @@ std::vector<TDataEntity> DesignDataEntities(const TBaseList& list)
                 out.emplace_back(name, etScaleBar);
             break;
         case etCrossPlot:
-            for (const QString& n : NamesOf(e))
+            for (const QString& n : e->DataNames())
                 out.emplace_back(n, etCrossPlot);
             break;
         default:
@@ -450,34 +438,26 @@ bool CheckHeaderFooterFit(int header1Bottom, int header2Bottom, int footer1Botto
 // ---------------------------------------------------------------------------
 // Writing
 
-namespace {
-const TDesignSection kFileOrder[] = {dsReport, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsBody};
-}
+const TDesignSection kDesignFileOrder[kSectionCount] = {dsReport, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsBody};
 
-QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TldController& controller)
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const std::vector<TldBase*>& entities)
 {
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("LDFX"));
     doc.appendChild(root);
     header.SaveToXML(root);
-    for (TDesignSection s : kFileOrder)
-        controller.SaveSection(root, controller.view(s), SectionElementName(s));
+    for (TDesignSection s : kDesignFileOrder) {
+        QDomElement sec = XmlAddChild(root, SectionElementName(s));
+        for (TldBase* e : entities)
+            if (e->section() == s)
+                e->SaveToXML(sec);
+    }
     return doc;
 }
 
 QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TBaseList& list)
 {
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("LDFX"));
-    doc.appendChild(root);
-    header.SaveToXML(root);
-    for (TDesignSection s : kFileOrder) {
-        QDomElement sec = XmlAddChild(root, SectionElementName(s));
-        for (TldBase* e : list.items())
-            if (e->section() == s)
-                e->SaveToXML(sec);
-    }
-    return doc;
+    return BuildDesignDocument(header, list.items());
 }
 
 bool SaveDesignDocument(const QString& fileName, const QDomDocument& doc, QString* error)
@@ -528,9 +508,9 @@ bool SavePreviewImage(const QString& designFileName, const TBaseList& list)
             const plat::Rect r = e->GetContainerRect();
             if (IsHeaderEntityType(e->type())) {
                 if (e->section() == dsHeader1)
-                    e->Draw(canvas, r);
+                    e->Paint(canvas, r);
             } else if (e->section() == dsBody) {
-                e->Draw(canvas, plat::Rect{r.left, bodyTop, r.right, bodyTop + 200});
+                e->Paint(canvas, plat::Rect{r.left, bodyTop, r.right, bodyTop + 200});
             }
         }
         QByteArray jpeg;

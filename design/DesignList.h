@@ -4,6 +4,7 @@
 // data editor makes of a design.
 
 #include "design/DesignTypes.h"
+#include "design/EntityFactory.h"
 #include "platform/Gdi.h"
 
 #include <QDomDocument>
@@ -15,8 +16,6 @@
 #include <vector>
 
 class TldBase;
-class TldController;
-class TDesignSectionView;
 
 // The header of a design (LDFX_HEADER). Defaults come from the settings.
 class TXLDFHeader {
@@ -51,16 +50,16 @@ enum TLoadStatus : int {
     lsEmptyDocument = -1,
     lsNotLdfx = -2,
     lsNoHeader = -3,
-    lsAborted = -4,
 };
 
 // The entities of one design in design order. A list made by loading a
 // design file owns its entities; the designer's gDesignList only indexes the
-// entities its section views own.
-class TBaseList {
+// entities its section views own. An owning list is the target its loads
+// place their entities in.
+class TBaseList : public TEntityTarget {
 public:
     explicit TBaseList(bool ownsEntities) : m_owns(ownsEntities) {}
-    ~TBaseList();
+    ~TBaseList() override;
     TBaseList(const TBaseList&) = delete;
     TBaseList& operator=(const TBaseList&) = delete;
 
@@ -75,29 +74,28 @@ public:
     void addRef(TldBase* entity);
     // Removes the entry without freeing the entity.
     void remove(TldBase* entity);
-    // Frees the entity (through its owner) and removes the entry.
+    // Removes the entry and frees the entity when the list owns it (the
+    // designer frees the entities its views own: TldController::DeleteEntity).
     void DeleteEntity(TldBase* entity);
     void clear();
+    // The target of loads: appends to an owning list.
+    void Place(std::unique_ptr<TldBase> entity) override;
 
     int loadStatus = 0;
     int fileVersion = 0;
 
-    // Builds one entity from what the LAS import supplies and appends it:
-    // a static text (0) or a legend (31) in header 1 (which becomes the
-    // controller's current section), a scale bar (7) or a curve (8) in the
-    // body. Lengths in inches. An entity the controller's section view takes
-    // over is only indexed by a list that does not own its entities. False
-    // for other type codes, and false (nothing added) when the values cannot
-    // make the entity.
-    bool CreateEntity(TEntityType type, const QString& name, TldController* controller, const QString& caption,
-                      bool logarithmic, double firstValue, double secondValue, double widthInches,
-                      double topInches, double leftInches);
+    // Builds one entity from what the LAS import supplies and appends it
+    // (owning lists): see MakeLasEntity. False for other type codes, and
+    // false (nothing added) when the values cannot make the entity.
+    bool CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
+                      double firstValue, double secondValue, double widthInches, double topInches,
+                      double leftInches);
 
-    // Reads an .ldfx document into the list and the header. Non-element
-    // children of the root are skipped; Abort on an unknown element ends the
-    // load with false. A bare controller is made when none is given.
+    // Reads an .ldfx document into the target (this list when none is
+    // given) and the header. Non-element children of the root are skipped;
+    // Abort on an unknown element ends only that section.
     bool LoadFromLDFX(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames,
-                      TldController* controller = nullptr);
+                      TEntityTarget* target = nullptr);
     QString GetLoadError() const;
 
 private:
@@ -106,8 +104,7 @@ private:
 };
 
 // Reader of older binary designs (.ldf), installed by their reader.
-using TLdfReaderFn = std::function<bool(TBaseList&, const QString& file, TXLDFHeader&, QStringList* groups,
-                                        TldController*)>;
+using TLdfReaderFn = std::function<bool(TBaseList&, const QString& file, TXLDFHeader&, QStringList* groups)>;
 void SetLdfReader(TLdfReaderFn fn);
 
 // Loads a design file into a new owning list, by extension (".ldfx", ".ldf");
@@ -134,8 +131,24 @@ std::vector<TDataEntity> DesignDataEntities(const TBaseList& list);
 bool CheckHeaderFooterFit(int header1Bottom, int header2Bottom, int footer1Bottom, int reportBottom,
                           int footer2Bottom, int pageLengthPixels);
 
-// The .ldfx document of a header and sections, in file order.
-QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TldController& controller);
+// The entity the LAS import makes of its values: a static text (0) or a
+// legend (31) in header 1, a scale bar (7) or a curve (8) in the body.
+// Lengths in inches. nullptr for other type codes and when the values
+// cannot make the entity.
+std::unique_ptr<TldBase> MakeLasEntity(TEntityType type, const QString& name, const QString& caption,
+                                       bool logarithmic, double firstValue, double secondValue, double widthInches,
+                                       double topInches, double leftInches);
+
+// MakeLasEntity handed to a target; false when nothing was made.
+bool CreateLasEntity(TEntityTarget& target, TEntityType type, const QString& name, const QString& caption,
+                     bool logarithmic, double firstValue, double secondValue, double widthInches, double topInches,
+                     double leftInches);
+
+// The section elements in file order.
+extern const TDesignSection kDesignFileOrder[kSectionCount];
+// The .ldfx document of a header and the entities, each in the section it
+// lies in, sections in file order and entities in list order.
+QDomDocument BuildDesignDocument(const TXLDFHeader& header, const std::vector<TldBase*>& entities);
 QDomDocument BuildDesignDocument(const TXLDFHeader& header, const TBaseList& list);
 // Writes a design document: the previous file is copied to ".~ldx" first,
 // then the new text is written safely. False (with the error) on failure.

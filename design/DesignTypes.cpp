@@ -129,3 +129,5 @@ int RoundToPixel(double x)
         return plat::Ceil(x);
     return t;
 }
+
+TGrabSize gGrabSize(5);

@@ -109,6 +109,27 @@ QString SectionElementName(int section);
 // The section of an element name (any letter case); false when none.
 bool SectionFromElementName(const QString& name, TDesignSection& section);
 
+// The margin in pixels around an entity's rectangle that belongs to its
+// control box (the designer draws the grab handles in it), and its square.
+class TGrabSize {
+public:
+    explicit TGrabSize(int size) { SetSize(size); }
+    void SetSize(int size)
+    {
+        if (size != m_size) {
+            m_size = size;
+            m_square = size * size;
+        }
+    }
+    int size() const { return m_size; }
+    int square() const { return m_square; }
+
+private:
+    int m_size = -1;
+    int m_square = 0;
+};
+extern TGrabSize gGrabSize; // 5 pixels
+
 // x truncated toward zero, rounded up when the fraction is above one half:
 // 2.5 gives 2, 2.51 gives 3, -0.6 gives 0, -1.7 gives -1.
 int RoundToPixel(double x);

@@ -1,6 +1,9 @@
 #include "design/EntityFactory.h"
 
 #include "design/TldBase.h"
+#include "foundation/Messages.h"
+#include "foundation/XmlNodes.h"
+#include "platform/Responder.h"
 
 #include <vector>
 
@@ -57,4 +60,31 @@ const TEntityClassInfo* FindEntityClassByType(TEntityType type)
         if (info.type == type)
             return &info;
     return nullptr;
+}
+
+bool LoadEntities(const QDomElement& sectionElement, TDesignSection section, TEntityTarget& target,
+                  QStringList* groupNames, plat::Point offset)
+{
+    for (const QDomElement& child : XmlChildElements(sectionElement)) {
+        const QString name = child.tagName();
+        const TEntityClassInfo* info = FindEntityClass(name);
+        if (!info) {
+            const plat::Answer a = plat::Ask(plat::MessageKind::Warning, QString(),
+                                             QStringLiteral("Unidentified item [") + name + QStringLiteral("] will be skipped."),
+                                             plat::ansAbort | plat::ansIgnore, plat::ansIgnore);
+            if (a == plat::ansAbort)
+                return false;
+            continue;
+        }
+        std::unique_ptr<TldBase> entity = info->create(section);
+        if (!entity->LoadFromXML(child)) {
+            ShowWarning(QStringLiteral("Unable to load [") + name + QStringLiteral("]."));
+            continue;
+        }
+        entity->MoveBy(offset.x, offset.y);
+        if (groupNames && (entity->type() == etEditText || entity->type() == etHeaderNote))
+            *groupNames << entity->FieldValue(u"GROUP").toString();
+        target.Place(std::move(entity));
+    }
+    return true;
 }

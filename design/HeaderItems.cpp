@@ -1,6 +1,6 @@
 #include "design/HeaderItems.h"
 
-#include "design/Controller.h"
+#include "design/BodyFields.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
 #include "design/ItemDrawing.h"
@@ -21,6 +21,8 @@
 
 namespace {
 
+using K = TFieldKind;
+
 bool LibraryExists(const QString& file)
 {
     return !file.isEmpty() && QFileInfo(file).isFile();
@@ -31,8 +33,8 @@ bool LibraryExists(const QString& file)
 // ---------------------------------------------------------------------------
 // Rectangle
 
-TldRectangle::TldRectangle(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldRectangle::TldRectangle(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderRectangle);
 }
@@ -47,37 +49,40 @@ void TldRectangle::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     DrawItemRect(canvas, rect, pen, m_fillBackground, m_background);
 }
 
-QVariant TldRectangle::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldRectangle>> TldRectangle::Fields()
 {
-    if (KeyIs(key, u"PEN"))
-        return PenField(pen);
-    return TldBase::FieldValue(key);
+    using T = TldRectangle;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"PEN", K::Pen, &T::pen},
+    };
+    return table;
 }
 
 void TldRectangle::SaveChildren(QDomElement& e) const
 {
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    XmlAddPen(e, QStringLiteral("PEN"), pen);
+    SaveFieldTable<TldRectangle>(*this, Fields(), e);
 }
 
 void TldRectangle::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"PEN"))
-        ReadXmlPen(c, pen);
-    else if (XmlNameIs(c, u"LOCID"))
-        setSection(TDesignSection(XmlTextToInt(c.text())));
+    // Besides its fields a rectangle reads a LOCID child of its own.
+    if (!LoadFieldTable<TldRectangle>(*this, Fields(), c) && XmlNameIs(c, u"LOCID"))
+        setLocId(XmlTextToInt(c.text()));
+}
+
+QVariant TldRectangle::FieldValue(QStringView key) const
+{
+    const QVariant v = FieldTableValue<TldRectangle>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 // ---------------------------------------------------------------------------
 // Line
 
-TldLine::TldLine(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldLine::TldLine(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderLine);
 }
@@ -104,32 +109,23 @@ TInchRect TldLine::LocationToSave() const
     return r;
 }
 
-void TldLine::UpdateInches()
-{
-    m_location = LocationToSave();
-}
-
 bool TldLine::LoadLocation(const QDomElement& child)
 {
     TInchRect r;
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, r, s))
+    if (!ReadLocation(child, r))
         return false;
-    setSection(TDesignSection(s));
     SetEndPoints(r.left, r.top, r.right, r.bottom);
     return true;
 }
 
-void TldLine::EndResize()
+void TldLine::EndResize(const plat::Rect& rubber)
 {
-    if (!container() || !controller())
-        return;
-    plat::Rect r = controller()->rubberRect;
+    plat::Rect r = rubber;
     if (r.right < r.left) {
         std::swap(r.left, r.right);
         std::swap(r.top, r.bottom);
     }
-    if (handleKind() >= hkLeft && handleKind() <= hkBottomLeft && r.top > r.bottom) {
+    if (r.top > r.bottom) {
         descending = !descending;
         std::swap(r.top, r.bottom);
     }
@@ -147,43 +143,6 @@ void TldLine::SetRect(const plat::Rect& rect)
     if (!descending)
         std::swap(r.top, r.bottom);
     SetBoundsFromRect(r);
-}
-
-THandleKind TldLine::HitTest(int x, int y)
-{
-    const int g = gGrabSize.size();
-    const int L = g, T = g, R = g + m_rect.width(), B = g + m_rect.height();
-    auto near = [&](int cx, int cy) {
-        const std::int64_t dx = x - cx, dy = y - cy;
-        return dx * dx + dy * dy <= gGrabSize.square();
-    };
-    THandleKind kind = hkMove;
-    if (descending) {
-        if (near(L, T))
-            kind = hkTopLeft;
-        else if (near(R, B))
-            kind = hkBottomRight;
-    } else {
-        if (near(R, T))
-            kind = hkTopRight;
-        else if (near(L, B))
-            kind = hkBottomLeft;
-    }
-    storeHandleKind(kind);
-    return kind;
-}
-
-void TldLine::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    if (descending) {
-        DrawGrabHandle(canvas, inner.left, inner.top);
-        DrawGrabHandle(canvas, inner.right, inner.bottom);
-    } else {
-        DrawGrabHandle(canvas, inner.right, inner.top);
-        DrawGrabHandle(canvas, inner.left, inner.bottom);
-    }
 }
 
 QString TldLine::Describe()
@@ -210,29 +169,22 @@ void TldLine::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         DrawItemLine(canvas, pen, rect.left, rect.bottom, rect.right, rect.top, rect.bottom);
 }
 
-QVariant TldLine::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldLine>> TldLine::Fields()
 {
-    if (KeyIs(key, u"PEN"))
-        return PenField(pen);
-    return TldBase::FieldValue(key);
+    using T = TldLine;
+    static const TFieldDef<T> table[] = {
+        {u"PEN", K::Pen, &T::pen},
+    };
+    return table;
 }
 
-void TldLine::SaveChildren(QDomElement& e) const
-{
-    XmlAddPen(e, QStringLiteral("PEN"), pen);
-}
-
-void TldLine::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"PEN"))
-        ReadXmlPen(c, pen);
-}
+CORVANE_FIELD_TABLE_METHODS(TldLine, TldBase)
 
 // ---------------------------------------------------------------------------
 // Pattern box
 
-TldPattern::TldPattern(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldPattern::TldPattern(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderPattern);
 }
@@ -264,53 +216,28 @@ void TldPattern::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     }
 }
 
-QVariant TldPattern::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldPattern>> TldPattern::Fields()
 {
-    if (KeyIs(key, u"FRAME"))
-        return frame;
-    if (KeyIs(key, u"INDEX"))
-        return index;
-    if (KeyIs(key, u"PATDENSITY"))
-        return density;
-    if (KeyIs(key, u"PATLINEWIDTH"))
-        return patternLineWidth;
-    return TldBase::FieldValue(key);
+    using T = TldPattern;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"FOREGROUND", K::Color, &T::m_foreground},
+        {u"FRAME", K::Bool, &T::frame},
+        {u"INDEX", K::Int, &T::index},
+        {u"PATDENSITY", K::Float, &T::density},
+        {u"PATLINEWIDTH", K::Int, &T::patternLineWidth},
+    };
+    return table;
 }
 
-void TldPattern::SaveChildren(QDomElement& e) const
-{
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddBool(e, QStringLiteral("FRAME"), frame);
-    XmlAddInt(e, QStringLiteral("INDEX"), index);
-    XmlAddFloat(e, QStringLiteral("PATDENSITY"), density);
-    XmlAddInt(e, QStringLiteral("PATLINEWIDTH"), patternLineWidth);
-}
-
-void TldPattern::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"FOREGROUND"))
-        m_foreground = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FRAME"))
-        frame = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"INDEX"))
-        index = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"PATDENSITY"))
-        density = StrToFloatStrict(c.text());
-    else if (XmlNameIs(c, u"PATLINEWIDTH"))
-        patternLineWidth = XmlTextToInt(c.text());
-}
+CORVANE_FIELD_TABLE_METHODS(TldPattern, TldBase)
 
 // ---------------------------------------------------------------------------
 // Symbol
 
-TldSymbol::TldSymbol(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldSymbol::TldSymbol(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderSymbol);
 }
@@ -346,50 +273,27 @@ void TldSymbol::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     }
 }
 
-QVariant TldSymbol::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldSymbol>> TldSymbol::Fields()
 {
-    if (KeyIs(key, u"FRAME"))
-        return frame;
-    if (KeyIs(key, u"INDEX"))
-        return index;
-    if (KeyIs(key, u"SYMBITMAP"))
-        return raster;
-    if (KeyIs(key, u"SYMNAME"))
-        return rasterName;
-    return TldBase::FieldValue(key);
+    using T = TldSymbol;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FOREGROUND", K::Color, &T::m_foreground},
+        {u"FRAME", K::Bool, &T::frame},
+        {u"INDEX", K::Int, &T::index},
+        {u"SYMBITMAP", K::Bool, &T::raster},
+        {u"SYMNAME", K::Text, &T::rasterName},
+    };
+    return table;
 }
 
-void TldSymbol::SaveChildren(QDomElement& e) const
-{
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddBool(e, QStringLiteral("FRAME"), frame);
-    XmlAddInt(e, QStringLiteral("INDEX"), index);
-    XmlAddBool(e, QStringLiteral("SYMBITMAP"), raster);
-    XmlAddText(e, QStringLiteral("SYMNAME"), rasterName);
-}
-
-void TldSymbol::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FOREGROUND"))
-        m_foreground = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FRAME"))
-        frame = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"INDEX"))
-        index = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"SYMBITMAP"))
-        raster = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"SYMNAME"))
-        rasterName = c.text();
-}
+CORVANE_FIELD_TABLE_METHODS(TldSymbol, TldBase)
 
 // ---------------------------------------------------------------------------
 // Picture
 
-TldPicture::TldPicture(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldPicture::TldPicture(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderPicture);
 }
@@ -443,18 +347,25 @@ void TldPicture::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.textOut(x, y, QStringLiteral("NO IMAGE"));
 }
 
+std::span<const TFieldDef<TldPicture>> TldPicture::Fields()
+{
+    using T = TldPicture;
+    static const TFieldDef<T> table[] = {{u"STRETCH", K::Bool, &T::stretch}};
+    return table;
+}
+
 QVariant TldPicture::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"STRETCH"))
-        return stretch;
     if (KeyIs(key, u"PICTURE"))
         return m_picture;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldPicture>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 void TldPicture::SaveChildren(QDomElement& e) const
 {
-    XmlAddBool(e, QStringLiteral("STRETCH"), stretch);
+    // The fields, then the bitmap when there is one.
+    SaveFieldTable<TldPicture>(*this, Fields(), e);
     if (!m_picture.isNull()) {
         QDomElement p = XmlAddChild(e, QStringLiteral("PICTURE"));
         WriteXmlBitmap(m_picture, p);
@@ -463,17 +374,17 @@ void TldPicture::SaveChildren(QDomElement& e) const
 
 void TldPicture::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"STRETCH"))
-        stretch = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"PICTURE"))
+    if (XmlNameIs(c, u"PICTURE"))
         SetPicture(ReadXmlBitmap(c));
+    else
+        LoadFieldTable<TldPicture>(*this, Fields(), c);
 }
 
 // ---------------------------------------------------------------------------
 // Legend
 
-TldLegend::TldLegend(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldLegend::TldLegend(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderLegend);
     ApplyItemFont(font1);
@@ -490,8 +401,6 @@ QString TldLegend::Describe()
 const TldBase* TldLegend::FindColumn() const
 {
     const TEntityTypeSet columns{etCurve, etHistogram, etCrossPlot};
-    if (controller() && controller()->view(dsBody))
-        return controller()->FindEntity(m_entityName, controller()->view(dsBody), columns);
     if (!gDesignList)
         return nullptr;
     for (const TldBase* e : gDesignList->items()) {
@@ -631,61 +540,23 @@ void TldLegend::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         DrawCurveSymbol(canvas, colour, plat::Rect{x - s, y - s, x + s, y + s}, kind);
 }
 
-QVariant TldLegend::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldLegend>> TldLegend::Fields()
 {
-    if (KeyIs(key, u"Border"))
-        return border;
-    if (KeyIs(key, u"TEXT_1"))
-        return text1;
-    if (KeyIs(key, u"TEXT_2"))
-        return text2;
-    if (KeyIs(key, u"DECIMALS"))
-        return decimals;
-    if (KeyIs(key, u"GRAPHIC"))
-        return graphic;
-    if (KeyIs(key, u"FONT_1"))
-        return FontField(font1);
-    if (KeyIs(key, u"FONT_2"))
-        return FontField(font2);
-    if (KeyIs(key, u"FONT_MM"))
-        return FontField(scaleFont);
-    return TldBase::FieldValue(key);
+    using T = TldLegend;
+    static const TFieldDef<T> table[] = {
+        {u"FONT_1", K::Font, &T::font1},
+        {u"FONT_2", K::Font, &T::font2},
+        {u"FONT_MM", K::Font, &T::scaleFont},
+        {u"Border", K::Bool, &T::border},
+        {u"TEXT_1", K::Text, &T::text1},
+        {u"TEXT_2", K::Text, &T::text2},
+        {u"DECIMALS", K::Int, &T::decimals},
+        {u"GRAPHIC", K::Bool, &T::graphic},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"BACKGROUND", K::Color, &T::m_background},
+    };
+    return table;
 }
 
-void TldLegend::SaveChildren(QDomElement& e) const
-{
-    XmlAddFont(e, QStringLiteral("FONT_1"), font1);
-    XmlAddFont(e, QStringLiteral("FONT_2"), font2);
-    XmlAddFont(e, QStringLiteral("FONT_MM"), scaleFont);
-    XmlAddBool(e, QStringLiteral("Border"), border);
-    XmlAddText(e, QStringLiteral("TEXT_1"), text1);
-    XmlAddText(e, QStringLiteral("TEXT_2"), text2);
-    XmlAddInt(e, QStringLiteral("DECIMALS"), decimals);
-    XmlAddBool(e, QStringLiteral("GRAPHIC"), graphic);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-}
+CORVANE_FIELD_TABLE_METHODS(TldLegend, TldBase)
 
-void TldLegend::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"FONT_1"))
-        ReadXmlFont(c, font1);
-    else if (XmlNameIs(c, u"FONT_2"))
-        ReadXmlFont(c, font2);
-    else if (XmlNameIs(c, u"FONT_MM"))
-        ReadXmlFont(c, scaleFont);
-    else if (XmlNameIs(c, u"Border"))
-        border = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"TEXT_1"))
-        text1 = c.text();
-    else if (XmlNameIs(c, u"TEXT_2"))
-        text2 = c.text();
-    else if (XmlNameIs(c, u"DECIMALS"))
-        decimals = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"GRAPHIC"))
-        graphic = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-}

@@ -3,6 +3,7 @@
 // sections: rectangle, line, pattern box, symbol, picture and the scale
 // legend of a body column.
 
+#include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/DrawRecords.h"
 
@@ -13,13 +14,15 @@
 // background colour when fill background is set.
 class TldRectangle : public TldBase {
 public:
-    TldRectangle(TldController* controller, TDesignSection section);
+    explicit TldRectangle(TDesignSection section = dsBody);
 
     TPenRecord pen; // PEN
 
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldRectangle>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -33,7 +36,7 @@ protected:
 // normalised box of the two points; `descending` tells which diagonal.
 class TldLine : public TldBase {
 public:
-    TldLine(TldController* controller, TDesignSection section);
+    explicit TldLine(TDesignSection section = dsBody);
 
     bool descending = true; // top-left to bottom-right
     TPenRecord pen;         // PEN
@@ -41,18 +44,17 @@ public:
     // Places the line between two points in inches.
     void SetEndPoints(double x1, double y1, double x2, double y2);
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
-    void UpdateInches() override;
-    // Applies the controller's rubber rectangle, which holds the two end
-    // points as dragged.
-    void EndResize() override;
+    // Applies the rubber rectangle of an end-point drag, which holds the two
+    // end points as dragged.
+    void EndResize(const plat::Rect& rubber) override;
     // The rectangle's (left, top) and (right, bottom) are the two ends.
     void SetRect(const plat::Rect& r) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldLine>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -66,7 +68,7 @@ protected:
 // foreground colour on the background colour.
 class TldPattern : public TldBase {
 public:
-    TldPattern(TldController* controller, TDesignSection section);
+    explicit TldPattern(TDesignSection section = dsBody);
 
     bool frame = true;        // FRAME
     int index = 1;            // INDEX
@@ -76,6 +78,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldPattern>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -87,7 +91,7 @@ protected:
 // by name, in the foreground colour.
 class TldSymbol : public TldBase {
 public:
-    TldSymbol(TldController* controller, TDesignSection section);
+    explicit TldSymbol(TDesignSection section = dsBody);
 
     bool frame = true;  // FRAME: a frame round a vector symbol, a raster symbol's border
     int index = 1;      // INDEX
@@ -100,6 +104,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldSymbol>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -110,7 +116,7 @@ protected:
 // A picture (HEADER_PICTURE): a 32-bit picture stored in the design.
 class TldPicture : public TldBase {
 public:
-    TldPicture(TldController* controller, TDesignSection section);
+    explicit TldPicture(TDesignSection section = dsBody);
 
     bool stretch = false; // STRETCH; false keeps the aspect while resizing
 
@@ -129,6 +135,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (the bitmap follows them).
+    static std::span<const TFieldDef<TldPicture>> Fields();
 
 protected:
     bool WritesEntityName() const override { return false; }
@@ -144,7 +152,7 @@ private:
 // (HEADER_LEGEND), found by its entity name among the body columns.
 class TldLegend : public TldBase {
 public:
-    TldLegend(TldController* controller, TDesignSection section);
+    explicit TldLegend(TDesignSection section = dsBody);
 
     bool border = true;   // Border
     QString text1;        // TEXT_1, centred on the first row
@@ -163,6 +171,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldLegend>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;

@@ -1,6 +1,6 @@
 #include "design/HeaderTexts.h"
 
-#include "design/Controller.h"
+#include "design/BodyFields.h"
 #include "design/DesignGlobals.h"
 #include "design/ItemDrawing.h"
 #include "foundation/DescriptionEdit.h"
@@ -28,15 +28,15 @@ double Snap(double v)
 // ---------------------------------------------------------------------------
 // Notes
 
-TldStaticNote::TldStaticNote(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldStaticNote::TldStaticNote(TDesignSection section)
+    : TldBase(section)
 {
     setType(etHeaderStaticNote);
     ApplyItemFont(font);
 }
 
-TldEditNote::TldEditNote(TldController* controller, TDesignSection section)
-    : TldStaticNote(controller, section)
+TldEditNote::TldEditNote(TDesignSection section)
+    : TldStaticNote(section)
 {
     text = QStringLiteral("<add your text here>");
     m_entityName = QStringLiteral("Edit-Text");
@@ -75,8 +75,9 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setTextColor(font.color);
     const plat::Font old = canvas.setFont(made);
     {
-        TTextFormat format(canvas, made, font.size, canvas.dpiY(), margins.left, margins.right, margins.top,
-                           margins.bottom);
+        TTextFormat format(canvas, made, font.size, canvas.dpiY(), DrawableInches(margins.left),
+                           DrawableInches(margins.right), DrawableInches(margins.top),
+                           DrawableInches(margins.bottom));
         if (type() == etHeaderNote) {
             format.BackgroundMode = plat::bkOpaque;
             format.BackgroundColour = 0xC0C0C0;
@@ -84,7 +85,7 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         QString shown = text;
         shown.replace(QStringLiteral("/*"), QStringLiteral("\r\n"));
         plat::Rect r = rect;
-        format.DrawText(shown, r, textAlign | tfWordBreak);
+        format.DrawText(shown, r, unsigned(Flags32Bits(textAlign)) | tfWordBreak);
     }
     canvas.setFont(old);
     plat::Pen pen = canvas.pen();
@@ -93,66 +94,60 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setBkMode(plat::bkTransparent);
 }
 
+std::span<const TFieldDef<TldStaticNote>> TldStaticNote::Fields()
+{
+    using T = TldStaticNote;
+    using K = TFieldKind;
+    static const TFieldDef<T> table[] = {
+        {u"BACKGROUND", K::Color, &T::m_background},
+        {u"FOREGROUND", K::Color, &T::m_foreground},
+        {u"TEXT", K::LineText, &T::text},
+        {u"FONT", K::Font, &T::font},
+        {u"TEXTALIGN", K::Flags32, &T::textAlign},
+        {u"OPTIONS", K::TextOptions, &T::options},
+    };
+    return table;
+}
+
 QVariant TldStaticNote::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"TEXT"))
-        return text;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"TEXTALIGN"))
-        return textAlign;
-    if (KeyIs(key, u"OPTIONS"))
-        return int(options);
     if (KeyIs(key, u"MARGINS"))
         return QVariant::fromValue(margins);
     if (type() == etHeaderNote && KeyIs(key, u"GROUP"))
         return group;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldStaticNote>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
 }
 
 void TldStaticNote::SaveChildren(QDomElement& e) const
 {
+    // An edit note's group, the fields, then the margins (written in the
+    // form of a location with the note's LOCID).
     if (type() == etHeaderNote)
         XmlAddText(e, QStringLiteral("GROUP"), group);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
-    XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddText(e, QStringLiteral("TEXT"), EncodeLineBreaks(text));
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
-    QDomElement o = XmlAddChild(e, QStringLiteral("OPTIONS"));
-    WriteXmlTextOptions(options, o);
+    SaveFieldTable<TldStaticNote>(*this, Fields(), e);
     QDomElement m = XmlAddChild(e, QStringLiteral("MARGINS"));
-    WriteXmlLocation(margins, section(), m);
+    WriteXmlLocation(margins, locId(), m);
 }
 
 void TldStaticNote::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"TEXT"))
-        text = DecodeLineBreaks(c.text());
-    else if (XmlNameIs(c, u"GROUP")) {
+    if (XmlNameIs(c, u"GROUP")) {
         if (type() == etHeaderNote)
             group = c.text();
-    } else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FOREGROUND"))
-        m_foreground = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = XmlTextToInt(c.text());
-    else if (XmlNameIs(c, u"OPTIONS"))
-        options = ReadXmlTextOptions(c);
-    else if (XmlNameIs(c, u"MARGINS")) {
+    } else if (XmlNameIs(c, u"MARGINS")) {
         std::uint8_t ignored = 0;
         ReadXmlLocation(c, margins, ignored);
+    } else {
+        LoadFieldTable<TldStaticNote>(*this, Fields(), c);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Texts
 
-TldStaticText::TldStaticText(TldController* controller, TDesignSection section)
-    : TldBase(controller, section)
+TldStaticText::TldStaticText(TDesignSection section)
+    : TldBase(section)
 {
     setType(etStaticText);
     ApplyItemFont(font);
@@ -161,8 +156,8 @@ TldStaticText::TldStaticText(TldController* controller, TDesignSection section)
     EndResize();
 }
 
-TldEditText::TldEditText(TldController* controller, TDesignSection section)
-    : TldStaticText(controller, section)
+TldEditText::TldEditText(TDesignSection section)
+    : TldStaticText(section)
 {
     text = QStringLiteral("Edit-Text");
     group = QStringLiteral("Default");
@@ -188,18 +183,6 @@ void TldStaticText::SetAnchor(const plat::Point& p)
     m_anchor = plat::Point{p.x + (m_rect.left - g), p.y + (m_rect.top - g)};
 }
 
-THandleKind TldStaticText::HitTest(int, int)
-{
-    storeHandleKind(hkMove);
-    return hkMove;
-}
-
-void TldStaticText::DrawSelection(plat::Canvas& canvas, const plat::Rect&) const
-{
-    if (IsSelected())
-        DrawGrabHandle(canvas, m_anchor.x, m_anchor.y);
-}
-
 QString TldStaticText::Describe()
 {
     if (type() == etEditText)
@@ -209,7 +192,7 @@ QString TldStaticText::Describe()
 
 void TldStaticText::AddCoordinates(QStringList& list)
 {
-    const TInchRect a = LocationToSave();
+    const TInchRect a = SavedLocation();
     list << FixedText(a.left, 4) << FixedText(a.top, 4);
 }
 
@@ -269,7 +252,7 @@ void TldStaticText::EndResize()
 {
     // The box is computed headless too, so loaded designs know the extent
     // of their texts (section bottoms, previews).
-    SetBoundsFromRect(TextBox(m_anchor, ItemTextExtent(font, text), textAlign, angle));
+    SetBoundsFromRect(TextBox(m_anchor, ItemTextExtent(font, text), std::uint32_t(Flags32Bits(textAlign)), angle));
 }
 
 void TldStaticText::MoveBy(int dx, int dy)
@@ -302,7 +285,7 @@ void TldStaticText::Draw(plat::Canvas& canvas, const plat::Rect&) const
     }
     canvas.setFont(ItemCanvasFont(font, canvas));
     canvas.setTextColor(font.color);
-    const plat::Rect box = TextBox(P, canvas.textExtent(text), textAlign, 0);
+    const plat::Rect box = TextBox(P, canvas.textExtent(text), std::uint32_t(Flags32Bits(textAlign)), 0);
     const plat::Rect wide{box.left - 2, box.top, box.right + 2, box.bottom};
     if (m_fillBackground) {
         canvas.fillRect(wide, plat::Brush::solid(m_background));
@@ -319,19 +302,32 @@ void TldStaticText::Draw(plat::Canvas& canvas, const plat::Rect&) const
         canvas.setWorldTransform(saved);
 }
 
+std::span<const TFieldDef<TldStaticText>> TldStaticText::Fields()
+{
+    using T = TldStaticText;
+    using K = TFieldKind;
+    static const TFieldDef<T> table[] = {
+        {u"TEXT", K::Text, &T::text},
+        {u"FONT", K::Font, &T::font},
+        {u"TEXTALIGN", K::Flags32, &T::textAlign},
+        {u"ANGLE", K::Int, &T::angle},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"BACKGROUND", K::Color, &T::m_background},
+    };
+    return table;
+}
+
 QVariant TldStaticText::FieldValue(QStringView key) const
 {
-    if (KeyIs(key, u"TEXT"))
-        return text;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"TEXTALIGN"))
-        return textAlign;
-    if (KeyIs(key, u"ANGLE"))
-        return angle;
     if (type() == etEditText && KeyIs(key, u"GROUP"))
         return group;
-    return TldBase::FieldValue(key);
+    const QVariant v = FieldTableValue<TldStaticText>(*this, Fields(), key);
+    return v.isValid() ? v : TldBase::FieldValue(key);
+}
+
+bool TldStaticText::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.top, m_location.top);
 }
 
 TInchRect TldStaticText::LocationToSave() const
@@ -349,10 +345,8 @@ bool TldStaticText::LoadFromXML(const QDomElement& element)
 
 bool TldStaticText::LoadLocation(const QDomElement& child)
 {
-    std::uint8_t s = section();
-    if (!ReadXmlLocation(child, m_location, s))
+    if (!ReadLocation(child, m_location))
         return false;
-    setSection(TDesignSection(s));
     const plat::Rect r = InchesToPixels(m_location);
     m_anchor = plat::Point{r.left, r.top};
     EndResize();
@@ -361,34 +355,22 @@ bool TldStaticText::LoadLocation(const QDomElement& child)
 
 void TldStaticText::SaveChildren(QDomElement& e) const
 {
+    // An edit text's group, then the colours as the text's element begins
+    // (BACKGROUND again among the fields), then the fields.
     if (type() == etEditText)
         XmlAddText(e, QStringLiteral("GROUP"), group);
     XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
     XmlAddColor(e, QStringLiteral("FOREGROUND"), m_foreground);
-    XmlAddText(e, QStringLiteral("TEXT"), text);
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("TEXTALIGN"), textAlign);
-    XmlAddInt(e, QStringLiteral("ANGLE"), angle);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    XmlAddColor(e, QStringLiteral("BACKGROUND"), m_background);
+    SaveFieldTable<TldStaticText>(*this, Fields(), e);
 }
 
 void TldStaticText::LoadChild(const QDomElement& c)
 {
     // FOREGROUND is written but not read: a text's colour is its font's.
-    if (XmlNameIs(c, u"TEXT"))
-        text = c.text();
-    else if (XmlNameIs(c, u"GROUP")) {
+    if (XmlNameIs(c, u"GROUP")) {
         if (type() == etEditText)
             group = c.text();
-    } else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"TEXTALIGN"))
-        textAlign = std::uint32_t(XmlTextToInt(c.text()));
-    else if (XmlNameIs(c, u"ANGLE"))
-        angle = XmlTextToInt(c.text());
+    } else {
+        LoadFieldTable<TldStaticText>(*this, Fields(), c);
+    }
 }

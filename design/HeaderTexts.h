@@ -4,6 +4,7 @@
 // turned). The edit variants are filled from the data file: an edit note
 // from "NOTE-TEXT: ", an edit text from "EDIT-TEXT: ".
 
+#include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/DrawRecords.h"
 
@@ -12,9 +13,9 @@
 // A note (HEADER_STATIC_NOTE; the edit note HEADER_EDIT_NOTE).
 class TldStaticNote : public TldBase {
 public:
-    TldStaticNote(TldController* controller, TDesignSection section);
+    explicit TldStaticNote(TDesignSection section = dsBody);
 
-    int textAlign = 0;                  // TEXTALIGN: 0 left, 1 centre, 2 right
+    std::int64_t textAlign = 0;         // TEXTALIGN: 0 left, 1 centre, 2 right (32 bits, kept as written)
     TItemFont font;                     // FONT
     std::uint8_t options = 14;          // OPTIONS: AutoSize 1, AutoWarp 2, CLIP 4, Border 8, Opaque 16
     QString text = QStringLiteral("Static Note"); // TEXT; line breaks are CR LF (also "/*")
@@ -24,6 +25,8 @@ public:
     QString Describe() override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (after GROUP, before MARGINS).
+    static std::span<const TFieldDef<TldStaticNote>> Fields();
 
 protected:
     bool WritesEntityName() const override { return type() == etHeaderNote; }
@@ -35,7 +38,7 @@ protected:
 // its entity name.
 class TldEditNote : public TldStaticNote {
 public:
-    TldEditNote(TldController* controller, TDesignSection section);
+    explicit TldEditNote(TDesignSection section = dsBody);
 };
 
 // A text (HEADER_STATIC_TEXT; the edit text HEADER_EDIT_TEXT): one line
@@ -43,11 +46,11 @@ public:
 // from the anchor, the text, the font, the alignment and the angle.
 class TldStaticText : public TldBase {
 public:
-    TldStaticText(TldController* controller, TDesignSection section);
+    explicit TldStaticText(TDesignSection section = dsBody);
 
     // Text alignment flags: 1 centre on the anchor, 2 end at the anchor,
     // 8 bottom at the anchor (otherwise the anchor is the top).
-    std::uint32_t textAlign = 0;                  // TEXTALIGN
+    std::int64_t textAlign = 0;                   // TEXTALIGN (32 bits, kept as written)
     int angle = 0;                                // ANGLE, degrees counter-clockwise
     QString text = QStringLiteral("Static-Text"); // TEXT, one line (macros #p, #t, ... as typed)
     TItemFont font;                               // FONT
@@ -63,12 +66,12 @@ public:
     plat::Point GetAnchor() const override;
     void SetAnchor(const plat::Point& p) override;
 
-    THandleKind HitTest(int x, int y) override;
-    void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const override;
     QString Describe() override;
     void AddCoordinates(QStringList& list) override;
     // Recomputes the box from the anchor.
-    void EndResize() override;
+    void EndResize();
+    // A resize only recomputes the box.
+    void EndResize(const plat::Rect&) override { EndResize(); }
     void MoveBy(int dx, int dy) override;
     // The rectangle's left-top corner becomes the anchor.
     void SetRect(const plat::Rect& r) override;
@@ -76,6 +79,8 @@ public:
     bool LoadFromXML(const QDomElement& element) override;
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order (after GROUP and the leading colours).
+    static std::span<const TFieldDef<TldStaticText>> Fields();
 
     // The box of a text at an anchor (section pixels) for an extent.
     static plat::Rect TextBox(plat::Point anchor, plat::Size extent, std::uint32_t textAlign, int angle);
@@ -83,6 +88,8 @@ public:
 protected:
     bool WritesEntityName() const override { return type() == etEditText; }
     TInchRect LocationToSave() const override;
+    // Placed by the anchor only.
+    bool PlacedAsRead(const TInchRect& now) const override;
     bool LoadLocation(const QDomElement& child) override;
     void SaveChildren(QDomElement& element) const override;
     void LoadChild(const QDomElement& child) override;
@@ -95,5 +102,5 @@ private:
 // its group and entity name.
 class TldEditText : public TldStaticText {
 public:
-    TldEditText(TldController* controller, TDesignSection section);
+    explicit TldEditText(TDesignSection section = dsBody);
 };

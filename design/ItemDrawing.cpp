@@ -1,5 +1,6 @@
 #include "design/ItemDrawing.h"
 
+#include "foundation/StyledLines.h"
 #include "platform/Canvas.h"
 #include "platform/Fonts.h"
 #include "platform/Numeric.h"
@@ -7,6 +8,12 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+
+bool IsWideStyledPen(const TPenRecord& pen)
+{
+    return pen.width > 1 && pen.style >= lsDash && pen.style <= lsDashDotDot;
+}
 
 plat::Pen ItemPen(const TPenRecord& pen)
 {
@@ -26,6 +33,15 @@ void DrawItemLine(plat::Canvas& canvas, const TPenRecord& pen, int x1, int y1, i
         y1 = std::min(y1, clipBottom);
         y2 = std::min(y2, clipBottom);
     }
+    if (IsWideStyledPen(pen)) {
+        const plat::Pen oldPen = canvas.pen();
+        const plat::Brush oldBrush = canvas.brush();
+        int phase = 0;
+        DrawStyledLine(x1, y1, x2, y2, std::max({y1, y2, clipBottom}), phase, canvas, pen.style, pen.color, pen.width);
+        canvas.setBrush(oldBrush);
+        canvas.setPen(oldPen);
+        return;
+    }
     const plat::Pen old = canvas.setPen(ItemPen(pen));
     canvas.moveTo(x1, y1);
     canvas.lineTo(x2, y2);
@@ -39,11 +55,24 @@ void DrawItemRect(plat::Canvas& canvas, const plat::Rect& rect, const TPenRecord
         canvas.fillRect(rect, plat::Brush::solid(fillColour));
     if (pen.style == plat::psClear)
         return;
+    if (IsWideStyledPen(pen)) {
+        const plat::Pen oldPen = canvas.pen();
+        const plat::Brush oldBrush = canvas.brush();
+        DrawStyledRect(rect, canvas, pen.style, pen.color, pen.width, false, 0);
+        canvas.setBrush(oldBrush);
+        canvas.setPen(oldPen);
+        return;
+    }
     const plat::Pen oldPen = canvas.setPen(ItemPen(pen));
     const plat::Brush oldBrush = canvas.setBrush(plat::Brush::clear());
     canvas.rectangle(rect);
     canvas.setBrush(oldBrush);
     canvas.setPen(oldPen);
+}
+
+double DrawableInches(double inches)
+{
+    return std::isfinite(inches) ? std::clamp(inches, -1000.0, 1000.0) : 0.0;
 }
 
 plat::Brush ItemBrush(const TBrushSpec& brush)

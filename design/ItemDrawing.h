@@ -12,6 +12,10 @@ namespace plat {
 class Canvas;
 }
 
+// A dashed or dotted pen wider than one pixel: the platform would draw it
+// solid, so it is drawn point by point with the styled-line routine, as the
+// compiled log draws it.
+bool IsWideStyledPen(const TPenRecord& pen);
 // The canvas pen of a stored pen.
 plat::Pen ItemPen(const TPenRecord& pen);
 // One line in the pen's style, colour and width from (x1, y1) to (x2, y2),
@@ -29,6 +33,10 @@ plat::Font ItemCanvasFont(const TItemFont& font, const plat::Canvas& canvas);
 // The extent of a text in an item font at the screen's resolution (what the
 // designer measures its controls with).
 plat::Size ItemTextExtent(const TItemFont& font, const QString& text);
+
+// A length in inches held to what a page can draw (within 1000 inches; not
+// a number gives 0); the stored value is not changed.
+double DrawableInches(double inches);
 
 // "%.*f": a number with a number of decimals (held within 0 to 20).
 QString FixedText(double value, int decimals);

@@ -1,6 +1,5 @@
 // The entities the LAS import adds to the open design.
 #include "design/BodyLines.h"
-#include "design/Controller.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
 #include "design/DesignSettings.h"
@@ -11,23 +10,21 @@
 
 #include <cmath>
 
-bool TBaseList::CreateEntity(TEntityType type, const QString& name, TldController* controller,
-                             const QString& caption, bool logarithmic, double firstValue, double secondValue,
-                             double widthInches, double topInches, double leftInches)
+std::unique_ptr<TldBase> MakeLasEntity(TEntityType type, const QString& name, const QString& caption,
+                                       bool logarithmic, double firstValue, double secondValue, double widthInches,
+                                       double topInches, double leftInches)
 {
     const int P = plat::Screen::pixelsPerInch();
     const bool header = type == etStaticText || type == etHeaderLegend;
     if (!header && type != etScaleBar && type != etCurve)
-        return false;
+        return nullptr;
     const TDesignSection section = header ? dsHeader1 : dsBody;
-    if (controller)
-        controller->SetActiveSectionIndex(section);
 
     std::unique_ptr<TldBase> entity;
     try {
         switch (type) {
         case etStaticText: {
-            auto e = std::make_unique<TldStaticText>(controller, section);
+            auto e = std::make_unique<TldStaticText>(section);
             e->text = name;
             TInchRect loc = e->location();
             loc.left = leftInches;
@@ -42,7 +39,7 @@ bool TBaseList::CreateEntity(TEntityType type, const QString& name, TldControlle
             if (!(span > 0) || !std::isfinite(span))
                 throw EDesignError(QStringLiteral("The scale bar needs two different depths."));
             const int k = plat::RoundHalfEven(std::log10(span));
-            auto e = std::make_unique<TldScalebar>(controller, section);
+            auto e = std::make_unique<TldScalebar>(section);
             e->majTick = std::pow(10.0, k - 1);
             e->minTick = e->majTick / 10;
             const int x = plat::RoundHalfEven(P * leftInches);
@@ -52,7 +49,7 @@ bool TBaseList::CreateEntity(TEntityType type, const QString& name, TldControlle
             break;
         }
         case etCurve: {
-            auto e = std::make_unique<TldCurve>(controller, section);
+            auto e = std::make_unique<TldCurve>(section);
             e->setEntityName(name);
             e->leftValue = secondValue;
             e->rightValue = firstValue;
@@ -64,7 +61,7 @@ bool TBaseList::CreateEntity(TEntityType type, const QString& name, TldControlle
             break;
         }
         default: {
-            auto e = std::make_unique<TldLegend>(controller, section);
+            auto e = std::make_unique<TldLegend>(section);
             e->setEntityName(name);
             e->text1 = name;
             e->text2 = caption;
@@ -77,14 +74,27 @@ bool TBaseList::CreateEntity(TEntityType type, const QString& name, TldControlle
         }
         }
     } catch (const std::exception&) {
-        return false;
+        return nullptr;
     }
+    return entity;
+}
 
-    TDesignSectionView* view = controller ? controller->view(section) : nullptr;
-    if (view && !ownsEntities()) {
-        addRef(view->adopt(std::move(entity)));
-    } else {
-        add(std::move(entity));
-    }
+bool CreateLasEntity(TEntityTarget& target, TEntityType type, const QString& name, const QString& caption,
+                     bool logarithmic, double firstValue, double secondValue, double widthInches, double topInches,
+                     double leftInches)
+{
+    std::unique_ptr<TldBase> entity = MakeLasEntity(type, name, caption, logarithmic, firstValue, secondValue,
+                                                    widthInches, topInches, leftInches);
+    if (!entity)
+        return false;
+    target.Place(std::move(entity));
     return true;
+}
+
+bool TBaseList::CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
+                             double firstValue, double secondValue, double widthInches, double topInches,
+                             double leftInches)
+{
+    return CreateLasEntity(*this, type, name, caption, logarithmic, firstValue, secondValue, widthInches,
+                           topInches, leftInches);
 }

@@ -8,8 +8,8 @@
 // ---------------------------------------------------------------------------
 // TldLithology
 
-TldLithology::TldLithology(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldLithology::TldLithology(TDesignSection section)
+    : TldBody(section)
 {
     setType(etLithology);
 }
@@ -66,8 +66,8 @@ void TldLithology::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldDescription
 
-TldDescription::TldDescription(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldDescription::TldDescription(TDesignSection section)
+    : TldBody(section)
 {
     setType(etDescription);
     ApplyItemFont(font);

@@ -9,7 +9,7 @@
 // pattern of its keyword, optionally shaped by a curve into a profile.
 class TldLithology : public TldBody {
 public:
-    TldLithology(TldController* controller, TDesignSection section);
+    explicit TldLithology(TDesignSection section = dsBody);
 
     bool border = true;                  // Border
     bool profile = false;                // PROFILE
@@ -32,7 +32,7 @@ protected:
 // depths, keyword and description as the flags select.
 class TldDescription : public TldBody {
 public:
-    TldDescription(TldController* controller, TDesignSection section);
+    explicit TldDescription(TDesignSection section = dsBody);
 
     bool border = true;            // Border
     TFontSpec font;                // FONT, from the item font

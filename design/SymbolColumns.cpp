@@ -16,8 +16,8 @@ using K = TFieldKind;
 // ---------------------------------------------------------------------------
 // TldPatternPercent
 
-TldPatternPercent::TldPatternPercent(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldPatternPercent::TldPatternPercent(TDesignSection section)
+    : TldBody(section)
 {
     setType(etPatternPercent);
 }
@@ -54,8 +54,8 @@ void TldPatternPercent::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldSymbolColumn
 
-TldSymbolColumn::TldSymbolColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldSymbolColumn::TldSymbolColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etSymbolColumn);
 }
@@ -88,8 +88,8 @@ void TldSymbolColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldFillColumn
 
-TldFillColumn::TldFillColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldFillColumn::TldFillColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etFillBar);
 }
@@ -120,8 +120,8 @@ void TldFillColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldRasterColumn
 
-TldRasterColumn::TldRasterColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldRasterColumn::TldRasterColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etRasterColumn);
 }
@@ -180,8 +180,8 @@ void TldRasterColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldWellColumn
 
-TldWellColumn::TldWellColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldWellColumn::TldWellColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etWellColumn);
     ApplyItemFont(font);
@@ -279,8 +279,8 @@ void TldWellColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
 // ---------------------------------------------------------------------------
 // TldTadpole
 
-TldTadpole::TldTadpole(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldTadpole::TldTadpole(TDesignSection section)
+    : TldBody(section)
 {
     setType(etTadpole);
 }

@@ -8,7 +8,7 @@
 // Lithology patterns by their percentages per interval (PATTERN).
 class TldPatternPercent : public TldBody {
 public:
-    TldPatternPercent(TldController* controller, TDesignSection section);
+    explicit TldPatternPercent(TDesignSection section = dsBody);
     bool border = true; // Border
 
     QString ElementName() const override { return QStringLiteral("PATTERN"); }
@@ -24,7 +24,7 @@ protected:
 // Symbols of a symbol data item (SYMBOL).
 class TldSymbolColumn : public TldBody {
 public:
-    TldSymbolColumn(TldController* controller, TDesignSection section);
+    explicit TldSymbolColumn(TDesignSection section = dsBody);
     bool border = true; // Border
 
     QString ElementName() const override { return QStringLiteral("SYMBOL"); }
@@ -41,7 +41,7 @@ protected:
 // colour outlines the bars; it is stored as a decimal integer.
 class TldFillColumn : public TldBody {
 public:
-    TldFillColumn(TldController* controller, TDesignSection section);
+    explicit TldFillColumn(TDesignSection section = dsBody);
     bool border = true;                  // Border
     TBrushSpec brush{0, 0x000080};       // BRUSH
 
@@ -59,7 +59,7 @@ protected:
 // frames each picture.
 class TldRasterColumn : public TldBody {
 public:
-    TldRasterColumn(TldController* controller, TDesignSection section);
+    explicit TldRasterColumn(TDesignSection section = dsBody);
     bool border = true;   // Border
     bool stretch = false; // STRETCH
     bool frame = true;    // FRAME
@@ -79,7 +79,7 @@ protected:
 // A well construction diagram with captions (WELL).
 class TldWellColumn : public TldBody {
 public:
-    TldWellColumn(TldController* controller, TDesignSection section);
+    explicit TldWellColumn(TDesignSection section = dsBody);
     bool border = true;         // Border
     double diameter = 12.0;     // DIAMETER, data units across the diagram
     double margin = 0.0625;     // MARGINS, inches
@@ -106,7 +106,7 @@ protected:
 // direction (TADPOLE). Its colour is its own field, not the base's.
 class TldTadpole : public TldBody {
 public:
-    TldTadpole(TldController* controller, TDesignSection section);
+    explicit TldTadpole(TDesignSection section = dsBody);
     bool border = true;               // Border
     double size = 0.2;                // SIZE, inches
     THorzGrid valueGrid;              // HORZGRID

@@ -1,5 +1,6 @@
 #include "design/TextColumns.h"
 
+#include "design/BodyFields.h"
 #include "design/ItemDrawing.h"
 #include "design/Painters.h"
 #include "foundation/XmlNodes.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-std::uint8_t ByteOf(const QDomElement& c)
-{
-    return std::uint8_t(std::uint32_t(XmlTextToInt(c.text())) & 0xFF);
-}
+using K = TFieldKind;
 
 // A margin in inches as whole screen pixels, halves to even; held within
 // a page's reach so that a wild value from a file cannot overflow.
@@ -37,8 +35,8 @@ void Outline(plat::Canvas& canvas, const plat::Rect& rect)
 // ---------------------------------------------------------------------------
 // Text column
 
-TldTextColumn::TldTextColumn(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldTextColumn::TldTextColumn(TDesignSection section)
+    : TldBody(section)
 {
     setType(etTextColumn);
     ApplyItemFont(font);
@@ -53,54 +51,31 @@ void TldTextColumn::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setFont(ItemCanvasFont(font, canvas));
     canvas.setTextColor(font.color);
     canvas.setBkMode(plat::bkTransparent);
-    canvas.drawText(QStringLiteral("Text Column"), box, alignment | plat::DT_WORD_ELLIPSIS);
+    canvas.drawText(QStringLiteral("Text Column"), box, unsigned(Flags32Bits(alignment)) | plat::DT_WORD_ELLIPSIS);
     if (border)
         Outline(canvas, rect);
 }
 
-QVariant TldTextColumn::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldTextColumn>> TldTextColumn::Fields()
 {
-    if (KeyIs(key, u"Border"))
-        return border;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"ALIGN"))
-        return alignment;
-    if (KeyIs(key, u"DEPTHALIGN"))
-        return depthCentre;
-    if (KeyIs(key, u"MARGINS"))
-        return margin;
-    return TldBody::FieldValue(key);
+    using T = TldTextColumn;
+    static const TFieldDef<T> table[] = {
+        {u"Border", K::Bool, &T::border},
+        {u"FONT", K::Font, &T::font},
+        {u"ALIGN", K::Flags32, &T::alignment},
+        {u"DEPTHALIGN", K::Bool, &T::depthCentre},
+        {u"MARGINS", K::Float, &T::margin},
+    };
+    return table;
 }
 
-void TldTextColumn::SaveChildren(QDomElement& e) const
-{
-    XmlAddBool(e, QStringLiteral("Border"), border);
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("ALIGN"), alignment);
-    XmlAddBool(e, QStringLiteral("DEPTHALIGN"), depthCentre);
-    XmlAddFloat(e, QStringLiteral("MARGINS"), margin);
-}
-
-void TldTextColumn::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"Border"))
-        border = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"ALIGN"))
-        alignment = std::uint32_t(XmlTextToInt(c.text()));
-    else if (XmlNameIs(c, u"DEPTHALIGN"))
-        depthCentre = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"MARGINS"))
-        margin = StrToFloatStrict(c.text());
-}
+CORVANE_FIELD_TABLE_METHODS(TldTextColumn, TldBody)
 
 // ---------------------------------------------------------------------------
 // Vertical text column
 
-TldVerticalText::TldVerticalText(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldVerticalText::TldVerticalText(TDesignSection section)
+    : TldBody(section)
 {
     setType(etVerticalText);
     ApplyItemFont(font);
@@ -118,56 +93,28 @@ void TldVerticalText::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         Outline(canvas, rect);
 }
 
-QVariant TldVerticalText::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldVerticalText>> TldVerticalText::Fields()
 {
-    if (KeyIs(key, u"Border"))
-        return border;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"DOWN"))
-        return down;
-    if (KeyIs(key, u"ARROW"))
-        return arrows;
-    if (KeyIs(key, u"ARROWSTYLE"))
-        return int(arrowStyle);
-    return TldBody::FieldValue(key);
+    using T = TldVerticalText;
+    static const TFieldDef<T> table[] = {
+        {u"Border", K::Bool, &T::border},
+        {u"FONT", K::Font, &T::font},
+        {u"DOWN", K::Bool, &T::down},
+        {u"ARROW", K::Bool, &T::arrows},
+        {u"ARROWSTYLE", K::Byte, &T::arrowStyle},
+        {u"FILLBG", K::Bool, &T::m_fillBackground},
+        {u"BACKGROUND", K::Color, &T::m_background},
+    };
+    return table;
 }
 
-void TldVerticalText::SaveChildren(QDomElement& e) const
-{
-    XmlAddBool(e, QStringLiteral("Border"), border);
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddBool(e, QStringLiteral("DOWN"), down);
-    XmlAddBool(e, QStringLiteral("ARROW"), arrows);
-    XmlAddInt(e, QStringLiteral("ARROWSTYLE"), arrowStyle);
-    XmlAddBool(e, QStringLiteral("FILLBG"), m_fillBackground);
-    QDomElement bg = XmlAddChild(e, QStringLiteral("BACKGROUND"));
-    WriteXmlColor(m_background, bg);
-}
-
-void TldVerticalText::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"Border"))
-        border = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"DOWN"))
-        down = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"ARROW"))
-        arrows = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"ARROWSTYLE"))
-        arrowStyle = ByteOf(c);
-    else if (XmlNameIs(c, u"FILLBG"))
-        m_fillBackground = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"BACKGROUND"))
-        m_background = ReadXmlColor(c);
-}
+CORVANE_FIELD_TABLE_METHODS(TldVerticalText, TldBody)
 
 // ---------------------------------------------------------------------------
 // Interval text column
 
-TldIntervalText::TldIntervalText(TldController* controller, TDesignSection section)
-    : TldBody(controller, section)
+TldIntervalText::TldIntervalText(TDesignSection section)
+    : TldBody(section)
 {
     setType(etIntervalText);
     ApplyItemFont(font);
@@ -206,45 +153,19 @@ void TldIntervalText::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         Outline(canvas, rect);
 }
 
-QVariant TldIntervalText::FieldValue(QStringView key) const
+std::span<const TFieldDef<TldIntervalText>> TldIntervalText::Fields()
 {
-    if (KeyIs(key, u"Border"))
-        return border;
-    if (KeyIs(key, u"FONT"))
-        return FontField(font);
-    if (KeyIs(key, u"VALIGN"))
-        return int(verticalAlign);
-    if (KeyIs(key, u"HALIGN"))
-        return int(horizontalAlign);
-    if (KeyIs(key, u"BOX"))
-        return frameSample;
-    if (KeyIs(key, u"MARGINS"))
-        return margin;
-    return TldBody::FieldValue(key);
+    using T = TldIntervalText;
+    static const TFieldDef<T> table[] = {
+        {u"Border", K::Bool, &T::border},
+        {u"FONT", K::Font, &T::font},
+        {u"VALIGN", K::Byte, &T::verticalAlign},
+        {u"HALIGN", K::Byte, &T::horizontalAlign},
+        {u"BOX", K::Bool, &T::frameSample},
+        {u"MARGINS", K::Float, &T::margin},
+    };
+    return table;
 }
 
-void TldIntervalText::SaveChildren(QDomElement& e) const
-{
-    XmlAddBool(e, QStringLiteral("Border"), border);
-    XmlAddFont(e, QStringLiteral("FONT"), font);
-    XmlAddInt(e, QStringLiteral("VALIGN"), verticalAlign);
-    XmlAddInt(e, QStringLiteral("HALIGN"), horizontalAlign);
-    XmlAddBool(e, QStringLiteral("BOX"), frameSample);
-    XmlAddFloat(e, QStringLiteral("MARGINS"), margin);
-}
+CORVANE_FIELD_TABLE_METHODS(TldIntervalText, TldBody)
 
-void TldIntervalText::LoadChild(const QDomElement& c)
-{
-    if (XmlNameIs(c, u"Border"))
-        border = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"FONT"))
-        ReadXmlFont(c, font);
-    else if (XmlNameIs(c, u"VALIGN"))
-        verticalAlign = ByteOf(c);
-    else if (XmlNameIs(c, u"HALIGN"))
-        horizontalAlign = ByteOf(c);
-    else if (XmlNameIs(c, u"BOX"))
-        frameSample = XmlTextToBool(c.text());
-    else if (XmlNameIs(c, u"MARGINS"))
-        margin = StrToFloatStrict(c.text());
-}

@@ -5,22 +5,25 @@
 // "HISTOGRAM: ").
 
 #include "design/BodyColumn.h"
+#include "design/BodyFields.h"
 #include "foundation/DrawRecords.h"
 
 // Text placed at depths (TEXT).
 class TldTextColumn : public TldBody {
 public:
-    TldTextColumn(TldController* controller, TDesignSection section);
+    explicit TldTextColumn(TDesignSection section = dsBody);
 
     bool border = true;            // Border
     TItemFont font;                // FONT
     // Text drawing flags: 256 left (no clipping), 257 centre, 258 right.
-    std::uint32_t alignment = 256; // ALIGN
+    std::int64_t alignment = 256; // ALIGN: 32 flag bits, kept as written
     bool depthCentre = false;      // DEPTHALIGN: centre the first line at its depth
     double margin = 0.05;          // MARGINS, inches
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldTextColumn>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
@@ -30,7 +33,7 @@ protected:
 // Text turned by 90 degrees along an interval (VERTTEXT).
 class TldVerticalText : public TldBody {
 public:
-    TldVerticalText(TldController* controller, TDesignSection section);
+    explicit TldVerticalText(TDesignSection section = dsBody);
 
     bool border = true;           // Border
     TItemFont font;               // FONT
@@ -40,6 +43,8 @@ public:
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldVerticalText>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;
@@ -49,7 +54,7 @@ protected:
 // Text written inside depth intervals (INTERVALTEXT).
 class TldIntervalText : public TldBody {
 public:
-    TldIntervalText(TldController* controller, TDesignSection section);
+    explicit TldIntervalText(TDesignSection section = dsBody);
 
     bool border = true;             // Border
     TItemFont font;                 // FONT
@@ -64,6 +69,8 @@ public:
 
     void Draw(plat::Canvas& canvas, const plat::Rect& rect) const override;
     QVariant FieldValue(QStringView key) const override;
+    // The stored fields in write order.
+    static std::span<const TFieldDef<TldIntervalText>> Fields();
 
 protected:
     void SaveChildren(QDomElement& element) const override;

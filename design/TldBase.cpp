@@ -1,7 +1,7 @@
 #include "design/TldBase.h"
 
-#include "design/Controller.h"
 #include "design/DesignGlobals.h"
+#include "design/PaintLog.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Canvas.h"
 #include "platform/Numeric.h"
@@ -43,20 +43,12 @@ TEntitySetupFn EntitySetupFor(TEntityType type)
     return it == SetupTable().end() ? TEntitySetupFn{} : it->second;
 }
 
-TldBase::TldBase(TldController* controller, TDesignSection section)
-    : m_section(section)
+TldBase::TldBase(TDesignSection section)
+    : m_section(section), m_locId(section)
 {
-    if (controller && controller->currentView()) {
-        m_controller = controller;
-        m_container = controller->currentView();
-    }
 }
 
-TldBase::~TldBase()
-{
-    if (m_controller && m_controller->selection())
-        m_controller->selection()->remove(this);
-}
+TldBase::~TldBase() = default;
 
 plat::Rect TldBase::InchesToPixels(const TInchRect& r, int pixelsPerInch)
 {
@@ -74,8 +66,6 @@ TInchRect TldBase::PixelsToInches(const plat::Rect& r, int pixelsPerInch)
 void TldBase::SetBoundsFromRect(const plat::Rect& r)
 {
     m_rect = r;
-    if (m_container)
-        m_container->repaint();
 }
 
 plat::Rect TldBase::Bounds() const
@@ -84,9 +74,27 @@ plat::Rect TldBase::Bounds() const
     return plat::Rect{m_rect.left - g, m_rect.top - g, m_rect.right + g, m_rect.bottom + g};
 }
 
+bool TldBase::SamePixel(double a, double b)
+{
+    const double p = Ppi(0);
+    return RoundToPixel(a * p) == RoundToPixel(b * p);
+}
+
+bool TldBase::PlacedAsRead(const TInchRect& now) const
+{
+    return SamePixel(now.left, m_location.left) && SamePixel(now.top, m_location.top)
+           && SamePixel(now.right, m_location.right) && SamePixel(now.bottom, m_location.bottom);
+}
+
+TInchRect TldBase::SavedLocation() const
+{
+    const TInchRect now = LocationToSave();
+    return PlacedAsRead(now) ? m_location : now;
+}
+
 void TldBase::UpdateInches()
 {
-    m_location = PixelsToInches(GetContainerRect());
+    m_location = SavedLocation();
 }
 
 void TldBase::MoveBy(int dx, int dy)
@@ -97,76 +105,14 @@ void TldBase::MoveBy(int dx, int dy)
     m_rect.bottom += dy;
 }
 
-void TldBase::EndResize()
+void TldBase::EndResize(const plat::Rect& rubber)
 {
-    if (!m_container || !m_controller)
-        return;
-    plat::Rect r = m_controller->rubberRect;
+    plat::Rect r = rubber;
     if (r.right < r.left)
         std::swap(r.left, r.right);
     if (r.bottom < r.top)
         std::swap(r.top, r.bottom);
     SetBoundsFromRect(r);
-}
-
-THandleKind TldBase::HitTest(int x, int y)
-{
-    const int g = gGrabSize.size();
-    const int L = g, T = g;
-    const int R = g + m_rect.width(), B = g + m_rect.height();
-    const int mx = (L + R) / 2, my = (T + B) / 2;
-    const struct {
-        int cx, cy;
-        THandleKind kind;
-    } candidates[] = {
-        {L, T, hkTopLeft}, {R, T, hkTopRight}, {R, B, hkBottomRight}, {L, B, hkBottomLeft},
-        {L, my, hkLeft},   {mx, T, hkTop},     {R, my, hkRight},      {mx, B, hkBottom},
-    };
-    m_handleKind = hkMove;
-    for (const auto& c : candidates) {
-        const std::int64_t dx = x - c.cx, dy = y - c.cy;
-        if (dx * dx + dy * dy <= gGrabSize.square()) {
-            m_handleKind = c.kind;
-            break;
-        }
-    }
-    return m_handleKind;
-}
-
-bool TldBase::IsSelected() const
-{
-    return m_controller && m_controller->selection() && m_controller->selection()->contains(this);
-}
-
-void TldBase::DrawGrabHandle(plat::Canvas& canvas, int x, int y)
-{
-    const int g = gGrabSize.size();
-    canvas.setBrush(plat::Brush::solid(0xFF0000));
-    canvas.setPen(plat::Pen{plat::psSolid, 0, 0xFF0000});
-    canvas.ellipse(x - g, y - g, x + g, y + g);
-    canvas.setPen(plat::Pen{plat::psSolid, 0, 0xFFFF00});
-    canvas.moveTo(x - 4, y - 2);
-    canvas.lineTo(x - 1, y - 2);
-    canvas.moveTo(x - 2, y - 4);
-    canvas.lineTo(x - 2, y - 1);
-}
-
-void TldBase::DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const
-{
-    if (!IsSelected())
-        return;
-    const int L = inner.left, T = inner.top, R = inner.right, B = inner.bottom;
-    const int mx = (L + R) / 2, my = (T + B) / 2;
-    const plat::Point points[] = {{L, T}, {mx, T}, {R, T}, {R, my}, {R, B}, {mx, B}, {L, B}, {L, my}};
-    for (const plat::Point& p : points)
-        DrawGrabHandle(canvas, p.x, p.y);
-}
-
-void TldBase::Paint(plat::Canvas& canvas) const
-{
-    const plat::Rect inner = GetContainerRect();
-    Draw(canvas, inner);
-    DrawSelection(canvas, inner);
 }
 
 void TldBase::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
@@ -178,6 +124,17 @@ void TldBase::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
     canvas.setTextColor(m_foreground);
     plat::Rect r = rect;
     canvas.drawText(EntityTypeName(m_type), r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+}
+
+void TldBase::Paint(plat::Canvas& canvas, const plat::Rect& rect) const noexcept
+{
+    try {
+        Draw(canvas, rect);
+    } catch (const std::exception& ex) {
+        LogPaintProblem(ElementName() + QStringLiteral(" could not be drawn: ") + QString::fromStdString(ex.what()));
+    } catch (...) {
+        LogPaintProblem(ElementName() + QStringLiteral(" could not be drawn."));
+    }
 }
 
 QString TldBase::Describe()
@@ -207,14 +164,11 @@ QStringList TldBase::GetInfoList()
 void TldBase::SaveToXML(QDomElement& sectionElement)
 {
     const QString name = ElementName();
-    // Header, footer and report items take the section of the view they lie on.
-    if (m_container && IsHeaderEntityType(m_type))
-        m_section = m_container->section();
     try {
         QDomElement e = XmlAddChild(sectionElement, name);
-        m_location = LocationToSave();
+        m_location = SavedLocation();
         QDomElement loc = XmlAddChild(e, QStringLiteral("LOCATION"));
-        WriteXmlLocation(m_location, m_section, loc);
+        WriteXmlLocation(m_location, m_locId, loc);
         if (WritesEntityName())
             XmlAddText(e, QStringLiteral("ENTNAME"), m_entityName);
         SaveChildren(e);
@@ -223,12 +177,19 @@ void TldBase::SaveToXML(QDomElement& sectionElement)
     }
 }
 
+bool TldBase::ReadLocation(const QDomElement& child, TInchRect& rect)
+{
+    int id = m_locId;
+    if (!ReadXmlLocation(child, rect, id))
+        return false;
+    m_locId = id;
+    return true;
+}
+
 bool TldBase::LoadLocation(const QDomElement& child)
 {
-    std::uint8_t section = m_section;
-    if (!ReadXmlLocation(child, m_location, section))
+    if (!ReadLocation(child, m_location))
         return false;
-    m_section = TDesignSection(section);
     SetBoundsFromRect(InchesToPixels(m_location));
     return true;
 }
@@ -252,6 +213,18 @@ bool TldBase::Edit()
     UpdateInches();
     const TEntitySetupFn fn = EntitySetupFor(m_type);
     return fn ? fn(*this) : false;
+}
+
+QStringList TldBase::DataNames() const
+{
+    if (m_type == etCrossPlot) {
+        QStringList names;
+        for (const QString& n : CurveNames())
+            if (!n.isEmpty())
+                names << n;
+        return names;
+    }
+    return m_entityName.isEmpty() ? QStringList() : QStringList{m_entityName};
 }
 
 QVariant TldBase::FieldValue(QStringView key) const

@@ -1,13 +1,12 @@
 #pragma once
-// The base of every design entity. In the designer an entity lies on the
-// view of its section, paints a placeholder of itself, shows grab handles
-// while selected and is moved and resized with the mouse (the designer window
-// adds that); everywhere else it is a plain data object holding the entity's
-// settings.
+// The base of every design entity: a plain data object holding the entity's
+// settings, its section and its location, which reads and writes its XML
+// element and paints a placeholder of itself on a canvas. The designer
+// window adds the selection, the grab handles and the mouse on top of it.
 //
 // Geometry: the entity's rectangle in section pixels (container
-// coordinates) is the pixel form of its location in inches; the grab margin
-// of gGrabSize pixels around it holds the handles.
+// coordinates) is the pixel form of its location in inches; the margin of
+// gGrabSize pixels around it belongs to the entity's control box.
 
 #include "design/DesignTypes.h"
 #include "foundation/DrawRecords.h"
@@ -22,37 +21,28 @@
 namespace plat {
 class Canvas;
 }
-class TldController;
-class TDesignSectionView;
 class THorzGrid;
 class TVertGrid;
 
-// Handle kinds of HitTest.
-enum THandleKind : std::uint8_t {
-    hkNone = 0,
-    hkMove = 1,
-    hkLeft = 2,
-    hkTop = 3,
-    hkRight = 4,
-    hkBottom = 5,
-    hkTopLeft = 6,
-    hkTopRight = 7,
-    hkBottomRight = 8,
-    hkBottomLeft = 9,
-};
-
 class TldBase {
 public:
-    // The controller's current section view (when it has one) becomes the
-    // container; a bare controller or none gives an entity without one.
-    TldBase(TldController* controller, TDesignSection section);
+    explicit TldBase(TDesignSection section = dsBody);
     virtual ~TldBase();
     TldBase(const TldBase&) = delete;
     TldBase& operator=(const TldBase&) = delete;
 
     TEntityType type() const { return m_type; }
+    // The section the entity lies in: the section element it was read from
+    // or the section it was placed in. It is saved there.
     TDesignSection section() const { return m_section; }
-    void setSection(TDesignSection s) { m_section = s; }
+    // Places the entity in a section; its LOCID follows.
+    void setSection(TDesignSection s)
+    {
+        m_section = s;
+        m_locId = s;
+    }
+    // The LOCID of the entity's LOCATION, written as it was read.
+    int locId() const { return m_locId; }
     const TInchRect& location() const { return m_location; }
     void setLocation(const TInchRect& r) { m_location = r; }
     const QString& entityName() const { return m_entityName; }
@@ -63,14 +53,6 @@ public:
     void setBackground(plat::COLORREF c) { m_background = c; }
     bool fillBackground() const { return m_fillBackground; }
     void setFillBackground(bool f) { m_fillBackground = f; }
-    TldController* controller() const { return m_controller; }
-    TDesignSectionView* container() const { return m_container; }
-    // The controller is going away (the designer closes).
-    void forgetController() { m_controller = nullptr; }
-    void setContainer(TDesignSectionView* v) { m_container = v; }
-    THandleKind handleKind() const { return m_handleKind; }
-    const plat::Rect& rubberRect() const { return m_rubberRect; }
-    void setRubberRect(const plat::Rect& r) { m_rubberRect = r; }
 
     // ---- conversions (screen pixels per inch unless given) ----
     static plat::Rect InchesToPixels(const TInchRect& r, int pixelsPerInch = 0);
@@ -90,17 +72,9 @@ public:
     // Recomputes the location from the pixel rectangle.
     virtual void UpdateInches();
     virtual void MoveBy(int dx, int dy);
-    // Applies the controller's normalised rubber rectangle.
-    virtual void EndResize();
-
-    // ---- hit test and handles; points in client coordinates (the inner
-    // rectangle starts at the grab size) ----
-    virtual THandleKind HitTest(int x, int y);
-    bool IsSelected() const;
-    virtual void DrawSelection(plat::Canvas& canvas, const plat::Rect& inner) const;
-    static void DrawGrabHandle(plat::Canvas& canvas, int x, int y);
-    // Draw, then the grab handles when selected, into the container rectangle.
-    void Paint(plat::Canvas& canvas) const;
+    // Applies a rubber rectangle the designer's resize ended with: the base
+    // normalises it and places the entity on it.
+    virtual void EndResize(const plat::Rect& rubber);
 
     // ---- texts ----
     virtual QString Describe();
@@ -122,8 +96,13 @@ public:
 
     // ---- drawing and editing ----
     // Draws the placeholder into a pixel rectangle. The base draws a frame
-    // with the type name.
+    // with the type name. Drawing never throws and never asks: values that
+    // cannot be drawn are held to drawable ones for the picture only.
     virtual void Draw(plat::Canvas& canvas, const plat::Rect& rect) const;
+    // Draw for whoever shows the design: an exception from drawing is caught
+    // and goes to the execution log with the element named, so a picture is
+    // never lost to one entity.
+    void Paint(plat::Canvas& canvas, const plat::Rect& rect) const noexcept;
     // Runs the setup dialog the designer registered for this type; false
     // until one is registered or when the user only closed it.
     virtual bool Edit();
@@ -139,6 +118,9 @@ public:
     // The names of the data items the entity reads: its entity name, or for
     // a cross plot its two curve names.
     virtual QStringList CurveNames() const { return {}; }
+    // The names that tie the entity to data: a cross plot's non-empty curve
+    // names, any other entity's entity name when it has one.
+    QStringList DataNames() const;
     // The depth grid (VERTGRID) and division grid (HORZGRID) of the columns
     // that have them; the compiler draws them.
     virtual const TVertGrid* VerticalGrid() const { return nullptr; }
@@ -146,17 +128,29 @@ public:
 
 protected:
     void setType(TEntityType t) { m_type = t; }
-    // Stores the handle kind of a hit test (classes with their own handles).
-    void storeHandleKind(THandleKind kind) { m_handleKind = kind; }
     virtual bool WritesEntityName() const { return true; }
     virtual void SaveChildren(QDomElement& element) const {}
     virtual void LoadChild(const QDomElement& child) {}
-    // Reads a LOCATION child into the location and section and places the
+    // Reads a LOCATION child into the location and LOCID and places the
     // entity; false when it cannot be read.
     virtual bool LoadLocation(const QDomElement& child);
+    // Reads a LOCATION child's rectangle and keeps its LOCID; false when it
+    // cannot be read.
+    bool ReadLocation(const QDomElement& child, TInchRect& rect);
+    // Keeps a LOCID read from elsewhere (the rectangle's own LOCID child).
+    void setLocId(int id) { m_locId = id; }
     // The location written as LOCATION: the pixel rectangle in inches. A line
     // writes its two end points, a text its anchor, a scale bar its bar.
     virtual TInchRect LocationToSave() const { return PixelsToInches(GetContainerRect()); }
+    // The location as read while the entity still stands where it was read
+    // (PlacedAsRead), else LocationToSave: a design saves what it loaded
+    // unless its entities were moved or resized.
+    TInchRect SavedLocation() const;
+    // True when LocationToSave falls on the pixels of the location as read
+    // in every coordinate the entity is placed by (all four here).
+    virtual bool PlacedAsRead(const TInchRect& now) const;
+    // True when two lengths in inches fall on the same screen pixel.
+    static bool SamePixel(double a, double b);
 
     plat::Rect m_rect;           // container pixels
     TInchRect m_location;
@@ -166,12 +160,9 @@ protected:
     QString m_entityName;
 
 private:
-    TldController* m_controller = nullptr;
-    TDesignSectionView* m_container = nullptr;
     TDesignSection m_section = dsBody;
+    int m_locId = dsBody;
     TEntityType m_type = 0;
-    THandleKind m_handleKind = hkNone;
-    plat::Rect m_rubberRect;
 };
 
 // Setup dialogs of the entity types, registered by the designer. A setup

@@ -160,7 +160,7 @@ plat::COLORREF ReadXmlColor(const QDomElement& node)
     return part("RED") | (part("GREEN") << 8) | (part("BLUE") << 16);
 }
 
-void WriteXmlLocation(const TInchRect& rect, std::uint8_t section, QDomElement& node)
+void WriteXmlLocation(const TInchRect& rect, int section, QDomElement& node)
 {
     node.setAttribute(QStringLiteral("LEFT"), XmlFloatText(rect.left));
     node.setAttribute(QStringLiteral("TOP"), XmlFloatText(rect.top));
@@ -189,6 +189,19 @@ bool ReadXmlLocation(const QDomElement& node, TInchRect& rect, std::uint8_t& sec
     } catch (const EConvertError&) {
         return false;
     }
+}
+
+bool ReadXmlLocation(const QDomElement& node, TInchRect& rect, int& locId)
+{
+    std::uint8_t low = 0;
+    if (!ReadXmlLocation(node, rect, low))
+        return false;
+    try {
+        locId = XmlTextToInt(node.attribute(QStringLiteral("LOCID")));
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return true;
 }
 
 namespace {

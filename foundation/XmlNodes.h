@@ -69,10 +69,12 @@ void WriteXmlColor(plat::COLORREF color, QDomElement& node);
 plat::COLORREF ReadXmlColor(const QDomElement& node);
 
 // Attributes LEFT, TOP, RIGHT, BOTTOM and LOCID.
-void WriteXmlLocation(const TInchRect& rect, std::uint8_t section, QDomElement& node);
+void WriteXmlLocation(const TInchRect& rect, int section, QDomElement& node);
 // False when a coordinate or LOCID is missing or not a number; fields read
 // before the failure keep their new values.
 bool ReadXmlLocation(const QDomElement& node, TInchRect& rect, std::uint8_t& section);
+// The same with LOCID kept whole, as the design entities store it.
+bool ReadXmlLocation(const QDomElement& node, TInchRect& rect, int& locId);
 
 // Attributes Bold, Italic, Underline, Strikeout.
 void WriteXmlFontStyle(std::uint8_t style, QDomElement& node);

@@ -304,6 +304,7 @@ void TQN2007MainFrm::buildWindow()
     m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
     m_pageCtrl->setDocumentMode(false);
     connect(m_pageCtrl, &QTabWidget::currentChanged, this, &TQN2007MainFrm::pageCtrlChange);
+    connect(m_pageCtrl, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseTab(index); });
     m_pageCtrl->tabBar()->setMovable(true);
     connect(m_pageCtrl->tabBar(), &QTabBar::tabMoved, this, [this](int, int) { keepDesignerFirst(); });
     m_splitter->setStretchFactor(0, 0);

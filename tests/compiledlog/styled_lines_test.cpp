@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/LineTypeDialog.h"
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 #include "platform/Bytes.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"

@@ -137,7 +137,7 @@ TEST(BarGraphColumn, BarsFollowTheScale)
     for (const Case& c : cases) {
         Harness h;
         h.intervals("RECOVERY", 3, {Row(-10, -20, {c.value})});
-        TldHistogram e(nullptr, dsBody);
+        TldHistogram e(dsBody);
         Place(e, "RECOVERY", c.left, c.right);
         e.leftValue = c.min;
         e.rightValue = c.max;
@@ -163,7 +163,7 @@ TEST(BarGraphColumn, IntervalsAreCutToTheLog)
     h.intervals("RECOVERY", 3,
                 {Row(10, -10, {"50"}), Row(-90, -120, {"50"}), Row(20, -150, {"50"}), Row(-110, -130, {"50"}),
                  Row(30, 5, {"50"})});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 1, 3);
     PlotHistogram(h.compiler, e);
     const auto bars = h.played("FillHatch");
@@ -179,7 +179,7 @@ TEST(BarGraphColumn, ValuesThatAreNoNumbersLeaveTheBarOut)
 {
     Harness h;
     h.intervals("RECOVERY", 3, {Row(0, -10, {"abc"}), Row(-10, -20, {""}), Row(-20, -30, {"40"})});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 1, 3);
     PlotHistogram(h.compiler, e);
     const auto bars = h.played("FillHatch");
@@ -195,7 +195,7 @@ TEST(BarGraphColumn, UserDecimalCommaIsReadToo)
     plat::UserLocale::set(comma);
     Harness h;
     h.intervals("RECOVERY", 3, {Row(0, -10, {"2,5"}), Row(-10, -20, {"7.5"})});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 0, 1);
     e.rightValue = 10;
     PlotHistogram(h.compiler, e);
@@ -211,7 +211,7 @@ TEST(BarGraphColumn, ValueColouredBarsDrawARampAndAnOutline)
     for (bool reversed : {false, true}) {
         Harness h;
         h.intervals("RECOVERY", 3, {Row(-10, -20, {"25"})});
-        TldHistogram e(nullptr, dsBody);
+        TldHistogram e(dsBody);
         Place(e, "RECOVERY", 1, 3);
         if (reversed)
             std::swap(e.leftValue, e.rightValue);
@@ -261,7 +261,7 @@ TEST(BarGraphColumn, AutomaticScaleComesFromTheData)
     Harness h;
     // Values 12 to 76: the rounded range is 0 to 100.
     h.intervals("RECOVERY", 3, {Row(0, -10, {"12"}), Row(-10, -20, {"76"})});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 0, 1);
     e.leftValue = 0;
     e.rightValue = 1000;
@@ -288,7 +288,7 @@ TEST(BarGraphColumn, ScaleTableChangesTheScaleWithDepth)
     s.left = 200;
     s.right = 0;
     h.records<colfile::ScaleTableRecord>("RECOVERY", 34, {s});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 0, 2);
     e.scaleMode = 2;
     PlotHistogram(h.compiler, e);
@@ -308,7 +308,7 @@ TEST(BarGraphColumn, SecondColumnOfAMultiIntervalPage)
     for (const auto& r : rows)
         w->writeRecord(r.encode(4));
     w->close();
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "FRACTURES", 0, 1);
     e.rightValue = 10;
     PlotHistogram(h.compiler, e);
@@ -321,7 +321,7 @@ TEST(BarGraphColumn, ALogScaleFromZeroFailsOnlyItsColumn)
 {
     Harness h;
     h.intervals("RECOVERY", 3, {Row(0, -10, {"50"})});
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "RECOVERY", 0, 1);
     e.linear = false;
     test::ScopedRecordingResponder messages;
@@ -334,7 +334,7 @@ TEST(BarGraphColumn, ALogScaleFromZeroFailsOnlyItsColumn)
 TEST(BarGraphColumn, MissingPageDrawsNothing)
 {
     Harness h;
-    TldHistogram e(nullptr, dsBody);
+    TldHistogram e(dsBody);
     Place(e, "NONE", 0, 1);
     test::ScopedRecordingResponder messages;
     PlotHistogram(h.compiler, e);
@@ -350,7 +350,7 @@ TEST(BarGraphValues, LabelsAtTheMiddleOfTheirIntervals)
     h.intervals("RECOVERY", 3,
                 {Row(0, -10, {"85"}), Row(-10, -20, {"abc"}), Row(-20, -40, {""}), Row(-40, -60, {"2.346"}),
                  Row(-110, -120, {"5"}), Row(-60, -70, {""})});
-    TldHistText e(nullptr, dsBody);
+    TldHistText e(dsBody);
     Place(e, "RECOVERY", 1, 2);
     e.font.name = "Arial";
     e.font.size = 12;
@@ -380,7 +380,7 @@ TEST(BarGraphValues, RightAlignedTransparentLabelsAndNothingBeforeTheFirstText)
 {
     Harness h;
     h.intervals("RECOVERY", 3, {Row(0, -10, {""}), Row(-10, -20, {"7"})});
-    TldHistText e(nullptr, dsBody);
+    TldHistText e(dsBody);
     Place(e, "RECOVERY", 1, 2);
     e.alignment = 2;
     e.opaque = false;
@@ -412,7 +412,7 @@ TEST(SymbolColumn, PointAndIntervalSymbolsInsideTheLog)
         "SAMPLES", 13,
         {sym(-12, -12, 1, 0x0000FF, 0.15), sym(-30, -40, 2, 0xFF0000, 0.25), sym(20, 10, 3, 0, 0.1),
          sym(-120, -130, 3, 0, 0.1), sym(10, -5, 4, 0, 0.1), sym(-95, -105, 5, 0, 0.1)});
-    TldSymbolColumn e(nullptr, dsBody);
+    TldSymbolColumn e(dsBody);
     Place(e, "SAMPLES", 7.6, 7.8);
     PlotSymbols(h.compiler, e);
     const auto points = h.played("DrawVectorSymbol");
@@ -454,7 +454,7 @@ TEST(SymbolColumn, RasterSymbolInItsColours)
     s.frame = 0; // "N"
     s.size = 0.2;
     h.records<colfile::SymbolRecord>("SAMPLES", 13, {s});
-    TldSymbolColumn e(nullptr, dsBody);
+    TldSymbolColumn e(dsBody);
     Place(e, "SAMPLES", 1, 2);
     PlotSymbols(h.compiler, e);
     gRasterSymbols = nullptr;
@@ -484,7 +484,7 @@ TEST(BitmapColumn, PicturesAcrossTheColumnWithOrWithoutFrame)
         outside.top = -150;
         outside.base = -160;
         h.records<colfile::BitmapRecord>("CORE", 15, {b, outside});
-        TldRasterColumn e(nullptr, dsBody);
+        TldRasterColumn e(dsBody);
         Place(e, "CORE", 2, 3);
         e.frame = frame;
         e.imbed = false;
@@ -543,7 +543,7 @@ TEST(TadpoleColumn, DipPlacesTheTadpoleAcrossTheColumn)
     Harness h;
     h.records<colfile::TadpoleRecord>("DIPS", 32,
                                       {Tad(-10, 0), Tad(-20, 45), Tad(-30, 90), Tad(-40, 120), Tad(-130, 45)});
-    TldTadpole e(nullptr, dsBody);
+    TldTadpole e(dsBody);
     Place(e, "DIPS", 1, 3);
     e.color = 0x123456;
     PlotTadpole(h.compiler, e);
@@ -581,7 +581,7 @@ TEST(TadpoleColumn, SizesByValue)
     for (const Case& c : cases) {
         Harness h;
         h.records<colfile::TadpoleRecord>("DIPS", 32, c.records);
-        TldTadpole e(nullptr, dsBody);
+        TldTadpole e(dsBody);
         Place(e, "DIPS", 1, 3);
         e.valueSize = true;
         e.size = 0.2;
@@ -599,7 +599,7 @@ TEST(TadpoleColumn, ColourFromTheData)
 {
     Harness h;
     h.records<colfile::TadpoleRecord>("DIPS", 32, {Tad(-10, 10, 1, 255), Tad(-20, 10, 1, -1), Tad(-30, 10, 1, 0)});
-    TldTadpole e(nullptr, dsBody);
+    TldTadpole e(dsBody);
     Place(e, "DIPS", 1, 3);
     e.dataColor = true;
     e.color = 0x800000;
@@ -624,7 +624,7 @@ TEST(HorizontalLineColumn, LevelAndSlopingLines)
     sloping.right = -70;
     below.left = below.right = -150;
     h.records<colfile::HorzLineRecord>("MARKERS", 26, {level, sloping, below});
-    TldHorzLine e(nullptr, dsBody);
+    TldHorzLine e(dsBody);
     Place(e, "MARKERS", 0.25, 8.25);
     e.pen = MakePen(1, 0x0000FF, 2);
     PlotHorzLine(h.compiler, e);
@@ -678,7 +678,7 @@ TEST(WellColumn, WallsBetweenTheDiameters)
     h.records<colfile::WellRecord>("WELL", 16,
                                    {Well(0, -40, 8, 6, "steel"), Well(-40, -60, 4, 0, "STEEL"),
                                     Well(-60, -80, 8, 6, "copper"), Well(-80, -90, 4, 0, "steel", "", 2)});
-    TldWellColumn e(nullptr, dsBody);
+    TldWellColumn e(dsBody);
     // A diagram 1.2 inches wide between 1.1 and 2.3: 0.1 inch per unit.
     Place(e, "WELL", 1.0, 2.4);
     e.margin = 0.1;
@@ -712,7 +712,7 @@ TEST(WellColumn, CaptionsStackBelowOneAnotherWithLeaders)
         {Well(10, -2, 8, 6, "steel", "Casing above the top"), Well(-20, -21, 4, 0, "steel", "Cement plug"),
          Well(-21, -22, 8, 6, "steel", "Centraliser"), Well(-22, -23, 8, 6, "copper", "Not a keyword"),
          Well(-23, -24, 8, 6, "steel", "")});
-    TldWellColumn e(nullptr, dsBody);
+    TldWellColumn e(dsBody);
     Place(e, "WELL", 1.0, 3.0);
     e.margin = 0.05;
     e.captions = true;
@@ -763,7 +763,7 @@ TEST(WellColumn, SplitOfAHundredSetsNoCaptions)
 {
     WellHarness h;
     h.records<colfile::WellRecord>("WELL", 16, {Well(0, -40, 12, 0, "steel", "Casing")});
-    TldWellColumn e(nullptr, dsBody);
+    TldWellColumn e(dsBody);
     Place(e, "WELL", 1.0, 2.0);
     e.margin = 0;
     e.captions = true;
@@ -781,7 +781,7 @@ TEST(WellColumn, CaptionBelowTheBottomLengthensTheLog)
     WellHarness h;
     h.records<colfile::WellRecord>(
         "WELL", 16, {Well(-95, -100, 8, 6, "steel", "A long caption that wraps over several lines near the bottom")});
-    TldWellColumn e(nullptr, dsBody);
+    TldWellColumn e(dsBody);
     Place(e, "WELL", 1.0, 2.0);
     e.captions = true;
     e.leaders = false;
@@ -798,7 +798,7 @@ TEST(WellColumn, ADiameterOfZeroFailsOnlyItsColumn)
 {
     WellHarness h;
     h.records<colfile::WellRecord>("WELL", 16, {Well(0, -40, 8, 6, "steel")});
-    TldWellColumn e(nullptr, dsBody);
+    TldWellColumn e(dsBody);
     Place(e, "WELL", 1.0, 2.0);
     e.diameter = 0;
     test::ScopedRecordingResponder messages;

@@ -26,7 +26,7 @@ namespace {
 class FieldEntity : public TldBase {
 public:
     FieldEntity(TEntityType type, std::map<QString, QVariant> fields)
-        : TldBase(nullptr, dsBody), m_fields(std::move(fields))
+        : TldBase(dsBody), m_fields(std::move(fields))
     {
         setType(type);
     }

@@ -6,7 +6,6 @@
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/CurveScale.h"
-#include "design/Controller.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
 #include "foundation/Settings.h"
@@ -71,12 +70,11 @@ struct CurveColumn : ::testing::Test {
         ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
         gLogSettings.CompileScale = 100;
         gLogSettings.CompilePositiveDepth = false;
-        bare = TldController::CreateBare();
     }
     // A curve column from x 1 to 3 inches unless said, without frame.
     TldCurve& addCurve(const QString& name, double left = 1, double right = 3)
     {
-        auto c = std::make_unique<TldCurve>(bare.get(), dsBody);
+        auto c = std::make_unique<TldCurve>(dsBody);
         c->setEntityName(name);
         c->SetBoundsFromRect(plat::Rect{int(left * 96), 0, int(right * 96), 0});
         c->border = false;
@@ -86,7 +84,7 @@ struct CurveColumn : ::testing::Test {
     }
     TldCrossFill& addCrossPlot()
     {
-        auto c = std::make_unique<TldCrossFill>(bare.get(), dsBody);
+        auto c = std::make_unique<TldCrossFill>(dsBody);
         c->SetBoundsFromRect(plat::Rect{96, 0, 288, 0});
         c->border = false;
         TldCrossFill& ref = *c;
@@ -154,7 +152,6 @@ struct CurveColumn : ::testing::Test {
         return d;
     }
     QTemporaryDir dir;
-    std::unique_ptr<TldController> bare;
     TBaseList list{true};
 };
 

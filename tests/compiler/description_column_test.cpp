@@ -13,7 +13,7 @@ namespace {
 
 std::unique_ptr<TldDescription> descColumn(double left = 2, double right = 4)
 {
-    auto e = std::make_unique<TldDescription>(nullptr, dsBody);
+    auto e = std::make_unique<TldDescription>(dsBody);
     e->setEntityName(QStringLiteral("LITH"));
     e->setLocation({left, 0, right, 1});
     e->font.name = QStringLiteral("Arial");

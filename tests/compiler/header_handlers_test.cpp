@@ -65,7 +65,7 @@ TEST(ScaleLabels, SignFollowsStyleAndAbsoluteAndDecimalsAreKept)
         {4, false, 1, -20, "20.0"}, {4, true, 1, -20, "20.0"}, {3, true, 0, -20, "-20"},
     };
     for (const Case& c : cases) {
-        TldScalebar bar(nullptr, dsBody);
+        TldScalebar bar(dsBody);
         bar.style = std::uint8_t(c.style);
         bar.absolute = c.absolute;
         bar.decimals = c.decimals;
@@ -95,7 +95,7 @@ struct HeaderCompile : ::testing::Test {
     template <class T>
     T* add(TDesignSection section, TInchRect r = {})
     {
-        auto e = std::make_unique<T>(nullptr, section);
+        auto e = std::make_unique<T>(section);
         T* p = e.get();
         if (r.right > r.left || r.bottom > r.top)
             p->SetBoundsFromRect(TldBase::InchesToPixels(r));
@@ -106,7 +106,7 @@ struct HeaderCompile : ::testing::Test {
     template <class T>
     T* addText(TDesignSection section, double x, double y, const QString& text)
     {
-        auto e = std::make_unique<T>(nullptr, section);
+        auto e = std::make_unique<T>(section);
         T* p = e.get();
         p->text = text;
         const plat::Rect r = TldBase::InchesToPixels(TInchRect{x, y, x, y});

@@ -5,7 +5,6 @@
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/LithologyHandlers.h"
-#include "design/Controller.h"
 #include "design/CurveColumns.h"
 #include "design/LithologyColumns.h"
 #include "design/SymbolColumns.h"
@@ -93,7 +92,7 @@ int countLine(const std::vector<Line>& lines, const Line& l)
 
 std::unique_ptr<TldLithology> lithColumn(double left = 1, double right = 2)
 {
-    auto e = std::make_unique<TldLithology>(nullptr, dsBody);
+    auto e = std::make_unique<TldLithology>(dsBody);
     e->setEntityName(QStringLiteral("LITH"));
     e->setLocation({left, 0, right, 1});
     return e;
@@ -354,8 +353,7 @@ TEST(LithologyColumn, ProfileCurveIsAWhiteFilledCurveWithCrossedScale)
     e->profileLeftValue = 10;
     e->profileRightValue = 90;
     e->profileLeftToRight = false;
-    auto controller = TldController::CreateBare();
-    auto curve = MakeProfileCurve(controller.get(), *e);
+    auto curve = MakeProfileCurve(*e);
     EXPECT_EQ(curve->entityName(), "GRAIN");
     EXPECT_EQ(curve->leftValue, 90);
     EXPECT_EQ(curve->rightValue, 10);
@@ -388,7 +386,7 @@ TEST(PatternPercentColumn, ColumnsShareTheWidthByTheirPercentages)
     h.addPage("PCT", 12,
               {row({0, -10, 30, 0.4, 70, 0}), row({-10, -20, 20, 10, 20, 50}), row({-20, -30, 60, 0, 60, 0})},
               {"sand", "clay", "shale", "unobtainium"}, 6);
-    TldPatternPercent e(nullptr, dsBody);
+    TldPatternPercent e(dsBody);
     e.setEntityName("PCT");
     e.setLocation({1, 0, 3, 1});
     PlotPatternPercent(h.compiler, e);
@@ -418,7 +416,7 @@ TEST(FillBarColumn, KnownKeywordsArePatternsOthersTheColumnsHatch)
         return r.encode();
     };
     h.addPage("FILL", 10, {rec(0, -10, "sand"), rec(-10, -20, "clay"), rec(-20, -30, "cement"), rec(-200, -300, "x")});
-    TldFillColumn e(nullptr, dsBody);
+    TldFillColumn e(dsBody);
     e.setEntityName("FILL");
     e.setLocation({1, 0, 3, 1});
     e.brush = TBrushSpec{4, 0x008000};

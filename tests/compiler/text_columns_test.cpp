@@ -73,7 +73,7 @@ TEST(TextColumn, TextsHangFromTheirDepths)
               {depthRecord(-10), depthRecord(-150), depthRecord(-20), depthRecord(-30), depthRecord(-40),
                depthRecord(-50), depthRecord(10)},
               {"a", "below the log", "\"quoted\"", "\"", "\"half", "one   /*two  /*three ", "above"});
-    TldTextColumn e(nullptr, dsBody);
+    TldTextColumn e(dsBody);
     e.setEntityName("TXT");
     e.setLocation({1, 0, 3, 1});
     e.alignment = 2;
@@ -104,7 +104,7 @@ TEST(TextColumn, DepthAlignRaisesTheBoxByHalfALine)
     for (bool centred : {false, true}) {
         Harness h(0, -100, 50);
         h.addPage("TXT", 11, {depthRecord(-10)}, {"a"});
-        TldTextColumn e(nullptr, dsBody);
+        TldTextColumn e(dsBody);
         e.setEntityName("TXT");
         e.setLocation({1, 0, 3, 1});
         e.depthCentre = centred;
@@ -133,7 +133,7 @@ TEST(VerticalText, IntervalsAreClippedAndFlagsFollowBorderAndArrows)
         h.addPage("VT", 23,
                   {vertText(10, -20, "crossing the top"), vertText(-30, -40, "inside"), vertText(50, -150, "all"),
                    vertText(-200, -300, "below"), vertText(-90, -120, "crossing the bottom")});
-        TldVerticalText e(nullptr, dsBody);
+        TldVerticalText e(dsBody);
         e.setEntityName("VT");
         e.setLocation({1, 0, 2, 1});
         e.border = c.border;
@@ -184,7 +184,7 @@ TEST(VerticalText, AnArrowStyleBeyondTwoIsARangeError)
 {
     Harness h;
     h.addPage("VT", 23, {vertText(-10, -20, "x")});
-    TldVerticalText e(nullptr, dsBody);
+    TldVerticalText e(dsBody);
     e.setEntityName("VT");
     e.setLocation({1, 0, 2, 1});
     e.arrowStyle = 3;
@@ -200,7 +200,7 @@ TEST(IntervalText, TextsAreAlignedInTheirIntervalsWithBoxes)
                   {intervalRow(10, -10, {"  Alpha "}), intervalRow(-10, -20, {""}), intervalRow(-200, -300, {"x"}),
                    intervalRow(-20, -40, {"Beta"})},
                   {}, 3);
-        TldIntervalText e(nullptr, dsBody);
+        TldIntervalText e(dsBody);
         e.setEntityName("IV");
         e.setLocation({1, 0, 3, 1});
         e.verticalAlign = std::uint8_t(valign);
@@ -240,7 +240,7 @@ TEST(IntervalText, MultiIntervalColumnsReadTheirOwnTextAndOddAlignmentsAlignLeft
     Harness h;
     h.addPage("MULTI", 18, {intervalRow(0, -10, {"a1", "b1"}), intervalRow(-10, -20, {"a2", "b2"})}, {}, 4,
               {"A", "B"});
-    TldIntervalText e(nullptr, dsBody);
+    TldIntervalText e(dsBody);
     e.setEntityName("B");
     e.setLocation({1, 0, 3, 1});
     e.horizontalAlign = 7;

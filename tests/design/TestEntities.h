@@ -4,7 +4,6 @@
 // classes.
 
 #include "design/ColumnGrids.h"
-#include "design/Controller.h"
 #include "design/EntityFactory.h"
 #include "design/TldBase.h"
 #include "foundation/XmlNodes.h"
@@ -17,7 +16,7 @@ namespace designtest {
 // A header box with a pen and a fill (type 3).
 class TestBox : public TldBase {
 public:
-    TestBox(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etHeaderRectangle); }
+    TestBox(TDesignSection s = dsBody) : TldBase(s) { setType(etHeaderRectangle); }
     QString ElementName() const override { return QStringLiteral("TEST_BOX"); }
     TPenRecord pen = MakePen(0, 0, 1);
     double density = 1.5;
@@ -51,7 +50,7 @@ protected:
 // An edit text with a group (type 1).
 class TestEditText : public TldBase {
 public:
-    TestEditText(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etEditText); }
+    TestEditText(TDesignSection s = dsBody) : TldBase(s) { setType(etEditText); }
     QString ElementName() const override { return QStringLiteral("TEST_EDIT"); }
     QString group = QStringLiteral("Default");
     QVariant FieldValue(QStringView key) const override
@@ -73,7 +72,7 @@ protected:
 // A curve column (type 8) with its scale and grids.
 class TestCurve : public TldBase {
 public:
-    TestCurve(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etCurve); }
+    TestCurve(TDesignSection s = dsBody) : TldBase(s) { setType(etCurve); }
     QString ElementName() const override { return QStringLiteral("TEST_CURVE"); }
     double minValue = 0;
     double maxValue = 100;
@@ -120,7 +119,7 @@ protected:
 // A cross plot (type 24): no entity name of its own, two curve names.
 class TestCross : public TldBase {
 public:
-    TestCross(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etCrossPlot); }
+    TestCross(TDesignSection s = dsBody) : TldBase(s) { setType(etCrossPlot); }
     QString ElementName() const override { return QStringLiteral("TEST_CROSS"); }
     QString curve1, curve2;
     QStringList CurveNames() const override { return {curve1, curve2}; }
@@ -172,36 +171,6 @@ public:
 
 private:
     plat::Answer m_answer;
-};
-
-// The designer's six section views and its controller.
-struct DesignerModel {
-    std::array<std::unique_ptr<TDesignSectionView>, kSectionCount> views;
-    std::unique_ptr<TldController> controller;
-    DesignerModel()
-    {
-        std::array<TDesignSectionView*, kSectionCount> raw{};
-        for (int i = 0; i < kSectionCount; ++i) {
-            views[std::size_t(i)] = std::make_unique<TDesignSectionView>(TDesignSection(i));
-            raw[std::size_t(i)] = views[std::size_t(i)].get();
-        }
-        controller = std::make_unique<TldController>(raw);
-    }
-    ~DesignerModel()
-    {
-        for (auto& v : views)
-            v->clear();
-    }
-    TDesignSectionView* view(TDesignSection s) const { return views[std::size_t(s)].get(); }
-    // Creates an entity in a section at a pixel rectangle.
-    template <class T>
-    T* add(TDesignSection s, plat::Rect r)
-    {
-        controller->SetActiveSectionIndex(s);
-        auto e = std::make_unique<T>(controller.get(), s);
-        e->SetBoundsFromRect(r);
-        return static_cast<T*>(view(s)->adopt(std::move(e)));
-    }
 };
 
 } // namespace designtest

@@ -423,18 +423,16 @@ TEST(BodyColumnFile, BadValuesFailTheRead)
         {"TADPOLE", "<SCALE>maybe</SCALE>"},
     };
     for (const Case& c : cases) {
-        auto bare = TldController::CreateBare();
         const TEntityClassInfo* info = FindEntityClass(QString::fromUtf8(c.element));
         ASSERT_NE(info, nullptr) << c.element;
-        auto e = info->create(bare.get(), dsBody);
+        auto e = info->create(dsBody);
         const QByteArray xml = QByteArray("<") + c.element + R"(><LOCATION LEFT="1" TOP="0" RIGHT="2" BOTTOM="2" LOCID="0"/>)"
             + c.child + "</" + c.element + ">";
         const QDomDocument doc = XmlParse(xml, QStringLiteral("case"));
         EXPECT_ANY_THROW(e->LoadFromXML(doc.documentElement())) << c.element << " " << c.child;
     }
     // The integer form of FILL's foreground reads.
-    auto bare = TldController::CreateBare();
-    TldFillColumn fill(bare.get(), dsBody);
+    TldFillColumn fill(dsBody);
     const QDomDocument doc = XmlParse(
         R"(<FILL><LOCATION LEFT="1" TOP="0" RIGHT="2" BOTTOM="2" LOCID="0"/><FOREGROUND>255</FOREGROUND></FILL>)", {});
     EXPECT_TRUE(fill.LoadFromXML(doc.documentElement()));
@@ -443,8 +441,7 @@ TEST(BodyColumnFile, BadValuesFailTheRead)
 
 TEST(BodyColumnFile, ElementWithoutLocationIsRefused)
 {
-    auto bare = TldController::CreateBare();
-    TldCurve curve(bare.get(), dsBody);
+    TldCurve curve(dsBody);
     const QDomDocument doc = XmlParse("<CURVE><ENTNAME>GR</ENTNAME></CURVE>", {});
     EXPECT_FALSE(curve.LoadFromXML(doc.documentElement()));
 }

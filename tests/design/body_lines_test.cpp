@@ -45,39 +45,17 @@ Drawn DrawScalebar(const TldScalebar& bar, plat::Rect rect = {0, 5, 100, 195})
 
 } // namespace
 
-TEST(BodyLines, VerticalLineAndScaleBarOnlyMove)
-{
-    auto bare = TldController::CreateBare();
-    TldVertLine line(bare.get(), dsBody);
-    line.SetBoundsFromRect({50, 0, 50, 200});
-    TldScalebar bar(bare.get(), dsBody);
-    const int g = gGrabSize.size();
-    for (TldBase* e : std::initializer_list<TldBase*>{&line, &bar})
-        for (const plat::Point p : {plat::Point{g, g}, plat::Point{g, g + 95}, plat::Point{g, g + 190}})
-            EXPECT_EQ(e->HitTest(p.x, p.y), hkMove) << e->ElementName().toStdString();
-
-    // The horizontal line drags its ends.
-    TldHorzLine h(bare.get(), dsBody);
-    h.SetBoundsFromRect({100, 0, 200, 200});
-    const int m = (g + g + h.GetContainerRect().height()) / 2;
-    EXPECT_EQ(h.HitTest(g, m), hkLeft);
-    EXPECT_EQ(h.HitTest(g + 100, m + 3), hkRight);
-    EXPECT_EQ(h.HitTest(g, g), hkMove);
-    EXPECT_EQ(h.HitTest(g + 50, m), hkMove);
-}
-
 TEST(BodyLines, ElementsWriteTheirChildrenInOrder)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument doc;
-    TldVertLine v(bare.get(), dsBody);
+    TldVertLine v(dsBody);
     EXPECT_EQ(ChildNames(SaveOne(v, doc)), (QStringList{"LOCATION", "PEN", "MARGINS"}));
-    TldScalebar s(bare.get(), dsBody);
+    TldScalebar s(dsBody);
     EXPECT_EQ(ChildNames(SaveOne(s, doc)),
               (QStringList{"LOCATION", "ENTNAME", "STYLE", "MAJLEFT", "MAJRIGHT", "MINLEFT", "MINRIGHT", "MAJTICK",
                            "MINTICK", "ANGLE", "ADJUST", "VERTDIP", "LABEL_LOCATION", "FONT", "DECIMALS", "ABSOLUTE",
                            "CONVERT", "INDEX", "VALUE"}));
-    TldHorzLine h(bare.get(), dsBody);
+    TldHorzLine h(dsBody);
     EXPECT_EQ(ChildNames(SaveOne(h, doc)), (QStringList{"LOCATION", "ENTNAME", "PEN", "AUTO", "INTERVAL"}));
 
     // The scale bar is written as its bar: LEFT = RIGHT = x, TOP 0.
@@ -96,8 +74,7 @@ TEST(BodyLines, ElementsWriteTheirChildrenInOrder)
 
 TEST(BodyLines, ScaleBarBoxHoldsTicksAndLabels)
 {
-    auto bare = TldController::CreateBare();
-    TldScalebar bar(bare.get(), dsBody);
+    TldScalebar bar(dsBody);
     bar.setBarX(200);
     const plat::Size ext = ItemTextExtent(bar.font, "1000");
     const int w = ext.cx + ext.cy / 4;
@@ -122,8 +99,7 @@ TEST(BodyLines, ScaleBarBoxHoldsTicksAndLabels)
 
 TEST(BodyLines, ScaleBarLabelsCountDownOrUp)
 {
-    auto bare = TldController::CreateBare();
-    TldScalebar bar(bare.get(), dsBody);
+    TldScalebar bar(dsBody);
     // H = 190: four major intervals of 189 / 4 = 47.25 pixels.
     Drawn d = DrawScalebar(bar);
     EXPECT_EQ(d.texts, (QStringList{"0", "-100", "-200", "-300", "-400"}));
@@ -142,8 +118,7 @@ TEST(BodyLines, ScaleBarLabelsCountDownOrUp)
 
 TEST(BodyLines, ScaleBarTickSpacing)
 {
-    auto bare = TldController::CreateBare();
-    TldScalebar bar(bare.get(), dsBody);
+    TldScalebar bar(dsBody);
     bar.minTick = 0;
     // Majors every 47.25 pixels from the top at 5.
     EXPECT_EQ(DrawScalebar(bar).tickRows, (std::vector<int>{5, 52, 100, 147, 194}));
@@ -169,7 +144,6 @@ TEST(BodyLines, ScaleBarTickSpacing)
 
 TEST(BodyLines, ScaleBarTickLoopsEnd)
 {
-    auto bare = TldController::CreateBare();
     const struct {
         const char* what;
         double majTick, minTick;
@@ -187,7 +161,7 @@ TEST(BodyLines, ScaleBarTickLoopsEnd)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TldScalebar bar(bare.get(), dsBody);
+        TldScalebar bar(dsBody);
         bar.majTick = c.majTick;
         bar.minTick = c.minTick;
         bar.convert = c.convert;
@@ -203,9 +177,8 @@ TEST(BodyLines, ScaleBarTickLoopsEnd)
 
 TEST(BodyLines, ScaleBarKeepsItsHeightThroughSaveAndLoad)
 {
-    auto bare = TldController::CreateBare();
     TBaseList list(true);
-    auto bar = std::make_unique<TldScalebar>(bare.get(), dsBody);
+    auto bar = std::make_unique<TldScalebar>(dsBody);
     bar->setBarX(150);
     const plat::Rect box = bar->GetContainerRect();
     list.add(std::move(bar));
@@ -225,9 +198,8 @@ TEST(BodyLines, ScaleBarKeepsItsHeightThroughSaveAndLoad)
 
 TEST(BodyLines, Descriptions)
 {
-    auto bare = TldController::CreateBare();
     StoredDesignSettings().pageUnitsInchs = true;
-    TldScalebar bar(bare.get(), dsBody);
+    TldScalebar bar(dsBody);
     bar.setBarX(144);
     EXPECT_EQ(bar.Describe(), "Scalebar [1.50]");
     bar.setEntityName("DIP");
@@ -236,11 +208,11 @@ TEST(BodyLines, Descriptions)
     bar.AddCoordinates(coords);
     EXPECT_EQ(coords, QStringList{"1.5000"});
 
-    TldHorzLine h(bare.get(), dsBody);
+    TldHorzLine h(dsBody);
     h.setLocation(TInchRect{1, 0, 3, 2});
     EXPECT_EQ(h.Describe(), "Horizontal Line [1.00, 3.00]");
     StoredDesignSettings().pageUnitsInchs = false;
-    TldVertLine v(bare.get(), dsBody);
+    TldVertLine v(dsBody);
     v.SetBoundsFromRect({96, 0, 96, 200});
     EXPECT_EQ(v.Describe(), "Body Line [2.54]");
     StoredDesignSettings().pageUnitsInchs = true;
@@ -251,19 +223,18 @@ TEST(BodyLines, Descriptions)
 
 TEST(BodyLines, Placeholders)
 {
-    auto bare = TldController::CreateBare();
     plat::BitmapCanvas c(300, 220);
-    TldVertLine v(bare.get(), dsBody);
+    TldVertLine v(dsBody);
     v.pen = MakePen(0, 0x0000FF, 0);
     v.Draw(c, plat::Rect{20, 5, 20, 195});
     EXPECT_EQ(c.getPixel(20, 100) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(c.getPixel(21, 100) & 0xFFFFFF, plat::clWhite);
-    TldHorzLine h(bare.get(), dsBody);
+    TldHorzLine h(dsBody);
     h.pen = MakePen(0, 0x00FF00, 0);
     h.Draw(c, plat::Rect{50, 5, 150, 195});
     EXPECT_EQ(c.getPixel(100, 100) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(c.getPixel(100, 101) & 0xFFFFFF, plat::clWhite);
-    TldScalebar bar(bare.get(), dsBody);
+    TldScalebar bar(dsBody);
     bar.setBarX(200);
     bar.Draw(c, bar.GetContainerRect());
     EXPECT_EQ(c.getPixel(200, 100) & 0xFFFFFF, 0u);

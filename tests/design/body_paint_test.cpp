@@ -55,24 +55,24 @@ std::size_t Count(const plat::RecordingCanvas& c, const char* prefix)
 
 // Every body column kind, in a few settings each, including degenerate
 // ones (log scales of non-positive values, legends without labels).
-std::vector<std::unique_ptr<TldBase>> Variants(TldController* c)
+std::vector<std::unique_ptr<TldBase>> Variants()
 {
     std::vector<std::unique_ptr<TldBase>> out;
     auto add = [&](auto e) { out.push_back(std::move(e)); };
     for (bool profile : {false, true}) {
-        auto e = std::make_unique<TldLithology>(c, dsBody);
+        auto e = std::make_unique<TldLithology>(dsBody);
         e->profile = profile;
         add(std::move(e));
     }
     for (int align : {0, 1, 2}) {
-        auto e = std::make_unique<TldDescription>(c, dsBody);
+        auto e = std::make_unique<TldDescription>(dsBody);
         e->alignment = align;
         e->top = e->base = e->newLine = align == 1;
         add(std::move(e));
     }
     for (int style = 0; style <= 5; ++style) {
         for (bool log : {false, true}) {
-            auto e = std::make_unique<TldCurve>(c, dsBody);
+            auto e = std::make_unique<TldCurve>(dsBody);
             e->style = std::uint8_t(style);
             e->valueColor = style == 5;
             e->linear = !log;
@@ -88,15 +88,15 @@ std::vector<std::unique_ptr<TldBase>> Variants(TldController* c)
         }
     }
     {
-        auto e = std::make_unique<TldCrossFill>(c, dsBody);
+        auto e = std::make_unique<TldCrossFill>(dsBody);
         e->curve1.brush = TBrushSpec{3, 0x00FF00};
         e->curve2.brush = TBrushSpec{0, 0xFFFF00};
         e->valueGrid.plot = e->depthGrid.plot = true;
         add(std::move(e));
-        add(std::make_unique<TldCrossFill>(c, dsBody));
+        add(std::make_unique<TldCrossFill>(dsBody));
     }
     for (bool valueColor : {false, true}) {
-        auto e = std::make_unique<TldHistogram>(c, dsBody);
+        auto e = std::make_unique<TldHistogram>(dsBody);
         e->valueColor = valueColor;
         e->setFillBackground(valueColor);
         e->barBrush.style = valueColor ? 1 : 4;
@@ -106,29 +106,29 @@ std::vector<std::unique_ptr<TldBase>> Variants(TldController* c)
         add(std::move(e));
     }
     for (int align : {0, 2}) {
-        auto e = std::make_unique<TldHistText>(c, dsBody);
+        auto e = std::make_unique<TldHistText>(dsBody);
         e->alignment = align;
         e->opaque = align == 0;
         add(std::move(e));
     }
-    add(std::make_unique<TldPatternPercent>(c, dsBody));
-    add(std::make_unique<TldSymbolColumn>(c, dsBody));
-    add(std::make_unique<TldFillColumn>(c, dsBody));
+    add(std::make_unique<TldPatternPercent>(dsBody));
+    add(std::make_unique<TldSymbolColumn>(dsBody));
+    add(std::make_unique<TldFillColumn>(dsBody));
     for (int v = 0; v < 4; ++v) {
-        auto e = std::make_unique<TldRasterColumn>(c, dsBody);
+        auto e = std::make_unique<TldRasterColumn>(dsBody);
         e->stretch = v & 1;
         e->clip = v & 2;
         add(std::move(e));
     }
     for (int split : {0, 60, 100, 150}) {
-        auto e = std::make_unique<TldWellColumn>(c, dsBody);
+        auto e = std::make_unique<TldWellColumn>(dsBody);
         e->captions = true;
         e->split = split;
         e->arrows = split != 60;
         add(std::move(e));
     }
     for (int style = 0; style <= 2; ++style) {
-        auto e = std::make_unique<TldTadpole>(c, dsBody);
+        auto e = std::make_unique<TldTadpole>(dsBody);
         e->style = std::uint8_t(style);
         e->valueSize = style == 1;
         e->dataColor = style == 2;
@@ -143,8 +143,7 @@ std::vector<std::unique_ptr<TldBase>> Variants(TldController* c)
 TEST(BodyPlaceholders, EveryKindPaintsOnBothCanvasesInAnySize)
 {
     ScriptedResponder responder;
-    auto bare = TldController::CreateBare();
-    const auto variants = Variants(bare.get());
+    const auto variants = Variants();
     const plat::Rect sizes[] = {{10, 5, 106, 195}, {0, 0, 0, 0}, {20, 5, 21, 6}, {0, 0, 400, 190}};
     for (const auto& e : variants) {
         for (const plat::Rect& r : sizes) {
@@ -161,7 +160,6 @@ TEST(BodyPlaceholders, EveryKindPaintsOnBothCanvasesInAnySize)
 
 TEST(BodyPlaceholders, CurveLegendLabels)
 {
-    auto bare = TldController::CreateBare();
     TCurveLegend legend;
     const plat::Rect r{0, 5, 300, 195};
     const struct {
@@ -200,8 +198,7 @@ TEST(BodyPlaceholders, CurveLegendLabels)
 
 TEST(BodyPlaceholders, CurveStylesDrawLinesFillsAndSymbols)
 {
-    auto bare = TldController::CreateBare();
-    TldCurve curve(bare.get(), dsBody);
+    TldCurve curve(dsBody);
     curve.SetBoundsFromRect(plat::Rect{0, 0, 90, 0});
     // A control 100 pixels wide (90 plus two grab margins) and 200 high:
     // MulDiv(100, 2, 200) = 1, made even.
@@ -238,8 +235,7 @@ TEST(BodyPlaceholders, CurveStylesDrawLinesFillsAndSymbols)
 
 TEST(BodyPlaceholders, CrossPlotFillsOnlyTheOverlapWithClearCurveBrushes)
 {
-    auto bare = TldController::CreateBare();
-    TldCrossFill cross(bare.get(), dsBody);
+    TldCrossFill cross(dsBody);
     const plat::Rect r{0, 5, 100, 195};
     plat::RecordingCanvas canvas;
     cross.Draw(canvas, r);
@@ -269,9 +265,8 @@ TEST(BodyPlaceholders, CrossPlotFillsOnlyTheOverlapWithClearCurveBrushes)
 
 TEST(BodyPlaceholders, BarGraphAndValueColumnsShareTheirSamples)
 {
-    auto bare = TldController::CreateBare();
     const plat::Rect r{0, 0, 120, 160};
-    TldHistogram hist(bare.get(), dsBody);
+    TldHistogram hist(dsBody);
     plat::RecordingCanvas bars;
     hist.Draw(bars, r);
     std::vector<int> rights;
@@ -280,7 +275,7 @@ TEST(BodyPlaceholders, BarGraphAndValueColumnsShareTheirSamples)
     // The frame first, then the eight bars.
     EXPECT_EQ(rights, (std::vector<int>{120, 20, 40, 60, 80, 100, 120, 70, 50}));
 
-    TldHistText values(bare.get(), dsBody);
+    TldHistText values(dsBody);
     for (QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
         plat::UserLocale l;
         l.decimalSeparator = sep;
@@ -308,8 +303,7 @@ TEST(BodyPlaceholders, BarGraphAndValueColumnsShareTheirSamples)
 
 TEST(BodyPlaceholders, DescriptionSampleText)
 {
-    auto bare = TldController::CreateBare();
-    TldDescription d(bare.get(), dsBody);
+    TldDescription d(dsBody);
     EXPECT_EQ(d.SampleText(), QStringLiteral("Keyword: Description"));
     d.top = d.base = d.parentheses = true;
     d.decimals = 1;
@@ -321,8 +315,7 @@ TEST(BodyPlaceholders, DescriptionSampleText)
 
 TEST(BodyPlaceholders, DescriptionAlignmentMovesTheText)
 {
-    auto bare = TldController::CreateBare();
-    TldDescription d(bare.get(), dsBody);
+    TldDescription d(dsBody);
     const plat::Rect r{0, 5, 300, 195};
     std::vector<int> xs;
     for (int align : {0, 1, 2}) {
@@ -342,8 +335,7 @@ TEST(BodyPlaceholders, DescriptionAlignmentMovesTheText)
 
 TEST(BodyPlaceholders, SymbolColumnCircleAndCross)
 {
-    auto bare = TldController::CreateBare();
-    TldSymbolColumn s(bare.get(), dsBody);
+    TldSymbolColumn s(dsBody);
     plat::RecordingCanvas canvas;
     s.Draw(canvas, plat::Rect{0, 0, 60, 190});
     const auto ellipses = canvas.linesStartingWith(QStringLiteral("Ellipse "));
@@ -357,8 +349,7 @@ TEST(BodyPlaceholders, SymbolColumnCircleAndCross)
 
 TEST(BodyPlaceholders, WellSplitAndTadpoleSizes)
 {
-    auto bare = TldController::CreateBare();
-    TldWellColumn well(bare.get(), dsBody);
+    TldWellColumn well(dsBody);
     const plat::Rect r{0, 5, 200, 195};
     well.split = 40;
     EXPECT_EQ(well.DiagramRight(r), 200); // captions off: the split is ignored
@@ -370,7 +361,7 @@ TEST(BodyPlaceholders, WellSplitAndTadpoleSizes)
     well.Draw(canvas, r);
     EXPECT_EQ(Texts(canvas), (QStringList{QStringLiteral("Surface Casing"), QStringLiteral("Bore Hole")}));
 
-    TldTadpole tad(bare.get(), dsBody);
+    TldTadpole tad(dsBody);
     EXPECT_EQ(tad.SampleSize(r, 50), 19); // round(96 x 0.2)
     EXPECT_EQ(tad.SampleSize(r, 150), 19);
     tad.valueSize = true;
@@ -387,8 +378,7 @@ TEST(BodyPlaceholders, WellSplitAndTadpoleSizes)
 
 TEST(BodyPlaceholders, LithologyPatternShowsYellowGround)
 {
-    auto bare = TldController::CreateBare();
-    TldLithology lith(bare.get(), dsBody);
+    TldLithology lith(dsBody);
     lith.border = false;
     plat::BitmapCanvas bitmap(100, 200, 96);
     lith.Draw(bitmap, plat::Rect{0, 0, 96, 190});
@@ -407,7 +397,7 @@ TEST(BodyPlaceholders, LithologyPatternShowsYellowGround)
 namespace {
 
 // A page of body columns as a designer would lay them out.
-std::unique_ptr<TBaseList> SamplePage(TldController* c)
+std::unique_ptr<TBaseList> SamplePage()
 {
     auto list = std::make_unique<TBaseList>(true);
     double left = 0.25;
@@ -416,36 +406,36 @@ std::unique_ptr<TBaseList> SamplePage(TldController* c)
         left += width;
         list->add(std::move(e));
     };
-    auto lith = std::make_unique<TldLithology>(c, dsBody);
+    auto lith = std::make_unique<TldLithology>(dsBody);
     lith->setEntityName(QStringLiteral("LITH"));
     place(std::move(lith), 0.5);
-    auto curve = std::make_unique<TldCurve>(c, dsBody);
+    auto curve = std::make_unique<TldCurve>(dsBody);
     curve->valueGrid.plot = curve->depthGrid.plot = true;
     curve->legend.enabled = true;
     curve->style = 1;
     place(std::move(curve), 1.25);
-    auto cross = std::make_unique<TldCrossFill>(c, dsBody);
+    auto cross = std::make_unique<TldCrossFill>(dsBody);
     cross->curve1.brush = TBrushSpec{0, 0x80FF80};
     cross->curve2.brush = TBrushSpec{4, 0x008000};
     place(std::move(cross), 1.0);
-    auto hist = std::make_unique<TldHistogram>(c, dsBody);
+    auto hist = std::make_unique<TldHistogram>(dsBody);
     hist->setFillBackground(true);
     place(std::move(hist), 0.75);
-    place(std::make_unique<TldHistText>(c, dsBody), 0.5);
-    place(std::make_unique<TldPatternPercent>(c, dsBody), 0.5);
-    place(std::make_unique<TldSymbolColumn>(c, dsBody), 0.375);
-    place(std::make_unique<TldFillColumn>(c, dsBody), 0.375);
-    place(std::make_unique<TldRasterColumn>(c, dsBody), 0.5);
-    auto well = std::make_unique<TldWellColumn>(c, dsBody);
+    place(std::make_unique<TldHistText>(dsBody), 0.5);
+    place(std::make_unique<TldPatternPercent>(dsBody), 0.5);
+    place(std::make_unique<TldSymbolColumn>(dsBody), 0.375);
+    place(std::make_unique<TldFillColumn>(dsBody), 0.375);
+    place(std::make_unique<TldRasterColumn>(dsBody), 0.5);
+    auto well = std::make_unique<TldWellColumn>(dsBody);
     well->captions = true;
     place(std::move(well), 1.0);
-    auto tad = std::make_unique<TldTadpole>(c, dsBody);
+    auto tad = std::make_unique<TldTadpole>(dsBody);
     tad->dataColor = true;
     tad->valueGrid.plot = true;
     tad->valueGrid.majorCount = 3;
     tad->valueGrid.minorCount = 9;
     place(std::move(tad), 0.75);
-    place(std::make_unique<TldDescription>(c, dsBody), 0.75);
+    place(std::make_unique<TldDescription>(dsBody), 0.75);
     return list;
 }
 
@@ -453,8 +443,7 @@ std::unique_ptr<TBaseList> SamplePage(TldController* c)
 
 TEST(BodyPlaceholders, PageOfColumnsRendersToPng)
 {
-    auto bare = TldController::CreateBare();
-    auto list = SamplePage(bare.get());
+    auto list = SamplePage();
     plat::BitmapCanvas page(816, 240, 96);
     for (const TldBase* e : list->items()) {
         const plat::Rect r = e->GetContainerRect();
@@ -473,8 +462,7 @@ TEST(BodyPlaceholders, PreviewPictureIsAJpegOfThePageAtScreenResolution)
 {
     ScriptedResponder responder;
     QTemporaryDir dir;
-    auto bare = TldController::CreateBare();
-    auto list = SamplePage(bare.get());
+    auto list = SamplePage();
     TDesignSettings& s = StoredDesignSettings();
     const TDesignSettings saved = s;
     s.pageWidth = 8.5;

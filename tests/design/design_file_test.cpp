@@ -143,15 +143,22 @@ TEST_F(DesignFile, RefusedDocumentsGiveTheirMessages)
     EXPECT_EQ(empty->count(), 0);
 }
 
-TEST_F(DesignFile, AbortOnAnUnknownElementFailsTheLoad)
+// Abort on an unknown element ends that section only: the rest of the
+// section is skipped, the following sections load.
+TEST_F(DesignFile, AbortOnAnUnknownElementEndsOnlyThatSection)
 {
     const QByteArray text = "<LDFX><LDFX_HEADER/><HEADER_1><ODD_ONE/><TEST_BOX><LOCATION LEFT=\"0\" TOP=\"0\" "
                             "RIGHT=\"1\" BOTTOM=\"1\" LOCID=\"1\"/></TEST_BOX></HEADER_1><BODY/></LDFX>";
     {
         ScriptedResponder abort(plat::ansAbort);
+        const QByteArray twoSections = QByteArray(text).replace(
+            "<BODY/>", "<HEADER_2><TEST_BOX><LOCATION LEFT=\"0\" TOP=\"0\" RIGHT=\"1\" BOTTOM=\"1\" "
+                       "LOCID=\"2\"/></TEST_BOX></HEADER_2>");
         QString error;
-        EXPECT_FALSE(LoadDesignList(Write(dir, "abort.ldfx", text), &error));
-        EXPECT_EQ(error, "was not loaded: loading was aborted");
+        std::unique_ptr<TBaseList> list = LoadDesignList(Write(dir, "abort.ldfx", twoSections), &error);
+        ASSERT_TRUE(list) << error.toStdString();
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->GetEntity(0)->section(), dsHeader2);
     }
     {
         ScriptedResponder ignore(plat::ansIgnore);

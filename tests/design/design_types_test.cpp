@@ -3,6 +3,7 @@
 
 #include "TestEntities.h"
 #include "design/ColumnGrids.h"
+#include "design/PaintLog.h"
 #include "design/DesignTypes.h"
 #include "support/CallLogCanvas.h"
 
@@ -114,9 +115,10 @@ TEST(ColumnGrids, LogarithmicValueGrid)
     EXPECT_TRUE(half.shapes.empty());
 }
 
-TEST(ColumnGrids, RefusedGridsDrawNothingAndSayWhyOnce)
+TEST(ColumnGrids, RefusedGridsDrawNothingAndSayWhyOnceInTheLog)
 {
     ScriptedResponder responder;
+    ClearPaintProblems();
     THorzGrid log;
     log.plot = true;
     log.linear = false;
@@ -126,8 +128,9 @@ TEST(ColumnGrids, RefusedGridsDrawNothingAndSayWhyOnce)
         EXPECT_FALSE(log.Draw(plat::Rect{0, 0, 300, 50}, c, left, 100)); // a repaint
     }
     EXPECT_TRUE(c.shapes.empty());
-    ASSERT_EQ(responder.messages.size(), 2u);
-    EXPECT_TRUE(responder.messages[0].text.contains("above 0"));
+    // Painting never asks: the reason goes to the execution log.
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_TRUE(LastPaintProblem().contains("above 0"));
 
     THorzGrid many;
     many.plot = true;
@@ -139,8 +142,8 @@ TEST(ColumnGrids, RefusedGridsDrawNothingAndSayWhyOnce)
     dense.minorInterval = 1e-12;
     EXPECT_FALSE(dense.Draw(plat::Rect{0, 0, 50, 500}, c));
     EXPECT_TRUE(c.shapes.empty());
-    EXPECT_EQ(responder.messages.size(), 4u);
-    EXPECT_TRUE(responder.messages.back().text.contains("too many lines"));
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_TRUE(LastPaintProblem().contains("too many lines"));
 }
 
 TEST(ColumnGrids, DepthGridPlaceholder)

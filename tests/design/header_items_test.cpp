@@ -5,6 +5,8 @@
 #include "DesignTestUtil.h"
 #include "TestEntities.h"
 #include "design/DesignSettings.h"
+#include "design/DesignGlobals.h"
+#include "design/DesignList.h"
 #include "design/HeaderItems.h"
 #include "design/ItemDrawing.h"
 #include "foundation/XmlNodes.h"
@@ -19,7 +21,7 @@ namespace {
 // legend reads.
 class LegendColumn : public TldBase {
 public:
-    LegendColumn(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etCurve); }
+    LegendColumn(TDesignSection s = dsBody) : TldBase(s) { setType(etCurve); }
     void becomeBarGraph() { setType(etHistogram); }
     QString ElementName() const override { return QStringLiteral("TEST_LEGEND_COLUMN"); }
     double minValue = 0, maxValue = 150;
@@ -57,8 +59,7 @@ public:
 
 TEST(HeaderLine, EndPointsAreSavedAsTheyWereDrawn)
 {
-    auto bare = TldController::CreateBare();
-    TldLine line(bare.get(), dsHeader1);
+    TldLine line(dsHeader1);
     line.SetEndPoints(1, 2, 3, 1);
     EXPECT_FALSE(line.descending);
     EXPECT_EQ(line.GetContainerRect(), (plat::Rect{96, 96, 288, 192}));
@@ -71,66 +72,26 @@ TEST(HeaderLine, EndPointsAreSavedAsTheyWereDrawn)
     EXPECT_EQ(loc.attribute("RIGHT"), "3");
     EXPECT_EQ(loc.attribute("BOTTOM"), "1");
 
-    TldLine back(bare.get(), dsHeader2);
+    TldLine back(dsHeader2);
     ASSERT_TRUE(back.LoadFromXML(e));
     EXPECT_FALSE(back.descending);
     EXPECT_EQ(back.GetContainerRect(), (plat::Rect{96, 96, 288, 192}));
-    EXPECT_EQ(back.section(), dsHeader1);
+    EXPECT_EQ(back.section(), dsHeader2); // where it was read
+    EXPECT_EQ(back.locId(), int(dsHeader1)); // as written
 
     // The same line given from its other end; a level line descends.
-    TldLine swapped(bare.get(), dsHeader1);
+    TldLine swapped(dsHeader1);
     swapped.SetEndPoints(3, 1, 1, 2);
     EXPECT_FALSE(swapped.descending);
     EXPECT_EQ(swapped.GetContainerRect(), line.GetContainerRect());
-    TldLine level(bare.get(), dsHeader1);
+    TldLine level(dsHeader1);
     level.SetEndPoints(0.5, 1, 2, 1);
     EXPECT_TRUE(level.descending);
 }
 
-TEST(HeaderLine, HandlesSitOnTheEndsOnly)
-{
-    auto bare = TldController::CreateBare();
-    TldLine line(bare.get(), dsHeader1);
-    line.SetEndPoints(0, 0, 1, 1); // 96 x 96 pixels, descending
-    const int g = gGrabSize.size();
-    EXPECT_EQ(line.HitTest(g, g), hkTopLeft);
-    EXPECT_EQ(line.HitTest(g + 96, g + 96), hkBottomRight);
-    EXPECT_EQ(line.HitTest(g + 96, g), hkMove);
-    EXPECT_EQ(line.HitTest(g, g + 48), hkMove); // middle of the left edge
-    line.SetEndPoints(0, 1, 1, 0);                 // rising
-    EXPECT_EQ(line.HitTest(g + 96, g), hkTopRight);
-    EXPECT_EQ(line.HitTest(g, g + 96), hkBottomLeft);
-    EXPECT_EQ(line.HitTest(g, g), hkMove);
-    EXPECT_EQ(line.handleKind(), hkMove);
-}
-
-TEST(HeaderLine, DraggingAnEndAcrossTheOtherTurnsTheLine)
-{
-    DesignerModel m;
-    TldLine* line = m.add<TldLine>(dsHeader1, plat::Rect{100, 100, 200, 150});
-    ASSERT_TRUE(line->descending);
-    const int g = gGrabSize.size();
-    ASSERT_EQ(line->HitTest(g + 100, g + 50), hkBottomRight);
-    // The bottom-right end dragged to (180, 60): above the left end.
-    m.controller->rubberRect = plat::Rect{100, 100, 180, 60};
-    line->EndResize();
-    EXPECT_FALSE(line->descending);
-    EXPECT_EQ(line->GetContainerRect(), (plat::Rect{100, 60, 180, 100}));
-    line->UpdateInches();
-    EXPECT_DOUBLE_EQ(line->location().left, 100 / 96.0);
-    EXPECT_DOUBLE_EQ(line->location().top, 100 / 96.0); // the left end stayed
-    EXPECT_DOUBLE_EQ(line->location().bottom, 60 / 96.0);
-
-    // SetRect takes its corners as the two ends.
-    line->SetRect(plat::Rect{300, 10, 200, 40});
-    EXPECT_FALSE(line->descending);
-    EXPECT_EQ(line->GetContainerRect(), (plat::Rect{200, 10, 300, 40}));
-}
-
 TEST(HeaderLine, DescribeAndCoordinatesGiveTheEnds)
 {
-    auto bare = TldController::CreateBare();
-    TldLine line(bare.get(), dsHeader1);
+    TldLine line(dsHeader1);
     line.SetEndPoints(1, 2, 3, 1);
     StoredDesignSettings().pageUnitsInchs = true;
     EXPECT_EQ(line.Describe(), "Line :(1.00, 2.00, 3.00, 1.00)");
@@ -141,19 +102,18 @@ TEST(HeaderLine, DescribeAndCoordinatesGiveTheEnds)
 
 TEST(HeaderItems, ElementsWriteTheirChildrenInOrder)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument doc;
     const struct {
         std::unique_ptr<TldBase> entity;
         QStringList children;
     } cases[] = {
-        {std::make_unique<TldRectangle>(bare.get(), dsHeader1), {"LOCATION", "BACKGROUND", "FILLBG", "PEN"}},
-        {std::make_unique<TldPattern>(bare.get(), dsHeader1),
+        {std::make_unique<TldRectangle>(dsHeader1), {"LOCATION", "BACKGROUND", "FILLBG", "PEN"}},
+        {std::make_unique<TldPattern>(dsHeader1),
          {"LOCATION", "BACKGROUND", "FILLBG", "FOREGROUND", "FRAME", "INDEX", "PATDENSITY", "PATLINEWIDTH"}},
-        {std::make_unique<TldSymbol>(bare.get(), dsHeader1),
+        {std::make_unique<TldSymbol>(dsHeader1),
          {"LOCATION", "BACKGROUND", "FOREGROUND", "FRAME", "INDEX", "SYMBITMAP", "SYMNAME"}},
-        {std::make_unique<TldPicture>(bare.get(), dsHeader1), {"LOCATION", "STRETCH"}},
-        {std::make_unique<TldLegend>(bare.get(), dsHeader1),
+        {std::make_unique<TldPicture>(dsHeader1), {"LOCATION", "STRETCH"}},
+        {std::make_unique<TldLegend>(dsHeader1),
          {"LOCATION", "ENTNAME", "FONT_1", "FONT_2", "FONT_MM", "Border", "TEXT_1", "TEXT_2", "DECIMALS", "GRAPHIC",
           "FILLBG", "BACKGROUND"}},
     };
@@ -161,7 +121,7 @@ TEST(HeaderItems, ElementsWriteTheirChildrenInOrder)
         EXPECT_EQ(ChildNames(SaveOne(*c.entity, doc, "HEADER_1")), c.children)
             << c.entity->ElementName().toStdString();
 
-    TldPicture pic(bare.get(), dsHeader1);
+    TldPicture pic(dsHeader1);
     QImage img(4, 2, QImage::Format_ARGB32);
     img.fill(qRgba(10, 20, 30, 255));
     pic.SetPicture(img);
@@ -170,24 +130,23 @@ TEST(HeaderItems, ElementsWriteTheirChildrenInOrder)
 
 TEST(HeaderItems, DefaultsOfNewItems)
 {
-    auto bare = TldController::CreateBare();
-    TldPattern pattern(bare.get(), dsHeader1);
+    TldPattern pattern(dsHeader1);
     EXPECT_TRUE(pattern.frame);
     EXPECT_EQ(pattern.index, 1);
     EXPECT_EQ(pattern.density, 3.0);
     EXPECT_EQ(pattern.patternLineWidth, 1);
-    TldSymbol symbol(bare.get(), dsHeader1);
+    TldSymbol symbol(dsHeader1);
     EXPECT_EQ(symbol.SymbolReference(), "1\\0");
     symbol.raster = true;
     symbol.rasterName = "Quartz";
     symbol.setForeground(255);
     EXPECT_EQ(symbol.SymbolReference(), "B\\Quartz\\255\\16777215\\B");
-    TldLegend legend(bare.get(), dsHeader1);
+    TldLegend legend(dsHeader1);
     EXPECT_EQ(legend.background(), 0x00FFFFu);
     EXPECT_FALSE(legend.fillBackground());
     EXPECT_EQ(legend.decimals, 1);
     EXPECT_EQ(legend.font1, gItemFont);
-    TldLine line(bare.get(), dsHeader1);
+    TldLine line(dsHeader1);
     EXPECT_TRUE(line.descending);
     EXPECT_EQ(line.pen, (TPenRecord{}));
     // Pens reach the compiler as line-style texts.
@@ -200,7 +159,6 @@ TEST(HeaderItems, DefaultsOfNewItems)
 
 TEST(HeaderItems, RectangleReadsChildrenInAnyOrderAndItsOwnLocid)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument holder;
     const QDomElement reversed = ParseElement(holder, R"(<HEADER_RECTANGLE>
         <PEN Width="2" STYLE="1"><COLOR RED="255" GREEN="0" BLUE="0"/></PEN>
@@ -210,48 +168,48 @@ TEST(HeaderItems, RectangleReadsChildrenInAnyOrderAndItsOwnLocid)
         <LOCATION LEFT="1" TOP="0.5" RIGHT="2" BOTTOM="1" LOCID="3"/>
         <LOCID>4</LOCID>
       </HEADER_RECTANGLE>)");
-    TldRectangle r(bare.get(), dsHeader1);
+    TldRectangle r(dsHeader1);
     ASSERT_TRUE(r.LoadFromXML(reversed));
     EXPECT_EQ(r.pen, MakePen(1, 0x0000FF, 2));
     EXPECT_TRUE(r.fillBackground());
     EXPECT_EQ(r.background(), 0xFF0000u);
     EXPECT_EQ(r.GetContainerRect(), (plat::Rect{96, 48, 192, 96}));
-    EXPECT_EQ(r.section(), dsFooter2); // the LOCID child came last
+    EXPECT_EQ(r.locId(), int(dsFooter2)); // the LOCID child came last
+    EXPECT_EQ(r.section(), dsHeader1);      // it stays where it was read
 
     // A LOCATION after the LOCID child overrides it; a line ignores LOCID.
     const QDomElement before = ParseElement(holder, R"(<HEADER_RECTANGLE><LOCID>4</LOCID>
         <LOCATION LEFT="1" TOP="0.5" RIGHT="2" BOTTOM="1" LOCID="2"/></HEADER_RECTANGLE>)");
-    TldRectangle r2(bare.get(), dsHeader1);
+    TldRectangle r2(dsHeader1);
     ASSERT_TRUE(r2.LoadFromXML(before));
-    EXPECT_EQ(r2.section(), dsHeader2);
+    EXPECT_EQ(r2.locId(), int(dsHeader2));
     const QDomElement line = ParseElement(holder, R"(<HEADER_LINE>
         <LOCATION LEFT="1" TOP="0.5" RIGHT="2" BOTTOM="1" LOCID="1"/><LOCID>4</LOCID></HEADER_LINE>)");
-    TldLine l(bare.get(), dsHeader1);
+    TldLine l(dsHeader1);
     ASSERT_TRUE(l.LoadFromXML(line));
-    EXPECT_EQ(l.section(), dsHeader1);
+    EXPECT_EQ(l.locId(), int(dsHeader1));
 
     // Items that write no entity name read none either.
     const QDomElement named = ParseElement(holder, R"(<HEADER_RECTANGLE><ENTNAME>X</ENTNAME>
         <LOCATION LEFT="1" TOP="0.5" RIGHT="2" BOTTOM="1" LOCID="1"/></HEADER_RECTANGLE>)");
-    TldRectangle r3(bare.get(), dsHeader1);
+    TldRectangle r3(dsHeader1);
     ASSERT_TRUE(r3.LoadFromXML(named));
     EXPECT_TRUE(r3.entityName().isEmpty());
 }
 
 TEST(HeaderItems, BadNumbersAndMissingLocation)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument holder;
-    TldPattern p(bare.get(), dsHeader1);
+    TldPattern p(dsHeader1);
     EXPECT_THROW(p.LoadFromXML(ParseElement(holder, "<HEADER_PATTERN><PATDENSITY>3,5</PATDENSITY></HEADER_PATTERN>")),
                  EConvertError);
-    TldLegend l(bare.get(), dsHeader1);
+    TldLegend l(dsHeader1);
     EXPECT_THROW(l.LoadFromXML(ParseElement(holder, "<HEADER_LEGEND><DECIMALS>two</DECIMALS></HEADER_LEGEND>")),
                  EConvertError);
-    TldSymbol s(bare.get(), dsHeader1);
+    TldSymbol s(dsHeader1);
     EXPECT_FALSE(s.LoadFromXML(ParseElement(holder, "<HEADER_SYMBOL><INDEX>3</INDEX></HEADER_SYMBOL>")));
     // A picture that does not decode leaves the item without one.
-    TldPicture pic(bare.get(), dsHeader1);
+    TldPicture pic(dsHeader1);
     ASSERT_TRUE(pic.LoadFromXML(ParseElement(holder, R"(<HEADER_PICTURE>
         <LOCATION LEFT="0" TOP="0" RIGHT="1" BOTTOM="1" LOCID="1"/>
         <PICTURE encoding="base64">bm90IGEgcGljdHVyZQ==</PICTURE></HEADER_PICTURE>)")));
@@ -261,22 +219,21 @@ TEST(HeaderItems, BadNumbersAndMissingLocation)
 
 TEST(HeaderItems, DescriptionsNameTheKind)
 {
-    auto bare = TldController::CreateBare();
     StoredDesignSettings().pageUnitsInchs = true;
     const plat::Rect r{96, 48, 192, 96};
-    TldRectangle rect(bare.get(), dsHeader1);
+    TldRectangle rect(dsHeader1);
     rect.SetBoundsFromRect(r);
     EXPECT_EQ(rect.Describe(), "Rectangle [1.00, 0.50, 2.00, 1.00]");
-    TldPattern pattern(bare.get(), dsHeader1);
+    TldPattern pattern(dsHeader1);
     pattern.SetBoundsFromRect(r);
     EXPECT_EQ(pattern.Describe(), "Pattern [1.00, 0.50, 2.00, 1.00]");
-    TldSymbol symbol(bare.get(), dsHeader1);
+    TldSymbol symbol(dsHeader1);
     symbol.SetBoundsFromRect(r);
     EXPECT_EQ(symbol.Describe(), "Symbol [1.00, 0.50, 2.00, 1.00]");
-    TldPicture picture(bare.get(), dsHeader1);
+    TldPicture picture(dsHeader1);
     picture.SetBoundsFromRect(r);
     EXPECT_EQ(picture.Describe(), "Picture [1.00, 0.50, 2.00, 1.00]");
-    TldLegend legend(bare.get(), dsHeader1);
+    TldLegend legend(dsHeader1);
     legend.SetBoundsFromRect(r);
     legend.setEntityName("GR");
     EXPECT_EQ(legend.Describe(), "GR [1.00, 0.50, 2.00, 1.00]");
@@ -284,10 +241,9 @@ TEST(HeaderItems, DescriptionsNameTheKind)
 
 TEST(HeaderItems, PlaceholdersToThePixel)
 {
-    auto bare = TldController::CreateBare();
     plat::BitmapCanvas c(300, 200);
     // A pattern box paints its background even without fill background.
-    TldPattern pattern(bare.get(), dsHeader1);
+    TldPattern pattern(dsHeader1);
     pattern.setBackground(0x00FF00);
     pattern.Draw(c, plat::Rect{10, 10, 60, 60});
     EXPECT_EQ(Px(c, 30, 30) == 0x00FF00 || Px(c, 30, 30) == pattern.foreground(), true);
@@ -295,11 +251,11 @@ TEST(HeaderItems, PlaceholdersToThePixel)
     EXPECT_EQ(Px(c, 10, 30), 0u); // the frame
 
     // A vector symbol gets a frame in its colour; a raster symbol never.
-    TldSymbol vector(bare.get(), dsHeader1);
+    TldSymbol vector(dsHeader1);
     vector.setForeground(0x0000FF);
     vector.Draw(c, plat::Rect{100, 10, 140, 50});
     EXPECT_EQ(Px(c, 100, 30), 0x0000FFu);
-    TldSymbol raster(bare.get(), dsHeader1);
+    TldSymbol raster(dsHeader1);
     raster.raster = true;
     raster.rasterName = "None such";
     raster.setForeground(0x0000FF);
@@ -307,7 +263,7 @@ TEST(HeaderItems, PlaceholdersToThePixel)
     EXPECT_EQ(Px(c, 150, 30), plat::clWhite);
 
     // A picture without one says so in red.
-    TldPicture empty(bare.get(), dsHeader1);
+    TldPicture empty(dsHeader1);
     empty.Draw(c, plat::Rect{10, 100, 200, 180});
     EXPECT_EQ(Px(c, 10, 140), 0x0000FFu);
     EXPECT_EQ(Px(c, 199, 140), 0x0000FFu);
@@ -318,7 +274,7 @@ TEST(HeaderItems, PlaceholdersToThePixel)
     EXPECT_TRUE(texts[0].startsWith("Text 105,140 \"NO IMAGE\" align=30")) << texts[0].toStdString();
 
     // A rectangle: fill in the background colour inside its pen.
-    TldRectangle rect(bare.get(), dsHeader1);
+    TldRectangle rect(dsHeader1);
     rect.pen = MakePen(0, 0xFF0000, 0);
     rect.setFillBackground(true);
     rect.setBackground(0x00FFFF);
@@ -332,8 +288,7 @@ TEST(HeaderItems, PlaceholdersToThePixel)
 
 TEST(HeaderPicture, AspectLockFollowsThePicture)
 {
-    auto bare = TldController::CreateBare();
-    TldPicture pic(bare.get(), dsHeader1);
+    TldPicture pic(dsHeader1);
     plat::Rect rubber{10, 20, 110, 500};
     pic.ApplyAspectLock(rubber); // no picture: no ratio to follow
     EXPECT_EQ(rubber, (plat::Rect{10, 20, 110, 500}));
@@ -357,18 +312,32 @@ TEST(HeaderPicture, AspectLockFollowsThePicture)
     EXPECT_EQ(rubber.bottom, 500);
 }
 
+// The legend finds its column in the open design's list.
 class LegendTest : public ::testing::Test {
 protected:
-    DesignerModel m;
+    TBaseList design{true};
+    TBaseList* previous = nullptr;
     LegendColumn* column = nullptr;
     TldLegend* legend = nullptr;
+    template <class T>
+    T* add(TDesignSection s, plat::Rect r)
+    {
+        auto e = std::make_unique<T>(s);
+        e->SetBoundsFromRect(r);
+        T* raw = e.get();
+        design.add(std::move(e));
+        return raw;
+    }
     void SetUp() override
     {
-        column = m.add<LegendColumn>(dsBody, plat::Rect{0, 5, 90, 195}); // control 100 x 200
+        previous = gDesignList;
+        gDesignList = &design;
+        column = add<LegendColumn>(dsBody, plat::Rect{0, 5, 90, 195}); // control 100 x 200
         column->setEntityName("GR");
-        legend = m.add<TldLegend>(dsHeader1, plat::Rect{0, 0, 200, 90});
+        legend = add<TldLegend>(dsHeader1, plat::Rect{0, 0, 200, 90});
         legend->setEntityName("gr");
     }
+    void TearDown() override { gDesignList = previous; }
 };
 
 TEST_F(LegendTest, FindsItsColumnByNameInTheBody)

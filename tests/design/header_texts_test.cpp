@@ -15,23 +15,22 @@ using namespace designtest;
 
 TEST(HeaderNotes, LineBreaksAreStoredAsSlashStar)
 {
-    auto bare = TldController::CreateBare();
-    TldStaticNote note(bare.get(), dsHeader1);
+    TldStaticNote note(dsHeader1);
     note.SetBoundsFromRect({10, 10, 200, 100});
     note.text = "Drilled by Orrin\r\nLogged by Vell";
     QDomDocument doc;
     const QDomElement e = SaveOne(note, doc, "HEADER_1");
     EXPECT_EQ(XmlFindChild(e, u"TEXT").text(), "Drilled by Orrin/*Logged by Vell");
-    TldStaticNote back(bare.get(), dsHeader1);
+    TldStaticNote back(dsHeader1);
     ASSERT_TRUE(back.LoadFromXML(e));
     EXPECT_EQ(back.text, "Drilled by Orrin\r\nLogged by Vell");
 
     // A text keeps "/*" as it is, and paints it.
-    TldStaticText text(bare.get(), dsHeader1);
+    TldStaticText text(dsHeader1);
     text.text = "a/*b";
     const QDomElement t = SaveOne(text, doc, "HEADER_1");
     EXPECT_EQ(XmlFindChild(t, u"TEXT").text(), "a/*b");
-    TldStaticText textBack(bare.get(), dsHeader1);
+    TldStaticText textBack(dsHeader1);
     ASSERT_TRUE(textBack.LoadFromXML(t));
     EXPECT_EQ(textBack.text, "a/*b");
     plat::RecordingCanvas rec;
@@ -42,20 +41,19 @@ TEST(HeaderNotes, LineBreaksAreStoredAsSlashStar)
 
 TEST(HeaderNotes, ElementsAndTheEditVariantsChildren)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument doc;
-    TldStaticNote sn(bare.get(), dsHeader1);
+    TldStaticNote sn(dsHeader1);
     EXPECT_EQ(ChildNames(SaveOne(sn, doc, "HEADER_1")),
               (QStringList{"LOCATION", "BACKGROUND", "FOREGROUND", "TEXT", "FONT", "TEXTALIGN", "OPTIONS", "MARGINS"}));
-    TldEditNote en(bare.get(), dsHeader1);
+    TldEditNote en(dsHeader1);
     EXPECT_EQ(ChildNames(SaveOne(en, doc, "HEADER_1")),
               (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
                             "TEXT", "FONT", "TEXTALIGN", "OPTIONS", "MARGINS"}));
-    TldStaticText st(bare.get(), dsHeader1);
+    TldStaticText st(dsHeader1);
     EXPECT_EQ(ChildNames(SaveOne(st, doc, "HEADER_1")),
               (QStringList{"LOCATION", "BACKGROUND", "FOREGROUND", "TEXT", "FONT",
                             "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
-    TldEditText et(bare.get(), dsHeader1);
+    TldEditText et(dsHeader1);
     EXPECT_EQ(ChildNames(SaveOne(et, doc, "HEADER_1")),
               (QStringList{"LOCATION", "ENTNAME", "GROUP", "BACKGROUND", "FOREGROUND",
                             "TEXT", "FONT", "TEXTALIGN", "ANGLE", "FILLBG", "BACKGROUND"}));
@@ -81,22 +79,21 @@ TEST(HeaderNotes, ElementsAndTheEditVariantsChildren)
 
 TEST(HeaderNotes, OnlyTheEditVariantsReadNameAndGroup)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument holder;
     const char* body = R"(<X><ENTNAME>Remarks</ENTNAME><GROUP>Well</GROUP>
         <LOCATION LEFT="0" TOP="0" RIGHT="1" BOTTOM="1" LOCID="1"/></X>)";
-    TldStaticNote sn(bare.get(), dsHeader1);
+    TldStaticNote sn(dsHeader1);
     ASSERT_TRUE(sn.LoadFromXML(ParseElement(holder, body)));
     EXPECT_TRUE(sn.entityName().isEmpty());
     EXPECT_TRUE(sn.group.isEmpty());
-    TldEditNote en(bare.get(), dsHeader1);
+    TldEditNote en(dsHeader1);
     ASSERT_TRUE(en.LoadFromXML(ParseElement(holder, body)));
     EXPECT_EQ(en.entityName(), "Remarks");
     EXPECT_EQ(en.group, "Well");
-    TldStaticText st(bare.get(), dsHeader1);
+    TldStaticText st(dsHeader1);
     ASSERT_TRUE(st.LoadFromXML(ParseElement(holder, body)));
     EXPECT_TRUE(st.entityName().isEmpty());
-    TldEditText et(bare.get(), dsHeader1);
+    TldEditText et(dsHeader1);
     ASSERT_TRUE(et.LoadFromXML(ParseElement(holder, body)));
     EXPECT_EQ(et.entityName(), "Remarks");
     EXPECT_EQ(et.group, "Well");
@@ -104,9 +101,8 @@ TEST(HeaderNotes, OnlyTheEditVariantsReadNameAndGroup)
 
 TEST(HeaderNotes, MarginsWithABadAttributeKeepWhatWasRead)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument holder;
-    TldStaticNote sn(bare.get(), dsHeader1);
+    TldStaticNote sn(dsHeader1);
     ASSERT_TRUE(sn.LoadFromXML(ParseElement(holder, R"(<HEADER_STATIC_NOTE>
         <LOCATION LEFT="0" TOP="0" RIGHT="1" BOTTOM="1" LOCID="1"/>
         <MARGINS LEFT="0.25" TOP="x" RIGHT="0.5" BOTTOM="0.5"/></HEADER_STATIC_NOTE>)")));
@@ -117,9 +113,8 @@ TEST(HeaderNotes, MarginsWithABadAttributeKeepWhatWasRead)
 
 TEST(HeaderTexts, TheLastBackgroundWinsAndForegroundIsNotRead)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument holder;
-    TldStaticText st(bare.get(), dsHeader1);
+    TldStaticText st(dsHeader1);
     ASSERT_TRUE(st.LoadFromXML(ParseElement(holder, R"(<HEADER_STATIC_TEXT>
         <LOCATION LEFT="1" TOP="1" RIGHT="1" BOTTOM="1" LOCID="2"/>
         <BACKGROUND RED="255" GREEN="0" BLUE="0"/><FOREGROUND RED="0" GREEN="0" BLUE="255"/>
@@ -127,14 +122,13 @@ TEST(HeaderTexts, TheLastBackgroundWinsAndForegroundIsNotRead)
     EXPECT_EQ(st.background(), 0x00FF00u);
     EXPECT_EQ(st.foreground(), 0u);
     EXPECT_EQ(st.anchor(), (plat::Point{96, 96}));
-    EXPECT_EQ(st.section(), dsHeader2);
+    EXPECT_EQ(st.locId(), int(dsHeader2));
     EXPECT_THROW(st.LoadFromXML(ParseElement(holder, "<X><ANGLE>ninety</ANGLE></X>")), EConvertError);
 }
 
 TEST(HeaderTexts, BoxFollowsAnchorAlignmentAndAngle)
 {
-    auto bare = TldController::CreateBare();
-    TldStaticText t(bare.get(), dsHeader1);
+    TldStaticText t(dsHeader1);
     t.text = "Orrin Field";
     const plat::Size ext = ItemTextExtent(t.font, t.text);
     const int w = ext.cx, h = ext.cy;
@@ -162,10 +156,7 @@ TEST(HeaderTexts, BoxFollowsAnchorAlignmentAndAngle)
     t.SetRect(plat::Rect{20, 30, 400, 400});
     EXPECT_EQ(t.anchor(), (plat::Point{20, 30}));
 
-    // A text has no resize handles.
     const int g = gGrabSize.size();
-    EXPECT_EQ(t.HitTest(g, g), hkMove);
-    EXPECT_EQ(t.HitTest(g + w, g + h), hkMove);
     // The anchor in client coordinates and back.
     t.setAnchorPoint({100, 50});
     const plat::Point client = t.GetAnchor();
@@ -176,8 +167,7 @@ TEST(HeaderTexts, BoxFollowsAnchorAlignmentAndAngle)
 
 TEST(HeaderTexts, SavedAsAPointAndRestoredFromIt)
 {
-    auto bare = TldController::CreateBare();
-    TldStaticText t(bare.get(), dsHeader1);
+    TldStaticText t(dsHeader1);
     t.text = "Elevation #z";
     t.textAlign = 1 + 8;
     t.angle = 45;
@@ -189,7 +179,7 @@ TEST(HeaderTexts, SavedAsAPointAndRestoredFromIt)
     EXPECT_EQ(loc.attribute("RIGHT"), "2");
     EXPECT_EQ(loc.attribute("TOP"), "1");
     EXPECT_EQ(loc.attribute("BOTTOM"), "1");
-    TldStaticText back(bare.get(), dsHeader2);
+    TldStaticText back(dsHeader2);
     ASSERT_TRUE(back.LoadFromXML(e));
     EXPECT_EQ(back.anchor(), (plat::Point{192, 96}));
     EXPECT_EQ(back.GetContainerRect(), t.GetContainerRect());
@@ -200,25 +190,23 @@ TEST(HeaderTexts, SavedAsAPointAndRestoredFromIt)
 
 TEST(HeaderTexts, Descriptions)
 {
-    auto bare = TldController::CreateBare();
     StoredDesignSettings().pageUnitsInchs = true;
-    TldStaticText st(bare.get(), dsHeader1);
+    TldStaticText st(dsHeader1);
     EXPECT_TRUE(st.Describe().startsWith("Static-Text ["));
-    TldEditText et(bare.get(), dsHeader1);
+    TldEditText et(dsHeader1);
     et.setEntityName("Well Name");
     EXPECT_TRUE(et.Describe().startsWith("Default/Well Name ["));
-    TldStaticNote sn(bare.get(), dsHeader1);
+    TldStaticNote sn(dsHeader1);
     sn.SetBoundsFromRect({96, 96, 192, 192});
     EXPECT_EQ(sn.Describe(), "Static-Note [1.00, 1.00, 2.00, 2.00]");
-    TldEditNote en(bare.get(), dsHeader1);
+    TldEditNote en(dsHeader1);
     en.SetBoundsFromRect({96, 96, 192, 192});
     EXPECT_EQ(en.Describe(), "Default/Edit-Text [1.00, 1.00, 2.00, 2.00]");
 }
 
 TEST(HeaderTexts, EditVariantsShowTheirTextOnSilver)
 {
-    auto bare = TldController::CreateBare();
-    TldEditText et(bare.get(), dsHeader1);
+    TldEditText et(dsHeader1);
     et.setAnchorPoint({20, 20});
     plat::RecordingCanvas rec;
     et.Draw(rec, et.GetContainerRect());
@@ -226,7 +214,7 @@ TEST(HeaderTexts, EditVariantsShowTheirTextOnSilver)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("bk=opaque/C0C0C0")) << texts[0].toStdString();
 
-    TldStaticText st(bare.get(), dsHeader1);
+    TldStaticText st(dsHeader1);
     st.setAnchorPoint({20, 20});
     rec.clear();
     st.Draw(rec, st.GetContainerRect());
@@ -242,7 +230,7 @@ TEST(HeaderTexts, EditVariantsShowTheirTextOnSilver)
         << fills[0].toStdString();
 
     // An edit note lays its lines out on silver inside its box.
-    TldEditNote en(bare.get(), dsHeader1);
+    TldEditNote en(dsHeader1);
     en.text = "one\r\ntwo";
     plat::BitmapCanvas c(200, 100);
     en.Draw(c, plat::Rect{10, 10, 190, 90});
@@ -257,8 +245,7 @@ TEST(HeaderTexts, EditVariantsShowTheirTextOnSilver)
 
 TEST(HeaderTexts, TurnedTextIsDrawnAboutTheAnchor)
 {
-    auto bare = TldController::CreateBare();
-    TldStaticText t(bare.get(), dsHeader1);
+    TldStaticText t(dsHeader1);
     t.angle = 90;
     t.setAnchorPoint({100, 100});
     plat::RecordingCanvas rec;

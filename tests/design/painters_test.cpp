@@ -178,11 +178,10 @@ TEST_F(EntityClassesFixture, PreviewPictureOfADesign)
     s.pageWidth = 8.5;
     s.pageHeight = 11;
     TBaseList list(true);
-    auto bare = TldController::CreateBare();
-    auto box = std::make_unique<TestBox>(bare.get(), dsHeader1);
+    auto box = std::make_unique<TestBox>(dsHeader1);
     box->SetBoundsFromRect(plat::Rect{10, 10, 300, 80});
     list.add(std::move(box));
-    auto curve = std::make_unique<TestCurve>(bare.get(), dsBody);
+    auto curve = std::make_unique<TestCurve>(dsBody);
     curve->SetBoundsFromRect(plat::Rect{96, 4, 192, 200});
     list.add(std::move(curve));
     const QString design = dir.filePath("lithology1.ldfx");

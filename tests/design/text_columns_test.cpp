@@ -14,9 +14,8 @@ using namespace designtest;
 
 TEST(TextColumns, ElementsAndDefaults)
 {
-    auto bare = TldController::CreateBare();
     QDomDocument doc;
-    TldTextColumn t(bare.get(), dsBody);
+    TldTextColumn t(dsBody);
     const QDomElement te = SaveOne(t, doc);
     EXPECT_EQ(ChildNames(te), (QStringList{"LOCATION", "ENTNAME", "Border", "FONT", "ALIGN", "DEPTHALIGN", "MARGINS"}));
     EXPECT_EQ(XmlFindChild(te, u"ALIGN").text(), "256");
@@ -25,12 +24,12 @@ TEST(TextColumns, ElementsAndDefaults)
     t.alignment = 257;
     EXPECT_EQ(XmlFindChild(SaveOne(t, doc), u"ALIGN").text(), "257");
 
-    TldVerticalText v(bare.get(), dsBody);
+    TldVerticalText v(dsBody);
     EXPECT_EQ(ChildNames(SaveOne(v, doc)), (QStringList{"LOCATION", "ENTNAME", "Border", "FONT", "DOWN", "ARROW",
                                                          "ARROWSTYLE", "FILLBG", "BACKGROUND"}));
     EXPECT_EQ(v.background(), 0x00FFFFu);
     EXPECT_FALSE(v.fillBackground());
-    TldIntervalText i(bare.get(), dsBody);
+    TldIntervalText i(dsBody);
     EXPECT_EQ(ChildNames(SaveOne(i, doc)),
               (QStringList{"LOCATION", "ENTNAME", "Border", "FONT", "VALIGN", "HALIGN", "BOX", "MARGINS"}));
     EXPECT_EQ(i.FieldValue(u"MARGINS").toDouble(), 0.0625);
@@ -44,8 +43,9 @@ TEST(TextColumns, ElementsAndDefaults)
 
 TEST(TextColumns, TextColumnSampleStartsAQuarterInchDown)
 {
-    DesignerModel m;
-    TldTextColumn* t = m.add<TldTextColumn>(dsBody, plat::Rect{100, 0, 200, 200});
+    auto column = std::make_unique<TldTextColumn>(dsBody);
+    TldTextColumn* t = column.get();
+    t->SetBoundsFromRect(plat::Rect{100, 0, 200, 200});
     const plat::Rect r = t->GetContainerRect();
     plat::RecordingCanvas rec;
     t->Draw(rec, r);
@@ -65,8 +65,7 @@ TEST(TextColumns, TextColumnSampleStartsAQuarterInchDown)
 
 TEST(TextColumns, VerticalTextSample)
 {
-    auto bare = TldController::CreateBare();
-    TldVerticalText v(bare.get(), dsBody);
+    TldVerticalText v(dsBody);
     const plat::Rect r{10, 5, 60, 195};
     plat::BitmapCanvas c(100, 200);
     v.Draw(c, r);
@@ -91,8 +90,7 @@ TEST(TextColumns, VerticalTextSample)
 
 TEST(TextColumns, IntervalTextSampleFillsTheMiddleThird)
 {
-    auto bare = TldController::CreateBare();
-    TldIntervalText i(bare.get(), dsBody);
+    TldIntervalText i(dsBody);
     const plat::Rect r{0, 5, 120, 195}; // H = 190, third 63: 68 to 131
     plat::BitmapCanvas c(130, 200);
     i.Draw(c, r);

@@ -357,6 +357,12 @@ TEST_F(MainWindowTest, HostedFormsMergeTheirMenusAndMayRefuseTheClose)
     EXPECT_EQ(window->PageCtrl()->count(), 3);
     EXPECT_EQ(window->PageCtrl()->widget(2), form->TabWidget());
     forms[0]->allowClose = true;
+
+    // A form's own close command asks the page control to close its tab.
+    const int before = window->PageCtrl()->count();
+    emit window->PageCtrl()->tabCloseRequested(window->PageCtrl()->indexOf(form->TabWidget()));
+    EXPECT_EQ(window->PageCtrl()->count(), before - 1);
+    EXPECT_EQ(window->PageCtrl()->indexOf(forms[0]), -1);
 }
 
 TEST_F(MainWindowTest, AFileNamedOnTheCommandLineOpensByItsKind)

@@ -1,21 +1,19 @@
-#include "design/Controller.h"
+#include "designer/Controller.h"
 
+#include "design/BodyColumn.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
-#include "design/EntityFactory.h"
 #include "foundation/Messages.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Clipboard.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
+#include "platform/Canvas.h"
 #include "platform/Screen.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QStyleHints>
 #include <algorithm>
 
-TGrabSize gGrabSize(5);
 const QString gEntityClipboardFormat = QStringLiteral("CF_QN_ENTITY_XDATA");
 
 // ---------------------------------------------------------------------------
@@ -34,7 +32,6 @@ bool TDesignSectionView::owns(const TldBase* e) const
 TldBase* TDesignSectionView::adopt(std::unique_ptr<TldBase> entity)
 {
     TldBase* e = entity.release();
-    e->setContainer(this);
     m_entities.push_back(e);
     return e;
 }
@@ -89,13 +86,13 @@ void TldList::remove(TldBase* e)
     std::erase(m_items, e);
 }
 
-void TldList::Clear()
+void TldList::Clear(const std::function<void(TldBase*)>& repaint)
 {
     std::vector<TldBase*> old;
     old.swap(m_items);
-    for (TldBase* e : old)
-        if (e->container())
-            e->container()->repaint();
+    if (repaint)
+        for (TldBase* e : old)
+            repaint(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -106,22 +103,25 @@ TldController::TldController(const std::array<TDesignSectionView*, kSectionCount
 {
 }
 
-std::unique_ptr<TldController> TldController::CreateBare()
-{
-    return std::unique_ptr<TldController>(new TldController());
-}
-
-TldController::~TldController()
-{
-    for (TDesignSectionView* v : m_views)
-        if (v)
-            for (TldBase* e : v->entities())
-                e->forgetController();
-}
+TldController::~TldController() = default;
 
 TDesignSectionView* TldController::view(int section) const
 {
     return section >= 0 && section < kSectionCount ? m_views[std::size_t(section)] : nullptr;
+}
+
+TDesignSectionView* TldController::ViewOf(const TldBase* entity) const
+{
+    for (TDesignSectionView* v : m_views)
+        if (v && v->owns(entity))
+            return v;
+    return nullptr;
+}
+
+void TldController::RepaintView(const TldBase* entity) const
+{
+    if (TDesignSectionView* v = ViewOf(entity))
+        v->repaint();
 }
 
 void TldController::SetActiveSection(TDesignSectionView* v)
@@ -141,16 +141,14 @@ void TldController::SetActiveSectionIndex(int section)
 
 void TldController::ClearSelection()
 {
-    if (m_selection)
-        m_selection->Clear();
+    m_selection->Clear([this](TldBase* e) { RepaintView(e); });
 }
 
 void TldController::Select(TldBase* entity)
 {
-    if (m_selection && entity) {
+    if (entity) {
         m_selection->add(entity);
-        if (entity->container())
-            entity->container()->repaint();
+        RepaintView(entity);
     }
 }
 
@@ -158,31 +156,40 @@ void TldController::ClearSection(TDesignSectionView* v)
 {
     if (!v)
         return;
-    if (m_selection)
-        for (TldBase* e : v->entities())
-            m_selection->remove(e);
+    for (TldBase* e : v->entities()) {
+        m_selection->remove(e);
+        std::erase_if(m_rubberBands, [e](const auto& band) { return band.first == e; });
+    }
     v->clear();
 }
 
 bool TldController::DeleteSelection()
 {
     NotifyBeforeChange();
-    if (!m_selection || m_selection->count() == 0)
+    if (m_selection->count() == 0)
         return false;
+    HideRubberBands();
     const std::vector<TldBase*> selected = m_selection->items();
-    for (TldBase* e : selected) {
-        if (gDesignList)
-            gDesignList->remove(e);
-        m_selection->remove(e);
-        if (TDesignSectionView* v = e->container())
-            v->destroy(e);
-    }
+    for (TldBase* e : selected)
+        DeleteEntity(e);
     return true;
+}
+
+void TldController::DeleteEntity(TldBase* entity)
+{
+    if (gDesignList)
+        gDesignList->remove(entity);
+    m_selection->remove(entity);
+    std::erase_if(m_rubberBands, [entity](const auto& band) { return band.first == entity; });
+    if (TDesignSectionView* v = ViewOf(entity)) {
+        v->destroy(entity);
+        v->repaint();
+    }
 }
 
 QByteArray TldController::SelectionXml(bool cut) const
 {
-    if (!m_current || !m_selection)
+    if (!m_current)
         return {};
     QDomDocument doc;
     QDomElement root = doc.createElement(SectionElementName(m_current->section()));
@@ -195,7 +202,7 @@ QByteArray TldController::SelectionXml(bool cut) const
 
 bool TldController::CopySelection(bool cut)
 {
-    if (!m_selection || m_selection->count() == 0 || !m_current)
+    if (m_selection->count() == 0 || !m_current)
         return false;
     plat::SetClipboardData(gEntityClipboardFormat, SelectionXml(cut));
     return true;
@@ -238,7 +245,7 @@ bool TldController::PasteXml(const QByteArray& xml)
         offset = current == dsBody ? plat::Point{half, 0} : plat::Point{half, half};
     }
     QStringList groups;
-    return LoadEntities(root, m_current, &groups, gDesignList, offset, true, current);
+    return LoadEntities(root, current, &groups, offset, true);
 }
 
 bool TldController::EditEntity(TldBase& entity)
@@ -261,7 +268,7 @@ bool TldController::EditEntity(TldBase& entity)
 int TldController::SelectInRect(const plat::Rect& rect)
 {
     ClearSelection();
-    if (!m_current || !m_selection)
+    if (!m_current)
         return 0;
     int n = 0;
     for (TldBase* e : m_current->entities()) {
@@ -277,11 +284,12 @@ int TldController::SelectInRect(const plat::Rect& rect)
 
 void TldController::SendToBack(TldBase* entity)
 {
-    if (!entity || !entity->container())
+    TDesignSectionView* v = entity ? ViewOf(entity) : nullptr;
+    if (!v)
         return;
-    SetActiveSection(entity->container());
-    entity->container()->sendToBack(entity);
-    entity->container()->repaint();
+    SetActiveSection(v);
+    v->sendToBack(entity);
+    v->repaint();
 }
 
 bool TldController::ShiftItems()
@@ -323,18 +331,21 @@ void TldController::ShowCursorPosition(int x, int y, int rulerOffset)
                      plat::FloatToFixed(x / p / f, 2) + QLatin1Char('/') + plat::FloatToFixed(y / p / f, 2));
 }
 
+bool TldController::IsDoubleClick(std::int64_t nowMs)
+{
+    const bool result = m_lastPress > 0 && nowMs - m_lastPress <= doubleClickInterval;
+    m_lastPress = nowMs;
+    return result;
+}
+
 bool TldController::IsDoubleClick()
 {
+    if (pressClock)
+        return IsDoubleClick(pressClock());
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
-    const std::int64_t now = clock.elapsed() + 1000000;
-    int interval = 500;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    const bool result = m_lastPress > 0 && now - m_lastPress <= interval;
-    m_lastPress = now;
-    return result;
+    return IsDoubleClick(clock.elapsed() + 1000000);
 }
 
 void TldController::NotifyBeforeChange() const
@@ -363,18 +374,6 @@ int TldController::SectionBottom(const TDesignSectionView* v) const
 
 namespace {
 
-QStringList NamesOf(const TldBase* e)
-{
-    if (e->type() == etCrossPlot) {
-        QStringList names;
-        for (const QString& n : e->CurveNames())
-            if (!n.isEmpty())
-                names << n;
-        return names;
-    }
-    return e->entityName().isEmpty() ? QStringList() : QStringList{e->entityName()};
-}
-
 } // namespace
 
 QStringList TldController::EntityNamesOfTypes(const TDesignSectionView* v, const TEntityTypeSet& types) const
@@ -384,7 +383,7 @@ QStringList TldController::EntityNamesOfTypes(const TDesignSectionView* v, const
         return names;
     for (const TldBase* e : v->entities())
         if (types.contains(e->type()))
-            names << NamesOf(e);
+            names << e->DataNames();
     return names;
 }
 
@@ -393,7 +392,7 @@ TldBase* TldController::FindEntity(const QString& name, const TDesignSectionView
     if (!v)
         return nullptr;
     for (TldBase* e : v->entities())
-        if (types.contains(e->type()) && NamesOf(e).contains(name, Qt::CaseInsensitive))
+        if (types.contains(e->type()) && e->DataNames().contains(name, Qt::CaseInsensitive))
             return e;
     return nullptr;
 }
@@ -416,7 +415,7 @@ void TldController::ListBodyDataEntities(QStringList& list) const
         return;
     for (const TldBase* e : body->entities()) {
         if (e->type() == etCrossPlot) {
-            for (const QString& n : NamesOf(e))
+            for (const QString& n : e->DataNames())
                 list << QStringLiteral("Curve: ") + n;
             continue;
         }
@@ -438,46 +437,69 @@ void TldController::ListDataEntities(QStringList& list) const
     ListBodyDataEntities(list);
 }
 
-bool TldController::LoadEntities(const QDomElement& sectionElement, TDesignSectionView* container,
-                                 QStringList* groupNames, TBaseList* target, plat::Point offset, bool select,
-                                 TDesignSection section)
+namespace {
+
+// The factory target of the designer: the view of the entity's section owns
+// it, the design list indexes it, and pasted entities are selected.
+class TViewTarget : public TEntityTarget {
+public:
+    TViewTarget(TldController& c, bool select, bool makeCurrent = false)
+        : m_c(c), m_select(select), m_makeCurrent(makeCurrent)
+    {
+    }
+    void Place(std::unique_ptr<TldBase> entity) override
+    {
+        if (m_makeCurrent)
+            m_c.SetActiveSectionIndex(entity->section());
+        TDesignSectionView* v = m_c.view(entity->section());
+        if (!v)
+            return;
+        TldBase* raw = v->adopt(std::move(entity));
+        if (gDesignList)
+            gDesignList->addRef(raw);
+        if (m_select)
+            m_c.Select(raw);
+    }
+
+private:
+    TldController& m_c;
+    bool m_select;
+    bool m_makeCurrent;
+};
+
+} // namespace
+
+bool TldController::LoadEntities(const QDomElement& sectionElement, TDesignSection section, QStringList* groupNames,
+                                 plat::Point offset, bool select)
 {
     ClearSelection();
-    SetActiveSection(container);
-    if (!sectionElement.hasChildNodes())
-        return true;
-    for (const QDomElement& child : XmlChildElements(sectionElement)) {
-        const QString name = child.tagName();
-        const TEntityClassInfo* info = FindEntityClass(name);
-        if (!info) {
-            const plat::Answer a = plat::Ask(plat::MessageKind::Warning, QString(),
-                                             QStringLiteral("Unidentified item [") + name + QStringLiteral("] will be skipped."),
-                                             plat::ansAbort | plat::ansIgnore, plat::ansIgnore);
-            if (a == plat::ansAbort)
-                return false;
-            continue;
-        }
-        std::unique_ptr<TldBase> entity = info->create(this, section);
-        if (!entity->LoadFromXML(child)) {
-            ShowWarning(QStringLiteral("Unable to load [") + name + QStringLiteral("]."));
-            continue;
-        }
-        entity->MoveBy(offset.x, offset.y);
-        if (groupNames && (entity->type() == etEditText || entity->type() == etHeaderNote))
-            *groupNames << entity->FieldValue(u"GROUP").toString();
-        TldBase* raw = nullptr;
-        if (container) {
-            raw = container->adopt(std::move(entity));
-            if (target)
-                target->addRef(raw);
-        } else if (target) {
-            raw = entity.get();
-            target->add(std::move(entity));
-        }
-        if (raw && select)
-            Select(raw);
-    }
-    return true;
+    SetActiveSectionIndex(section);
+    TViewTarget target(*this, select);
+    const bool result = ::LoadEntities(sectionElement, section, target, groupNames, offset);
+    if (TDesignSectionView* v = view(section))
+        v->repaint();
+    return result;
+}
+
+bool TldController::CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
+                                 double firstValue, double secondValue, double widthInches, double topInches,
+                                 double leftInches)
+{
+    // Header items go to header 1, which becomes current; the rest to the body.
+    TViewTarget target(*this, false, true);
+    return CreateLasEntity(target, type, name, caption, logarithmic, firstValue, secondValue, widthInches,
+                           topInches, leftInches);
+}
+
+bool TldController::LoadDesign(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames)
+{
+    TBaseList reader(false);
+    TViewTarget target(*this, false);
+    const bool ok = reader.LoadFromLDFX(doc, header, groupNames, &target);
+    for (TDesignSectionView* v : m_views)
+        if (v)
+            v->repaint();
+    return ok;
 }
 
 void TldController::SaveSection(QDomElement& root, const TDesignSectionView* v, const QString& elementName) const
@@ -487,4 +509,153 @@ void TldController::SaveSection(QDomElement& root, const TDesignSectionView* v, 
         return;
     for (TldBase* e : v->entities())
         e->SaveToXML(sec);
+}
+
+std::vector<TldBase*> TldController::AllEntities() const
+{
+    std::vector<TldBase*> all;
+    for (TDesignSection s : kDesignFileOrder)
+        if (const TDesignSectionView* v = view(s))
+            all.insert(all.end(), v->entities().begin(), v->entities().end());
+    return all;
+}
+
+// ---------------------------------------------------------------------------
+// The mouse on entities
+
+void TldController::DrawRubberBand(TldBase* entity, const plat::Rect& r)
+{
+    auto it = std::find_if(m_rubberBands.begin(), m_rubberBands.end(),
+                           [&](const auto& band) { return band.first == entity && band.second == r; });
+    if (it != m_rubberBands.end())
+        m_rubberBands.erase(it);
+    else
+        m_rubberBands.emplace_back(entity, r);
+    rubberRect = r;
+    RepaintView(entity);
+}
+
+void TldController::HideRubberBands()
+{
+    std::vector<std::pair<TldBase*, plat::Rect>> shown;
+    shown.swap(m_rubberBands);
+    for (const auto& band : shown)
+        RepaintView(band.first);
+}
+
+void TldController::DrawRubberBands(plat::Canvas& canvas) const
+{
+    for (const auto& [entity, r] : m_rubberBands)
+        TSelectionHandles::DrawRubberBand(canvas, *entity, r);
+}
+
+void TldController::Paint(plat::Canvas& canvas, const TldBase& entity) const
+{
+    const plat::Rect inner = entity.GetContainerRect();
+    entity.Paint(canvas, inner);
+    if (IsSelected(&entity))
+        TSelectionHandles::DrawSelection(canvas, entity, inner);
+}
+
+void TldController::MouseDown(TldBase& entity, TMouseButton button, TShiftState shift, int x, int y)
+{
+    SetActiveSection(ViewOf(&entity));
+    m_dragging = button == TMouseButton::Left;
+    const int g = gGrabSize.size();
+    const plat::Rect inner = entity.GetContainerRect();
+    if (insertToolActive) {
+        insertDragCaptured = true;
+        const plat::Point p{x + inner.left - g, y + inner.top - g};
+        rubberRect = plat::Rect{p.x, p.y, p.x, p.y};
+        if (OnInsertPress)
+            OnInsertPress(m_current, p);
+        return;
+    }
+    if (button != TMouseButton::Right && IsDoubleClick()) {
+        m_dragging = false;
+        EditEntity(entity);
+        return;
+    }
+    if (!m_dragging)
+        return;
+    m_press = plat::Point{x, y};
+    m_handleKind = TSelectionHandles::HitTest(entity, x, y);
+    if (shift.ctrl) {
+        if (!IsSelected(&entity))
+            Select(&entity);
+        else if (m_selection->count() > 1) {
+            m_selection->remove(&entity);
+            RepaintView(&entity);
+        }
+    } else if (!IsSelected(&entity) || m_handleKind != hkMove) {
+        ClearSelection();
+        Select(&entity);
+        if (m_current)
+            m_current->bringToFront(&entity);
+    }
+    HideRubberBands();
+    for (TldBase* e : m_selection->items())
+        DrawRubberBand(e, e->GetContainerRect());
+}
+
+TDesignCursor TldController::MouseMove(TldBase& entity, TShiftState, int x, int y)
+{
+    const int g = gGrabSize.size();
+    const plat::Rect inner = entity.GetContainerRect();
+    const plat::Point p{x + inner.left - g, y + inner.top - g};
+    ShowCursorPosition(p.x, p.y);
+    // The cursor of the handle under the point; the kind the press stored
+    // stays.
+    const THandleKind under = TSelectionHandles::HitTest(entity, x, y);
+    const TDesignCursor cursor =
+        TSelectionHandles::CursorAt(entity, m_dragging ? m_handleKind : under, insertToolActive, TDesignCursor::Default);
+    if (!m_dragging)
+        return cursor;
+    if (insertToolActive) {
+        if (insertDragCaptured && OnInsertMove)
+            OnInsertMove(m_current, p);
+        return cursor;
+    }
+    const int dx = x - m_press.x, dy = y - m_press.y;
+    if (dx == 0 && dy == 0)
+        return cursor;
+    HideRubberBands();
+    if (m_handleKind == hkMove) {
+        for (TldBase* e : m_selection->items())
+            DrawRubberBand(e, TSelectionHandles::DragRubberRect(*e, hkMove, dx, dy));
+    } else {
+        DrawRubberBand(&entity, TSelectionHandles::DragRubberRect(entity, m_handleKind, dx, dy));
+    }
+    return cursor;
+}
+
+void TldController::MouseUp(TldBase& entity, TMouseButton, TShiftState, int x, int y)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        if (!insertToolActive) {
+            const int dx = x - m_press.x, dy = y - m_press.y;
+            if (dx != 0 || dy != 0) {
+                NotifyBeforeChange();
+                if (m_handleKind == hkMove) {
+                    for (TldBase* e : m_selection->items()) {
+                        const int mdx = dx, mdy = IsBodyColumn(e) ? 0 : dy;
+                        e->MoveBy(mdx, mdy);
+                    }
+                } else {
+                    entity.EndResize(TSelectionHandles::DragRubberRect(entity, m_handleKind, dx, dy));
+                }
+            }
+            HideRubberBands();
+            if (m_current)
+                m_current->repaint();
+        } else if (insertDragCaptured) {
+            insertDragCaptured = false;
+            const int g = gGrabSize.size();
+            const plat::Rect inner = entity.GetContainerRect();
+            if (OnInsertRelease)
+                OnInsertRelease(m_current, plat::Point{x + inner.left - g, y + inner.top - g});
+        }
+    }
+    NotifyStatus();
 }

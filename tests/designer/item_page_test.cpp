@@ -3,7 +3,8 @@
 // (test-output/design_items_page.png in the build folder).
 #include <gtest/gtest.h>
 
-#include "TestEntities.h"
+#include "designer/DesignerModel.h"
+#include "designer/SelectionHandles.h"
 #include "design/BodyLines.h"
 #include "design/HeaderItems.h"
 #include "design/HeaderTexts.h"
@@ -20,7 +21,7 @@ namespace {
 // A curve column for the legend to describe.
 class PageCurve : public TldBase {
 public:
-    PageCurve(TldController* c, TDesignSection s) : TldBase(c, s) { setType(etCurve); }
+    PageCurve(TDesignSection s = dsBody) : TldBase(s) { setType(etCurve); }
     QString ElementName() const override { return QStringLiteral("TEST_PAGE_CURVE"); }
     QVariant FieldValue(QStringView key) const override
     {
@@ -139,13 +140,13 @@ TEST(ItemPage, PaintsAPageOfItems)
 
     plat::BitmapCanvas page(816, 560);
     for (TldBase* e : m.view(dsHeader1)->entities())
-        e->Paint(page);
+        m.controller->Paint(page, *e);
     for (TldBase* e : m.view(dsBody)->entities()) {
         const plat::Rect r = e->GetContainerRect();
         e->Draw(page, plat::Rect{r.left, bodyTop + r.top, r.right, bodyTop + r.bottom});
     }
     m.controller->Select(legend);
-    legend->Paint(page);
+    m.controller->Paint(page, *legend);
 
     const QString dir = QStringLiteral(CORVANE_BINARY_DIR "/test-output");
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -1,4 +1,4 @@
-#include "compiledlog/StyledLines.h"
+#include "foundation/StyledLines.h"
 
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
@@ -202,25 +202,6 @@ void AssignLineStyle(std::uint8_t& outStyle, int& outWidth, plat::COLORREF& outC
     outStyle = std::uint8_t(style);
     outWidth = width;
     outColour = colour;
-}
-
-bool FormatLineSpec(QString& text)
-{
-    int style = 0, width = 0;
-    plat::COLORREF colour = 0;
-    if (!ParseLineSpec(text, style, width, colour)) {
-        style = 0;
-        width = 0;
-        colour = 0;
-    }
-    if (style < lsSolid || style > lsDashDotDot)
-        style = 0;
-    if (!EditLineStyle(style, width, colour))
-        return false;
-    if (style < lsSolid || style > lsDashDotDot)
-        style = 0;
-    text = LineSpecText(style, width, colour);
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Copy, cut and paste of entities through the entity clipboard format.
 #include <gtest/gtest.h>
 
-#include "TestEntities.h"
+#include "designer/DesignerModel.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
 #include "platform/Clipboard.h"
@@ -68,14 +68,14 @@ TEST_F(EntityClipboard, CopyAndPasteRoundTripsInACommaLocale)
     EXPECT_EQ(copy->density, 1.5);
     EXPECT_EQ(copy->pen, box->pen);
     EXPECT_EQ(copy->entityName(), "Frame");
-    EXPECT_EQ(copy->container(), m.view(dsHeader1));
+    EXPECT_EQ(m.controller->ViewOf(copy), m.view(dsHeader1));
     EXPECT_EQ(designList.count(), 2);
 
     // Into another header: where it was copied.
     m.controller->SetActiveSectionIndex(dsHeader2);
     ASSERT_TRUE(m.controller->PasteEntities());
     EXPECT_EQ(Selected()[0]->GetContainerRect(), box->GetContainerRect());
-    EXPECT_EQ(Selected()[0]->container(), m.view(dsHeader2));
+    EXPECT_EQ(m.controller->ViewOf(Selected()[0]), m.view(dsHeader2));
 
     // Never into the body.
     m.controller->SetActiveSectionIndex(dsBody);

@@ -1,12 +1,15 @@
 #pragma once
-// The selection controller's model side: the six section views, the current
-// section, the selection, copy/cut/paste through the entity clipboard format,
-// delete, shift, send to back, the name and data-entity queries and the
-// section bottoms. The designer window drives it and adds the mouse, rubber
-// bands and keys; the design readers use a bare controller without views.
+// The selection controller: the six section views, the current section, the
+// selection, the mouse on entities (press, drag with rubber bands, release),
+// copy/cut/paste through the entity clipboard format, delete, shift, send to
+// back, the name and data-entity queries and the section bottoms. The
+// designer window drives it; the design model never sees it.
 
 #include "design/DesignTypes.h"
+#include "design/DesignList.h"
+#include "design/EntityFactory.h"
 #include "design/TldBase.h"
+#include "designer/SelectionHandles.h"
 
 #include <QDomElement>
 #include <QString>
@@ -17,26 +20,6 @@
 #include <vector>
 
 class TBaseList;
-
-// The grab-handle size in pixels and its square.
-class TGrabSize {
-public:
-    explicit TGrabSize(int size) { SetSize(size); }
-    void SetSize(int size)
-    {
-        if (size != m_size) {
-            m_size = size;
-            m_square = size * size;
-        }
-    }
-    int size() const { return m_size; }
-    int square() const { return m_square; }
-
-private:
-    int m_size = -1;
-    int m_square = 0;
-};
-extern TGrabSize gGrabSize; // 5 pixels
 
 // The registered clipboard format of design entities.
 extern const QString gEntityClipboardFormat; // "CF_QN_ENTITY_XDATA"
@@ -85,7 +68,7 @@ public:
     void add(TldBase* e);
     void remove(TldBase* e);
     // Repaints every member (so it loses its handles), then empties the list.
-    void Clear();
+    void Clear(const std::function<void(TldBase*)>& repaint = {});
     const std::vector<TldBase*>& items() const { return m_items; }
 
 private:
@@ -99,16 +82,18 @@ struct TShiftRequest {
     bool deadSpace = false;  // move the topmost entity to the top
 };
 
+// Mouse buttons and shift state of the entity mouse handlers.
+enum class TMouseButton : std::uint8_t { Left, Right, Middle };
+struct TShiftState {
+    bool ctrl = false;
+    bool shift = false;
+};
+
 class TldController {
 public:
     // The designer's controller: its six section views keyed by section.
     explicit TldController(const std::array<TDesignSectionView*, kSectionCount>& views);
-    // A controller without views and selection: the factory context of the
-    // design readers.
-    static std::unique_ptr<TldController> CreateBare();
     ~TldController();
-
-    bool isBare() const { return !m_selection; }
 
     // Events the designer assigns.
     std::function<void()> OnStatus;
@@ -118,6 +103,16 @@ public:
     std::function<bool(TDesignSection, TShiftRequest&)> OnShiftDialog;
     // The cursor position text "%.2f/%.2f" and the x of the ruler marker.
     std::function<void(int rulerX, const QString& text)> OnCursorPosition;
+    // A press, move or release on an entity while an insert tool is active
+    // goes on to the section view (container coordinates).
+    std::function<void(TDesignSectionView*, plat::Point)> OnInsertPress;
+    std::function<void(TDesignSectionView*, plat::Point)> OnInsertMove;
+    std::function<void(TDesignSectionView*, plat::Point)> OnInsertRelease;
+    // The system's double-click time in milliseconds (the designer sets it
+    // from the platform), and the clock presses are timed with (milliseconds
+    // of a steady clock unless given).
+    int doubleClickInterval = 500;
+    std::function<std::int64_t()> pressClock;
 
     bool insertToolActive = false;
     bool insertDragCaptured = false;
@@ -125,6 +120,9 @@ public:
     plat::Rect rubberRect;
 
     TDesignSectionView* view(int section) const;
+    // The view that owns an entity; nullptr when none does.
+    TDesignSectionView* ViewOf(const TldBase* entity) const;
+    bool IsSelected(const TldBase* entity) const { return m_selection->contains(entity); }
     TDesignSectionView* currentView() const { return m_current; }
     TldList* selection() const { return m_selection.get(); }
 
@@ -136,6 +134,9 @@ public:
 
     void ClearSection(TDesignSectionView* view);
     bool DeleteSelection();
+    // Frees one entity of a view: out of the selection and gDesignList, then
+    // out of its view (the entity list dialog deletes this way).
+    void DeleteEntity(TldBase* entity);
     bool CopySelection(bool cut);
     bool CutSelection();
     bool PasteEntities();
@@ -144,6 +145,10 @@ public:
     void SendToBack(TldBase* entity);
     bool ShiftItems();
     void ShowCursorPosition(int x, int y, int rulerOffset = 0);
+    // Double click: the time since the previous press is at most
+    // doubleClickInterval; every call records the time (milliseconds of a
+    // steady clock; tests give it).
+    bool IsDoubleClick(std::int64_t nowMs);
     bool IsDoubleClick();
     void NotifyBeforeChange() const;
     void NotifyStatus() const;
@@ -160,17 +165,51 @@ public:
     void ListBodyDataEntities(QStringList& list) const;
     void ListDataEntities(QStringList& list) const;
 
-    // The entity factory: creates the entities of a section element. The
-    // container (when given) owns them; otherwise the target list must own.
-    bool LoadEntities(const QDomElement& sectionElement, TDesignSectionView* container, QStringList* groupNames,
-                      TBaseList* target, plat::Point offset, bool select, TDesignSection section);
+    // The entity factory into the designer: the entities of a section
+    // element go to the view of the section (which owns them), are indexed
+    // by gDesignList when there is one, and are selected when asked.
+    bool LoadEntities(const QDomElement& sectionElement, TDesignSection section, QStringList* groupNames,
+                      plat::Point offset, bool select);
+    // The LAS import's entity (MakeLasEntity) into the view of its section,
+    // which becomes current, indexed by gDesignList when there is one.
+    bool CreateEntity(TEntityType type, const QString& name, const QString& caption, bool logarithmic,
+                      double firstValue, double secondValue, double widthInches, double topInches,
+                      double leftInches);
+    // Reads a design document into the views (and gDesignList).
+    bool LoadDesign(const QDomDocument& doc, TXLDFHeader& header, QStringList* groupNames);
     // Appends the section element and the element of every entity of the view.
     void SaveSection(QDomElement& root, const TDesignSectionView* view, const QString& elementName) const;
+    // The entities of every view, each view in child order, views in file order.
+    std::vector<TldBase*> AllEntities() const;
+
+    // ---- the mouse on an entity (client coordinates of its control box,
+    // the inner rectangle starting at the grab size) ----
+    void MouseDown(TldBase& entity, TMouseButton button, TShiftState shift, int x, int y);
+    // The cursor to show over the entity.
+    TDesignCursor MouseMove(TldBase& entity, TShiftState shift, int x, int y);
+    void MouseUp(TldBase& entity, TMouseButton button, TShiftState shift, int x, int y);
+    bool dragging() const { return m_dragging; }
+    THandleKind handleKind() const { return m_handleKind; }
+    // The rubber bands shown while entities are dragged (container
+    // coordinates); the view draws them with DrawRubberBands.
+    const std::vector<std::pair<TldBase*, plat::Rect>>& rubberBands() const { return m_rubberBands; }
+    void DrawRubberBands(plat::Canvas& canvas) const;
+    // Paints an entity of a view: its placeholder, then its handles when it
+    // is selected.
+    void Paint(plat::Canvas& canvas, const TldBase& entity) const;
 
 private:
-    TldController() = default;
+    // Shows or hides an entity's rubber band (showing it twice hides it).
+    void DrawRubberBand(TldBase* entity, const plat::Rect& r);
+    void HideRubberBands();
+    void RepaintView(const TldBase* entity) const;
+
     std::array<TDesignSectionView*, kSectionCount> m_views{};
     TDesignSectionView* m_current = nullptr;
     std::unique_ptr<TldList> m_selection;
     std::int64_t m_lastPress = 0;
+    bool m_dragging = false;
+    plat::Point m_press;
+    THandleKind m_handleKind = hkNone;
+    std::vector<std::pair<TldBase*, plat::Rect>> m_rubberBands;
 };

@@ -5,8 +5,7 @@
 //    point by point along the line walk so that the pattern keeps its
 //    proportions at every width and on every device, and continues from one
 //    segment to the next;
-//  - the line-style text "style/width/colour" and the line-type
-//    dialog's entry points;
+//  - the line-style text "style/width/colour";
 //  - bitmap and placeable-metafile helpers used when section pictures are drawn;
 //  - four-corner records for rotated rectangles.
 
@@ -46,12 +45,6 @@ void DrawStyledPolyline(const std::vector<plat::Point>& points, int clipBottom, 
 void DrawStyledRect(const plat::Rect& rect, plat::Canvas& canvas, int style, plat::COLORREF colour, int width,
                     bool fill, plat::COLORREF fillColour);
 
-// Runs the line-type dialog on the three values; true (and the values
-// changed, a width of 0 or less raised to 1) on OK.
-bool EditLineStyle(int& style, int& width, plat::COLORREF& colour);
-// Edits a line-style text with the dialog; on OK the text becomes
-// "%d/%d/%d" of style, width and colour and the result is true.
-bool FormatLineSpec(QString& text);
 // Reads "style/width/colour". False when one of the three is not an integer.
 // A style from 0 to 4 is stored; another style leaves style unchanged and the
 // result is still true.

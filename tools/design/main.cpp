@@ -1,0 +1,81 @@
+// corvane_design: loads a log design (.ldfx) through the design list without
+// a window.
+//
+//   corvane_design FILE            prints the design header and one line per
+//                                  entity: section, type code, entity name
+//                                  and location in inches
+//   corvane_design FILE OUT.ldfx   loads FILE and saves it to OUT.ldfx
+//
+// Messages that would ask go to standard error and take their default.
+
+#include "design/DesignList.h"
+#include "design/TldBase.h"
+#include "foundation/XmlNodes.h"
+#include "platform/Numeric.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QString Inches(double v)
+{
+    return plat::FloatToFixed(v, 4);
+}
+
+void PrintHeader(QTextStream& out, const TXLDFHeader& h)
+{
+    out << "header id=" << h.id << " page=" << Inches(h.pageWidth) << "x" << Inches(h.pageHeight)
+        << " hdr1=" << Inches(h.header1Height) << " hdr2=" << Inches(h.header2Height)
+        << " ftr1=" << Inches(h.footer1Height) << " ftr2=" << Inches(h.footer2Height)
+        << " report=" << (h.report ? "true" : "false") << " rpt=" << Inches(h.reportHeight)
+        << " orientation=" << h.orientation << " snapgrid=" << h.snapGrid
+        << " units=" << (h.unitsInches ? "inches" : "centimetres") << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CORVANE_UNATTENDED", "1");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: corvane_design FILE [OUT.ldfx]\n");
+        return 2;
+    }
+    const QString file = args[1];
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        TBaseList list(true);
+        TXLDFHeader header;
+        QStringList groups;
+        if (!list.LoadFromLDFX(XmlLoadFile(file), header, &groups)) {
+            err << file << " " << list.GetLoadError() << "\n";
+            return 1;
+        }
+        if (args.size() == 3) {
+            QString error;
+            if (!SaveDesignDocument(args[2], BuildDesignDocument(header, list), &error)) {
+                err << args[2] << ": " << error << "\n";
+                return 1;
+            }
+            return 0;
+        }
+        PrintHeader(out, header);
+        for (TldBase* e : list.items()) {
+            const TInchRect& r = e->location();
+            out << SectionElementName(e->section()) << "\t" << int(e->type()) << "\t" << e->entityName() << "\t"
+                << Inches(r.left) << " " << Inches(r.top) << " " << Inches(r.right) << " " << Inches(r.bottom)
+                << "\n";
+        }
+    } catch (const std::exception& ex) {
+        err << file << ": " << QString::fromStdString(ex.what()) << "\n";
+        return 1;
+    }
+    return 0;
+}
