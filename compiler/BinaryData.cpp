@@ -52,7 +52,7 @@ TColumnWriter::TColumnWriter(const QString& binaryPath, const QString& textPath)
         if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw StoreError(m_text->errorString());
     }
-    m_buf.reserve(kColumnBlock);
+    m_buf.resize(kColumnBlock);
 }
 
 TColumnWriter::~TColumnWriter()
@@ -65,11 +65,11 @@ TColumnWriter::~TColumnWriter()
 
 void TColumnWriter::flush()
 {
-    if (m_buf.empty() || !m_bin || !m_bin->isOpen())
+    if (m_used == 0 || !m_bin || !m_bin->isOpen())
         return;
-    const qint64 n = qint64(m_buf.size());
+    const qint64 n = qint64(m_used);
     const qint64 put = m_bin->write(m_buf.data(), n);
-    m_buf.clear();
+    m_used = 0;
     if (put != n)
         throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
                          m_bin->errorString());
@@ -77,7 +77,7 @@ void TColumnWriter::flush()
 
 void TColumnWriter::writeRecord(const void* data, std::size_t size)
 {
-    if (m_buf.size() + size > kColumnBlock) {
+    if (m_used + size > kColumnBlock) {
         flush();
         if (size > kColumnBlock) {
             if (m_bin->write(static_cast<const char*>(data), qint64(size)) != qint64(size))
@@ -87,8 +87,8 @@ void TColumnWriter::writeRecord(const void* data, std::size_t size)
             return;
         }
     }
-    const char* p = static_cast<const char*>(data);
-    m_buf.insert(m_buf.end(), p, p + size);
+    std::memcpy(m_buf.data() + m_used, data, size);
+    m_used += size;
     m_written += qint64(size);
 }
 

@@ -44,7 +44,8 @@ private:
     void flush();
     std::unique_ptr<QFile> m_bin;
     std::unique_ptr<QFile> m_text;
-    std::vector<char> m_buf;
+    std::vector<char> m_buf; // a block; the first m_used bytes wait to be written
+    std::size_t m_used = 0;
     qint64 m_written = 0;
 };
 
