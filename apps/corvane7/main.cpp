@@ -3,6 +3,7 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTabWidget>
 #include <cstdio>
 
 #ifndef CORVANE_VERSION
@@ -79,11 +81,24 @@ int main(int argc, char** argv)
     // services. The keyword picker window is created here, hidden, once the
     // data editor is part of the program.
     int rc = 0;
+    RegisterDesignerForms();
     RegisterDataEditorForms();
     {
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;
         SetMainWindowServices(&mainForm);
+        // The designer's "Create New Data Template": a new data editor tab
+        // filled from the current design; the tab goes again on failure.
+        DataTemplateMaker() = [&mainForm] {
+            TTabForm* form = mainForm.CreateTab(TTabKind::DataEditor);
+            auto* editor = dynamic_cast<TLogEditFrm*>(form);
+            if (editor && editor->NewFromDesignTemplate())
+                return true;
+            if (form)
+                if (QTabWidget* tabs = qobject_cast<QTabWidget*>(form->TabWidget()->parentWidget()->parentWidget()))
+                    mainForm.CloseTab(tabs->indexOf(form->TabWidget()));
+            return false;
+        };
         mainForm.Start();
         rc = app.exec();
         SetMainWindowServices(nullptr);
