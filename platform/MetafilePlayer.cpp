@@ -1435,7 +1435,9 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         QByteArray s = recordBytes(offString, n * (wide ? 2 : 1));
         QString text;
         if (wide) {
-            for (std::uint32_t i = 0; i < n; ++i)
+            // The characters the record holds: a count past its end (or one
+            // whose byte count wraps) reads no further than the bytes there.
+            for (qsizetype i = 0; i < qsizetype(n) && 2 * i + 1 < s.size(); ++i)
                 text.append(QChar(std::uint16_t(std::uint8_t(s[2 * i]) | (std::uint8_t(s[2 * i + 1]) << 8))));
         } else {
             text = FromWindows1252(s);
