@@ -3,6 +3,7 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/EntitySetupDialogs.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     // data editor is part of the program.
     int rc = 0;
     RegisterDataEditorForms();
+    // The setup dialogs of the design entities (TldBase::Edit).
+    RegisterEntitySetupDialogs();
     {
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;

@@ -1,0 +1,459 @@
+#include "designer/EntitySetupDialogs.h"
+
+#include "design/BarGraphColumns.h"
+#include "design/BodyLines.h"
+#include "design/CurveColumns.h"
+#include "design/DesignGlobals.h"
+#include "design/EntityFactory.h"
+#include "design/HeaderItems.h"
+#include "design/HeaderTexts.h"
+#include "design/LithologyColumns.h"
+#include "design/SymbolColumns.h"
+#include "design/TextColumns.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/Screen.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cfenv>
+#include <cmath>
+#include <map>
+
+void LogScaleRange(double& min, double& max)
+{
+    if (!(min > 0))
+        min = 1.0;
+    if (!(max > 0))
+        max = 1.0;
+    // The default rounding mode rounds halves to even.
+    double n = std::nearbyint(std::log10(max) - std::log10(min));
+    if (n == 0)
+        n = 1;
+    double m = min;
+    for (int i = 0; i < int(std::fabs(n)); ++i)
+        m = n > 0 ? m * 10.0 : m / 10.0;
+    max = m;
+}
+
+namespace {
+
+using TBuildFn = std::function<std::unique_ptr<TEntitySetupDlg>(TldBase&, QWidget*)>;
+
+struct TSetupKind {
+    TBuildFn build;
+};
+
+QRadioButton* Radio(const QString& key, const QString& text, TEntitySetupDlg& dlg)
+{
+    auto* r = new QRadioButton(text);
+    dlg.AddControl(key, r);
+    return r;
+}
+
+QCheckBox* Check(const QString& key, const QString& text, TEntitySetupDlg& dlg)
+{
+    auto* c = new QCheckBox(text);
+    dlg.AddControl(key, c);
+    return c;
+}
+
+// A group box laid out as a form, added as a row of a page.
+QFormLayout* Group(QFormLayout* page, const QString& title, QGroupBox** box = nullptr)
+{
+    auto* g = new QGroupBox(title);
+    auto* f = new QFormLayout(g);
+    page->addRow(g);
+    if (box)
+        *box = g;
+    return f;
+}
+
+// ---- curve column ----
+
+void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
+{
+    dlg.AddFieldTable<TldCurve>(c, TldCurve::Fields(), QStringLiteral("Appearance"),
+                                {QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("LINEAR")});
+    // The stored symbol size is one byte; a size of 0 draws nothing.
+    if (auto* size = qobject_cast<QSpinBox*>(dlg.Control(QStringLiteral("SIZE"))))
+        size->setRange(1, 255), size->setValue(std::max<int>(1, c.symbolSize));
+
+    QFormLayout* g = Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Scaling"));
+    QCheckBox* log = Check(QStringLiteral("LogarithmicCb"), QStringLiteral("&Logarithmic"), dlg);
+    log->setToolTip(QStringLiteral("Log 10"));
+    TJvValidateEdit* minEd = TEntitySetupDlg::FloatEdit();
+    TJvValidateEdit* maxEd = TEntitySetupDlg::FloatEdit();
+    dlg.AddControl(QStringLiteral("MinValueRE"), minEd);
+    dlg.AddControl(QStringLiteral("MaxValueRe"), maxEd);
+    auto* up = new QToolButton;
+    up->setArrowType(Qt::UpArrow);
+    auto* down = new QToolButton;
+    down->setArrowType(Qt::DownArrow);
+    auto* cycles = new QWidget;
+    cycles->setObjectName(QStringLiteral("CyclesSb"));
+    cycles->setToolTip(QStringLiteral("Increase or decrease the number of logarithmic cycles."));
+    auto* cl = new QHBoxLayout(cycles);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(up);
+    cl->addWidget(down);
+    auto* maxRow = new QWidget;
+    auto* ml = new QHBoxLayout(maxRow);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->addWidget(maxEd);
+    ml->addWidget(cycles);
+    g->addRow(log);
+    g->addRow(QStringLiteral("Min. Value"), minEd);
+    g->addRow(QStringLiteral("Max. Value"), maxRow);
+    minEd->SetValue(c.leftValue);
+    maxEd->SetValue(c.rightValue);
+    log->setChecked(!c.linear);
+
+    auto* loading = new bool(true);
+    auto setLog = [=] {
+        cycles->setVisible(log->isChecked());
+        maxEd->setReadOnly(log->isChecked());
+        if (!log->isChecked())
+            return;
+        double mn = minEd->Value(), mx = maxEd->Value();
+        LogScaleRange(mn, mx);
+        minEd->SetValue(mn);
+        maxEd->SetValue(mx);
+    };
+    QObject::connect(log, &QCheckBox::toggled, &dlg, setLog);
+    QObject::connect(up, &QToolButton::clicked, &dlg, [maxEd] { maxEd->SetValue(maxEd->Value() * 10.0); });
+    QObject::connect(down, &QToolButton::clicked, &dlg, [maxEd] { maxEd->SetValue(maxEd->Value() / 10.0); });
+    QObject::connect(minEd, &QLineEdit::editingFinished, &dlg, [=] {
+        if (log->isChecked())
+            setLog();
+    });
+    QObject::connect(&dlg, &QObject::destroyed, [loading] { delete loading; });
+    setLog();
+    *loading = false;
+    dlg.AddStore([&c, log, minEd, maxEd] {
+        c.leftValue = minEd->Value();
+        c.rightValue = maxEd->Value();
+        c.linear = !log->isChecked();
+    });
+}
+
+// ---- scale bar ----
+
+void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
+{
+    const double ppi = plat::Screen::pixelsPerInch();
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+
+    // Style
+    QFormLayout* style = Group(main, QStringLiteral("Style"));
+    QRadioButton* depth = Radio(QStringLiteral("DepthRb"), QStringLiteral("Depth"), dlg);
+    QRadioButton* elev = Radio(QStringLiteral("ElevationRb"), QStringLiteral("Elevation"), dlg);
+    QRadioButton* survey = Radio(QStringLiteral("SurveyRb"), QStringLiteral("&Survey Based"), dlg);
+    survey->setToolTip(QStringLiteral("True Vertical Depth (TVD)"));
+    QCheckBox* absolute = Check(QStringLiteral("AbsoluteCb"), QStringLiteral("Positive Depth"), dlg);
+    absolute->setToolTip(QStringLiteral("Display only depth values as absolute values."));
+    auto* surveyType = new QComboBox;
+    dlg.AddControl(QStringLiteral("SurveyTypeCmb"), surveyType);
+    surveyType->addItems({QStringLiteral("Elevation"), QStringLiteral("Depth"), QStringLiteral("Absolute Depth")});
+    auto* styleGroup = new QButtonGroup(&dlg);
+    for (QRadioButton* r : {depth, elev, survey})
+        styleGroup->addButton(r), style->addRow(r);
+    style->addRow(absolute);
+    style->addRow(surveyType);
+    QGroupBox* surveyBox = nullptr;
+    QFormLayout* surveyGb = Group(main, QString(), &surveyBox);
+    surveyBox->setObjectName(QStringLiteral("SurveyGb"));
+    // The name is only needed for the survey styles: it is edited in their group.
+    auto* name = new QLineEdit;
+    name->setMaxLength(60);
+    name->setToolTip(QStringLiteral("ID for this entity."));
+    name->setText(s.entityName());
+    dlg.AddControl(QStringLiteral("NameEd"), name);
+    surveyGb->addRow(QStringLiteral("Orientation data tab name:"), name);
+    QRadioButton* vert = Radio(QStringLiteral("VertDipRb"), QStringLiteral("Dip from vertical"), dlg);
+    QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
+    auto* dipGroup = new QButtonGroup(&dlg);
+    dipGroup->addButton(vert), dipGroup->addButton(horz);
+    surveyGb->addRow(vert);
+    surveyGb->addRow(horz);
+
+    // Conversions
+    QFormLayout* conv = Group(main, QStringLiteral("Conversions"));
+    QCheckBox* convert = Check(QStringLiteral("ConvertCb"), QStringLiteral("Convert"), dlg);
+    QRadioButton* ft2m = Radio(QStringLiteral("Ft2MRb"), QStringLiteral("Feet to Meters"), dlg);
+    QRadioButton* m2ft = Radio(QStringLiteral("M2FtRb"), QStringLiteral("Meters to Feet"), dlg);
+    QRadioButton* custom = Radio(QStringLiteral("CustomRb"), QStringLiteral("Custom"), dlg);
+    TJvValidateEdit* customEd = TEntitySetupDlg::FloatEdit(6);
+    dlg.AddControl(QStringLiteral("CustomEd"), customEd);
+    auto* convGroup = new QButtonGroup(&dlg);
+    conv->addRow(convert);
+    for (QRadioButton* r : {ft2m, m2ft, custom})
+        convGroup->addButton(r), conv->addRow(r);
+    conv->addRow(customEd);
+
+    // Location
+    QFormLayout* locGroup = Group(main, QStringLiteral("&Location"));
+    TJvValidateEdit* position = TEntitySetupDlg::LengthEdit();
+    dlg.AddControl(QStringLiteral("PositionIe"), position);
+    locGroup->addRow(QStringLiteral("Bar position"), position);
+
+    // Labels
+    QFormLayout* labels = dlg.Page(QStringLiteral("Labels"));
+    QFormLayout* look = Group(labels, QStringLiteral("Appearance"));
+    auto* font = new TFontPicker;
+    dlg.AddControl(QStringLiteral("FontBtn"), font);
+    look->addRow(font);
+    auto* decimals = new QSpinBox;
+    decimals->setRange(0, 9);
+    dlg.AddControl(QStringLiteral("DecimalsEd"), decimals);
+    look->addRow(QStringLiteral("Decimal Places"), decimals);
+    QFormLayout* angleF = Group(labels, QStringLiteral("Angle"));
+    QRadioButton* lblHorz = Radio(QStringLiteral("LblHorzRb"), QStringLiteral("Horizontal"), dlg);
+    QRadioButton* lblUp = Radio(QStringLiteral("LblUpRb"), QStringLiteral("Vertical - Up"), dlg);
+    QRadioButton* lblDown = Radio(QStringLiteral("LblDownRb"), QStringLiteral("Vertical - Down"), dlg);
+    auto* angleGroup = new QButtonGroup(&dlg);
+    for (QRadioButton* r : {lblHorz, lblUp, lblDown})
+        angleGroup->addButton(r), angleF->addRow(r);
+    QFormLayout* posF = Group(labels, QStringLiteral("Position "));
+    QRadioButton* posLeft = Radio(QStringLiteral("LblPosLeftRb"), QStringLiteral("Left of bar"), dlg);
+    QRadioButton* posRight = Radio(QStringLiteral("LblPosRightRb"), QStringLiteral("Right of bar"), dlg);
+    QRadioButton* posBoth = Radio(QStringLiteral("LblPosBothRb"), QStringLiteral("Both"), dlg);
+    auto* posGroup = new QButtonGroup(&dlg);
+    for (QRadioButton* r : {posLeft, posRight, posBoth})
+        posGroup->addButton(r), posF->addRow(r);
+    QCheckBox* adjust = Check(QStringLiteral("AdjustCb"),
+                              QStringLiteral("Adjust vertical position at top and bottom of page."), dlg);
+    posF->addRow(adjust);
+
+    // Tick marks
+    QFormLayout* ticks = dlg.Page(QStringLiteral("Tick Marks"));
+    struct TickControls {
+        TJvValidateEdit* inc;
+        QRadioButton *left, *both, *right;
+        TJvValidateEdit* size;
+    };
+    auto tickGroup = [&](const QString& title, const QString& p) {
+        QFormLayout* f = Group(ticks, title);
+        TickControls t{};
+        t.inc = TEntitySetupDlg::LengthEdit(9);
+        dlg.AddControl(p == u"Maj" ? QStringLiteral("MajorInc") : QStringLiteral("MinorInc"), t.inc);
+        f->addRow(QStringLiteral("Increment"), t.inc);
+        t.left = Radio(p + QStringLiteral("LeftRb"), QStringLiteral("&Left"), dlg);
+        t.left->setToolTip(QStringLiteral("Tick marks displayed to the left of the vertical bar."));
+        t.both = Radio(p + QStringLiteral("BothRb"), QStringLiteral("&Both"), dlg);
+        t.both->setToolTip(QStringLiteral("Tick marks displayed on both sides of the vertical bar."));
+        t.right = Radio(p + QStringLiteral("RightRb"), QStringLiteral("&Right"), dlg);
+        t.right->setToolTip(QStringLiteral("Tick marks displayed to the right of the vertical bar."));
+        auto* grp = new QButtonGroup(&dlg);
+        auto* row = new QWidget;
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        for (QRadioButton* r : {t.left, t.both, t.right})
+            grp->addButton(r), rl->addWidget(r);
+        f->addRow(row);
+        t.size = TEntitySetupDlg::LengthEdit(4);
+        dlg.AddControl(p == u"Maj" ? QStringLiteral("MajorTickSize") : QStringLiteral("MinorTickSize"), t.size);
+        f->addRow(QStringLiteral("Tick Size"), t.size);
+        return t;
+    };
+    TickControls major = tickGroup(QStringLiteral("Major Tick Marks"), QStringLiteral("Maj"));
+    TickControls minor = tickGroup(QStringLiteral("Minor Tick Marks"), QStringLiteral("Min"));
+
+    // Load
+    position->SetValue(s.barX() / ppi / UnitFactor());
+    if (s.style == 0)
+        depth->setChecked(true);
+    else if (s.style == 1)
+        elev->setChecked(true);
+    else {
+        survey->setChecked(true);
+        surveyType->setCurrentIndex(s.style == 2 ? 0 : s.style == 3 ? 1 : 2);
+    }
+    (s.vertDip ? vert : horz)->setChecked(true);
+    convert->setChecked(s.convert);
+    (s.index == 1 ? ft2m : s.index == 2 ? m2ft : custom)->setChecked(true);
+    customEd->SetValue(s.value);
+    font->setFont(s.font);
+    absolute->setChecked(s.absolute);
+    decimals->setValue(s.decimals);
+    (s.angle > 0 ? lblUp : s.angle < 0 ? lblDown : lblHorz)->setChecked(true);
+    (s.labelLocation == 0 ? posLeft : s.labelLocation == 1 ? posRight : posBoth)->setChecked(true);
+    adjust->setChecked(s.adjust);
+    auto loadTick = [&](const TickControls& t, double inc, double l, double r) {
+        t.inc->SetValue(inc);
+        const double left = l / ppi / UnitFactor();
+        const double right = r / ppi / UnitFactor();
+        double size = std::fabs(right - left);
+        if (left < 0 && right > 0) {
+            t.both->setChecked(true);
+            size /= 2;
+        } else if (left >= 0)
+            t.right->setChecked(true);
+        else
+            t.left->setChecked(true);
+        t.size->SetValue(size);
+    };
+    loadTick(major, s.majTick, s.majLeft, s.majRight);
+    loadTick(minor, s.minTick, s.minLeft, s.minRight);
+
+    auto update = [=] {
+        surveyBox->setEnabled(survey->isChecked());
+        surveyType->setEnabled(survey->isChecked());
+        absolute->setEnabled(depth->isChecked());
+        convert->setEnabled(!survey->isChecked());
+        const bool conv = convert->isChecked() && convert->isEnabled();
+        ft2m->setEnabled(conv);
+        m2ft->setEnabled(conv);
+        custom->setEnabled(conv);
+        customEd->setEnabled(conv && custom->isChecked());
+    };
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{depth, elev, survey, convert, ft2m, m2ft, custom})
+        QObject::connect(b, &QAbstractButton::toggled, &dlg, update);
+    update();
+    dlg.pages()->setCurrentIndex(0);
+
+    // Apply
+    dlg.AddCheck([survey, name] {
+        return !(survey->isChecked() && name->text().trimmed().isEmpty()) ||
+               TEntitySetupDlg::Refuse(
+                   name, QStringLiteral("If the Survey Elevation style is selected then entity name can't be blank."));
+    });
+    dlg.AddStore([=, &s] {
+        s.style = elev->isChecked() ? 1
+                  : depth->isChecked() ? 0
+                  : surveyType->currentIndex() == 0 ? 2
+                  : surveyType->currentIndex() == 1 ? 3
+                                                    : 4;
+        s.setEntityName(name->text().trimmed());
+        s.vertDip = vert->isChecked();
+        s.convert = convert->isChecked();
+        s.index = ft2m->isChecked() ? 1 : m2ft->isChecked() ? 2 : 3;
+        s.value = customEd->Value();
+        s.font = font->font();
+        StoreItemFont(s.font);
+        s.absolute = absolute->isChecked();
+        s.decimals = decimals->value();
+        s.angle = lblUp->isChecked() ? 90 : lblDown->isChecked() ? -90 : 0;
+        s.labelLocation = posLeft->isChecked() ? 0 : posRight->isChecked() ? 1 : 2;
+        s.adjust = adjust->isChecked();
+        auto storeTick = [&](const TickControls& t, double& inc, double& l, double& r) {
+            inc = t.inc->Value();
+            const double px = t.size->Value() * ppi * UnitFactor();
+            if (t.both->isChecked())
+                l = -px, r = px;
+            else if (t.left->isChecked())
+                l = -px, r = 0;
+            else
+                l = 0, r = px;
+        };
+        storeTick(major, s.majTick, s.majLeft, s.majRight);
+        storeTick(minor, s.minTick, s.minLeft, s.minRight);
+    });
+    dlg.AddAfterStore([=, &s] {
+        const int x = int(std::lround(position->Value() * ppi * UnitFactor()));
+        s.SetRect(plat::Rect(x, 0, x, 0));
+        s.EndResize();
+    });
+}
+
+// ---- the kinds ----
+
+template <class T>
+void AddKind(std::map<TEntityType, TSetupKind>& kinds, TEntityType type, const QString& caption, TSetupPlacement placement, bool nameRequired,
+             std::function<void(TEntitySetupDlg&, T&)> pages = {})
+{
+    kinds[type] = TSetupKind{[=](TldBase& e, QWidget* parent) -> std::unique_ptr<TEntitySetupDlg> {
+        T* obj = dynamic_cast<T*>(&e);
+        if (!obj)
+            return nullptr;
+        auto dlg = std::make_unique<TEntitySetupDlg>(e, caption, placement, nameRequired, parent);
+        if (pages)
+            pages(*dlg, *obj);
+        else
+            dlg->AddFieldTable<T>(*obj, T::Fields(), QStringLiteral("Options"));
+        dlg->pages()->setCurrentIndex(0);
+        return dlg;
+    }};
+}
+
+std::map<TEntityType, TSetupKind>& Kinds()
+{
+    static std::map<TEntityType, TSetupKind> kinds;
+    if (kinds.empty()) {
+        using P = TSetupPlacement;
+        AddKind<TldStaticText>(kinds, etStaticText, QStringLiteral("Static Text Setup"), P::Points, false);
+        AddKind<TldStaticText>(kinds, etEditText, QStringLiteral("Edit Text Setup"), P::Points, false);
+        AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Points, false);
+        AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
+        AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false);
+        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true);
+        AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
+        AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::BarX, false,
+                             [](TEntitySetupDlg& d, TldScalebar& s) { AddScalebarPages(d, s); });
+        AddKind<TldCurve>(kinds, etCurve, QStringLiteral("Curve Column Setup"), P::BodyColumn, true,
+                          [](TEntitySetupDlg& d, TldCurve& c) { AddCurvePages(d, c); });
+        AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::BodyColumn, true);
+        AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::BodyColumn, true);
+        AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::BodyColumn, true);
+        AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::BodyColumn,
+                                   true);
+        AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true);
+        AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Points, false);
+        AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::BodyColumn, true);
+        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::BodyColumn, true);
+        AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
+        AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
+        AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
+        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::BodyColumn, true);
+        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
+        AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
+        AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
+        AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
+        AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
+        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::BodyColumn, true);
+        AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
+    }
+    return kinds;
+}
+
+} // namespace
+
+std::unique_ptr<TEntitySetupDlg> CreateEntitySetupDialog(TldBase& entity, QWidget* parent)
+{
+    auto it = Kinds().find(entity.type());
+    if (it == Kinds().end() || !it->second.build)
+        return nullptr;
+    return it->second.build(entity, parent);
+}
+
+bool SetupEntity(TldBase& entity)
+{
+    std::unique_ptr<TEntitySetupDlg> dlg = CreateEntitySetupDialog(entity);
+    if (!dlg)
+        return false;
+    dlg->exec();
+    return dlg->result();
+}
+
+std::vector<TEntityType> EntityTypesWithSetupDialog()
+{
+    std::vector<TEntityType> types;
+    for (const auto& [type, kind] : Kinds())
+        if (kind.build)
+            types.push_back(type);
+    return types;
+}
+
+void RegisterEntitySetupDialogs()
+{
+    for (TEntityType t : EntityTypesWithSetupDialog())
+        RegisterEntitySetup(t, SetupEntity);
+}

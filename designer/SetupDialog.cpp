@@ -1,0 +1,447 @@
+#include "designer/SetupDialog.h"
+
+#include "design/DesignGlobals.h"
+#include "foundation/Messages.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/Gdi.h"
+#include "platform/Screen.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QColor ToColor(plat::COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+plat::COLORREF FromColor(const QColor& c)
+{
+    return plat::COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+int Ppi()
+{
+    return plat::Screen::pixelsPerInch();
+}
+
+} // namespace
+
+// ---- pickers ----
+
+TColorBtn::TColorBtn(QWidget* parent) : QPushButton(parent)
+{
+    setToolTip(QStringLiteral("&Other..."));
+    setMinimumWidth(48);
+    setColor(0);
+    connect(this, &QPushButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(ToColor(m_color), this);
+        if (c.isValid()) {
+            setColor(FromColor(c));
+            if (OnChange)
+                OnChange();
+        }
+    });
+}
+
+void TColorBtn::setColor(plat::COLORREF c)
+{
+    m_color = c & 0xFFFFFF;
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(ToColor(m_color).name()));
+}
+
+TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_button = new QPushButton(QStringLiteral("&Font"), this);
+    m_button->setToolTip(QStringLiteral("Select the font to be used."));
+    m_color = new TColorBtn(this);
+    l->addWidget(m_button);
+    l->addWidget(m_color);
+    l->addStretch();
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        QFont f(m_font.name, m_font.size);
+        f.setBold(m_font.style & fsBold);
+        f.setItalic(m_font.style & fsItalic);
+        f.setUnderline(m_font.style & fsUnderline);
+        f.setStrikeOut(m_font.style & fsStrikeOut);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, f, this);
+        if (!ok)
+            return;
+        m_font.name = chosen.family().left(32);
+        m_font.size = chosen.pointSize() > 0 ? chosen.pointSize() : m_font.size;
+        m_font.style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                       (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+        showFont();
+    });
+}
+
+TItemFont TFontPicker::font() const
+{
+    TItemFont f = m_font;
+    f.color = m_color->color();
+    return f;
+}
+
+void TFontPicker::setFont(const TItemFont& f)
+{
+    m_font = f;
+    m_color->setColor(f.color);
+    showFont();
+}
+
+void TFontPicker::showFont()
+{
+    m_button->setText(QStringLiteral("&Font (%1, %2 pt)").arg(m_font.name).arg(m_font.size));
+}
+
+TPenPicker::TPenPicker(QWidget* parent) : QWidget(parent)
+{
+    setToolTip(QStringLiteral("Select a line style and color."));
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_style = new QComboBox(this);
+    m_style->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                       QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot")});
+    m_width = new QSpinBox(this);
+    m_width->setRange(1, 99);
+    m_color = new TColorBtn(this);
+    l->addWidget(m_style);
+    l->addWidget(m_width);
+    l->addWidget(m_color);
+}
+
+TPenRecord TPenPicker::pen() const
+{
+    return MakePen(m_style->currentIndex(), m_color->color(), m_width->value());
+}
+
+void TPenPicker::setPen(const TPenRecord& p)
+{
+    m_style->setCurrentIndex(p.style <= 4 ? p.style : 0);
+    m_width->setValue(std::max(1, int(p.width)));
+    m_color->setColor(p.color);
+}
+
+int TBrushPicker::SwatchOfStyle(int style)
+{
+    static const int swatch[8] = {1, 8, 6, 7, 3, 2, 4, 5};
+    return style >= 0 && style < 8 ? swatch[style] : 0;
+}
+
+int TBrushPicker::StyleOfSwatch(int swatch)
+{
+    static const int style[8] = {0, 5, 4, 6, 7, 2, 3, 1};
+    return swatch >= 1 && swatch <= 8 ? style[swatch - 1] : -1;
+}
+
+TBrushPicker::TBrushPicker(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_swatch = new QComboBox(this);
+    m_swatch->addItems({QStringLiteral("Solid"), QStringLiteral("Backward diagonal"),
+                        QStringLiteral("Forward diagonal"), QStringLiteral("Cross"),
+                        QStringLiteral("Diagonal cross"), QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
+                        QStringLiteral("Clear")});
+    m_color = new TColorBtn(this);
+    l->addWidget(m_swatch);
+    l->addWidget(m_color);
+}
+
+TBrushSpec TBrushPicker::brush() const
+{
+    TBrushSpec b;
+    const int style = StyleOfSwatch(m_swatch->currentIndex() + 1);
+    b.style = style >= 0 ? std::uint8_t(style) : m_style;
+    b.color = m_color->color();
+    return b;
+}
+
+void TBrushPicker::setBrush(const TBrushSpec& b)
+{
+    m_style = b.style;
+    const int swatch = SwatchOfStyle(b.style);
+    if (swatch > 0)
+        m_swatch->setCurrentIndex(swatch - 1);
+    m_color->setColor(b.color);
+}
+
+// ---- the dialog ----
+
+bool KeyIsOwnedByBase(const QString& key)
+{
+    return key.compare(QStringLiteral("ENTNAME"), Qt::CaseInsensitive) == 0;
+}
+
+void AddFormRow(QFormLayout* form, const QString& label, QWidget* w)
+{
+    if (qobject_cast<QCheckBox*>(w))
+        form->addRow(QString(), w);
+    else
+        form->addRow(label, w);
+}
+
+TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement,
+                                 bool nameRequired, QWidget* parent)
+    : QDialog(parent), m_entity(entity)
+{
+    setWindowTitle(caption);
+    auto* top = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    top->addWidget(m_pages);
+    auto* buttons = new QHBoxLayout;
+    auto* apply = new QPushButton(QStringLiteral("&Apply"), this);
+    apply->setObjectName(QStringLiteral("OKBtn"));
+    apply->setToolTip(QStringLiteral("Save the current settings and continue."));
+    apply->setDefault(true);
+    apply->setAutoDefault(true);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("CancelBtn"));
+    close->setToolTip(QStringLiteral("Cancel the current settings."));
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setToolTip(QStringLiteral("Help on these settings."));
+    buttons->addStretch();
+    buttons->addWidget(apply);
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    entity.UpdateInches();
+    BuildLocation(placement, nameRequired);
+}
+
+QFormLayout* TEntitySetupDlg::Page(const QString& title)
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (m_pages->tabText(i) == title)
+            return static_cast<QFormLayout*>(m_pages->widget(i)->layout());
+    auto* w = new QWidget(m_pages);
+    auto* form = new QFormLayout(w);
+    m_pages->addTab(w, title);
+    return form;
+}
+
+void TEntitySetupDlg::AddControl(const QString& key, QWidget* w)
+{
+    w->setObjectName(key);
+    m_controls.insert(key.toUpper(), w);
+}
+
+bool TEntitySetupDlg::Refuse(QWidget* control, const QString& text)
+{
+    ShowWarning(text);
+    if (control) {
+        control->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(control))
+            e->selectAll();
+    }
+    return false;
+}
+
+double TEntitySetupDlg::ToDisplay(double inches)
+{
+    return inches / UnitFactor();
+}
+
+double TEntitySetupDlg::FromDisplay(double shown)
+{
+    return shown * UnitFactor();
+}
+
+TJvValidateEdit* TEntitySetupDlg::LengthEdit(int decimals)
+{
+    auto* e = new TJvValidateEdit;
+    e->SetDisplayFormat(dfFloat);
+    e->SetDecimalPlaces(decimals);
+    e->SetTrimDecimals(true);
+    e->SetHasMinValue(true);
+    e->SetMinValue(0);
+    return e;
+}
+
+TJvValidateEdit* TEntitySetupDlg::FloatEdit(int decimals)
+{
+    auto* e = new TJvValidateEdit;
+    e->SetDisplayFormat(dfFloat);
+    e->SetDecimalPlaces(decimals);
+    e->SetTrimDecimals(true);
+    return e;
+}
+
+void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, bool nameRequired)
+{
+    QFormLayout* form = Page(QStringLiteral("Main"));
+    if (placement == TSetupPlacement::BarX)
+        return;
+    auto* name = new QLineEdit;
+    name->setMaxLength(60);
+    name->setToolTip(QStringLiteral("ID for this entity."));
+    name->setText(m_entity.entityName());
+    AddControl(QStringLiteral("ENTNAME"), name);
+    form->addRow(QStringLiteral("&Name"), name);
+    connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(name->text().trimmed()); });
+    if (nameRequired)
+        AddCheck([name] {
+            return !name->text().trimmed().isEmpty() || Refuse(name, QStringLiteral("The Entity Name can't be blank."));
+        });
+    AddStore([this, name] { m_entity.setEntityName(name->text().trimmed()); });
+
+    const TInchRect loc = m_entity.location();
+    auto edit = [&](const QString& key, const QString& label, double inches) {
+        TJvValidateEdit* e = LengthEdit();
+        e->SetValue(ToDisplay(inches));
+        AddControl(key, e);
+        form->addRow(label, e);
+        return e;
+    };
+    TJvValidateEdit* left = edit(QStringLiteral("LEFT"), QStringLiteral("Left"), loc.left);
+    TJvValidateEdit* top = nullptr;
+    TJvValidateEdit* bottom = nullptr;
+    const bool vertical = placement == TSetupPlacement::Rect || placement == TSetupPlacement::Points;
+    if (vertical)
+        top = edit(QStringLiteral("TOP"), QStringLiteral("Top"), loc.top);
+    TJvValidateEdit* right = edit(QStringLiteral("RIGHT"), QStringLiteral("Right"), loc.right);
+    if (vertical)
+        bottom = edit(QStringLiteral("BOTTOM"), QStringLiteral("Bottom"), loc.bottom);
+    if (placement == TSetupPlacement::BodyColumn) {
+        AddCheck([left, right] {
+            return left->Value() < right->Value() ||
+                   Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+        });
+    } else if (placement == TSetupPlacement::Rect) {
+        AddCheck([left, right] {
+            return left->Value() <= right->Value() ||
+                   Refuse(left, QStringLiteral("The Left edge value must be less than the Right edge value. "));
+        });
+        AddCheck([top, bottom] {
+            return top->Value() <= bottom->Value() ||
+                   Refuse(top, QStringLiteral("The Top edge value must be less than the Bottom edge value. "));
+        });
+    }
+    AddAfterStore([this, left, top, right, bottom] {
+        TInchRect r = m_entity.location();
+        r.left = FromDisplay(left->Value());
+        r.right = FromDisplay(right->Value());
+        if (top)
+            r.top = FromDisplay(top->Value());
+        if (bottom)
+            r.bottom = FromDisplay(bottom->Value());
+        m_entity.setLocation(r);
+        m_entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
+        m_entity.UpdateInches();
+    });
+}
+
+QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QString& key)
+{
+    switch (kind) {
+    case TFieldKind::Bool: {
+        auto* c = new QCheckBox(key);
+        return c;
+    }
+    case TFieldKind::Int: {
+        auto* s = new QSpinBox;
+        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        return s;
+    }
+    case TFieldKind::Byte: {
+        auto* s = new QSpinBox;
+        s->setRange(lo, hi);
+        return s;
+    }
+    case TFieldKind::TextOptions: {
+        auto* s = new QSpinBox;
+        s->setRange(0, 255);
+        return s;
+    }
+    case TFieldKind::Flags32: {
+        TJvValidateEdit* e = FloatEdit(0);
+        e->SetDisplayFormat(dfInteger);
+        e->SetHasMinValue(true);
+        e->SetMinValue(-2147483648.0);
+        e->SetHasMaxValue(true);
+        e->SetMaxValue(4294967295.0);
+        return e;
+    }
+    case TFieldKind::Float:
+        return FloatEdit();
+    case TFieldKind::Text:
+        return new QLineEdit;
+    case TFieldKind::LineText: {
+        auto* t = new QPlainTextEdit;
+        t->setMaximumHeight(80);
+        return t;
+    }
+    case TFieldKind::Color:
+    case TFieldKind::ColorInt:
+        return new TColorBtn;
+    case TFieldKind::Pen:
+        return new TPenPicker;
+    case TFieldKind::Brush:
+        return new TBrushPicker;
+    case TFieldKind::Font:
+        return new TFontPicker;
+    default:
+        return nullptr; // grids and legends are kept as they are
+    }
+}
+
+void TEntitySetupDlg::SetControlValue(QWidget* w, TFieldKind kind, const QVariant& v)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        c->setChecked(v.toBool());
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(v.toInt());
+    else if (auto* e = dynamic_cast<TJvValidateEdit*>(w))
+        e->SetValue(kind == TFieldKind::Flags32 ? double(v.toLongLong()) : v.toDouble());
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(v.toString());
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        t->setPlainText(v.toString());
+}
+
+QVariant TEntitySetupDlg::ControlValue(QWidget* w, TFieldKind kind)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        return c->isChecked();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    if (auto* e = dynamic_cast<TJvValidateEdit*>(w))
+        return kind == TFieldKind::Flags32 ? QVariant(qlonglong(std::llround(e->Value()))) : QVariant(e->Value());
+    if (auto* l = qobject_cast<QLineEdit*>(w))
+        return l->text();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        return t->toPlainText();
+    return {};
+}
+
+bool TEntitySetupDlg::Apply()
+{
+    for (const auto& check : m_checks)
+        if (!check())
+            return false;
+    for (const auto& store : m_stores)
+        store();
+    for (const auto& step : m_after)
+        step();
+    m_result = true;
+    return true;
+}
