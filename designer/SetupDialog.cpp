@@ -33,11 +33,6 @@ plat::COLORREF FromColor(const QColor& c)
     return plat::COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-int Ppi()
-{
-    return plat::Screen::pixelsPerInch();
-}
-
 } // namespace
 
 // ---- pickers ----
@@ -85,8 +80,8 @@ TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
             return;
         m_font.name = chosen.family().left(32);
         m_font.size = chosen.pointSize() > 0 ? chosen.pointSize() : m_font.size;
-        m_font.style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-                       (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+        m_font.style = (chosen.bold() ? unsigned(fsBold) : 0u) | (chosen.italic() ? unsigned(fsItalic) : 0u) |
+                       (chosen.underline() ? unsigned(fsUnderline) : 0u) | (chosen.strikeOut() ? unsigned(fsStrikeOut) : 0u);
         showFont();
     });
 }
@@ -198,7 +193,7 @@ void AddFormRow(QFormLayout* form, const QString& label, QWidget* w)
 }
 
 TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement,
-                                 bool nameRequired, QWidget* parent)
+                                 TNameMode nameMode, QWidget* parent)
     : QDialog(parent), m_entity(entity)
 {
     setWindowTitle(caption);
@@ -225,7 +220,7 @@ TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetup
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     entity.UpdateInches();
-    BuildLocation(placement, nameRequired);
+    BuildLocation(placement, nameMode);
 }
 
 QFormLayout* TEntitySetupDlg::Page(const QString& title)
@@ -286,23 +281,14 @@ TJvValidateEdit* TEntitySetupDlg::FloatEdit(int decimals)
     return e;
 }
 
-void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, bool nameRequired)
+void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMode)
 {
     QFormLayout* form = Page(QStringLiteral("Main"));
-    if (placement == TSetupPlacement::BarX)
+    if (nameMode != TNameMode::None)
+        BuildName(form, nameMode == TNameMode::Required);
+    if (placement == TSetupPlacement::Own)
         return;
-    auto* name = new QLineEdit;
-    name->setMaxLength(60);
-    name->setToolTip(QStringLiteral("ID for this entity."));
-    name->setText(m_entity.entityName());
-    AddControl(QStringLiteral("ENTNAME"), name);
-    form->addRow(QStringLiteral("&Name"), name);
-    connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(name->text().trimmed()); });
-    if (nameRequired)
-        AddCheck([name] {
-            return !name->text().trimmed().isEmpty() || Refuse(name, QStringLiteral("The Entity Name can't be blank."));
-        });
-    AddStore([this, name] { m_entity.setEntityName(name->text().trimmed()); });
+
 
     const TInchRect loc = m_entity.location();
     auto edit = [&](const QString& key, const QString& label, double inches) {
@@ -348,6 +334,22 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, bool nameRequired
         m_entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
         m_entity.UpdateInches();
     });
+}
+
+void TEntitySetupDlg::BuildName(QFormLayout* form, bool required)
+{
+    auto* name = new QLineEdit;
+    name->setMaxLength(60);
+    name->setToolTip(QStringLiteral("ID for this entity."));
+    name->setText(m_entity.entityName());
+    AddControl(QStringLiteral("ENTNAME"), name);
+    form->addRow(QStringLiteral("&Name"), name);
+    connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(name->text().trimmed()); });
+    if (required)
+        AddCheck([name] {
+            return !name->text().trimmed().isEmpty() || Refuse(name, QStringLiteral("The Entity Name can't be blank."));
+        });
+    AddStore([this, name] { m_entity.setEntityName(name->text().trimmed()); });
 }
 
 QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QString& key)

@@ -83,12 +83,18 @@ private:
     std::uint8_t m_style = 0;
 };
 
+enum class TNameMode {
+    None,     // no name edit (the kind stores no name, or edits it elsewhere)
+    Optional, // "&Name", may be blank
+    Required, // "&Name", "The Entity Name can't be blank."
+};
+
 enum class TSetupPlacement {
     Rect,       // left, top, right, bottom (header and footer items)
     Points,     // left, top, right, bottom as given, not checked (lines, texts)
     BodyColumn, // left and right; the column keeps its vertical extent
-    BarX,       // one horizontal position (the scale bar); its dialog
-                // builds its own name and position edits
+    Own,        // the kind's dialog builds its own position edits (a scale
+                // bar's x, a text's anchor)
 };
 
 // The name edit of the location page edits ENTNAME; the field page does
@@ -98,7 +104,7 @@ void AddFormRow(QFormLayout* form, const QString& label, QWidget* w);
 
 class TEntitySetupDlg : public QDialog {
 public:
-    TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement, bool nameRequired,
+    TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement, TNameMode name,
                     QWidget* parent = nullptr);
 
     TldBase& entity() const { return m_entity; }
@@ -141,7 +147,8 @@ public:
                        const QStringList& skip = {});
 
 private:
-    void BuildLocation(TSetupPlacement placement, bool nameRequired);
+    void BuildLocation(TSetupPlacement placement, TNameMode name);
+    void BuildName(QFormLayout* form, bool required);
     QWidget* FieldControl(TFieldKind kind, int lo, int hi, const QString& key);
     // Loads and reads back the scalar value of a field control.
     static void SetControlValue(QWidget* w, TFieldKind kind, const QVariant& v);
