@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cfenv>
@@ -507,6 +508,95 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     });
 }
 
+// ---- lithology column ----
+
+void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
+{
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("&Frame Column"), dlg);
+    main->addRow(frame);
+    frame->setChecked(l.border);
+
+    QFormLayout* page = dlg.Page(QStringLiteral("Profile Curve"));
+    QCheckBox* profile = Check(QStringLiteral("ProfileCb"), QStringLiteral("Use a curve to create a profile."), dlg);
+    page->addRow(profile);
+    QGroupBox* box = nullptr;
+    QFormLayout* g = Group(page, QStringLiteral("Profile"), &box);
+    auto* curve = new QLineEdit;
+    curve->setMaxLength(60);
+    dlg.AddControl(QStringLiteral("CurveNameEd"), curve);
+    g->addRow(QStringLiteral("Curve Name"), curve);
+    TJvValidateEdit* minEd = TEntitySetupDlg::FloatEdit();
+    TJvValidateEdit* maxEd = TEntitySetupDlg::FloatEdit();
+    dlg.AddControl(QStringLiteral("MinValueRE"), minEd);
+    dlg.AddControl(QStringLiteral("MaxValueRe"), maxEd);
+    g->addRow(QStringLiteral("Min Value"), minEd);
+    g->addRow(QStringLiteral("Max. Value"), maxEd);
+    QRadioButton* lo2hi = Radio(QStringLiteral("Lo2HiBtn"), QStringLiteral("Low to High"), dlg);
+    lo2hi->setToolTip(QStringLiteral("Ascending, from left to right."));
+    QRadioButton* hi2lo = Radio(QStringLiteral("Hi2LoBtn"), QStringLiteral("High to Low"), dlg);
+    hi2lo->setToolTip(QStringLiteral("Descending, from left to right."));
+    QRadioButton* l2r = Radio(QStringLiteral("L2RBtn"), QStringLiteral("Left To Right"), dlg);
+    l2r->setToolTip(QStringLiteral("Fill the curve from left to right."));
+    QRadioButton* r2l = Radio(QStringLiteral("R2LBtn"), QStringLiteral("Right To Left"), dlg);
+    auto pair = [&](QRadioButton* a, QRadioButton* b) {
+        auto* grp = new QButtonGroup(&dlg);
+        grp->addButton(a), grp->addButton(b);
+        auto* row = new QWidget;
+        auto* hl = new QHBoxLayout(row);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(a), hl->addWidget(b), hl->addStretch();
+        g->addRow(row);
+    };
+    pair(lo2hi, hi2lo);
+    pair(l2r, r2l);
+
+    profile->setChecked(l.profile);
+    curve->setText(l.profileName);
+    if (l.profileLeftValue > l.profileRightValue) {
+        maxEd->SetValue(l.profileLeftValue);
+        minEd->SetValue(l.profileRightValue);
+        lo2hi->setChecked(true);
+    } else {
+        minEd->SetValue(l.profileLeftValue);
+        maxEd->SetValue(l.profileRightValue);
+        hi2lo->setChecked(true);
+    }
+    (l.profileLeftToRight ? l2r : r2l)->setChecked(true);
+    auto update = [box, profile] { box->setEnabled(profile->isChecked()); };
+    QObject::connect(profile, &QCheckBox::toggled, &dlg, update);
+    update();
+
+    QTabWidget* pages = dlg.pages();
+    QWidget* profilePage = pages->widget(pages->count() - 1);
+    dlg.AddCheck([=] {
+        if (!profile->isChecked())
+            return true;
+        if (curve->text().trimmed().isEmpty()) {
+            pages->setCurrentWidget(profilePage);
+            return TEntitySetupDlg::Refuse(curve, QStringLiteral("The Curve Entity Name can't be blank."));
+        }
+        if (minEd->Value() >= maxEd->Value()) {
+            pages->setCurrentWidget(profilePage);
+            return TEntitySetupDlg::Refuse(minEd, QStringLiteral("The maximum value be greater then the minimum value."));
+        }
+        return true;
+    });
+    dlg.AddStore([=, &l] {
+        l.border = frame->isChecked();
+        l.profile = profile->isChecked();
+        l.profileName = curve->text().trimmed();
+        if (hi2lo->isChecked()) {
+            l.profileLeftValue = minEd->Value();
+            l.profileRightValue = maxEd->Value();
+        } else {
+            l.profileLeftValue = maxEd->Value();
+            l.profileRightValue = minEd->Value();
+        }
+        l.profileLeftToRight = l2r->isChecked();
+    });
+}
+
 // ---- the kinds ----
 
 // True when the entity writes an entity name with its element.
@@ -557,7 +647,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Points, false);
         AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false);
-        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true);
+        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true,
+                              [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
         AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
                              [](TEntitySetupDlg& d, TldScalebar& s) { AddScalebarPages(d, s); });

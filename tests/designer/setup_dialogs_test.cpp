@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <set>
 
@@ -161,6 +162,11 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             key = QStringLiteral("ANGLE");
             before = e->FieldValue(key);
             angle->setValue(45);
+        }
+        if (t == etLithology) {
+            key = QStringLiteral("Border");
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
         }
         if (t == etScaleBar) {
             key = QStringLiteral("ADJUST");
@@ -333,7 +339,7 @@ TEST_F(SetupDialogs, RefusedApplyChangesNothing)
     lith.border = false;
     auto dlg = CreateEntitySetupDialog(lith);
     Ctl<QLineEdit>(*dlg, "ENTNAME")->setText(QStringLiteral("OTHER"));
-    Ctl<QCheckBox>(*dlg, "Border")->setChecked(true);
+    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(true);
     // Equal edges are refused in a body column.
     Ctl<TJvValidateEdit>(*dlg, "LEFT")->SetValue(2);
     Ctl<TJvValidateEdit>(*dlg, "RIGHT")->SetValue(2);
@@ -392,4 +398,56 @@ TEST_F(SetupDialogs, ApplyTwiceKeepsTheSecondValuesAndEditRunsTheDialog)
     RegisterEntitySetupDialogs();
     for (TEntityType t : EntityTypesWithSetupDialog())
         EXPECT_TRUE(EntitySetupFor(t)) << int(t);
+}
+
+// Every page of the four main dialogs draws; with CORVANE_SHOT_DIR set the
+// pages are saved there as pictures to look at.
+TEST_F(SetupDialogs, MainDialogsDrawEveryPage)
+{
+    const QString dir = qEnvironmentVariable("CORVANE_SHOT_DIR");
+    for (int t : {int(etCurve), int(etLithology), int(etScaleBar), int(etStaticText)}) {
+        std::unique_ptr<TldBase> e = Make(t);
+        auto dlg = CreateEntitySetupDialog(*e);
+        ASSERT_TRUE(dlg);
+        dlg->adjustSize();
+        for (int p = 0; p < dlg->pages()->count(); ++p) {
+            dlg->pages()->setCurrentIndex(p);
+            const QImage shot = dlg->grab().toImage();
+            EXPECT_FALSE(shot.isNull());
+            if (!dir.isEmpty())
+                shot.save(QStringLiteral("%1/%2-%3.png").arg(dir, e->ElementName()).arg(p));
+        }
+    }
+}
+
+TEST_F(SetupDialogs, LithologyProfileMapsItsScaleCrosswise)
+{
+    TldLithology lith(dsBody);
+    lith.SetBoundsFromRect(plat::Rect(96, 0, 192, 500));
+    lith.setEntityName(QStringLiteral("LITH"));
+    lith.profileLeftValue = 150;
+    lith.profileRightValue = 0;
+    auto dlg = CreateEntitySetupDialog(lith);
+    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Lo2HiBtn")->isChecked());
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "MaxValueRe")->Value(), 150);
+    Ctl<QCheckBox>(*dlg, "ProfileCb")->setChecked(true);
+    // A profile needs its curve and a rising range.
+    EXPECT_FALSE(dlg->Apply());
+    EXPECT_EQ(responder.messages.back().text, QStringLiteral("The Curve Entity Name can't be blank."));
+    Ctl<QLineEdit>(*dlg, "CurveNameEd")->setText(QStringLiteral("GR"));
+    Ctl<TJvValidateEdit>(*dlg, "MinValueRE")->SetValue(200);
+    EXPECT_FALSE(dlg->Apply());
+    EXPECT_EQ(responder.messages.back().text, QStringLiteral("The maximum value be greater then the minimum value."));
+    EXPECT_FALSE(lith.profile);
+    Ctl<TJvValidateEdit>(*dlg, "MinValueRE")->SetValue(10);
+    Ctl<QRadioButton>(*dlg, "Hi2LoBtn")->setChecked(true);
+    ASSERT_TRUE(dlg->Apply());
+
+    std::unique_ptr<TBaseList> list = SaveAndLoad({&lith});
+    ASSERT_TRUE(list && list->count() == 1);
+    TldBase* back = list->GetEntity(0);
+    EXPECT_TRUE(back->FieldValue(u"PROFILE").toBool());
+    EXPECT_EQ(back->FieldValue(u"PROFILENAME").toString(), QStringLiteral("GR"));
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"PROFILELEFTVAL").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"PROFILERIGHTVAL").toDouble(), 150);
 }
