@@ -237,14 +237,24 @@ TEST_F(SetupDialogs, CurveLogarithmicSwitchStoresTheDecadeRoundedRange)
     log->setChecked(true);
     EXPECT_DOUBLE_EQ(max->Value(), 300);
     EXPECT_TRUE(max->isReadOnly());
+    // High to low values keep the larger value at the left edge.
+    Ctl<QRadioButton>(*dlg, "HighLowBtn")->setChecked(true);
+    Ctl<QRadioButton>(*dlg, "stFilledRb")->setChecked(true);
+    Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
+    Ctl<TJvValidateEdit>(*dlg, "DepthEd")->SetValue(250);
     ASSERT_TRUE(dlg->Apply());
 
     std::unique_ptr<TBaseList> list = SaveAndLoad({&curve});
     ASSERT_TRUE(list && list->count() == 1);
     TldBase* back = list->GetEntity(0);
-    EXPECT_DOUBLE_EQ(back->FieldValue(u"MIN").toDouble(), 3);
-    EXPECT_DOUBLE_EQ(back->FieldValue(u"MAX").toDouble(), 300);
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"MIN").toDouble(), 300);
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"MAX").toDouble(), 3);
     EXPECT_FALSE(back->FieldValue(u"LINEAR").toBool());
+    EXPECT_EQ(back->FieldValue(u"STYLE").toInt(), 4);
+    auto* backCurve = dynamic_cast<TldCurve*>(back);
+    ASSERT_TRUE(backCurve);
+    EXPECT_TRUE(backCurve->legend.enabled);
+    EXPECT_DOUBLE_EQ(backCurve->legend.interval, 250);
 }
 
 TEST_F(SetupDialogs, LogarithmicCurveOpensOnWholeDecadesAndCyclesByTens)
