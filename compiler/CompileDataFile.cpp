@@ -11,25 +11,11 @@
 #include <QFile>
 #include <exception>
 
-TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile,
-                                const QString& keyFile)
+TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, const QString& outputFile,
+                                  const QString& designFile, const QString& keyFile)
 {
     TCompileOutcome out;
     try {
-        TBinaryData store(true, 0, 0, 0, 0, 0);
-        {
-            TTextToBinary parser(dataFile, &store);
-            parser.Convert();
-            if (parser.ErrorCode != 0) {
-                out.errorCode = parser.ErrorCode;
-                out.line = parser.ErrorLine;
-                out.column = parser.ErrorColumn;
-                out.section = parser.SectionText;
-                out.message = FormatCompileError(out.errorCode, dataFile, out.section, true, out.line, out.column);
-                QFile::remove(outputFile);
-                return out;
-            }
-        }
         corv_object device;
         device.FileName = outputFile;
         device.NewFile();
@@ -60,4 +46,41 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
         QFile::remove(outputFile);
     }
     return out;
+}
+
+TCompileOutcome ParseDataFile(TBinaryData& store, const QString& dataFile)
+{
+    TCompileOutcome out;
+    TTextToBinary parser(dataFile, &store);
+    parser.Convert();
+    if (parser.ErrorCode != 0) {
+        out.errorCode = parser.ErrorCode;
+        out.line = parser.ErrorLine;
+        out.column = parser.ErrorColumn;
+        out.section = parser.SectionText;
+        out.message = FormatCompileError(out.errorCode, dataFile, out.section, true, out.line, out.column);
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile,
+                                const QString& keyFile)
+{
+    try {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TCompileOutcome parsed = ParseDataFile(store, dataFile);
+        if (!parsed.ok) {
+            QFile::remove(outputFile);
+            return parsed;
+        }
+        return CompileStoreToLog(store, dataFile, outputFile, designFile, keyFile);
+    } catch (const std::exception& e) {
+        TCompileOutcome out;
+        out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +
+                      QStringLiteral("]");
+        QFile::remove(outputFile);
+        return out;
+    }
 }

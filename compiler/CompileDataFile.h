@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class TBinaryData;
+
 struct TCompileOutcome {
     bool ok = false;
     int errorCode = 0;       // compile error number, 0 on success
@@ -20,3 +22,11 @@ struct TCompileOutcome {
 // "Key Words".
 TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile = {},
                                 const QString& keyFile = {});
+
+// The two halves of CompileDataFile. ParseDataFile fills the store from the
+// data file (a parse error comes back with its line and column; exceptions
+// pass). CompileStoreToLog compiles a filled store into outputFile; a failed
+// compile leaves no log. dataFile names the data in messages.
+TCompileOutcome ParseDataFile(TBinaryData& store, const QString& dataFile);
+TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, const QString& outputFile,
+                                  const QString& designFile = {}, const QString& keyFile = {});

@@ -144,3 +144,9 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
         return false;
     }
 }
+
+TCompileDialogs& CompileDialogs()
+{
+    static TCompileDialogs dialogs;
+    return dialogs;
+}

@@ -7,6 +7,7 @@
 #include "dataeditor/DataDocument.h"
 
 #include <QString>
+#include <functional>
 
 struct TStoreFillResult {
     bool ok = true;
@@ -35,6 +36,16 @@ struct TSetupValues {
     double top = 0, bottom = 0, elevation = 0, easting = 0, northing = 0;
 };
 TSetupValues ApplySetupToSettings(const TDataDocument& doc);
+
+// The dialogs the editor's compile asks through, set by the main window:
+// the "Top - Bottom Settings" dialog (help context) and the options dialog
+// (tab), each true when confirmed. Unset, the compile goes on with the
+// settings as they are.
+struct TCompileDialogs {
+    std::function<bool(int helpContext)> interval;
+    std::function<bool(int tab)> options;
+};
+TCompileDialogs& CompileDialogs();
 
 // The whole compile of a document into fileName without questions (store,
 // pages, compile); false with the message shown. For the batch run and tests.

@@ -1,4 +1,6 @@
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/ColumnToolsDlg.h"
+#include "dataeditor/LasEditorCommands.h"
 
 #include "compiledlog/LineTypeDialog.h"
 #include "foundation/StyledLines.h"
@@ -381,13 +383,21 @@ void TLogEditFrm::buildMenus()
     QMenu* imp = file->addMenu(QStringLiteral("&Import"));
     for (const char* t : {"&Text (ASCII)...", "&DBF...", "&LAS...", "&Terravex Boreholes...", "&Excel..."}) {
         const QString text = QString::fromLatin1(t);
+        if (text == QLatin1String("&LAS...")) {
+            m_actions.insert(QStringLiteral("LASImport1"), imp->addAction(text, this, [this] { LASImportClick(*this); }));
+            continue;
+        }
         imp->addAction(text, this, [text] { notAvailable(QStringLiteral("The import ") + QString(text).remove(QLatin1Char('&'))); });
     }
     QMenu* exp = file->addMenu(QStringLiteral("&Export"));
-    for (const char* t : {"&LAS", "&Excel..."}) {
-        const QString text = QString::fromLatin1(t);
-        exp->addAction(text, this, [text] { notAvailable(QStringLiteral("The export ") + QString(text).remove(QLatin1Char('&'))); });
-    }
+    m_menus.insert(QStringLiteral("Export"), exp);
+    QAction* lasExport = exp->addAction(QStringLiteral("&LAS"), this, [this] { LASExportClick(*this); });
+    m_actions.insert(QStringLiteral("LASExport1"), lasExport);
+    exp->addAction(QStringLiteral("&Excel..."), this, [] { notAvailable(QStringLiteral("The export Excel...")); });
+    connect(exp, &QMenu::aboutToShow, this, [this, lasExport] {
+        if (HasLasExportablePage(*this))
+            lasExport->setEnabled(true);
+    });
     file->addSeparator();
     addAction(file, QStringLiteral("PrinterFont1"), QStringLiteral("Printer &Font"), &TLogEditFrm::PrinterFont1Click);
     addAction(file, QStringLiteral("Print1"), QStringLiteral("&Print"), &TLogEditFrm::Print1Click, QKeySequence::Print);
@@ -419,11 +429,13 @@ void TLogEditFrm::buildMenus()
     m_menus.insert(QStringLiteral("Columns"), cols);
     QMenu* math = cols->addMenu(QStringLiteral("&Math"));
     m_menus.insert(QStringLiteral("Math"), math);
-    math->addAction(QStringLiteral("&Constant..."), this, [] { notAvailable(QStringLiteral("The column math tool")); });
-    QAction* mathCol = math->addAction(QStringLiteral("C&olumn..."), this, [] { notAvailable(QStringLiteral("The column math tool")); });
+    m_actions.insert(QStringLiteral("MathConstant1"),
+                     math->addAction(QStringLiteral("&Constant..."), this, [this] { ColumnToolClick(*this, ctMathConstant); }));
+    QAction* mathCol = math->addAction(QStringLiteral("C&olumn..."), this, [this] { ColumnToolClick(*this, ctMathColumn); });
     m_actions.insert(QStringLiteral("MathColumn1"), mathCol);
-    for (const char* t : {"&Resample...", "&Smooth...", "&Filter..."}) {
-        QAction* a = cols->addAction(QString::fromLatin1(t), this, [] { notAvailable(QStringLiteral("The column tool")); });
+    const std::pair<const char*, TColumnTool> tools[] = {{"&Resample...", ctResample}, {"&Smooth...", ctSmooth}, {"&Filter...", ctFilter}};
+    for (const auto& [t, tool] : tools) {
+        QAction* a = cols->addAction(QString::fromLatin1(t), this, [this, tool = tool] { ColumnToolClick(*this, tool); });
         m_actions.insert(QString::fromLatin1(t).remove(QLatin1Char('&')).remove(QStringLiteral("...")) + QStringLiteral("1"), a);
     }
     addAction(cols, QStringLiteral("Statistics1"), QStringLiteral("S&tatistics"), &TLogEditFrm::Statistics1Click);
@@ -1397,16 +1409,10 @@ void TLogEditFrm::fillColumn(bool interval)
         end = v;
     else
         end = positive ? 100 : -100;
-    // The fill dialog comes with the column tools; until then the step is
-    // asked for here.
-    QString stepText = QStringLiteral("1");
-    if (!AskInputText(interval ? QStringLiteral("Fill Interval") : QStringLiteral("Fill Depth"),
-                      QStringLiteral("Step from %1 to %2:").arg(start).arg(end), stepText))
-        return;
     double step = 0;
-    if (!plat::UserLocale::current().parse(stepText.trimmed(), step) || step <= 0)
+    int decimals = 0;
+    if (!ExecuteFillDialog(start, end, step, interval ? QStringLiteral("Interval") : QStringLiteral("Depth"), decimals, this))
         return;
-    const int decimals = 2;
     const double q = std::fabs(start - end) / step;
     int n = int(q);
     if (q - n > 1e-7)
@@ -1655,15 +1661,19 @@ void TLogEditFrm::Compile1Click() { CompileData(true); }
 
 void TLogEditFrm::CompileData(bool askInterval)
 {
-    // The interval dialog comes with the log settings; the compile uses the
-    // SETUP interval and the current settings.
-    (void)askInterval;
     EndEdit();
-    const TSetupValues v = ApplySetupToSettings(m_doc);
-    if (!QFileInfo::exists(gLogSettings.FilesFormat)) {
-        ShowError(QStringLiteral("Could not find default design format file."));
+    TSetupValues v = ApplySetupToSettings(m_doc);
+    // The interval and the log settings may change in the depth dialog.
+    const TCompileDialogs& dialogs = CompileDialogs();
+    if (askInterval && dialogs.interval && !dialogs.interval(47))
         return;
+    while (!QFileInfo::exists(gLogSettings.FilesFormat)) {
+        ShowError(QStringLiteral("Could not find default design format file."));
+        if (!dialogs.options || !dialogs.options(0))
+            return;
     }
+    v.top = gLogSettings.CompileTopDepth;
+    v.bottom = gLogSettings.CompileBottomDepth;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorGuard {
         ~CursorGuard() { QApplication::restoreOverrideCursor(); }

@@ -91,6 +91,8 @@ public:
     int CurrentPageType() const;
     TDataGrid* GridOf(const TDataPage* page) const;
     void ActivatePage(const TDataPage* page);
+    // Shows the page's cells again after they were changed outside the grid.
+    void RefreshPage(const TDataPage* page) { refreshGrid(page); }
     int PageIndexOnTab(const TDataPage* page) const;
     // Commits an open in-cell edit.
     void EndEdit();

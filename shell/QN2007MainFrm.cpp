@@ -13,13 +13,25 @@
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "dataeditor/LogEditFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "dataeditor/BatchCompile.h"
+#include "dataeditor/DataCompile.h"
+#include "shell/BatchCompileDlg.h"
+#include "shell/BatchRun.h"
+#include "shell/Commands.h"
 #include "shell/CompileErrorsFrm.h"
 #include "shell/FileList.h"
 #include "shell/HelpPages.h"
 #include "shell/LDFPreviewFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "shell/OptionsDlg.h"
+#include "shell/PageSetupDlg.h"
 #include "shell/ProgInfoFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
+#include "shell/UpdateCheck.h"
+#include "shell/UpdateForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +56,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -86,48 +99,6 @@ bool HasExtension(const QString& file, std::initializer_list<const char*> exts)
     return false;
 }
 
-// The minimal compile settings dialog until the options dialog exists: the
-// depth interval, the sign of depths and the scale.
-bool DefaultCompileOptions(QWidget* parent, int helpContext)
-{
-    if (!plat::CurrentResponder().interactive())
-        return true; // unattended: the current settings
-    QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Compile All Open Logs"));
-    dlg.setMinimumWidth(380);
-    auto* form = new QFormLayout(&dlg);
-    TLogEdRecord& s = gLogSettings;
-    const double sign = s.CompilePositiveDepth ? -1.0 : 1.0;
-    auto spin = [&dlg](double v, double lo) {
-        auto* e = new QDoubleSpinBox(&dlg);
-        e->setDecimals(2);
-        e->setRange(lo, 1e7);
-        e->setValue(v);
-        return e;
-    };
-    QDoubleSpinBox* top = spin(s.CompileTopDepth * sign, -1e7);
-    QDoubleSpinBox* bottom = spin(s.CompileBottomDepth * sign, -1e7);
-    QDoubleSpinBox* scale = spin(s.CompileScale, 0.01);
-    auto* positive = new QCheckBox(QStringLiteral("Positive Depth"), &dlg);
-    positive->setChecked(s.CompilePositiveDepth);
-    form->addRow(QStringLiteral("Top Depth"), top);
-    form->addRow(QStringLiteral("Bottom Depth"), bottom);
-    form->addRow(QStringLiteral("Scale (depth units per inch)"), scale);
-    form->addRow(positive);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [helpContext] { ShowHelpContext(helpContext); });
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    s.CompilePositiveDepth = positive->isChecked();
-    const double newSign = s.CompilePositiveDepth ? -1.0 : 1.0;
-    s.CompileTopDepth = top->value() * newSign;
-    s.CompileBottomDepth = bottom->value() * newSign;
-    s.CompileScale = scale->value();
-    return true;
-}
 
 // While previews are enabled, the preview window follows the design chosen
 // in the dialog (for the first `designEntries` filter entries).
@@ -209,7 +180,14 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 {
     gMainForm = this;
     setObjectName(QStringLiteral("QN2007MainFrm"));
-    m_dialogs.compileOptions = DefaultCompileOptions;
+    m_dialogs.compileOptions = [](QWidget*, int helpContext) { return ShowOptions(helpContext); };
+    TLogSettingsServices& logSettings = LogSettingsServices();
+    logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
+    logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
+    logSettings.pageSetup = [] { return ShowPageSetup(); };
+    BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
+    CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
+    CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     m_dialogs.openFiles = DefaultOpenFiles;
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     resize(703, 568);
@@ -243,6 +221,10 @@ TQN2007MainFrm::~TQN2007MainFrm()
         SetMainWindowServices(nullptr);
     if (gMainForm == this)
         gMainForm = nullptr;
+    // The log settings frame no longer reaches this window.
+    LogSettingsServices() = TLogSettingsServices{};
+    BatchDialogRunner() = nullptr;
+    CompileDialogs() = TCompileDialogs{};
 }
 
 void TQN2007MainFrm::buildWindow()
@@ -347,16 +329,8 @@ void TQN2007MainFrm::buildMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
                               [this] {
-                                  TPageSizeEdit v;
-                                  v.pageHeight = gLogSettings.PageHeight;
-                                  v.pageWidth = gLogSettings.PageWidth;
-                                  v.orientation = gLogSettings.PageOrientation;
-                                  if (!EditPageSize(v))
-                                      return;
-                                  gLogSettings.PageHeight = v.pageHeight;
-                                  gLogSettings.PageWidth = v.pageWidth;
-                                  gLogSettings.PageOrientation = v.orientation;
-                                  UpdateStatusBar();
+                                  if (ShowPageSetup())
+                                      UpdateStatusBar();
                               }));
     m_fileMenu->addSeparator();
     QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });
@@ -376,11 +350,11 @@ void TQN2007MainFrm::buildMenus()
     m_optionsMenu = new QMenu(QStringLiteral("&Options"), this);
     m_optionsMenu->setObjectName(QStringLiteral("Options1"));
     m_optionsMenu->addAction(act(QStringLiteral("Log Settings..."), "LogSettingsA", QStringLiteral("Set Corvane options"),
-                                 [this] { optionsClick(); }));
+                                 [this] { optionsClick(0); }));
     m_optionsMenu->addAction(act(QStringLiteral("System Settings..."), "SystemSettingsA", QString(),
-                                 [this] { notAvailable(QStringLiteral("The system settings")); }));
+                                 [this] { optionsClick(1); }));
     m_optionsMenu->addAction(act(QStringLiteral("Program Files..."), "ProgramFilesA", QString(),
-                                 [this] { notAvailable(QStringLiteral("The program files settings")); }));
+                                 [this] { optionsClick(2); }));
     m_optionsMenu->addSeparator();
     m_optionsMenu->addAction(act(QStringLiteral("Restore Default Settings..."), "RestoreA", QString(),
                                  [this] { restoreClick(); }));
@@ -407,7 +381,7 @@ void TQN2007MainFrm::buildMenus()
                               [this] { HelpTopicSearch(hcMainWindow); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("&Check for Updates..."), "CheckforUpdates1", QString(),
-                              [this] { notAvailable(QStringLiteral("The update check")); }));
+                              [this] { CheckForUpdates(false); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("Tutorial"), "Tutorial1", QString(), [] { ShowHelpContext(hcTutorial); }));
     m_helpMenu->addSeparator();
@@ -449,16 +423,103 @@ void TQN2007MainFrm::classifyArguments()
     if (!gHasParameters || gProgramArguments.isEmpty())
         return;
     const QString first = gProgramArguments.front();
-    if (first.startsWith(QLatin1String("BATCH="), Qt::CaseInsensitive)) {
+    m_commands = std::make_unique<TCommands>(
+        first, JoinCommandLine(QStringList{QCoreApplication::applicationFilePath()} + gProgramArguments),
+        gLogSettings.ExportResolution);
+    switch (m_commands->ClassifyParameter()) {
+    case 0:
         StartMode = smBatch;
         return;
-    }
-    if (QFileInfo(first).isFile()) {
+    case 1:
         StartMode = smOpenFile;
-        StartFile = QFileInfo(first).absoluteFilePath();
-        return;
+        StartFile = QFileInfo(m_commands->Parameter).absoluteFilePath();
+        break;
+    case 2:
+        StartMode = smRefused;
+        ShowInfo(QStringLiteral("Corvane no longer works with Terravex 99.\r\nUse Corvane 2001 for this functionality."));
+        break;
+    default:
+        ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+        break;
     }
-    ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+    m_commands.reset();
+}
+
+void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
+{
+    if (!m_commands)
+        return;
+    TBatchHost host;
+    host.showMinimised = [this](bool minimise) {
+        if (minimise)
+            showMinimized();
+        else if (isMinimized())
+            showNormal();
+    };
+    auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor);
+    host.loadDataFile = [this, dataEditor](const QString& file) -> const TDataDocument* {
+        if (!dataEditor || !dataEditor->LoadDataFile(file, false))
+            return nullptr;
+        AddToHistory(file);
+        return &dataEditor->Document();
+    };
+    host.showStoreError = [this, dataEditor](int pageIndex, int row, int col) {
+        if (isMinimized())
+            showNormal();
+        if (!dataEditor)
+            return;
+        const TDataPage* page = dataEditor->Document().Page(pageIndex);
+        if (!page)
+            return;
+        dataEditor->ActivatePage(page);
+        if (TDataGrid* grid = dataEditor->GridOf(page)) {
+            grid->setCurrentCell(row, col);
+            grid->setFocus();
+        }
+    };
+    const TBatchOutcome outcome = ::RunBatchFile(*m_commands, host);
+    m_commands.reset();
+    BatchOutcome = outcome;
+    switch (outcome.ending) {
+    case TBatchEnding::Display:
+        // The program goes on with the user.
+        InstallInteractiveResponder();
+        break;
+    case TBatchEnding::Closed:
+        m_keepSettings = true;
+        close();
+        break;
+    case TBatchEnding::StayOpen:
+    case TBatchEnding::Minimised:
+        // Nobody could use the program without a display: it ends.
+        if (plat::RunningUnattended()) {
+            m_keepSettings = true;
+            close();
+        } else {
+            InstallInteractiveResponder();
+        }
+        break;
+    }
+}
+
+void TQN2007MainFrm::CheckForUpdates(bool silent)
+{
+    if (!m_updates) {
+        m_updates = new TUrlGrabber(QCoreApplication::applicationFilePath(), this);
+        m_updates->ConfigureFromSettings(gIniFile.get());
+        m_updates->OnNotice = [this](TUrlGrabber& g, bool& accepted, QString& folder) {
+            TUpdateForm form(this);
+            form.SetDateFormat(QStringLiteral("dddddd"));
+            form.SetLocalDate(g.ProgramDate());
+            form.SetWebDate(g.ServerDate());
+            form.SetDownloadFolder(folder);
+            accepted = form.exec() == QDialog::Accepted;
+            folder = form.GetDownloadFolder();
+        };
+    }
+    if (gIniFile)
+        m_updates->LoadInstallInfo(*gIniFile, QStringLiteral("PROGRAM"));
+    m_updates->StartCheck(silent, QStringLiteral("Corvane7^direct"), QString());
 }
 
 // ---- showing and closing ----------------------------------------------------------------
@@ -482,8 +543,19 @@ void TQN2007MainFrm::Start()
         CreateTab(TTabKind::Designer);
     TTabForm* editor = CreateTab(TTabKind::DataEditor);
 
+    if (StartMode == smRefused) {
+        // The refused request ends the program at once.
+        m_keepSettings = true;
+        QTimer::singleShot(0, this, [this] {
+            m_closed = true;
+            QCoreApplication::exit(1);
+        });
+        return;
+    }
     if (StartMode == smBatch) {
-        LogLine(QStringLiteral("Batch runs are not available yet: ") + gProgramArguments.value(0));
+        // The run starts once the message loop runs, so that the program can
+        // end from it.
+        QTimer::singleShot(0, this, [this, editor] { RunBatchFile(editor); });
     } else if (StartMode == smOpenFile) {
         const QString name = StartFile;
         if (HasExtension(name, {"dat"})) {
@@ -504,11 +576,17 @@ void TQN2007MainFrm::Start()
     if (gLogSettings.ProgramShowTutorial && StartMode != smBatch)
         ShowHelpContext(hcTutorial);
 
-    if (s.ProgramMaximized)
+    if (StartMode == smBatch)
+        showMinimized();
+    else if (s.ProgramMaximized)
         showMaximized();
     else
         show();
     m_shown = true;
+    // The silent update check, only for a start without an argument and with
+    // someone to answer it.
+    if (!gHasParameters && gLogSettings.ProgramUpdates && !plat::RunningUnattended())
+        QTimer::singleShot(0, this, [this] { CheckForUpdates(true); });
 }
 
 bool TQN2007MainFrm::closeQuery()
@@ -530,6 +608,14 @@ void TQN2007MainFrm::closeEvent(QCloseEvent* event)
     if (!closeQuery()) {
         event->ignore();
         return;
+    }
+    if (m_updates) {
+        bool mayClose = true;
+        m_updates->QueryStopDownload(mayClose);
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
     }
     m_closed = true;
     storeSettingsOnClose();
@@ -560,7 +646,10 @@ void TQN2007MainFrm::storeSettingsOnClose()
     StatusMessage(QStringLiteral("  saving default data"));
     for (int i = 0; i < 10; ++i)
         s.LogEditHistory[size_t(i)] = i < m_history->Count() ? (*m_history)[i] : QString();
-    if (gIniFile)
+    if (m_updates && gIniFile)
+        m_updates->SaveInstallInfo(*gIniFile, QStringLiteral("PROGRAM"));
+    // A batch run that ends the program keeps its settings to itself.
+    if (gIniFile && !m_keepSettings)
         SaveSettings();
     HideStatus();
     CloseSettingsFile();
@@ -1213,7 +1302,7 @@ void TQN2007MainFrm::DisplayLogs1Click()
 
 bool TQN2007MainFrm::EditPageSize(TPageSizeEdit& values)
 {
-    return m_pageSetup->EditPageSize(values);
+    return ::EditPageSize(values);
 }
 
 void TQN2007MainFrm::BringMainWindowToFront()
@@ -1241,9 +1330,9 @@ void TQN2007MainFrm::aboutClick()
     ShowAboutBox(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName(), QStringLiteral("Corvane 7"), this);
 }
 
-void TQN2007MainFrm::optionsClick()
+void TQN2007MainFrm::optionsClick(int tab)
 {
-    if (m_dialogs.compileOptions && m_dialogs.compileOptions(this, hcCompileSelected))
+    if (ShowOptions(tab))
         UpdateStatusBar();
 }
 

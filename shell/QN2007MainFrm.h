@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include "shell/BatchRun.h"
 #include <functional>
 #include <memory>
 
@@ -27,13 +29,16 @@ class QToolButton;
 class TCorscopeFrm;
 class THistoryList;
 class TTabForm;
+class TCommands;
+class TUrlGrabber;
 enum class TTabKind;
 
 class TQN2007MainFrm : public QMainWindow, public TMainWindowServices {
     Q_OBJECT
 public:
     // 0 normal start, 1 batch run, 2 open the file named on the command line.
-    enum StartModes { smNormal = 0, smBatch = 1, smOpenFile = 2 };
+    // 3: the refused "TERRAVEX=" request, which ends the program.
+    enum StartModes { smNormal = 0, smBatch = 1, smOpenFile = 2, smRefused = 3 };
 
     explicit TQN2007MainFrm(QWidget* parent = nullptr);
     ~TQN2007MainFrm() override;
@@ -90,11 +95,17 @@ public:
     void SelectAllClick(bool state);
     void OpenSelectedFiles();
     void ReopenClick(int index);
+    // The batch run of a "BATCH=" start with the data-editor form of the
+    // first tab; ends the program unless the log is to stay on screen.
+    void RunBatchFile(TTabForm* editor);
+    // "&Check for Updates..." (silent: the start-up check).
+    void CheckForUpdates(bool silent);
 
     // ---- state read by others and by tests --------------------------------
     QPointer<TCorscopeFrm> ViewerWindow;
     int StartMode = smNormal;
     QString StartFile; // the file of start mode 2
+    TBatchOutcome BatchOutcome; // how the batch run ended
     THistoryList* History() const { return m_history.get(); }
     QTreeWidget* FileTv() const { return m_fileTv; }
     QTabWidget* PageCtrl() const { return m_pageCtrl; }
@@ -142,7 +153,7 @@ private:
     TTabForm* activeTabForm() const;
     void preview1Click();
     void aboutClick();
-    void optionsClick();
+    void optionsClick(int tab);
     void restoreClick();
     void newDataEditorClick();
     void compileAllClick();
@@ -185,6 +196,9 @@ private:
     int m_viewerCounter = 0;
     bool m_closed = false;
     bool m_shown = false;
+    bool m_keepSettings = false;
+    std::unique_ptr<TCommands> m_commands;
+    TUrlGrabber* m_updates = nullptr;
     QStringList m_lastCompileErrors;
     Dialogs m_dialogs;
     std::unique_ptr<TDefaultMainWindowServices> m_pageSetup;

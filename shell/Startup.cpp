@@ -9,6 +9,7 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -132,6 +133,13 @@ bool RunStartupRoutine(const QStringList& arguments)
 
     InitProgramFolders();
     gHelpFile = gHelpFolder + QStringLiteral("Corvane7.chm");
+
+    // Programs started at once (batch runs from a script) fill the user
+    // folder and the settings file one after the other.
+    QDir().mkpath(UserFolder());
+    QLockFile startupLock(UserFolder() + QStringLiteral("/.startup.lock"));
+    startupLock.setStaleLockTime(120000);
+    startupLock.tryLock(120000);
 
     if (!SystemFoldersExist())
         RunFirstRunCopy();

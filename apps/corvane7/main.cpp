@@ -9,6 +9,8 @@
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "platform/TerminationSignals.h"
+#include "shell/BatchRun.h"
+#include "shell/Commands.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 
@@ -54,7 +56,11 @@ int main(int argc, char** argv)
 
     // Messages go to dialogs when there is a display, else to standard error
     // and the execution log.
-    InstallInteractiveResponder();
+    // A batch run never waits on a window: its messages go to standard
+    // error from the start.
+    const bool batchStart = !rawArguments.isEmpty() && rawArguments.front().startsWith(QLatin1String("BATCH="), Qt::CaseInsensitive);
+    if (!batchStart)
+        InstallInteractiveResponder();
 
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
@@ -86,5 +92,6 @@ int main(int argc, char** argv)
         SetMainWindowServices(nullptr);
     }
     DestroyStatusWindow();
-    return rc;
+    // A batch run's ending gives the status.
+    return rc != 0 ? rc : gBatchExitStatus;
 }

@@ -1,9 +1,11 @@
 #include "foundation/ui/WindowUtils.h"
 
 #include "foundation/Utils.h"
+#include "platform/Responder.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPalette>
@@ -83,4 +85,18 @@ void RestoreDefaultCursor()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+bool ExecDialog(QDialog& dialog, const std::function<bool()>& runner, const std::function<void()>& okClick)
+{
+    if (runner)
+        return runner();
+    if (!plat::CurrentResponder().interactive()) {
+        if (!okClick)
+            return false;
+        dialog.setResult(QDialog::Rejected);
+        okClick();
+        return dialog.result() == QDialog::Accepted;
+    }
+    return dialog.exec() == QDialog::Accepted;
 }

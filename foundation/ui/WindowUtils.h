@@ -1,8 +1,11 @@
 #pragma once
+
+#include <functional>
 // Window helpers for dialogs: redraw locking, group boxes, edit focus,
 // placing a dialog beside a control, and the default cursor.
 
 class QAbstractSpinBox;
+class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
@@ -22,3 +25,10 @@ void SelectAllAndFocus(QAbstractSpinBox* edit);
 void PlaceDialogBeside(QWidget* control, QWidget* dialog);
 // Takes back every busy cursor the program set.
 void RestoreDefaultCursor();
+
+// Runs a modal dialog: through `runner` when one is set (tests drive the
+// dialog and return whether it ended with OK); with nobody to answer (the
+// unattended responder), by pressing OK at once through `okClick` and
+// reading the dialog's result, or as cancelled without `okClick`; otherwise
+// modally. True when it ended accepted.
+bool ExecDialog(QDialog& dialog, const std::function<bool()>& runner, const std::function<void()>& okClick);

@@ -12,7 +12,9 @@
 #include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "compiler/KeyList.h"
+#include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/ui/ModalRun.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -551,12 +554,18 @@ TEST_F(EditorFixture, FillDepthAndLongDescriptions)
     ed.Document().Setup()->SetCell(1, 0, "0");
     ed.Document().Setup()->SetCell(1, 1, "10");
     ed.CreateDataPage(8, "GR");
-    DataEditorDialogHooks().inputText = [](const QString&, const QString&, QString& value) {
-        value = QStringLiteral("3");
-        return true;
-    };
+    // The fill dialog, answered with an interval of 3 and 2 decimals.
+    SetDialogRunner([](QDialog& d) {
+        auto* fill = qobject_cast<TFillDepthFrm*>(&d);
+        if (!fill)
+            return int(QDialog::Rejected);
+        fill->IntervalEd->setText(QStringLiteral("3"));
+        fill->DecimalsEd->setValue(2);
+        return int(QDialog::Accepted);
+    });
     ed.CurrentGrid()->setCurrentCell(1, 0);
     ed.FillDepthColumn1Click();
+    SetDialogRunner({});
     TDataPage* p = ed.CurrentPage();
     EXPECT_EQ(p->Cell(1, 0), QStringLiteral("0.00"));
     EXPECT_EQ(p->Cell(5, 0), QStringLiteral("12.00"));
@@ -656,6 +665,29 @@ TEST_F(EditorFixture, TwoCompilesOpenTwoViewersOnTwoFiles)
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(QFileInfo::exists(b));
     for (TCorscopeFrm* v : {first, second}) {
+        v->Saved = true;
+        delete v;
+    }
+}
+
+TEST_F(EditorFixture, TheIntervalDialogComesFirstAndCancelEndsTheCompile)
+{
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(sample));
+    std::vector<int> contexts;
+    CompileDialogs().interval = [&contexts](int helpContext) {
+        contexts.push_back(helpContext);
+        return false;
+    };
+    ed.CompileData(true);
+    EXPECT_EQ(contexts, std::vector<int>{47});
+    EXPECT_TRUE(ed.LastCompiledLog().isEmpty());
+    // Without the interval question the dialog is not asked.
+    ed.CompileData(false);
+    EXPECT_EQ(contexts.size(), 1u);
+    EXPECT_FALSE(ed.LastCompiledLog().isEmpty());
+    CompileDialogs() = TCompileDialogs{};
+    if (TCorscopeFrm* v = MainWindowServices().ActiveViewer()) {
         v->Saved = true;
         delete v;
     }

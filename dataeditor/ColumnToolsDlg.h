@@ -1,0 +1,108 @@
+#pragma once
+// The dialogs of the data editor's column tools: "Column Math", "Filter
+// Values", "Smooth Curve", "Resample Data" and the fill dialog. Each works on
+// the text columns of the current grid (row 0 the titles, see ColumnTools.h);
+// the editor copies its page into the columns, runs the tool and, when the
+// tool returns true, takes the columns back and marks the document modified.
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+class TMathFrm : public QDialog {
+    Q_OBJECT
+public:
+    TMathFrm(const QList<QStringList>& columns, int currentCol, bool withConstant, QWidget* parent = nullptr);
+    // Runs the arithmetic on columns and stores the settings; true once a row
+    // was computed.
+    bool Apply(QList<QStringList>& columns) const;
+    QComboBox* FirstCb = nullptr;
+    QComboBox* OperatorCb = nullptr;
+    QComboBox* SecondCb = nullptr;
+    QLineEdit* ConstantEd = nullptr;
+    QComboBox* OutputCb = nullptr;
+    QSpinBox* DecimalsEd = nullptr;
+
+private:
+    bool m_withConstant;
+};
+
+class TFilterDlg : public QDialog {
+    Q_OBJECT
+public:
+    TFilterDlg(const QList<QStringList>& columns, int currentCol, QWidget* parent = nullptr);
+    // The OK checks; an empty text when the values are good.
+    QString Check() const;
+    // Clips the chosen column and stores the settings.
+    void Apply(QList<QStringList>& columns) const;
+    QComboBox* ColumnCb = nullptr;
+    QCheckBox* MinCb = nullptr;
+    QLineEdit* MinEd = nullptr;
+    QCheckBox* MaxCb = nullptr;
+    QLineEdit* MaxEd = nullptr;
+
+private:
+    void updateEdits();
+    void tryAccept();
+};
+
+class TSmoothFrm : public QDialog {
+    Q_OBJECT
+public:
+    TSmoothFrm(const QList<QStringList>& columns, int currentCol, QWidget* parent = nullptr);
+    bool Apply(QList<QStringList>& columns) const;
+    QComboBox* ColumnCb = nullptr;
+    QComboBox* SizeCb = nullptr;
+    QComboBox* OutputCb = nullptr;
+    QSpinBox* DecimalsEd = nullptr;
+};
+
+class TResampleFrm : public QDialog {
+    Q_OBJECT
+public:
+    TResampleFrm(const QList<QStringList>& columns, QWidget* parent = nullptr);
+    // Refuses an interval of 0 (the walk would never end).
+    QString Check() const;
+    bool Apply(QList<QStringList>& columns, bool intervalPage) const;
+    QLineEdit* StartEd = nullptr;
+    QLineEdit* IntervalEd = nullptr;
+    QSpinBox* DecimalsEd = nullptr;
+    QRadioButton* InterpolationRb = nullptr;
+    QRadioButton* ClosestRb = nullptr;
+
+private:
+    void tryAccept();
+};
+
+class TFillDepthFrm : public QDialog {
+    Q_OBJECT
+public:
+    TFillDepthFrm(double start, double end, const QString& kindWord, QWidget* parent = nullptr);
+    QString Check() const;
+    double StartValue() const;
+    double EndValue() const;
+    double Interval() const;
+    QLineEdit* StartEd = nullptr;
+    QLineEdit* EndEd = nullptr;
+    QLineEdit* IntervalEd = nullptr;
+    QSpinBox* DecimalsEd = nullptr;
+    int HelpContext = 112;
+
+private:
+    void tryAccept();
+};
+
+// The tools as the editor's commands call them (modal dialogs).
+bool ExecuteColumnMath(QList<QStringList>& columns, int currentCol, bool withConstant, QWidget* parent);
+bool ExecuteFilter(QList<QStringList>& columns, int currentCol, QWidget* parent);
+bool ExecuteSmooth(QList<QStringList>& columns, int currentCol, QWidget* parent);
+bool ExecuteResample(QList<QStringList>& columns, bool intervalPage, QWidget* parent);
+bool ExecuteFillDialog(double& start, double& end, double& interval, const QString& kindWord, int& decimals,
+                       QWidget* parent);

@@ -1,0 +1,114 @@
+#include "dataeditor/LasDocumentImport.h"
+
+#include "dataeditor/ColumnTools.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/LasReader.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+
+namespace {
+TLasDesignerHandler g_designer;
+}
+
+void SetLasDesignerHandler(TLasDesignerHandler handler) { g_designer = std::move(handler); }
+
+bool MakeLasDesign(const QString& designFile, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    if (designFile.isEmpty() || columns.empty())
+        return false;
+    if (g_designer && g_designer(designFile, columns, headerMode, start, stop))
+        return true;
+    return WriteLasDesignFile(designFile, columns, headerMode, start, stop);
+}
+
+TLasImportTarget DocumentTarget(TDataDocument& doc)
+{
+    TLasImportTarget t;
+    t.setup = doc.Setup();
+    t.createDataPage = [&doc](int type, const QString& name) { return doc.CreateDataPage(type, name); };
+    t.addEditText = [&doc](const QString& text, const QString& group) { doc.AddEditText(text, group); };
+    return t;
+}
+
+TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& reader, const QStringList& wellList,
+                                 const QStringList& paramList, const QStringList& names)
+{
+    StatusMessage(QStringLiteral("Extracting data from ") + reader.FileName);
+    std::vector<double> values;
+    const std::int64_t records = reader.ReadData(values);
+    if (records <= 0) {
+        HideStatus();
+        return nullptr;
+    }
+    const int decimals = std::clamp(gLogSettings.LasDecimals, 0, 9);
+    if (gLogSettings.LasIncludeSetup) {
+        StatusMessage(QStringLiteral("Updating SETUP:..."));
+        TDataPage* setup = target.setup;
+        if (setup->RowCount() < 2)
+            setup->SetRowCount(2);
+        setup->SetCell(1, 0, FormatUserFixed(reader.Start, decimals));
+        setup->SetCell(1, 1, FormatUserFixed(reader.Stop, decimals));
+    }
+    auto addEditTexts = [&](const QStringList& lines, bool reverse, bool skipVersion) {
+        for (const TLasEditText& e : LasHeaderEditTexts(reader, lines, reverse, skipVersion))
+            target.addEditText(e.name + QStringLiteral("\r\n") + e.text, QStringLiteral("Default"));
+    };
+    if (gLogSettings.LasIncludeHeader) {
+        StatusMessage(QStringLiteral("Adding Header EDIT-TEXT:..."));
+        addEditTexts(wellList, gLogSettings.LasReverseInfo, true);
+    }
+    if (gLogSettings.LasIncludeParameters) {
+        StatusMessage(QStringLiteral("Adding Parameter EDIT-TEXT:..."));
+        addEditTexts(paramList, false, false);
+    }
+    StatusMessage(QStringLiteral("  Setting up data page..."));
+    const int count = reader.SelectedCount;
+    TDataPage* page = target.createDataPage(17, QString());
+    if (!page) {
+        HideStatus();
+        return nullptr;
+    }
+    QStringList titles = page->Titles();
+    const QString depthTitle = titles.value(0);
+    titles.clear();
+    titles << depthTitle;
+    for (int c = 1; c < count; ++c)
+        titles << names.value(c);
+    page->SetTitles(titles);
+    page->SetRowCount(int(records) + 1);
+    StatusMessage(QStringLiteral("  Writing data..."));
+    const QList<QStringList> columns = LasDataColumns(values, count, records, titles, decimals,
+                                                      gLogSettings.LasConvertNulls, reader.NullValue,
+                                                      gLogSettings.LasNullReplace);
+    for (int c = 0; c < columns.size(); ++c)
+        for (qsizetype r = 1; r < columns[c].size(); ++r)
+            page->SetCell(int(r), c, columns[c][r]);
+    HideStatus();
+    return page;
+}
+
+bool ImportLasFile(TDataDocument& doc, const QString& fileName)
+{
+    TLASReader reader;
+    QString version;
+    QStringList curves, params, well;
+    double start = 0, stop = 0;
+    int unit = 0;
+    bool wrap = false;
+    if (!reader.ReadHeader(fileName, version, curves, params, well, stop, start, unit, wrap))
+        return false;
+    QStringList mnemonics;
+    for (int i = 0; i < reader.CurveCount(); ++i)
+        mnemonics << curves[4 * i];
+    reader.CurveSelection.assign(size_t(reader.CurveCount()), 1);
+    reader.SelectedCount = reader.CurveCount();
+    well.prepend(QStringLiteral("WRAP.   ") + (wrap ? QStringLiteral("YES") : QStringLiteral("NO")));
+    well.prepend(QStringLiteral("VERS.   ") + version);
+    if (!ImportLasIntoDocument(DocumentTarget(doc), reader, well, params, UniqueCurveNames(mnemonics))) {
+        ShowError(fileName + QStringLiteral(" holds no data to import."));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The "LAS Export" wizard: output file and format, depth units and grid,
+// the curves to export, and the well information (with its mnemonic file).
+
+#include "dataeditor/LasExport.h"
+
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableWidget;
+
+class TLASExportFrm : public QDialog {
+    Q_OBJECT
+public:
+    TLASExportFrm(const QString& startText, const QString& stopText, std::vector<TDataRec>& items,
+                  std::function<QStringList(int page, int column)> columnTexts, QWidget* parent = nullptr);
+
+    int CurrentPage() const;
+    void ShowPage(int index);
+    // Next / OK.
+    void OKBtnClick();
+
+    QTableWidget* CurveGrid() const { return CurveGrd; }
+    QTableWidget* WellInfoGrid() const { return WellInfoGrd; }
+
+    QLineEdit* LASNameEd = nullptr;
+    QRadioButton* AsciiRb = nullptr;
+    QRadioButton* UnixRb = nullptr;
+    QRadioButton* FeetRb = nullptr;
+    QRadioButton* MetersRb = nullptr;
+    QRadioButton* OtherUnitsRb = nullptr;
+    QLineEdit* OtherUnitsEd = nullptr;
+    QLineEdit* StartDepthEd = nullptr;
+    QLineEdit* StopDepthEd = nullptr;
+    QLineEdit* StepDepthEd = nullptr;
+    QLineEdit* NullEd = nullptr;
+    QSpinBox* DepthDecEd = nullptr;
+    QSpinBox* DataDecEd = nullptr;
+    QCheckBox* PositiveDepthCB = nullptr;
+    QCheckBox* FixedColumnWidthCb = nullptr;
+    QSpinBox* DefColWidthEd = nullptr;
+    QRadioButton* ClosestRb = nullptr;
+    QRadioButton* WeiftedRb = nullptr;
+
+private:
+    void DepthUnitsClick();
+    void LoadExportSettings();
+    void StoreExportSettings();
+    QString depthUnits() const;
+    QList<QStringList> wellRows() const;
+
+    std::vector<TDataRec>& m_items;
+    std::function<QStringList(int, int)> m_columnTexts;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+    QTableWidget* CurveGrd = nullptr;
+    QTableWidget* WellInfoGrd = nullptr;
+};
+
+// Runs the wizard modally; true when the file was written.
+bool RunLASExportDialog(QWidget* owner, const QString& startText, const QString& stopText,
+                        std::vector<TDataRec>& items, std::function<QStringList(int page, int column)> columnTexts);

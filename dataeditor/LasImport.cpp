@@ -1,0 +1,137 @@
+#include "dataeditor/LasImport.h"
+
+#include "dataeditor/ColumnTools.h"
+#include "dataeditor/LasReader.h"
+#include "design/DesignList.h"
+#include "design/DesignTypes.h"
+#include "design/EntityFactory.h"
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "platform/Numeric.h"
+
+#include <QSet>
+
+#include <cmath>
+
+QStringList UniqueCurveNames(const QStringList& names)
+{
+    QStringList out;
+    QSet<QString> used;
+    for (const QString& name : names) {
+        QString candidate = name;
+        for (int n = 2; used.contains(candidate.toUpper()); ++n)
+            candidate = name + QStringLiteral("_") + QString::number(n);
+        used.insert(candidate.toUpper());
+        out << candidate;
+    }
+    return out;
+}
+
+QList<QStringList> LasDataColumns(const std::vector<double>& values, int selectedCount, std::int64_t records,
+                                  const QStringList& titles, int decimals, bool convertNulls, double nullValue,
+                                  const QString& nullReplace)
+{
+    QList<QStringList> columns;
+    if (selectedCount <= 0 || records <= 0 || values.size() < size_t(selectedCount) * size_t(records))
+        return columns;
+    for (int c = 0; c < selectedCount; ++c) {
+        QStringList column;
+        column.reserve(qsizetype(records) + 1);
+        column << titles.value(c);
+        for (std::int64_t r = 0; r < records; ++r) {
+            const double v = values[size_t(r) * size_t(selectedCount) + size_t(c)];
+            column << ((convertNulls && v == nullValue) ? nullReplace : FormatUserFixed(v, decimals));
+        }
+        columns << column;
+    }
+    return columns;
+}
+
+QList<TLasEditText> LasHeaderEditTexts(TLASReader& reader, const QStringList& lines, bool reverse,
+                                       bool skipVersionLines)
+{
+    QList<TLasEditText> out;
+    for (const QString& line : lines) {
+        QString mnemonic, text;
+        reader.GetHeaderItem(line, reverse, mnemonic, text);
+        if (skipVersionLines
+            && (mnemonic.compare(QLatin1String("VERS"), Qt::CaseInsensitive) == 0
+                || mnemonic.compare(QLatin1String("WRAP"), Qt::CaseInsensitive) == 0))
+            continue;
+        out.append({mnemonic, text});
+    }
+    return out;
+}
+
+void SpanWholeDecades(double& minimum, double& maximum)
+{
+    const bool has1 = minimum > 0;
+    const bool has2 = maximum > 0;
+    const double l1 = has1 ? std::log10(minimum) : 0;
+    const double l2 = has2 ? std::log10(maximum) : 0;
+    if (has1 && has2) {
+        const double f1 = l1 - std::floor(l1);
+        const double f2 = l2 - std::floor(l2);
+        if (std::fabs(f2 - f1) <= 1e-7)
+            return;
+        minimum = std::pow(10.0, l2 - plat::RoundHalfEven(l2 - l1));
+    } else if (has2) {
+        minimum = std::pow(10.0, l2 - 3);
+    } else if (has1) {
+        maximum = std::pow(10.0, l1 + 3);
+    }
+}
+
+double DefaultDesignWidth(int selectedCount, double unitFactor)
+{
+    if (selectedCount <= 0 || unitFactor <= 0)
+        return 0;
+    return 7.0 / selectedCount / unitFactor;
+}
+
+int FindInvalidRange(const QList<QStringList>& minMaxTexts, const std::vector<bool>& logarithmic)
+{
+    for (qsizetype i = 0; i < minMaxTexts.size(); ++i) {
+        double mn = 0, mx = 0;
+        const bool log = size_t(i) < logarithmic.size() && logarithmic[size_t(i)];
+        if (!TryTextToFloat(minMaxTexts[i].value(0), mn) || !TryTextToFloat(minMaxTexts[i].value(1), mx))
+            return int(i);
+        if (std::fabs(mx - mn) <= 1e-7)
+            return int(i);
+        if (log && (mx <= 0 || mn <= 0))
+            return int(i);
+    }
+    return -1;
+}
+
+// CreateLasEntity takes the larger value (a curve's maximum, its right edge)
+// first.
+void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    CreateLasEntity(target, etScaleBar, QString(), QString(), false, stop, start, 0, 0, 0.5);
+    double x = 0.5 + 6 * 0.125;
+    for (const TLDFRec& c : columns) {
+        if (CreateLasEntity(target, etCurve, c.Name, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125,
+                            x)) {
+            if (headerMode == 1)
+                CreateLasEntity(target, etHeaderLegend, c.Name, c.Title2, c.Logarithmic, c.MaxValue, c.MinValue,
+                                c.Width, 0.125, x);
+            else if (headerMode == 2 && !c.Title2.isEmpty())
+                CreateLasEntity(target, etStaticText, c.Title2, QString(), false, 0, 0, 0, 0.125, x);
+        }
+        x += c.Width + 0.125;
+    }
+}
+
+bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    TBaseList list(true);
+    AddLasDesignEntities(list, columns, headerMode, start, stop);
+    TXLDFHeader header;
+    QString error;
+    if (!SaveDesignDocument(fileName, BuildDesignDocument(header, list), &error)) {
+        ShowError(error.isEmpty() ? QStringLiteral("Unable to write ") + fileName : error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,592 @@
+#include "dataeditor/LasReader.h"
+
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "platform/Numeric.h"
+#include "platform/Responder.h"
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline bool startsWithTilde(const QString& line, QChar letter)
+{
+    return line.size() >= 2 && line[0] == QLatin1Char('~') && line[1].toUpper() == letter;
+}
+
+} // namespace
+
+TLASReader::TLASReader() = default;
+
+TLASReader::~TLASReader() { closeFile(); }
+
+QString TLASReader::ErrorText(int code)
+{
+    switch (code) {
+    case lasVersion: return QStringLiteral("Version Invalid or Version newer than 2.0");
+    case lasUnknownUnits: return QStringLiteral("Unknown Units");
+    case lasStep: return QStringLiteral("Invalid Step Value");
+    case lasNull: return QStringLiteral("Invalid NULL Value");
+    case lasMismatchedUnits: return QStringLiteral("Mismatched Units");
+    case lasStart: return QStringLiteral("Missing or Invalid Start");
+    case lasStop: return QStringLiteral("Missing or Invalid Stop");
+    case lasNoVersion: return QStringLiteral("Missing ~Version Section");
+    case lasNoCurves: return QStringLiteral("Missing ~Curve Section");
+    case lasInvalidFile: return QStringLiteral("Invalid LAS file");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// File access
+
+bool TLASReader::openFile(QString* error)
+{
+    closeFile();
+    m_file = new QFile(FileName);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = m_file->errorString();
+        closeFile();
+        return false;
+    }
+    const qint64 size = m_file->size();
+    if (size > 0)
+        m_map = m_file->map(0, size);
+    if (m_map) {
+        m_data = reinterpret_cast<const char*>(m_map);
+        m_end = m_data + size;
+    } else {
+        m_bytes = m_file->readAll();
+        if (m_file->error() != QFileDevice::NoError) {
+            if (error)
+                *error = m_file->errorString();
+            closeFile();
+            return false;
+        }
+        m_data = m_bytes.constData();
+        m_end = m_data + m_bytes.size();
+    }
+    m_pos = m_data;
+    m_nextLf = nullptr;
+    if (m_end - m_pos >= 3 && static_cast<unsigned char>(m_pos[0]) == 0xEF
+        && static_cast<unsigned char>(m_pos[1]) == 0xBB && static_cast<unsigned char>(m_pos[2]) == 0xBF) {
+        m_pos += 3;
+        m_utf8 = true;
+    } else {
+        m_utf8 = false;
+    }
+    return true;
+}
+
+void TLASReader::closeFile()
+{
+    if (m_file) {
+        if (m_map)
+            m_file->unmap(m_map);
+        m_file->close();
+        delete m_file;
+    }
+    m_file = nullptr;
+    m_map = nullptr;
+    m_bytes.clear();
+    m_data = m_pos = m_end = m_nextLf = nullptr;
+}
+
+bool TLASReader::nextSpan(Span& line)
+{
+    for (;;) {
+        if (m_pos >= m_end)
+            return false;
+        // The line ends at the first LF or CR (both searched with memchr).
+        const char* end = m_end;
+        // The next LF is remembered, so a file of lone CRs is not searched
+        // to its end for every line.
+        if (!m_nextLf || m_nextLf < m_pos) {
+            const void* lf = std::memchr(m_pos, '\n', size_t(end - m_pos));
+            m_nextLf = lf ? static_cast<const char*>(lf) : end;
+        }
+        const char* p = m_nextLf;
+        if (const void* cr = std::memchr(m_pos, '\r', size_t(p - m_pos)))
+            p = static_cast<const char*>(cr);
+        const char* b = m_pos;
+        const char* e = p;
+        if (p < end) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                p += 2;
+            else
+                ++p;
+        }
+        m_pos = p;
+        ++LineNo;
+        while (b < e && isBlank(*b))
+            ++b;
+        while (e > b && isBlank(e[-1]))
+            --e;
+        if (b == e || *b == '#')
+            continue;
+        line.b = b;
+        line.e = e;
+        return true;
+    }
+}
+
+QString TLASReader::NextLine(bool parse)
+{
+    Span s;
+    if (!nextSpan(s)) {
+        CurrentLine.clear();
+        return CurrentLine;
+    }
+    const QByteArrayView bytes(s.b, s.e - s.b);
+    CurrentLine = m_utf8 ? QString::fromUtf8(bytes) : plat::FromWindows1252(bytes.toByteArray());
+    CurrentLine.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    if (parse)
+        ParseHeaderLine(CurrentLine);
+    return CurrentLine;
+}
+
+bool TLASReader::seekAsciiSection()
+{
+    Span s;
+    while (nextSpan(s)) {
+        if (s.e - s.b >= 2 && s.b[0] == '~' && (s.b[1] == 'A' || s.b[1] == 'a'))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Header lines
+
+void TLASReader::ParseHeaderLine(const QString& line)
+{
+    const int dot = line.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return;
+    QString mnemonic = line.left(dot);
+    while (!mnemonic.isEmpty() && mnemonic.back() == QLatin1Char(' '))
+        mnemonic.chop(1);
+    Mnemonic = mnemonic;
+    QString rest = line.mid(dot + 1);
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    if (blank < 0) {
+        Units.clear();
+    } else {
+        Units = rest.left(blank).trimmed();
+        rest = rest.mid(blank + 1);
+    }
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        Value.clear();
+        Description = rest.trimmed();
+    } else {
+        Value = rest.left(colon).trimmed();
+        Description = rest.mid(colon + 1).trimmed();
+    }
+}
+
+void TLASReader::GetHeaderItem(const QString& line, bool reverse, QString& mnemonic, QString& text)
+{
+    ParseHeaderLine(line);
+    mnemonic = Mnemonic;
+    if (!reverse)
+        text = Value.isEmpty() ? Units : Value;
+    else if (!Description.isEmpty())
+        text = Description;
+    else if (!Value.isEmpty())
+        text = Value;
+    else
+        text = Units;
+}
+
+int TLASReader::DepthUnitCode(const QString& units)
+{
+    int code = lduOther;
+    if (!units.isEmpty()) {
+        const QChar c = units[0].toUpper();
+        if (c == QLatin1Char('F'))
+            code = lduFeet;
+        else if (c == QLatin1Char('M'))
+            code = lduMetres;
+    }
+    if (DepthUnit == lduOther)
+        DepthUnit = code;
+    return code;
+}
+
+bool TLASReader::parseNumber(const QString& text, double& value) const
+{
+    return plat::TextToFloat(text, value);
+}
+
+void TLASReader::ReportError(int code)
+{
+    ErrorLine = LineNo;
+    ErrorCode = code;
+    if (code >= 1 && code <= 99) {
+        const QString text = QStringLiteral("Non-Fatal Error: %1 on line %2.\r\n\r\nDo you want to continue?")
+                                 .arg(ErrorText(code))
+                                 .arg(LineNo);
+        if (plat::Ask(plat::MessageKind::Warning, QString(), text, plat::ansYes | plat::ansNo, plat::ansNo)
+            == plat::ansYes) {
+            // The error is dismissed: a later missing section names the file,
+            // not this line.
+            ErrorCode = 0;
+            ErrorLine = 0;
+        }
+    }
+}
+
+void TLASReader::ReadVersionSection(QString& versionText, bool& wrap)
+{
+    for (;;) {
+        const QString line = NextLine(true);
+        if (line.isEmpty() || line[0] == QLatin1Char('~') || ErrorCode != 0)
+            return;
+        if (Mnemonic.compare(QLatin1String("VERS"), Qt::CaseInsensitive) == 0) {
+            VersionText = Value;
+            versionText = Value;
+            double v = 0;
+            if (!parseNumber(Value, v) || v > 2.0)
+                ReportError(lasVersion);
+        } else if (Mnemonic.compare(QLatin1String("WRAP"), Qt::CaseInsensitive) == 0) {
+            Wrap = Value.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+            wrap = Wrap;
+        }
+    }
+}
+
+void TLASReader::ReadWellSection(QStringList& wellList)
+{
+    int startUnit = lduFeet, stopUnit = lduFeet, stepUnit = lduFeet;
+    for (;;) {
+        const QString line = NextLine(true);
+        if (line.isEmpty() || line[0] == QLatin1Char('~') || ErrorCode != 0)
+            break;
+        wellList.append(line);
+        double v = 0;
+        if (Mnemonic.compare(QLatin1String("STRT"), Qt::CaseInsensitive) == 0) {
+            startUnit = DepthUnitCode(Units);
+            if (parseNumber(Value, v))
+                Start = v;
+            else
+                ReportError(lasStart);
+        } else if (Mnemonic.compare(QLatin1String("STOP"), Qt::CaseInsensitive) == 0) {
+            stopUnit = DepthUnitCode(Units);
+            if (parseNumber(Value, v))
+                Stop = v;
+            else
+                ReportError(lasStop);
+        } else if (Mnemonic.compare(QLatin1String("STEP"), Qt::CaseInsensitive) == 0) {
+            stepUnit = DepthUnitCode(Units);
+            if (parseNumber(Value, v))
+                Step = v;
+            else
+                ReportError(lasStep);
+        } else if (Mnemonic.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+            NullText = Value;
+            if (parseNumber(Value, v))
+                NullValue = v;
+            else
+                ReportError(lasNull);
+        }
+    }
+    if (ErrorCode == 0 && (startUnit != stopUnit || startUnit != stepUnit))
+        ReportError(lasMismatchedUnits);
+}
+
+void TLASReader::ReadParameterSection(QStringList& parameterList)
+{
+    for (;;) {
+        const QString line = NextLine(true);
+        if (line.isEmpty() || line[0] == QLatin1Char('~') || ErrorCode != 0)
+            return;
+        parameterList.append(line);
+    }
+}
+
+void TLASReader::ReadCurveSection(QStringList& curveList)
+{
+    curveList.clear();
+    for (;;) {
+        const QString line = NextLine(true);
+        if (line.isEmpty() || line[0] == QLatin1Char('~') || ErrorCode != 0)
+            break;
+        // A line without a period defines no curve (it would repeat the
+        // previous one and shift every later column of the data).
+        if (!line.contains(QLatin1Char('.')))
+            continue;
+        curveList << Mnemonic << Units << Value << Description;
+        if (Mnemonic.compare(QLatin1String("DEPTH"), Qt::CaseInsensitive) == 0) {
+            const int before = DepthUnit;
+            if (DepthUnitCode(Units) != before && before != lduOther)
+                ReportError(lasMismatchedUnits);
+        }
+    }
+    m_curveCount = int(curveList.size() / 4);
+}
+
+bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStringList& curveList,
+                            QStringList& parameterList, QStringList& wellList, double& stop, double& start,
+                            int& depthUnit, bool& wrap)
+{
+    FileName = fileName;
+    wellList.clear();
+    parameterList.clear();
+    curveList.clear();
+    ErrorCode = 0;
+    ErrorLine = 0;
+    LineNo = 0;
+    DepthUnit = lduOther;
+    m_curveCount = 0;
+    Wrap = false;
+    VersionText.clear();
+    Step = Start = Stop = 0;
+    NullText = QStringLiteral("-999.25");
+    NullValue = -999.25;
+
+    QString openError;
+    if (!openFile(&openError)) {
+        ShowError(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
+        return false;
+    }
+
+    // The header's encoding: UTF-8 when it is valid UTF-8 with non-ASCII
+    // bytes (or has a byte-order mark), Windows-1252 otherwise.
+    if (!m_utf8) {
+        const char* p = m_pos;
+        const char* headerEnd = m_end;
+        bool lineStart = true;
+        bool nonAscii = false;
+        for (; p < m_end; ++p) {
+            const char c = *p;
+            if (c == '\n' || c == '\r') {
+                lineStart = true;
+                continue;
+            }
+            if (lineStart && !isBlank(c)) {
+                if (c == '~' && p + 1 < m_end && (p[1] == 'A' || p[1] == 'a')) {
+                    headerEnd = p;
+                    break;
+                }
+                lineStart = false;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80)
+                nonAscii = true;
+        }
+        if (nonAscii) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = decoder.decode(QByteArrayView(m_pos, headerEnd - m_pos));
+            m_utf8 = !decoder.hasError();
+        }
+    }
+
+    bool versionMet = false, curvesMet = false, asciiMet = false;
+    NextLine(false);
+    while (!CurrentLine.isEmpty() && ErrorCode == 0 && !asciiMet) {
+        if (CurrentLine.size() >= 2 && CurrentLine[0] == QLatin1Char('~')) {
+            switch (CurrentLine[1].toUpper().unicode()) {
+            case 'A': asciiMet = true; continue;
+            case 'C': curvesMet = true; ReadCurveSection(curveList); continue;
+            case 'P': ReadParameterSection(parameterList); continue;
+            case 'V': versionMet = true; ReadVersionSection(versionText, wrap); continue;
+            case 'W': ReadWellSection(wellList); continue;
+            default: break;
+            }
+        }
+        NextLine(false);
+    }
+    if (ErrorCode == 0) {
+        if (!versionMet)
+            ErrorCode = lasNoVersion;
+        else if (!curvesMet)
+            ErrorCode = lasNoCurves;
+        else {
+            depthUnit = DepthUnit;
+            start = Start;
+            stop = Stop;
+        }
+    }
+    closeFile();
+    if (ErrorCode == 0)
+        return true;
+    if (ErrorLine == 0) {
+        if (ErrorCode == lasNoCurves)
+            ShowError(fileName + QStringLiteral(" is missing the Curve section."));
+        else if (ErrorCode == lasNoVersion)
+            ShowError(fileName + QStringLiteral(" is missing the Version section."));
+        else
+            ShowError(fileName + QStringLiteral(" is not a valid LAS file or may be in a UNIX format."));
+    } else if (ErrorCode > 100) {
+        ShowError(QStringLiteral("Fatal Error %1 on Line %2").arg(ErrorText(ErrorCode)).arg(ErrorLine));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Data
+
+double TLASReader::parseToken(const char* b, const char* e) const
+{
+    const char* first = b;
+    if (*first == '+') {
+        ++first;
+        if (first == e || *first == '-')
+            return NullValue;
+    }
+    double v = 0;
+    const auto r = std::from_chars(first, e, v);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+        return NullValue;
+    if (m_convertNulls && !Scanning && std::fabs(v - NullValue) < 1e-300)
+        v = NullValue;
+    return v;
+}
+
+// Reads the values of one record, one per curve in file order, handing each
+// curve's token to sink(index, begin, end) (an empty token for a missing
+// value). A record begins on a new line; wrapped records continue on the
+// lines that follow.
+template <typename Sink>
+bool TLASReader::readRecord(Sink&& sink)
+{
+    Span line;
+    if (!nextSpan(line))
+        return false;
+    const char* p = line.b;
+    const char* e = line.e;
+    for (int i = 0; i < m_curveCount; ++i) {
+        if (Wrap && p >= e) {
+            if (nextSpan(line)) {
+                p = line.b;
+                e = line.e;
+            } else {
+                p = e = nullptr;
+            }
+        }
+        while (p < e && isBlank(*p))
+            ++p;
+        const char* t = p;
+        while (p < e && !isBlank(*p))
+            ++p;
+        sink(i, t, p);
+    }
+    return true;
+}
+
+bool TLASReader::ScanMinMax(std::vector<TLasMinMax>& minMax, int highIndex, bool ignoreNulls)
+{
+    Scanning = true;
+    struct Reset {
+        TLASReader* r;
+        ~Reset()
+        {
+            r->Scanning = false;
+            r->closeFile();
+        }
+    } reset{this};
+    if (!openFile(nullptr))
+        return false;
+    m_convertNulls = gLogSettings.LasConvertNulls;
+    LineNo = 0;
+    if (!seekAsciiSection())
+        return false;
+    const int count = std::max(0, std::min(highIndex + 1, m_curveCount));
+    minMax.assign(std::max(0, highIndex + 1), TLasMinMax());
+    while (readRecord([&](int i, const char* b, const char* e) {
+        if (i >= count)
+            return;
+        const double v = b == e ? NullValue : parseToken(b, e);
+        if (ignoreNulls && v == NullValue)
+            return;
+        TLasMinMax& m = minMax[size_t(i)];
+        if (v < m.min)
+            m.min = v;
+        if (v > m.max)
+            m.max = v;
+    })) {
+    }
+    return true;
+}
+
+std::int64_t TLASReader::ReadData(std::vector<double>& values)
+{
+    std::vector<char> selected(size_t(std::max(0, m_curveCount)), 0);
+    int count = 0;
+    for (size_t i = 0; i < selected.size() && i < CurveSelection.size(); ++i) {
+        selected[i] = CurveSelection[i] == 1;
+        count += selected[i];
+    }
+    SelectedCount = count;
+    if (count < 2)
+        return 0;
+    if (FilterDepth) {
+        MaxDepth = gLogSettings.LasFilterTop;
+        MinDepth = gLogSettings.LasFilterBase;
+    }
+    m_convertNulls = gLogSettings.LasConvertNulls;
+    Scanning = false;
+
+    QString error;
+    if (!openFile(&error)) {
+        ShowError(error + QStringLiteral(" - Unable to read the LAS data."));
+        return 0;
+    }
+    LineNo = 0;
+    if (!seekAsciiSection()) {
+        closeFile();
+        return 0;
+    }
+
+    std::vector<double> record(static_cast<size_t>(count));
+    const size_t recordSize = size_t(count);
+    const size_t chunk = std::max<size_t>(1, 32768 / (8 * recordSize)) * recordSize;
+    std::int64_t index = 0;
+    std::int64_t written = 0;
+    double depth = 0;
+    try {
+        for (;;) {
+            size_t k = 0;
+            const bool more = readRecord([&](int i, const char* b, const char* e) {
+                if (i == 0) {
+                    depth = b == e ? NullValue : parseToken(b, e);
+                    if (selected[0])
+                        record[k++] = depth;
+                } else if (selected[size_t(i)]) {
+                    record[k++] = b == e ? NullValue : parseToken(b, e);
+                }
+            });
+            if (!more)
+                break;
+            const std::int64_t recordIndex = index++;
+            if (ConvertDepth) {
+                depth *= DepthFactor;
+                if (selected[0])
+                    record[0] = depth;
+            }
+            if (Decimate && DecimateEvery > 0 && recordIndex % DecimateEvery != 0)
+                continue;
+            if (FilterDepth && (depth > MaxDepth || depth < MinDepth))
+                continue;
+            if (values.size() + recordSize > values.capacity())
+                values.reserve(values.capacity() + std::max(chunk, values.capacity() / 2));
+            values.insert(values.end(), record.begin(), record.end());
+            ++written;
+        }
+    } catch (const std::exception& ex) {
+        closeFile();
+        ShowError(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
+        return 0;
+    }
+    closeFile();
+    return written;
+}

@@ -1,0 +1,18 @@
+#include "dataeditor/ui/ModalRun.h"
+
+#include "platform/Responder.h"
+
+namespace {
+TDialogRunner g_runner;
+}
+
+void SetDialogRunner(TDialogRunner runner) { g_runner = std::move(runner); }
+
+int RunModalDialog(QDialog& dialog)
+{
+    if (g_runner)
+        return g_runner(dialog);
+    if (plat::RunningUnattended())
+        return QDialog::Rejected;
+    return dialog.exec();
+}

@@ -1,0 +1,378 @@
+#include "shell/BatchRun.h"
+
+#include "compiledlog/CorvObject.h"
+#include "compiledlog/LogExport.h"
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "compiler/BinaryData.h"
+#include "compiler/CompileErrors.h"
+#include "dataeditor/DataCompile.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "platform/Numeric.h"
+#include "platform/Responder.h"
+#include "shell/Commands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <tuple>
+
+int gBatchExitStatus = 0;
+
+namespace {
+
+const QString kRule83 = QString(83, QLatin1Char('='));
+
+// Every message of the run goes to standard error and the execution log (as
+// the unattended responder writes it) and, once the DEBUG report exists,
+// into the report; nothing waits for an answer.
+class TBatchResponder : public plat::Responder {
+public:
+    explicit TBatchResponder(TCommands& c) : m_commands(c), m_previous(&plat::CurrentResponder())
+    {
+        plat::SetResponder(this);
+    }
+    ~TBatchResponder() override { plat::SetResponder(m_previous); }
+    TBatchResponder(const TBatchResponder&) = delete;
+    TBatchResponder& operator=(const TBatchResponder&) = delete;
+
+    plat::Answer ask(const plat::Message& m) override
+    {
+        const plat::Answer a = m_unattended.ask(m);
+        if (m.kind == plat::MessageKind::Error || m.kind == plat::MessageKind::Warning) {
+            ++errors;
+            last = m.text;
+            if (reportReady)
+                m_commands.AppendDebugEntry(m.text);
+        }
+        return a;
+    }
+
+    bool reportReady = false;
+    int errors = 0;
+    QString last;
+
+private:
+    TCommands& m_commands;
+    plat::Responder* m_previous;
+    plat::UnattendedResponder m_unattended;
+};
+
+void toStderr(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Removes a temporary compiled log when the run ends.
+struct TempLog {
+    QString path;
+    ~TempLog()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+} // namespace
+
+TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
+{
+    TBatchOutcome out;
+    TBatchResponder responder(c);
+    TLogEdRecord& s = gLogSettings;
+    const TLogEdRecord before = s;
+    bool settingsApplied = false;
+
+    // Ends the run with a failure: the reason goes to standard error and,
+    // unless a message of the run already carried it, into the report.
+    auto fail = [&](TBatchEnding ending, const QString& reason, bool reported) {
+        out.exitStatus = 1;
+        out.ending = ending;
+        out.reason = reason;
+        if (!reported)
+            c.AppendDebugEntry(reason);
+        toStderr(QStringLiteral("Batch run failed: ") + QString(reason).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        return out;
+    };
+    auto finish = [&](TBatchOutcome o) -> TBatchOutcome {
+        // A run that ends the program keeps its settings to itself.
+        if (settingsApplied && (o.ending == TBatchEnding::Closed || plat::RunningUnattended()))
+            s = before;
+        if (o.ending != TBatchEnding::Minimised && host.showMinimised)
+            host.showMinimised(false);
+        gBatchExitStatus = o.exitStatus;
+        return o;
+    };
+
+    if (host.showMinimised)
+        host.showMinimised(true);
+
+    try {
+        // Steps of the run.
+        const bool readOk = c.ReadBatchFile();
+        if (c.DebugGiven && !c.WriteDebugReport(s)) {
+            toStderr(QStringLiteral("Unable to create the DEBUG report file ") + c.DebugFile.path);
+            c.DebugGiven = false;
+            return finish(fail(TBatchEnding::Minimised,
+                               QStringLiteral("Unable to create the DEBUG report file ") + c.DebugFile.path, true));
+        }
+        responder.reportReady = true;
+        // Problems of the batch file are in the report already.
+        const QString readFailure =
+            readOk ? QString() : QStringLiteral("The batch file has errors: ") + c.Errors.value(0);
+
+        if (!c.DataFile.valid) {
+            const QString text = QStringLiteral("The command line parameters must include the Data file name.\r\n\r\n")
+                                 + c.CommandLine;
+            ShowError(text);
+            return finish(fail(TBatchEnding::StayOpen, text, true));
+        }
+
+        // The batch file's values on top of the settings.
+        settingsApplied = true;
+        if (c.Scale.valid)
+            s.CompileScale = double(c.Scale.value);
+        if (c.Header.valid)
+            s.Continuous = c.Header.value;
+        if (c.Margin.valid)
+            s.CompileHeaderMargin = double(c.Margin.value);
+        if (c.Inches.valid)
+            s.CompileUnitInchs = c.Inches.value;
+        if (c.Pattern.valid)
+            s.CompilePatternDensity = double(c.Pattern.value);
+        if (c.FormatFile.valid)
+            s.FilesFormat = c.FormatFile.path;
+        if (c.DepthGiven)
+            s.CompilePositiveDepth = c.PositiveDepth;
+        if (!s.CompileUnitInchs) {
+            if (c.Scale.valid)
+                s.CompileScale *= 2.54;
+            if (c.Margin.valid)
+                s.CompileHeaderMargin /= 2.54;
+        }
+        const double factor = s.CompilePositiveDepth ? -1.0 : 1.0;
+
+        // The data file: its folder becomes the current folder, and it is
+        // loaded into the data editor (or, without one, into a document of
+        // the run's own).
+        const QString dataFile = c.DataFile.path;
+        const QString dataFolder = QFileInfo(dataFile).absolutePath();
+        QDir::setCurrent(dataFolder);
+        TDataDocument ownDocument;
+        const TDataDocument* doc = host.loadDataFile ? host.loadDataFile(dataFile) : nullptr;
+        if (!doc) {
+            const TDataFileReadResult read = ReadDataFile(ownDocument, dataFile);
+            for (const QString& line : read.errorLines)
+                ShowWarning(line);
+            doc = &ownDocument;
+        }
+        // The SETUP row: a cell that is no number keeps the setting's value.
+        auto setupNumber = [doc](int col, double fallback) {
+            double v = 0;
+            return plat::TextToFloat(doc->Setup()->Cell(1, col), v) ? v : fallback;
+        };
+        s.CompileTopDepth = c.Top.valid ? double(c.Top.value) : setupNumber(0, s.CompileTopDepth);
+        s.CompileBottomDepth = c.Bottom.valid ? double(c.Bottom.value) : setupNumber(1, s.CompileBottomDepth);
+        s.CompileTopDepth *= factor;
+        s.CompileBottomDepth *= factor;
+        if (s.CompileBottomDepth >= s.CompileTopDepth) {
+            const QString text = QStringLiteral("The Boring Top Depth [%1] is lower than the Bottom Depth [%2].")
+                                     .arg(plat::FloatToFixed(s.CompileTopDepth, 2), plat::FloatToFixed(s.CompileBottomDepth, 2));
+            return finish(fail(TBatchEnding::Closed, text, false));
+        }
+        const double elevation = setupNumber(4, 0);
+        const double easting = setupNumber(2, 0);
+        const double northing = setupNumber(3, 0);
+
+        if (!c.AnyOutput()) {
+            out.ending = plat::RunningUnattended() ? TBatchEnding::Closed : TBatchEnding::StayOpen;
+            if (!readFailure.isEmpty())
+                return finish(fail(out.ending, readFailure, true));
+            return finish(out);
+        }
+
+        // The compile.
+        TempLog temp;
+        QString logFile;
+        if (c.SaveFile.valid) {
+            logFile = c.SaveFile.path;
+        } else {
+            logFile = MakeTempFileName();
+            temp.path = logFile;
+        }
+        {
+            TBinaryData store(false, s.CompileTopDepth, s.CompileBottomDepth, elevation, easting, northing);
+            const TStoreFillResult fill = FillStoreFromDocument(store, *doc, dataFolder);
+            if (!fill.ok) {
+                const QString text = CompileErrorText(fill.errorCode);
+                if (fill.pageIndex < 0) {
+                    // The edit texts: the program stays minimised (with
+                    // nobody to see it, the run ends).
+                    ShowError(text);
+                    return finish(fail(TBatchEnding::Minimised, text, true));
+                }
+                const TDataPage* page = doc->Page(fill.pageIndex);
+                const QString caption = page ? page->Caption : QString();
+                c.AppendDebugEntry(QStringLiteral("ERROR: %1\r\tFile: %2\r\tSection: %3\r\tLine number: %4 Column: %5")
+                                       .arg(text, dataFile, caption)
+                                       .arg(fill.row)
+                                       .arg(fill.col + 1));
+                if (host.showStoreError)
+                    host.showStoreError(fill.pageIndex, fill.row, fill.col);
+                ShowError(text);
+                return finish(fail(TBatchEnding::StayOpen, text, true));
+            }
+            const int errorsBefore = responder.errors;
+            if (!CompileToQntFile(store, logFile)) {
+                const QString text = responder.errors > errorsBefore ? responder.last
+                                                                     : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
+                return finish(fail(TBatchEnding::StayOpen, text, true));
+            }
+        }
+        if (c.SaveFile.valid)
+            out.written << logFile;
+
+        if (!c.AnyViewerOutput()) {
+            out.ending = TBatchEnding::Closed;
+            if (!readFailure.isEmpty())
+                return finish(fail(out.ending, readFailure, true));
+            return finish(out);
+        }
+
+        // The outputs, in order; a failed one does not stop the later ones.
+        QStringList failures;
+        corv_object log;
+        log.FileName = logFile;
+        auto exportOne = [&](TLogExportOptions o) {
+            const int errorsBefore = responder.errors;
+            const TExportOutcome r = ExportLogPicture(log, o);
+            if (r.ok && QFileInfo::exists(o.fileName))
+                out.written << r.files;
+            else
+                failures << (r.message.isEmpty() ? (responder.errors > errorsBefore ? responder.last
+                                                                                  : QStringLiteral("Unable to write ") + o.fileName)
+                                                 : r.message);
+        };
+        const int resolutionBefore = s.ExportResolution;
+
+        if (c.HtmlFile.valid) {
+            TLogExportOptions o;
+            o.format = TPictureFormat::Html;
+            o.fileName = c.HtmlFile.path;
+            o.resolution = resolutionBefore;
+            o.jpegQuality = c.HtmlQuality;
+            o.quiet = true;
+            o.openInBrowser = c.HtmlDisplay;
+            exportOne(o);
+        }
+
+        TCorscopeFrm* viewer = nullptr;
+        if (c.Print || c.Display) {
+            TMainWindowServices& main = MainWindowServices();
+            if (main.NewCorscope(false))
+                viewer = main.ActiveViewer();
+            if (!viewer) {
+                failures << QStringLiteral("Unable to create a new Corscope Window.");
+            } else {
+                viewer->FileName = logFile;
+                viewer->Saved = true;
+                if (c.SaveFile.valid)
+                    viewer->setWindowTitle(QStringLiteral("Corscope 7 - ") + logFile);
+                else
+                    temp.path.clear(); // the viewer removes its temporary log
+                viewer->OpenLog();
+                viewer->CreateCanvas(false, false);
+                viewer->CountPages();
+                viewer->PlotPage();
+                if (c.Print) {
+                    const int errorsBefore = responder.errors;
+                    viewer->Print1Click(false);
+                    if (responder.errors > errorsBefore)
+                        failures << responder.last;
+                }
+            }
+        }
+
+        const int header = c.MetafileHeader ? s.HeaderPage1 : 0;
+        const int footer = c.MetafileFooter ? (s.Continuous ? s.FooterPageLast : s.FooterPage1) : 0;
+        s.ExportResolution = c.Dpi;
+        auto picture = [&](TPictureFormat format, const QString& file) {
+            TLogExportOptions o;
+            o.format = format;
+            o.fileName = file;
+            o.resolution = c.Dpi;
+            o.entireLog = c.OnePage;
+            o.scale = s.CompileScale;
+            o.headerKind = s.HeaderPage1;
+            o.footerKind = s.FooterPageLast;
+            return o;
+        };
+        for (const auto& [valid, file, format] :
+             {std::tuple{c.WmfFile.valid, c.WmfFile.path, TPictureFormat::Wmf},
+              std::tuple{c.EmfFile.valid, c.EmfFile.path, TPictureFormat::Emf}}) {
+            if (!valid)
+                continue;
+            TLogExportOptions o;
+            o.format = format;
+            o.fileName = file;
+            o.headerKind = header;
+            o.footerKind = footer;
+            exportOne(o);
+        }
+        if (c.JpegFile.valid) {
+            TLogExportOptions o = picture(TPictureFormat::Jpeg, c.JpegFile.path);
+            o.bmpPixelFormat = 6;
+            o.jpegQuality = c.JpegQuality;
+            exportOne(o);
+        }
+        if (c.BitmapFile.valid) {
+            TLogExportOptions o = picture(TPictureFormat::Bmp, c.BitmapFile.path);
+            // A pixel format the bitmap writer does not know gives 24 bits.
+            o.bmpPixelFormat = c.BmpFormat >= 1 && c.BmpFormat <= 7 ? c.BmpFormat : 6;
+            o.jpegQuality = 100;
+            exportOne(o);
+        }
+        if (c.TiffFile.valid) {
+            TLogExportOptions o = picture(TPictureFormat::Tiff, c.TiffFile.path);
+            o.tiffCompression = c.TiffCompression;
+            o.tiffImageFormat = c.TiffFormat;
+            exportOne(o);
+        }
+        if (c.PngFile.valid) {
+            TLogExportOptions o = picture(TPictureFormat::Png, c.PngFile.path);
+            // An unknown compression is written with the medium one.
+            o.pngCompression = c.PngCompression >= 0 && c.PngCompression <= 2 ? c.PngCompression : 1;
+            o.pngTransparent = false;
+            o.pngProgressive = false;
+            o.pngTransparentColor = plat::clWhite;
+            exportOne(o);
+        }
+
+        if (c.Display && viewer && !plat::RunningUnattended()) {
+            if (host.showMinimised)
+                host.showMinimised(false);
+            viewer->BringToView();
+            out.ending = TBatchEnding::Display;
+        } else {
+            if (c.Display)
+                toStderr(QStringLiteral("DISPLAY needs a display; the log was not shown."));
+            if (viewer)
+                viewer->close();
+            out.ending = TBatchEnding::Closed;
+        }
+        if (!failures.isEmpty())
+            return finish(fail(out.ending, failures.join(QStringLiteral("; ")), true));
+        if (!readFailure.isEmpty())
+            return finish(fail(out.ending, readFailure, true));
+        return finish(out);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromStdString(e.what());
+        ShowError(text);
+        return finish(fail(TBatchEnding::Minimised, text, true));
+    }
+}

@@ -1,0 +1,187 @@
+// Runs the built Corvane7 with "BATCH=" command files as scripts do, and
+// checks what it writes and how it ends.
+#include <gtest/gtest.h>
+
+#include "support/FileBytes.h"
+
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace {
+
+const QString kProgram = QStringLiteral(CORVANE_BINARY_DIR "/bin/Corvane7");
+const QString kSample = QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat");
+
+struct BatchRun {
+    int exitCode = -1;
+    bool finished = false;
+    QByteArray errors;
+};
+
+class BatchProgramTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString home;
+    QString jobs;
+
+    void SetUp() override
+    {
+        home = dir.filePath(QStringLiteral("home"));
+        jobs = dir.filePath(QStringLiteral("Mixed Case/Jobs"));
+        QDir().mkpath(home);
+        QDir().mkpath(jobs + QStringLiteral("/Out Dir"));
+        ASSERT_TRUE(QFile::copy(kSample, jobs + QStringLiteral("/Well-A.dat")));
+    }
+    QString job(const QString& name) const { return jobs + QLatin1Char('/') + name; }
+
+    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false)
+    {
+        WriteBytes(job(batchName), batchText);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "CORVANE_UNATTENDED"})
+            env.remove(QString::fromLatin1(v));
+        env.insert("HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("CORVANE_SCREEN", "1920x1080@96");
+        if (!printer)
+            env.insert("CORVANE_NO_PRINTER", "1");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
+        BatchRun r;
+        r.finished = p.waitForFinished(120000);
+        if (!r.finished) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        r.exitCode = p.exitCode();
+        r.errors = p.readAllStandardError();
+        return r;
+    }
+    QStringList reportLines(const QString& name = QStringLiteral("Out Dir/Report.txt")) const
+    {
+        QStringList lines;
+        plat::ReadTextLines(job(name), lines);
+        return lines;
+    }
+    QString settingsFile() const { return home + QStringLiteral("/Documents/Corvane 7/System/Corvane 7.ini"); }
+};
+
+QSize pictureSize(const QString& file)
+{
+    QImageReader r(file);
+    return r.size();
+}
+
+} // namespace
+
+TEST_F(BatchProgramTest, EveryOutputIsWrittenAndTheProgramEndsWithStatusZero)
+{
+    const BatchRun r = run("DATAFILE=Well-A.dat\r\n"
+                           "SAVEFILE=Out Dir/Well-A.qnt\r\n"
+                           "PNG=Out Dir/Well-A.png\r\n"
+                           "TIFF=Out Dir/Well-A.tif\r\n"
+                           "JPEG=Out Dir/Well-A.jpg\r\n"
+                           "BITMAP=Out Dir/Well-A.bmp\r\n"
+                           "EMF=Out Dir/Well-A.emf\r\n"
+                           "WMF=Out Dir/Well-A.wmf\r\n"
+                           "HTMLFILE=Out Dir/Well-A.html\r\n"
+                           "DPI=150\r\n"
+                           "DEBUG=Out Dir/Report.txt\r\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QString out = job(QStringLiteral("Out Dir/"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.png").startsWith("\x89PNG"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.tif").startsWith("II*"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.jpg").startsWith("\xFF\xD8"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.bmp").startsWith("BM"));
+    EXPECT_EQ(ReadBytes(out + "Well-A.emf").mid(40, 4), QByteArray(" EMF"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.wmf").startsWith("\xD7\xCD\xC6\x9A"));
+    EXPECT_TRUE(ReadBytes(out + "Well-A.html").startsWith("<TABLE"));
+    EXPECT_TRUE(QFileInfo::exists(out + "Well-A_page_0001.jpg"));
+    EXPECT_GT(QFileInfo(out + "Well-A.qnt").size(), 1000);
+    // A page of 8.5 x 11 inches at 150 pixels per inch.
+    EXPECT_EQ(pictureSize(out + "Well-A.png"), QSize(1275, 1650));
+    EXPECT_EQ(pictureSize(out + "Well-A.jpg"), QSize(1275, 1650));
+    // The HTML page's pictures keep the resolution of the settings.
+    EXPECT_EQ(pictureSize(out + "Well-A_page_0001.jpg"), QSize(816, 1056));
+
+    const QStringList report = reportLines();
+    ASSERT_GE(report.size(), 4);
+    EXPECT_EQ(report[0], QStringLiteral("Batch File = ") + kProgram + QStringLiteral(" \"BATCH=") + job("Job.txt")
+                             + QStringLiteral("\""));
+    EXPECT_EQ(report[1], QString(13 + report[0].size() - 13, QLatin1Char('-')));
+    EXPECT_EQ(report[2], QStringLiteral("Data Filename   =  ") + job("Well-A.dat"));
+    EXPECT_EQ(report[3], QStringLiteral("QNT Name        =  ") + out + "Well-A.qnt");
+    EXPECT_TRUE(report.contains(QStringLiteral("Corvane Default Settings Used")));
+}
+
+TEST_F(BatchProgramTest, TheDepthCheckEndsTheRunWithAFailure)
+{
+    WriteBytes(job("Out Dir/Keep.png"), "an older picture");
+    const BatchRun r = run("DATAFILE=Well-A.dat\nTOP=10\nBOTTOM=20\nPNG=Out Dir/Keep.png\nDEBUG=Out Dir/Report.txt\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    const QStringList report = reportLines();
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report.last(), QStringLiteral("The Boring Top Depth [10.00] is lower than the Bottom Depth [20.00]."));
+    EXPECT_EQ(report[report.size() - 2], QString(83, QLatin1Char('=')));
+    EXPECT_TRUE(r.errors.contains("The Boring Top Depth [10.00]")) << r.errors.toStdString();
+    // The run stopped before exporting: the older file is whole.
+    EXPECT_EQ(ReadBytes(job("Out Dir/Keep.png")), QByteArray("an older picture"));
+}
+
+TEST_F(BatchProgramTest, FailuresOfTheBatchFileGiveANonZeroStatus)
+{
+    WriteBytes(job("Out Dir/Keep.qnt"), "an older log");
+    BatchRun r = run("SAVEFILE=Out Dir/Keep.qnt\nDEBUG=Out Dir/Report.txt\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.errors.contains("The command line parameters must include the Data file name."));
+    EXPECT_TRUE(reportLines().contains(QStringLiteral("The command line parameters must include the Data file name.")));
+    EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), QByteArray("an older log"));
+
+    // A misspelt keyword is reported; the outputs asked for are still made.
+    r = run("DATAFILE=Well-A.dat\nPNGFILE=x.png\nSAVEFILE=Out Dir/Other.qnt\n", QStringLiteral("Second.TXT"));
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.errors.contains("Invalid command: PNGFILE=x.png"));
+    EXPECT_GT(QFileInfo(job("Out Dir/Other.qnt")).size(), 1000);
+
+    r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Third.qnt\n", QStringLiteral("Third.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+}
+
+TEST_F(BatchProgramTest, ARunKeepsItsSettingsToItself)
+{
+    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/A.qnt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QByteArray before = ReadBytes(settingsFile());
+    ASSERT_FALSE(before.isEmpty());
+    r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/B.qnt\nSCALE=25\nINCHES=N\nCONTINUOUS=Y\nTOP=0\nBOTTOM=-50\nDPI=200\nPNG=Out Dir/B.png\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_EQ(ReadBytes(settingsFile()), before);
+}
+
+TEST_F(BatchProgramTest, PrintGoesToThePdfPrinterAndDisplayNeedsADisplay)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has print queues; the batch run would print on them";
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Printed.qnt\nPRINT\nDISPLAY\n", QStringLiteral("Job.txt"),
+                           true);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(ReadBytes(job("Out Dir/Printed.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(r.errors.contains("DISPLAY needs a display"));
+    EXPECT_GT(QFileInfo(job("Out Dir/Printed.qnt")).size(), 1000);
+}

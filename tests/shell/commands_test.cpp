@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "support/FileBytes.h"
+#include "support/RecordingResponder.h"
+
+#include "foundation/Settings.h"
+#include "platform/TextCodec.h"
+#include "shell/Commands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace {
+
+// A batch folder with a data file and a design in mixed case.
+class CommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder responder;
+
+    void SetUp() override
+    {
+        WriteBytes(dir.filePath(QStringLiteral("Well-A.dat")), "SETUP: 0 100\r\n");
+        WriteBytes(dir.filePath(QStringLiteral("Design.ldfx")), "<LDFX/>");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Writes the batch file job.txt and reads it.
+    TCommands read(const QByteArray& text, bool* ok = nullptr)
+    {
+        WriteBytes(path(QStringLiteral("job.txt")), text);
+        TCommands c(QStringLiteral("BATCH=") + path(QStringLiteral("job.txt")), QStringLiteral("Corvane7 BATCH=job.txt"),
+                    96);
+        EXPECT_EQ(c.ClassifyParameter(), 0);
+        const bool result = c.ReadBatchFile();
+        if (ok)
+            *ok = result;
+        return c;
+    }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const plat::Message& m : responder.messages)
+            out << m.text;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(CommandsClassify, ArgumentKinds)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("Log.qnt"));
+    WriteBytes(existing, "x");
+    struct Case { QString arg; int kind; QString rest; };
+    const Case cases[] = {
+        {QString(), -1, QString()},
+        {QStringLiteral("batch=/Jobs/A.txt"), 0, QStringLiteral("/Jobs/A.txt")},
+        {QStringLiteral("BATCH=c:\\jobs\\a.txt"), 0, QStringLiteral("c:\\jobs\\a.txt")},
+        {QStringLiteral("Terravex=1"), 2, QStringLiteral("1")},
+        {existing, 1, existing},
+        {dir.filePath(QStringLiteral("missing.dat")), -1, dir.filePath(QStringLiteral("missing.dat"))},
+    };
+    for (const Case& c : cases) {
+        TCommands cmd(c.arg, QString(), 96);
+        EXPECT_EQ(cmd.ClassifyParameter(), c.kind) << c.arg.toStdString();
+        EXPECT_EQ(cmd.Parameter, c.rest) << c.arg.toStdString();
+    }
+}
+
+TEST_F(CommandsTest, DefaultsBeforeReading)
+{
+    TCommands c(QString(), QString(), 150);
+    EXPECT_EQ(c.Dpi, 150);
+    EXPECT_FLOAT_EQ(c.Pattern.value, 1.0f);
+    EXPECT_FALSE(c.Pattern.valid);
+    EXPECT_EQ(c.HtmlQuality, 80);
+    EXPECT_EQ(c.BmpFormat, 6);
+    EXPECT_EQ(c.JpegQuality, 80);
+    EXPECT_EQ(c.PngCompression, 1);
+    EXPECT_EQ(c.TiffCompression, 7);
+    EXPECT_EQ(c.TiffFormat, 5);
+    EXPECT_TRUE(c.MetafileHeader);
+    EXPECT_TRUE(c.MetafileFooter);
+}
+
+TEST_F(CommandsTest, ValuesKeepTheirCaseAndResolveAgainstTheBatchFolder)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Out Dir"));
+    bool ok = false;
+    TCommands c = read("datafile=Well-A.dat\r\n"
+                       "FormatFile=\"Design.ldfx\"\r\n"
+                       "SAVEFILE=\"Out Dir\\Log\"\"1.qnt\"\r\n"
+                       "png=Out Dir/Pic.PNG\r\n"
+                       "TIFF=" + path(QStringLiteral("Abs.Tif")).toUtf8() + "\r\n",
+                       &ok);
+    EXPECT_TRUE(ok) << messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(c.DataFile.valid);
+    EXPECT_EQ(QFileInfo(c.DataFile.path).fileName(), QStringLiteral("Well-A.dat"));
+    EXPECT_TRUE(c.FormatFile.valid);
+    EXPECT_EQ(c.SaveFile.path, path(QStringLiteral("Out Dir/Log1.qnt")));
+    EXPECT_EQ(c.PngFile.path, path(QStringLiteral("Out Dir/Pic.PNG")));
+    EXPECT_EQ(c.TiffFile.path, path(QStringLiteral("Abs.Tif")));
+    // Writability is checked without leaving files behind.
+    EXPECT_FALSE(QFileInfo::exists(c.SaveFile.path));
+    EXPECT_FALSE(QFileInfo::exists(c.PngFile.path));
+}
+
+TEST_F(CommandsTest, ExistingOutputFilesAreNotTruncatedByReading)
+{
+    WriteBytes(path(QStringLiteral("Keep.png")), "old picture");
+    TCommands c = read("DATAFILE=Well-A.dat\nPNG=Keep.png\n");
+    EXPECT_TRUE(c.PngFile.valid);
+    EXPECT_EQ(ReadBytes(path(QStringLiteral("Keep.png"))), QByteArray("old picture"));
+}
+
+TEST_F(CommandsTest, InputFilesFoundWithoutRegardToCaseWhenNotAsWritten)
+{
+    TCommands c = read("DATAFILE=WELL-A.DAT\n");
+    EXPECT_TRUE(c.DataFile.valid);
+    EXPECT_EQ(c.DataFile.path, path(QStringLiteral("Well-A.dat")));
+}
+
+TEST_F(CommandsTest, ErrorsAreReportedAndReadingGoesOn)
+{
+    bool ok = true;
+    TCommands c = read(" DATAFILE=Well-A.dat\n"
+                       ": a comment\n"
+                       "\n"
+                       "DATAFILE=nothere.dat\n"
+                       "FORMATFILE=\n"
+                       "SAVEFILE=\n"
+                       "SCALE=abc\n"
+                       "INCHES= T\n"
+                       "PNG=no/such/folder/a.png\n"
+                       "SCALE=25\n",
+                       &ok);
+    EXPECT_FALSE(ok);
+    const QStringList m = messageTexts();
+    ASSERT_EQ(m.size(), 7) << m.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m[0], QStringLiteral("Invalid command:  DATAFILE=Well-A.dat"));
+    EXPECT_EQ(m[1], QStringLiteral("Data file doesn't exist: ") + path(QStringLiteral("nothere.dat")));
+    EXPECT_EQ(m[2], QStringLiteral("Invalid command: FORMATFILE="));
+    EXPECT_EQ(m[3], QStringLiteral("Invalid command: SAVEFILE="));
+    EXPECT_EQ(m[4], QStringLiteral("Invalid floating point value: abc"));
+    EXPECT_EQ(m[5], QStringLiteral("Invalid boolean value:  T"));
+    EXPECT_EQ(m[6], QStringLiteral("Can't create the output file: ") + path(QStringLiteral("no/such/folder/a.png")));
+    EXPECT_EQ(c.Errors, m);
+    EXPECT_FALSE(c.DataFile.valid);
+    EXPECT_FALSE(c.PngFile.valid);
+    EXPECT_TRUE(c.Scale.valid);
+    EXPECT_FLOAT_EQ(c.Scale.value, 25.0f);
+    for (const plat::Message& msg : responder.messages)
+        EXPECT_EQ(msg.kind, plat::MessageKind::Error);
+}
+
+TEST_F(CommandsTest, MissingBatchFileIsAnIoError)
+{
+    TCommands c(QStringLiteral("BATCH=") + path(QStringLiteral("none.txt")), QString(), 96);
+    EXPECT_EQ(c.ClassifyParameter(), 0);
+    EXPECT_FALSE(c.ReadBatchFile());
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text,
+              QStringLiteral("I/O Error 2: Unable to find or open [%1].").arg(path(QStringLiteral("none.txt"))));
+}
+
+TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
+{
+    TCommands c = read("INCHES=yes\n"
+                       "CONTINUOUS=T\n"
+                       "HEADER=n\n"
+                       "DISPLAYX\n"
+                       "PRINTER=1\n"
+                       "HTMLDISPLAY\n"
+                       "DEPTH=pos+\n"
+                       "ONE_PAGE\n"
+                       "NO_METAFILE_HDR\n"
+                       "PNG_COMPRESSION=5\n"
+                       "TIFF_COMPRESSION=3\n"
+                       "TIFF_FORMAT=9\n"
+                       "DPI=fast\n"
+                       "HTMLQUALITY=xx\n"
+                       "BMPFORMAT=9\n"
+                       "JPEGQUALITY=55\n");
+    EXPECT_TRUE(c.Inches.valid && c.Inches.value);
+    EXPECT_TRUE(c.Header.valid);
+    EXPECT_FALSE(c.Header.value); // the later line wins
+    EXPECT_TRUE(c.Display);
+    EXPECT_TRUE(c.Print);
+    EXPECT_FALSE(c.HtmlDisplay); // no valid HTMLFILE
+    EXPECT_TRUE(c.DepthGiven);
+    EXPECT_TRUE(c.PositiveDepth);
+    EXPECT_TRUE(c.OnePage);
+    EXPECT_FALSE(c.MetafileHeader);
+    EXPECT_TRUE(c.MetafileFooter);
+    EXPECT_EQ(c.PngCompression, 2);
+    EXPECT_EQ(c.TiffCompression, 7);
+    EXPECT_EQ(c.TiffFormat, 5);
+    EXPECT_EQ(c.Dpi, 96);
+    EXPECT_EQ(c.HtmlQuality, 80);
+    EXPECT_EQ(c.BmpFormat, 9);
+    EXPECT_EQ(c.JpegQuality, 55);
+    EXPECT_TRUE(responder.messages.empty());
+
+    TCommands d = read("PNG_COMPRESSION=-1\nTIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
+    EXPECT_EQ(d.PngCompression, -1);
+    EXPECT_EQ(d.TiffCompression, 7);
+    EXPECT_EQ(d.TiffFormat, 0);
+    EXPECT_FALSE(d.PositiveDepth);
+    EXPECT_EQ(d.Dpi, 150);
+    EXPECT_EQ(PngCompressionText(d.PngCompression), QStringLiteral("Unknown (-1)"));
+}
+
+TEST_F(CommandsTest, DebugReportFirstLinesAndDefaults)
+{
+    TLogEdRecord s;
+    s.FilesFormat = QStringLiteral("/sys/lithology1.ldfx");
+    s.CompileScale = 50;
+    s.Continuous = true;
+    s.CompileHeaderMargin = 0.25;
+    s.CompileUnitInchs = false;
+    s.CompilePatternDensity = 1.5;
+    TCommands c = read("DATAFILE=Well-A.dat\n"
+                       "SCALE=0.1\n"
+                       "MARGIN=0.5\n"
+                       "TOP=10\n"
+                       "HTMLFILE=page.html\n"
+                       "HTMLFORMAT=1\n"
+                       "DEPTH=+\n"
+                       "PRINT\n"
+                       "EMF=log.emf\n"
+                       "NO_METAFILE_FTR\n"
+                       "BITMAP=log.bmp\n"
+                       "BMPFORMAT=4\n"
+                       "JPEG=log.jpg\n"
+                       "PNG=log.png\n"
+                       "TIFF=log.tif\n"
+                       "TIFF_COMPRESSION=5\n"
+                       "TIFF_FORMAT=2\n");
+    c.CommandLine = QStringLiteral("Corvane7 BATCH=job.txt");
+    const QStringList lines = c.DebugReportLines(s);
+    const QStringList expected = {
+        QStringLiteral("Batch File = Corvane7 BATCH=job.txt"),
+        QString(13 + 22, QLatin1Char('-')),
+        QStringLiteral("Data Filename   =  ") + path(QStringLiteral("Well-A.dat")),
+        QStringLiteral("Top Depth       =  10"),
+        QStringLiteral("Scale           =  0.100000001490116"),
+        QStringLiteral("Header Margin   =  0.50"),
+        QStringLiteral("HTML Name       =  ") + path(QStringLiteral("page.html")),
+        QStringLiteral("HTML Quality    =  80"),
+        QStringLiteral("HTML Format     =  Gray Scale - 8 bit"),
+        QStringLiteral("DEPTH           =  Y"),
+        QStringLiteral("PRINT"),
+        QStringLiteral("EMF Name        =  ") + path(QStringLiteral("log.emf")),
+        QStringLiteral("  Metafile - Plot Header"),
+        QStringLiteral("  Metafile - Don't Plot Footer"),
+        QStringLiteral("BMP Name        =  ") + path(QStringLiteral("log.bmp")),
+        QStringLiteral("  Format = 15 bit"),
+        QStringLiteral("JPG Name        =  ") + path(QStringLiteral("log.jpg")),
+        QStringLiteral("  Quality       =  80"),
+        QStringLiteral("  Format        =  Color - 24 bit"),
+        QStringLiteral("PNG Name        =  ") + path(QStringLiteral("log.png")),
+        QStringLiteral("  Compression   =  Medium"),
+        QStringLiteral("Tiff Name        =  ") + path(QStringLiteral("log.tif")),
+        QStringLiteral("  Compression   =  ZLib"),
+        QStringLiteral("  Pixel Format  =  Gray 236"),
+        QString(),
+        QStringLiteral("Corvane Default Settings Used"),
+        QString(29, QLatin1Char('-')),
+        QStringLiteral("Format File     - /sys/lithology1.ldfx"),
+        QStringLiteral("Header          - Y"),
+        QStringLiteral("Units           - Centimeters"),
+        QStringLiteral("Pattern Density - 1.5"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(CommandsTest, DebugReportIsWrittenAnewAndTakesEntries)
+{
+    WriteBytes(path(QStringLiteral("Report.txt")), "old report that is much longer than the new one ...\r\n");
+    TCommands c = read("DATAFILE=Well-A.dat\nDEBUG=Report.txt\nBOGUS\n");
+    EXPECT_TRUE(c.DebugGiven);
+    TLogEdRecord s;
+    ASSERT_TRUE(c.WriteDebugReport(s));
+    c.AppendDebugEntry(QStringLiteral("The end."));
+    QStringList lines;
+    ASSERT_TRUE(plat::ReadTextLines(path(QStringLiteral("Report.txt")), lines));
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Batch File = ")));
+    EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("old report")));
+    EXPECT_EQ(lines.mid(lines.size() - 6),
+              (QStringList{QString(), QString(83, QLatin1Char('=')), QStringLiteral("Invalid command: BOGUS"), QString(),
+                           QString(83, QLatin1Char('=')), QStringLiteral("The end.")}));
+    EXPECT_TRUE(ReadBytes(path(QStringLiteral("Report.txt"))).endsWith("The end.\r\n"));
+}
+
+TEST(CommandsText, JoinCommandLineQuotesBlanks)
+{
+    EXPECT_EQ(JoinCommandLine({QStringLiteral("/opt/Corvane7"), QStringLiteral("BATCH=my job.txt")}),
+              QStringLiteral("/opt/Corvane7 \"BATCH=my job.txt\""));
+    EXPECT_EQ(BmpFormatText(0), QStringLiteral("error"));
+    EXPECT_EQ(TiffCompressionText(3), QStringLiteral("Unknown (3)"));
+    EXPECT_EQ(TiffFormatText(5), QStringLiteral("True Color"));
+}

@@ -1,0 +1,113 @@
+// corvane_las: reads a LAS file the way the data editor's LAS import does and
+// prints what it found, one item a line:
+//
+//   corvane_las FILE
+//     version <text>
+//     wrap <YES|NO>
+//     null <value>
+//     curve <mnemonic>\t<units>\t<description>     (one line per curve)
+//     records <count>
+//     first <values>                                (blank-separated)
+//     last <values>
+//
+//   corvane_las FILE --dat OUT.dat
+//     writes what the data editor's LAS import would put into a new data
+//     file: every curve on one Multi-Curve page, and the SETUP depths, well
+//     information and parameters as the "LAS IMPORT" settings of the user's
+//     settings file ask.
+//
+// Numbers are printed in their shortest round-trip form. Every curve is read.
+// Questions of the reader are answered No; when the reader refuses the file
+// the message goes to standard error and the exit status is 1.
+
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/LasDocumentImport.h"
+#include "dataeditor/LasReader.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+
+#include <QApplication>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string shortest(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string joinValues(const double* values, size_t count)
+{
+    std::string s;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            s += ' ';
+        s += shortest(values[i]);
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CORVANE_UNATTENDED", "1");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool dat = args.size() == 4 && args[2] == QLatin1String("--dat");
+    if (args.size() != 2 && !dat) {
+        std::fprintf(stderr, "usage: corvane_las FILE [--dat OUT.dat]\n");
+        return 2;
+    }
+    const QString file = args[1];
+    if (dat) {
+        InitProgramFolders();
+        OpenSettingsFile();
+        LoadSettings();
+        TDataDocument doc;
+        if (!ImportLasFile(doc, file) || !WriteDataFile(doc, args[3], true)) {
+            std::fprintf(stderr, "%s: nothing written to %s\n", qPrintable(file), qPrintable(args[3]));
+            return 1;
+        }
+        return 0;
+    }
+
+    TLASReader reader;
+    QString version;
+    QStringList curves, parameters, well;
+    double start = 0, stop = 0;
+    int depthUnit = 0;
+    bool wrap = false;
+    if (!reader.ReadHeader(file, version, curves, parameters, well, stop, start, depthUnit, wrap)) {
+        std::fprintf(stderr, "%s: refused: error %d: %s\n", qPrintable(file), reader.ErrorCode,
+                     qPrintable(TLASReader::ErrorText(reader.ErrorCode)));
+        return 1;
+    }
+    const int count = reader.CurveCount();
+    reader.CurveSelection.assign(size_t(count), 1);
+    reader.SelectedCount = count;
+    std::vector<double> values;
+    const std::int64_t records = count >= 2 ? reader.ReadData(values) : 0;
+
+    std::printf("version %s\n", version.toUtf8().constData());
+    std::printf("wrap %s\n", wrap ? "YES" : "NO");
+    std::printf("null %s\n", shortest(reader.NullValue).c_str());
+    for (int i = 0; i < count; ++i)
+        std::printf("curve %s\t%s\t%s\n", curves[4 * i].toUtf8().constData(), curves[4 * i + 1].toUtf8().constData(),
+                    curves[4 * i + 3].toUtf8().constData());
+    std::printf("records %lld\n", static_cast<long long>(records));
+    if (records > 0) {
+        std::printf("first %s\n", joinValues(values.data(), size_t(count)).c_str());
+        std::printf("last %s\n", joinValues(values.data() + (records - 1) * count, size_t(count)).c_str());
+    }
+    return 0;
+}
