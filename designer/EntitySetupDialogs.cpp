@@ -70,6 +70,23 @@ QCheckBox* Check(const QString& key, const QString& text, TEntitySetupDlg& dlg)
     return c;
 }
 
+// Exclusive buttons side by side in one row of a form; ids 0, 1, ...
+QButtonGroup* ExclusiveRow(TEntitySetupDlg& dlg, QFormLayout* form, std::initializer_list<QRadioButton*> buttons)
+{
+    auto* grp = new QButtonGroup(&dlg);
+    auto* row = new QWidget;
+    auto* hl = new QHBoxLayout(row);
+    hl->setContentsMargins(0, 0, 0, 0);
+    int id = 0;
+    for (QRadioButton* b : buttons) {
+        grp->addButton(b, id++);
+        hl->addWidget(b);
+    }
+    hl->addStretch();
+    form->addRow(row);
+    return grp;
+}
+
 // A group box laid out as a form, added as a row of a page.
 QFormLayout* Group(QFormLayout* page, const QString& title, QGroupBox** box = nullptr)
 {
@@ -121,22 +138,12 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     QCheckBox* log = Check(QStringLiteral("LogarithmicCb"), QStringLiteral("&Logarithmic"), dlg);
     log->setToolTip(QStringLiteral("Log 10"));
     g->addRow(log);
-    auto* scale = new QButtonGroup(&dlg);
-    {
-        auto* row = new QWidget;
-        auto* hl = new QHBoxLayout(row);
-        hl->setContentsMargins(0, 0, 0, 0);
-        int id = 0;
-        for (const auto& [name, text] : {std::pair{"ManualRb", "&Manual"}, std::pair{"AutomaticRb", "&Automatic"},
-                                         std::pair{"TableRb", "Scale &Table"}}) {
-            QRadioButton* r = Radio(QString::fromLatin1(name), QString::fromLatin1(text), dlg);
-            scale->addButton(r, id);
-            r->setChecked(c.scaleMode == id);
-            hl->addWidget(r);
-            ++id;
-        }
-        g->addRow(row);
-    }
+    QButtonGroup* scale = ExclusiveRow(dlg, g,
+                                       {Radio(QStringLiteral("ManualRb"), QStringLiteral("&Manual"), dlg),
+                                        Radio(QStringLiteral("AutomaticRb"), QStringLiteral("&Automatic"), dlg),
+                                        Radio(QStringLiteral("TableRb"), QStringLiteral("Scale &Table"), dlg)});
+    if (QAbstractButton* b = scale->button(c.scaleMode))
+        b->setChecked(true);
     TJvValidateEdit* minEd = TEntitySetupDlg::FloatEdit();
     TJvValidateEdit* maxEd = TEntitySetupDlg::FloatEdit();
     dlg.AddControl(QStringLiteral("MinValueRE"), minEd);
@@ -165,15 +172,8 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     highLow->setToolTip(QStringLiteral("Plot the curve from right to left"));
     QRadioButton* l2r = Radio(QStringLiteral("L2RBtn"), QStringLiteral("Fill Left To Right"), dlg);
     QRadioButton* r2l = Radio(QStringLiteral("R2LBtn"), QStringLiteral("Fill Right To Left"), dlg);
-    for (auto [a, b] : {std::pair{lowHigh, highLow}, std::pair{l2r, r2l}}) {
-        auto* grp = new QButtonGroup(&dlg);
-        grp->addButton(a), grp->addButton(b);
-        auto* row = new QWidget;
-        auto* hl = new QHBoxLayout(row);
-        hl->setContentsMargins(0, 0, 0, 0);
-        hl->addWidget(a), hl->addWidget(b), hl->addStretch();
-        g->addRow(row);
-    }
+    ExclusiveRow(dlg, g, {lowHigh, highLow});
+    ExclusiveRow(dlg, g, {l2r, r2l});
     // The "Min. Value" edit shows the smaller number; the direction says
     // which end lies at the left edge.
     if (c.leftValue > c.rightValue) {
@@ -475,13 +475,7 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
         t.both->setToolTip(QStringLiteral("Tick marks displayed on both sides of the vertical bar."));
         t.right = Radio(p + QStringLiteral("RightRb"), QStringLiteral("&Right"), dlg);
         t.right->setToolTip(QStringLiteral("Tick marks displayed to the right of the vertical bar."));
-        auto* grp = new QButtonGroup(&dlg);
-        auto* row = new QWidget;
-        auto* rl = new QHBoxLayout(row);
-        rl->setContentsMargins(0, 0, 0, 0);
-        for (QRadioButton* r : {t.left, t.both, t.right})
-            grp->addButton(r), rl->addWidget(r);
-        f->addRow(row);
+        ExclusiveRow(dlg, f, {t.left, t.both, t.right});
         t.size = TEntitySetupDlg::LengthEdit(4);
         dlg.AddControl(p == u"Maj" ? QStringLiteral("MajorTickSize") : QStringLiteral("MinorTickSize"), t.size);
         f->addRow(QStringLiteral("Tick Size"), t.size);
@@ -761,17 +755,8 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     QRadioButton* l2r = Radio(QStringLiteral("L2RBtn"), QStringLiteral("Left To Right"), dlg);
     l2r->setToolTip(QStringLiteral("Fill the curve from left to right."));
     QRadioButton* r2l = Radio(QStringLiteral("R2LBtn"), QStringLiteral("Right To Left"), dlg);
-    auto pair = [&](QRadioButton* a, QRadioButton* b) {
-        auto* grp = new QButtonGroup(&dlg);
-        grp->addButton(a), grp->addButton(b);
-        auto* row = new QWidget;
-        auto* hl = new QHBoxLayout(row);
-        hl->setContentsMargins(0, 0, 0, 0);
-        hl->addWidget(a), hl->addWidget(b), hl->addStretch();
-        g->addRow(row);
-    };
-    pair(lo2hi, hi2lo);
-    pair(l2r, r2l);
+    ExclusiveRow(dlg, g, {lo2hi, hi2lo});
+    ExclusiveRow(dlg, g, {l2r, r2l});
 
     profile->setChecked(l.profile);
     curve->setText(l.profileName);
