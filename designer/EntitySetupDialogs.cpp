@@ -8,6 +8,8 @@
 #include "design/HeaderItems.h"
 #include "design/HeaderTexts.h"
 #include "foundation/Messages.h"
+#include "foundation/Pictures.h"
+#include "platform/Responder.h"
 #include "design/LithologyColumns.h"
 #include "design/SymbolColumns.h"
 #include "design/TextColumns.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -804,6 +807,68 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     });
 }
 
+} // namespace
+
+// ---- header and footer picture ----
+
+bool SelectPicture(TEntitySetupDlg& dlg, TldPicture& picture, const QString& file)
+{
+    // The new file is read first: the item keeps its picture when the file
+    // cannot be read (LoadBitmap32 has said why).
+    const QImage image = LoadBitmap32(file);
+    if (image.isNull())
+        return false;
+    picture.SetPicture(image);
+    dlg.Apply();
+    return true;
+}
+
+namespace {
+
+void AddPicturePages(TEntitySetupDlg& dlg, TldPicture& p)
+{
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    QCheckBox* stretch = Check(QStringLiteral("StretchCb"), QStringLiteral("&Stretch To &Fit"), dlg);
+    stretch->setToolTip(QStringLiteral("Maintains the pictures original aspect ratio"));
+    stretch->setChecked(p.stretch);
+    main->addRow(stretch);
+    auto* select = new QPushButton(QStringLiteral("&Select"));
+    dlg.AddControl(QStringLiteral("SelectBTN"), select);
+    main->addRow(select);
+    QObject::connect(select, &QPushButton::clicked, &dlg, [&dlg, &p] {
+        const QString file = QFileDialog::getOpenFileName(
+            &dlg, QString(), QString(),
+            QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;"
+                           "Bitmap (*.bmp);;JPEG (*.jpeg *.jpg);;Metafiles (*.wmf *.emf);;ZSoft PCX (*.pcx);;"
+                           "PNG (*.png);;Targa (*.tga);;Tiff (*.tiff *.tif);;All Files (*)"));
+        if (!file.isEmpty())
+            SelectPicture(dlg, p, file);
+    });
+    // After the edges are checked: an item without a picture asks first.
+    dlg.AddCheck([&p] {
+        if (!p.picture().isNull())
+            return true;
+        return plat::Ask(plat::MessageKind::Warning, ApplicationTitle(),
+                         QStringLiteral("No Picture has been selected.\r\n\r\nDo you want to select a picture?"),
+                         plat::ansYes | plat::ansNo, plat::ansNo) != plat::ansYes;
+    });
+    dlg.AddStore([&p, stretch] { p.stretch = stretch->isChecked(); });
+    // Without stretching the picture keeps its aspect: the bottom follows
+    // the width.
+    dlg.AddAfterStore([&p] {
+        if (p.stretch || p.picture().isNull() || p.aspectRatio() <= 0)
+            return;
+        TInchRect r = p.location();
+        r.bottom = r.top + (r.right - r.left) / p.aspectRatio();
+        p.setLocation(r);
+        p.SetBoundsFromRect(TldBase::InchesToPixels(r));
+    });
+}
+
+} // namespace
+
+namespace {
+
 // ---- the kinds ----
 
 // True when the entity writes an entity name with its element.
@@ -853,7 +918,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
         AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Points, false);
         AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
-        AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false);
+        AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
+                            [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });
         AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true,
                               [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
         AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);

@@ -17,6 +17,12 @@ void RegisterEntitySetupDialogs();
 // The type codes that have a setup dialog.
 std::vector<TEntityType> EntityTypesWithSetupDialog();
 
+// Reads a picture file for a header or footer picture item and, when it
+// could be read, gives it to the item and applies the dialog; false (the
+// item keeps its picture) when it could not.
+class TldPicture;
+bool SelectPicture(TEntitySetupDlg& dlg, TldPicture& picture, const QString& file);
+
 // The logarithmic range of the curve and bar graph dialogs: a minimum not
 // above 0 becomes 1, a maximum not above 0 counts as 1; the maximum becomes
 // the minimum times ten to the whole number of decades between them

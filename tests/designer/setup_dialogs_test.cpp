@@ -10,6 +10,7 @@
 #include "design/DesignSettings.h"
 #include "design/EntityFactory.h"
 #include "design/HeaderItems.h"
+#include <QFile>
 #include "design/LithologyColumns.h"
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -162,6 +163,11 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             key = QStringLiteral("ANGLE");
             before = e->FieldValue(key);
             angle->setValue(45);
+        }
+        if (t == etHeaderPicture) {
+            key = QStringLiteral("STRETCH");
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, "StretchCb")->toggle();
         }
         if (t == etLithology) {
             key = QStringLiteral("Border");
@@ -460,4 +466,43 @@ TEST_F(SetupDialogs, LithologyProfileMapsItsScaleCrosswise)
     EXPECT_EQ(back->FieldValue(u"PROFILENAME").toString(), QStringLiteral("GR"));
     EXPECT_DOUBLE_EQ(back->FieldValue(u"PROFILELEFTVAL").toDouble(), 10);
     EXPECT_DOUBLE_EQ(back->FieldValue(u"PROFILERIGHTVAL").toDouble(), 150);
+}
+
+TEST_F(SetupDialogs, PictureIsReplacedOnlyByAFileThatReads)
+{
+    QTemporaryDir dir;
+    QImage wide(40, 20, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    const QString good = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(good));
+    const QString bad = dir.filePath(QStringLiteral("broken.png"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+
+    TldPicture pic(dsHeader1);
+    pic.SetBoundsFromRect(plat::Rect(96, 48, 192, 144));
+    auto dlg = CreateEntitySetupDialog(pic);
+    ASSERT_TRUE(dlg);
+    // Without a picture Apply asks; Yes stores nothing.
+    responder.answer = plat::ansYes;
+    Ctl<QCheckBox>(*dlg, "StretchCb")->setChecked(true);
+    EXPECT_FALSE(dlg->Apply());
+    EXPECT_EQ(responder.messages.back().text,
+              QStringLiteral("No Picture has been selected.\r\n\r\nDo you want to select a picture?"));
+    EXPECT_FALSE(pic.stretch);
+    responder.answer.reset();
+
+    Ctl<QCheckBox>(*dlg, "StretchCb")->setChecked(false);
+    ASSERT_TRUE(SelectPicture(*dlg, pic, good));
+    EXPECT_EQ(pic.picture().width(), 40);
+    // The aspect is kept: 1 inch wide at 2:1 is half an inch high.
+    EXPECT_NEAR(pic.location().bottom - pic.location().top, 0.5, 1.0 / 96);
+
+    // A file that cannot be read leaves the picture as it was.
+    EXPECT_FALSE(SelectPicture(*dlg, pic, bad));
+    EXPECT_EQ(pic.picture().width(), 40);
+    EXPECT_FALSE(pic.picture().isNull());
 }
