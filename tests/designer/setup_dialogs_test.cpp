@@ -411,9 +411,20 @@ TEST_F(SetupDialogs, ApplyTwiceKeepsTheSecondValuesAndEditRunsTheDialog)
     Ctl<QLineEdit>(*dlg, "ENTNAME")->setText(QStringLiteral("C")); // not applied
     EXPECT_EQ(lith.entityName(), QStringLiteral("B"));
 
-    RegisterEntitySetupDialogs();
+    // The registration covers every kind with a dialog; what was registered
+    // before comes back afterwards, so no later test opens a modal dialog.
+    std::vector<std::pair<TEntityType, TEntitySetupFn>> saved;
     for (TEntityType t : EntityTypesWithSetupDialog())
-        EXPECT_TRUE(EntitySetupFor(t)) << int(t);
+        saved.emplace_back(t, EntitySetupFor(t));
+    RegisterEntitySetupDialogs();
+    for (TEntityType t : EntityTypesWithSetupDialog()) {
+        TEntitySetupFn fn = EntitySetupFor(t);
+        ASSERT_TRUE(fn) << int(t);
+        EXPECT_EQ(fn.target<bool (*)(TldBase&)>() ? *fn.target<bool (*)(TldBase&)>() : nullptr, &SetupEntity)
+            << int(t);
+    }
+    for (auto& [t, fn] : saved)
+        RegisterEntitySetup(t, fn);
 }
 
 // Every page of the four main dialogs draws; with CORVANE_SHOT_DIR set the
