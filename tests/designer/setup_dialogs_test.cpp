@@ -17,7 +17,10 @@
 #include "platform/Screen.h"
 #include "support/RecordingResponder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -516,4 +519,26 @@ TEST_F(SetupDialogs, PictureIsReplacedOnlyByAFileThatReads)
     EXPECT_FALSE(SelectPicture(*dlg, pic, bad));
     EXPECT_EQ(pic.picture().width(), 40);
     EXPECT_FALSE(pic.picture().isNull());
+}
+
+// The entry function shows the dialog modally: Apply then Close returns
+// true, Close alone false, and the entity keeps what was applied.
+TEST_F(SetupDialogs, EntryFunctionReturnsWhetherAnApplySucceeded)
+{
+    TldLithology lith(dsBody);
+    lith.SetBoundsFromRect(plat::Rect(96, 0, 192, 500));
+    lith.setEntityName(QStringLiteral("LITH"));
+    for (bool apply : {true, false}) {
+        QTimer::singleShot(0, [apply] {
+            auto* dlg = dynamic_cast<TEntitySetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Lith Column Setup"));
+            Ctl<QLineEdit>(*dlg, "ENTNAME")->setText(apply ? QStringLiteral("APPLIED") : QStringLiteral("LOST"));
+            if (apply)
+                dlg->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        EXPECT_EQ(SetupEntity(lith), apply);
+        EXPECT_EQ(lith.entityName(), QStringLiteral("APPLIED"));
+    }
 }
