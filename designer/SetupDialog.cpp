@@ -184,12 +184,36 @@ bool KeyIsOwnedByBase(const QString& key)
     return key.compare(QStringLiteral("ENTNAME"), Qt::CaseInsensitive) == 0;
 }
 
-void AddFormRow(QFormLayout* form, const QString& label, QWidget* w)
+QString FieldCaption(const QString& key)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("BORDER"), QStringLiteral("&Frame")},
+        {QStringLiteral("BACKGROUND"), QStringLiteral("Background Color")},
+        {QStringLiteral("FOREGROUND"), QStringLiteral("Foreground Color")},
+        {QStringLiteral("FILLBG"), QStringLiteral("Fill Background")},
+        {QStringLiteral("PEN"), QStringLiteral("Line")},
+        {QStringLiteral("ONTOP"), QStringLiteral("Grids On Top")},
+        {QStringLiteral("MARGINS"), QStringLiteral("Margin")},
+        {QStringLiteral("DECIMALS"), QStringLiteral("Decimal Places")},
+        {QStringLiteral("ABSOLUTE"), QStringLiteral("Positive Depth")},
+        {QStringLiteral("L2R"), QStringLiteral("Fill Left To Right")},
+    };
+    const QString upper = key.toUpper();
+    if (captions.contains(upper))
+        return captions.value(upper);
+    // Otherwise the key in words: "PROFILE_NAME" reads "Profile Name".
+    QStringList words = upper.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString& w : words)
+        w = w.left(1) + w.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
+void AddFormRow(QFormLayout* form, const QString& key, QWidget* w)
 {
     if (qobject_cast<QCheckBox*>(w))
         form->addRow(QString(), w);
     else
-        form->addRow(label, w);
+        form->addRow(FieldCaption(key), w);
 }
 
 TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement,
@@ -356,7 +380,7 @@ QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QS
 {
     switch (kind) {
     case TFieldKind::Bool: {
-        auto* c = new QCheckBox(key);
+        auto* c = new QCheckBox(FieldCaption(key));
         return c;
     }
     case TFieldKind::Int: {

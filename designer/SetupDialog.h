@@ -100,7 +100,11 @@ enum class TSetupPlacement {
 // The name edit of the location page edits ENTNAME; the field page does
 // not repeat it.
 bool KeyIsOwnedByBase(const QString& key);
-void AddFormRow(QFormLayout* form, const QString& label, QWidget* w);
+// The caption of a field's control: a few known keys by name, the others
+// as their key in words.
+QString FieldCaption(const QString& key);
+// Adds a field's control to a form under its caption (a check box carries it).
+void AddFormRow(QFormLayout* form, const QString& key, QWidget* w);
 
 class TEntitySetupDlg : public QDialog {
 public:

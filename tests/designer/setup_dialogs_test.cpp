@@ -435,7 +435,7 @@ TEST_F(SetupDialogs, ApplyTwiceKeepsTheSecondValuesAndEditRunsTheDialog)
 TEST_F(SetupDialogs, MainDialogsDrawEveryPage)
 {
     const QString dir = qEnvironmentVariable("CORVANE_SHOT_DIR");
-    for (int t : {int(etCurve), int(etLithology), int(etScaleBar), int(etStaticText)}) {
+    for (int t : {int(etCurve), int(etLithology), int(etScaleBar), int(etStaticText), int(etWellColumn)}) {
         std::unique_ptr<TldBase> e = Make(t);
         auto dlg = CreateEntitySetupDialog(*e);
         ASSERT_TRUE(dlg);
