@@ -269,9 +269,13 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("&Frame"), dlg);
     frame->setChecked(c.border);
     look->addRow(frame);
+
+    // Grid
     QCheckBox* onTop = Check(QStringLiteral("GridOnTopCb"), QStringLiteral("Grids On Top"), dlg);
     onTop->setChecked(c.gridsOnTop);
-    look->addRow(onTop);
+    dlg.Page(QStringLiteral("Grid"))->addRow(onTop);
+    dlg.AddValueGrid(c.valueGrid, log);
+    dlg.AddDepthGrid(c.depthGrid);
 
     // Legend
     QFormLayout* leg = dlg.Page(QStringLiteral("Legend"));

@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -470,4 +471,137 @@ bool TEntitySetupDlg::Apply()
         step();
     m_result = true;
     return true;
+}
+
+namespace {
+
+// A check box, a group with one number and a line style: one grid line kind.
+struct TGridLineControls {
+    QCheckBox* on;
+    QGroupBox* box;
+    QWidget* edit;
+    TPenPicker* pen;
+};
+
+TGridLineControls GridLine(TEntitySetupDlg& dlg, QFormLayout* form, const QString& prefix, const QString& check,
+                           const QString& group, const QString& label, QWidget* edit)
+{
+    TGridLineControls c{};
+    c.on = new QCheckBox(check);
+    dlg.AddControl(prefix + QStringLiteral("Cb"), c.on);
+    c.box = new QGroupBox(group);
+    auto* f = new QFormLayout(c.box);
+    c.edit = edit;
+    dlg.AddControl(prefix + QStringLiteral("Ed"), edit);
+    f->addRow(label, edit);
+    c.pen = new TPenPicker;
+    dlg.AddControl(prefix + QStringLiteral("Img"), c.pen);
+    f->addRow(QStringLiteral("Style + Color"), c.pen);
+    form->addRow(c.on);
+    form->addRow(c.box);
+    return c;
+}
+
+} // namespace
+
+void TEntitySetupDlg::AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic)
+{
+    QFormLayout* page = Page(QStringLiteral("Grid"));
+    auto* plot = new QCheckBox(QStringLiteral("&Plot Value Grid"));
+    AddControl(QStringLiteral("ValueGridCB"), plot);
+    page->addRow(plot);
+    auto* valueBox = new QGroupBox(QStringLiteral("Value"));
+    auto* form = new QFormLayout(valueBox);
+    page->addRow(valueBox);
+    auto spin = [] {
+        auto* s = new QSpinBox;
+        s->setRange(0, 999999);
+        return s;
+    };
+    const TGridLineControls maj = GridLine(*this, form, QStringLiteral("MajValue"), QStringLiteral("Major Interval"),
+                                           QStringLiteral("&Major Interval"), QStringLiteral("Divisions"), spin());
+    const TGridLineControls min =
+        GridLine(*this, form, QStringLiteral("MinValue"), QStringLiteral("Minor Intervals"),
+                 QStringLiteral("Minor Intervals Within Major Interval"), QStringLiteral("Divisions"), spin());
+    auto* majEd = static_cast<QSpinBox*>(maj.edit);
+    auto* minEd = static_cast<QSpinBox*>(min.edit);
+    // The minor edit shows divisions per major interval; the grid keeps
+    // the total.
+    plot->setChecked(grid.plot);
+    maj.on->setChecked(grid.majorCount > 0);
+    majEd->setValue(grid.majorCount);
+    min.on->setChecked(grid.minorCount > 0);
+    minEd->setValue(grid.majorCount > 0 ? grid.minorCount / grid.majorCount : grid.minorCount);
+    maj.pen->setPen(grid.majorPen);
+    min.pen->setPen(grid.minorPen);
+    auto update = [=] {
+        const bool log = logarithmic && logarithmic->isChecked();
+        maj.on->setEnabled(plot->isChecked() && !log);
+        min.on->setEnabled(plot->isChecked() && !log);
+        maj.box->setEnabled(plot->isChecked() && maj.on->isChecked());
+        min.box->setEnabled(plot->isChecked() && min.on->isChecked());
+        majEd->setEnabled(!log);
+        minEd->setEnabled(!log);
+    };
+    for (QCheckBox* c : {plot, maj.on, min.on})
+        connect(c, &QCheckBox::toggled, this, update);
+    if (logarithmic) {
+        connect(logarithmic, &QCheckBox::toggled, this, [=](bool on) {
+            if (on)
+                maj.on->setChecked(true), min.on->setChecked(true);
+            update();
+        });
+    }
+    update();
+    AddStore([=, &grid] {
+        grid.plot = plot->isChecked() && (maj.on->isChecked() || min.on->isChecked());
+        grid.majorCount = maj.on->isChecked() ? majEd->value() : 0;
+        grid.minorCount = !min.on->isChecked() ? 0 : majEd->value() > 0 ? minEd->value() * majEd->value() : minEd->value();
+        grid.majorPen = maj.pen->pen();
+        grid.minorPen = min.pen->pen();
+        if (logarithmic)
+            grid.linear = !logarithmic->isChecked();
+    });
+}
+
+void TEntitySetupDlg::AddDepthGrid(TVertGrid& grid)
+{
+    QFormLayout* page = Page(QStringLiteral("Grid"));
+    auto* plot = new QCheckBox(QStringLiteral("&Plot Depth Grid"));
+    AddControl(QStringLiteral("DepthGridCb"), plot);
+    page->addRow(plot);
+    auto* depthBox = new QGroupBox(QStringLiteral("Depth"));
+    auto* form = new QFormLayout(depthBox);
+    page->addRow(depthBox);
+    const TGridLineControls maj =
+        GridLine(*this, form, QStringLiteral("MajDepth"), QStringLiteral("Major Interval"),
+                 QStringLiteral("&Major Interval"), QStringLiteral("Depth Units"), LengthEdit(9));
+    const TGridLineControls min =
+        GridLine(*this, form, QStringLiteral("MinDepth"), QStringLiteral("Minor Intervals"),
+                 QStringLiteral("Minor Interval"), QStringLiteral("Depth Units"), LengthEdit(9));
+    auto* majEd = static_cast<TJvValidateEdit*>(maj.edit);
+    auto* minEd = static_cast<TJvValidateEdit*>(min.edit);
+    plot->setChecked(grid.plot);
+    maj.on->setChecked(grid.majorInterval > 0);
+    majEd->SetValue(grid.majorInterval);
+    min.on->setChecked(grid.minorInterval > 0);
+    minEd->SetValue(grid.minorInterval);
+    maj.pen->setPen(grid.majorPen);
+    min.pen->setPen(grid.minorPen);
+    auto update = [=] {
+        maj.on->setEnabled(plot->isChecked());
+        min.on->setEnabled(plot->isChecked());
+        maj.box->setEnabled(plot->isChecked() && maj.on->isChecked());
+        min.box->setEnabled(plot->isChecked() && min.on->isChecked());
+    };
+    for (QCheckBox* c : {plot, maj.on, min.on})
+        connect(c, &QCheckBox::toggled, this, update);
+    update();
+    AddStore([=, &grid] {
+        grid.plot = plot->isChecked() && (maj.on->isChecked() || min.on->isChecked());
+        grid.majorInterval = maj.on->isChecked() ? majEd->Value() : 0;
+        grid.minorInterval = min.on->isChecked() ? minEd->Value() : 0;
+        grid.majorPen = maj.pen->pen();
+        grid.minorPen = min.pen->pen();
+    });
 }

@@ -143,6 +143,12 @@ public:
     static TJvValidateEdit* LengthEdit(int decimals = 4);
     static TJvValidateEdit* FloatEdit(int decimals = 9);
 
+    // The "Grid" page: the value grid (divisions of the scale; with a
+    // logarithmic switch its divisions are off while it is checked) and the
+    // depth grid (depth units), each with its major and minor lines.
+    void AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic = nullptr);
+    void AddDepthGrid(TVertGrid& grid);
+
     // One control per row of a field table on the page, skipping the keys
     // given (which the dialog edits with controls of its own). Element rows
     // that have no control here (grids, legends) are kept as they are.
@@ -177,6 +183,14 @@ void TEntitySetupDlg::AddFieldTable(T& obj, std::span<const TFieldDef<T>> table,
         const QString key = QString::fromUtf16(def.key);
         if (skip.contains(key, Qt::CaseInsensitive) || KeyIsOwnedByBase(key))
             continue;
+        if (def.kind == TFieldKind::HorzGrid) {
+            AddValueGrid(Ref<T, THorzGrid>(obj, def));
+            continue;
+        }
+        if (def.kind == TFieldKind::VertGrid) {
+            AddDepthGrid(Ref<T, TVertGrid>(obj, def));
+            continue;
+        }
         QWidget* w = FieldControl(def.kind, def.lo, def.hi, key);
         if (!w)
             continue;

@@ -251,6 +251,13 @@ TEST_F(SetupDialogs, CurveLogarithmicSwitchStoresTheDecadeRoundedRange)
     Ctl<QRadioButton>(*dlg, "stFilledRb")->setChecked(true);
     Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
     Ctl<TJvValidateEdit>(*dlg, "DepthEd")->SetValue(250);
+    // A depth grid every 50 depth units with minor lines every 10.
+    Ctl<QCheckBox>(*dlg, "DepthGridCb")->setChecked(true);
+    Ctl<QCheckBox>(*dlg, "MajDepthCb")->setChecked(true);
+    Ctl<TJvValidateEdit>(*dlg, "MajDepthEd")->SetValue(50);
+    Ctl<QCheckBox>(*dlg, "MinDepthCb")->setChecked(true);
+    Ctl<TJvValidateEdit>(*dlg, "MinDepthEd")->SetValue(10);
+    EXPECT_FALSE(Ctl<QCheckBox>(*dlg, "MajValueCb")->isEnabled()); // logarithmic
     ASSERT_TRUE(dlg->Apply());
 
     std::unique_ptr<TBaseList> list = SaveAndLoad({&curve});
@@ -264,6 +271,10 @@ TEST_F(SetupDialogs, CurveLogarithmicSwitchStoresTheDecadeRoundedRange)
     ASSERT_TRUE(backCurve);
     EXPECT_TRUE(backCurve->legend.enabled);
     EXPECT_DOUBLE_EQ(backCurve->legend.interval, 250);
+    EXPECT_TRUE(backCurve->depthGrid.plot);
+    EXPECT_DOUBLE_EQ(backCurve->depthGrid.majorInterval, 50);
+    EXPECT_DOUBLE_EQ(backCurve->depthGrid.minorInterval, 10);
+    EXPECT_FALSE(backCurve->valueGrid.linear);
 }
 
 TEST_F(SetupDialogs, LogarithmicCurveOpensOnWholeDecadesAndCyclesByTens)
@@ -541,4 +552,26 @@ TEST_F(SetupDialogs, EntryFunctionReturnsWhetherAnApplySucceeded)
         EXPECT_EQ(SetupEntity(lith), apply);
         EXPECT_EQ(lith.entityName(), QStringLiteral("APPLIED"));
     }
+}
+
+TEST_F(SetupDialogs, ValueGridShowsMinorDivisionsPerMajorAndStoresTheTotal)
+{
+    TldCurve curve(dsBody);
+    curve.SetBoundsFromRect(plat::Rect(0, 0, 192, 500));
+    curve.setEntityName(QStringLiteral("GR"));
+    curve.valueGrid.plot = true;
+    curve.valueGrid.majorCount = 5;
+    curve.valueGrid.minorCount = 20;
+    auto dlg = CreateEntitySetupDialog(curve);
+    EXPECT_EQ(Ctl<QSpinBox>(*dlg, "MinValueEd")->value(), 4);
+    Ctl<QSpinBox>(*dlg, "MajValueEd")->setValue(4);
+    Ctl<QSpinBox>(*dlg, "MinValueEd")->setValue(5);
+    ASSERT_TRUE(dlg->Apply());
+    EXPECT_EQ(curve.valueGrid.majorCount, 4);
+    EXPECT_EQ(curve.valueGrid.minorCount, 20);
+    // Neither kind of line checked: the grid is not plotted.
+    Ctl<QCheckBox>(*dlg, "MajValueCb")->setChecked(false);
+    Ctl<QCheckBox>(*dlg, "MinValueCb")->setChecked(false);
+    ASSERT_TRUE(dlg->Apply());
+    EXPECT_FALSE(curve.valueGrid.plot);
 }
