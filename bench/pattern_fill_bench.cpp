@@ -20,6 +20,7 @@ void BM_PatternFills(benchmark::State& state)
     plat::BitmapCanvas page(2550, 3300, 300);
     constexpr int kFills = 10000;
     for (auto _ : state) {
+        TPatternDrawingPass pass; // one page drawn
         for (int i = 0; i < kFills; ++i) {
             const int col = i % 10, row = (i / 10) % 100;
             const int left = col * 255, top = row * 33;
@@ -27,11 +28,20 @@ void BM_PatternFills(benchmark::State& state)
                                    left, top, left + 250, top + 30, true);
         }
     }
+    // The page must show the patterns: count the foreground pixels of a band.
+    long ink = 0;
+    const QImage& img = page.image();
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ink += (img.pixel(x, y) & 0xFFFFFF) == 0;
+    if (ink < 1000)
+        state.SkipWithError("the filled page is blank");
     state.counters["fills_per_second"] =
         benchmark::Counter(double(kFills) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_fills_per_second"] = 100000;
     ClosePatternLibraries();
 }
-BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,8 @@
-// Rendering speed: a 40-page compiled log holding a 100,000-sample curve,
-// lithology pattern boxes and depth texts, rendered page by page at screen
-// (96) and printer (300) resolution. Reports milliseconds per page and the
-// peak resident memory of the process (getrusage).
+// Rendering speed: a compiled log holding a 100,000-sample curve, lithology
+// pattern boxes and depth texts, over 40 pages or all on one page, rendered
+// page by page at screen (96) and printer (300) resolution. Reports wall-clock
+// milliseconds per page and the peak resident memory of the process; a blank
+// page fails the run.
 #include <benchmark/benchmark.h>
 
 #include "compiledlog/CorvObject.h"
@@ -46,7 +47,8 @@ struct BenchLog {
     QTemporaryDir dir;
     QString path;
     int pages = 0;
-    BenchLog()
+    // bottom: -37500 gives 40 pages; -700 puts everything on one page.
+    explicit BenchLog(double bottom)
     {
         // Written through the device's own record writers, as the compiler does.
         corv_object dev(std::make_unique<BenchLibraries>());
@@ -55,7 +57,6 @@ struct BenchLog {
         s.embedPictures = false;
         dev.setSettings(s);
         dev.NewFile();
-        const double bottom = -37500; // 40 pages of about 9.4 inches of body at 100 units per inch
         dev.WriteFont(QStringLiteral("Arial"), 9, 0, 0);
         dev.WriteSectionStaticText(0, 0, 0.5, 0.2, 0, 0, 0xFFFFFF, QStringLiteral("Render benchmark, page #p of #t"), 1);
         dev.WriteSectionStaticText(0, 0, 0.5, 0.1, 0, 0, 0xFFFFFF, QStringLiteral("Page #p"), 2);
@@ -120,10 +121,10 @@ struct BenchLog {
     }
 };
 
-BenchLog& Log()
+BenchLog& Log(bool onePage)
 {
-    static BenchLog log;
-    return log;
+    static BenchLog many(-37500), one(-700);
+    return onePage ? one : many;
 }
 
 long PeakRssKb()
@@ -136,7 +137,8 @@ long PeakRssKb()
 void RenderPages(benchmark::State& state)
 {
     const int dpi = int(state.range(0));
-    BenchLog& log = Log();
+    const bool onePage = state.range(1) != 0;
+    BenchLog& log = Log(onePage);
     corv_object r(std::make_unique<BenchLibraries>());
     r.FileName = log.path;
     int page = 0;
@@ -145,8 +147,17 @@ void RenderPages(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         const QImage img = r.RenderPage(page, dpi, false);
         benchmark::DoNotOptimize(img.constBits());
+        // A page that comes out blank or not at all fails the run.
+        long ink = 0;
+        for (int y = 0; y < img.height() && ink < 1000; y += 3)
+            for (int x = 0; x < img.width(); ++x)
+                ink += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        if (img.isNull() || ink < 1000) {
+            state.SkipWithError("a rendered page is blank");
+            break;
+        }
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        page = (page + 1) % log.pages;
+        page = (page + 1) % std::max(1, log.pages);
     }
     state.counters["pages_in_log"] = log.pages;
     state.counters["ms_per_page"] = totalMs / double(std::max<std::int64_t>(state.iterations(), 1));
@@ -155,7 +166,15 @@ void RenderPages(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RenderPages)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(40);
+// {dpi, all 100,000 samples on one page}
+BENCHMARK(RenderPages)
+    ->Args({96, 0})
+    ->Args({300, 0})
+    ->Args({96, 1})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -191,21 +191,20 @@ void corv_object::DrawPolyline()
 void corv_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std::uint8_t penStyle)
 {
     const int width = penWidth == 0 ? 0 : penPixels(penWidth);
-    std::vector<TLineD> lines;
-    ReadLineRun(lines);
     clipTo(BodyClip);
     const plat::Pen keepPen = Canvas->pen();
     const plat::Brush keepBrush = Canvas->brush();
     int phase = 0;
-    for (const TLineD& l : lines) {
-        const int x1 = std::clamp(MapX(l.x1), 0, PageWidthPx);
-        const int x2 = std::clamp(MapX(l.x2), 0, PageWidthPx);
+    // Each line is drawn as it is read; lines off the page cost their read.
+    ReadLineRun([&](const TLineD& l) {
         const int y1 = MapY(l.y1), y2 = MapY(l.y2);
         if (y1 < BodyTop && y2 < BodyTop)
-            continue;
+            return;
+        const int x1 = std::clamp(MapX(l.x1), 0, PageWidthPx);
+        const int x2 = std::clamp(MapX(l.x2), 0, PageWidthPx);
         if (y1 <= BodyBottom || y2 <= BodyBottom)
             styledLine(x1, y1, x2, y2, phase, PageHeightPx, penStyle, colour, width);
-    }
+    });
     Canvas->setPen(keepPen);
     Canvas->setBrush(keepBrush);
     clipNone();

@@ -1,10 +1,39 @@
 #include "compiledlog/FileObject.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "foundation/Messages.h"
 #include "platform/SafeFile.h"
+
+struct file_object::Mapping {
+    QFile file;
+    uchar* data = nullptr;
+    qint64 size = 0;
+    QDateTime modified;
+    QDateTime changed;
+    std::int64_t released = 0; // bytes from the start let go so far
+};
+
+// The spool: a temporary file in the log's folder holding the stream's
+// first m_base bytes.
+struct file_object::Spool {
+    std::unique_ptr<QFile> file; // the temporary file; the log once committed
+    bool committed = false;
+    QString error; // a failed write; the spool then stops growing
+};
+
+namespace {
+constexpr std::int64_t kSpoolChunk = 8 << 20;
+}
 
 file_object::file_object() = default;
 
@@ -17,10 +46,85 @@ file_object::~file_object()
         } catch (...) {
         }
     }
+    m_stream = QByteArray();
+    m_reader.reset();
+    dropSpool();
+}
+
+void file_object::dropSpool() const
+{
+    m_spool.reset(); // the temporary file is removed with it
+    m_base = 0;
+}
+
+void file_object::spill()
+{
+    if (m_spool && (!m_spool->error.isEmpty() || m_spool->committed))
+        return;
+    if (!m_spool) {
+        m_spool = std::make_unique<Spool>();
+        auto temp = std::make_unique<QTemporaryFile>(FileName + QStringLiteral(".XXXXXX"));
+        const bool opened = temp->open();
+        m_spool->file = std::move(temp);
+        if (!opened) {
+            m_spool->error = m_spool->file->errorString();
+            return;
+        }
+    }
+    QFile& f = *m_spool->file;
+    if (!f.seek(m_base) || f.write(m_stream) != m_stream.size()) {
+        m_spool->error = f.errorString();
+        // What was spooled is brought back; the rest stays in memory.
+        m_spool->error.prepend(QStringLiteral("spool: "));
+        const QString keep = m_spool->error;
+        unspool();
+        m_spool = std::make_unique<Spool>();
+        m_spool->error = keep;
+        return;
+    }
+    m_base += m_stream.size();
+    m_stream.resize(0);
+    m_reader.reset();
+}
+
+void file_object::unspool() const
+{
+    if (m_base == 0)
+        return;
+    QFile& f = *m_spool->file;
+    QByteArray whole;
+    if (f.flush() && f.seek(0))
+        whole = f.read(m_base);
+    if (whole.size() != m_base)
+        throw FileAccessError(QStringLiteral("Cannot read back the temporary file of \"%1\": %2")
+                                  .arg(FileName, f.errorString()));
+    whole.append(m_stream);
+    m_stream = std::move(whole);
+    m_reader.reset();
+    const QString error = m_spool->error;
+    dropSpool();
+    if (!error.isEmpty()) {
+        m_spool = std::make_unique<Spool>();
+        m_spool->error = error;
+    }
+}
+
+QByteArray file_object::HeadBytes(int count) const
+{
+    if (m_base == 0)
+        return m_stream.left(count);
+    QFile& f = *m_spool->file;
+    QByteArray head;
+    if (f.flush() && f.seek(0))
+        head = f.read(std::min<std::int64_t>(count, m_base));
+    if (head.size() < count)
+        head.append(m_stream.left(count - head.size()));
+    return head;
 }
 
 void file_object::NewFile()
 {
+    dropSpool();
     m_stream.clear();
     m_pos = 0;
     m_reader.reset();
@@ -29,6 +133,7 @@ void file_object::NewFile()
 
 plat::ByteReader& file_object::reader()
 {
+    unspool();
     if (!m_reader) {
         m_reader.emplace(m_stream.constData(), std::size_t(m_stream.size()), FileName);
         m_reader->setRecord(m_record);
@@ -46,6 +151,7 @@ void file_object::setRecordContext(const QString& record)
 
 void file_object::failRead(const QString& why) const
 {
+    unspool();
     plat::ByteReader r(m_stream.constData(), std::size_t(m_stream.size()), FileName);
     r.setRecord(m_record);
     if (m_pos <= m_stream.size())
@@ -59,13 +165,30 @@ void file_object::writeBytes(const char* data, std::int64_t count)
         m_savePending = true;
         return;
     }
-    const std::int64_t end = m_pos + count;
+    if (m_pos < m_base && m_spool->committed)
+        unspool(); // a log already saved is changed in memory
+    if (m_pos < m_base) {
+        // A patch of spooled bytes (the header) goes to the spool file.
+        const std::int64_t n = std::min(count, m_base - m_pos);
+        QFile& f = *m_spool->file;
+        if (!f.seek(m_pos) || f.write(data, n) != n)
+            m_spool->error = f.errorString();
+        data += n;
+        count -= n;
+        m_pos += n;
+        m_savePending = true;
+        if (count == 0)
+            return;
+    }
+    const std::int64_t end = m_pos - m_base + count;
     if (end > m_stream.size())
         m_stream.resize(qsizetype(end));
-    std::memcpy(m_stream.data() + m_pos, data, std::size_t(count));
-    m_pos = end;
+    std::memcpy(m_stream.data() + (m_pos - m_base), data, std::size_t(count));
+    m_pos += count;
     m_reader.reset();
     m_savePending = true;
+    if (m_spoolWanted && m_stream.size() >= kSpoolChunk && m_pos == Size())
+        spill();
 }
 
 void file_object::WriteWord(std::uint16_t value)
@@ -88,6 +211,13 @@ void file_object::AppendStream(const QByteArray& bytes)
 
 std::uint16_t file_object::ReadWord()
 {
+    // In the stream with room to spare: read in place (the checked reader
+    // below gives the error otherwise).
+    if (m_base == 0 && m_pos >= 0 && m_pos + 2 <= std::int64_t(m_stream.size())) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(m_stream.constData() + m_pos);
+        m_pos += 2;
+        return std::uint16_t(b[0] | (b[1] << 8));
+    }
     auto& r = reader();
     std::uint16_t v = r.u16();
     m_pos = std::int64_t(r.pos());
@@ -104,6 +234,11 @@ std::int32_t file_object::ReadLong()
 
 void file_object::ReadBlock(void* buffer, std::uint16_t count)
 {
+    if (m_base == 0 && m_pos >= 0 && m_pos + count <= std::int64_t(m_stream.size())) {
+        std::memcpy(buffer, m_stream.constData() + m_pos, count);
+        m_pos += count;
+        return;
+    }
     auto& r = reader();
     r.require(count, "payload");
     std::memcpy(buffer, m_stream.constData() + m_pos, count);
@@ -143,25 +278,113 @@ void file_object::SeekTo(std::int64_t position)
     m_pos = position;
 }
 
+void file_object::releaseMapped(std::int64_t position)
+{
+    constexpr std::int64_t kStep = 16 << 20;
+    m_releaseAt = std::int64_t(1) << 62;
+    if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
+        return;
+    static const std::int64_t page = std::max<std::int64_t>(4096, sysconf(_SC_PAGESIZE));
+    const std::int64_t upTo = std::min<std::int64_t>(position, m_map->size) / page * page;
+    if (upTo - m_map->released >= kStep) {
+        madvise(m_map->data + m_map->released, std::size_t(upTo - m_map->released), MADV_DONTNEED);
+        m_map->released = upTo;
+    }
+    m_releaseAt = m_map->released + kStep;
+}
+
 void file_object::replaceStream(QByteArray bytes, bool changed)
 {
+    dropSpool();
+    m_reader.reset();
     m_stream = std::move(bytes);
     m_pos = 0;
-    m_reader.reset();
     m_savePending = changed;
+    // A mapping the stream no longer shows is let go.
+    if (m_map && m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
+        m_map.reset();
 }
 
 bool file_object::loadFile()
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileAccessError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileAccessError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, f.errorString()));
-    replaceStream(std::move(bytes), false);
+    // The same file, unchanged since it was mapped and not written since:
+    // the stream is already its content.
+    if (m_map && !m_savePending && m_stream.constData() == reinterpret_cast<const char*>(m_map->data) &&
+        m_map->file.fileName() == FileName) {
+        const QFileInfo info(FileName);
+        if (info.exists() && info.size() == m_map->size && info.lastModified() == m_map->modified &&
+            info.metadataChangeTime() == m_map->changed) {
+            m_pos = 0;
+            m_reader.reset();
+            m_map->released = 0;
+            m_releaseAt = 16 << 20;
+            m_counter1 = 0;
+            m_counter2 = 0;
+            return true;
+        }
+    }
+    auto map = std::make_unique<Mapping>();
+    map->file.setFileName(FileName);
+    if (!map->file.open(QIODevice::ReadOnly))
+        throw FileAccessError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, map->file.errorString()));
+    map->size = map->file.size();
+    map->modified = QFileInfo(map->file).lastModified();
+    map->changed = QFileInfo(map->file).metadataChangeTime();
+    if (map->size > 0 && map->file.isSequential() == false)
+        map->data = map->file.map(0, map->size);
+    if (map->data) {
+        replaceStream(QByteArray::fromRawData(reinterpret_cast<const char*>(map->data), qsizetype(map->size)), false);
+        m_map = std::move(map);
+        m_releaseAt = 16 << 20;
+    } else {
+        QByteArray bytes = map->file.readAll();
+        if (map->file.error() != QFileDevice::NoError)
+            throw FileAccessError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, map->file.errorString()));
+        replaceStream(std::move(bytes), false);
+        m_map.reset();
+    }
     m_counter1 = 0;
     m_counter2 = 0;
+    return true;
+}
+
+bool file_object::commitSpool(QString& error)
+{
+    // The spool file gets the rest of the stream and takes the log's place
+    // in one rename, with the permissions the log had (or a new file's).
+    QFile& f = *m_spool->file;
+    if (m_spool->committed)
+        return false;
+    if (m_spool->error.isEmpty() && (!f.seek(m_base) || f.write(m_stream) != m_stream.size() || !f.flush()))
+        m_spool->error = f.errorString();
+    if (!m_spool->error.isEmpty()) {
+        error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, m_spool->error);
+        return false;
+    }
+    const QFileDevice::Permissions perms =
+        QFileInfo::exists(FileName) ? QFile::permissions(FileName)
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    f.setPermissions(perms);
+    const QString temp = f.fileName();
+    static_cast<QTemporaryFile&>(f).setAutoRemove(false);
+    f.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
+        error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(temp);
+        m_stream.clear();
+        dropSpool();
+        return false;
+    }
+    // The log is on disk; its spooled part is read back from there when
+    // the stream is read.
+    auto done = std::make_unique<QFile>(FileName);
+    if (!done->open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read back file \"%1\": %2").arg(FileName, done->errorString());
+        return false;
+    }
+    m_spool->file = std::move(done);
+    m_spool->committed = true;
     return true;
 }
 
@@ -173,7 +396,10 @@ void file_object::SaveIfChanged()
     QString error;
     bool ok = false;
     try {
-        ok = plat::WriteFileSafely(FileName, m_stream, &error);
+        if (m_base > 0)
+            ok = commitSpool(error);
+        else
+            ok = plat::WriteFileSafely(FileName, m_stream, &error);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }

@@ -1,7 +1,9 @@
 #pragma once
-// The record file under every compiled log: the whole file held in memory as a
-// byte stream, read and written as tagged records (uint16 tag, uint16 payload
-// length, payload; little-endian, no padding).
+// The record file under every compiled log: the whole file as a byte stream,
+// read and written as tagged records (uint16 tag, uint16 payload length,
+// payload; little-endian, no padding). A loaded file is mapped, not copied,
+// and stays mapped while it is unchanged on disk, so loading it again for
+// the next page costs nothing; where a file cannot be mapped it is read.
 //
 // The memory image is written back to FileName only when it changed: NewFile
 // and every write mark it; loading clears the mark, so opening or playing a log
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -69,13 +72,33 @@ public:
     // Moves forward count bytes (counts wider than a payload).
     void SkipBytes(std::int64_t count);
     void SeekTo(std::int64_t position);
-    bool AtEnd() const { return m_pos >= std::int64_t(m_stream.size()); }
+    bool AtEnd() const { return m_pos >= Size(); }
     std::int64_t Position() const { return m_pos; }
-    std::int64_t Size() const { return std::int64_t(m_stream.size()); }
+    std::int64_t Size() const { return m_base + std::int64_t(m_stream.size()); }
     // True when SaveIfChanged would write.
     bool SavePending() const { return m_savePending; }
-    // The memory image.
-    const QByteArray& Stream() const { return m_stream; }
+    // The memory image (a spooled stream is brought back into memory).
+    const QByteArray& Stream() const
+    {
+        unspool();
+        return m_stream;
+    }
+    // Spooling: while writing, all but the last few megabytes of a new
+    // stream go to a temporary file beside FileName, which SaveIfChanged
+    // renames over FileName; a compile then holds no more than a block of
+    // its log. Reading the stream brings it back into memory first.
+    void SetSpooling(bool on) { m_spoolWanted = on; }
+    // The first `count` bytes of the stream (fewer when it is shorter).
+    QByteArray HeadBytes(int count) const;
+
+    // A mapped file's pages before `position` may be let go from memory (a
+    // later read maps them in again): a walk through a large log holds only
+    // the part it is at. Called as the walk moves on; no effect otherwise.
+    void ReleaseBefore(std::int64_t position)
+    {
+        if (position >= m_releaseAt)
+            releaseMapped(position);
+    }
 
     // Names the record in read errors ("" for none).
     void setRecordContext(const QString& record);
@@ -98,9 +121,23 @@ private:
     plat::ByteReader& reader();
     void writeBytes(const char* data, std::int64_t count);
 
-    QByteArray m_stream;
+    mutable QByteArray m_stream;
     std::int64_t m_pos = 0;
     bool m_savePending = false;
     QString m_record;
-    std::optional<plat::ByteReader> m_reader;
+    mutable std::optional<plat::ByteReader> m_reader;
+    // Moves the memory image to the spool file; brings it back.
+    void spill();
+    bool commitSpool(QString& error);
+    void releaseMapped(std::int64_t position);
+    std::int64_t m_releaseAt = std::int64_t(1) << 62; // ReleaseBefore looks from here
+    void unspool() const;
+    void dropSpool() const;
+    bool m_spoolWanted = false;
+    mutable std::int64_t m_base = 0; // stream bytes before this are in the spool file
+    struct Spool;
+    mutable std::unique_ptr<Spool> m_spool;
+    // The mapped file behind m_stream, and what it was when mapped.
+    struct Mapping;
+    std::unique_ptr<Mapping> m_map;
 };

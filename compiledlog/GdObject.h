@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -304,6 +305,9 @@ public:
     void ReadPointRun(std::vector<TPointD>& points);
     // Reads Line records up to EndOfRun, likewise.
     void ReadLineRun(std::vector<TLineD>& lines);
+    // The same, handing each line over as it is read: a run as long as the
+    // log is never held in memory.
+    void ReadLineRun(const std::function<void(const TLineD&)>& each);
     // Marker shapes of Marker and SectionMarker records, in device pixels.
     static void DrawMarkerShape(plat::Canvas& canvas, int kind, int cx, int cy, int halfSize, plat::COLORREF colour);
 

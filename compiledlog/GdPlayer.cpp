@@ -81,6 +81,7 @@ void gd_object::PlayCommands()
                                                      .arg(tag)
                                                      .arg(start));
         }
+        ReleaseBefore(start);
         const double fraction = double(Position()) / double(std::max<std::int64_t>(Size(), 1));
         if (fraction - lastFraction > 0.1) {
             ShowProgress(fraction);
@@ -364,15 +365,32 @@ void gd_object::ReadPointRun(std::vector<TPointD>& points)
 void gd_object::ReadLineRun(std::vector<TLineD>& lines)
 {
     lines.clear();
+    ReadLineRun([&lines](const TLineD& l) { lines.push_back(l); });
+}
+
+void gd_object::ReadLineRun(const std::function<void(const TLineD&)>& each)
+{
+    const char* const base = Stream().constData();
+    const std::int64_t size = Size();
     while (!AtEnd()) {
         const std::int64_t at = Position();
+        // A whole Line record in the stream is read in place, its bounds
+        // checked once; anything else goes through the checked readers.
+        if (size - at >= 4 + 48 && std::uint8_t(base[at]) == (qnt::tagLine & 0xFF) &&
+            std::uint8_t(base[at + 1]) == (qnt::tagLine >> 8)) {
+            const PayloadIn p(base + at + 4, 48);
+            SeekTo(at + 4 + 48);
+            ReleaseBefore(at);
+            each({p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), p.f64(40)});
+            continue;
+        }
         const std::uint16_t tag = ReadWord();
         if (tag == qnt::tagLine) {
             ReadWord();
             char b[48];
             ReadBlock(b, 48);
             const PayloadIn p(b, 48);
-            lines.push_back({p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), p.f64(40)});
+            each({p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), p.f64(40)});
         } else if (tag == qnt::tagEndOfRun) {
             ReadWord();
             Skip(1);

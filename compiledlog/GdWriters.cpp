@@ -223,14 +223,15 @@ void gd_object::RewriteHeader()
         header.TopY = 0;
     }
     const QByteArray h = header.encode();
-    const QByteArray& s = Stream();
-    auto word = [&s](int at) { return std::uint16_t(std::uint8_t(s[at]) | (std::uint8_t(s[at + 1]) << 8)); };
-    if (s.size() >= 4) {
+    const QByteArray head = HeadBytes(4);
+    auto word = [&head](int at) { return std::uint16_t(std::uint8_t(head[at]) | (std::uint8_t(head[at + 1]) << 8)); };
+    if (Size() >= 4) {
         const std::uint16_t tag = word(0);
         const std::uint16_t length = word(2);
         const bool fullHeader = (tag == qnt::tagHeader303 || tag == qnt::tagHeader302) && length == qnt::kHeaderLength &&
-                                s.size() >= 4 + qnt::kHeaderLength;
+                                Size() >= 4 + qnt::kHeaderLength;
         if (!fullHeader) {
+            const QByteArray& s = Stream();
             // An older or shorter header: put a full header in its place and
             // keep every drawing record behind it.
             const bool isHeader = tag == qnt::tagHeader300 || tag == qnt::tagHeader301 || tag == qnt::tagHeader302 ||

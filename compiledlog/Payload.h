@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -99,6 +100,10 @@ private:
     {
         check(off, n);
         std::uint64_t v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, m_data + off, std::size_t(n));
+            return v;
+        }
         for (int i = n - 1; i >= 0; --i)
             v = (v << 8) | std::uint8_t(m_data[off + i]);
         return v;

@@ -3,6 +3,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -32,15 +36,71 @@ void writeAll(QFile& f, const QByteArray& b)
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kColumnBlock = 1 << 18;
+
+} // namespace
+
 TColumnWriter::TColumnWriter(const QString& binaryPath, const QString& textPath)
 {
     m_bin = std::make_unique<QFile>(binaryPath);
-    if (!m_bin->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_bin->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         throw StoreError(m_bin->errorString());
     if (!textPath.isEmpty()) {
         m_text = std::make_unique<QFile>(textPath);
         if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw StoreError(m_text->errorString());
+    }
+    m_buf.resize(kColumnBlock);
+}
+
+TColumnWriter::~TColumnWriter()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void TColumnWriter::flush()
+{
+    if (m_used == 0 || !m_bin || !m_bin->isOpen())
+        return;
+    const qint64 n = qint64(m_used);
+    const qint64 put = m_bin->write(m_buf.data(), n);
+    m_used = 0;
+    if (put != n)
+        throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
+                         m_bin->errorString());
+}
+
+void TColumnWriter::writeRecord(const void* data, std::size_t size)
+{
+    if (m_used + size > kColumnBlock) {
+        flush();
+        if (size > kColumnBlock) {
+            if (m_bin->write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+                throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() +
+                                 QStringLiteral("\": ") + m_bin->errorString());
+            m_written += qint64(size);
+            return;
+        }
+    }
+    std::memcpy(m_buf.data() + m_used, data, size);
+    m_used += size;
+    m_written += qint64(size);
+}
+
+void TColumnWriter::writeDoubles(const double* values, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        writeRecord(values, count * sizeof(double));
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double le = qToLittleEndian(values[i]);
+            writeRecord(&le, sizeof le);
+        }
     }
 }
 
@@ -48,10 +108,10 @@ void TColumnWriter::writeWidth(int width)
 {
     plat::ByteWriter w;
     w.i32(width);
-    writeAll(*m_bin, w.data());
+    writeRecord(w.data());
 }
 
-void TColumnWriter::writeRecord(const QByteArray& record) { writeAll(*m_bin, record); }
+void TColumnWriter::writeRecord(const QByteArray& record) { writeRecord(record.constData(), std::size_t(record.size())); }
 
 void TColumnWriter::writeTextLine(const QString& line)
 {
@@ -60,10 +120,69 @@ void TColumnWriter::writeTextLine(const QString& line)
     writeAll(*m_text, plat::ToWindows1252(line) + "\r\n");
 }
 
+void TColumnWriter::truncate(qint64 size)
+{
+    flush();
+    if (size < 0 || size > m_written)
+        return;
+    if (!m_bin->resize(size) || !m_bin->seek(size))
+        throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
+                         m_bin->errorString());
+    m_written = size;
+}
+
+void TColumnWriter::reverseRecords(qint64 start, std::size_t recordSize)
+{
+    flush();
+    if (recordSize == 0 || start < 0 || start > m_written)
+        return;
+    const qint64 count = (m_written - start) / qint64(recordSize);
+    const qint64 perBlock = std::max<qint64>(1, qint64(kColumnBlock / recordSize));
+    std::vector<char> front, back;
+    auto fail = [&] {
+        throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
+                         m_bin->errorString());
+    };
+    auto readAt = [&](qint64 record, qint64 n, std::vector<char>& into) {
+        into.resize(std::size_t(n) * recordSize);
+        if (!m_bin->seek(start + record * qint64(recordSize)) || m_bin->read(into.data(), qint64(into.size())) != qint64(into.size()))
+            fail();
+    };
+    auto writeAt = [&](qint64 record, const std::vector<char>& from) {
+        if (!m_bin->seek(start + record * qint64(recordSize)) || m_bin->write(from.data(), qint64(from.size())) != qint64(from.size()))
+            fail();
+    };
+    auto reverseInPlace = [&](std::vector<char>& b) {
+        const std::size_t n = b.size() / recordSize;
+        std::vector<char> tmp(recordSize);
+        for (std::size_t i = 0, j = n ? n - 1 : 0; i < j; ++i, --j) {
+            std::memcpy(tmp.data(), b.data() + i * recordSize, recordSize);
+            std::memcpy(b.data() + i * recordSize, b.data() + j * recordSize, recordSize);
+            std::memcpy(b.data() + j * recordSize, tmp.data(), recordSize);
+        }
+    };
+    qint64 lo = 0, hi = count;
+    while (hi - lo >= 2) {
+        const qint64 k = std::min(perBlock, (hi - lo) / 2);
+        readAt(lo, k, front);
+        readAt(hi - k, k, back);
+        reverseInPlace(front);
+        reverseInPlace(back);
+        writeAt(lo, back);
+        writeAt(hi - k, front);
+        lo += k;
+        hi -= k;
+    }
+    if (!m_bin->seek(m_written))
+        fail();
+}
+
 void TColumnWriter::close()
 {
-    if (m_bin)
+    if (m_bin && m_bin->isOpen()) {
+        flush();
         m_bin->close();
+    }
     if (m_text)
         m_text->close();
 }
@@ -71,39 +190,126 @@ void TColumnWriter::close()
 TColumnReader::TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title)
     : m_title(title), m_path(binaryPath)
 {
-    QFile f(binaryPath);
-    if (!f.open(QIODevice::ReadOnly))
-        throw StoreError(QStringLiteral("Unable to open the column file \"") + binaryPath + QStringLiteral("\": ") + f.errorString());
-    m_data = f.readAll();
+    m_file = std::make_unique<QFile>(binaryPath);
+    if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw StoreError(QStringLiteral("Unable to open the column file \"") + binaryPath + QStringLiteral("\": ") +
+                         m_file->errorString());
+    m_buf.resize(kColumnBlock);
     if (!textPath.isEmpty()) {
-        QFile t(textPath);
-        if (!t.open(QIODevice::ReadOnly))
-            throw StoreError(QStringLiteral("Unable to open the column file \"") + textPath + QStringLiteral("\": ") + t.errorString());
-        m_lines = plat::SplitLines(plat::FromWindows1252(t.readAll()));
+        m_textFile = std::make_unique<QFile>(textPath);
+        if (!m_textFile->open(QIODevice::ReadOnly))
+            throw StoreError(QStringLiteral("Unable to open the column file \"") + textPath + QStringLiteral("\": ") +
+                             m_textFile->errorString());
     }
 }
 
-bool TColumnReader::atEnd() const { return m_pos >= m_data.size(); }
+TColumnReader::~TColumnReader() = default;
+
+bool TColumnReader::fillBuffer(std::size_t size)
+{
+    while (m_end - m_pos < size && !m_eof) {
+        if (m_pos > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+            m_end -= m_pos;
+            m_pos = 0;
+        }
+        if (m_buf.size() < size)
+            m_buf.resize(size);
+        const qint64 got = m_file->read(m_buf.data() + m_end, qint64(m_buf.size() - m_end));
+        if (got < 0)
+            throw StoreError(QStringLiteral("Unable to read the column file \"") + m_path + QStringLiteral("\": ") +
+                             m_file->errorString());
+        if (got == 0)
+            m_eof = true;
+        m_end += std::size_t(got);
+    }
+    return m_end - m_pos >= size;
+}
+
+bool TColumnReader::atEnd() const { return m_pos >= m_end && (m_eof || m_file->atEnd()); }
+
+const char* TColumnReader::nextRecord(int size)
+{
+    if (size <= 0)
+        return nullptr;
+    if (!fillBuffer(std::size_t(size))) {
+        if (m_pos >= m_end)
+            return nullptr;
+        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
+                                    .arg(m_records).arg(m_title, m_path));
+    }
+    const char* p = m_buf.data() + m_pos;
+    m_pos += std::size_t(size);
+    ++m_records;
+    return p;
+}
+
+qint64 TColumnReader::recordCount(int size) const
+{
+    if (size <= 0)
+        return 0;
+    const qint64 bytes = std::max<qint64>(0, m_file->size() - m_dataStart);
+    const qint64 count = bytes / size;
+    if (bytes % size != 0)
+        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
+                                    .arg(count).arg(m_title, m_path));
+    return count;
+}
+
+void TColumnReader::seekRecord(qint64 index, int size)
+{
+    if (!m_file->seek(m_dataStart + index * size))
+        throw StoreError(QStringLiteral("Unable to read the column file \"") + m_path + QStringLiteral("\": ") +
+                         m_file->errorString());
+    m_pos = m_end = 0;
+    m_eof = false;
+    m_records = index;
+}
 
 bool TColumnReader::readRecord(int size, QByteArray& out)
 {
-    if (m_pos >= m_data.size() || size <= 0)
+    const char* p = nextRecord(size);
+    if (!p)
         return false;
-    if (m_data.size() - m_pos < size)
-        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
-                                    .arg(m_records).arg(m_title, m_path));
-    out = m_data.mid(m_pos, size);
-    m_pos += size;
-    ++m_records;
+    out.resize(size);
+    std::memcpy(out.data(), p, std::size_t(size));
     return true;
 }
 
 bool TColumnReader::readTextLine(QString& line)
 {
-    if (m_line >= m_lines.size())
+    if (!m_textFile)
         return false;
-    line = m_lines[m_line++];
-    return true;
+    // Lines end at CR LF, LF or a lone CR; a final line end makes no empty
+    // last line.
+    for (;;) {
+        const qsizetype n = m_textPending.size();
+        const char* t = m_textPending.constData();
+        qsizetype i = m_textPos;
+        while (i < n && t[i] != '\r' && t[i] != '\n')
+            ++i;
+        if (i < n && (t[i] == '\n' || i + 1 < n || m_textEof)) {
+            line = plat::FromWindows1252(m_textPending.mid(m_textPos, i - m_textPos));
+            qsizetype next = i + 1;
+            if (t[i] == '\r' && next < n && t[next] == '\n')
+                ++next;
+            m_textPos = next;
+            return true;
+        }
+        if (m_textEof) {
+            if (m_textPos >= n)
+                return false;
+            line = plat::FromWindows1252(m_textPending.mid(m_textPos));
+            m_textPos = n;
+            return true;
+        }
+        m_textPending.remove(0, m_textPos);
+        m_textPos = 0;
+        const QByteArray more = m_textFile->read(qint64(kColumnBlock));
+        if (more.isEmpty())
+            m_textEof = true;
+        m_textPending += more;
+    }
 }
 
 TBinaryData::TBinaryData(bool quiet, double topDepth, double bottomDepth, double elevation, double easting,
@@ -111,11 +317,16 @@ TBinaryData::TBinaryData(bool quiet, double topDepth, double bottomDepth, double
     : Quiet(quiet), TopDepth(topDepth), BottomDepth(bottomDepth), Elevation(elevation), Easting(easting),
       Northing(northing)
 {
-    QString folder = plat::ProcessTempFolder();
-    if (folder.isEmpty() || !QDir(folder).exists())
-        throw std::runtime_error("Unable to create a path for temporary files.");
-    TempFolder = QDir(folder).absolutePath() + QLatin1Char('/');
+    TempFolder = ChooseTempFolder(plat::ProcessTempFolder(), plat::UserConfigFolder());
     DepthSign = CurrentCompileSettings().depthSign();
+}
+
+QString TBinaryData::ChooseTempFolder(const QString& systemTemp, const QString& appData)
+{
+    for (const QString& folder : {systemTemp, appData})
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return QDir(folder).absolutePath() + QLatin1Char('/');
+    throw std::runtime_error("Unable to create a path for temporary files.");
 }
 
 TBinaryData::~TBinaryData()
@@ -278,6 +489,7 @@ std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title,
             plat::ByteReader r(w);
             reader->Width = r.i32();
             reader->m_records = 0;
+            reader->m_dataStart = 4;
             if (reader->Width < 1 || reader->Width > 100000)
                 throw plat::FormatError(QStringLiteral("The column \"") + title + QStringLiteral("\" has an invalid width"));
         }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -17,42 +18,77 @@ struct TIndex {
     int Column = -1;
 };
 
-// Writes one column's files (binary records and text lines, CR LF).
+// Writes one column's files (binary records and text lines, CR LF). Records
+// are gathered in a large buffer and written in big blocks.
 class TColumnWriter {
 public:
     TColumnWriter(const QString& binaryPath, const QString& textPath);
+    ~TColumnWriter();
     void writeWidth(int width);
     void writeRecord(const QByteArray& record);
+    void writeRecord(const void* data, std::size_t size);
+    // Doubles in the file's little-endian order.
+    void writeDoubles(const double* values, std::size_t count);
     void writeTextLine(const QString& line);
     void close();
     bool hasText() const { return m_text != nullptr; }
+    // Bytes written to the binary file so far.
+    qint64 bytesWritten() const { return m_written; }
+    // Drops what was written after `size` bytes.
+    void truncate(qint64 size);
+    // Turns over the order of the records of `recordSize` bytes written
+    // after `start` bytes, a block at a time.
+    void reverseRecords(qint64 start, std::size_t recordSize);
 
 private:
+    void flush();
     std::unique_ptr<QFile> m_bin;
     std::unique_ptr<QFile> m_text;
+    std::vector<char> m_buf; // a block; the first m_used bytes wait to be written
+    std::size_t m_used = 0;
+    qint64 m_written = 0;
 };
 
 // Reads one column's files: records of a given size until the end, and the
-// companion's lines. A record that ends early is a format error naming the
-// file and the record.
+// companion's lines, through block buffers (only the block at hand is in
+// memory). A record that ends early is a format error naming the file and
+// the record.
 class TColumnReader {
 public:
     TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title);
+    ~TColumnReader();
     int Width = 0;   // width header of kinds 8, 9 and 12
     int Column = -1; // column of a multi-column file, -1 for a single item
     bool atEnd() const;
     // Reads the next record; false at the end of the file.
     bool readRecord(int size, QByteArray& out);
+    // The next record's bytes in the reader's own buffer (valid until the
+    // next read); null at the end of the file.
+    const char* nextRecord(int size);
     // Reads the next companion line; false at its end.
     bool readTextLine(QString& line);
     qint64 recordIndex() const { return m_records; }
+    // Complete records of `size` bytes in the file (after the width
+    // header); a file that ends inside a record is a format error naming the
+    // file and that record.
+    qint64 recordCount(int size) const;
+    // Moves to record `index` of `size` bytes for the next read.
+    void seekRecord(qint64 index, int size);
 
 private:
     friend class TBinaryData;
-    QByteArray m_data;
-    qsizetype m_pos = 0;
-    QStringList m_lines;
-    qsizetype m_line = 0;
+    // Makes `size` bytes available at m_pos when the file has them.
+    bool fillBuffer(std::size_t size);
+    std::unique_ptr<QFile> m_file;
+    std::vector<char> m_buf;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    qint64 m_dataStart = 0; // bytes of the width header
+    std::unique_ptr<QFile> m_textFile;
+    QByteArray m_textPending; // companion bytes read but not yet cut into lines
+    qsizetype m_textPos = 0;  // where the next line starts in it
+    bool m_textEof = false;
     qint64 m_records = 0;
     QString m_title;
     QString m_path;
@@ -80,6 +116,12 @@ public:
     int ErrorCode = 0;
     int ErrorRow = 0;
     int ErrorCol = 0;
+
+    // The folder of the column files: the system's temporary folder (this
+    // process's own folder in it), or the user's application folder when
+    // there is none; throws "Unable to create a path for temporary files."
+    // when neither exists.
+    static QString ChooseTempFolder(const QString& systemTemp, const QString& appData);
 
     // Creates and registers a column's files. names: the column names of
     // kinds 17 (multi-curve) and 18 (multi-interval). Returns null when

@@ -18,6 +18,7 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
     try {
         corv_object device;
         device.FileName = outputFile;
+        device.SetSpooling(true); // the log goes to disk as it is written
         device.NewFile();
         device.SetResolution(plat::Screen::pixelsPerInch());
         plat::BitmapCanvas work(50, 50, plat::Screen::pixelsPerInch());

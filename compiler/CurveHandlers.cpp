@@ -39,33 +39,66 @@ bool isMissing(double v) { return std::isnan(v) || IsMissingValue(v); }
 // A point coordinate in single precision, kept finite.
 float pointCoord(double v) { return float(std::clamp(v, double(-FLT_MAX), double(FLT_MAX))); }
 
-// Rows of n doubles of one curve page, read once into memory: the depth
-// first and the curve's value at a fixed position.
+// Rows of n doubles of one curve page: the depth first and the curve's value
+// at a fixed position. Rows made in memory (the worm's) are held whole; a
+// curve page stays in its column file and is read through a window of rows
+// that moves as the passes walk down the curve, so memory does not grow with
+// the number of rows.
 struct TCurveRows {
-    std::vector<double> values;
+    static constexpr std::size_t kWindowRows = 1 << 15;
+    std::vector<double> values; // every row, or the window's rows
     int width = 2;
     int column = 1;
-    std::size_t count() const { return values.size() / std::size_t(width); }
-    double depth(std::size_t i) const { return values[i * std::size_t(width)]; }
-    double value(std::size_t i) const { return values[i * std::size_t(width) + std::size_t(column)]; }
+    std::unique_ptr<TColumnReader> page; // set for a file-backed curve
+    std::size_t total = 0;                // rows in the file
+    std::size_t windowStart = 0;
+    std::size_t windowRows = 0;
+
+    std::size_t count() const { return page ? total : values.size() / std::size_t(width); }
+    double depth(std::size_t i) { return at(i, 0); }
+    double value(std::size_t i) { return at(i, std::size_t(column)); }
+
+private:
+    double at(std::size_t i, std::size_t k)
+    {
+        if (page && (i < windowStart || i >= windowStart + windowRows))
+            load(i);
+        return values[(i - windowStart) * std::size_t(width) + k];
+    }
+    void load(std::size_t i)
+    {
+        if (i >= total)
+            throw std::out_of_range("curve row");
+        const int size = 8 * width;
+        // Starting a little before the row keeps a pass that looks back
+        // one row within the window.
+        const std::size_t from = i > 0 ? i - 1 : 0;
+        const std::size_t n = std::min(kWindowRows, total - from);
+        page->seekRecord(qint64(from), size);
+        values.resize(n * std::size_t(width));
+        for (std::size_t r = 0; r < n; ++r) {
+            const char* p = page->nextRecord(size);
+            if (!p)
+                throw plat::FormatError(QStringLiteral("The curve data ends early"));
+            for (int k = 0; k < width; ++k)
+                values[r * std::size_t(width) + std::size_t(k)] = qFromLittleEndian<double>(p + 8 * k);
+        }
+        windowStart = from;
+        windowRows = n;
+    }
 };
 
-// Copies the rows of an opened curve page (kind 8) into memory.
-TCurveRows readCurveRows(TColumnReader& page, const QString& title)
+// The rows of an opened curve page (kind 8), read from its file as needed.
+TCurveRows readCurveRows(std::unique_ptr<TColumnReader> page, const QString& title)
 {
     TCurveRows rows;
-    rows.width = page.Width;
-    rows.column = page.Column < 0 ? 1 : page.Column;
+    rows.width = page->Width;
+    rows.column = page->Column < 0 ? 1 : page->Column;
     if (rows.width < 2 || rows.column >= rows.width)
         throw plat::FormatError(QStringLiteral("The curve data \"") + title +
                                 QStringLiteral("\" has no value column ") + QString::number(rows.column));
-    QByteArray rec;
-    const int size = 8 * rows.width;
-    while (page.readRecord(size, rec)) {
-        const char* p = rec.constData();
-        for (int k = 0; k < rows.width; ++k)
-            rows.values.push_back(qFromLittleEndian<double>(p + 8 * k));
-    }
+    rows.total = std::size_t(page->recordCount(8 * rows.width));
+    rows.page = std::move(page);
     return rows;
 }
 
@@ -186,7 +219,7 @@ bool TCurvePlot::loadRows()
     if (!page)
         return false;
     StatusMessage(QStringLiteral("Copying curve data to stream..."));
-    rows = readCurveRows(*page, e.entityName());
+    rows = readCurveRows(std::move(page), e.entityName());
     return true;
 }
 
@@ -637,8 +670,7 @@ void plotCrossCurve(TQNCompLog& c, const TCrossCurve& curve, double left, double
     std::unique_ptr<TColumnReader> page = c.Data->OpenColumnData(curve.name, 8);
     if (!page)
         return;
-    const TCurveRows rows = readCurveRows(*page, curve.name);
-    page.reset();
+    TCurveRows rows = readCurveRows(std::move(page), curve.name);
 
     int index = 0;
     double factor = 0;

@@ -10,6 +10,10 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <QFileInfo>
 #include <cmath>
 #include <stdexcept>
@@ -30,25 +34,6 @@ QString trimControls(const QString& s)
     return s.mid(b, e - b);
 }
 
-// Every maximal run of characters 0 to 32 becomes one TAB.
-QString separatorsToTabs(const QString& s)
-{
-    QString out;
-    out.reserve(s.size());
-    bool inRun = false;
-    for (QChar c : s) {
-        if (isSpaceOrControl(c)) {
-            if (!inRun)
-                out += QLatin1Char('\t');
-            inRun = true;
-        } else {
-            out += c;
-            inRun = false;
-        }
-    }
-    return out;
-}
-
 const char* const kSectionKeywords[] = {
     "END-LOG:", "LITH:", "SETUP:", "EDIT-TEXT:", "CURVE:", "HISTOGRAM:", "FILLBAR:", "TEXT-COLUMN:", "PERCENT:",
     "SYMBOL-COLUMN:", "VERT-TEXT:", "HORZ-LINE:", "NOTE-TEXT:", "ORIENTATION:", "MULTICURVE:", "MULTIHISTOGRAM:",
@@ -67,38 +52,269 @@ struct SymbolParts {
 
 // ---------------------------------------------------------------- TTextReader
 
-TTextReader::TTextReader(const QString& fileName) : FileName(fileName)
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
+// at a time (the lowest flagged byte of a word is exact).
+inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
 {
-    QString error;
-    if (!plat::ReadTextLines(fileName, m_lines, &error))
-        throw std::runtime_error(error.toStdString());
-    enterLine();
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t ma = kOnes * std::uint8_t(a), mb = kOnes * std::uint8_t(b);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            const std::uint64_t xa = v ^ ma, xb = v ^ mb;
+            const std::uint64_t hit = ((xa - kOnes) & ~xa & kHigh) | ((xb - kOnes) & ~xb & kHigh);
+            if (hit)
+                return i + std::size_t(std::countr_zero(hit) / 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return n;
 }
 
-TTextReader::TTextReader(const QStringList& lines, const QString& fileName) : FileName(fileName), m_lines(lines)
+bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+
+bool startsWithNoCase(const char* p, std::size_t n, const char* word)
 {
-    enterLine();
+    const std::size_t k = std::strlen(word);
+    if (n < k)
+        return false;
+    for (std::size_t i = 0; i < k; ++i) {
+        char c = p[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        if (c != word[i])
+            return false;
+    }
+    return true;
 }
 
-void TTextReader::enterLine()
+} // namespace
+
+// Where the lines come from: the data file read block by block, or lines
+// given in memory.
+struct TTextReader::Source {
+    enum class Coding { Unknown, Windows1252, Utf8 };
+
+    QString path;
+    std::unique_ptr<QFile> file;
+    std::vector<char> buf;
+    std::size_t end = 0;  // valid bytes in buf
+    std::size_t scan = 0; // where the next line starts
+    bool eof = false;
+    std::vector<QByteArray> lines; // in-memory lines (UTF-8)
+    std::size_t nextLine = 0;
+    bool fromLines = false;
+    mutable Coding coding = Coding::Unknown;
+
+    void fill()
+    {
+        const qint64 got = file->read(buf.data() + end, qint64(buf.size() - end));
+        if (got < 0)
+            throw std::runtime_error((QStringLiteral("Unable to read file \"") + path + QStringLiteral("\": ") +
+                                      file->errorString()).toStdString());
+        if (got == 0)
+            eof = true;
+        end += std::size_t(got);
+    }
+
+    // The next line's bytes; `keep` (a pointer into the buffer, or null)
+    // stays readable: when the buffer moves, `moved` gets the distance to add
+    // to pointers into it.
+    bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved)
+    {
+        moved = 0;
+        if (fromLines) {
+            if (nextLine >= lines.size())
+                return false;
+            p = lines[nextLine].constData();
+            n = std::size_t(lines[nextLine].size());
+            ++nextLine;
+            return true;
+        }
+        for (;;) {
+            const char* s = buf.data() + scan;
+            const std::size_t avail = end - scan;
+            const char* nl = nullptr;
+            const char* cr = nullptr;
+            const std::size_t at = firstOf(s, avail, '\n', '\r');
+            if (at < avail)
+                (s[at] == '\n' ? nl : cr) = s + at;
+            if (cr && (std::size_t(cr - s) + 1 < avail || eof)) {
+                p = s;
+                n = std::size_t(cr - s);
+                scan += n + 1;
+                if (scan < end && buf[scan] == '\n')
+                    ++scan;
+                return true;
+            }
+            if (!cr && nl) {
+                p = s;
+                n = std::size_t(nl - s);
+                scan += n + 1;
+                return true;
+            }
+            if (eof) {
+                if (avail == 0)
+                    return false;
+                p = s;
+                n = avail;
+                scan = end;
+                return true;
+            }
+            // More bytes are needed: drop what is behind `keep` (or behind the
+            // scan), grow when a line fills the buffer, and read on.
+            const char* oldBase = buf.data();
+            const std::size_t from = keep ? std::size_t(keep - oldBase) : scan;
+            if (from > 0) {
+                std::memmove(buf.data(), buf.data() + from, end - from);
+                end -= from;
+                scan -= from;
+            }
+            if (end == buf.size())
+                buf.resize(buf.size() * 2);
+            moved += std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(buf.data()) - reinterpret_cast<std::uintptr_t>(oldBase)) -
+                     std::ptrdiff_t(from);
+            keep = keep ? buf.data() : nullptr;
+            fill();
+        }
+    }
+
+    // The file's coding by the rule for text files: a byte-order mark, or
+    // valid UTF-8 holding non-ASCII bytes, makes it UTF-8. Found by reading
+    // the whole file the first time a field with non-ASCII bytes is decoded.
+    Coding fileCoding() const
+    {
+        if (coding != Coding::Unknown)
+            return coding;
+        coding = Coding::Windows1252;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return coding;
+        QByteArray carry;
+        bool nonAscii = false;
+        for (;;) {
+            QByteArray block = f.read(qint64(kBlock));
+            const bool last = block.isEmpty();
+            QByteArray chunk = carry + block;
+            // Cut before a sequence the block may have split.
+            qsizetype cut = chunk.size();
+            if (!last) {
+                qsizetype back = 0;
+                while (back < 4 && cut - back - 1 >= 0 && (std::uint8_t(chunk[cut - back - 1]) & 0xC0) == 0x80)
+                    ++back;
+                if (cut - back - 1 >= 0 && std::uint8_t(chunk[cut - back - 1]) >= 0xC0)
+                    cut = cut - back - 1;
+            }
+            const QByteArray part = chunk.left(cut);
+            carry = chunk.mid(cut);
+            for (char c : part)
+                if (std::uint8_t(c) >= 0x80) {
+                    nonAscii = true;
+                    break;
+                }
+            if (nonAscii) {
+                QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = dec.decode(part);
+                if (dec.hasError())
+                    return coding;
+            }
+            if (last)
+                break;
+        }
+        if (nonAscii)
+            coding = Coding::Utf8;
+        return coding;
+    }
+};
+
+TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(std::make_unique<Source>())
 {
-    m_line = LineIndex < m_lines.size() ? m_lines[LineIndex] : QString();
+    m_src->path = fileName;
+    m_src->file = std::make_unique<QFile>(fileName);
+    if (!m_src->file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error((QStringLiteral("Unable to open file \"") + fileName + QStringLiteral("\": ") +
+                                  m_src->file->errorString()).toStdString());
+    m_src->buf.resize(kBlock);
+    while (!m_src->eof && m_src->end < 3)
+        m_src->fill();
+    if (m_src->end >= 3 && std::memcmp(m_src->buf.data(), "\xEF\xBB\xBF", 3) == 0) {
+        m_src->coding = Source::Coding::Utf8;
+        m_src->scan = 3;
+    }
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->fetch(nullptr, m_nextLine, m_nextLen, moved);
+}
+
+TTextReader::TTextReader(const QStringList& lines, const QString& fileName)
+    : FileName(fileName), m_src(std::make_unique<Source>())
+{
+    m_src->fromLines = true;
+    m_src->coding = Source::Coding::Utf8;
+    for (const QString& l : lines)
+        m_src->lines.push_back(l.toUtf8());
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->fetch(nullptr, m_nextLine, m_nextLen, moved);
+}
+
+TTextReader::~TTextReader() = default;
+
+QString TTextReader::decode(const char* p, std::size_t n) const
+{
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::uint8_t(p[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(p, qsizetype(n));
+    if (m_src->fileCoding() == Source::Coding::Utf8)
+        return QString::fromUtf8(p, qsizetype(n));
+    return plat::FromWindows1252(QByteArray::fromRawData(p, qsizetype(n)));
+}
+
+void TTextReader::advance()
+{
+    m_hasLine = m_hasNext;
+    m_line = m_nextLine;
+    m_len = m_nextLen;
     m_pos = 0;
+    if (!m_hasLine) {
+        m_line = nullptr;
+        m_len = 0;
+        return;
+    }
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->fetch(m_line, m_nextLine, m_nextLen, moved);
+    m_line += moved;
 }
 
-QString TTextReader::RestOfLine() const { return m_line.mid(m_pos); }
+QString TTextReader::RestOfLine() const { return decode(m_line + m_pos, m_len - m_pos); }
 
-QString TTextReader::PeekLine() const
+QString TTextReader::PeekLine() const { return m_hasLine && m_hasNext ? decode(m_nextLine, m_nextLen) : QString(); }
+
+QString TTextReader::CurrentLine() const
 {
-    return LineIndex + 1 < m_lines.size() && LineIndex + 1 >= 0 ? m_lines[LineIndex + 1] : QString();
+    std::size_t b = m_pos, e = m_len;
+    while (b < e && std::uint8_t(m_line[b]) <= 32)
+        ++b;
+    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+        --e;
+    return decode(m_line + b, e - b);
 }
-
-QString TTextReader::CurrentLine() const { return trimControls(RestOfLine()); }
 
 bool TTextReader::IsBlankLine() const
 {
-    for (qsizetype i = m_pos; i < m_line.size(); ++i)
-        if (m_line[i] != QLatin1Char('\t'))
+    for (std::size_t i = m_pos; i < m_len; ++i)
+        if (m_line[i] != '\t')
             return false;
     return true;
 }
@@ -106,54 +322,73 @@ bool TTextReader::IsBlankLine() const
 void TTextReader::NextLine(bool skip)
 {
     ++LineIndex;
-    enterLine();
+    advance();
     if (!skip)
         return;
-    while (!AtEnd()) {
-        const QString& l = m_line;
+    while (m_hasLine) {
         bool onlyTabs = true;
-        for (QChar c : l)
-            if (c != QLatin1Char('\t')) {
+        for (std::size_t i = 0; i < m_len; ++i)
+            if (m_line[i] != '\t') {
                 onlyTabs = false;
                 break;
             }
-        if (l.isEmpty() || onlyTabs || l.startsWith(QLatin1Char(':')) || l.startsWith(QLatin1Char('<'))) {
+        if (onlyTabs || m_line[0] == ':' || m_line[0] == '<') {
             ++LineIndex;
-            enterLine();
+            advance();
             continue;
         }
         break;
     }
-    if (!AtEnd() && !m_line.isEmpty() && !HasTab(m_line)) {
-        m_line = separatorsToTabs(m_line);
+    if (m_hasLine && m_len > 0 && firstOf(m_line, m_len, '\t', '\t') == m_len) {
+        // Every maximal run of characters 0 to 32 becomes one TAB.
+        m_rewritten.clear();
+        bool inRun = false;
+        for (std::size_t i = 0; i < m_len; ++i) {
+            const char c = m_line[i];
+            if (std::uint8_t(c) <= 32) {
+                if (!inRun)
+                    m_rewritten.push_back('\t');
+                inRun = true;
+            } else {
+                m_rewritten.push_back(c);
+                inRun = false;
+            }
+        }
+        m_line = m_rewritten.data();
+        m_len = m_rewritten.size();
         m_pos = 0;
     }
 }
 
+std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
+{
+    const char* start = m_line + m_pos;
+    const std::size_t left = m_len - m_pos;
+    const std::size_t at = firstOf(start, left, '\t', '\t');
+    const char* tab = at < left ? start + at : nullptr;
+    if (!tab) {
+        m_pos = m_len;
+        return {start, left};
+    }
+    const std::size_t n = std::size_t(tab - start);
+    m_pos += n + 1;
+    return {start, n};
+}
+
 QString TTextReader::NextToken()
 {
-    qsizetype tab = m_line.indexOf(QLatin1Char('\t'), m_pos);
-    QString token;
-    if (tab < 0) {
-        token = m_line.mid(m_pos);
-        m_pos = m_line.size();
-    } else {
-        token = m_line.mid(m_pos, tab - m_pos);
-        m_pos = tab + 1;
-    }
-    return token;
+    const auto [p, n] = nextTokenBytes();
+    return decode(p, n);
 }
 
 bool TTextReader::ReadFloat(double& value)
 {
-    QString t = NextToken();
-    qsizetype b = 0;
-    while (b < t.size() && t[b] == QLatin1Char(' '))
-        ++b;
-    t = t.mid(b);
-    if (t.isEmpty() || t != t.trimmed())
-        return false;
-    return plat::TextToFloat(t, value);
+    auto [p, n] = nextTokenBytes();
+    while (n > 0 && *p == ' ') {
+        ++p;
+        --n;
+    }
+    return plat::BytesToFloat(p, p + n, value);
 }
 
 bool TTextReader::ReadInt(int& value)
@@ -169,23 +404,62 @@ bool TTextReader::ReadInt(int& value)
 
 QString TTextReader::ReadQuotedName()
 {
-    qsizetype q1 = m_line.indexOf(QLatin1Char('"'), m_pos);
-    if (q1 < 0) {
-        QString rest = m_line.mid(m_pos);
-        m_pos = m_line.size();
-        Q_UNUSED(rest);
+    const char* rest = m_line + m_pos;
+    const std::size_t left = m_len - m_pos;
+    const char* q1 = left ? static_cast<const char*>(std::memchr(rest, '"', left)) : nullptr;
+    if (!q1) {
+        m_pos = m_len;
         return QString();
     }
-    qsizetype q2 = m_line.indexOf(QLatin1Char('"'), q1 + 1);
-    QString name;
-    if (q2 < 0) {
-        name = m_line.mid(q1 + 1);
-        m_pos = m_line.size();
-    } else {
-        name = m_line.mid(q1 + 1, q2 - q1 - 1);
-        m_pos = q2 + 1;
+    const std::size_t after = std::size_t(q1 - m_line) + 1;
+    const char* q2 = after < m_len ? static_cast<const char*>(std::memchr(m_line + after, '"', m_len - after)) : nullptr;
+    if (!q2) {
+        m_pos = m_len;
+        return decode(m_line + after, m_len - after);
     }
-    return name;
+    m_pos = std::size_t(q2 - m_line) + 1;
+    return decode(m_line + after, std::size_t(q2 - m_line) - after);
+}
+
+namespace {
+
+// ClassifyLine on bytes: a line of numbers (it starts with a digit, sign or
+// point and holds no ':') is data without further looking; other ASCII lines
+// are compared without case; a line with other bytes is decoded.
+int classifyBytes(const char* p, std::size_t n, const std::function<QString()>& decoded)
+{
+    std::size_t b = 0;
+    while (b < n && std::uint8_t(p[b]) <= 32)
+        ++b;
+    if (b < n && isNumberStart(p[b]) && firstOf(p + b, n - b, ':', ':') == n - b)
+        return 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::uint8_t(p[i]) >= 0x80)
+            return TTextToBinary::ClassifyLine(decoded());
+    for (std::size_t i = 0; i + 9 <= n; ++i)
+        if (startsWithNoCase(p + i, n - i, "END-DATA:"))
+            return 1;
+    std::size_t e = n;
+    while (e > b && std::uint8_t(p[e - 1]) <= 32)
+        --e;
+    for (const char* k : kSectionKeywords)
+        if (startsWithNoCase(p + b, e - b, k))
+            return 3;
+    return 0;
+}
+
+} // namespace
+
+int TTextReader::ClassifyRest() const
+{
+    return classifyBytes(m_line + m_pos, m_len - m_pos, [this] { return RestOfLine(); });
+}
+
+int TTextReader::ClassifyNext() const
+{
+    if (!m_hasLine || !m_hasNext)
+        return TTextToBinary::ClassifyLine(QString());
+    return classifyBytes(m_nextLine, m_nextLen, [this] { return PeekLine(); });
 }
 
 // -------------------------------------------------------------- TTextToBinary
@@ -371,7 +645,7 @@ void TTextToBinary::parseEditText()
     colfile::EditTextRecord rec;
     rec.name = m_reader.CurrentLine().left(64);
     m_reader.NextLine(false);
-    int cls = m_reader.AtEnd() ? 0 : ClassifyLine(m_reader.RestOfLine());
+    int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
     if (!m_reader.AtEnd() && cls == 0) {
         rec.text = m_reader.CurrentLine().left(120);
         if (!rec.name.isEmpty() && !rec.text.isEmpty())
@@ -387,10 +661,10 @@ void TTextToBinary::parseNoteText()
     rec.name = m_reader.CurrentLine().left(64);
     const QString& term = m_settings.textTerminator;
     m_reader.NextLine(false);
-    int cls = m_reader.AtEnd() ? 0 : ClassifyLine(m_reader.RestOfLine());
+    int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
     if (!m_reader.AtEnd() && cls == 0) {
         QString text = m_reader.CurrentLine();
-        while (!text.contains(term) && !m_reader.AtLastLine() && ClassifyLine(m_reader.PeekLine()) == 0) {
+        while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() == 0) {
             m_reader.NextLine(false);
             text += QStringLiteral("/*") + m_reader.CurrentLine();
             if (text.size() > kMaxText)
@@ -500,15 +774,20 @@ void TTextToBinary::parseRows(int kind)
     if (width > 0)
         w->writeWidth(width);
 
-    // Curve rows are kept until the section ends so their order can be turned.
-    std::vector<std::vector<double>> curveRows;
+    // Curve rows go to the column file as they are read; a curve given from
+    // the bottom up is turned over in the file when its section ends.
+    const bool curve = kind == 8 || kind == 17;
+    const qint64 curveStart = w->bytesWritten();
+    qint64 curveCount = 0;
+    double firstDepth = 0, lastDepth = 0;
+    std::vector<double> row(curve ? std::size_t(width) : 0);
 
     int endClass = 0;
     for (;;) {
         m_reader.NextLine(true);
         if (m_reader.AtEnd())
             break;
-        endClass = ClassifyLine(m_reader.RestOfLine());
+        endClass = m_reader.ClassifyRest();
         if (endClass != 0)
             break;
         const int rowLine = m_reader.LineIndex;
@@ -539,12 +818,16 @@ void TTextToBinary::parseRows(int kind)
                 ok = false;
                 break;
             }
-            std::vector<double> row{depth};
+            row[0] = depth;
             for (int i = 1; i < width; ++i) {
                 double v;
-                row.push_back(m_reader.ReadFloat(v) ? v : colfile::kNoValue);
+                row[std::size_t(i)] = m_reader.ReadFloat(v) ? v : colfile::kNoValue;
             }
-            curveRows.push_back(std::move(row));
+            if (curveCount == 0)
+                firstDepth = depth;
+            lastDepth = depth;
+            ++curveCount;
+            w->writeDoubles(row.data(), row.size());
             break;
         }
         case 26: {
@@ -710,16 +993,10 @@ void TTextToBinary::parseRows(int kind)
         }
     }
 
-    if ((kind == 8 && ErrorCode == 0) || kind == 17) {
-        if (curveRows.size() >= 2 && curveRows.back()[0] > curveRows.front()[0])
-            std::reverse(curveRows.begin(), curveRows.end());
-        for (const auto& row : curveRows) {
-            plat::ByteWriter bw;
-            for (double v : row)
-                bw.f64(v);
-            w->writeRecord(bw.data());
-        }
-    }
+    if (kind == 8 && ErrorCode != 0)
+        w->truncate(curveStart); // a curve with a bad row keeps none
+    else if (curve && curveCount >= 2 && lastDepth > firstDepth)
+        w->reverseRecords(curveStart, std::size_t(width) * 8);
     w->close();
     if (kind != 5 && kind != 11)
         ErrorLine = m_reader.LineIndex;
@@ -754,7 +1031,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         QString lastLine;
         // A description that reaches END-DATA: without its terminator stops
         // there; the END-DATA: line still ends the section.
-        while (!description.contains(term) && !m_reader.AtLastLine() && ClassifyLine(m_reader.PeekLine()) != 1) {
+        while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
             m_reader.NextLine(false);
             lastLine = m_reader.CurrentLine();
             if (!description.isEmpty())
@@ -802,7 +1079,7 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
         return;
     }
     QString text = m_reader.CurrentLine();
-    while (!text.contains(term) && !m_reader.AtLastLine() && ClassifyLine(m_reader.PeekLine()) != 1) {
+    while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
         m_reader.NextLine(false);
         text += QLatin1Char(' ') + m_reader.CurrentLine();
         if (text.size() > kMaxText + term.size() + 120)

@@ -9,16 +9,26 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
-// A line and token reader over the whole file held as a list of lines. The
-// current line is consumed from the left; cutting a token is linear in its
-// length (the line is not rebuilt).
+// A line and token reader over a data file's bytes. The file is read in
+// large blocks and cut into lines (CR LF, LF or a lone CR) as the reader moves
+// forward; only the current line and the next one are held. Text is decoded
+// (Windows-1252, or UTF-8 when the file carries a byte-order mark or is valid
+// UTF-8 holding non-ASCII bytes) only for the fields that are asked for as
+// text; numbers are converted straight from the bytes. The current line is
+// consumed from the left.
 class TTextReader {
 public:
     explicit TTextReader(const QString& fileName); // throws when unreadable
     TTextReader(const QStringList& lines, const QString& fileName);
+    ~TTextReader();
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
 
-    int LineIndex = 0;
+    int LineIndex = -1;
     QString FileName;
 
     void NextLine(bool skip);
@@ -33,18 +43,32 @@ public:
     QString RestOfLine() const;
     // The line after the current one, untouched; empty at the end.
     QString PeekLine() const;
-    bool AtEnd() const { return LineIndex >= m_lines.size(); }
-    bool AtLastLine() const { return LineIndex >= m_lines.size() - 1; }
-    bool IsEmptyLine() const { return RestOfLine().isEmpty(); }
+    bool AtEnd() const { return !m_hasLine; }
+    bool AtLastLine() const { return !m_hasNext; }
+    bool IsEmptyLine() const { return m_pos >= m_len; }
     bool IsBlankLine() const;
     static bool HasTab(const QString& text) { return text.contains(QLatin1Char('\t')); }
-    int lineCount() const { return int(m_lines.size()); }
+    // ClassifyLine of what is left of the current line (and of the next
+    // line), without decoding a line of plain numbers.
+    int ClassifyRest() const;
+    int ClassifyNext() const;
 
 private:
-    void enterLine();
-    QStringList m_lines;
-    QString m_line;      // the current line
-    qsizetype m_pos = 0; // start of what is left of it
+    struct Source;
+    QString decode(const char* p, std::size_t n) const;
+    void advance();
+    // The next token's bytes; moves past it.
+    std::pair<const char*, std::size_t> nextTokenBytes();
+
+    std::unique_ptr<Source> m_src;
+    bool m_hasLine = false;
+    bool m_hasNext = false;
+    const char* m_line = nullptr; // the current line, possibly rewritten with TABs
+    std::size_t m_len = 0;
+    std::size_t m_pos = 0; // start of what is left of it
+    const char* m_nextLine = nullptr;
+    std::size_t m_nextLen = 0;
+    std::vector<char> m_rewritten;
 };
 
 class TTextToBinary {

@@ -3,6 +3,7 @@
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
 #include "design/FieldValues.h"
+#include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -266,12 +267,12 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
             throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
         }
     } else if (ext == QLatin1String(".ldf")) {
-        if (!LdfReader()) {
-            if (loadError)
-                *loadError = QStringLiteral("cannot be read: older design files are not supported here");
-            return nullptr;
-        }
-        ok = LdfReader()(*list, fileName, header, &groups);
+        if (LdfReader())
+            ok = LdfReader()(*list, fileName, header, &groups);
+        else
+            ok = LoadFromLDF(*list, fileName, header, &groups, TLdfConvertAnswer::Ask, loadError);
+        HideStatus();
+        return ok ? std::move(list) : nullptr;
     } else {
         if (loadError)
             *loadError = QStringLiteral("is not a design file");
@@ -288,8 +289,10 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
 
 bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
 {
+    if (Extension(fileName) == QLatin1String(".ldf"))
+        return ReadLdfHeader(fileName, header);
     if (Extension(fileName) != QLatin1String(".ldfx"))
-        return false; // older binary headers are read by their own reader
+        return false;
     const QDomDocument doc = XmlLoadFile(fileName);
     const QDomElement root = doc.documentElement();
     if (!XmlNameIs(root, u"LDFX"))
@@ -303,6 +306,8 @@ bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
 
 bool WriteDesignHeader(const QString& fileName, const TXLDFHeader& header)
 {
+    if (Extension(fileName) == QLatin1String(".ldf"))
+        return WriteLdfHeader(fileName, header);
     if (Extension(fileName) != QLatin1String(".ldfx"))
         return false;
     QDomDocument doc = XmlLoadFile(fileName);

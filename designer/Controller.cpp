@@ -252,6 +252,8 @@ bool TldController::EditEntity(TldBase& entity)
 {
     editing = true;
     bool result = false;
+    // A dialog closed without a change leaves the saved flag as it was.
+    const bool wasSaved = gDesignSaved;
     try {
         NotifyBeforeChange();
         result = entity.Edit();
@@ -260,8 +262,7 @@ bool TldController::EditEntity(TldBase& entity)
         throw;
     }
     editing = false;
-    if (result)
-        gDesignSaved = false;
+    gDesignSaved = result ? false : wasSaved;
     return result;
 }
 

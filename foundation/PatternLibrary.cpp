@@ -220,6 +220,15 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
     if (!(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
         return;
 
+    // Lines (with their end point) and single-pixel dots go to the canvas in
+    // batches; a wide dot is a disc drawn in its place.
+    std::vector<plat::Point> batch;
+    batch.reserve(std::size_t(std::min(count, 64)) * 2 * 64);
+    auto flush = [&] {
+        if (!batch.empty())
+            canvas.lineSegments(batch, fill.foreground);
+        batch.clear();
+    };
     double y = top;
     do {
         y += stepY; // the baseline of this row of cells
@@ -231,21 +240,22 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
                 const int Y1 = plat::RoundHalfEven(y - s.y1 * scale);
                 const int X2 = plat::RoundHalfEven(x + s.x2 * scale);
                 const int Y2 = plat::RoundHalfEven(y - s.y2 * scale);
-                if (X1 != X2 || Y1 != Y2) {
-                    canvas.moveTo(X1, Y1);
-                    canvas.lineTo(X2, Y2);
-                    canvas.setPixel(X2, Y2, fill.foreground); // lines include their end point
-                } else if (half > 0) {
+                if (X1 != X2 || Y1 != Y2 || half == 0) {
+                    batch.push_back({X1, Y1});
+                    batch.push_back({X2, Y2});
+                } else {
+                    flush();
                     canvas.setPen(dotPen);
                     canvas.ellipse(X1 - half, Y1 - half, X1 + half + extra, Y1 + half + extra);
                     canvas.setPen(linePen);
-                } else {
-                    canvas.setPixel(X1, Y1, fill.foreground);
                 }
             }
+            if (batch.size() >= 8192)
+                flush();
             x += stepX;
         } while (x < right);
     } while (y < bottom);
+    flush();
 }
 
 // ---------------------------------------------------------------------------
@@ -264,10 +274,40 @@ std::map<QString, OpenPatternLibrary>& openLibraries()
     return libs;
 }
 
+// The drawing passes open, and the library the current pass last used.
+struct PassState {
+    int depth = 0;
+    QString fileName;
+    OpenPatternLibrary* library = nullptr;
+};
+
+PassState& pass()
+{
+    static PassState p;
+    return p;
+}
+
+OpenPatternLibrary* checkedLibraryFor(const QString& fileName);
+
 // The open library of a file, opened (and expanded) on first use and reopened
-// when the file changed. Null when the file does not exist.
+// when the file changed. Null when the file does not exist. Within a drawing
+// pass the file is looked at once.
 OpenPatternLibrary* libraryFor(const QString& fileName)
 {
+    PassState& p = pass();
+    if (p.depth > 0 && p.library && p.fileName == fileName)
+        return p.library;
+    OpenPatternLibrary* lib = checkedLibraryFor(fileName);
+    if (p.depth > 0) {
+        p.fileName = fileName;
+        p.library = lib;
+    }
+    return lib;
+}
+
+OpenPatternLibrary* checkedLibraryFor(const QString& fileName)
+{
+    pass().library = nullptr; // the map may change below
     const QString key = LibraryFileKey(fileName);
     TLibraryFileStamp stamp = LibraryFileStampOf(key);
     auto& libs = openLibraries();
@@ -302,7 +342,22 @@ const TPatternRecord& recordOf(OpenPatternLibrary& lib, int index)
 
 void ClosePatternLibraries()
 {
+    pass().library = nullptr;
     openLibraries().clear();
+}
+
+TPatternDrawingPass::TPatternDrawingPass()
+{
+    ++pass().depth;
+}
+
+TPatternDrawingPass::~TPatternDrawingPass()
+{
+    PassState& p = pass();
+    if (--p.depth == 0) {
+        p.library = nullptr;
+        p.fileName.clear();
+    }
 }
 
 void DrawPatternFile(const QString& fileName, Canvas& canvas, const TPatternFill& fill, int left, int top,

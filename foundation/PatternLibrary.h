@@ -115,3 +115,14 @@ bool PatternIsEmpty(const QString& fileName, int index);
 // changes (size, time or identity) or is written through a pattern_object.
 // ClosePatternLibraries closes them all (at the end of a drawing or the run).
 void ClosePatternLibraries();
+
+// One drawing pass (a page, a print, an export): while one exists, a
+// library file's stamp is checked once, at its first fill in the pass, not
+// at every fill. Passes nest; outside any, every fill checks.
+class TPatternDrawingPass {
+public:
+    TPatternDrawingPass();
+    ~TPatternDrawingPass();
+    TPatternDrawingPass(const TPatternDrawingPass&) = delete;
+    TPatternDrawingPass& operator=(const TPatternDrawingPass&) = delete;
+};

@@ -224,6 +224,28 @@ void Canvas::fillRegion(const Region& rgn, const Brush& b)
 
 void Canvas::setPixel(int x, int y, COLORREF c) { doSetPixel(x, y, c); }
 
+void Canvas::lineSegments(const std::vector<Point>& ends, COLORREF endColor)
+{
+    if (doLineSegments(ends, endColor)) {
+        for (std::size_t i = ends.size() & ~std::size_t(1); i >= 2; i -= 2)
+            if (!(ends[i - 2] == ends[i - 1])) {
+                m_state.pos = ends[i - 1];
+                break;
+            }
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+        const Point a = ends[i], b = ends[i + 1];
+        if (a == b) {
+            setPixel(a.x, a.y, endColor);
+        } else {
+            moveTo(a.x, a.y);
+            lineTo(b.x, b.y);
+            setPixel(b.x, b.y, endColor);
+        }
+    }
+}
+
 COLORREF Canvas::getPixel(int, int) const { return clNone; }
 
 void Canvas::textOut(int x, int y, const QString& text)

@@ -102,6 +102,11 @@ public:
     void frameRect(const Rect& r, const Brush& b);
     void fillRegion(const Region& rgn, const Brush& b);
     void setPixel(int x, int y, COLORREF c);
+    // Pairs of points drawn in one call: each pair as moveTo(a), lineTo(b),
+    // setPixel(b, endColor) (a line with its end pixel), or as setPixel(a,
+    // endColor) when a and b are the same point. The result, the current
+    // position included, is that of those calls in order.
+    void lineSegments(const std::vector<Point>& ends, COLORREF endColor);
     // Reads a pixel where the device allows it (bitmaps); otherwise clNone.
     virtual COLORREF getPixel(int x, int y) const;
 
@@ -155,6 +160,9 @@ protected:
     virtual void doFillRect(const Rect& r, const Brush& b) = 0;
     virtual void doFillRegion(const Region& rgn, const Brush& b) = 0;
     virtual void doSetPixel(int x, int y, COLORREF c) = 0;
+    // lineSegments at once where the back end can; false: the calls are made
+    // one by one.
+    virtual bool doLineSegments(const std::vector<Point>& ends, COLORREF endColor) { return false; }
     virtual void doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
                            const std::vector<int>& dx) = 0;
     virtual void doStretchDraw(const Rect& dest, const QImage& picture, const Rect& src) = 0;

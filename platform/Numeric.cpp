@@ -1,6 +1,7 @@
 #include "platform/Numeric.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -174,14 +175,54 @@ bool TextToFloat(const QString& text, double& out)
     QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    QByteArray b = t.toLatin1();
+    const QByteArray b = t.toLatin1();
+    return BytesToFloat(b.constData(), b.constData() + b.size(), out);
+}
+
+bool BytesToFloat(const char* first, const char* last, double& out)
+{
+    if (first == last)
+        return false;
+    // [-]digits[.digits] with at most 19 digits: a mantissa below 2^53
+    // divided by an exact power of ten is the correctly rounded value, the
+    // one the general conversion gives.
+    {
+        const char* p = first;
+        bool neg = false;
+        if (*p == '-') {
+            neg = true;
+            ++p;
+        }
+        std::uint64_t m = 0;
+        int digits = 0, fraction = 0;
+        while (p != last && *p >= '0' && *p <= '9') {
+            m = m * 10 + std::uint64_t(*p - '0');
+            ++digits;
+            ++p;
+        }
+        if (p != last && *p == '.') {
+            ++p;
+            while (p != last && *p >= '0' && *p <= '9') {
+                m = m * 10 + std::uint64_t(*p - '0');
+                ++digits;
+                ++fraction;
+                ++p;
+            }
+        }
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (p == last && digits > 0 && digits <= 19 && m <= (std::uint64_t(1) << 53) && fraction <= 22) {
+            const double v = double(m) / kPow10[fraction];
+            out = neg ? -v : v;
+            return true;
+        }
+    }
     // Only digits, sign, '.', exponent.
-    for (char ch : b) {
+    for (const char* p = first; p != last; ++p) {
+        const char ch = *p;
         if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
             return false;
     }
-    const char* first = b.constData();
-    const char* last = first + b.size();
     if (*first == '+') {
         ++first; // from_chars takes no plus sign
         if (first == last || *first == '-')

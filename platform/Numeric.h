@@ -49,6 +49,10 @@ QString IntToThousandsText(std::int64_t v);
 // Strict '.' parse of a whole text (blanks around are allowed); accepts
 // exponents "1E-5", "1e-05". Returns false for anything else.
 bool TextToFloat(const QString& text, double& out);
+// The same on bytes already trimmed: digits, sign, point and exponent only,
+// '+' only before a digit or point; the common [-]digits[.digits] form is
+// converted without the general routine, to the same correctly rounded value.
+bool BytesToFloat(const char* first, const char* last, double& out);
 bool TextToInt(const QString& text, int& out);
 
 } // namespace plat

@@ -365,10 +365,21 @@ struct QPainterCanvas::Impl {
             i0 = std::max(i0, m0 - hi + 1);
             i1 = std::min(i1, m0 - lo + 1);
         }
+        if (i0 >= i1)
+            return;
+        // The minor offset is (2*i*an + n) / (2*n), kept as quotient and
+        // remainder that grow by 2*an a step (an <= n: at most one a step).
+        const long long den = 2 * n, inc = 2 * an;
+        long long q = (i0 * inc + n) / den, r = (i0 * inc + n) % den;
         for (long long i = i0; i < i1; ++i) {
             long long mi = m0 + i * sm;
-            long long ni = n0 + sn * ((2 * i * an + n) / (2 * n));
+            long long ni = n0 + sn * q;
             long long x = xMajor ? mi : ni, y = xMajor ? ni : mi;
+            r += inc;
+            if (r >= den) {
+                r -= den;
+                ++q;
+            }
             if (x < box.left() || x > box.right() || y < box.top() || y > box.bottom())
                 continue;
             plot(int(x), int(y), i);
@@ -409,6 +420,91 @@ struct QPainterCanvas::Impl {
         styleValid = pat != nullptr;
         styleEnd = pts.back();
         stylePos = pat ? pos % pat->total : 0;
+    }
+
+    // Solid thin segments with their end pixels, as lineSegments describes
+    // them, through one painter set-up; false where the pen needs the
+    // general path.
+    bool thinSegments(const std::vector<Point>& ends, COLORREF endColor)
+    {
+        if (!raster || c->m_antialias || penClear() || !penThin() || stylePattern(st().pen.style))
+            return false;
+        QPainter& q = inMode(Mode::Device);
+        const QRect box = reachBox();
+        const QRgb on = qcolor(st().pen.color).rgb();
+        const QRgb end = qcolor(endColor).rgb();
+        bool anyLine = false;
+        QPoint lastEnd;
+        // Straight into a 32-bit picture of our own when the clip is one
+        // rectangle: opaque pixels, no blending, the same pixels as the
+        // painter would set.
+        QImage* img = nullptr;
+        if (!borrowed && device && device->devType() == QInternal::Image && base.isIdentity() &&
+            q.compositionMode() == QPainter::CompositionMode_SourceOver &&
+            (!st().clip || st().clip->qregion().rectCount() <= 1)) {
+            img = static_cast<QImage*>(device);
+            const QImage::Format f = img->format();
+            if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+                !img->isDetached())
+                img = nullptr;
+        }
+        // Integer points under no transform map to themselves (within the
+        // coordinate limit).
+        const bool plain = st().xform.isIdentity();
+        auto dev = [&](const Point& pt) {
+            if (plain && std::abs(pt.x) < kCoordLimit && std::abs(pt.y) < kCoordLimit)
+                return QPoint(pt.x, pt.y);
+            return toDev(pt);
+        };
+        if (img) {
+            const QRect clip = st().clip ? st().clip->qregion().boundingRect().intersected(img->rect()) : img->rect();
+            const QRect area = box.intersected(clip);
+            uchar* bits = img->bits();
+            const qsizetype bpl = img->bytesPerLine();
+            auto put = [&](int x, int y, QRgb c) {
+                reinterpret_cast<QRgb*>(bits + bpl * y)[x] = c;
+            };
+            for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+                const QPoint a = dev(ends[i]);
+                if (ends[i] == ends[i + 1]) {
+                    if (area.contains(a))
+                        put(a.x(), a.y(), end);
+                    continue;
+                }
+                const QPoint b = dev(ends[i + 1]);
+                if (!area.isEmpty())
+                    walkLine(a, b, area, [&](int x, int y, long long) { put(x, y, on); });
+                if (area.contains(b))
+                    put(b.x(), b.y(), end);
+                anyLine = true;
+                lastEnd = b;
+            }
+        } else {
+            RunSink sink(q);
+            auto pixel = [&](QPoint p) {
+                if (box.contains(p))
+                    sink.add(p.x(), p.y(), end);
+            };
+            for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+                const QPoint a = dev(ends[i]);
+                if (ends[i] == ends[i + 1]) {
+                    pixel(a);
+                    continue;
+                }
+                const QPoint b = dev(ends[i + 1]);
+                if (!box.isEmpty())
+                    walkLine(a, b, box, [&](int x, int y, long long) { sink.add(x, y, on); });
+                pixel(b);
+                anyLine = true;
+                lastEnd = b;
+            }
+        }
+        if (anyLine) {
+            styleValid = false;
+            styleEnd = lastEnd;
+            stylePos = 0;
+        }
+        return true;
     }
 
     std::vector<QPoint> toDevPoints(const std::vector<Point>& pts) const
@@ -799,6 +895,11 @@ void QPainterCanvas::doFillRegion(const Region& rgn, const Brush& b)
     QPainterPath path;
     path.addRegion(rgn.qregion());
     d->fillPath(path, b);
+}
+
+bool QPainterCanvas::doLineSegments(const std::vector<Point>& ends, COLORREF endColor)
+{
+    return d->thinSegments(ends, endColor);
 }
 
 void QPainterCanvas::doSetPixel(int x, int y, COLORREF c)

@@ -62,6 +62,7 @@ protected:
     void doFillRect(const Rect& r, const Brush& b) override;
     void doFillRegion(const Region& rgn, const Brush& b) override;
     void doSetPixel(int x, int y, COLORREF c) override;
+    bool doLineSegments(const std::vector<Point>& ends, COLORREF endColor) override;
     void doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
                    const std::vector<int>& dx) override;
     void doStretchDraw(const Rect& dest, const QImage& picture, const Rect& src) override;

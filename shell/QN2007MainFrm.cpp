@@ -1,6 +1,7 @@
 #include "shell/QN2007MainFrm.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/RasterSymbols.h"
@@ -1133,6 +1134,7 @@ void TQN2007MainFrm::AddToHistory(const QString& file)
 
 void TQN2007MainFrm::CompileSelectedFiles1Click()
 {
+    PromptSaveDesign();
     if (m_dialogs.compileOptions && !m_dialogs.compileOptions(this, hcCompileSelected))
         return;
     UpdateStatusBar();

@@ -3,6 +3,7 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/CordraftFrm.h"
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTabWidget>
 #include <cstdio>
 
 #ifndef CORVANE_VERSION
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
     // services. The keyword picker window is created here, hidden, once the
     // data editor is part of the program.
     int rc = 0;
+    RegisterDesignerForms();
     RegisterDataEditorForms();
     // The setup dialogs of the design entities (TldBase::Edit).
     RegisterEntitySetupDialogs();
@@ -87,6 +90,18 @@ int main(int argc, char** argv)
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;
         SetMainWindowServices(&mainForm);
+        // The designer's "Create New Data Template": a new data editor tab
+        // filled from the current design; the tab goes again on failure.
+        DataTemplateMaker() = [&mainForm] {
+            TTabForm* form = mainForm.CreateTab(TTabKind::DataEditor);
+            auto* editor = dynamic_cast<TLogEditFrm*>(form);
+            if (editor && editor->NewFromDesignTemplate())
+                return true;
+            if (form)
+                if (QTabWidget* tabs = qobject_cast<QTabWidget*>(form->TabWidget()->parentWidget()->parentWidget()))
+                    mainForm.CloseTab(tabs->indexOf(form->TabWidget()));
+            return false;
+        };
         mainForm.Start();
         rc = app.exec();
         SetMainWindowServices(nullptr);

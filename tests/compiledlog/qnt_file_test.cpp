@@ -1,7 +1,11 @@
 // The record file, the header versions and malformed logs.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <cstring>
+
+#include "platform/SafeFile.h"
 
 #include "QntTestUtil.h"
 #include "compiledlog/FileObject.h"
@@ -406,4 +410,99 @@ TEST(QntMalformed, PolygonOfMoreThan25PointsIsNotDrawn)
         EXPECT_EQ(lines, count <= 25 ? count : 0) << count; // the outline only (pattern 2000 draws none)
         EXPECT_EQ(calls.back(), "SetDrawColor(1)");
     }
+}
+
+TEST(QntRecordFile, SpooledStreamsSaveTheSameBytesAndReadBack)
+{
+    // A stream of about 20 MB written with and without spooling, its header
+    // patched after the spool took the start: both files hold the same bytes,
+    // the spooled object reads its whole stream back, and no temporary file
+    // is left in the folder.
+    QTemporaryDir dir;
+    auto fill = [](file_object& f) {
+        f.NewFile();
+        char header[8] = {};
+        f.WriteRecord(303, header, 8);
+        char payload[48];
+        for (int i = 0; i < 400000; ++i) {
+            std::memset(payload, char(i), sizeof payload);
+            f.WriteRecord(std::uint16_t(i % 300), payload, 48);
+        }
+        f.SeekTo(4);
+        const char patched[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        f.AppendStream(QByteArray(patched, 8));
+        EXPECT_EQ(f.HeadBytes(12).right(8), QByteArray(patched, 8));
+    };
+    file_object plain;
+    plain.FileName = dir.filePath("plain.qnt");
+    fill(plain);
+    plain.SaveIfChanged();
+    file_object spooled;
+    spooled.FileName = dir.filePath("spooled.qnt");
+    spooled.SetSpooling(true);
+    fill(spooled);
+    EXPECT_EQ(spooled.Size(), plain.Size());
+    spooled.SaveIfChanged();
+    EXPECT_FALSE(spooled.SavePending());
+    QFile a(plain.FileName), b(spooled.FileName);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    EXPECT_GT(bytes.size(), 16 << 20);
+    EXPECT_TRUE(bytes == b.readAll());
+    EXPECT_TRUE(spooled.Stream() == bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no spool file is left";
+
+    // The saved log mapped, its start let go after a walk, and read again.
+    file_object mapped;
+    mapped.FileName = spooled.FileName;
+    mapped.loadFile();
+    mapped.ReleaseBefore(mapped.Size());
+    EXPECT_EQ(mapped.ReadWord(), 303);
+    EXPECT_TRUE(mapped.Stream() == bytes);
+
+    // A spooled stream that is never saved leaves nothing behind.
+    {
+        file_object dropped;
+        dropped.FileName = dir.filePath("dropped.qnt");
+        dropped.SetSpooling(true);
+        fill(dropped);
+        dropped.NewFile();
+        dropped.SaveIfChanged();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QFileInfo(dir.filePath("dropped.qnt")).size(), 0);
+}
+
+TEST(QntRecordFile, MappedLogsAreReloadedWhenTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.qnt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x01\x00\x02\x00xy", 6));
+    }
+    file_object f;
+    f.FileName = path;
+    f.loadFile();
+    EXPECT_EQ(f.Stream(), QByteArray("\x01\x00\x02\x00xy", 6));
+    f.SeekTo(6);
+    f.loadFile(); // unchanged: the same content, from the start
+    EXPECT_EQ(f.Position(), 0);
+    EXPECT_EQ(f.ReadWord(), 1);
+    // Replaced on disk (as a save does): the new content is read.
+    ASSERT_TRUE(plat::WriteFileSafely(path, QByteArray("\x07\x00\x00\x00", 4)));
+    f.loadFile();
+    EXPECT_EQ(f.Size(), 4);
+    EXPECT_EQ(f.ReadWord(), 7);
+    // Writing into a loaded log changes the memory image only.
+    f.SeekTo(0);
+    f.WriteWord(9);
+    QFile disk(path);
+    ASSERT_TRUE(disk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(disk.readAll(), QByteArray("\x07\x00\x00\x00", 4));
+    f.ReleaseBefore(4);
+    f.SeekTo(0);
+    EXPECT_EQ(f.ReadWord(), 9);
 }

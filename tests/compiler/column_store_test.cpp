@@ -5,7 +5,9 @@
 #include "compiler/CompileSettings.h"
 #include "platform/Bytes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -160,4 +162,83 @@ TEST(ColumnFiles, RecordSizesMatchLayouts)
     EXPECT_EQ(quint8(b[80]), 255);
     EXPECT_EQ(quint8(b[84]), 2);
     EXPECT_EQ(quint8(b[88]), 3);
+}
+
+TEST(ColumnStore, TemporaryFolderFallsBackToTheApplicationFolder)
+{
+    QTemporaryDir app;
+    EXPECT_EQ(TBinaryData::ChooseTempFolder(app.path(), QString()), QDir(app.path()).absolutePath() + '/');
+    EXPECT_EQ(TBinaryData::ChooseTempFolder(QString(), app.path()), QDir(app.path()).absolutePath() + '/');
+    EXPECT_EQ(TBinaryData::ChooseTempFolder(app.filePath("gone"), app.path()), QDir(app.path()).absolutePath() + '/');
+    try {
+        TBinaryData::ChooseTempFolder(QString(), app.filePath("gone"));
+        ADD_FAILURE() << "no folder must be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to create a path for temporary files.");
+    }
+}
+
+TEST(ColumnStore, LongColumnsAreWrittenTurnedAndReadBackAcrossBlocks)
+{
+    // More rows than one block holds, in odd and even counts, turned over in
+    // the file and read back through the block buffer.
+    for (int rows : {0, 1, 2, 7, 40001, 70000}) {
+        TBinaryData store(true, 0, -100, 0, 0, 0);
+        auto w = store.CreateColumnFiles("CURVE", 8);
+        ASSERT_TRUE(w);
+        w->writeWidth(3);
+        const qint64 start = w->bytesWritten();
+        EXPECT_EQ(start, 4);
+        for (int i = 0; i < rows; ++i) {
+            const double row[3] = {double(i), i * 0.5, -double(i)};
+            w->writeDoubles(row, 3);
+        }
+        w->reverseRecords(start, 24);
+        w->close();
+        auto r = store.OpenColumnData("CURVE", 8);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Width, 3);
+        int n = 0;
+        while (const char* p = r->nextRecord(24)) {
+            plat::ByteReader br(p, 24, "column");
+            const double expect = double(rows - 1 - n);
+            ASSERT_EQ(br.f64(), expect) << rows << " " << n;
+            ASSERT_EQ(br.f64(), expect * 0.5);
+            ASSERT_EQ(br.f64(), -expect);
+            ++n;
+        }
+        EXPECT_EQ(n, rows);
+        EXPECT_TRUE(r->atEnd());
+    }
+}
+
+TEST(ColumnStore, DroppedRowsAndCompanionLinesReadBack)
+{
+    TBinaryData store(true, 0, -100, 0, 0, 0);
+    auto w = store.CreateColumnFiles("TEXTS", 11);
+    ASSERT_TRUE(w);
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i) {
+        const double d = -i;
+        w->writeDoubles(&d, 1);
+        lines << QString("Line %1 \u00e9").arg(i) + QString(i % 50, 'x');
+        w->writeTextLine(lines.back());
+    }
+    const qint64 keep = w->bytesWritten();
+    const double extra = 99;
+    w->writeDoubles(&extra, 1);
+    w->truncate(keep);
+    w->close();
+    auto r = store.OpenColumnData("TEXTS", 11);
+    ASSERT_TRUE(r);
+    QByteArray rec;
+    QString line;
+    int n = 0;
+    while (r->readRecord(8, rec)) {
+        ASSERT_TRUE(r->readTextLine(line));
+        ASSERT_EQ(line, lines[n]);
+        ++n;
+    }
+    EXPECT_EQ(n, 20000);
+    EXPECT_FALSE(r->readTextLine(line));
 }

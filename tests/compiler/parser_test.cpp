@@ -305,6 +305,53 @@ TEST(DataFileParser, ShippedSampleParses)
     EXPECT_TRUE(store.OpenColumnData("WELL", 16));
 }
 
+TEST(DataFileParser, LargeFilesAreReadBlockByBlockWithTheSameLines)
+{
+    // More than one read block, mixed line ends (a lone CR among them), a
+    // curve given bottom up that is turned over, rows of every number form
+    // checked against the general conversion, and a last line without an end.
+    SetCompileSettingsOverride(TCompileSettings{});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.dat");
+    QByteArray text = "SETUP:\t0\t-1000\nCURVE:\tGAMMA\r\n";
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
+    const int rows = 90000;
+    std::vector<double> values;
+    for (int i = 0; i < rows; ++i) {
+        const double depth = -1000 + i * (1000.0 / rows);
+        QByteArray v;
+        switch (i % 4) {
+        case 0: v = QByteArray::number(i * 0.001, 'f', 3); break;
+        case 1: v = QByteArray::number(1.0 / (i + 3), 'g', 17); break;
+        case 2: v = "+" + QByteArray::number(i) + "e-2"; break;
+        default: v = "-." + QByteArray::number(i); break;
+        }
+        values.push_back(v.toDouble());
+        text += QByteArray::number(depth, 'f', 6) + "\t" + v + ends[i % 4];
+    }
+    text += "END-DATA:\nEND-LOG:";
+    ASSERT_GT(text.size(), 2 << 20);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    {
+        TTextToBinary parser(path, &store);
+        parser.Convert();
+        EXPECT_EQ(parser.ErrorCode, 0) << parser.ErrorLine;
+    }
+    SetCompileSettingsOverride(std::nullopt);
+    const auto got = curveRows(store, "GAMMA");
+    ASSERT_EQ(got.size(), std::size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const std::size_t k = std::size_t(rows - 1 - i); // turned over
+        ASSERT_EQ(got[k].second, values[std::size_t(i)]) << i;
+        ASSERT_EQ(got[k].first, QByteArray::number(-1000 + i * (1000.0 / rows), 'f', 6).toDouble()) << i;
+    }
+}
+
 TEST(DataFileParser, BitmapNamesAreStoredResolvedFromTheDataFilesFolder)
 {
     QTemporaryDir dataDir, elsewhere;

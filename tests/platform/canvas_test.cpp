@@ -1130,3 +1130,63 @@ TEST(Canvas, FarOutCoordinatesAreSafe)
             ASSERT_EQ(bmp.getPixel(x, 2), clWhite) << x << " variant " << variant;
     }
 }
+
+// --- segments drawn in one call ---
+
+TEST(Canvas, LineSegmentsDrawWhatTheCallsOneByOneDraw)
+{
+    // Lines in every direction, single pixels, segments leaving the picture,
+    // under no clip, a rectangle, a region of two rectangles and a world
+    // transform; with a thin and a styled pen (the general path).
+    std::vector<Point> ends;
+    for (int i = 0; i < 60; ++i) {
+        const int x = (i * 37) % 130 - 10, y = (i * 53) % 110 - 10;
+        ends.push_back({x, y});
+        ends.push_back(i % 7 == 0 ? Point{x, y} : Point{x + (i % 11) - 5, y + (i % 13) * 3 - 18});
+    }
+    struct Setup {
+        const char* name;
+        std::function<void(Canvas&)> apply;
+    };
+    const Setup setups[] = {
+        {"no clip", [](Canvas&) {}},
+        {"rectangle clip", [](Canvas& c) { c.intersectClipRect(Rect{10, 5, 90, 70}); }},
+        {"two-rectangle clip",
+         [](Canvas& c) {
+             Region r = Region::fromRect(Rect{0, 0, 50, 50});
+             r.combine(Region::fromRect(Rect{60, 40, 100, 100}), RegionOp::Or);
+             c.selectClipRgn(&r);
+         }},
+        {"transform", [](Canvas& c) { c.setWorldTransform(XForm{1, 0, 0, 1, 7, -3}); }},
+        {"dashed pen", [](Canvas& c) { c.setPen(pen(psDash, 1, kBlue)); }},
+        {"wide pen", [](Canvas& c) { c.setPen(pen(psSolid, 3, kBlue)); }},
+    };
+    for (const Setup& s : setups) {
+        BitmapCanvas batch(120, 100), single(120, 100);
+        for (BitmapCanvas* c : {&batch, &single}) {
+            c->setPen(pen(psSolid, 0, kBlue));
+            s.apply(*c);
+        }
+        batch.lineSegments(ends, kRed);
+        for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+            if (ends[i] == ends[i + 1]) {
+                single.setPixel(ends[i].x, ends[i].y, kRed);
+            } else {
+                single.moveTo(ends[i].x, ends[i].y);
+                single.lineTo(ends[i + 1].x, ends[i + 1].y);
+                single.setPixel(ends[i + 1].x, ends[i + 1].y, kRed);
+            }
+        }
+        EXPECT_TRUE(batch.image() == single.image()) << s.name;
+        EXPECT_EQ(batch.currentPosition(), single.currentPosition()) << s.name;
+        EXPECT_GT(inkNotWhite(batch).count, 100) << s.name;
+    }
+    // A back end without its own way records the calls one by one.
+    RecordingCanvas rec, one;
+    rec.lineSegments({{1, 2}, {5, 6}, {3, 3}, {3, 3}}, kRed);
+    one.moveTo(1, 2);
+    one.lineTo(5, 6);
+    one.setPixel(5, 6, kRed);
+    one.setPixel(3, 3, kRed);
+    EXPECT_EQ(rec.text(), one.text());
+}

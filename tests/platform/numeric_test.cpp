@@ -4,6 +4,9 @@
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
+#include <charconv>
+#include <cstring>
+
 using namespace plat;
 
 TEST(Numeric, RoundingRules)
@@ -81,4 +84,34 @@ TEST(TextCodec, Windows1252AndUtf8Rule)
     EXPECT_EQ(EncodeText(QString::fromUtf8("Café €")), cp);
     EXPECT_TRUE(EncodeText(QString::fromUtf8("Ω")).startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(SplitLines("a\r\nb\nc\r"), QStringList({"a", "b", "c"}));
+}
+
+TEST(NumberText, BytesToFloatGivesTheGeneralConversionsValue)
+{
+    // The common decimal form is converted on its own; every result must
+    // be the correctly rounded value from_chars gives, bit for bit.
+    const char* same[] = {"0", "-0", "1.", ".5", "-.5", "0.1", "123.456", "-1000.25", "4503599627370495.5",
+                          "9007199254740992", "9007199254740993", "12345678901234567890", "0.30000000000000004",
+                          "1.0000000000000000000000001", "0.000000000000000000000123", "3.14159265358979323846"};
+    for (const char* t : same) {
+        double fast = 0, general = 0;
+        ASSERT_TRUE(plat::BytesToFloat(t, t + std::strlen(t), fast)) << t;
+        ASSERT_EQ(std::from_chars(t, t + std::strlen(t), general).ec, std::errc()) << t;
+        EXPECT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << t;
+    }
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"+1.5", true, 1.5}, {"1e5", true, 1e5}, {"-2.5E-3", true, -2.5e-3}, {"+-1", false, 0}, {"", false, 0},
+        {".", false, 0},     {"-", false, 0},    {"1.2.3", false, 0},       {"1e400", false, 0}, {"1,5", false, 0},
+        {"12a", false, 0},   {" 1", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -7;
+        EXPECT_EQ(plat::BytesToFloat(c.text, c.text + std::strlen(c.text), v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+    }
 }

@@ -105,7 +105,17 @@ TEST(ProgramRun, FirstStartWritesTheSettingsAndTheLogAndASecondRunChangesNothing
 
     // Every section and key with its default; the FILES replacements were
     // saved when the window closed.
-    const auto expected = testsupport::ExpectedSettingsDefaults(user + "/Samples/", user + "/System/", true);
+    auto expected = testsupport::ExpectedSettingsDefaults(user + "/Samples/", user + "/System/", true);
+    // The designer opened the current design, the sample: the page takes
+    // the design's size, and the design heads the designer's history.
+    for (auto& e : expected) {
+        if (e.section == "PAGE" && e.key == "Height")
+            e.value = "11";
+        else if (e.section == "PAGE" && e.key == "Width")
+            e.value = "8.5";
+        else if (e.section == "CORDRAFT" && e.key == "History 1")
+            e.value = user + "/Samples/lithology1.ldfx";
+    }
     const auto actual = testsupport::ReadIniEntries(bytes);
     ASSERT_EQ(actual.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {

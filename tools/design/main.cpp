@@ -1,14 +1,16 @@
-// corvane_design: loads a log design (.ldfx) through the design list without
-// a window.
+// corvane_design: loads a log design (.ldfx, or an older .ldf of any
+// edition) through the design list without a window.
 //
 //   corvane_design FILE            prints the design header and one line per
 //                                  entity: section, type code, entity name
 //                                  and location in inches
-//   corvane_design FILE OUT.ldfx   loads FILE and saves it to OUT.ldfx
+//   corvane_design FILE OUT.ldfx   loads FILE and saves it to OUT.ldfx (an
+//                                  .ldf name is saved as .ldfx beside it)
 //
 // Messages that would ask go to standard error and take their default.
 
 #include "design/DesignList.h"
+#include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Numeric.h"
@@ -54,14 +56,24 @@ int main(int argc, char** argv)
         TBaseList list(true);
         TXLDFHeader header;
         QStringList groups;
-        if (!list.LoadFromLDFX(XmlLoadFile(file), header, &groups)) {
+        if (file.endsWith(QLatin1String(".ldf"), Qt::CaseInsensitive)) {
+            // Naming an older design here asks for it to be read, so a file
+            // of the layout before 2001 is converted (in place, with its
+            // "~ld" backup) without a question.
+            QString error;
+            if (!LoadFromLDF(list, file, header, &groups, TLdfConvertAnswer::Yes, &error)) {
+                err << file << ": " << (error.isEmpty() ? QStringLiteral("not read") : error) << "\n";
+                return 1;
+            }
+        } else if (!list.LoadFromLDFX(XmlLoadFile(file), header, &groups)) {
             err << file << " " << list.GetLoadError() << "\n";
             return 1;
         }
         if (args.size() == 3) {
             QString error;
-            if (!SaveDesignDocument(args[2], BuildDesignDocument(header, list), &error)) {
-                err << args[2] << ": " << error << "\n";
+            const QString out = DesignSaveName(args[2]);
+            if (!SaveDesignDocument(out, BuildDesignDocument(header, list), &error)) {
+                err << out << ": " << error << "\n";
                 return 1;
             }
             return 0;
