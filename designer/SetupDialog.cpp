@@ -323,15 +323,18 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
         form->addRow(label, e);
         return e;
     };
-    TJvValidateEdit* left = edit(QStringLiteral("LEFT"), QStringLiteral("Left"), loc.left);
+    // A line is given by its two end points.
+    const bool points = placement == TSetupPlacement::Points;
+    TJvValidateEdit* left = edit(QStringLiteral("LEFT"), points ? QStringLiteral("X1") : QStringLiteral("Left"), loc.left);
     TJvValidateEdit* top = nullptr;
     TJvValidateEdit* bottom = nullptr;
-    const bool vertical = placement == TSetupPlacement::Rect || placement == TSetupPlacement::Points;
+    const bool vertical = placement == TSetupPlacement::Rect || points;
     if (vertical)
-        top = edit(QStringLiteral("TOP"), QStringLiteral("Top"), loc.top);
-    TJvValidateEdit* right = edit(QStringLiteral("RIGHT"), QStringLiteral("Right"), loc.right);
+        top = edit(QStringLiteral("TOP"), points ? QStringLiteral("Y1") : QStringLiteral("Top"), loc.top);
+    TJvValidateEdit* right =
+        edit(QStringLiteral("RIGHT"), points ? QStringLiteral("X2") : QStringLiteral("Right"), loc.right);
     if (vertical)
-        bottom = edit(QStringLiteral("BOTTOM"), QStringLiteral("Bottom"), loc.bottom);
+        bottom = edit(QStringLiteral("BOTTOM"), points ? QStringLiteral("Y2") : QStringLiteral("Bottom"), loc.bottom);
     if (placement == TSetupPlacement::BodyColumn) {
         AddCheck([left, right] {
             return left->Value() < right->Value() ||
