@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <map>
@@ -589,6 +590,32 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
 }
 
 
+// ---- header and footer line ----
+
+void AddLinePages(TEntitySetupDlg& dlg, TldLine& l)
+{
+    // The two end points; a rising line has its first point at the bottom.
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    TInchRect r = TldBase::PixelsToInches(l.GetContainerRect());
+    if (!l.descending)
+        std::swap(r.top, r.bottom);
+    const double shown[4] = {r.left, r.top, r.right, r.bottom};
+    const char* names[4] = {"X1Ie", "Y1Ie", "X2Ie", "Y2Ie"};
+    const char* labels[4] = {"X1", "Y1", "X2", "Y2"};
+    std::array<TJvValidateEdit*, 4> edits{};
+    for (int i = 0; i < 4; ++i) {
+        edits[i] = TEntitySetupDlg::LengthEdit();
+        edits[i]->SetValue(TEntitySetupDlg::ToDisplay(shown[i]));
+        dlg.AddControl(QString::fromLatin1(names[i]), edits[i]);
+        main->addRow(QString::fromLatin1(labels[i]), edits[i]);
+    }
+    dlg.AddFieldTable<TldLine>(l, TldLine::Fields(), QStringLiteral("Main"));
+    dlg.AddAfterStore([edits, &l] {
+        l.SetEndPoints(TEntitySetupDlg::FromDisplay(edits[0]->Value()), TEntitySetupDlg::FromDisplay(edits[1]->Value()),
+                       TEntitySetupDlg::FromDisplay(edits[2]->Value()), TEntitySetupDlg::FromDisplay(edits[3]->Value()));
+    });
+}
+
 // ---- header and footer texts ----
 
 void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
@@ -920,7 +947,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
         AddKind<TldStaticText>(kinds, etEditText, QStringLiteral("Edit Text Setup"), P::Own, true,
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
-        AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Points, false);
+        AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Own, false,
+                         [](TEntitySetupDlg& d, TldLine& l) { AddLinePages(d, l); });
         AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
                             [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });

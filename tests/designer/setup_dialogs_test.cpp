@@ -100,6 +100,10 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         if (auto* pos = Ctl<TJvValidateEdit>(*dlg, "PositionIe")) {
             pos->SetValue(2.0);
             expectLeft = 2.0;
+        } else if (auto* x1 = Ctl<TJvValidateEdit>(*dlg, "X1Ie")) {
+            x1->SetValue(2.0);
+            Ctl<TJvValidateEdit>(*dlg, "X2Ie")->SetValue(3.0);
+            expectLeft = 2.0;
         } else if (auto* x = Ctl<TJvValidateEdit>(*dlg, "XEd")) {
             x->SetValue(2.5);
             expectLeft = 2.5;
@@ -574,4 +578,27 @@ TEST_F(SetupDialogs, ValueGridShowsMinorDivisionsPerMajorAndStoresTheTotal)
     Ctl<QCheckBox>(*dlg, "MinValueCb")->setChecked(false);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_FALSE(curve.valueGrid.plot);
+}
+
+TEST_F(SetupDialogs, LineDialogEditsTheEndPointsOfARisingLine)
+{
+    TldLine line(dsHeader1);
+    line.SetEndPoints(1, 2, 3, 1); // rising
+    auto dlg = CreateEntitySetupDialog(line);
+    ASSERT_TRUE(dlg);
+    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "Y1Ie")->Value(), 2, 1e-4);
+    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "Y2Ie")->Value(), 1, 1e-4);
+    Ctl<TJvValidateEdit>(*dlg, "X2Ie")->SetValue(4);
+    ASSERT_TRUE(dlg->Apply());
+    EXPECT_FALSE(line.descending);
+    std::unique_ptr<TBaseList> list = SaveAndLoad({&line});
+    ASSERT_TRUE(list && list->count() == 1);
+    auto* back = dynamic_cast<TldLine*>(list->GetEntity(0));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->descending);
+    const TInchRect r = TldBase::PixelsToInches(back->GetContainerRect());
+    EXPECT_NEAR(r.left, 1, 1e-6);
+    EXPECT_NEAR(r.right, 4, 1e-6);
+    EXPECT_NEAR(r.top, 1, 1e-6);
+    EXPECT_NEAR(r.bottom, 2, 1e-6);
 }
