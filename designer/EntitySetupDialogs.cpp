@@ -122,32 +122,17 @@ QButtonGroup* Choice(TEntitySetupDlg& dlg, QFormLayout* page, const QString& tit
     return group;
 }
 
-void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
+// The "&Scaling" controls of a value scale: "&Logarithmic", the smaller
+// and the larger value, the cycle buttons and the direction. In logarithmic
+// mode the maximum is read only and kept whole decades above the minimum.
+// Apply stores left and right edge values by the direction and the linear
+// flag. Returns the logarithmic check box.
+QCheckBox* AddScaling(TEntitySetupDlg& dlg, QFormLayout* g, double& left, double& right, bool& linear,
+                      const QString& lowHighHint, const QString& highLowHint)
 {
-    // Main
-    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    QCheckBox* trueDepth =
-        Check(QStringLiteral("TrueDepthCb"), QStringLiteral("True Vertical Depth Curve (TVD uses Orientation data)"), dlg);
-    trueDepth->setChecked(c.trueDepth);
-    main->addRow(trueDepth);
-    QRadioButton* vert = Radio(QStringLiteral("VertDipRb"), QStringLiteral("Dip from vertical"), dlg);
-    QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
-    auto* dip = new QButtonGroup(&dlg);
-    dip->addButton(vert), dip->addButton(horz);
-    (c.dipFromVertical ? vert : horz)->setChecked(true);
-    main->addRow(vert);
-    main->addRow(horz);
-
-    QFormLayout* g = Group(main, QStringLiteral("&Scaling"));
     QCheckBox* log = Check(QStringLiteral("LogarithmicCb"), QStringLiteral("&Logarithmic"), dlg);
     log->setToolTip(QStringLiteral("Log 10"));
     g->addRow(log);
-    QButtonGroup* scale = ExclusiveRow(dlg, g,
-                                       {Radio(QStringLiteral("ManualRb"), QStringLiteral("&Manual"), dlg),
-                                        Radio(QStringLiteral("AutomaticRb"), QStringLiteral("&Automatic"), dlg),
-                                        Radio(QStringLiteral("TableRb"), QStringLiteral("Scale &Table"), dlg)});
-    if (QAbstractButton* b = scale->button(c.scaleMode))
-        b->setChecked(true);
     TJvValidateEdit* minEd = TEntitySetupDlg::FloatEdit();
     TJvValidateEdit* maxEd = TEntitySetupDlg::FloatEdit();
     dlg.AddControl(QStringLiteral("MinValueRE"), minEd);
@@ -171,26 +156,22 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     g->addRow(QStringLiteral("Min. Value"), minEd);
     g->addRow(QStringLiteral("Max. Value"), maxRow);
     QRadioButton* lowHigh = Radio(QStringLiteral("LowHighBtn"), QStringLiteral("Low to High Values"), dlg);
-    lowHigh->setToolTip(QStringLiteral("Plot the curve from left to right"));
+    lowHigh->setToolTip(lowHighHint);
     QRadioButton* highLow = Radio(QStringLiteral("HighLowBtn"), QStringLiteral("High to Low Values"), dlg);
-    highLow->setToolTip(QStringLiteral("Plot the curve from right to left"));
-    QRadioButton* l2r = Radio(QStringLiteral("L2RBtn"), QStringLiteral("Fill Left To Right"), dlg);
-    QRadioButton* r2l = Radio(QStringLiteral("R2LBtn"), QStringLiteral("Fill Right To Left"), dlg);
+    highLow->setToolTip(highLowHint);
     ExclusiveRow(dlg, g, {lowHigh, highLow});
-    ExclusiveRow(dlg, g, {l2r, r2l});
     // The "Min. Value" edit shows the smaller number; the direction says
     // which end lies at the left edge.
-    if (c.leftValue > c.rightValue) {
+    if (left > right) {
         highLow->setChecked(true);
-        minEd->SetValue(c.rightValue);
-        maxEd->SetValue(c.leftValue);
+        minEd->SetValue(right);
+        maxEd->SetValue(left);
     } else {
         lowHigh->setChecked(true);
-        minEd->SetValue(c.leftValue);
-        maxEd->SetValue(c.rightValue);
+        minEd->SetValue(left);
+        maxEd->SetValue(right);
     }
-    (c.fillLeftToRight ? l2r : r2l)->setChecked(true);
-    log->setChecked(!c.linear);
+    log->setChecked(!linear);
 
     auto setLog = [=] {
         cycles->setVisible(log->isChecked());
@@ -210,6 +191,45 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
             setLog();
     });
     setLog();
+    dlg.AddStore([=, &left, &right, &linear] {
+        if (lowHigh->isChecked())
+            left = minEd->Value(), right = maxEd->Value();
+        else
+            left = maxEd->Value(), right = minEd->Value();
+        linear = !log->isChecked();
+    });
+    return log;
+}
+
+void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
+{
+    // Main
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    QCheckBox* trueDepth =
+        Check(QStringLiteral("TrueDepthCb"), QStringLiteral("True Vertical Depth Curve (TVD uses Orientation data)"), dlg);
+    trueDepth->setChecked(c.trueDepth);
+    main->addRow(trueDepth);
+    QRadioButton* vert = Radio(QStringLiteral("VertDipRb"), QStringLiteral("Dip from vertical"), dlg);
+    QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
+    auto* dip = new QButtonGroup(&dlg);
+    dip->addButton(vert), dip->addButton(horz);
+    (c.dipFromVertical ? vert : horz)->setChecked(true);
+    main->addRow(vert);
+    main->addRow(horz);
+
+    QFormLayout* g = Group(main, QStringLiteral("&Scaling"));
+    QCheckBox* log = AddScaling(dlg, g, c.leftValue, c.rightValue, c.linear, QStringLiteral("Plot the curve from left to right"),
+                                QStringLiteral("Plot the curve from right to left"));
+    QButtonGroup* scale = ExclusiveRow(dlg, g,
+                                       {Radio(QStringLiteral("ManualRb"), QStringLiteral("&Manual"), dlg),
+                                        Radio(QStringLiteral("AutomaticRb"), QStringLiteral("&Automatic"), dlg),
+                                        Radio(QStringLiteral("TableRb"), QStringLiteral("Scale &Table"), dlg)});
+    if (QAbstractButton* b = scale->button(c.scaleMode))
+        b->setChecked(true);
+    QRadioButton* l2r = Radio(QStringLiteral("L2RBtn"), QStringLiteral("Fill Left To Right"), dlg);
+    QRadioButton* r2l = Radio(QStringLiteral("R2LBtn"), QStringLiteral("Fill Right To Left"), dlg);
+    ExclusiveRow(dlg, g, {l2r, r2l});
+    (c.fillLeftToRight ? l2r : r2l)->setChecked(true);
 
     // Appearance
     QFormLayout* look = dlg.Page(QStringLiteral("Appearance"));
@@ -343,11 +363,6 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     dlg.AddStore([=, &c] {
         c.trueDepth = trueDepth->isChecked();
         c.dipFromVertical = vert->isChecked();
-        if (lowHigh->isChecked())
-            c.leftValue = minEd->Value(), c.rightValue = maxEd->Value();
-        else
-            c.leftValue = maxEd->Value(), c.rightValue = minEd->Value();
-        c.linear = !log->isChecked();
         c.scaleMode = std::uint8_t(scale->checkedId() == 0 ? 0 : scale->checkedId() == 1 ? 1 : 2);
         c.fillLeftToRight = l2r->isChecked();
         if (style->checkedId() >= 0)
@@ -374,6 +389,20 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
         c.legend.offset = std::round(offsetEd->Value());
         c.legend.angle = angle->currentIndex() == 0 ? 0 : -90;
     });
+}
+
+// ---- bar graph ----
+
+void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
+{
+    QFormLayout* g = Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Scaling"));
+    QCheckBox* log = AddScaling(dlg, g, h.leftValue, h.rightValue, h.linear,
+                                QStringLiteral("Plot the bars from left to right"),
+                                QStringLiteral("Plot the curve from high to low values"));
+    dlg.AddFieldTable<TldHistogram>(h, TldHistogram::Fields(), QStringLiteral("Appearance"),
+                                    {QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("LINEAR"),
+                                     QStringLiteral("HORZGRID")});
+    dlg.AddValueGrid(h.valueGrid, log);
 }
 
 // ---- scale bar ----
@@ -959,7 +988,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
                              [](TEntitySetupDlg& d, TldScalebar& s) { AddScalebarPages(d, s); });
         AddKind<TldCurve>(kinds, etCurve, QStringLiteral("Curve Column Setup"), P::BodyColumn, true,
                           [](TEntitySetupDlg& d, TldCurve& c) { AddCurvePages(d, c); });
-        AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::BodyColumn, true);
+        AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::BodyColumn, true,
+                              [](TEntitySetupDlg& d, TldHistogram& h) { AddHistogramPages(d, h); });
         AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::BodyColumn, true);
         AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::BodyColumn, true);
         AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::BodyColumn,

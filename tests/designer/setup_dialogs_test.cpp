@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/BodyLines.h"
+#include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
 #include "design/DesignSettings.h"
@@ -601,4 +602,25 @@ TEST_F(SetupDialogs, LineDialogEditsTheEndPointsOfARisingLine)
     EXPECT_NEAR(r.right, 4, 1e-6);
     EXPECT_NEAR(r.top, 1, 1e-6);
     EXPECT_NEAR(r.bottom, 2, 1e-6);
+}
+
+TEST_F(SetupDialogs, BarGraphLogarithmicScaleKeepsWholeDecadesAndItsDirection)
+{
+    TldHistogram bars(dsBody);
+    bars.SetBoundsFromRect(plat::Rect(0, 0, 192, 500));
+    bars.setEntityName(QStringLiteral("POROSITY"));
+    bars.leftValue = 250; // high to low
+    bars.rightValue = 3;
+    auto dlg = CreateEntitySetupDialog(bars);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "HighLowBtn")->isChecked());
+    Ctl<QCheckBox>(*dlg, "LogarithmicCb")->setChecked(true);
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "MaxValueRe")->Value(), 300);
+    ASSERT_TRUE(dlg->Apply());
+    std::unique_ptr<TBaseList> list = SaveAndLoad({&bars});
+    ASSERT_TRUE(list && list->count() == 1);
+    TldBase* back = list->GetEntity(0);
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"MIN").toDouble(), 300);
+    EXPECT_DOUBLE_EQ(back->FieldValue(u"MAX").toDouble(), 3);
+    EXPECT_FALSE(back->FieldValue(u"LINEAR").toBool());
 }
