@@ -5,7 +5,8 @@
 //            (seconds, peak memory; the two peaks should match)
 //   play     a compiled log of about 1M records on a device that draws
 //            nothing, file load included (records/s)
-//   render   page 1 of the 10M-row compiled log at 96 dpi (seconds, memory)
+//   render   page 1 of the 10M-row compiled log at 96 dpi (seconds, memory),
+//            then page 1 and the last page once the line index is built
 // Each figure is printed beside its goal; a phase that fails, or a page that
 // comes out blank, fails the run (exit status 1).
 #include <QApplication>
@@ -229,17 +230,30 @@ int RunPhase(const std::vector<QString>& a)
         return 0;
     }
     if (phase == "render") {
-        const auto t0 = Clock::now();
+        // With a page named ("1" or "last"), page 1 is drawn first untimed,
+        // as a viewer does on opening the log (the line index is built
+        // then), and the named page is timed; without one, the first page
+        // is timed, index building included.
         corv_object r;
         r.FileName = a[1];
-        const QImage img = r.RenderPage(0, 96, false);
+        int page = 0;
+        if (a.size() > 2) {
+            r.RenderPage(0, 96, false);
+            if (!r.LineIndexReady()) {
+                std::printf("error: the line index was not built\n");
+                return 1;
+            }
+            page = a[2] == "last" ? r.PageCount() - 1 : a[2].toInt() - 1;
+        }
+        const auto t0 = Clock::now();
+        const QImage img = r.RenderPage(page, 96, false);
         const double s = Seconds(t0);
         long ink = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 ink += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         if (img.isNull() || ink < 500) {
-            std::printf("error: page 1 is blank (%ld inked pixels)\n", ink);
+            std::printf("error: page %d is blank (%ld inked pixels)\n", page + 1, ink);
             return 1;
         }
         std::printf("%.3f\n", s);
@@ -379,6 +393,13 @@ int main(int argc, char** argv)
     if (c10.ok) {
         const Outcome page = Spawn(self, {"render", dir.filePath("rows10M.qnt")}, out);
         report("render page 1 of the 10M-row log (96 dpi)", page, "s", "< 1 s", page.value < 1);
+        // Once the line index is built, a page costs that page: page 1 and
+        // the last page should take about the same.
+        const Outcome again = Spawn(self, {"render", dir.filePath("rows10M.qnt"), "1"}, out);
+        report("  page 1 again, line index built", again, "s", "< 1 s", again.value < 1);
+        const Outcome last = Spawn(self, {"render", dir.filePath("rows10M.qnt"), "last"}, out);
+        report("  last page, line index built", last, "s", "about page 1's",
+               last.ok && again.ok && last.value < 2 * again.value + 0.02);
     }
     double load[3] = {};
     if (getloadavg(load, 3) > 0)

@@ -195,16 +195,32 @@ void corv_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std:
     const plat::Pen keepPen = Canvas->pen();
     const plat::Brush keepBrush = Canvas->brush();
     int phase = 0;
-    // Each line is drawn as it is read; lines off the page cost their read.
-    ReadLineRun([&](const TLineD& l) {
-        const int y1 = MapY(l.y1), y2 = MapY(l.y2);
-        if (y1 < BodyTop && y2 < BodyTop)
-            return;
-        const int x1 = std::clamp(MapX(l.x1), 0, PageWidthPx);
-        const int x2 = std::clamp(MapX(l.x2), 0, PageWidthPx);
-        if (y1 <= BodyBottom || y2 <= BodyBottom)
-            styledLine(x1, y1, x2, y2, phase, PageHeightPx, penStyle, colour, width);
-    });
+    // A line is left out when both its ends lie above the body or both
+    // below it (and then the dash phase does not move). MapY is monotone, so
+    // a stretch of lines whose lowest and highest y both map above, or both
+    // below, holds only lines that would be left out: the line index passes
+    // over it unread.
+    auto missesPage = [this](double lowY, double highY) {
+        std::int32_t a = 0, b = 0;
+        try {
+            a = MapY(lowY);
+            b = MapY(highY);
+        } catch (const plat::RangeError&) {
+            return false; // the lines are read and fail as they would
+        }
+        return std::max(a, b) < BodyTop || std::min(a, b) > BodyBottom;
+    };
+    ReadLineRun(
+        [&](const TLineD& l) {
+            const int y1 = MapY(l.y1), y2 = MapY(l.y2);
+            if (y1 < BodyTop && y2 < BodyTop)
+                return;
+            const int x1 = std::clamp(MapX(l.x1), 0, PageWidthPx);
+            const int x2 = std::clamp(MapX(l.x2), 0, PageWidthPx);
+            if (y1 <= BodyBottom || y2 <= BodyBottom)
+                styledLine(x1, y1, x2, y2, phase, PageHeightPx, penStyle, colour, width);
+        },
+        missesPage);
     Canvas->setPen(keepPen);
     Canvas->setBrush(keepBrush);
     clipNone();

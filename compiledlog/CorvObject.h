@@ -6,7 +6,12 @@
 // A compiled log is one long strip: an optional report section, a header, a
 // body whose vertical axis is depth, and a footer. The record stream is not
 // divided into pages: page n is drawn by playing the whole stream with the
-// clip regions of page n, laid out from the header record.
+// clip regions of page n, laid out from the header record. The one thing
+// passed over is the part of a line run (a curve) that lies off the page:
+// the first play of a log notes where stretches of each run lie in depth
+// (the line index of gd_object), and later pages drawn by the same renderer
+// skip the stretches wholly above or below their body. Keep the renderer
+// between pages; UseLineIndex = false forces full plays.
 //
 // Using the renderer (the viewer, printing, exports and tests all do this):
 //

@@ -124,6 +124,7 @@ QByteArray file_object::HeadBytes(int count) const
 
 void file_object::NewFile()
 {
+    ++m_generation;
     dropSpool();
     m_stream.clear();
     m_pos = 0;
@@ -161,6 +162,7 @@ void file_object::failRead(const QString& why) const
 
 void file_object::writeBytes(const char* data, std::int64_t count)
 {
+    ++m_generation;
     if (count <= 0) {
         m_savePending = true;
         return;
@@ -295,6 +297,7 @@ void file_object::releaseMapped(std::int64_t position)
 
 void file_object::replaceStream(QByteArray bytes, bool changed)
 {
+    ++m_generation;
     dropSpool();
     m_reader.reset();
     m_stream = std::move(bytes);
@@ -372,6 +375,7 @@ bool file_object::commitSpool(QString& error)
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
         error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(temp);
+        ++m_generation;
         m_stream.clear();
         dropSpool();
         return false;

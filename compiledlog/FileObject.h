@@ -77,6 +77,10 @@ public:
     std::int64_t Size() const { return m_base + std::int64_t(m_stream.size()); }
     // True when SaveIfChanged would write.
     bool SavePending() const { return m_savePending; }
+    // Changes whenever the stream's content may have changed (written,
+    // emptied, or replaced by a load); a reload of the unchanged mapped file
+    // keeps it. What is derived from the content is valid while it stays.
+    std::uint64_t StreamGeneration() const { return m_generation; }
     // The memory image (a spooled stream is brought back into memory).
     const QByteArray& Stream() const
     {
@@ -122,6 +126,7 @@ private:
     void writeBytes(const char* data, std::int64_t count);
 
     mutable QByteArray m_stream;
+    std::uint64_t m_generation = 0;
     std::int64_t m_pos = 0;
     bool m_savePending = false;
     QString m_record;

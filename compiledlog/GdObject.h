@@ -308,6 +308,32 @@ public:
     // The same, handing each line over as it is read: a run as long as the
     // log is never held in memory.
     void ReadLineRun(const std::function<void(const TLineD&)>& each);
+    // The same, passing over whole stretches of lines that `missesPage`
+    // (given the lowest and highest y of a stretch's line ends) says lie off
+    // the page; a stretch is passed over only once the line index is built.
+    void ReadLineRun(const std::function<void(const TLineD&)>& each,
+                     const std::function<bool(double lowY, double highY)>& missesPage);
+
+    // ---- the line index ---------------------------------------------------
+    // Line runs (curves) may run through the whole log. The first play of a
+    // log that reaches its end notes, for each stretch of up to
+    // kLineStretch consecutive Line records of a run, where it starts and
+    // ends in the stream and the lowest and highest y of its line ends.
+    // Later plays of the same content pass over the stretches that miss
+    // their page, so a page costs its own lines, not the log's. Every other
+    // record is still played on every page.
+    static constexpr int kLineStretch = 1024;
+    struct TLineStretch {
+        std::int64_t start = 0, end = 0; // stream offsets
+        double lowY = 0, highY = 0;      // NaN when a y is not finite
+        int count = 0;
+    };
+    // False makes every play a full play (tests compare against it).
+    bool UseLineIndex = true;
+    bool LineIndexReady() const { return m_lineIndexReady && m_lineIndexGeneration == StreamGeneration(); }
+    std::size_t LineStretchCount() const { return m_lineIndex.size(); }
+    // Stretches the last play passed over.
+    std::size_t LineStretchesPassedOver() const { return m_stretchesPassedOver; }
     // Marker shapes of Marker and SectionMarker records, in device pixels.
     static void DrawMarkerShape(plat::Canvas& canvas, int kind, int cx, int cy, int halfSize, plat::COLORREF colour);
 
@@ -335,6 +361,17 @@ protected:
 
     // Called by the player before each record; the progress and cancel test.
     bool m_playing = false;
+
+private:
+    std::vector<TLineStretch> m_lineIndex;
+    std::uint64_t m_lineIndexGeneration = 0;
+    bool m_lineIndexReady = false;
+    bool m_buildingLineIndex = false; // this play notes the stretches
+    std::size_t m_lineCursor = 0;     // the next stretch that may start here
+    std::size_t m_stretchesPassedOver = 0;
+    void noteLine(std::int64_t at, const TLineD& l);
+
+protected:
 
 private:
     void writeFixed(std::uint16_t tag, const char* payload, int length);

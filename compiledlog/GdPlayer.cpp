@@ -63,8 +63,23 @@ void gd_object::PlayCommands()
     m_playing = true;
     struct Done {
         bool& flag;
-        ~Done() { flag = false; }
-    } done{m_playing};
+        bool& building;
+        ~Done()
+        {
+            flag = false;
+            building = false;
+        }
+    } done{m_playing, m_buildingLineIndex};
+    // The first full play of this content notes the line stretches; a play
+    // that ends early leaves the index unbuilt.
+    m_lineCursor = 0;
+    m_stretchesPassedOver = 0;
+    if (!LineIndexReady()) {
+        m_lineIndex.clear();
+        m_lineIndexReady = false;
+        m_buildingLineIndex = true;
+    }
+    bool cancelled = false;
 
     while (!AtEnd()) {
         const std::int64_t start = Position();
@@ -87,10 +102,43 @@ void gd_object::PlayCommands()
             ShowProgress(fraction);
             lastFraction = fraction;
         }
-        if (CancelRequested())
+        if (CancelRequested()) {
+            cancelled = true;
             break;
+        }
+    }
+    if (m_buildingLineIndex) {
+        m_lineIndexReady = !cancelled;
+        m_lineIndexGeneration = StreamGeneration();
+        if (cancelled)
+            m_lineIndex.clear();
+        m_lineIndex.shrink_to_fit();
     }
     SaveIfChanged();
+}
+
+void gd_object::noteLine(std::int64_t at, const TLineD& l)
+{
+    constexpr std::int64_t kLineRecord = 4 + 48;
+    const bool finite = std::isfinite(l.y1) && std::isfinite(l.y2);
+    const double low = finite ? std::min(l.y1, l.y2) : std::nan("");
+    const double high = finite ? std::max(l.y1, l.y2) : std::nan("");
+    if (!m_lineIndex.empty()) {
+        TLineStretch& s = m_lineIndex.back();
+        if (s.end == at && s.count < kLineStretch) {
+            s.end = at + kLineRecord;
+            ++s.count;
+            // A NaN anywhere stays: the stretch is never passed over.
+            if (!finite || std::isnan(s.lowY)) {
+                s.lowY = s.highY = std::nan("");
+            } else {
+                s.lowY = std::min(s.lowY, low);
+                s.highY = std::max(s.highY, high);
+            }
+            return;
+        }
+    }
+    m_lineIndex.push_back({at, at + kLineRecord, low, high, 1});
 }
 
 void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t recordStart)
@@ -370,10 +418,34 @@ void gd_object::ReadLineRun(std::vector<TLineD>& lines)
 
 void gd_object::ReadLineRun(const std::function<void(const TLineD&)>& each)
 {
+    ReadLineRun(each, nullptr);
+}
+
+void gd_object::ReadLineRun(const std::function<void(const TLineD&)>& each,
+                            const std::function<bool(double, double)>& missesPage)
+{
     const char* const base = Stream().constData();
     const std::int64_t size = Size();
+    const bool building = m_buildingLineIndex && m_playing;
+    const bool skipping = missesPage && m_playing && UseLineIndex && !building && LineIndexReady();
     while (!AtEnd()) {
         const std::int64_t at = Position();
+        if (skipping) {
+            // Stretches start only where a Line record of a run starts, in
+            // stream order; the cursor only moves forward within a play.
+            while (m_lineCursor < m_lineIndex.size() && m_lineIndex[m_lineCursor].start < at)
+                ++m_lineCursor;
+            if (m_lineCursor < m_lineIndex.size() && m_lineIndex[m_lineCursor].start == at) {
+                const TLineStretch& s = m_lineIndex[m_lineCursor];
+                if (!std::isnan(s.lowY) && s.end <= size && missesPage(s.lowY, s.highY)) {
+                    SeekTo(s.end);
+                    ReleaseBefore(at);
+                    ++m_lineCursor;
+                    ++m_stretchesPassedOver;
+                    continue;
+                }
+            }
+        }
         // A whole Line record in the stream is read in place, its bounds
         // checked once; anything else goes through the checked readers.
         if (size - at >= 4 + 48 && std::uint8_t(base[at]) == (qnt::tagLine & 0xFF) &&
@@ -381,7 +453,10 @@ void gd_object::ReadLineRun(const std::function<void(const TLineD&)>& each)
             const PayloadIn p(base + at + 4, 48);
             SeekTo(at + 4 + 48);
             ReleaseBefore(at);
-            each({p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), p.f64(40)});
+            const TLineD l{p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), p.f64(40)};
+            if (building)
+                noteLine(at, l);
+            each(l);
             continue;
         }
         const std::uint16_t tag = ReadWord();

@@ -4,6 +4,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/LogEditFrm.h"
 #include "designer/CordraftFrm.h"
+#include "designer/EntitySetupDialogs.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
     int rc = 0;
     RegisterDesignerForms();
     RegisterDataEditorForms();
+    // The setup dialogs of the design entities (TldBase::Edit).
+    RegisterEntitySetupDialogs();
     {
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;

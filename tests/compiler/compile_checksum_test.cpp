@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CompilerTestUtil.h"
+#include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
@@ -13,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -181,5 +183,54 @@ TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
     for (const Case& c : cases) {
         gLogSettings.CompileEmbedPictures = c.embed;
         EXPECT_EQ(compileSum(c.data, c.design), std::string(c.sum)) << c.name;
+    }
+}
+
+// Every page drawn with the line index (built by a first play of another
+// page) is the page a full play draws, pixel for pixel, for the sample and
+// the data files above; the long curves are passed over in part.
+TEST_F(ChecksumFixture, PagesDrawnWithTheLineIndexMatchAFullPlay)
+{
+    struct Case {
+        const char* name;
+        QString data;
+        bool passesOver; // some stretch lies off some page
+    };
+    const Case cases[] = {
+        {"sample", kSample, false},
+        {"small", write("small.dat", kSmallData), false},
+        {"every section", write("all.dat", compilertest::EverySectionData()), false},
+        {"number forms", write("numbers.dat", NumberForms()), false},
+        {"Windows-1252 texts", write("texts.dat", Texts1252()), false},
+        {"long curves", write("long.dat", LongCurves()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QStringLiteral("%1.qnt").arg(c.name));
+        const TCompileOutcome r = CompileDataFile(c.data, out, {});
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        constexpr int kDpi = 40;
+        corv_object full, indexed;
+        full.UseLineIndex = false;
+        full.FileName = indexed.FileName = out;
+        full.RenderPage(0, kDpi, false);
+        const int pages = full.PageCount();
+        ASSERT_GT(pages, 0);
+        indexed.RenderPage(pages - 1, kDpi, false); // builds the index
+        ASSERT_TRUE(indexed.LineIndexReady());
+        std::size_t passedOver = 0;
+        for (int page = 0; page < pages; ++page) {
+            const QImage expected = full.RenderPage(page, kDpi, false);
+            const QImage got = indexed.RenderPage(page, kDpi, false);
+            EXPECT_EQ(full.LineStretchesPassedOver(), 0u);
+            passedOver += indexed.LineStretchesPassedOver();
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_TRUE(got == expected) << "page " << page + 1 << " of " << pages;
+            EXPECT_TRUE(indexed.LastError() == full.LastError());
+        }
+        if (c.passesOver) {
+            EXPECT_GT(pages, 1);
+            EXPECT_GT(passedOver, 0u);
+        }
     }
 }

@@ -1,0 +1,610 @@
+#include "designer/SetupDialog.h"
+
+#include "design/DesignGlobals.h"
+#include "foundation/Messages.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/Gdi.h"
+#include "platform/Screen.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QColor ToColor(plat::COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+plat::COLORREF FromColor(const QColor& c)
+{
+    return plat::COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+} // namespace
+
+// ---- pickers ----
+
+TColorBtn::TColorBtn(QWidget* parent) : QPushButton(parent)
+{
+    setToolTip(QStringLiteral("&Other..."));
+    setMinimumWidth(48);
+    setColor(0);
+    connect(this, &QPushButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(ToColor(m_color), this);
+        if (c.isValid()) {
+            setColor(FromColor(c));
+            if (OnChange)
+                OnChange();
+        }
+    });
+}
+
+void TColorBtn::setColor(plat::COLORREF c)
+{
+    m_color = c & 0xFFFFFF;
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(ToColor(m_color).name()));
+}
+
+TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_button = new QPushButton(QStringLiteral("&Font"), this);
+    m_button->setToolTip(QStringLiteral("Select the font to be used."));
+    m_color = new TColorBtn(this);
+    l->addWidget(m_button);
+    l->addWidget(m_color);
+    l->addStretch();
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        QFont f(m_font.name, m_font.size);
+        f.setBold(m_font.style & fsBold);
+        f.setItalic(m_font.style & fsItalic);
+        f.setUnderline(m_font.style & fsUnderline);
+        f.setStrikeOut(m_font.style & fsStrikeOut);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, f, this);
+        if (!ok)
+            return;
+        m_font.name = chosen.family().left(32);
+        m_font.size = chosen.pointSize() > 0 ? chosen.pointSize() : m_font.size;
+        m_font.style = (chosen.bold() ? unsigned(fsBold) : 0u) | (chosen.italic() ? unsigned(fsItalic) : 0u) |
+                       (chosen.underline() ? unsigned(fsUnderline) : 0u) | (chosen.strikeOut() ? unsigned(fsStrikeOut) : 0u);
+        showFont();
+    });
+}
+
+TItemFont TFontPicker::font() const
+{
+    TItemFont f = m_font;
+    f.color = m_color->color();
+    return f;
+}
+
+void TFontPicker::setFont(const TItemFont& f)
+{
+    m_font = f;
+    m_color->setColor(f.color);
+    showFont();
+}
+
+void TFontPicker::showFont()
+{
+    m_button->setText(QStringLiteral("&Font (%1, %2 pt)").arg(m_font.name).arg(m_font.size));
+}
+
+TPenPicker::TPenPicker(QWidget* parent) : QWidget(parent)
+{
+    setToolTip(QStringLiteral("Select a line style and color."));
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_style = new QComboBox(this);
+    m_style->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                       QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot")});
+    m_width = new QSpinBox(this);
+    m_width->setRange(1, 99);
+    m_color = new TColorBtn(this);
+    l->addWidget(m_style);
+    l->addWidget(m_width);
+    l->addWidget(m_color);
+}
+
+TPenRecord TPenPicker::pen() const
+{
+    return MakePen(m_style->currentIndex(), m_color->color(), m_width->value());
+}
+
+void TPenPicker::setPen(const TPenRecord& p)
+{
+    m_style->setCurrentIndex(p.style <= 4 ? p.style : 0);
+    m_width->setValue(std::max(1, int(p.width)));
+    m_color->setColor(p.color);
+}
+
+int TBrushPicker::SwatchOfStyle(int style)
+{
+    static const int swatch[8] = {1, 8, 6, 7, 3, 2, 4, 5};
+    return style >= 0 && style < 8 ? swatch[style] : 0;
+}
+
+int TBrushPicker::StyleOfSwatch(int swatch)
+{
+    static const int style[8] = {0, 5, 4, 6, 7, 2, 3, 1};
+    return swatch >= 1 && swatch <= 8 ? style[swatch - 1] : -1;
+}
+
+TBrushPicker::TBrushPicker(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_swatch = new QComboBox(this);
+    m_swatch->addItems({QStringLiteral("Solid"), QStringLiteral("Backward diagonal"),
+                        QStringLiteral("Forward diagonal"), QStringLiteral("Cross"),
+                        QStringLiteral("Diagonal cross"), QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
+                        QStringLiteral("Clear")});
+    m_color = new TColorBtn(this);
+    l->addWidget(m_swatch);
+    l->addWidget(m_color);
+}
+
+TBrushSpec TBrushPicker::brush() const
+{
+    TBrushSpec b;
+    const int style = StyleOfSwatch(m_swatch->currentIndex() + 1);
+    b.style = style >= 0 ? std::uint8_t(style) : m_style;
+    b.color = m_color->color();
+    return b;
+}
+
+void TBrushPicker::setBrush(const TBrushSpec& b)
+{
+    m_style = b.style;
+    const int swatch = SwatchOfStyle(b.style);
+    if (swatch > 0)
+        m_swatch->setCurrentIndex(swatch - 1);
+    m_color->setColor(b.color);
+}
+
+// ---- the dialog ----
+
+bool KeyIsOwnedByBase(const QString& key)
+{
+    return key.compare(QStringLiteral("ENTNAME"), Qt::CaseInsensitive) == 0;
+}
+
+QString FieldCaption(const QString& key)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("BORDER"), QStringLiteral("&Frame")},
+        {QStringLiteral("BACKGROUND"), QStringLiteral("Background Color")},
+        {QStringLiteral("FOREGROUND"), QStringLiteral("Foreground Color")},
+        {QStringLiteral("FILLBG"), QStringLiteral("Fill Background")},
+        {QStringLiteral("PEN"), QStringLiteral("Line")},
+        {QStringLiteral("ONTOP"), QStringLiteral("Grids On Top")},
+        {QStringLiteral("MARGINS"), QStringLiteral("Margin")},
+        {QStringLiteral("DECIMALS"), QStringLiteral("Decimal Places")},
+        {QStringLiteral("ABSOLUTE"), QStringLiteral("Positive Depth")},
+        {QStringLiteral("L2R"), QStringLiteral("Fill Left To Right")},
+    };
+    const QString upper = key.toUpper();
+    if (captions.contains(upper))
+        return captions.value(upper);
+    // Otherwise the key in words: "PROFILE_NAME" reads "Profile Name".
+    QStringList words = upper.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString& w : words)
+        w = w.left(1) + w.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
+void AddFormRow(QFormLayout* form, const QString& key, QWidget* w)
+{
+    if (qobject_cast<QCheckBox*>(w))
+        form->addRow(QString(), w);
+    else
+        form->addRow(FieldCaption(key), w);
+}
+
+TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement,
+                                 TNameMode nameMode, QWidget* parent)
+    : QDialog(parent), m_entity(entity)
+{
+    setWindowTitle(caption);
+    auto* top = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    top->addWidget(m_pages);
+    auto* buttons = new QHBoxLayout;
+    auto* apply = new QPushButton(QStringLiteral("&Apply"), this);
+    apply->setObjectName(QStringLiteral("OKBtn"));
+    apply->setToolTip(QStringLiteral("Save the current settings and continue."));
+    apply->setDefault(true);
+    apply->setAutoDefault(true);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("CancelBtn"));
+    close->setToolTip(QStringLiteral("Cancel the current settings."));
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setToolTip(QStringLiteral("Help on these settings."));
+    buttons->addStretch();
+    buttons->addWidget(apply);
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    entity.UpdateInches();
+    BuildLocation(placement, nameMode);
+}
+
+QFormLayout* TEntitySetupDlg::Page(const QString& title)
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (m_pages->tabText(i) == title)
+            return static_cast<QFormLayout*>(m_pages->widget(i)->layout());
+    auto* w = new QWidget(m_pages);
+    auto* form = new QFormLayout(w);
+    m_pages->addTab(w, title);
+    return form;
+}
+
+void TEntitySetupDlg::AddControl(const QString& key, QWidget* w)
+{
+    w->setObjectName(key);
+    m_controls.insert(key.toUpper(), w);
+}
+
+bool TEntitySetupDlg::Refuse(QWidget* control, const QString& text)
+{
+    ShowWarning(text);
+    if (control) {
+        control->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(control))
+            e->selectAll();
+    }
+    return false;
+}
+
+double TEntitySetupDlg::ToDisplay(double inches)
+{
+    return inches / UnitFactor();
+}
+
+double TEntitySetupDlg::FromDisplay(double shown)
+{
+    return shown * UnitFactor();
+}
+
+TJvValidateEdit* TEntitySetupDlg::LengthEdit(int decimals)
+{
+    auto* e = new TJvValidateEdit;
+    e->SetDisplayFormat(dfFloat);
+    e->SetDecimalPlaces(decimals);
+    e->SetTrimDecimals(true);
+    e->SetHasMinValue(true);
+    e->SetMinValue(0);
+    return e;
+}
+
+TJvValidateEdit* TEntitySetupDlg::FloatEdit(int decimals)
+{
+    auto* e = new TJvValidateEdit;
+    e->SetDisplayFormat(dfFloat);
+    e->SetDecimalPlaces(decimals);
+    e->SetTrimDecimals(true);
+    return e;
+}
+
+void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMode)
+{
+    QFormLayout* form = Page(QStringLiteral("Main"));
+    if (nameMode != TNameMode::None)
+        BuildName(form, nameMode == TNameMode::Required);
+    if (placement == TSetupPlacement::Own)
+        return;
+
+
+    const TInchRect loc = m_entity.location();
+    auto edit = [&](const QString& key, const QString& label, double inches) {
+        TJvValidateEdit* e = LengthEdit();
+        e->SetValue(ToDisplay(inches));
+        AddControl(key, e);
+        form->addRow(label, e);
+        return e;
+    };
+    // A line is given by its two end points.
+    const bool points = placement == TSetupPlacement::Points;
+    TJvValidateEdit* left = edit(QStringLiteral("LEFT"), points ? QStringLiteral("X1") : QStringLiteral("Left"), loc.left);
+    TJvValidateEdit* top = nullptr;
+    TJvValidateEdit* bottom = nullptr;
+    const bool vertical = placement == TSetupPlacement::Rect || points;
+    if (vertical)
+        top = edit(QStringLiteral("TOP"), points ? QStringLiteral("Y1") : QStringLiteral("Top"), loc.top);
+    TJvValidateEdit* right =
+        edit(QStringLiteral("RIGHT"), points ? QStringLiteral("X2") : QStringLiteral("Right"), loc.right);
+    if (vertical)
+        bottom = edit(QStringLiteral("BOTTOM"), points ? QStringLiteral("Y2") : QStringLiteral("Bottom"), loc.bottom);
+    if (placement == TSetupPlacement::BodyColumn) {
+        AddCheck([left, right] {
+            return left->Value() < right->Value() ||
+                   Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+        });
+    } else if (placement == TSetupPlacement::Rect) {
+        AddCheck([left, right] {
+            return left->Value() <= right->Value() ||
+                   Refuse(left, QStringLiteral("The Left edge value must be less than the Right edge value. "));
+        });
+        AddCheck([top, bottom] {
+            return top->Value() <= bottom->Value() ||
+                   Refuse(top, QStringLiteral("The Top edge value must be less than the Bottom edge value. "));
+        });
+    }
+    AddAfterStore([this, left, top, right, bottom] {
+        TInchRect r = m_entity.location();
+        r.left = FromDisplay(left->Value());
+        r.right = FromDisplay(right->Value());
+        if (top)
+            r.top = FromDisplay(top->Value());
+        if (bottom)
+            r.bottom = FromDisplay(bottom->Value());
+        m_entity.setLocation(r);
+        m_entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
+        m_entity.UpdateInches();
+    });
+}
+
+void TEntitySetupDlg::BuildName(QFormLayout* form, bool required)
+{
+    auto* name = new QLineEdit;
+    name->setMaxLength(60);
+    name->setToolTip(QStringLiteral("ID for this entity."));
+    name->setText(m_entity.entityName());
+    AddControl(QStringLiteral("ENTNAME"), name);
+    form->addRow(QStringLiteral("&Name"), name);
+    connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(name->text().trimmed()); });
+    if (required)
+        AddCheck([name] {
+            return !name->text().trimmed().isEmpty() || Refuse(name, QStringLiteral("The Entity Name can't be blank."));
+        });
+    AddStore([this, name] { m_entity.setEntityName(name->text().trimmed()); });
+}
+
+QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QString& key)
+{
+    switch (kind) {
+    case TFieldKind::Bool: {
+        auto* c = new QCheckBox(FieldCaption(key));
+        return c;
+    }
+    case TFieldKind::Int: {
+        auto* s = new QSpinBox;
+        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        return s;
+    }
+    case TFieldKind::Byte: {
+        auto* s = new QSpinBox;
+        s->setRange(lo, hi);
+        return s;
+    }
+    case TFieldKind::TextOptions: {
+        auto* s = new QSpinBox;
+        s->setRange(0, 255);
+        return s;
+    }
+    case TFieldKind::Flags32: {
+        TJvValidateEdit* e = FloatEdit(0);
+        e->SetDisplayFormat(dfInteger);
+        e->SetHasMinValue(true);
+        e->SetMinValue(-2147483648.0);
+        e->SetHasMaxValue(true);
+        e->SetMaxValue(4294967295.0);
+        return e;
+    }
+    case TFieldKind::Float:
+        return FloatEdit();
+    case TFieldKind::Text:
+        return new QLineEdit;
+    case TFieldKind::LineText: {
+        auto* t = new QPlainTextEdit;
+        t->setMaximumHeight(80);
+        return t;
+    }
+    case TFieldKind::Color:
+    case TFieldKind::ColorInt:
+        return new TColorBtn;
+    case TFieldKind::Pen:
+        return new TPenPicker;
+    case TFieldKind::Brush:
+        return new TBrushPicker;
+    case TFieldKind::Font:
+        return new TFontPicker;
+    default:
+        return nullptr; // grids and legends are kept as they are
+    }
+}
+
+void TEntitySetupDlg::SetControlValue(QWidget* w, TFieldKind kind, const QVariant& v)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        c->setChecked(v.toBool());
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(v.toInt());
+    else if (auto* e = dynamic_cast<TJvValidateEdit*>(w))
+        e->SetValue(kind == TFieldKind::Flags32 ? double(v.toLongLong()) : v.toDouble());
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(v.toString());
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        t->setPlainText(v.toString());
+}
+
+QVariant TEntitySetupDlg::ControlValue(QWidget* w, TFieldKind kind)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        return c->isChecked();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    if (auto* e = dynamic_cast<TJvValidateEdit*>(w))
+        return kind == TFieldKind::Flags32 ? QVariant(qlonglong(std::llround(e->Value()))) : QVariant(e->Value());
+    if (auto* l = qobject_cast<QLineEdit*>(w))
+        return l->text();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        return t->toPlainText();
+    return {};
+}
+
+bool TEntitySetupDlg::Apply()
+{
+    for (const auto& check : m_checks)
+        if (!check())
+            return false;
+    for (const auto& store : m_stores)
+        store();
+    for (const auto& step : m_after)
+        step();
+    m_result = true;
+    return true;
+}
+
+namespace {
+
+// A check box, a group with one number and a line style: one grid line kind.
+struct TGridLineControls {
+    QCheckBox* on;
+    QGroupBox* box;
+    QWidget* edit;
+    TPenPicker* pen;
+};
+
+TGridLineControls GridLine(TEntitySetupDlg& dlg, QFormLayout* form, const QString& prefix, const QString& check,
+                           const QString& group, const QString& label, QWidget* edit)
+{
+    TGridLineControls c{};
+    c.on = new QCheckBox(check);
+    dlg.AddControl(prefix + QStringLiteral("Cb"), c.on);
+    c.box = new QGroupBox(group);
+    auto* f = new QFormLayout(c.box);
+    c.edit = edit;
+    dlg.AddControl(prefix + QStringLiteral("Ed"), edit);
+    f->addRow(label, edit);
+    c.pen = new TPenPicker;
+    dlg.AddControl(prefix + QStringLiteral("Img"), c.pen);
+    f->addRow(QStringLiteral("Style + Color"), c.pen);
+    form->addRow(c.on);
+    form->addRow(c.box);
+    return c;
+}
+
+} // namespace
+
+void TEntitySetupDlg::AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic)
+{
+    QFormLayout* page = Page(QStringLiteral("Grid"));
+    auto* plot = new QCheckBox(QStringLiteral("&Plot Value Grid"));
+    AddControl(QStringLiteral("ValueGridCB"), plot);
+    page->addRow(plot);
+    auto* valueBox = new QGroupBox(QStringLiteral("Value"));
+    auto* form = new QFormLayout(valueBox);
+    page->addRow(valueBox);
+    auto spin = [] {
+        auto* s = new QSpinBox;
+        s->setRange(0, 999999);
+        return s;
+    };
+    const TGridLineControls maj = GridLine(*this, form, QStringLiteral("MajValue"), QStringLiteral("Major Interval"),
+                                           QStringLiteral("&Major Interval"), QStringLiteral("Divisions"), spin());
+    const TGridLineControls min =
+        GridLine(*this, form, QStringLiteral("MinValue"), QStringLiteral("Minor Intervals"),
+                 QStringLiteral("Minor Intervals Within Major Interval"), QStringLiteral("Divisions"), spin());
+    auto* majEd = static_cast<QSpinBox*>(maj.edit);
+    auto* minEd = static_cast<QSpinBox*>(min.edit);
+    // The minor edit shows divisions per major interval; the grid keeps
+    // the total.
+    plot->setChecked(grid.plot);
+    maj.on->setChecked(grid.majorCount > 0);
+    majEd->setValue(grid.majorCount);
+    min.on->setChecked(grid.minorCount > 0);
+    minEd->setValue(grid.majorCount > 0 ? grid.minorCount / grid.majorCount : grid.minorCount);
+    maj.pen->setPen(grid.majorPen);
+    min.pen->setPen(grid.minorPen);
+    auto update = [=] {
+        const bool log = logarithmic && logarithmic->isChecked();
+        maj.on->setEnabled(plot->isChecked() && !log);
+        min.on->setEnabled(plot->isChecked() && !log);
+        maj.box->setEnabled(plot->isChecked() && maj.on->isChecked());
+        min.box->setEnabled(plot->isChecked() && min.on->isChecked());
+        majEd->setEnabled(!log);
+        minEd->setEnabled(!log);
+    };
+    for (QCheckBox* c : {plot, maj.on, min.on})
+        connect(c, &QCheckBox::toggled, this, update);
+    if (logarithmic) {
+        connect(logarithmic, &QCheckBox::toggled, this, [=](bool on) {
+            if (on)
+                maj.on->setChecked(true), min.on->setChecked(true);
+            update();
+        });
+    }
+    update();
+    AddStore([=, &grid] {
+        grid.plot = plot->isChecked() && (maj.on->isChecked() || min.on->isChecked());
+        grid.majorCount = maj.on->isChecked() ? majEd->value() : 0;
+        grid.minorCount = !min.on->isChecked() ? 0 : majEd->value() > 0 ? minEd->value() * majEd->value() : minEd->value();
+        grid.majorPen = maj.pen->pen();
+        grid.minorPen = min.pen->pen();
+        if (logarithmic)
+            grid.linear = !logarithmic->isChecked();
+    });
+}
+
+void TEntitySetupDlg::AddDepthGrid(TVertGrid& grid)
+{
+    QFormLayout* page = Page(QStringLiteral("Grid"));
+    auto* plot = new QCheckBox(QStringLiteral("&Plot Depth Grid"));
+    AddControl(QStringLiteral("DepthGridCb"), plot);
+    page->addRow(plot);
+    auto* depthBox = new QGroupBox(QStringLiteral("Depth"));
+    auto* form = new QFormLayout(depthBox);
+    page->addRow(depthBox);
+    const TGridLineControls maj =
+        GridLine(*this, form, QStringLiteral("MajDepth"), QStringLiteral("Major Interval"),
+                 QStringLiteral("&Major Interval"), QStringLiteral("Depth Units"), LengthEdit(9));
+    const TGridLineControls min =
+        GridLine(*this, form, QStringLiteral("MinDepth"), QStringLiteral("Minor Intervals"),
+                 QStringLiteral("Minor Interval"), QStringLiteral("Depth Units"), LengthEdit(9));
+    auto* majEd = static_cast<TJvValidateEdit*>(maj.edit);
+    auto* minEd = static_cast<TJvValidateEdit*>(min.edit);
+    plot->setChecked(grid.plot);
+    maj.on->setChecked(grid.majorInterval > 0);
+    majEd->SetValue(grid.majorInterval);
+    min.on->setChecked(grid.minorInterval > 0);
+    minEd->SetValue(grid.minorInterval);
+    maj.pen->setPen(grid.majorPen);
+    min.pen->setPen(grid.minorPen);
+    auto update = [=] {
+        maj.on->setEnabled(plot->isChecked());
+        min.on->setEnabled(plot->isChecked());
+        maj.box->setEnabled(plot->isChecked() && maj.on->isChecked());
+        min.box->setEnabled(plot->isChecked() && min.on->isChecked());
+    };
+    for (QCheckBox* c : {plot, maj.on, min.on})
+        connect(c, &QCheckBox::toggled, this, update);
+    update();
+    AddStore([=, &grid] {
+        grid.plot = plot->isChecked() && (maj.on->isChecked() || min.on->isChecked());
+        grid.majorInterval = maj.on->isChecked() ? majEd->Value() : 0;
+        grid.minorInterval = min.on->isChecked() ? minEd->Value() : 0;
+        grid.majorPen = maj.pen->pen();
+        grid.minorPen = min.pen->pen();
+    });
+}

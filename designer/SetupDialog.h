@@ -1,0 +1,250 @@
+#pragma once
+// The setup dialog shared by every design entity: pages of controls loaded
+// from the entity, an "&Apply" button that validates the controls in order
+// and stores them only when all pass (the dialog stays open), "Close" and
+// "Help". Lengths are shown in display units (inches or centimetres by
+// UnitFactor). The location page places the entity by a rectangle, by a
+// body column's left and right edges, or by a scale bar's x. The field
+// page builds one control per row of the entity's field table and writes
+// the rows back through the table.
+
+#include "design/BodyFields.h"
+#include "design/TldBase.h"
+#include "foundation/Utils.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPushButton>
+#include <functional>
+#include <span>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+class TJvValidateEdit;
+
+// A colour button: shows its colour, "&Other..." is the system colour dialog.
+class TColorBtn : public QPushButton {
+public:
+    explicit TColorBtn(QWidget* parent = nullptr);
+    plat::COLORREF color() const { return m_color; }
+    void setColor(plat::COLORREF c);
+    std::function<void()> OnChange;
+
+private:
+    plat::COLORREF m_color = 0;
+};
+
+// A "&Font" button with the font's colour button beside it; the two agree.
+class TFontPicker : public QWidget {
+public:
+    explicit TFontPicker(QWidget* parent = nullptr);
+    TItemFont font() const;
+    void setFont(const TItemFont& f);
+    TColorBtn* colorButton() const { return m_color; }
+
+private:
+    TItemFont m_font;
+    QPushButton* m_button = nullptr;
+    TColorBtn* m_color = nullptr;
+    void showFont();
+};
+
+// A line style (0 to 4), a width (at least 1) and a colour.
+class TPenPicker : public QWidget {
+public:
+    explicit TPenPicker(QWidget* parent = nullptr);
+    TPenRecord pen() const;
+    void setPen(const TPenRecord& p);
+
+private:
+    QComboBox* m_style = nullptr;
+    QSpinBox* m_width = nullptr;
+    TColorBtn* m_color = nullptr;
+};
+
+// The eight fill swatches and a colour: swatch 1..8 stands for the stored
+// brush styles 0, 5, 4, 6, 7, 2, 3, 1.
+class TBrushPicker : public QWidget {
+public:
+    explicit TBrushPicker(QWidget* parent = nullptr);
+    TBrushSpec brush() const;
+    void setBrush(const TBrushSpec& b);
+    static int SwatchOfStyle(int style); // 0 when the style is not 0..7
+    static int StyleOfSwatch(int swatch); // -1 when the swatch is not 1..8
+
+private:
+    QComboBox* m_swatch = nullptr;
+    TColorBtn* m_color = nullptr;
+    std::uint8_t m_style = 0;
+};
+
+enum class TNameMode {
+    None,     // no name edit (the kind stores no name, or edits it elsewhere)
+    Optional, // "&Name", may be blank
+    Required, // "&Name", "The Entity Name can't be blank."
+};
+
+enum class TSetupPlacement {
+    Rect,       // left, top, right, bottom (header and footer items)
+    Points,     // left, top, right, bottom as given, not checked (lines, texts)
+    BodyColumn, // left and right; the column keeps its vertical extent
+    Own,        // the kind's dialog builds its own position edits (a scale
+                // bar's x, a text's anchor)
+};
+
+// The name edit of the location page edits ENTNAME; the field page does
+// not repeat it.
+bool KeyIsOwnedByBase(const QString& key);
+// The caption of a field's control: a few known keys by name, the others
+// as their key in words.
+QString FieldCaption(const QString& key);
+// Adds a field's control to a form under its caption (a check box carries it).
+void AddFormRow(QFormLayout* form, const QString& key, QWidget* w);
+
+class TEntitySetupDlg : public QDialog {
+public:
+    TEntitySetupDlg(TldBase& entity, const QString& caption, TSetupPlacement placement, TNameMode name,
+                    QWidget* parent = nullptr);
+
+    TldBase& entity() const { return m_entity; }
+    // True once an Apply succeeded.
+    bool result() const { return m_result; }
+    // Validates every control in order; at the first failure warns, focuses
+    // the control and stores nothing. Otherwise stores and returns true.
+    bool Apply();
+
+    // A page of the dialog by its title, added when missing.
+    QFormLayout* Page(const QString& title);
+    QTabWidget* pages() const { return m_pages; }
+    // The control of a field (by its key) or of a location edit ("LEFT",
+    // "TOP", "RIGHT", "BOTTOM", "BARX"), "ENTNAME" for the name edit.
+    QWidget* Control(const QString& key) const { return m_controls.value(key.toUpper()); }
+    void AddControl(const QString& key, QWidget* w);
+
+    // A check run by Apply in the order added: false after its warning.
+    void AddCheck(std::function<bool()> check) { m_checks.push_back(std::move(check)); }
+    // A step run by Apply after every check passed.
+    void AddStore(std::function<void()> store) { m_stores.push_back(std::move(store)); }
+    // Steps run after the stores (placement, fonts remembered).
+    void AddAfterStore(std::function<void()> step) { m_after.push_back(std::move(step)); }
+
+    // Shows a warning through the message routine and focuses the control.
+    static bool Refuse(QWidget* control, const QString& text);
+
+    // Lengths between inches and display units.
+    static double ToDisplay(double inches);
+    static double FromDisplay(double shown);
+    // A validating float edit with the given decimals and minimum 0.
+    static TJvValidateEdit* LengthEdit(int decimals = 4);
+    static TJvValidateEdit* FloatEdit(int decimals = 9);
+
+    // The "Grid" page: the value grid (divisions of the scale; with a
+    // logarithmic switch its divisions are off while it is checked) and the
+    // depth grid (depth units), each with its major and minor lines.
+    void AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic = nullptr);
+    void AddDepthGrid(TVertGrid& grid);
+
+    // One control per row of a field table on the page, skipping the keys
+    // given (which the dialog edits with controls of its own). Element rows
+    // that have no control here (grids, legends) are kept as they are.
+    template <class T>
+    void AddFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QString& pageTitle,
+                       const QStringList& skip = {});
+
+private:
+    void BuildLocation(TSetupPlacement placement, TNameMode name);
+    void BuildName(QFormLayout* form, bool required);
+    QWidget* FieldControl(TFieldKind kind, int lo, int hi, const QString& key);
+    // Loads and reads back the scalar value of a field control.
+    static void SetControlValue(QWidget* w, TFieldKind kind, const QVariant& v);
+    static QVariant ControlValue(QWidget* w, TFieldKind kind);
+
+    TldBase& m_entity;
+    bool m_result = false;
+    QTabWidget* m_pages = nullptr;
+    QHash<QString, QWidget*> m_controls;
+    std::vector<std::function<bool()>> m_checks;
+    std::vector<std::function<void()>> m_stores;
+    std::vector<std::function<void()>> m_after;
+};
+
+template <class T>
+void TEntitySetupDlg::AddFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QString& pageTitle,
+                                    const QStringList& skip)
+{
+    using namespace bodyfields;
+    QFormLayout* form = Page(pageTitle);
+    for (const TFieldDef<T>& def : table) {
+        const QString key = QString::fromUtf16(def.key);
+        if (skip.contains(key, Qt::CaseInsensitive) || KeyIsOwnedByBase(key))
+            continue;
+        if (def.kind == TFieldKind::HorzGrid) {
+            AddValueGrid(Ref<T, THorzGrid>(obj, def));
+            continue;
+        }
+        if (def.kind == TFieldKind::VertGrid) {
+            AddDepthGrid(Ref<T, TVertGrid>(obj, def));
+            continue;
+        }
+        QWidget* w = FieldControl(def.kind, def.lo, def.hi, key);
+        if (!w)
+            continue;
+        AddControl(key, w);
+        AddFormRow(form, key, w);
+        const TFieldDef<T> d = def;
+        T* o = &obj;
+        switch (def.kind) {
+        case TFieldKind::Pen:
+            static_cast<TPenPicker*>(w)->setPen(Get<T, TPenRecord>(obj, def));
+            AddStore([o, d, w] { Ref<T, TPenRecord>(*o, d) = static_cast<TPenPicker*>(w)->pen(); });
+            break;
+        case TFieldKind::Brush:
+            static_cast<TBrushPicker*>(w)->setBrush(Get<T, TBrushSpec>(obj, def));
+            AddStore([o, d, w] { Ref<T, TBrushSpec>(*o, d) = static_cast<TBrushPicker*>(w)->brush(); });
+            break;
+        case TFieldKind::Font:
+            static_cast<TFontPicker*>(w)->setFont(Get<T, TFontSpec>(obj, def));
+            AddStore([o, d, w] { Ref<T, TFontSpec>(*o, d) = static_cast<TFontPicker*>(w)->font(); });
+            break;
+        case TFieldKind::Color:
+        case TFieldKind::ColorInt:
+            static_cast<TColorBtn*>(w)->setColor(Get<T, plat::COLORREF>(obj, def));
+            AddStore([o, d, w] { Ref<T, plat::COLORREF>(*o, d) = static_cast<TColorBtn*>(w)->color(); });
+            break;
+        case TFieldKind::Bool:
+            SetControlValue(w, d.kind, Get<T, bool>(obj, def));
+            AddStore([o, d, w] { Ref<T, bool>(*o, d) = ControlValue(w, d.kind).toBool(); });
+            break;
+        case TFieldKind::Int:
+            SetControlValue(w, d.kind, Get<T, int>(obj, def));
+            AddStore([o, d, w] { Ref<T, int>(*o, d) = ControlValue(w, d.kind).toInt(); });
+            break;
+        case TFieldKind::Byte:
+        case TFieldKind::TextOptions:
+            SetControlValue(w, d.kind, int(Get<T, std::uint8_t>(obj, def)));
+            AddStore([o, d, w] { Ref<T, std::uint8_t>(*o, d) = std::uint8_t(ControlValue(w, d.kind).toInt()); });
+            break;
+        case TFieldKind::Flags32:
+            SetControlValue(w, d.kind, qlonglong(Get<T, std::int64_t>(obj, def)));
+            AddStore([o, d, w] { Ref<T, std::int64_t>(*o, d) = ControlValue(w, d.kind).toLongLong(); });
+            break;
+        case TFieldKind::Float:
+            SetControlValue(w, d.kind, Get<T, double>(obj, def));
+            AddStore([o, d, w] { Ref<T, double>(*o, d) = ControlValue(w, d.kind).toDouble(); });
+            break;
+        case TFieldKind::Text:
+        case TFieldKind::LineText:
+            SetControlValue(w, d.kind, Get<T, QString>(obj, def));
+            AddStore([o, d, w] { Ref<T, QString>(*o, d) = ControlValue(w, d.kind).toString(); });
+            break;
+        default:
+            break;
+        }
+    }
+}
+
