@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# The front door: ./build.sh run | test | bench
+# The front door: ./build.sh run | test | bench | fuzz
 #   run   installs what is missing, builds, and runs Corvane7 on the bundled
 #         samples (a batch compile writing the compiled log and its pictures
 #         when there is no display)
 #   test  installs what is missing, builds with AddressSanitizer and
 #         UndefinedBehaviorSanitizer, and runs every test
 #   bench installs, builds optimised, and runs the benchmarks
+#   fuzz [SECONDS] installs clang, builds the reader harnesses with libFuzzer
+#         and the sanitizers (build/fuzz) and runs each for SECONDS (60)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 cmd="${1:-run}"
 shift || true
 
-bash tools/setup.sh
+bash tools/setup.sh "$cmd"
 
 # The compiler cache lives outside the clone so fresh clones build quickly.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/corvane-ccache}"
@@ -52,8 +54,15 @@ case "$cmd" in
       if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
     done
     ;;
+  fuzz)
+    configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+      -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+    cmake --build build/fuzz -j "$jobs"
+    exec bash tools/run-fuzz.sh build/fuzz "${1:-60}"
+    ;;
   *)
-    echo "usage: ./build.sh run|test|bench" >&2
+    echo "usage: ./build.sh run|test|bench|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -12,9 +12,11 @@
 
 namespace {
 
-// The most pattern cells one fill may tile; a fill that asks for more (a
-// cell too small to advance) draws no pattern.
-constexpr double kMaxCells = 4.0e6;
+// The most strokes (cells times segments) one fill may draw on the part of
+// the device it can reach; a fill that asks for more (cells of a few pixels
+// over a whole page) draws no pattern. A real pattern over a full page at
+// density 1 needs a few tens of thousands.
+constexpr double kMaxStrokes = 2.0e5;
 
 // The box between two corners, whichever way round they come.
 plat::Rect OrderedRect(int x1, int y1, int x2, int y2)
@@ -58,7 +60,25 @@ void corv_object::TilePattern(const TPatternCell& cell, int left, int top, int r
         return;
     const double nx = std::floor((double(right) - left) / stepX) + 1;
     const double ny = std::floor((double(bottom) - top) / stepY) + 1;
-    if (nx < 1 || ny < 1 || nx * ny > kMaxCells)
+    if (nx < 1 || ny < 1)
+        return;
+    // Only the cells that can reach the clip box are drawn: a segment
+    // reaches at most its coordinates' extent (and a dot's radius) from its
+    // cell's corner.
+    double reachX = stepX, reachY = stepY;
+    for (const TLibrarySegment& sg : cell.segments) {
+        reachX = std::max({reachX, std::fabs(xu * sg.x1), std::fabs(xu * sg.x2)});
+        reachY = std::max({reachY, std::fabs(yu * sg.y1), std::fabs(yu * sg.y2)});
+    }
+    const double penReach = ownPens ? std::fabs(double(penWidth) * PenScale / std::max(1, screenPpi())) : 0.0;
+    reachX += std::abs(dotRadius) + penReach + 2;
+    reachY += std::abs(dotRadius) + penReach + 2;
+    const plat::Rect clip = Canvas->clipBox();
+    const double i0 = std::max(0.0, std::floor((clip.left - reachX - double(left)) / stepX));
+    const double i1 = std::min(nx, std::ceil((clip.right + reachX - double(left)) / stepX) + 1);
+    const double j0 = std::max(0.0, std::floor((double(bottom) - clip.bottom - reachY) / stepY));
+    const double j1 = std::min(ny, std::ceil((double(bottom) - clip.top + reachY) / stepY) + 1);
+    if (!(i1 > i0) || !(j1 > j0) || (i1 - i0) * (j1 - j0) * double(cell.segments.size()) > kMaxStrokes)
         return;
 
     const plat::Pen keepPen = Canvas->pen();
@@ -79,9 +99,9 @@ void corv_object::TilePattern(const TPatternCell& cell, int left, int top, int r
     }
     const plat::COLORREF pixelColour = ownPens ? foreground : keepPen.color;
 
-    for (double j = 0; j < ny; ++j) {
+    for (double j = j0; j < j1; ++j) {
         const double y0 = bottom - j * stepY;
-        for (double i = 0; i < nx; ++i) {
+        for (double i = i0; i < i1; ++i) {
             const double x0 = left + i * stepX;
             for (const TLibrarySegment& s : cell.segments) {
                 const int X1 = RoundToPixel(x0 + xu * s.x1), Y1 = RoundToPixel(y0 - yu * s.y1);

@@ -546,6 +546,12 @@ void corv_object::PlayCommands()
                           .arg(CurrentPage + 1)
                           .arg(FileName, QString::fromUtf8(e.what()));
         ShowError(m_lastError);
+    } catch (const plat::FormatError& e) {
+        // So does a damaged record; its message names the file and the record.
+        m_lastError = QStringLiteral("Page %1 of %2 could not be drawn completely: %3")
+                          .arg(CurrentPage + 1)
+                          .arg(FileName, e.message());
+        ShowError(m_lastError);
     }
 }
 

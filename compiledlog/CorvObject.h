@@ -160,7 +160,8 @@ public:
     double DeviceToDepth(std::int32_t deviceY, bool elevation) const;
 
     // Draws page CurrentPage onto Canvas. A coordinate that overflows while
-    // mapping ends the page with a reported error (LastError holds it).
+    // mapping, or a damaged record, ends the page with a reported error
+    // (LastError holds it).
     void PlayCommands() override;
     // Renders page `pageIndex` (from 0) into a new 32-bit bitmap of the page
     // size at dpi pixels per inch, white where nothing is drawn. Opens the

@@ -76,7 +76,9 @@ QImage corv_object::cachedBytes(const QByteArray& bytes, bool bitmap32)
 
 void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
 {
-    if (picture.isNull() || dest.width() <= 0 || dest.height() <= 0)
+    // Sizes as doubles: a rectangle may span more than an int.
+    const double destW = double(dest.right) - dest.left, destH = double(dest.bottom) - dest.top;
+    if (picture.isNull() || destW <= 0 || destH <= 0)
         return;
     plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
     if (Canvas->hasClipRegion())
@@ -85,8 +87,8 @@ void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
     if (vis.isEmpty())
         return;
     // The source pixels behind the visible part, and where they land.
-    const double sx = double(picture.width()) / dest.width();
-    const double sy = double(picture.height()) / dest.height();
+    const double sx = double(picture.width()) / destW;
+    const double sy = double(picture.height()) / destH;
     const int s0x = std::clamp(int(std::floor((vis.left - dest.left) * sx)), 0, picture.width() - 1);
     const int s1x = std::clamp(int(std::ceil((vis.right - dest.left) * sx)), s0x + 1, picture.width());
     const int s0y = std::clamp(int(std::floor((vis.top - dest.top) * sy)), 0, picture.height() - 1);
@@ -98,7 +100,13 @@ void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
     const QImage part = (s0x == 0 && s0y == 0 && s1x == picture.width() && s1y == picture.height())
                             ? picture
                             : picture.copy(s0x, s0y, s1x - s0x, s1y - s0y);
-    const QImage scaled = plat::Resample(part, target.width(), target.height(), plat::ResampleFilter::Mitchell);
+    // A few source pixels blown up over far more than the page are filtered
+    // at no more than a few page sizes and stretched the rest of the way:
+    // the filter's target stays bounded by the device, not by the picture.
+    const double most = 4.0 * std::max(view.width(), view.height()) + 64;
+    const int w = int(std::min<double>(double(target.right) - target.left, std::max<double>(most, part.width())));
+    const int h = int(std::min<double>(double(target.bottom) - target.top, std::max<double>(most, part.height())));
+    const QImage scaled = plat::Resample(part, w, h, plat::ResampleFilter::Mitchell);
     Canvas->stretchDraw(target, scaled);
 }
 

@@ -56,7 +56,9 @@ void gd_object::PlayLegacyAxis(const char* payload)
         SnapRangeToInterval(r.lo, r.hi, major);
         r.lo -= major;
         r.hi += major;
-        if ((r.hi - r.lo) / minor > kMaxTicks)
+        // Ticks are counted, not stepped: a range too fine for the count, or
+        // an interval below the precision of the values, gets none.
+        if (!((r.hi - r.lo) / minor <= kMaxTicks) || r.lo + minor == r.lo || r.hi - minor == r.hi)
             return r;
         r.decimals = DecimalsForSpan(r.lo, r.hi);
         r.usable = true;
@@ -81,13 +83,13 @@ void gd_object::PlayLegacyAxis(const char* payload)
         DrawLine(ex, y1, ex, y2);
         if (!ry.usable)
             continue;
-        for (double k = 0; ry.lo + k * ry.minor <= ry.hi; ++k) {
+        for (double k = 0; k <= kMaxTicks && ry.lo + k * ry.minor <= ry.hi; ++k) {
             const double v = ry.lo + k * ry.minor;
             const double y = y1 + (v - vy0) * legacyAxisScaleY;
             if (between(y, y1, y2))
                 DrawLine(ex, y, ex + inward * 0.005 * frameW, y);
         }
-        for (double k = 0; ry.lo + k * ry.major <= ry.hi; ++k) {
+        for (double k = 0; k <= kMaxTicks && ry.lo + k * ry.major <= ry.hi; ++k) {
             const double v = ry.lo + k * ry.major;
             const double y = y1 + (v - vy0) * legacyAxisScaleY;
             if (!between(y, y1, y2))
@@ -104,13 +106,13 @@ void gd_object::PlayLegacyAxis(const char* payload)
         DrawLine(x1, ey, x2, ey);
         if (!rx.usable)
             continue;
-        for (double k = 0; rx.lo + k * rx.minor <= rx.hi; ++k) {
+        for (double k = 0; k <= kMaxTicks && rx.lo + k * rx.minor <= rx.hi; ++k) {
             const double v = rx.lo + k * rx.minor;
             const double x = x1 + (v - vx0) * legacyAxisScaleX;
             if (between(x, x1, x2))
                 DrawLine(x, ey, x, ey + inward * 0.005 * frameH);
         }
-        for (double k = 0; rx.lo + k * rx.major <= rx.hi; ++k) {
+        for (double k = 0; k <= kMaxTicks && rx.lo + k * rx.major <= rx.hi; ++k) {
             const double v = rx.lo + k * rx.major;
             const double x = x1 + (v - vx0) * legacyAxisScaleX;
             if (!between(x, x1, x2))

@@ -8,14 +8,43 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
+#include "foundation/Messages.h"
+#include "compiler/CompileSettings.h"
+
 #include <QFile>
+#include <cmath>
 #include <exception>
+
+QString CheckLogDepthRange(double top, double bottom, double unitsPerInch)
+{
+    const auto number = [](double v) { return QString::number(v, 'g', 15); };
+    if (!std::isfinite(top) || !std::isfinite(bottom) || std::fabs(top) > kMaxLogDepth ||
+        std::fabs(bottom) > kMaxLogDepth)
+        return QStringLiteral("The SETUP depths %1 to %2 lie beyond %3 depth units, the deepest log that can be "
+                              "compiled.")
+            .arg(number(top), number(bottom), number(kMaxLogDepth));
+    if (unitsPerInch > 0 && std::fabs(top - bottom) / unitsPerInch > kMaxLogInches)
+        return QStringLiteral("The SETUP depths %1 to %2 make a log %3 inches long at %4 depth units per inch; "
+                              "the longest log that can be compiled is %5 inches.")
+            .arg(number(top), number(bottom), number(std::fabs(top - bottom) / unitsPerInch), number(unitsPerInch),
+                 number(kMaxLogInches));
+    return {};
+}
 
 TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, const QString& outputFile,
                                   const QString& designFile, const QString& keyFile)
 {
     TCompileOutcome out;
     try {
+        if (const QString refused = CheckLogDepthRange(store.TopDepth, store.BottomDepth, CurrentCompileSettings().scale);
+            !refused.isEmpty()) {
+            out.errorCode = 42;
+            out.section = QStringLiteral("SETUP:");
+            out.message = FormatCompileError(out.errorCode, dataFile, out.section) + QStringLiteral("\r\n") + refused;
+            ShowError(refused + QStringLiteral(" - compiling [") + dataFile + QStringLiteral("]"));
+            QFile::remove(outputFile);
+            return out;
+        }
         corv_object device;
         device.FileName = outputFile;
         device.SetSpooling(true); // the log goes to disk as it is written

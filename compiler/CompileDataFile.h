@@ -18,6 +18,16 @@ struct TCompileOutcome {
     QString message;         // "Compile Error# ..." line, or another failure text
 };
 
+// The largest depth (either sign) and the longest log, in inches of paper,
+// a compile accepts: far beyond any borehole, they keep a mistyped SETUP
+// line from writing a compiled log of gigabytes or millions of pages.
+constexpr double kMaxLogDepth = 1.0e6;
+constexpr double kMaxLogInches = 1.0e5;
+
+// Empty when a log from `top` to `bottom` at `unitsPerInch` (the vertical
+// scale) can be compiled, else the message that refuses it, with the limit.
+QString CheckLogDepthRange(double top, double bottom, double unitsPerInch);
+
 // designFile and keyFile: empty for the settings' FILES "Format" and
 // "Key Words".
 TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFile, const QString& designFile = {},

@@ -6,6 +6,7 @@
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
+#include "foundation/NumberText.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Numeric.h"
@@ -265,6 +266,10 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
             ok = list->LoadFromLDFX(doc, header, &groups, nullptr);
         } catch (const EFieldRangeError& e) {
             throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+        } catch (const EConvertError& e) {
+            // A value that is not a number refuses the design, naming it.
+            throw EDesignError(QStringLiteral("The design [") + fileName + QStringLiteral("] holds a bad value: ") +
+                               QString::fromUtf8(e.what()));
         }
     } else if (ext == QLatin1String(".ldf")) {
         if (LdfReader())

@@ -11,44 +11,58 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 // ---------------------------------------------------------------------------
 // Line walk
 
+namespace {
+
+// Steps [first, last) of the walk from (x1, y1) towards (x2, y2), with the
+// pixels the whole walk would choose: after i steps along the major axis the
+// walk has taken ceil((2 minor i - major) / (2 major)) steps along the minor
+// one, so a walk can start anywhere on the line. Differences and error terms
+// are 64-bit (128-bit while starting), so no coordinate overflows them.
+void WalkLineSteps(int x1, int y1, int x2, int y2, std::int64_t first, std::int64_t last,
+                   const std::function<void(int x, int y)>& visit)
+{
+    std::int64_t dx = std::int64_t(x2) - x1, dy = std::int64_t(y2) - y1;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    const bool shallow = dx > dy;
+    const std::int64_t major = shallow ? dx : dy, minor = shallow ? dy : dx;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, major);
+    if (first >= last)
+        return;
+    using Wide = __int128;
+    const Wide num = Wide(2) * minor * first - major, den = Wide(2) * major;
+    const Wide k = num <= 0 ? -((-num) / den) : (num + den - 1) / den;
+    std::int64_t q = std::int64_t(k);
+    std::int64_t err = std::int64_t(Wide(2) * minor * (first + 1) - major - den * k);
+    for (std::int64_t i = first; i < last; ++i) {
+        if (shallow)
+            visit(int(x1 + sx * i), int(y1 + sy * q));
+        else
+            visit(int(x1 + sx * q), int(y1 + sy * i));
+        if (err > 0) {
+            ++q;
+            err += 2 * minor - 2 * major;
+        } else {
+            err += 2 * minor;
+        }
+    }
+}
+
+} // namespace
+
 void LineDDA(int x1, int y1, int x2, int y2, const std::function<void(int x, int y)>& visit)
 {
     // Bresenham's walk along the major axis; the end point is not visited.
-    int dx = x2 - x1, dy = y2 - y1;
-    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    dx = std::abs(dx);
-    dy = std::abs(dy);
-    int x = x1, y = y1;
-    if (dx > dy) {
-        long long err = 2LL * dy - dx;
-        for (int i = 0; i < dx; ++i) {
-            visit(x, y);
-            if (err > 0) {
-                y += sy;
-                err += 2LL * dy - 2LL * dx;
-            } else {
-                err += 2LL * dy;
-            }
-            x += sx;
-        }
-    } else {
-        long long err = 2LL * dx - dy;
-        for (int i = 0; i < dy; ++i) {
-            visit(x, y);
-            if (err > 0) {
-                x += sx;
-                err += 2LL * dx - 2LL * dy;
-            } else {
-                err += 2LL * dx;
-            }
-            y += sy;
-        }
-    }
+    WalkLineSteps(x1, y1, x2, y2, 0, std::numeric_limits<std::int64_t>::max(), visit);
 }
 
 // ---------------------------------------------------------------------------
@@ -56,10 +70,51 @@ void LineDDA(int x1, int y1, int x2, int y2, const std::function<void(int x, int
 
 namespace {
 
+// Dots of a styled pen wider than this are drawn at this width: no device
+// shows more, and the pattern period stays far inside an int.
+constexpr int kMaxStyledPenWidth = 10000;
+
 int PatternPeriod(int width)
 {
+    width = std::min(width, kMaxStyledPenWidth);
     const int r = width / 2;
     return r > 0 ? 12 * width : 12;
+}
+
+// The steps of a walk from (x1, y1) to (x2, y2) (major axis length `major`)
+// whose points can touch `box` grown by `margin`: the line is walked only
+// there, so a line with coordinates far off the device costs no more than
+// one across it.
+void VisibleSteps(int x1, int y1, int x2, int y2, const plat::Rect& box, int margin, std::int64_t& first,
+                  std::int64_t& last)
+{
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    const double major = std::max(std::abs(dx), std::abs(dy));
+    if (major <= 0)
+        return;
+    double lo = 0, hi = major;
+    auto within = [&](double start, double delta, double boxLo, double boxHi) {
+        // start + delta * i / major inside [boxLo - margin, boxHi + margin]
+        const double a = boxLo - margin - start, b = boxHi + margin - start;
+        if (delta == 0) {
+            if (a > 0 || b < 0)
+                hi = -1;
+            return;
+        }
+        double t0 = a / delta * major, t1 = b / delta * major;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    };
+    within(x1, dx, box.left, box.right);
+    within(y1, dy, box.top, box.bottom);
+    if (hi < lo) {
+        first = last = 0;
+        return;
+    }
+    first = std::int64_t(std::max(0.0, std::floor(lo) - 2));
+    last = std::int64_t(std::min(major, std::ceil(hi) + 2));
 }
 
 } // namespace
@@ -68,6 +123,7 @@ bool StyledPointOn(int style, int width, int n)
 {
     const int P = PatternPeriod(width);
     auto at = [P](int twelfths) { return plat::MulDiv(P, twelfths, 12); };
+    n %= P;
     const int m = ((n % P) + P) % P;
     switch (style) {
     case lsDash:
@@ -106,12 +162,18 @@ void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, 
     if (style < lsDash || style > lsDashDotDot)
         return;
 
+    width = std::min(width, kMaxStyledPenWidth);
     const int r = width / 2;
     const int odd = width % 2;
     const plat::Brush brush = plat::Brush::solid(colour);
-    int n = phase;
-    LineDDA(x1, y1, x2, y2, [&](int x, int y) {
-        if (StyledPointOn(style, width, n)) {
+    const std::int64_t steps = std::max(std::abs(std::int64_t(x2) - x1), std::abs(std::int64_t(y2) - y1));
+    std::int64_t first = 0, last = steps;
+    if (canvas.worldTransform().isIdentity())
+        VisibleSteps(x1, y1, x2, y2, canvas.clipBox(), r + 2, first, last);
+    const std::int64_t period = PatternPeriod(width);
+    std::int64_t n = phase + first;
+    WalkLineSteps(x1, y1, x2, y2, first, last, [&](int x, int y) {
+        if (StyledPointOn(style, width, int(n % period))) {
             if (r <= 0)
                 canvas.setPixel(x, y, colour);
             else if (r == 1 && odd == 0)
@@ -125,7 +187,10 @@ void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, 
         }
         ++n;
     });
-    phase = n;
+    // The phase counts every point of the line, walked or not; past an int
+    // it is kept within the pattern period, which draws the same.
+    const std::int64_t advanced = std::int64_t(phase) + steps;
+    phase = int(advanced <= std::numeric_limits<int>::max() ? advanced : advanced % period);
     pen.style = style;
     canvas.setPen(pen);
 }

@@ -113,8 +113,14 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
     interval = std::fabs(interval);
     const double oldMax = maximum;
     double m = std::trunc(minimum / interval) * interval;
-    while (m > minimum)
+    // A few steps settle the rounding of the product; an interval too fine
+    // for the values (below their precision, or cancelled out near 0) would
+    // step for ever, so the steps are counted and the value kept instead.
+    constexpr int kMostSteps = 64;
+    for (int i = 0; m > minimum && i < kMostSteps; ++i)
         m -= interval;
+    if (m > minimum)
+        m = minimum;
     minimum = m;
     // Whole intervals up from the new minimum, counted rather than stepped so
     // a wide range with a fine interval cannot hang.
@@ -124,8 +130,10 @@ void SnapRangeToInterval(double& minimum, double& maximum, double interval)
         v = m + k * interval;
         if (v - interval >= oldMax)
             v -= interval;
-        while (v < oldMax)
+        for (int i = 0; v < oldMax && i < kMostSteps; ++i)
             v += interval;
+        if (v < oldMax)
+            v = oldMax;
     }
     maximum = v;
 }

@@ -407,7 +407,9 @@ void FlattenBezier(QPointF p0, QPointF c1, QPointF c2, QPointF p3, std::vector<Q
 {
     double len = std::hypot(c1.x() - p0.x(), c1.y() - p0.y()) + std::hypot(c2.x() - c1.x(), c2.y() - c1.y()) +
                  std::hypot(p3.x() - c2.x(), p3.y() - c2.y());
-    int n = std::clamp(int(std::ceil(len / 3.0)), 2, 200);
+    // The length is clamped as a double: a curve far off any device has no
+    // int length.
+    const int n = std::isfinite(len) ? int(std::clamp(std::ceil(len / 3.0), 2.0, 200.0)) : 2;
     for (int i = 1; i <= n; ++i) {
         double t = double(i) / n, u = 1 - t;
         double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace plat {
@@ -203,15 +204,18 @@ bool MetafilePlayer::load(const QByteArray& data, const QString& source, QString
 Size MetafilePlayer::sizeAt(int dpi) const
 {
     auto rd = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    // Extents as doubles: the bounds in a file may span more than an int.
+    auto wide = [](const Rect& r) { return double(r.right) - double(r.left); };
+    auto high = [](const Rect& r) { return double(r.bottom) - double(r.top); };
     switch (m_kind) {
     case MetafileKind::PlaceableWmf:
-        return Size{rd(std::abs(m_bbox.width()) * double(dpi) / m_inch), rd(std::abs(m_bbox.height()) * double(dpi) / m_inch)};
+        return Size{rd(std::fabs(wide(m_bbox)) * double(dpi) / m_inch), rd(std::fabs(high(m_bbox)) * double(dpi) / m_inch)};
     case MetafileKind::Emf: {
-        Rect f = m_emfFrame;
-        if (f.width() > 0 && f.height() > 0)
-            return Size{rd(f.width() * double(dpi) / 2540.0), rd(f.height() * double(dpi) / 2540.0)};
-        Rect b = m_emfBounds;
-        return Size{rd((b.width() + 1) * double(dpi) / 96.0), rd((b.height() + 1) * double(dpi) / 96.0)};
+        const Rect f = m_emfFrame;
+        if (wide(f) > 0 && high(f) > 0)
+            return Size{rd(wide(f) * double(dpi) / 2540.0), rd(high(f) * double(dpi) / 2540.0)};
+        const Rect b = m_emfBounds;
+        return Size{rd((wide(b) + 1) * double(dpi) / 96.0), rd((high(b) + 1) * double(dpi) / 96.0)};
     }
     case MetafileKind::Wmf:
         return Size{rd(std::abs(m_window.width()) * dpi / 96.0), rd(std::abs(m_window.height()) * dpi / 96.0)};
@@ -870,7 +874,8 @@ MetafilePlayback::Obj MetafilePlayback::fontFromLogFont(ByteReader& r, bool wide
         face = r.fixedText(std::min<std::size_t>(32, r.remaining()));
     }
     f.face = face;
-    f.width = std::abs(f.width);
+    f.width = f.width == std::numeric_limits<decltype(f.width)>::min() ? std::numeric_limits<decltype(f.width)>::max()
+                                                                       : std::abs(f.width);
     return o;
 }
 
@@ -1348,7 +1353,7 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         r.i32();
         COLORREF c = r.u32() & 0xFFFFFF;
         o.pen = Pen{int(style & PS_STYLE_MASK) <= psInsideFrame ? int(style & PS_STYLE_MASK) : psSolid, 0, c};
-        o.penWidth = std::abs(w);
+        o.penWidth = std::fabs(double(w)); // INT_MIN has no int magnitude
         o.cosmetic = w == 0;
         slot(h) = o;
         return;
@@ -1430,7 +1435,9 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         QByteArray s = recordBytes(offString, n * (wide ? 2 : 1));
         QString text;
         if (wide) {
-            for (std::uint32_t i = 0; i < n; ++i)
+            // The characters the record holds: a count past its end (or one
+            // whose byte count wraps) reads no further than the bytes there.
+            for (qsizetype i = 0; i < qsizetype(n) && 2 * i + 1 < s.size(); ++i)
                 text.append(QChar(std::uint16_t(std::uint8_t(s[2 * i]) | (std::uint8_t(s[2 * i + 1]) << 8))));
         } else {
             text = FromWindows1252(s);

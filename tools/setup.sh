@@ -13,6 +13,11 @@ PACKAGES=(
   xvfb xauth imagemagick libtiff-tools pngcheck poppler-utils
 )
 
+# The fuzz command builds with clang and libFuzzer (./build.sh fuzz).
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -510,3 +510,48 @@ TEST(StyledLines, MetafileDrawnAsBitmap)
         EXPECT_TRUE(e.message().contains("junk.wmf")) << e.message().toStdString();
     }
 }
+
+// A styled line with coordinates far off the device is walked only where it
+// can be seen: the dots on the bitmap are the ones the whole walk would
+// draw, the phase still counts every point, and pen widths near 2^31 keep
+// their pattern period inside an int.
+TEST(StyledLines, HugeLinesDrawTheirVisiblePartOnly)
+{
+    plat::BitmapCanvas canvas(120, 10);
+    canvas.fillRect(plat::Rect{0, 0, 120, 10}, plat::Brush::solid(plat::clWhite));
+    const int x1 = -2000000000, x2 = 2000000000;
+    int phase = 0;
+    DrawStyledLine(x1, 4, x2, 4, 10, phase, canvas, lsDash, kRed, 0);
+    const QImage img = canvas.image();
+    for (int x = 0; x < 120; ++x) {
+        const std::int64_t n = std::int64_t(x) - x1;
+        const bool want = StyledPointOn(lsDash, 0, int(n % 12));
+        EXPECT_EQ((img.pixel(x, 4) & 0xFFFFFF) == 0xFF0000, want) << "x " << x;
+    }
+    const std::int64_t steps = std::int64_t(x2) - x1;
+    EXPECT_EQ(phase, int(steps % 12)); // past an int: kept within the period
+
+    // A steep line across the bitmap: the same pixels as the whole walk.
+    std::vector<WalkedPoint> whole;
+    LineDDA(3, -1000000, 90, 1000000, [&](int x, int y) {
+        if (y >= 0 && y < 10)
+            whole.push_back({x, y});
+    });
+    plat::BitmapCanvas steep(120, 10);
+    steep.fillRect(plat::Rect{0, 0, 120, 10}, plat::Brush::solid(plat::clWhite));
+    int p2 = 0;
+    DrawStyledLine(3, -1000000, 90, 1000000, 10, p2, steep, lsDot, kRed, 0);
+    const QImage s2 = steep.image();
+    int red = 0, onWalk = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 120; ++x)
+            red += (s2.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    for (const WalkedPoint& p : whole)
+        onWalk += (s2.pixel(p.x, p.y) & 0xFFFFFF) == 0xFF0000;
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(red, onWalk); // nothing drawn off the walk
+    EXPECT_EQ(p2, 2000000);
+
+    for (int n : {0, 5, 1000, 2147483000})
+        (void)StyledPointOn(lsDashDot, 2147483600, n);
+}

@@ -328,3 +328,39 @@ TEST_F(CompileFixture, RasterSymbolsRelativePictureAndHangingDescriptionFromAnot
     const QString picture = QFileInfo(fixtureDir + "/pictures/core.png").absoluteFilePath();
     EXPECT_TRUE(play(linked).filter("DrawRasterImage(").value(0).startsWith("DrawRasterImage(\"" + picture + "\""));
 }
+
+TEST(CompileLimits, DepthRangesBeyondAnyBoreholeAreRefusedWithTheLimit)
+{
+    struct Case {
+        double top, bottom, unitsPerInch;
+        const char* wanted; // in the message; nullptr: accepted
+    };
+    const Case cases[] = {
+        {0, -100, 50, nullptr},
+        {0, -1e6, 50, nullptr},             // 20,000 inches: accepted
+        {0, -1e7, 50, "1000000 depth units"}, // a 21-byte file once wrote 365 MB
+        {0, -1e10, 50, "1000000 depth units"},
+        {0, 1e308, 50, "1000000 depth units"}, // LogBottom - 10 == LogBottom
+        {0, std::nan(""), 50, "1000000 depth units"},
+        {0, -999999, 1, "100000 inches"},
+    };
+    for (const Case& c : cases) {
+        const QString message = CheckLogDepthRange(c.top, c.bottom, c.unitsPerInch);
+        if (!c.wanted) {
+            EXPECT_TRUE(message.isEmpty()) << c.bottom << ": " << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(QLatin1String(c.wanted))) << c.bottom << ": " << message.toStdString();
+        }
+    }
+}
+
+TEST_F(CompileFixture, ALogTooDeepToCompileIsRefusedWritingNothing)
+{
+    const QString out = dir.filePath("long.qnt");
+    TCompileOutcome r = CompileDataFile(write("long.dat", "SETUP:\t0\t-10000000\n"), out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorCode, 42);
+    EXPECT_TRUE(r.message.startsWith(QLatin1String("Compile Error# 42:"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QLatin1String("1000000 depth units"))) << r.message.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}

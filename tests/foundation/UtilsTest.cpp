@@ -89,6 +89,21 @@ TEST(Utils, SnapRangeToInterval)
     EXPECT_DOUBLE_EQ(lo, 0);
     EXPECT_GE(hi, 1e12);
     EXPECT_LT(hi - 1e-3, 1e12);
+    // An interval below the precision of the values cannot move them: the
+    // range stays as it is instead of stepping for ever.
+    lo = 1e20 + 5e4;
+    hi = 1e20 + 1e5;
+    const double keepLo = lo, keepHi = hi;
+    SnapRangeToInterval(lo, hi, 1e-3);
+    EXPECT_LE(lo, keepLo);
+    EXPECT_GE(hi, keepHi);
+    EXPECT_LE(lo, hi);
+    // Nor can one that cancels out near 0 (a legacy axis of a damaged log).
+    lo = -1.1770907100328591e-43;
+    hi = 1.7314505901961811e-77;
+    SnapRangeToInterval(lo, hi, 1.7826665952336992e-307);
+    EXPECT_LE(lo, -1.1770907100328591e-43);
+    EXPECT_GE(hi, 1.7314505901961811e-77);
 }
 
 TEST(Utils, DecimalsForSpan)
