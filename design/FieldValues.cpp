@@ -3,6 +3,8 @@
 #include "design/DesignTypes.h"
 #include "foundation/XmlNodes.h"
 
+#include <cmath>
+
 namespace {
 
 [[noreturn]] void Refuse(const QDomElement& child, const QString& value, const QString& range)
@@ -39,6 +41,14 @@ std::uint8_t XmlFieldByte(const QDomElement& child, int lo, int hi)
     if (v < lo || v > hi)
         Refuse(child, QString::number(v), range);
     return std::uint8_t(v);
+}
+
+void XmlCheckLocation(const QDomElement& child, const TInchRect& rect)
+{
+    for (const double v : {rect.left, rect.top, rect.right, rect.bottom})
+        if (!(std::abs(v) <= kMaxLocationInches))
+            Refuse(child, QString::number(v, 'g', 15),
+                   QStringLiteral("%1 to %2 inches").arg(-kMaxLocationInches).arg(kMaxLocationInches));
 }
 
 std::int64_t XmlFieldFlags32(const QDomElement& child)

@@ -1,6 +1,7 @@
 #include "design/TldBase.h"
 
 #include "design/DesignGlobals.h"
+#include "design/FieldValues.h"
 #include "design/PaintLog.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Canvas.h"
@@ -182,6 +183,7 @@ bool TldBase::ReadLocation(const QDomElement& child, TInchRect& rect)
     int id = m_locId;
     if (!ReadXmlLocation(child, rect, id))
         return false;
+    XmlCheckLocation(child, rect);
     m_locId = id;
     return true;
 }

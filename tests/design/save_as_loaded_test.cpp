@@ -194,6 +194,33 @@ TEST(SaveAsLoaded, ByteFieldsRefuseValuesOutsideTheirRange)
     EXPECT_TRUE(ok.contains("<STYLE>255</STYLE>"));
 }
 
+// A location no device can hold refuses the design,
+// naming the file, the element and the value, where pixel rounding used to
+// raise an error nothing caught.
+TEST(SaveAsLoaded, LocationsBeyondAnyPageAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.ldfx"));
+    for (const char* left : {"88888888888888888888888888888881.5", "-1e300"}) {
+        SCOPED_TRACE(left);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(R"(<LDFX><LDFX_HEADER/><BODY><CURVE><LOCATION LEFT=")") + left
+                + R"(" TOP="0" RIGHT="2" BOTTOM="2" LOCID="0"/></CURVE></BODY></LDFX>)");
+        f.close();
+        try {
+            LoadDesignList(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const EDesignError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("far.ldfx"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("LOCATION"))) << e.message().toStdString();
+        }
+    }
+    // The edge of the allowed range still loads.
+    const QByteArray ok = LoadAndSave(R"(<LDFX><LDFX_HEADER/><BODY><CURVE><LOCATION LEFT="-100000" TOP="0" RIGHT="100000" BOTTOM="2" LOCID="0"/></CURVE></BODY></LDFX>)");
+    EXPECT_TRUE(ok.contains("100000"));
+}
+
 // A design nested far past any real design is refused quickly, the file
 // named, before the parser sees it.
 TEST(SaveAsLoaded, DeeplyNestedDesignsAreRefusedQuickly)
