@@ -1,0 +1,1 @@
+~V VERS. 1.2 : lone carriage returns WRAP. NO :~W STRT.M 5 : STOP.M 4 : STEP.M -1 : NULL. -999 :~C DEPT.M : TIME.S  14:30:00 : time with a colon~A 5 1 4 2
