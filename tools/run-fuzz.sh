@@ -24,7 +24,10 @@ if [ "${#harnesses[@]}" -eq 0 ]; then
 fi
 jobs="${FUZZ_JOBS:-${#harnesses[@]}}"
 mkdir -p "$build/logs"
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=2048"
+# The sanitizer's quarantine of freed blocks is kept small, so that the 2 GB
+# limit on a process's memory measures what the readers hold, not the freed
+# page bitmaps the sanitizer keeps back.
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=2048:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen CORVANE_UNATTENDED=1
 
