@@ -262,7 +262,7 @@ TEST_F(LasEditor, MenuEntries)
 TEST(CorvaneLas, PublishedFiles)
 {
     const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_las");
-    const QString data = QStringLiteral("/work/shared/data/las");
+    const QString data = QStringLiteral(CORVANE_SOURCE_DIR "/../shared/data/las");
     if (!QFile::exists(tool) || !QDir(data).exists())
         GTEST_SKIP() << "no tool or no example files";
     struct Expect {

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kLasData = "/work/shared/data/las";
+// The published example files lie beside the checkout, in shared/data/las.
+constexpr const char* kLasData = CORVANE_SOURCE_DIR "/../shared/data/las";
 
 using Header = LasHeader;
 
