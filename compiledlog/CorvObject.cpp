@@ -25,8 +25,9 @@ namespace {
 
 // Pages a count may reach before the layout is taken as broken.
 constexpr std::int32_t kMaxPages = 1000000;
-// Largest page bitmap RenderPage makes (bytes).
-constexpr std::int64_t kMaxPageBytes = std::int64_t(1) << 30;
+// Largest page bitmap RenderPage makes (bytes): 512 MB, a sheet of about
+// 60 by 230 inches at 96 pixels per inch, far beyond any printed page.
+constexpr std::int64_t kMaxPageBytes = std::int64_t(1) << 29;
 
 std::int32_t RoundPx(double v) { return plat::RoundHalfEven(v); }
 
