@@ -248,9 +248,23 @@ bool TldController::PasteXml(const QByteArray& xml)
     return LoadEntities(root, current, &groups, offset, true);
 }
 
+namespace {
+TldController* gEditingController = nullptr;
+} // namespace
+
+TldController* TldController::Editing()
+{
+    return gEditingController;
+}
+
 bool TldController::EditEntity(TldBase& entity)
 {
     editing = true;
+    struct TEditingScope {
+        TldController* prev;
+        explicit TEditingScope(TldController* c) : prev(gEditingController) { gEditingController = c; }
+        ~TEditingScope() { gEditingController = prev; }
+    } scope(this);
     bool result = false;
     // A dialog closed without a change leaves the saved flag as it was.
     const bool wasSaved = gDesignSaved;

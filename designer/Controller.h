@@ -119,6 +119,10 @@ public:
     bool editing = false;
     plat::Rect rubberRect;
 
+    // The controller whose entity's setup dialog is open (set by
+    // EditEntity while the dialog runs); nullptr otherwise.
+    static TldController* Editing();
+
     TDesignSectionView* view(int section) const;
     // The view that owns an entity; nullptr when none does.
     TDesignSectionView* ViewOf(const TldBase* entity) const;

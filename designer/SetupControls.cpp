@@ -1,5 +1,6 @@
 #include "designer/SetupControls.h"
 #include "designer/EntitySetupDialogs.h"
+#include "designer/Controller.h"
 
 #include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
@@ -178,5 +179,45 @@ QCheckBox* AddScaling(TEntitySetupDlg& dlg, QFormLayout* g, double& left, double
     return log;
 }
 
+
+QStringList EntityNamesOfTypes(TDesignSection canvas, const TEntityTypeSet& types)
+{
+    TldController* c = TldController::Editing();
+    if (!c)
+        return {};
+    return c->EntityNamesOfTypes(c->view(int(canvas)), types);
+}
+
+namespace {
+
+// Adds the typed text to the list as the list drops down.
+class TNameCombo : public QComboBox {
+public:
+    void showPopup() override
+    {
+        const QString t = currentText();
+        if (!t.isEmpty() && findText(t, Qt::MatchFixedString) < 0)
+            addItem(t);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+QComboBox* NameCombo(TEntitySetupDlg& dlg, const QString& key, const TEntityTypeSet& types, QString& name,
+                     std::optional<TDesignSection> canvas)
+{
+    auto* cmb = new TNameCombo;
+    cmb->setEditable(true);
+    cmb->setInsertPolicy(QComboBox::NoInsert);
+    cmb->lineEdit()->setMaxLength(60);
+    cmb->addItems(EntityNamesOfTypes(canvas.value_or(dlg.entity().section()), types));
+    if (!name.isEmpty() && cmb->findText(name, Qt::MatchFixedString) < 0)
+        cmb->addItem(name);
+    cmb->setCurrentText(name);
+    dlg.AddControl(key, cmb);
+    dlg.AddStore([cmb, &name] { name = cmb->currentText(); });
+    return cmb;
+}
 
 } // namespace setupctl

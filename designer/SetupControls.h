@@ -8,6 +8,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "design/DesignTypes.h"
+
+#include <optional>
+
 class QButtonGroup;
 class QGroupBox;
 class QRadioButton;
@@ -31,5 +35,17 @@ QButtonGroup* Choice(TEntitySetupDlg& dlg, QFormLayout* page, const QString& tit
 // flag. Returns the logarithmic check box.
 QCheckBox* AddScaling(TEntitySetupDlg& dlg, QFormLayout* g, double& left, double& right, bool& linear,
                       const QString& lowHighHint, const QString& highLowHint);
+
+// The names of the design's entities of the given types on a section's
+// canvas, from the controller whose setup dialog is open (none without one).
+QStringList EntityNamesOfTypes(TDesignSection canvas, const TEntityTypeSet& types);
+
+// An entity-name drop-down: filled with EntityNamesOfTypes for the canvas
+// (the edited entity's own section unless given), with `name` added when
+// missing and shown; when the list drops down, typed text that is not in
+// it yet joins it. Apply stores the shown text into `name`. Registered as
+// the control `key`.
+QComboBox* NameCombo(TEntitySetupDlg& dlg, const QString& key, const TEntityTypeSet& types, QString& name,
+                     std::optional<TDesignSection> canvas = {});
 
 } // namespace setupctl
