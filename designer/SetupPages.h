@@ -18,3 +18,22 @@ void AddLinePages(TEntitySetupDlg& dlg, TldLine& l);
 void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t);
 void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l);
 void AddPicturePages(TEntitySetupDlg& dlg, TldPicture& p);
+
+// Header and footer items, simple body columns
+class TldRectangle;
+class TldSymbol;
+class TldPattern;
+class TldPatternPercent;
+class TldSymbolColumn;
+class TldVertLine;
+class TldFillColumn;
+class TldRasterColumn;
+
+void AddRectanglePages(TEntitySetupDlg& dlg, TldRectangle& r);
+void AddSymbolPages(TEntitySetupDlg& dlg, TldSymbol& s);
+void AddPatternPages(TEntitySetupDlg& dlg, TldPattern& p);
+void AddPatternPercentPages(TEntitySetupDlg& dlg, TldPatternPercent& p);
+void AddSymbolColumnPages(TEntitySetupDlg& dlg, TldSymbolColumn& s);
+void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l);
+void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f);
+void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r);

@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <map>
 #include <set>
 
 void RegisterBuiltInEntityClasses();
@@ -186,6 +187,18 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             key = QStringLiteral("ADJUST");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "AdjustCb")->toggle();
+        }
+        // Kinds whose own field is a check box named as in their dialog.
+        static const std::map<int, std::pair<const char*, const char*>> namedChecks = {
+            {etHeaderRectangle, {"FillCb", "FILLBG"}}, {etHeaderSymbol, {"SymFrameCb", "FRAME"}},
+            {etHeaderPattern, {"PatFrameCb", "FRAME"}}, {etPatternPercent, {"FrameCb", "Border"}},
+            {etSymbolColumn, {"FrameCb", "Border"}},    {etVertLine, {"IgnoreHMrgnCb", "MARGINS"}},
+            {etFillBar, {"FrameCb", "Border"}},         {etRasterColumn, {"StretchCB", "STRETCH"}},
+        };
+        if (auto it = namedChecks.find(t); it != namedChecks.end()) {
+            key = QString::fromLatin1(it->second.second);
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, it->second.first)->toggle();
         }
         ASSERT_FALSE(key.isEmpty()) << "no field of its own to change";
 
