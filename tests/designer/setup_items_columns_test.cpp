@@ -603,6 +603,26 @@ TEST_F(ItemColumnDialogs, DialogsDraw)
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/%2.png").arg(dir, QString::fromLatin1(name)));
     }
+    // The two pickers, with a cell selected.
+    QString file = gLogSettings.FilesVectorSymbols;
+    QString reference = QStringLiteral("5\\255");
+    TPatternFill patternFill = MakePatternFill(7, 0x00FFFF, 0x800000, 3.0, 1);
+    auto grabPicker = [&](const char* name) {
+        return [&dir, name](QWidget* picker) {
+            ASSERT_TRUE(picker);
+            QApplication::processEvents();
+            const QImage shot = picker->grab().toImage();
+            EXPECT_FALSE(shot.isNull());
+            if (!dir.isEmpty())
+                shot.save(QStringLiteral("%1/%2.png").arg(dir, QString::fromLatin1(name)));
+            Child<QPushButton>(picker, "CancelBtn")->click();
+        };
+    };
+    WithModal(grabPicker("symbol_picker"), [&] { SelectSymbol(file, reference, true, false); });
+    WithModal(grabPicker("pattern_picker"), [&] {
+        QString patterns = gLogSettings.FilesVectorPatterns;
+        SelectPattern(patterns, patternFill, nullptr, 0, 0, 0, 0);
+    });
 }
 
 } // namespace
