@@ -156,11 +156,7 @@ void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l)
     dlg.AddControl(QStringLiteral("XEd"), x);
     position->addRow(QStringLiteral("X"), x);
 
-    auto* pen = new TPenPicker;
-    pen->setPen(l.pen);
-    dlg.AddControl(QStringLiteral("PEN"), pen);
-    dlg.AddControl(QStringLiteral("LineImg"), pen);
-    main->addRow(QStringLiteral("Line"), pen);
+    TPenPicker* pen = AddLinePicker(dlg, main, l.pen);
 
     QCheckBox* margin =
         Check(QStringLiteral("IgnoreHMrgnCb"), QStringLiteral("&Ignore Header/Footer Margin"), dlg);

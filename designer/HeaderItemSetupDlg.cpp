@@ -48,19 +48,18 @@ using namespace setupctl;
 
 // ---- shared pieces ----
 
-namespace {
-
-// The line-style picker of the rectangle and line dialogs, under the name
-// of the dialogs and under its field's key.
 TPenPicker* AddLinePicker(TEntitySetupDlg& dlg, QFormLayout* form, const TPenRecord& pen)
 {
     auto* picker = new TPenPicker;
     picker->setPen(pen);
     dlg.AddControl(QStringLiteral("PEN"), picker);
     dlg.AddControl(QStringLiteral("LineImg"), picker);
+    dlg.AddControl(QStringLiteral("LineBtn"), picker);
     form->addRow(QStringLiteral("Line"), picker);
     return picker;
 }
+
+namespace {
 
 // The four position edits of the location page under the names the item
 // dialogs give them.

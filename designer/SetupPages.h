@@ -37,3 +37,6 @@ void AddSymbolColumnPages(TEntitySetupDlg& dlg, TldSymbolColumn& s);
 void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l);
 void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f);
 void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r);
+// The line-style picker of the line, rectangle and body line dialogs
+// ("LineImg", also found as "PEN"), added to the form as "Line".
+TPenPicker* AddLinePicker(TEntitySetupDlg& dlg, QFormLayout* form, const TPenRecord& pen);
