@@ -55,6 +55,14 @@ TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, const QString& side, const QStri
     return e;
 }
 
+// The name and edges of the fill bar and bitmap column dialogs.
+void NameAndEdges(TEntitySetupDlg& dlg, const QString& nameHint, int decimals)
+{
+    NameEdit(dlg, QStringLiteral("NameEd"), nameHint);
+    EdgeEdit(dlg, QStringLiteral("LEFT"), QStringLiteral("LeftEd"), decimals);
+    EdgeEdit(dlg, QStringLiteral("RIGHT"), QStringLiteral("RightEd"), decimals);
+}
+
 } // namespace
 
 // ---- fill swatches ----
@@ -181,9 +189,7 @@ void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l)
 
 void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f)
 {
-    NameEdit(dlg, QStringLiteral("NameEd"), QStringLiteral("ID for this entity."));
-    EdgeEdit(dlg, QStringLiteral("LEFT"), QStringLiteral("LeftEd"), 9);
-    EdgeEdit(dlg, QStringLiteral("RIGHT"), QStringLiteral("RightEd"), 9);
+    NameAndEdges(dlg, QStringLiteral("ID for this entity."), 9);
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     QFormLayout* fill = Group(main, QStringLiteral("&Fill Pattern + Color"));
     auto* swatches = new TFillSwatchBox;
@@ -217,9 +223,7 @@ void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f)
 
 void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r)
 {
-    NameEdit(dlg, QStringLiteral("NameEd"), QStringLiteral("ID for this Bitmap column."));
-    EdgeEdit(dlg, QStringLiteral("LEFT"), QStringLiteral("LeftEd"), 4);
-    EdgeEdit(dlg, QStringLiteral("RIGHT"), QStringLiteral("RightEd"), 4);
+    NameAndEdges(dlg, QStringLiteral("ID for this Bitmap column."), 4);
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
 
     QFormLayout* insert = Group(main, QStringLiteral("Insert Picture as"));
@@ -243,16 +247,7 @@ void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r)
     QCheckBox* border = Check(QStringLiteral("BorderCB"), QStringLiteral("&Border around images"), dlg);
     border->setToolTip(QStringLiteral("Draw a border around the bitmaps."));
     border->setChecked(r.frame);
-    auto* borderColor = new TColorBtn;
-    borderColor->setColor(r.foreground());
-    dlg.AddControl(QStringLiteral("BorderColorBtn"), borderColor);
-    auto* borderRow = new QWidget;
-    auto* bl = new QHBoxLayout(borderRow);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->addWidget(border);
-    bl->addWidget(borderColor);
-    bl->addStretch();
-    main->addRow(borderRow);
+    TColorBtn* borderColor = AddCheckWithColor(dlg, main, border, QStringLiteral("BorderColorBtn"), r.foreground());
     // The border colour is offered only with a border; it keeps its colour
     // while disabled.
     auto enableColor = [border, borderColor] { borderColor->setEnabled(border->isChecked()); };

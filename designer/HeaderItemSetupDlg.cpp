@@ -48,6 +48,22 @@ using namespace setupctl;
 
 // ---- shared pieces ----
 
+TColorBtn* AddCheckWithColor(TEntitySetupDlg& dlg, QFormLayout* form, QCheckBox* check, const QString& key,
+                             plat::COLORREF color)
+{
+    auto* btn = new TColorBtn;
+    btn->setColor(color);
+    dlg.AddControl(key, btn);
+    auto* row = new QWidget;
+    auto* hl = new QHBoxLayout(row);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(check);
+    hl->addWidget(btn);
+    hl->addStretch();
+    form->addRow(row);
+    return btn;
+}
+
 TPenPicker* AddLinePicker(TEntitySetupDlg& dlg, QFormLayout* form, const TPenRecord& pen)
 {
     auto* picker = new TPenPicker;
@@ -107,16 +123,7 @@ void AddRectanglePages(TEntitySetupDlg& dlg, TldRectangle& r)
     TPenPicker* pen = AddLinePicker(dlg, main, r.pen);
     QCheckBox* fill = Check(QStringLiteral("FillCb"), QStringLiteral("&Fill"), dlg);
     fill->setChecked(r.fillBackground());
-    auto* fillColor = new TColorBtn;
-    fillColor->setColor(r.background());
-    dlg.AddControl(QStringLiteral("FillColorBtn"), fillColor);
-    auto* row = new QWidget;
-    auto* hl = new QHBoxLayout(row);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->addWidget(fill);
-    hl->addWidget(fillColor);
-    hl->addStretch();
-    main->addRow(row);
+    TColorBtn* fillColor = AddCheckWithColor(dlg, main, fill, QStringLiteral("FillColorBtn"), r.background());
     dlg.AddStore([&r, pen, fill, fillColor] {
         r.pen = pen->pen();
         r.setFillBackground(fill->isChecked());

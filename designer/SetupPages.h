@@ -40,3 +40,7 @@ void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r);
 // The line-style picker of the line, rectangle and body line dialogs
 // ("LineImg", also found as "PEN"), added to the form as "Line".
 TPenPicker* AddLinePicker(TEntitySetupDlg& dlg, QFormLayout* form, const TPenRecord& pen);
+// A check box with a colour button (registered as `key`) beside it, as one
+// row of the form.
+TColorBtn* AddCheckWithColor(TEntitySetupDlg& dlg, QFormLayout* form, QCheckBox* check, const QString& key,
+                             plat::COLORREF color);

@@ -17,6 +17,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "support/RecordingResponder.h"
+#include "SetupTestSupport.h"
 #include "support/TestSettings.h"
 
 #include <QApplication>
@@ -37,11 +38,8 @@ void RegisterBuiltInEntityClasses();
 
 namespace {
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-}
+using setuptest::Ctl;
+using setuptest::SaveAndLoad;
 
 template <class W>
 W* Child(QWidget* w, const char* name)
@@ -57,18 +55,6 @@ double Value(TEntitySetupDlg& d, const char* name)
 void Set(TEntitySetupDlg& d, const char* name, double v)
 {
     Ctl<TJvValidateEdit>(d, name)->SetValue(v);
-}
-
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
 }
 
 TldBase* SavedBack(TldBase& e, std::unique_ptr<TBaseList>& list)
