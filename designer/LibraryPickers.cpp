@@ -457,6 +457,12 @@ TPatternPicker::TPatternPicker(const QString& file, const TPatternFill& fill) : 
     m_preview->setFixedSize(120, 90);
     group(QStringLiteral("Preview"))->addRow(m_preview);
     side->addStretch();
+    // The number of the cell under the mouse.
+    auto* hover = new QLabel;
+    hover->setObjectName(QStringLiteral("Panel2"));
+    hover->setFrameShape(QFrame::StyledPanel);
+    side->addWidget(hover);
+    m_grid->OnHover = [hover](int index) { hover->setText(QString::number(index + 1)); };
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));

@@ -298,6 +298,33 @@ TEST_F(ItemColumnDialogs, CancelledPickersChangeNothing)
     EXPECT_EQ(fill, kept);
 }
 
+// A missing library is named; the picker opens without it.
+TEST_F(ItemColumnDialogs, PickersNameAMissingLibrary)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("gone.pat"));
+    QString file = missing;
+    TPatternFill fill;
+    WithModal([&](QWidget* picker) { Child<QPushButton>(picker, "OKBtn")->click(); },
+              [&] { EXPECT_TRUE(SelectPattern(file, fill, nullptr, 0, 0, 0, 0)); });
+    ASSERT_FALSE(responder.messages.empty());
+    EXPECT_EQ(responder.messages.front().text, QStringLiteral("Pattern File [%1] is missing.").arg(missing));
+    EXPECT_EQ(fill.pattern, 1); // a fill of no pattern starts on the first
+
+    responder.messages.clear();
+    QString symbols = m_dir.filePath(QStringLiteral("gone.sym"));
+    QString reference = QStringLiteral("9\\0");
+    WithModal(
+        [&](QWidget* picker) {
+            EXPECT_FALSE(Child<QPushButton>(picker, "CancelBtn")->isEnabled()); // no cancel asked
+            Child<QPushButton>(picker, "OKBtn")->click();
+        },
+        [&] { EXPECT_TRUE(SelectSymbol(symbols, reference, true, true)); });
+    ASSERT_FALSE(responder.messages.empty());
+    EXPECT_EQ(responder.messages.front().text,
+              QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(symbols));
+    EXPECT_EQ(reference, QStringLiteral("9\\0"));
+}
+
 TEST_F(ItemColumnDialogs, PatternPickedInThePickerIsStored)
 {
     TldPattern pat(dsHeader2);
@@ -578,7 +605,21 @@ TEST_F(ItemColumnDialogs, DialogsDraw)
     fill.SetBoundsFromRect(plat::Rect(96, 0, 192, 500));
     fill.setEntityName(QStringLiteral("FILL"));
     fill.brush.style = 6;
-    const std::pair<TldBase*, const char*> shots[] = {{&sym, "header_symbol"}, {&fill, "fill_bar"}};
+    TldRectangle rect(dsHeader1);
+    TldPattern pat(dsHeader1);
+    TldPicture pic(dsHeader1);
+    TldLine line(dsHeader1);
+    TldSymbolColumn symCol(dsBody);
+    TldVertLine vert(dsBody);
+    TldRasterColumn raster(dsBody);
+    for (TldBase* e : std::initializer_list<TldBase*>{&rect, &pat, &pic, &line, &symCol, &vert, &raster}) {
+        e->SetBoundsFromRect(plat::Rect(96, 48, 192, 144));
+        e->setEntityName(QStringLiteral("NAME"));
+    }
+    const std::pair<TldBase*, const char*> shots[] = {
+        {&sym, "header_symbol"}, {&fill, "fill_bar"},    {&rect, "header_rectangle"}, {&pat, "header_pattern"},
+        {&pic, "header_picture"}, {&line, "header_line"}, {&symCol, "symbol_column"},  {&vert, "body_line"},
+        {&raster, "bitmap_column"}};
     for (const auto& [e, name] : shots) {
         auto dlg = CreateEntitySetupDialog(*e);
         dlg->adjustSize();
