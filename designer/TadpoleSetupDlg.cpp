@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -36,6 +37,23 @@ QButtonGroup* RadioGroup(TEntitySetupDlg& dlg, QFormLayout* page, const QString&
     return group;
 }
 
+// Two forms side by side in one row of a page.
+std::pair<QFormLayout*, QFormLayout*> SideBySide(QFormLayout* page)
+{
+    auto* row = new QWidget;
+    auto* hl = new QHBoxLayout(row);
+    hl->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* forms[2];
+    for (QFormLayout*& f : forms) {
+        auto* w = new QWidget;
+        f = new QFormLayout(w);
+        f->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(w, 1, Qt::AlignTop);
+    }
+    page->addRow(row);
+    return {forms[0], forms[1]};
+}
+
 TJvValidateEdit* SizeEdit(TEntitySetupDlg& dlg, const QString& key, double inches)
 {
     TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(4);
@@ -55,12 +73,13 @@ void AddTadpolePages(TEntitySetupDlg& dlg, TldTadpole& t)
     QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("Frame Column"), dlg);
     frame->setChecked(t.border);
     main->addRow(frame);
-    QButtonGroup* style = RadioGroup(dlg, main, QStringLiteral("TadStyleRgb"), QStringLiteral("Style"),
+    const auto [styleCol, colorCol] = SideBySide(main);
+    QButtonGroup* style = RadioGroup(dlg, styleCol, QStringLiteral("TadStyleRgb"), QStringLiteral("Style"),
                                      {QStringLiteral("Solid"), QStringLiteral("Circle"), QStringLiteral("Crossed Circle")},
                                      t.style);
-    QButtonGroup* colorMode = RadioGroup(dlg, main, QStringLiteral("ColorRgp"), QStringLiteral("Color"),
+    QButtonGroup* colorMode = RadioGroup(dlg, colorCol, QStringLiteral("ColorRgp"), QStringLiteral("Color"),
                                          {QStringLiteral("Column Based"), QStringLiteral("Fixed")}, t.dataColor ? 0 : 1);
-    QFormLayout* fixedColor = Group(main, QStringLiteral("Fixed or Default"));
+    QFormLayout* fixedColor = Group(colorCol, QStringLiteral("Fixed or Default"));
     auto* color = new TColorBtn;
     color->setColor(t.color);
     dlg.AddControl(QStringLiteral("ColorBtn"), color);
@@ -71,13 +90,14 @@ void AddTadpolePages(TEntitySetupDlg& dlg, TldTadpole& t)
     QRadioButton* fixedSize = Radio(QStringLiteral("FixedSizeRb"), QStringLiteral("Fixed"), dlg);
     ExclusiveRow(dlg, size, {valueBased, fixedSize});
     (t.valueSize ? valueBased : fixedSize)->setChecked(true);
+    const auto [fixedCol, valueCol] = SideBySide(size);
     QGroupBox* fixedGp = nullptr;
-    QFormLayout* fixed = Group(size, QStringLiteral("Fixed"), &fixedGp);
+    QFormLayout* fixed = Group(fixedCol, QStringLiteral("Fixed"), &fixedGp);
     dlg.AddControl(QStringLiteral("FixedGp"), fixedGp);
     TJvValidateEdit* fixedEd = SizeEdit(dlg, QStringLiteral("FixedSizeEd"), t.size);
     fixed->addRow(QStringLiteral("Size"), fixedEd);
     QGroupBox* valueGp = nullptr;
-    QFormLayout* byValue = Group(size, QStringLiteral("Value Based"), &valueGp);
+    QFormLayout* byValue = Group(valueCol, QStringLiteral("Value Based"), &valueGp);
     dlg.AddControl(QStringLiteral("ValueGp"), valueGp);
     TJvValidateEdit* minEd = SizeEdit(dlg, QStringLiteral("MinSizeEd"), t.minSize);
     TJvValidateEdit* maxEd = SizeEdit(dlg, QStringLiteral("MaxSizeEd"), t.maxSize);
