@@ -48,6 +48,22 @@ TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QStri
     return edges;
 }
 
+void AddBlankNameCheck(TEntitySetupDlg& dlg, QLineEdit* name, bool selectText)
+{
+    dlg.AddCheck([name, selectText] {
+        return !name || !name->text().trimmed().isEmpty() ||
+               RefuseOnPage(name, QStringLiteral("The Entity Name can't be blank."), selectText);
+    });
+}
+
+void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges)
+{
+    dlg.AddCheck([edges] {
+        return edges.left->Value() < edges.right->Value() ||
+               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+    });
+}
+
 QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name)
 {
     auto* edit = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));

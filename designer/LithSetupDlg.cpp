@@ -132,10 +132,7 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     dlg.AddCheck([edges] {
         return edges.left->Value() >= 0 || RefuseOnPage(edges.left, QStringLiteral("The left edge must be greater than 0."));
     });
-    dlg.AddCheck([edges] {
-        return edges.left->Value() < edges.right->Value() ||
-               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddEdgeOrderCheck(dlg, edges);
     // An unused profile needs neither its curve nor a rising range.
     dlg.AddCheck([=] {
         if (!profile->isChecked())

@@ -40,6 +40,12 @@ struct TColumnEdges {
 };
 TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QString& leftName,
                             const QString& rightName, int decimals = 4);
+// The check that the name edit is not blank ("The Entity Name can't be
+// blank."), added at this point of the dialog's order.
+void AddBlankNameCheck(TEntitySetupDlg& dlg, QLineEdit* name, bool selectText = true);
+// The check that the left edge lies left of the right edge (equal edges are
+// refused), added at this point of the dialog's order.
+void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
 // The name edit the dialog was built with, registered under the dialog's
 // own name as well.
 QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name);

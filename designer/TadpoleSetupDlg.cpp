@@ -115,14 +115,8 @@ void AddTadpolePages(TEntitySetupDlg& dlg, TldTadpole& t)
     dlg.AddValueGrid(t.valueGrid);
     dlg.AddDepthGrid(t.depthGrid);
 
-    dlg.AddCheck([name] {
-        return !name || !name->text().trimmed().isEmpty() ||
-               RefuseOnPage(name, QStringLiteral("The Entity Name can't be blank."));
-    });
-    dlg.AddCheck([edges] {
-        return edges.left->Value() < edges.right->Value() ||
-               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddBlankNameCheck(dlg, name);
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &t] {
         t.border = frame->isChecked();
         if (style->checkedId() >= 0)

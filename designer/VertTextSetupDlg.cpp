@@ -136,10 +136,7 @@ void AddVerticalTextPages(TEntitySetupDlg& dlg, TldVerticalText& v)
         FocusOnPage(name, false);
         return false;
     });
-    dlg.AddCheck([edges] {
-        return edges.left->Value() < edges.right->Value() ||
-               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &v] {
         v.border = frame->isChecked();
         v.down = down->isChecked();

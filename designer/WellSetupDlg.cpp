@@ -101,14 +101,8 @@ void AddWellPages(TEntitySetupDlg& dlg, TldWellColumn& w)
     QObject::connect(leaders, &QCheckBox::toggled, &dlg, enable);
     enable();
 
-    dlg.AddCheck([name] {
-        return !name || !name->text().trimmed().isEmpty() ||
-               RefuseOnPage(name, QStringLiteral("The Entity Name can't be blank."), false);
-    });
-    dlg.AddCheck([edges] {
-        return edges.left->Value() < edges.right->Value() ||
-               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddBlankNameCheck(dlg, name, false);
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddCheck([edges] {
         return edges.left->Value() >= 0 || RefuseOnPage(edges.left, QStringLiteral("The left edge must be greater than 0."));
     });
