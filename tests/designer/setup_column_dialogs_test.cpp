@@ -182,6 +182,7 @@ struct TCheckCase {
     double left, right;
     double diameter; // well only
     const char* message;
+    const char* control; // that takes the focus
 };
 
 std::unique_ptr<TldBase> MakeColumn(int type)
@@ -204,18 +205,18 @@ TEST_F(ColumnDialogs, ChecksRunInTheirOrderAndStoreNothingOnFailure)
     const char* order = "The left edge value cannot be greater than the right edge value.";
     const char* negative = "The left edge must be greater than 0.";
     const TCheckCase cases[] = {
-        {etTadpole, "", 1, 2, 0, blank},
-        {etTadpole, "", 2, 2, 0, blank}, // the name comes first
-        {etTadpole, "T", 2, 2, 0, order},
-        {etTadpole, "T", 0, 2, 0, nullptr},
-        {etVerticalText, "T", 3, 2, 0, order},
-        {etVerticalText, "T", 0, 0.5, 0, nullptr},
-        {etWellColumn, "  ", 1, 2, 12, blank},
-        {etWellColumn, "W", 2, 2, 12, order},
-        {etWellColumn, "W", -1, -2, 12, order}, // before the negative edge
-        {etWellColumn, "W", -1, 2, 12, negative},
-        {etWellColumn, "W", 0, 2, 0, "The diagram width must be greater than 0."},
-        {etWellColumn, "W", 0, 2, 0.01, nullptr},
+        {etTadpole, "", 1, 2, 0, blank, "ENTNAME"},
+        {etTadpole, "", 2, 2, 0, blank, "ENTNAME"}, // the name comes first
+        {etTadpole, "T", 2, 2, 0, order, "LEFT"},
+        {etTadpole, "T", 0, 2, 0, nullptr, nullptr},
+        {etVerticalText, "T", 3, 2, 0, order, "LEFT"},
+        {etVerticalText, "T", 0, 0.5, 0, nullptr, nullptr},
+        {etWellColumn, "  ", 1, 2, 12, blank, "ENTNAME"},
+        {etWellColumn, "W", 2, 2, 12, order, "LEFT"},
+        {etWellColumn, "W", -1, -2, 12, order, "LEFT"}, // before the negative edge
+        {etWellColumn, "W", -1, 2, 12, negative, "LEFT"},
+        {etWellColumn, "W", 0, 2, 0, "The diagram width must be greater than 0.", "WidthEd"},
+        {etWellColumn, "W", 0, 2, 0.01, nullptr, nullptr},
     };
     for (const TCheckCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " '" << c.name << "' " << c.left << ".." << c.right);
@@ -223,6 +224,8 @@ TEST_F(ColumnDialogs, ChecksRunInTheirOrderAndStoreNothingOnFailure)
         auto dlg = CreateEntitySetupDialog(*e);
         ASSERT_TRUE(dlg);
         const QString before = e->entityName();
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
         static_cast<QLineEdit*>(dlg->Control(QStringLiteral("ENTNAME")))->setText(QString::fromLatin1(c.name));
         Type(Ctl<QLineEdit>(*dlg, "RIGHT"), QString::number(c.right));
@@ -237,6 +240,13 @@ TEST_F(ColumnDialogs, ChecksRunInTheirOrderAndStoreNothingOnFailure)
             EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
             EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Warning);
             EXPECT_EQ(dlg->pages()->currentIndex(), 0);
+            auto* focused = qobject_cast<QLineEdit*>(dlg->Control(QString::fromLatin1(c.control)));
+            ASSERT_TRUE(focused);
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+            // The text of a refused edge or width is selected; the well's
+            // name edit only takes the focus.
+            const bool wellName = c.type == etWellColumn && c.message == blank;
+            EXPECT_EQ(focused->hasSelectedText(), !wellName && !focused->text().isEmpty());
             EXPECT_EQ(e->entityName(), before);
             EXPECT_EQ(e->GetContainerRect().left, 96);
             EXPECT_FALSE(dlg->result());
@@ -434,20 +444,23 @@ TEST_F(ColumnDialogs, LithologyChecksRunInTheirOrder)
         double min, max;
         const char* message;
         int page; // of the refused control
+        const char* control;
     } cases[] = {
-        {"", -1, 2, false, "", 0, 0, blank, 0},
-        {"L", -1, -2, false, "", 0, 0, negative, 0}, // before the edge order
-        {"L", -1, 2, false, "", 0, 0, negative, 0},
-        {"L", 2, 2, false, "", 0, 0, order, 0},
-        {"L", 0, 2, false, "", 5, 5, nullptr, 0}, // an unused profile is not checked
-        {"L", 0, 2, true, "", 0, 10, curve, 1},
-        {"L", 0, 2, true, "GR", 10, 10, range, 1},
-        {"L", 0, 2, true, "GR", 0, 10, nullptr, 0},
+        {"", -1, 2, false, "", 0, 0, blank, 0, "EntNamesCmb"},
+        {"L", -1, -2, false, "", 0, 0, negative, 0, "LeftEd"}, // before the edge order
+        {"L", -1, 2, false, "", 0, 0, negative, 0, "LeftEd"},
+        {"L", 2, 2, false, "", 0, 0, order, 0, "LeftEd"},
+        {"L", 0, 2, false, "", 5, 5, nullptr, 0, nullptr}, // an unused profile is not checked
+        {"L", 0, 2, true, "", 0, 10, curve, 1, "CurveNameEd"},
+        {"L", 0, 2, true, "GR", 10, 10, range, 1, "MinValueRE"},
+        {"L", 0, 2, true, "GR", 0, 10, nullptr, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.name << "' " << c.left << ".." << c.right << " " << c.profile);
         auto l = Make<TldLithology>("LITH");
         auto dlg = CreateEntitySetupDialog(*l);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         dlg->pages()->setCurrentIndex(c.page == 0 ? 1 : 0);
         Ctl<QComboBox>(*dlg, "EntNamesCmb")->setEditText(QString::fromLatin1(c.name));
         Type(Ctl<QLineEdit>(*dlg, "RightEd"), QString::number(c.right));
@@ -462,6 +475,10 @@ TEST_F(ColumnDialogs, LithologyChecksRunInTheirOrder)
             ASSERT_EQ(responder.messages.size(), 1u);
             EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
             EXPECT_EQ(dlg->pages()->currentIndex(), c.page);
+            QWidget* control = dlg->Control(QString::fromLatin1(c.control));
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_TRUE(focused && (focused == control || control->isAncestorOf(focused)))
+                << (focused ? focused->objectName().toStdString() : "none");
             EXPECT_EQ(l->entityName(), QStringLiteral("LITH"));
             EXPECT_FALSE(l->profile);
         } else {
