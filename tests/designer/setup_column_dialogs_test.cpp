@@ -307,7 +307,9 @@ TEST_F(ColumnDialogs, VerticalTextBlankNameAsksWithASingleYesButton)
 {
     auto v = Make<TldVerticalText>();
     auto dlg = CreateEntitySetupDialog(*v);
-    dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    Ctl<QCheckBox>(*dlg, "FillBGCb")->setFocus();
     Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral(" "));
     Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(5); // also wrong, but checked later
     EXPECT_FALSE(dlg->Apply());
@@ -316,7 +318,7 @@ TEST_F(ColumnDialogs, VerticalTextBlankNameAsksWithASingleYesButton)
     EXPECT_EQ(m.text, QStringLiteral("The entity name cannot be blank."));
     EXPECT_EQ(m.kind, plat::MessageKind::Warning);
     EXPECT_EQ(m.buttons, unsigned(plat::ansYes));
-    EXPECT_EQ(dlg->pages()->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->Control(QStringLiteral("NameEd")));
     EXPECT_EQ(v->entityName(), QStringLiteral("COL"));
 }
 
