@@ -28,39 +28,22 @@ namespace {
 constexpr int kSwatchStep = 28;
 constexpr int kSwatchCount = 8;
 
-// The name edit and the left and right edges of the location page under the
-// names the column dialogs give them.
-QLineEdit* NameEdit(TEntitySetupDlg& dlg, const QString& key, const QString& hint)
+// The name edit and the left and right edges of a column dialog, checked
+// in this order: a blank name, then (when given) `leftCheck`, then the
+// order of the edges.
+TColumnEdges NameAndEdges(TEntitySetupDlg& dlg, const QString& nameKey, const QString& nameHint, int decimals,
+                          std::function<bool(TJvValidateEdit*)> leftCheck = {})
 {
-    auto* name = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
-    if (name) {
-        dlg.AddControl(key, name);
-        name->setToolTip(hint);
-    }
-    return name;
-}
-
-TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, const QString& side, const QString& key, int decimals,
-                          const QString& hint = {})
-{
-    auto* e = dynamic_cast<TJvValidateEdit*>(dlg.Control(side));
-    if (!e)
-        return nullptr;
-    dlg.AddControl(key, e);
-    const double v = e->Value();
-    e->SetDecimalPlaces(decimals);
-    e->SetValue(v);
-    if (!hint.isEmpty())
-        e->setToolTip(hint);
-    return e;
-}
-
-// The name and edges of the fill bar and bitmap column dialogs.
-void NameAndEdges(TEntitySetupDlg& dlg, const QString& nameHint, int decimals)
-{
-    NameEdit(dlg, QStringLiteral("NameEd"), nameHint);
-    EdgeEdit(dlg, QStringLiteral("LEFT"), QStringLiteral("LeftEd"), decimals);
-    EdgeEdit(dlg, QStringLiteral("RIGHT"), QStringLiteral("RightEd"), decimals);
+    QLineEdit* name = ColumnNameEdit(dlg, nameKey);
+    if (name)
+        name->setToolTip(nameHint);
+    const TColumnEdges edges = AddColumnEdges(dlg, dlg.Page(QStringLiteral("Main")), QStringLiteral("LeftEd"),
+                                              QStringLiteral("RightEd"), decimals);
+    AddBlankNameCheck(dlg, name);
+    if (leftCheck)
+        dlg.AddCheck([leftCheck, left = edges.left] { return leftCheck(left); });
+    AddEdgeOrderCheck(dlg, edges);
+    return edges;
 }
 
 } // namespace
@@ -123,21 +106,20 @@ namespace {
 template <class T>
 void AddSymPercPages(TEntitySetupDlg& dlg, T& column)
 {
-    NameEdit(dlg, QStringLiteral("EntNameEd"), QStringLiteral("ID for this entity."));
-    TJvValidateEdit* left = EdgeEdit(dlg, QStringLiteral("LEFT"), QStringLiteral("LeftEd"), 4,
-                                     QStringLiteral("Left edge of the column."));
-    EdgeEdit(dlg, QStringLiteral("RIGHT"), QStringLiteral("RightEd"), 4, QStringLiteral("Right edge of the column."));
+    // The edit's minimum keeps the left edge from going below 0; a left
+    // edge of 0 is accepted.
+    const TColumnEdges edges =
+        NameAndEdges(dlg, QStringLiteral("EntNameEd"), QStringLiteral("ID for this entity."), 4, [](TJvValidateEdit* left) {
+            return left->Value() >= 0 ||
+                   RefuseOnPage(left, QStringLiteral("The left edge must be greater than 0."));
+        });
+    edges.left->setToolTip(QStringLiteral("Left edge of the column."));
+    edges.right->setToolTip(QStringLiteral("Right edge of the column."));
     QFormLayout* options = Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Options"));
     QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("&Frame Column"), dlg);
     frame->setToolTip(QStringLiteral("Draw a frame around the column."));
     frame->setChecked(column.border);
     options->addRow(frame);
-    // The edit's minimum keeps the left edge from going below 0; a left
-    // edge of 0 is accepted.
-    dlg.AddCheck([left] {
-        return !left || left->Value() >= 0 ||
-               TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge must be greater than 0."));
-    });
     dlg.AddStore([frame, &column] { column.border = frame->isChecked(); });
 }
 
@@ -189,7 +171,7 @@ void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l)
 
 void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f)
 {
-    NameAndEdges(dlg, QStringLiteral("ID for this entity."), 9);
+    NameAndEdges(dlg, QStringLiteral("NameEd"), QStringLiteral("ID for this entity."), 9);
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     QFormLayout* fill = Group(main, QStringLiteral("&Fill Pattern + Color"));
     auto* swatches = new TFillSwatchBox;
@@ -223,7 +205,7 @@ void AddFillColumnPages(TEntitySetupDlg& dlg, TldFillColumn& f)
 
 void AddRasterColumnPages(TEntitySetupDlg& dlg, TldRasterColumn& r)
 {
-    NameAndEdges(dlg, QStringLiteral("ID for this Bitmap column."), 4);
+    NameAndEdges(dlg, QStringLiteral("NameEd"), QStringLiteral("ID for this Bitmap column."), 4);
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
 
     QFormLayout* insert = Group(main, QStringLiteral("Insert Picture as"));

@@ -115,7 +115,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
                               [](TEntitySetupDlg& d, TldRectangle& r) { AddRectanglePages(d, r); });
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
                             [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });
-        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true,
+        // These dialogs check their name and edges themselves, in their own order.
+        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
         AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
@@ -124,30 +125,33 @@ std::map<TEntityType, TSetupKind>& Kinds()
                           [](TEntitySetupDlg& d, TldCurve& c) { AddCurvePages(d, c); });
         AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::BodyColumn, true,
                               [](TEntitySetupDlg& d, TldHistogram& h) { AddHistogramPages(d, h); });
-        AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::BodyColumn, true,
+        AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::Own, false,
                                [](TEntitySetupDlg& d, TldFillColumn& f) { AddFillColumnPages(d, f); });
         AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::BodyColumn, true);
-        AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::BodyColumn,
-                                   true, [](TEntitySetupDlg& d, TldPatternPercent& p) { AddPatternPercentPages(d, p); });
-        AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true,
+        AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::Own,
+                                   false, [](TEntitySetupDlg& d, TldPatternPercent& p) { AddPatternPercentPages(d, p); });
+        AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldSymbolColumn& s) { AddSymbolColumnPages(d, s); });
         AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Own, false,
                              [](TEntitySetupDlg& d, TldVertLine& l) { AddVertLinePages(d, l); });
-        AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::BodyColumn, true,
+        AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldRasterColumn& r) { AddRasterColumnPages(d, r); });
-        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::BodyColumn, true);
+        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::Own, false,
+                               [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
         AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false,
                            [](TEntitySetupDlg& d, TldSymbol& s) { AddSymbolPages(d, s); });
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Own, false,
                             [](TEntitySetupDlg& d, TldPattern& p) { AddPatternPages(d, p); });
         AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
-        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::BodyColumn, true);
+        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
         AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
         AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
         AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
         AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
-        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::BodyColumn, true);
+        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
+                            [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
     }
     return kinds;
