@@ -271,6 +271,27 @@ TEST_F(ItemColumnDialogs, RasterSymbolPickedWithABorderChecksTheFrame)
     EXPECT_EQ(back->SymbolReference(), QStringLiteral("7\\32768"));
 }
 
+// The frame of the preview is drawn in the symbol's colour round the whole
+// picture, and follows the check box at once.
+TEST_F(ItemColumnDialogs, SymbolPreviewFrameFollowsTheCheckBox)
+{
+    TldSymbol sym(dsHeader1);
+    sym.SetBoundsFromRect(plat::Rect(96, 48, 192, 144));
+    sym.index = 5;
+    sym.frame = true;
+    sym.setForeground(0x0000FF);
+    auto dlg = CreateEntitySetupDialog(sym);
+    auto* preview = Ctl<TPreviewImage>(*dlg, "SymbolImg");
+    const QImage& image = preview->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(image.width() - 1, image.height() / 2), qRgb(255, 0, 0));
+    Ctl<QCheckBox>(*dlg, "SymFrameCb")->setChecked(false);
+    EXPECT_EQ(preview->image().pixel(0, 0), qRgb(255, 255, 255));
+    ASSERT_TRUE(dlg->Apply());
+    EXPECT_FALSE(sym.frame);
+}
+
 TEST_F(ItemColumnDialogs, CancelledPickersChangeNothing)
 {
     TldSymbol sym(dsHeader1);
