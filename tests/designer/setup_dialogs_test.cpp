@@ -17,7 +17,6 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/Screen.h"
 #include "support/RecordingResponder.h"
-#include "SetupTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,8 +43,24 @@ bool IsHeaderType(int t)
     return header.count(t) > 0;
 }
 
-using setuptest::Ctl;
-using setuptest::SaveAndLoad;
+template <class W>
+W* Ctl(TEntitySetupDlg& d, const char* name)
+{
+    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
+}
+
+// Saves the entities as a design file and reads it back.
+std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
+    TXLDFHeader header;
+    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
+    QString error;
+    auto list = LoadDesignList(file, &error);
+    EXPECT_TRUE(list) << error.toStdString();
+    return list;
+}
 
 class SetupDialogs : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "support/RecordingResponder.h"
-#include "SetupTestSupport.h"
+#include "SetupDialogTestUtil.h"
 #include "support/TestSettings.h"
 
 #include <QApplication>

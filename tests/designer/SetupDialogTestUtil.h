@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the setup dialog tests: a dialog's control by its name, and a
-// design saved to a file and read back.
+// Helpers of the setup dialog tests: a dialog's control by name, and a
+// design saved and read back.
 
 #include "design/DesignList.h"
 #include "designer/SetupDialog.h"
@@ -12,6 +12,8 @@
 
 namespace setuptest {
 
+// The control registered under a name, as the asked widget type (nullptr
+// when there is none or it is of another type).
 template <class W>
 W* Ctl(TEntitySetupDlg& d, const char* name)
 {
