@@ -3,7 +3,7 @@
 // bitmap file sizes and four-corner records.
 #include <gtest/gtest.h>
 
-#include "compiledlog/LineTypeDialog.h"
+#include "foundation/ui/LineTypeDialog.h"
 #include "foundation/StyledLines.h"
 #include "platform/Bytes.h"
 #include "platform/QPainterCanvas.h"

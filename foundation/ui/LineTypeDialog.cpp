@@ -1,4 +1,4 @@
-#include "compiledlog/LineTypeDialog.h"
+#include "foundation/ui/LineTypeDialog.h"
 
 #include "foundation/StyledLines.h"
 #include "platform/QPainterCanvas.h"
