@@ -4,6 +4,8 @@
 // the help topic of each kind and the placement beside the entity.
 #include <gtest/gtest.h>
 
+#include "SetupDialogTestUtil.h"
+
 #include "DesignerModel.h"
 #include "design/BodyLines.h"
 #include "design/DesignGlobals.h"
@@ -37,25 +39,12 @@
 
 void RegisterBuiltInEntityClasses();
 
+using setuptest::Ctl;
+using setuptest::SaveAndLoad;
+
 namespace {
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-}
 
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
-}
 
 // A user is there: modal dialogs open (and the test drives them).
 class InteractiveResponder : public test::RecordingResponder {

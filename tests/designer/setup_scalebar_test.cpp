@@ -4,6 +4,8 @@
 // trip through a saved design.
 #include <gtest/gtest.h>
 
+#include "SetupDialogTestUtil.h"
+
 #include "design/BodyLines.h"
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
@@ -24,13 +26,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+using setuptest::Ctl;
+using setuptest::SaveAndLoad;
+
 namespace {
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-}
 
 bool Checked(TEntitySetupDlg& d, const char* name)
 {
@@ -321,14 +321,8 @@ TEST_F(ScaleBarDialog, AppliedValuesAreSavedWithTheDesign)
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(bar.barX(), 120);
 
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bar.ldfx"));
-    TXLDFHeader header;
-    const std::vector<TldBase*> entities{&bar};
-    ASSERT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    ASSERT_TRUE(list && list->count() == 1) << error.toStdString();
+    std::unique_ptr<TBaseList> list = SaveAndLoad({&bar});
+    ASSERT_TRUE(list && list->count() == 1);
     auto* back = dynamic_cast<TldScalebar*>(list->GetEntity(0));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->barX(), 120);
