@@ -22,6 +22,7 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 
 #include <QApplication>
@@ -45,30 +46,6 @@ using setuptest::SaveAndLoad;
 namespace {
 
 
-
-// A user is there: modal dialogs open (and the test drives them).
-class InteractiveResponder : public test::RecordingResponder {
-public:
-    InteractiveResponder() { plat::SetResponder(this); }
-    ~InteractiveResponder() override { plat::SetResponder(nullptr); }
-    bool interactive() const override { return true; }
-};
-
-// Runs the action on the first modal dialog of type D that opens.
-template <class D>
-void WhenModalOpens(std::function<void(D*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        }
-    });
-    timer->start();
-}
 
 void SendMouse(QWidget* w, QEvent::Type type)
 {
@@ -125,7 +102,7 @@ TEST_F(SetupFramework, EntryFunctionKeepsTheLastApplyAndReportsWhetherOneSucceed
     TldScalebar bar(dsBody);
     bar.SetRect(plat::Rect(96, 0, 96, 0));
 
-    WhenModalOpens<TEntitySetupDlg>([](TEntitySetupDlg* dlg) {
+    test::WhenModalOpens<TEntitySetupDlg>([](TEntitySetupDlg* dlg) {
         auto* decimals = Ctl<QSpinBox>(*dlg, "DecimalsEd");
         decimals->setValue(2);
         dlg->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
@@ -140,7 +117,7 @@ TEST_F(SetupFramework, EntryFunctionKeepsTheLastApplyAndReportsWhetherOneSucceed
     EXPECT_EQ(bar.decimals, 3);
     EXPECT_EQ(bar.barX(), 2 * plat::Screen::pixelsPerInch());
 
-    WhenModalOpens<TEntitySetupDlg>([](TEntitySetupDlg* dlg) {
+    test::WhenModalOpens<TEntitySetupDlg>([](TEntitySetupDlg* dlg) {
         Ctl<QSpinBox>(*dlg, "DecimalsEd")->setValue(5);
         Ctl<QRadioButton>(*dlg, "LblUpRb")->setChecked(true);
         dlg->reject(); // the window's close box
@@ -351,11 +328,11 @@ TEST_F(SetupFramework, LineStylePickerChangesThePenOnlyThroughItsDialogAndApply)
         EXPECT_EQ(picker->pen(), rect.pen);
     }
 
-    InteractiveResponder user;
+    test::ScopedInteractiveResponder user;
     // Pressed, the panel looks lowered; the release is the click.
     SendMouse(img, QEvent::MouseButtonPress);
     EXPECT_EQ(picker->frameShadow(), QFrame::Sunken);
-    WhenModalOpens<TLineTypeDialog>([](TLineTypeDialog* d) {
+    test::WhenModalOpens<TLineTypeDialog>([](TLineTypeDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Select Line Properties ..."));
         EXPECT_TRUE(d->StyleButtons[0]->isChecked());
         d->StyleButtons[3]->click();
@@ -370,7 +347,7 @@ TEST_F(SetupFramework, LineStylePickerChangesThePenOnlyThroughItsDialogAndApply)
     EXPECT_EQ(rect.pen, MakePen(0, plat::clBlack, 1)); // not applied yet
 
     // Cancel keeps the values.
-    WhenModalOpens<TLineTypeDialog>([](TLineTypeDialog* d) {
+    test::WhenModalOpens<TLineTypeDialog>([](TLineTypeDialog* d) {
         d->StyleButtons[1]->click();
         d->CancelBtn->click();
     });
