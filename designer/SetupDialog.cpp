@@ -5,6 +5,7 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/HelpPages.h"
 #include "foundation/StyledLines.h"
+#include "foundation/ui/ColorMenu.h"
 #include "foundation/ui/LineTypeDialog.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Gdi.h"
@@ -14,7 +15,6 @@
 #include "platform/Screen.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -31,41 +31,25 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QColor ToColor(plat::COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-plat::COLORREF FromColor(const QColor& c)
-{
-    return plat::COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-} // namespace
 
 // ---- pickers ----
 
 TColorBtn::TColorBtn(QWidget* parent) : QPushButton(parent)
 {
-    setToolTip(QStringLiteral("&Other..."));
     setMinimumWidth(48);
     setColor(0);
-    connect(this, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(ToColor(m_color), this);
-        if (c.isValid()) {
-            setColor(FromColor(c));
-            if (OnChange)
-                OnChange();
-        }
-    });
+    // The basic colours drop down; "&Other..." is the system colour dialog.
+    setMenu(BuildColorMenu(this, [this] { return m_color; }, [this](plat::COLORREF c) {
+        setColor(c);
+        if (OnChange)
+            OnChange();
+    }));
 }
 
 void TColorBtn::setColor(plat::COLORREF c)
 {
     m_color = c & 0xFFFFFF;
-    setStyleSheet(QStringLiteral("background-color: %1;").arg(ToColor(m_color).name()));
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorRefToQColor(m_color).name()));
 }
 
 namespace {
@@ -608,7 +592,6 @@ void TEntitySetupDlg::PlaceBesideEntity()
 void TEntitySetupDlg::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    adjustSize();
     PlaceBesideEntity();
 }
 

@@ -31,6 +31,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -443,4 +444,38 @@ TEST_F(SetupFramework, DialogOpensBesideItsEntity)
     EXPECT_EQ(placedNear.top(), (1080 - size.height()) / 2);
     const plat::Rect fb = far->Bounds();
     EXPECT_EQ(placedFar.right() + 1, fb.left + 10);
+}
+
+// A colour button drops down the basic colours and "&Other..."; a choice
+// sets the colour and reports the change. Unattended, "&Other..." opens
+// nothing.
+TEST_F(SetupFramework, ColourButtonOffersTheBasicColoursAndOther)
+{
+    test::ScopedRecordingResponder quiet;
+    TFontPicker picker;
+    TColorBtn* btn = picker.colorButton();
+    int changes = 0;
+    btn->OnChange = [&] { ++changes; };
+    QMenu* menu = btn->menu();
+    ASSERT_TRUE(menu);
+    QList<QAction*> swatches;
+    QAction* other = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->text() == QStringLiteral("&Other..."))
+            other = a;
+        else
+            swatches << a;
+    }
+    ASSERT_EQ(swatches.size(), 16);
+    ASSERT_TRUE(other);
+    swatches[9]->trigger(); // red
+    EXPECT_EQ(btn->color(), plat::RGB(255, 0, 0));
+    EXPECT_EQ(changes, 1);
+    // The font takes the button's colour.
+    EXPECT_EQ(picker.font().color, plat::RGB(255, 0, 0));
+    other->trigger();
+    EXPECT_EQ(btn->color(), plat::RGB(255, 0, 0));
+    EXPECT_EQ(changes, 1);
 }
