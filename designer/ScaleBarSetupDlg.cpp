@@ -278,7 +278,7 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
         // canvas's coordinate range.
         const double px = std::clamp(position->Value() * ppi * UnitFactor(), 0.0, double(INT_MAX / 2));
         const int x = plat::RoundHalfEven(px);
-        s.SetRect(plat::Rect(x, 0, x, 0));
+        s.SetRect(plat::Rect{x, 0, x, 0});
         s.EndResize();
     });
 }

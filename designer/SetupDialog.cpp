@@ -1,6 +1,7 @@
 #include "designer/SetupDialog.h"
 
 #include "design/DesignGlobals.h"
+#include "design/DesignSettings.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/HelpPages.h"
@@ -9,6 +10,7 @@
 #include "foundation/ui/LineTypeDialog.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Gdi.h"
+#include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "designer/Controller.h"
@@ -519,11 +521,32 @@ void TEntitySetupDlg::TrimOnExit(QLineEdit* edit, bool keepCaret)
         new TTrimOnExit(edit, keepCaret);
 }
 
+namespace {
+
+// The designer's page in pixels, or while no designer has set it, the page
+// of the settings in force.
+int PageWidthPixels()
+{
+    if (gPageWidthPixels > 0)
+        return gPageWidthPixels;
+    const double w = CurrentDesignSettings().pageWidth;
+    return w > 0 && w < 1000 ? plat::RoundHalfEven(w * plat::Screen::pixelsPerInch()) : 0;
+}
+
+int AreaPixels(int area)
+{
+    if (area > 0)
+        return area;
+    const double h = CurrentDesignSettings().pageHeight;
+    return h > 0 && h < 1000 ? plat::RoundHalfEven(h * plat::Screen::pixelsPerInch()) : 0;
+}
+
+} // namespace
+
 double TEntitySetupDlg::HorzPositionMax()
 {
-    if (gPageWidthPixels <= 0)
-        return 0;
-    return gPageWidthPixels * 1.5 / plat::Screen::pixelsPerInch() / UnitFactor();
+    const int page = PageWidthPixels();
+    return page > 0 ? page * 1.5 / plat::Screen::pixelsPerInch() / UnitFactor() : 0;
 }
 
 double TEntitySetupDlg::VertPositionMax(TDesignSection section)
@@ -533,11 +556,11 @@ double TEntitySetupDlg::VertPositionMax(TDesignSection section)
     case dsHeader1:
     case dsHeader2:
     case dsReport:
-        area = gHeaderAreaPixels;
+        area = AreaPixels(gHeaderAreaPixels);
         break;
     case dsFooter1:
     case dsFooter2:
-        area = gFooterAreaPixels;
+        area = AreaPixels(gFooterAreaPixels);
         break;
     default:
         return 0; // body items have no vertical position in their dialogs

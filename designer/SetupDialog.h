@@ -169,10 +169,11 @@ public:
     static TJvValidateEdit* LengthEdit(int decimals = 4);
     static TJvValidateEdit* FloatEdit(int decimals = 9);
 
-    // Position bounds in display units, 0 when the designer has not set its
-    // page yet (then the edits have no maximum): a horizontal position may
-    // be at most one and a half page widths, a vertical one of a header or
-    // footer item at most the height of its area.
+    // Position bounds in display units from the designer's page (the page
+    // of the settings in force until the designer has set it; 0, no
+    // maximum, without a page): a horizontal position may be at most one
+    // and a half page widths, a vertical one of a header or footer item at
+    // most the height of its area.
     static double HorzPositionMax();
     static double VertPositionMax(TDesignSection section);
     // Gives an edit the horizontal maximum, or the vertical one of the

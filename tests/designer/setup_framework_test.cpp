@@ -66,9 +66,11 @@ protected:
         m_keptPage = gPageWidthPixels;
         m_keptHeader = gHeaderAreaPixels;
         m_keptFooter = gFooterAreaPixels;
+        m_keptSettings = StoredDesignSettings();
     }
     void TearDown() override
     {
+        StoredDesignSettings() = m_keptSettings;
         StoredDesignSettings().pageUnitsInchs = true;
         gItemFont = m_keptFont;
         gPageWidthPixels = m_keptPage;
@@ -90,6 +92,7 @@ protected:
 
 private:
     TItemFont m_keptFont;
+    TDesignSettings m_keptSettings;
     int m_keptPage = 0, m_keptHeader = 0, m_keptFooter = 0;
 };
 
@@ -184,9 +187,17 @@ TEST_F(SetupFramework, PositionEditsAreBoundedByThePageAndTheItemsArea)
     pos->SetValue(20);
     EXPECT_NEAR(pos->Value(), 12.0, 1e-9);
 
-    // Without a page there is no maximum.
+    // Until the designer sets its page the settings' page bounds the edits.
     gPageWidthPixels = gHeaderAreaPixels = gFooterAreaPixels = 0;
-    TldRectangle rect(dsHeader1);
+    StoredDesignSettings().pageWidth = 6.0;
+    StoredDesignSettings().pageHeight = 4.0;
+    TldRectangle rect(dsFooter1);
+    TEntitySetupDlg fromSettings(rect, QStringLiteral("t"), TSetupPlacement::Rect, TNameMode::None);
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(fromSettings, "LEFT")->MaxValue(), 9.0);
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(fromSettings, "BOTTOM")->MaxValue(), 4.0);
+    // Without any page there is no maximum.
+    StoredDesignSettings().pageWidth = 0;
+    StoredDesignSettings().pageHeight = 0;
     TEntitySetupDlg unbounded(rect, QStringLiteral("t"), TSetupPlacement::Rect, TNameMode::None);
     EXPECT_FALSE(Ctl<TJvValidateEdit>(unbounded, "LEFT")->HasMaxValue());
     EXPECT_FALSE(Ctl<TJvValidateEdit>(unbounded, "BOTTOM")->HasMaxValue());
