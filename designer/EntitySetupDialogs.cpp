@@ -150,6 +150,23 @@ std::map<TEntityType, TSetupKind>& Kinds()
     return kinds;
 }
 
+// The help topic of each kind's dialog. The symbol column and the pattern
+// percent column share one dialog, whose topic follows the loaded type.
+int SetupHelpTopic(TEntityType type)
+{
+    static const std::map<TEntityType, int> topics = {
+        {etStaticText, 32},   {etEditText, 25},         {etHeaderLine, 28},     {etHeaderRectangle, 29},
+        {etHeaderPicture, 147}, {etLithology, 17},      {etDescription, 11},    {etScaleBar, 12},
+        {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
+        {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
+        {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
+        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 31},
+        {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
+    };
+    const auto it = topics.find(type);
+    return it == topics.end() ? 0 : it->second;
+}
+
 } // namespace
 
 std::unique_ptr<TEntitySetupDlg> CreateEntitySetupDialog(TldBase& entity, QWidget* parent)
@@ -157,7 +174,10 @@ std::unique_ptr<TEntitySetupDlg> CreateEntitySetupDialog(TldBase& entity, QWidge
     auto it = Kinds().find(entity.type());
     if (it == Kinds().end() || !it->second.build)
         return nullptr;
-    return it->second.build(entity, parent);
+    std::unique_ptr<TEntitySetupDlg> dlg = it->second.build(entity, parent);
+    if (dlg)
+        dlg->setHelpTopic(SetupHelpTopic(entity.type()));
+    return dlg;
 }
 
 bool SetupEntity(TldBase& entity)
