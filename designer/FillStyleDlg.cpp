@@ -125,6 +125,7 @@ bool SetupFillStyle(plat::COLORREF& colour, std::uint8_t& style, QWidget* parent
 TFillPicker::TFillPicker(int width, int height, QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLineWidth(2);
     setToolTip(QStringLiteral("Select a fill style and color."));
     auto* l = new QHBoxLayout(this);

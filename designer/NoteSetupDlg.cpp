@@ -52,10 +52,24 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     dlg->setProperty("helpContext", editNote ? 26 : 31);
     dlg->pages()->setTabBarAutoHide(true);
     QFormLayout* main = dlg->Page(QStringLiteral("Main"));
+    // Two columns above the text: box, name and alignment on the left;
+    // margins, border and font on the right.
+    auto* columns = new QWidget;
+    auto* cl = new QHBoxLayout(columns);
+    cl->setContentsMargins(0, 0, 0, 0);
+    auto* leftCol = new QWidget;
+    auto* rightCol = new QWidget;
+    auto* leftForm = new QFormLayout(leftCol);
+    auto* rightForm = new QFormLayout(rightCol);
+    leftForm->setContentsMargins(0, 0, 0, 0);
+    rightForm->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(leftCol, 0, Qt::AlignTop);
+    cl->addWidget(rightCol, 0, Qt::AlignTop);
+    main->addRow(columns);
 
     // Position and margins in display units, with no upper bounds.
     QGroupBox* positionBox = nullptr;
-    QFormLayout* position = Group(main, QStringLiteral("&Position"), &positionBox);
+    QFormLayout* position = Group(leftForm, QStringLiteral("&Position"), &positionBox);
     const TInchRect loc = e.location();
     TJvValidateEdit* left = EdgeEdit(*dlg, position, QStringLiteral("LeftIe"), QStringLiteral("LEFT"),
                                      QStringLiteral("Left"), loc.left, true, 0);
@@ -69,7 +83,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     // The name of the data file's note an edit note shows; a static note
     // has none.
     QGroupBox* nameBox = nullptr;
-    QFormLayout* nameGroup = Group(main, QStringLiteral("&Name"), &nameBox);
+    QFormLayout* nameGroup = Group(leftForm, QStringLiteral("&Name"), &nameBox);
     auto* name = new QLineEdit;
     name->setMaxLength(60);
     name->setText(editNote ? e.entityName() : QString());
@@ -80,7 +94,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
         EnableGroupBoxAndChildren(nameBox, false);
 
     QGroupBox* marginBox = nullptr;
-    QFormLayout* margin = Group(main, QStringLiteral("&Margin"), &marginBox);
+    QFormLayout* margin = Group(rightForm, QStringLiteral("&Margin"), &marginBox);
     auto marginEdit = [&](const QString& ctl, const QString& label, double inches) {
         TJvValidateEdit* m = TEntitySetupDlg::LengthEdit(4);
         m->SetValue(TEntitySetupDlg::ToDisplay(inches));
@@ -101,6 +115,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     auto* more = new QPushButton(QStringLiteral("..."));
     more->setToolTip(QStringLiteral("Click for multiline editor."));
     more->setAutoDefault(false);
+    more->setFixedWidth(32);
     dlg->AddControl(QStringLiteral("EDbtn"), more);
     auto* textRow = new QWidget;
     auto* tl = new QHBoxLayout(textRow);
@@ -109,7 +124,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     tl->addWidget(more);
     main->addRow(QStringLiteral("Text"), textRow);
 
-    QButtonGroup* align = Choice(*dlg, main, QStringLiteral("&Text Alignment"),
+    QButtonGroup* align = Choice(*dlg, leftForm, QStringLiteral("&Text Alignment"),
                                  {{"LeftAlignRb", "Left"}, {"CenterAlignRb", "Center"}, {"RightAlignRb", "Right"}},
                                  int(n->textAlign));
     dlg->AddControl(QStringLiteral("TxtAlignGrp"), align->button(0)->parentWidget());
@@ -117,9 +132,9 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     TFontPicker* font = NamedFontPicker(*dlg, QStringLiteral("FontBtn"), QStringLiteral("FontColorBtn"),
                                         QStringLiteral("Change the selected font."), n->font);
     font->colorButton()->setToolTip(QStringLiteral("Text color."));
-    main->addRow(font);
+    rightForm->addRow(font);
 
-    QFormLayout* border = Group(main, QStringLiteral("&Border"));
+    QFormLayout* border = Group(rightForm, QStringLiteral("&Border"));
     QCheckBox* outline = Check(QStringLiteral("OutlineCb"), QStringLiteral("&Outline"), *dlg);
     outline->setChecked(n->options & 8);
     auto* outlineColor = new TColorBtn;

@@ -829,3 +829,53 @@ TEST_F(SetupGroupDialogs, MacroGoesInAtTheCaretAndTheCaretToTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// Every page of these dialogs draws; with CORVANE_SHOT_DIR set the pages
+// are saved there as pictures to look at.
+TEST_F(SetupGroupDialogs, DialogsDrawEveryPage)
+{
+    const QString dir = qEnvironmentVariable("CORVANE_SHOT_DIR");
+    DesignerModel m;
+    m.add<TldCurve>(dsBody, plat::Rect(0, 0, 96, 400))->setEntityName(QStringLiteral("GR"));
+    m.add<TldHistogram>(dsBody, plat::Rect(96, 0, 192, 400))->setEntityName(QStringLiteral("POROSITY"));
+    auto* x = m.add<TldCrossFill>(dsBody, plat::Rect(192, 0, 288, 400));
+    x->curve1.name = QStringLiteral("NPHI");
+    x->curve2.name = QStringLiteral("RHOB");
+    auto* value = m.add<TldHistText>(dsBody, plat::Rect(288, 0, 384, 400));
+    value->setEntityName(QStringLiteral("POROSITY"));
+    auto* legend = m.add<TldLegend>(dsHeader1, plat::Rect(96, 48, 288, 144));
+    legend->setEntityName(QStringLiteral("GR"));
+    legend->text1 = QStringLiteral("Gamma Ray");
+    legend->text2 = QStringLiteral("API");
+    auto* note = m.add<TldEditNote>(dsHeader1, plat::Rect(96, 160, 384, 260));
+    for (TldBase* e : std::initializer_list<TldBase*>{x, value, legend, note}) {
+        InDesigner(m, *e, [&](TEntitySetupDlg& d) {
+            d.adjustSize();
+            for (int p = 0; p < d.pages()->count(); ++p) {
+                d.pages()->setCurrentIndex(p);
+                const QImage shot = d.grab().toImage();
+                EXPECT_FALSE(shot.isNull());
+                if (!dir.isEmpty())
+                    shot.save(QStringLiteral("%1/%2-%3.png").arg(dir, e->ElementName()).arg(p));
+            }
+        });
+    }
+    // The design itself, to open in the program and look at there.
+    if (!dir.isEmpty()) {
+        TXLDFHeader header;
+        SaveDesignDocument(dir + QStringLiteral("/shots.ldfx"),
+                           BuildDesignDocument(header, m.controller->AllEntities()));
+    }
+    TFillStyleFrm fill;
+    fill.ColorBtn->setColor(0x0000FF);
+    fill.PatternList->setCurrentRow(4);
+    fill.adjustSize();
+    const QImage shot = fill.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (!dir.isEmpty())
+        shot.save(dir + QStringLiteral("/FILLSTYLE-0.png"));
+}
+
+} // namespace
