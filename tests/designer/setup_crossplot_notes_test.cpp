@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesignerModel.h"
+#include "DesignRoundTrip.h"
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
@@ -59,18 +60,7 @@ QString CurrentPage(TEntitySetupDlg& d)
     return d.pages()->tabText(d.pages()->currentIndex());
 }
 
-// Saves the entities as a design file and reads it back.
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
-}
+using designtest::SaveAndLoad;
 
 class SetupGroupDialogs : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
+#include "DesignRoundTrip.h"
 #include "design/DesignSettings.h"
 #include "design/EntityFactory.h"
 #include "design/HeaderItems.h"
@@ -48,18 +49,7 @@ W* Ctl(TEntitySetupDlg& d, const char* name)
     return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
 }
 
-// Saves the entities as a design file and reads it back.
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
-}
+using designtest::SaveAndLoad;
 
 class SetupDialogs : public ::testing::Test {
 protected:
