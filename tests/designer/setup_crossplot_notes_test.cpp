@@ -790,6 +790,25 @@ TEST_F(SetupGroupDialogs, NoteEditorIsAsLargeAsTheNoteAndOffersMacrosToStaticNot
     }
 }
 
+TEST_F(SetupGroupDialogs, NoteEditorSizeDoesNotDependOnTheDisplayUnits)
+{
+    // The box shown in centimetres still opens an editor as large as the
+    // note: 2 by 1 inches are 192 by 96 pixels.
+    StoredDesignSettings().pageUnitsInchs = false;
+    TldStaticNote n(dsHeader1);
+    n.SetBoundsFromRect(plat::Rect(96, 96, 288, 192));
+    auto dlg = CreateEntitySetupDialog(n);
+    QSize size;
+    int panels = 0;
+    gNoteEditRunner = [&](TNoteEditFrm& f) {
+        size = f.size();
+        panels = f.MacroPnl->height() + f.ButtonPnl->height();
+        return false;
+    };
+    Ctl<QPushButton>(*dlg, "EDbtn")->click();
+    EXPECT_EQ(size, QSize(192, 120 + panels));
+}
+
 TEST_F(SetupGroupDialogs, MacroGoesInAtTheCaretAndTheCaretToTheEnd)
 {
     TNoteEditFrm f;
