@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <cmath>
 
@@ -39,7 +38,6 @@ struct TCrossCurveControls {
     TFillPicker* fill = nullptr;
     QToolButton* leftToRight = nullptr;
     QToolButton* rightToLeft = nullptr;
-    QWidget* page = nullptr;
 };
 
 // In logarithmic mode the maximum is read only and whole decades above the
@@ -71,7 +69,6 @@ TCrossCurveControls AddCurvePage(TEntitySetupDlg& dlg, TCrossCurve& curve, int n
     const QString k = QString::number(n);
     TCrossCurveControls c;
     QFormLayout* page = dlg.Page(QStringLiteral("Curve ") + k);
-    c.page = page->parentWidget();
 
     QFormLayout* nameBox = Group(page, QStringLiteral("Entity Name"));
     c.name = new QLineEdit;
@@ -203,13 +200,8 @@ void AddCrossFillPages(TEntitySetupDlg& dlg, TldCrossFill& x)
 {
     // Main
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    QFormLayout* position = Group(main, QStringLiteral("&Position"));
-    const TInchRect loc = x.location();
-    const double horzMax = HorizontalEdgeMax();
-    TJvValidateEdit* left =
-        EdgeEdit(dlg, position, QStringLiteral("LeftIe"), QStringLiteral("LEFT"), QStringLiteral("Left"), loc.left, true, horzMax);
-    TJvValidateEdit* right = EdgeEdit(dlg, position, QStringLiteral("RightIe"), QStringLiteral("RIGHT"),
-                                      QStringLiteral("Right"), loc.right, true, horzMax);
+    const TColumnEdges edges =
+        AddColumnEdges(dlg, Group(main, QStringLiteral("&Position")), QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
     QFormLayout* overplot = Group(main, QStringLiteral("Overplot Fill"));
     auto* overplotFill = new TFillPicker;
     overplotFill->setFill(x.overplotBrush);
@@ -267,25 +259,13 @@ void AddCrossFillPages(TEntitySetupDlg& dlg, TldCrossFill& x)
     formUpdate();
 
     // Apply: names, edges, then each curve's range, each on its page.
-    QTabWidget* pages = dlg.pages();
-    auto refuseOn = [pages](QWidget* page, QWidget* control, const QString& text) {
-        pages->setCurrentWidget(page);
-        return TEntitySetupDlg::Refuse(control, text);
-    };
-    QWidget* mainPage = main->parentWidget();
-    for (const TCrossCurveControls& c : {c1, c2})
-        dlg.AddCheck([=] {
-            return !c.name->text().isEmpty() ||
-                   refuseOn(c.page, c.name, QStringLiteral("The Entity Name can't be blank."));
-        });
-    dlg.AddCheck([=] {
-        return left->Value() < right->Value() ||
-               refuseOn(mainPage, left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddBlankNameCheck(dlg, c1.name);
+    AddBlankNameCheck(dlg, c2.name);
+    AddEdgeOrderCheck(dlg, edges);
     for (const TCrossCurveControls& c : {c1, c2})
         dlg.AddCheck([=] {
             return c.min->Value() < c.max->Value() ||
-                   refuseOn(c.page, c.min, QStringLiteral("The maximum value must be greater than the minimum value."));
+                   RefuseOnPage(c.min, QStringLiteral("The maximum value must be greater than the minimum value."));
         });
 
     dlg.AddStore([=, &x] {
@@ -293,5 +273,4 @@ void AddCrossFillPages(TEntitySetupDlg& dlg, TldCrossFill& x)
         x.overplotBrush = overplotFill->fill();
         x.gridsOnTop = onTop->isChecked();
     });
-    StoreEdges(dlg, left, nullptr, right, nullptr);
 }

@@ -114,7 +114,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
                             [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });
-        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true,
+        // These dialogs check their name and edges themselves, in their own order.
+        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
         AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
@@ -130,18 +131,21 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true);
         AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Points, false);
         AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::BodyColumn, true);
-        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::BodyColumn, true);
+        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::Own, false,
+                               [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
         AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
         kinds[etHistText] = TSetupKind{CreateHistValueDlg};
-        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::BodyColumn, true);
+        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
         AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::Own, false,
                               [](TEntitySetupDlg& d, TldCrossFill& c) { AddCrossFillPages(d, c); });
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
         kinds[etHeaderNote] = TSetupKind{CreateNoteDlg};
         kinds[etHeaderStaticNote] = TSetupKind{CreateNoteDlg};
         kinds[etHeaderLegend] = TSetupKind{CreateLegendDlg};
-        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::BodyColumn, true);
+        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
+                            [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
     }
     return kinds;

@@ -32,12 +32,8 @@ std::unique_ptr<TEntitySetupDlg> CreateHistValueDlg(TldBase& e, QWidget* parent)
     QComboBox* nameCmb = NameCombo(*dlg, QStringLiteral("NameCmb"), {etHistogram, etHistText, etIntervalText}, *name, dsBody);
     Group(main, QStringLiteral("Name"))->addRow(nameCmb);
 
-    QFormLayout* position = Group(main, QStringLiteral("Position"));
-    const double horzMax = HorizontalEdgeMax();
-    TJvValidateEdit* left = EdgeEdit(*dlg, position, QStringLiteral("LeftEd"), QStringLiteral("LEFT"), QStringLiteral("Left"),
-                                     e.location().left, true, horzMax);
-    TJvValidateEdit* right = EdgeEdit(*dlg, position, QStringLiteral("RightEd"), QStringLiteral("RIGHT"),
-                                      QStringLiteral("Right"), e.location().right, true, horzMax);
+    const TColumnEdges edges =
+        AddColumnEdges(*dlg, Group(main, QStringLiteral("Position")), QStringLiteral("LeftEd"), QStringLiteral("RightEd"));
 
     QFormLayout* align = Group(main, QStringLiteral("Text Alignment"));
     QRadioButton* leftRb = Radio(QStringLiteral("LeftRb"), QStringLiteral("Left"), *dlg);
@@ -67,10 +63,7 @@ std::unique_ptr<TEntitySetupDlg> CreateHistValueDlg(TldBase& e, QWidget* parent)
         return !nameCmb->currentText().trimmed().isEmpty() ||
                TEntitySetupDlg::Refuse(nameCmb, QStringLiteral("The Entity Name can't be blank."));
     });
-    dlg->AddCheck([left, right] {
-        return left->Value() < right->Value() ||
-               TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    AddEdgeOrderCheck(*dlg, edges);
     dlg->AddStore([=] {
         h->setEntityName(*name);
         h->alignment = rightRb->isChecked() ? 2 : 0;
@@ -80,6 +73,5 @@ std::unique_ptr<TEntitySetupDlg> CreateHistValueDlg(TldBase& e, QWidget* parent)
         StoreItemFont(h->font);
         h->decimals = decimals->value();
     });
-    StoreEdges(*dlg, left, nullptr, right, nullptr);
     return dlg;
 }

@@ -105,17 +105,10 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
         column->lineEdit()->selectAll();
         return false;
     });
+    AddEdgeOrderCheck(*dlg, TColumnEdges{left, right});
     dlg->AddCheck([=] {
-        if (left->Value() < right->Value())
-            return true;
-        pages->setCurrentWidget(mainPage);
-        return TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
-    dlg->AddCheck([=] {
-        if (top->Value() < bottom->Value())
-            return true;
-        pages->setCurrentWidget(mainPage);
-        return TEntitySetupDlg::Refuse(top, QStringLiteral("The top edge value cannot be greater than the bottom edge value."));
+        return top->Value() < bottom->Value() ||
+               RefuseOnPage(top, QStringLiteral("The top edge value cannot be greater than the bottom edge value."));
     });
     dlg->AddStore([=, p = prime, pf = primeFont, s = second, sf = secondFont] {
         g->text1 = p->text();

@@ -4,22 +4,15 @@
 
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
-#include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
-#include "platform/Numeric.h"
-#include "platform/Screen.h"
 
 #include <QFormLayout>
 #include <QPushButton>
 
 double HorizontalEdgeMax()
 {
-    // The page width of the settings file; the design's own page settings
-    // until that file has been read.
-    const double width = gLogSettings.PageWidth > 0 ? gLogSettings.PageWidth : CurrentDesignSettings().pageWidth;
-    const int ppi = plat::Screen::pixelsPerInch();
-    const int pagePixels = plat::RoundHalfEven(ppi * width);
-    return pagePixels * 1.5 / ppi / UnitFactor();
+    // As the body columns' edges: half a page beyond the page's right edge.
+    return CurrentDesignSettings().pageWidth * 1.5 / UnitFactor();
 }
 
 TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString& name, const QString& key,

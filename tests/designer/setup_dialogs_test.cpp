@@ -169,7 +169,7 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "StretchCb")->toggle();
         }
-        if (t == etLithology) {
+        if (t == etLithology || t == etTadpole || t == etVerticalText || t == etWellColumn) {
             key = QStringLiteral("Border");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
