@@ -220,21 +220,22 @@ TEST_F(SetupGroupDialogs, CrossPlotRefusalsComeInOrderOnTheirPages)
         std::function<void(TEntitySetupDlg&)> change;
         const char* message;
         const char* page;
+        const char* control; // that takes the focus
     } cases[] = {
         {"first name blank", [](TEntitySetupDlg& d) { Ctl<QLineEdit>(d, "CrvName1")->clear(); },
-         "The Entity Name can't be blank.", "Curve 1"},
+         "The Entity Name can't be blank.", "Curve 1", "CrvName1"},
         {"equal edges", [](TEntitySetupDlg& d) { Edit(d, "RightIe")->SetValue(Edit(d, "LeftIe")->Value()); },
-         "The left edge value cannot be greater than the right edge value.", "Main"},
+         "The left edge value cannot be greater than the right edge value.", "Main", "LeftIe"},
         {"first range empty", [](TEntitySetupDlg& d) { Edit(d, "MaxValueRe1")->SetValue(Edit(d, "MinValueRE1")->Value()); },
-         "The maximum value must be greater than the minimum value.", "Curve 1"},
+         "The maximum value must be greater than the minimum value.", "Curve 1", "MinValueRE1"},
         {"second range reversed", [](TEntitySetupDlg& d) { Edit(d, "MinValueRE2")->SetValue(500); },
-         "The maximum value must be greater than the minimum value.", "Curve 2"},
+         "The maximum value must be greater than the minimum value.", "Curve 2", "MinValueRE2"},
         // Names come before the edges.
         {"name and edges", [](TEntitySetupDlg& d) {
              Ctl<QLineEdit>(d, "CrvName2")->clear();
              Edit(d, "LeftIe")->SetValue(5);
          },
-         "The Entity Name can't be blank.", "Curve 2"},
+         "The Entity Name can't be blank.", "Curve 2", "CrvName2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,11 +244,18 @@ TEST_F(SetupGroupDialogs, CrossPlotRefusalsComeInOrderOnTheirPages)
         x.curve1.name = QStringLiteral("GR");
         x.curve2.name = QStringLiteral("NPHI");
         auto dlg = CreateEntitySetupDialog(x);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
         Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
         c.change(*dlg);
+        responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
+        ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
+        EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Warning);
         EXPECT_EQ(CurrentPage(*dlg), QString::fromLatin1(c.page));
+        EXPECT_EQ(QApplication::focusWidget(), dlg->Control(QString::fromLatin1(c.control)));
         EXPECT_TRUE(x.border) << "a refused Apply stored the frame";
         EXPECT_EQ(x.GetContainerRect().left, 96);
     }
@@ -648,20 +656,23 @@ TEST_F(SetupGroupDialogs, NoteEdgesMayMeetButNotCross)
     struct Case {
         double left, top, right, bottom;
         const char* message; // nullptr: accepted
+        const char* control; // that takes the focus
     } cases[] = {
-        {1, 1, 1, 1, nullptr}, // equal edges pass
-        {1, 2, 3, 1.5, "The Bottom must be lower than the Top."},
-        {3, 1, 2, 2, "The Left edge must be less than the Right."},
+        {1, 1, 1, 1, nullptr, nullptr}, // equal edges pass
+        {1, 2, 3, 1.5, "The Bottom must be lower than the Top.", "BottomIe"},
+        {3, 1, 2, 2, "The Left edge must be less than the Right.", "LeftIe"},
         // The top is checked first.
-        {3, 2, 2, 1, "The Bottom must be lower than the Top."},
+        {3, 2, 2, 1, "The Bottom must be lower than the Top.", "BottomIe"},
         // No upper bounds.
-        {20, 30, 25, 40, nullptr},
+        {20, 30, 25, 40, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message ? c.message : "accepted");
         TldStaticNote n(dsHeader1);
         n.SetBoundsFromRect(plat::Rect(96, 96, 288, 192));
         auto dlg = CreateEntitySetupDialog(n);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         Edit(*dlg, "LeftIe")->SetValue(c.left);
         Edit(*dlg, "TopIe")->SetValue(c.top);
         Edit(*dlg, "RightIe")->SetValue(c.right);
@@ -670,6 +681,8 @@ TEST_F(SetupGroupDialogs, NoteEdgesMayMeetButNotCross)
         EXPECT_EQ(dlg->Apply(), c.message == nullptr);
         if (c.message) {
             EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
+            EXPECT_EQ(QApplication::focusWidget(), dlg->Control(QString::fromLatin1(c.control)));
+            EXPECT_TRUE(static_cast<QLineEdit*>(dlg->Control(QString::fromLatin1(c.control)))->hasSelectedText());
             EXPECT_EQ(n.GetContainerRect(), plat::Rect(96, 96, 288, 192));
         } else {
             EXPECT_TRUE(responder.messages.empty());
