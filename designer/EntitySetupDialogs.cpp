@@ -135,14 +135,15 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
         AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
-        AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
+        kinds[etHistText] = TSetupKind{CreateHistValueDlg};
         AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
-        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
+        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::Own, false,
+                              [](TEntitySetupDlg& d, TldCrossFill& c) { AddCrossFillPages(d, c); });
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
-        AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
+        kinds[etHeaderNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderStaticNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderLegend] = TSetupKind{CreateLegendDlg};
         AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
                             [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
