@@ -152,7 +152,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
 }
 
 // The help topic of each kind's dialog. The symbol column and the pattern
-// percent column share one dialog, whose topic follows the loaded type.
+// percent column share one dialog, whose topic follows the loaded type; the
+// note dialog's topic follows the note's kind.
 int SetupHelpTopic(TEntityType type)
 {
     static const std::map<TEntityType, int> topics = {
@@ -161,7 +162,7 @@ int SetupHelpTopic(TEntityType type)
         {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
         {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
         {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
-        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 31},
+        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 26},
         {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
     };
     const auto it = topics.find(type);
