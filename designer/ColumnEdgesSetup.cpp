@@ -18,14 +18,10 @@ TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QStri
 {
     TColumnEdges edges;
     const TInchRect loc = dlg.entity().location();
-    // A column may reach half a page beyond the page's right edge.
-    const double pageWidth = CurrentDesignSettings().pageWidth;
     auto edit = [&](const QString& key, const QString& name, const QString& label, double inches) {
         TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(decimals);
-        if (pageWidth > 0) {
-            e->SetHasMaxValue(true);
-            e->SetMaxValue(pageWidth * 1.5 / UnitFactor());
-        }
+        // A column may reach half a page beyond the page's right edge.
+        TEntitySetupDlg::BoundHorizontal(e);
         e->SetValue(TEntitySetupDlg::ToDisplay(inches));
         dlg.AddControl(key, e);
         dlg.AddControl(name, e);

@@ -142,6 +142,7 @@ void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l)
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     QFormLayout* position = Group(main, QStringLiteral("&Position"));
     TJvValidateEdit* x = TEntitySetupDlg::LengthEdit(4);
+    TEntitySetupDlg::BoundHorizontal(x);
     x->SetValue(TEntitySetupDlg::ToDisplay(l.location().left));
     dlg.AddControl(QStringLiteral("XEd"), x);
     position->addRow(QStringLiteral("X"), x);

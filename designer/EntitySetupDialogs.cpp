@@ -142,19 +142,38 @@ std::map<TEntityType, TSetupKind>& Kinds()
                            [](TEntitySetupDlg& d, TldSymbol& s) { AddSymbolPages(d, s); });
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Own, false,
                             [](TEntitySetupDlg& d, TldPattern& p) { AddPatternPages(d, p); });
-        AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
+        kinds[etHistText] = TSetupKind{CreateHistValueDlg};
         AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
-        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
+        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::Own, false,
+                              [](TEntitySetupDlg& d, TldCrossFill& c) { AddCrossFillPages(d, c); });
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
-        AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
+        kinds[etHeaderNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderStaticNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderLegend] = TSetupKind{CreateLegendDlg};
         AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
                             [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
     }
     return kinds;
+}
+
+// The help topic of each kind's dialog. The symbol column and the pattern
+// percent column share one dialog, whose topic follows the loaded type; the
+// note dialog's topic follows the note's kind.
+int SetupHelpTopic(TEntityType type)
+{
+    static const std::map<TEntityType, int> topics = {
+        {etStaticText, 32},   {etEditText, 25},         {etHeaderLine, 28},     {etHeaderRectangle, 29},
+        {etHeaderPicture, 147}, {etLithology, 17},      {etDescription, 11},    {etScaleBar, 12},
+        {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
+        {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
+        {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
+        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 26},
+        {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
+    };
+    const auto it = topics.find(type);
+    return it == topics.end() ? 0 : it->second;
 }
 
 } // namespace
@@ -164,7 +183,10 @@ std::unique_ptr<TEntitySetupDlg> CreateEntitySetupDialog(TldBase& entity, QWidge
     auto it = Kinds().find(entity.type());
     if (it == Kinds().end() || !it->second.build)
         return nullptr;
-    return it->second.build(entity, parent);
+    std::unique_ptr<TEntitySetupDlg> dlg = it->second.build(entity, parent);
+    if (dlg)
+        dlg->setHelpTopic(SetupHelpTopic(entity.type()));
+    return dlg;
 }
 
 bool SetupEntity(TldBase& entity)

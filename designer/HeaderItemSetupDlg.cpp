@@ -260,18 +260,20 @@ void AddPatternPages(TEntitySetupDlg& dlg, TldPattern& p)
     // The pattern dialog checks top and bottom first, in words of its own.
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     const TInchRect loc = p.location();
-    auto edit = [&](const char* key, const char* name, const char* label, double inches) {
-        TJvValidateEdit* e = TEntitySetupDlg::LengthEdit();
+    auto edit = [&](const char* key, const char* name, const char* label, double inches, bool vertical) {
+        TJvValidateEdit* e = EdgeEdit(dlg, main, QString::fromLatin1(name), QString::fromLatin1(key),
+                                      QString::fromLatin1(label), inches, true, 0);
+        if (vertical)
+            dlg.BoundVertical(e);
+        else
+            TEntitySetupDlg::BoundHorizontal(e);
         e->SetValue(TEntitySetupDlg::ToDisplay(inches));
-        dlg.AddControl(QString::fromLatin1(key), e);
-        dlg.AddControl(QString::fromLatin1(name), e);
-        main->addRow(QString::fromLatin1(label), e);
         return e;
     };
-    TJvValidateEdit* left = edit("LEFT", "LeftIe", "Left", loc.left);
-    TJvValidateEdit* top = edit("TOP", "TopIe", "Top", loc.top);
-    TJvValidateEdit* right = edit("RIGHT", "RightIe", "Right", loc.right);
-    TJvValidateEdit* bottom = edit("BOTTOM", "BottomIe", "Bottom", loc.bottom);
+    TJvValidateEdit* left = edit("LEFT", "LeftIe", "Left", loc.left, false);
+    TJvValidateEdit* top = edit("TOP", "TopIe", "Top", loc.top, true);
+    TJvValidateEdit* right = edit("RIGHT", "RightIe", "Right", loc.right, false);
+    TJvValidateEdit* bottom = edit("BOTTOM", "BottomIe", "Bottom", loc.bottom, true);
     dlg.AddCheck([top, bottom] {
         return top->Value() <= bottom->Value() ||
                TEntitySetupDlg::Refuse(top, QStringLiteral("The Bottom must be lower than the Top."));
@@ -322,16 +324,7 @@ void AddPatternPages(TEntitySetupDlg& dlg, TldPattern& p)
         p.setBackground(v->fill.background);
         p.setForeground(v->fill.foreground);
     });
-    dlg.AddAfterStore([&p, left, top, right, bottom] {
-        TInchRect r = p.location();
-        r.left = TEntitySetupDlg::FromDisplay(left->Value());
-        r.top = TEntitySetupDlg::FromDisplay(top->Value());
-        r.right = TEntitySetupDlg::FromDisplay(right->Value());
-        r.bottom = TEntitySetupDlg::FromDisplay(bottom->Value());
-        p.setLocation(r);
-        p.SetBoundsFromRect(TldBase::InchesToPixels(r));
-        p.UpdateInches();
-    });
+    StoreEdges(dlg, left, top, right, bottom);
 }
 
 // ---- header and footer line ----
@@ -349,6 +342,10 @@ void AddLinePages(TEntitySetupDlg& dlg, TldLine& l)
     std::array<TJvValidateEdit*, 4> edits{};
     for (int i = 0; i < 4; ++i) {
         edits[i] = TEntitySetupDlg::LengthEdit();
+        if (i % 2 == 0)
+            TEntitySetupDlg::BoundHorizontal(edits[i]);
+        else
+            dlg.BoundVertical(edits[i]);
         edits[i]->SetValue(TEntitySetupDlg::ToDisplay(shown[i]));
         dlg.AddControl(QString::fromLatin1(names[i]), edits[i]);
         main->addRow(QString::fromLatin1(labels[i]), edits[i]);

@@ -4,6 +4,8 @@
 // scale bar's tick sides, refused Applies and display units.
 #include <gtest/gtest.h>
 
+#include "SetupDialogTestUtil.h"
+
 #include "design/BodyLines.h"
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
@@ -33,6 +35,9 @@
 
 void RegisterBuiltInEntityClasses();
 
+using setuptest::Ctl;
+using setuptest::SaveAndLoad;
+
 namespace {
 
 bool IsHeaderType(int t)
@@ -41,25 +46,6 @@ bool IsHeaderType(int t)
                                          etHeaderPicture, etHeaderSymbol, etHeaderPattern,    etHeaderNote,
                                          etHeaderStaticNote, etHeaderLegend};
     return header.count(t) > 0;
-}
-
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-}
-
-// Saves the entities as a design file and reads it back.
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
 }
 
 class SetupDialogs : public ::testing::Test {
@@ -121,6 +107,8 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         QLineEdit* name = Ctl<QLineEdit>(*dlg, "ENTNAME");
         if (!name)
             name = Ctl<QLineEdit>(*dlg, "NameEd");
+        if (name && !name->isEnabled())
+            name = nullptr; // a static note has a greyed name edit
         if (name)
             name->setText(QStringLiteral("  NEUTRON "));
         // Font, where the kind has one
@@ -188,6 +176,26 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "AdjustCb")->toggle();
         }
+        // Cross plot, bar-graph value, legend and note dialogs name their
+        // controls their own way.
+        auto toggle = [&](const char* field, const char* box) {
+            key = QString::fromLatin1(field);
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, box)->toggle();
+        };
+        if (t == etCrossPlot) {
+            Ctl<QLineEdit>(*dlg, "CrvName1")->setText(QStringLiteral("GR"));
+            Ctl<QLineEdit>(*dlg, "CrvName2")->setText(QStringLiteral("NPHI"));
+            toggle("Border", "FrameCb");
+        }
+        if (t == etHistText)
+            toggle("Opaque", "OpaqueCb");
+        if (t == etHeaderLegend) {
+            Ctl<QComboBox>(*dlg, "CrvHistCmb")->addItem(QStringLiteral("GR"));
+            toggle("GRAPHIC", "GraphicCb");
+        }
+        if (t == etHeaderNote || t == etHeaderStaticNote)
+            toggle("OPTIONS", "OutlineCb");
         // Kinds whose own field is a check box named as in their dialog.
         static const std::map<int, std::pair<const char*, const char*>> namedChecks = {
             {etHeaderRectangle, {"FillCb", "FILLBG"}}, {etHeaderSymbol, {"SymFrameCb", "FRAME"}},

@@ -6,6 +6,7 @@
 
 #include "design/BodyLines.h"
 #include "design/DesignList.h"
+#include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
 #include "design/EntityFactory.h"
 #include "design/HeaderItems.h"
@@ -16,6 +17,7 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "platform/Screen.h"
 #include "support/RecordingResponder.h"
 #include "SetupDialogTestUtil.h"
 #include "support/TestSettings.h"
@@ -439,6 +441,51 @@ TEST_F(ItemColumnDialogs, PictureWithoutAPictureStoresThePlaceWhenTheAnswerIsNo)
     EXPECT_NEAR(pic.location().left, 2, 1.0 / 96);
     EXPECT_NEAR(pic.location().bottom, 1.5, 1.0 / 96); // typed, as there is no picture
     EXPECT_TRUE(pic.picture().isNull());
+}
+
+// The dialogs that build their own position edits bound them like the
+// others: horizontally by one and a half page widths, vertically by the
+// area of the item's section.
+TEST_F(ItemColumnDialogs, OwnPositionEditsAreBoundByThePage)
+{
+    const int saved[3] = {gPageWidthPixels, gHeaderAreaPixels, gFooterAreaPixels};
+    const double ppi = plat::Screen::pixelsPerInch();
+    gPageWidthPixels = int(8 * ppi);
+    gHeaderAreaPixels = int(3 * ppi);
+    gFooterAreaPixels = int(2 * ppi);
+    struct Case {
+        int type;
+        TDesignSection section;
+        const char* horizontal;
+        const char* vertical;
+        double verticalMax;
+    } cases[] = {
+        {etHeaderPattern, dsFooter1, "LeftIe", "BottomIe", 2},
+        {etHeaderPattern, dsHeader2, "RightIe", "TopIe", 3},
+        {etHeaderLine, dsFooter2, "X2Ie", "Y1Ie", 2},
+        {etHeaderLine, dsReport, "X1Ie", "Y2Ie", 3},
+        {etVertLine, dsBody, "XEd", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontal);
+        std::unique_ptr<TldBase> e = FindEntityClassByType(TEntityType(c.type))->create(c.section);
+        e->SetBoundsFromRect(plat::Rect(96, 48, 192, 96));
+        auto dlg = CreateEntitySetupDialog(*e);
+        ASSERT_TRUE(dlg);
+        auto* h = Ctl<TJvValidateEdit>(*dlg, c.horizontal);
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(h->HasMaxValue());
+        EXPECT_NEAR(h->MaxValue(), 12, 1e-9);
+        if (c.vertical) {
+            auto* v = Ctl<TJvValidateEdit>(*dlg, c.vertical);
+            ASSERT_TRUE(v);
+            EXPECT_TRUE(v->HasMaxValue());
+            EXPECT_NEAR(v->MaxValue(), c.verticalMax, 1e-9);
+        }
+    }
+    gPageWidthPixels = saved[0];
+    gHeaderAreaPixels = saved[1];
+    gFooterAreaPixels = saved[2];
 }
 
 // ---- body columns ----
