@@ -18,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/Screen.h"
+#include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 #include "SetupDialogTestUtil.h"
 #include "support/TestSettings.h"
@@ -34,7 +35,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QDialog>
 
 void RegisterBuiltInEntityClasses();
 
@@ -69,9 +70,8 @@ TldBase* SavedBack(TldBase& e, std::unique_ptr<TBaseList>& list)
 void WithModal(const std::function<void(QWidget*)>& inside, const std::function<void()>& open)
 {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        ran = w != nullptr;
+    test::WhenModalOpens<QDialog>([&](QDialog* w) {
+        ran = true;
         inside(w);
     });
     open();
