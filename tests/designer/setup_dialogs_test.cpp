@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <set>
 
 void RegisterBuiltInEntityClasses();
@@ -186,6 +187,20 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             key = QStringLiteral("ADJUST");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "AdjustCb")->toggle();
+        }
+        if (t == etTextColumn || t == etIntervalText) {
+            key = QStringLiteral("Border");
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
+        }
+        if (t == etDescription) {
+            // "Interval Dividers", the last node of the option tree.
+            key = QStringLiteral("PLOTLINE");
+            before = e->FieldValue(key);
+            auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+            ASSERT_TRUE(tree);
+            QTreeWidgetItem* dividers = tree->topLevelItem(tree->topLevelItemCount() - 1)->child(1);
+            dividers->setCheckState(0, dividers->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         }
         ASSERT_FALSE(key.isEmpty()) << "no field of its own to change";
 

@@ -1,0 +1,194 @@
+#include "designer/TextSetupParts.h"
+
+#include "foundation/ui/ValidateEdit.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <algorithm>
+
+// ---- radio group ----
+
+TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(title, parent)
+{
+    m_group = new QButtonGroup(this);
+    auto* grid = new QGridLayout(this);
+    columns = std::max(1, columns);
+    const int rows = (int(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], this);
+        m_group->addButton(r, i);
+        // Filled column by column, as a radio group lays out its items.
+        grid->addWidget(r, i % rows, i / rows);
+    }
+}
+
+int TRadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton* b = m_group->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    m_group->setExclusive(false);
+    for (QAbstractButton* b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+QRadioButton* TRadioGroup::button(int index) const
+{
+    return static_cast<QRadioButton*>(m_group->button(index));
+}
+
+int TRadioGroup::count() const
+{
+    return int(m_group->buttons().size());
+}
+
+TRadioGroup* AddRadioGroup(TEntitySetupDlg& dlg, QFormLayout* form, const QString& key, const QString& title,
+                           const QStringList& items, int columns, int index)
+{
+    auto* g = new TRadioGroup(title, items, columns);
+    dlg.AddControl(key, g);
+    g->setItemIndex(index);
+    form->addRow(g);
+    return g;
+}
+
+// ---- column edges ----
+
+bool TColumnEdges::InOrder() const
+{
+    return left->Value() < right->Value() ||
+           TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+}
+
+TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form)
+{
+    TColumnEdges e;
+    e.left = TEntitySetupDlg::LengthEdit();
+    e.right = TEntitySetupDlg::LengthEdit();
+    dlg.AddControl(QStringLiteral("LEFT"), e.left);
+    dlg.AddControl(QStringLiteral("LeftIe"), e.left);
+    dlg.AddControl(QStringLiteral("RIGHT"), e.right);
+    dlg.AddControl(QStringLiteral("RightIe"), e.right);
+    form->addRow(QStringLiteral("Left"), e.left);
+    form->addRow(QStringLiteral("Right"), e.right);
+    TldBase& entity = dlg.entity();
+    e.left->SetValue(TEntitySetupDlg::ToDisplay(entity.location().left));
+    e.right->SetValue(TEntitySetupDlg::ToDisplay(entity.location().right));
+    dlg.AddAfterStore([&entity, e] {
+        TInchRect r = entity.location();
+        r.left = TEntitySetupDlg::FromDisplay(e.left->Value());
+        r.right = TEntitySetupDlg::FromDisplay(e.right->Value());
+        entity.setLocation(r);
+        entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
+        entity.UpdateInches();
+    });
+    return e;
+}
+
+// ---- name drop-down ----
+
+namespace {
+
+// The text the drop-down stores into; the name edit stores the entity name.
+class TNameHolder : public QObject {
+public:
+    using QObject::QObject;
+    QString name;
+};
+
+} // namespace
+
+QComboBox* NameComboInNameRow(TEntitySetupDlg& dlg, const TEntityTypeSet& types)
+{
+    auto* holder = new TNameHolder(&dlg);
+    holder->name = dlg.entity().entityName();
+    QComboBox* cmb = setupctl::NameCombo(dlg, QStringLiteral("NameCmb"), types, holder->name);
+    QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    auto* edit = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
+    if (!edit) {
+        main->insertRow(0, QStringLiteral("&Name"), cmb);
+        dlg.AddStore([&dlg, cmb] { dlg.entity().setEntityName(cmb->currentText().trimmed()); });
+        return cmb;
+    }
+    QWidget* label = main->labelForField(edit);
+    delete main->replaceWidget(edit, cmb);
+    const QString name = holder->name;
+    cmb->setLineEdit(edit);
+    edit->setMaxLength(60);
+    cmb->setCurrentText(name);
+    if (auto* l = qobject_cast<QLabel*>(label))
+        l->setBuddy(cmb);
+    return cmb;
+}
+
+// ---- fonts, trimming, showing ----
+
+void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
+                    const QString& colorKey, const QString& colorHint)
+{
+    dlg.AddControl(QStringLiteral("FONT"), picker);
+    TColorBtn* color = picker->colorButton();
+    for (QPushButton* b : picker->findChildren<QPushButton*>()) {
+        if (b == color || dynamic_cast<TColorBtn*>(b))
+            continue;
+        dlg.AddControl(buttonKey, b);
+        b->setToolTip(buttonHint);
+        break;
+    }
+    dlg.AddControl(colorKey, color);
+    if (!colorHint.isEmpty())
+        color->setToolTip(colorHint);
+}
+
+void TrimOnExit(QLineEdit* edit, bool keepCaret)
+{
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, keepCaret] {
+        const QString trimmed = edit->text().trimmed();
+        if (trimmed == edit->text())
+            return;
+        const int caret = edit->cursorPosition();
+        edit->setText(trimmed);
+        if (keepCaret)
+            edit->setCursorPosition(std::min(caret, int(trimmed.size())));
+    });
+}
+
+namespace {
+
+class TShowStep : public QObject {
+public:
+    TShowStep(QDialog& dlg, std::function<void()> step) : QObject(&dlg), m_step(std::move(step))
+    {
+        dlg.installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o == parent())
+            m_step();
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+void OnDialogShow(QDialog& dlg, std::function<void()> step)
+{
+    new TShowStep(dlg, std::move(step));
+}

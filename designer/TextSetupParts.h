@@ -1,0 +1,66 @@
+#pragma once
+// Controls shared by the text and column setup dialogs: a titled radio
+// group with an item index, the left and right edges of a body column, the
+// entity-name drop-down in the name row, a font picker under the names and
+// hints of its dialog, a text edit trimmed on leaving and a step run when
+// the dialog is shown.
+
+#include "designer/SetupControls.h"
+
+#include <QGroupBox>
+#include <functional>
+
+class QButtonGroup;
+class QLineEdit;
+class QRadioButton;
+
+// Radio buttons in a titled box, laid out in the given number of columns;
+// the item index is -1 when no button is checked.
+class TRadioGroup : public QGroupBox {
+public:
+    TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent = nullptr);
+    int itemIndex() const;
+    // An index outside the items leaves every button unchecked.
+    void setItemIndex(int index);
+    QRadioButton* button(int index) const;
+    int count() const;
+
+private:
+    QButtonGroup* m_group = nullptr;
+};
+
+// A radio group registered under `key` and added as a row of a form.
+TRadioGroup* AddRadioGroup(TEntitySetupDlg& dlg, QFormLayout* form, const QString& key, const QString& title,
+                           const QStringList& items, int columns, int index);
+
+// The "Left" and "Right" edits of a body column (LeftIe and RightIe, also
+// found as LEFT and RIGHT), loaded from the location in display units.
+// After the stores of an Apply the column moves to them; its vertical
+// extent stays.
+struct TColumnEdges {
+    TJvValidateEdit* left = nullptr;
+    TJvValidateEdit* right = nullptr;
+    // True when left lies left of right; otherwise warns "The left edge
+    // value cannot be greater than the right edge value." and focuses the
+    // left edit.
+    bool InOrder() const;
+};
+TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form);
+
+// The entity-name drop-down (NameCmb) in the row of the dialog's name edit:
+// the name edit becomes the drop-down's editor, so trimming and storing the
+// name stay with it. Filled with the names of the given types on the
+// entity's canvas, the entity's own name added when missing.
+QComboBox* NameComboInNameRow(TEntitySetupDlg& dlg, const TEntityTypeSet& types);
+
+// Registers a font picker as FONT, its button and colour button under the
+// dialog's own names and gives them their hints.
+void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
+                    const QString& colorKey, const QString& colorHint = {});
+
+// Leading and trailing blanks are trimmed when the edit is left; with
+// keepCaret the caret stays where it was (within the shorter text).
+void TrimOnExit(QLineEdit* edit, bool keepCaret);
+
+// Runs `step` each time the dialog is shown.
+void OnDialogShow(QDialog& dlg, std::function<void()> step);
