@@ -23,6 +23,7 @@
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -269,6 +270,19 @@ TEST_F(SetupText, CentimetresShowTheAnchorInCentimetres)
     Ctl<TJvValidateEdit>(*dlg, "XEd")->SetValue(5.08);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(t.anchor(), (plat::Point{192, 192}));
+}
+
+TEST_F(SetupText, ShowingTheStaticTextDialogSelectsTheText)
+{
+    TldStaticText t(dsHeader1);
+    auto dlg = CreateEntitySetupDialog(t);
+    auto* text = Ctl<QLineEdit>(*dlg, "StaticText");
+    text->deselect();
+    dlg->show();
+    QApplication::processEvents();
+    EXPECT_EQ(text->selectedText(), QStringLiteral("Static-Text"));
+    EXPECT_EQ(dlg->focusWidget(), text);
+    dlg->hide();
 }
 
 // ---- edit text, with the designer's group list ----
@@ -667,6 +681,20 @@ TEST_F(SetupDescription, OptionTreeHasItsSixteenNodesLoadedFromTheColumn)
     EXPECT_EQ(Ctl<QLineEdit>(*dlg, "SeperatorEd")->text(), QStringLiteral(","));
     EXPECT_EQ(Ctl<QLineEdit>(*dlg, "RightParenEd")->text(), QStringLiteral(")"));
     EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "HLeftRB")->isChecked());
+}
+
+TEST_F(SetupDescription, ShowingTheDialogOpensTheIntervalNodeWithItsChildren)
+{
+    auto dlg = CreateEntitySetupDialog(d);
+    auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+    // Neither depth is written: "Interval" starts closed.
+    EXPECT_FALSE(Node(tree, 0)->isExpanded());
+    EXPECT_FALSE(Node(tree, 3)->isExpanded());
+    dlg->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Node(tree, 0)->isExpanded());
+    EXPECT_TRUE(Node(tree, 3)->isExpanded());
+    dlg->hide();
 }
 
 TEST_F(SetupDescription, StoresTheOptionsAndWritesThemToTheDesign)
