@@ -21,16 +21,9 @@ void AddIntervalTextPages(TEntitySetupDlg& dlg, TldIntervalText& t)
     QComboBox* name = NameComboInNameRow(dlg, {etHistogram, etHistText, etIntervalText});
     const TColumnEdges edges = AddColumnEdges(dlg, main);
 
-    QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("F&rame Column"), dlg);
-    frame->setToolTip(QStringLiteral("Draw a frame around the column."));
-    main->addRow(frame);
-    frame->setChecked(t.border);
-
-    auto* font = new TFontPicker;
-    NameFontPicker(dlg, font, QStringLiteral("Button1"), QStringLiteral("Change the font settings."),
-                   QStringLiteral("FontColorBtn"));
-    main->addRow(font);
-    font->setFont(t.font);
+    const TFrameAndFont ff = AddFrameAndFont(dlg, main, t.border, t.font);
+    QCheckBox* frame = ff.frame;
+    TFontPicker* font = ff.font;
 
     const QStringList horzItems{QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
     const QStringList vertItems{QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")};

@@ -270,16 +270,9 @@ void AddTextColumnPages(TEntitySetupDlg& dlg, TldTextColumn& c)
     const TColumnEdges edges = AddColumnEdges(dlg, main);
     dlg.AddCheck([edges] { return edges.InOrder(); });
 
-    QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("F&rame Column"), dlg);
-    frame->setToolTip(QStringLiteral("Draw a frame around the column."));
-    main->addRow(frame);
-    frame->setChecked(c.border);
-
-    auto* font = new TFontPicker;
-    NameFontPicker(dlg, font, QStringLiteral("Button1"), QStringLiteral("Change the font settings."),
-                   QStringLiteral("FontColorBtn"));
-    main->addRow(font);
-    font->setFont(c.font);
+    const TFrameAndFont ff = AddFrameAndFont(dlg, main, c.border, c.font);
+    QCheckBox* frame = ff.frame;
+    TFontPicker* font = ff.font;
 
     TRadioGroup* align = AddRadioGroup(dlg, main, QStringLiteral("TxtAlignGrp"), QStringLiteral("&Horizontal Alignment"),
                                        {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, 1,

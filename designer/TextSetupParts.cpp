@@ -3,6 +3,7 @@
 #include "foundation/ui/ValidateEdit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -136,6 +137,21 @@ QComboBox* NameComboInNameRow(TEntitySetupDlg& dlg, const TEntityTypeSet& types)
 }
 
 // ---- fonts, trimming, showing ----
+
+TFrameAndFont AddFrameAndFont(TEntitySetupDlg& dlg, QFormLayout* form, bool border, const TItemFont& font)
+{
+    TFrameAndFont c;
+    c.frame = setupctl::Check(QStringLiteral("FrameCb"), QStringLiteral("F&rame Column"), dlg);
+    c.frame->setToolTip(QStringLiteral("Draw a frame around the column."));
+    form->addRow(c.frame);
+    c.frame->setChecked(border);
+    c.font = new TFontPicker;
+    NameFontPicker(dlg, c.font, QStringLiteral("Button1"), QStringLiteral("Change the font settings."),
+                   QStringLiteral("FontColorBtn"));
+    form->addRow(c.font);
+    c.font->setFont(font);
+    return c;
+}
 
 void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
                     const QString& colorKey, const QString& colorHint)

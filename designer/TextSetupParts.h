@@ -53,6 +53,14 @@ TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form);
 // entity's canvas, the entity's own name added when missing.
 QComboBox* NameComboInNameRow(TEntitySetupDlg& dlg, const TEntityTypeSet& types);
 
+// "F&rame Column" (FrameCb) and the "&Font" button (Button1) with its
+// colour button (FontColorBtn) of a text column, loaded from the column.
+struct TFrameAndFont {
+    QCheckBox* frame = nullptr;
+    TFontPicker* font = nullptr;
+};
+TFrameAndFont AddFrameAndFont(TEntitySetupDlg& dlg, QFormLayout* form, bool border, const TItemFont& font);
+
 // Registers a font picker as FONT, its button and colour button under the
 // dialog's own names and gives them their hints.
 void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
