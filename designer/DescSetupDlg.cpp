@@ -119,7 +119,7 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
     QRadioButton* hRight = Radio(QStringLiteral("HRightRb"), QStringLiteral("Right"), dlg);
     ExclusiveRow(dlg, appearance, {hLeft, hCenter, hRight});
     ((d.alignment & 1) ? hCenter : (d.alignment & 2) ? hRight : hLeft)->setChecked(true);
-    TJvValidateEdit* margin = TEntitySetupDlg::LengthEdit();
+    TJvValidateEdit* margin = TEntitySetupDlg::FloatEdit(4);
     dlg.AddControl(QStringLiteral("MarginEd"), margin);
     appearance->addRow(QStringLiteral("Margin"), margin);
     margin->SetValue(TEntitySetupDlg::ToDisplay(d.margin));
