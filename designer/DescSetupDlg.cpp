@@ -106,7 +106,10 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
         return new QFormLayout(box);
     };
 
-    const TColumnEdges edges = AddColumnEdges(dlg, group(leftCol, QStringLiteral("&Position")));
+    const TColumnEdges edges =
+        AddColumnEdges(dlg, group(leftCol, QStringLiteral("&Position")), QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
+    // Only the left edge is bounded: the column may run on past the page.
+    edges.right->SetHasMaxValue(false);
 
     QFormLayout* appearance = group(leftCol, QStringLiteral("Appearance"));
     auto* font = new TFontPicker;
@@ -157,10 +160,7 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
     tree->setCurrentItem(node[0]);
     OnDialogShow(dlg, [tree, first = node[0]] { tree->expandRecursively(tree->indexFromItem(first)); });
 
-    dlg.AddCheck([name] {
-        return !name->currentText().trimmed().isEmpty() ||
-               TEntitySetupDlg::Refuse(name->lineEdit(), QStringLiteral("The Entity Name can't be blank."));
-    });
+    AddBlankNameCheck(dlg, name->lineEdit());
     dlg.AddCheck([tree, node] {
         if (Checked(node[kDescription]) || Checked(node[kKeyword]) || Checked(node[kTop]) || Checked(node[kBase]))
             return true;
@@ -168,12 +168,12 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
                       QStringLiteral("Neither the keyword or the description will be displayed.\r\nDo you want to continue?"),
                       plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes)
             return true;
-        tree->setFocus();
+        FocusOnPage(tree, false);
         tree->scrollToItem(node[kTop]);
         tree->setCurrentItem(node[kTop]);
         return false;
     });
-    dlg.AddCheck([edges] { return edges.InOrder(); });
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &d] {
         for (int i = 0; i < kNodeCount; ++i)
             if (bool TldDescription::*value = OptionNodes()[std::size_t(i)].value)
@@ -188,5 +188,5 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
         d.margin = TEntitySetupDlg::FromDisplay(margin->Value());
         d.alignment = hLeft->isChecked() ? 0 : hCenter->isChecked() ? 1 : 2;
     });
-    dlg.AddAfterStore([&d] { StoreItemFont(d.font); });
+    dlg.RememberItemFont(font);
 }

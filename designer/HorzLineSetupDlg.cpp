@@ -17,16 +17,13 @@ using namespace setupctl;
 void AddHorzLinePages(TEntitySetupDlg& dlg, TldHorzLine& l)
 {
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    if (QWidget* name = dlg.Control(QStringLiteral("ENTNAME"))) {
-        dlg.AddControl(QStringLiteral("NameEd"), name);
+    if (QLineEdit* name = ColumnNameEdit(dlg, QStringLiteral("NameEd")))
         name->setToolTip(QStringLiteral("Id for this entity."));
-    }
-    const TColumnEdges edges = AddColumnEdges(dlg, main);
+    const TColumnEdges edges = AddColumnEdges(dlg, main, QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
 
     auto* pen = new TPenPicker;
     dlg.AddControl(QStringLiteral("PEN"), pen);
     dlg.AddControl(QStringLiteral("LineBtn"), pen);
-    pen->setToolTip(QStringLiteral("Select a line style and color."));
     main->addRow(QStringLiteral("Line"), pen);
     pen->setPen(l.pen);
 
@@ -45,9 +42,9 @@ void AddHorzLinePages(TEntitySetupDlg& dlg, TldHorzLine& l)
 
     dlg.AddCheck([autoCb, interval] {
         return !autoCb->isChecked() || interval->Value() != 0 ||
-               TEntitySetupDlg::Refuse(interval, QStringLiteral("The interval must be greater than 0."));
+               RefuseOnPage(interval, QStringLiteral("The interval must be greater than 0."));
     });
-    dlg.AddCheck([edges] { return edges.InOrder(); });
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &l] {
         l.autoIntervals = autoCb->isChecked();
         l.interval = std::fabs(interval->Value());

@@ -19,7 +19,7 @@ void AddIntervalTextPages(TEntitySetupDlg& dlg, TldIntervalText& t)
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     // Named after the bar graph whose intervals it writes.
     QComboBox* name = NameComboInNameRow(dlg, {etHistogram, etHistText, etIntervalText});
-    const TColumnEdges edges = AddColumnEdges(dlg, main);
+    const TColumnEdges edges = AddColumnEdges(dlg, main, QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
 
     const TFrameAndFont ff = AddFrameAndFont(dlg, main, t.border, t.font);
     QCheckBox* frame = ff.frame;
@@ -42,11 +42,8 @@ void AddIntervalTextPages(TEntitySetupDlg& dlg, TldIntervalText& t)
     main->addRow(QStringLiteral("Margin"), margin);
     margin->SetValue(TEntitySetupDlg::ToDisplay(t.margin));
 
-    dlg.AddCheck([name] {
-        return !name->currentText().trimmed().isEmpty() ||
-               TEntitySetupDlg::Refuse(name->lineEdit(), QStringLiteral("The Entity Name can't be blank."));
-    });
-    dlg.AddCheck([edges] { return edges.InOrder(); });
+    AddBlankNameCheck(dlg, name->lineEdit());
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &t] {
         t.border = frame->isChecked();
         t.frameSample = sample->isChecked();

@@ -121,19 +121,16 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     auto* text = new QLineEdit;
     text->setMaxLength(edit ? 60 : 120);
     text->setText(t.text);
-    TrimOnExit(text, true);
+    TEntitySetupDlg::TrimOnExit(text, true);
     QLineEdit* name = nullptr;
     TGroupCombo* group = nullptr;
     if (edit) {
         text->setToolTip(QStringLiteral("Text to be used unless replaced in the data file."));
         dlg.AddControl(QStringLiteral("DefaultEd"), text);
         main->addRow(QStringLiteral("Default Text"), text);
-        name = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
-        if (name) {
-            dlg.AddControl(QStringLiteral("NameEd"), name);
-            if (QWidget* l = main->labelForField(name))
-                static_cast<QLabel*>(l)->setText(QStringLiteral("Name"));
-        }
+        name = ColumnNameEdit(dlg, QStringLiteral("NameEd"));
+        if (auto* l = qobject_cast<QLabel*>(name ? main->labelForField(name) : nullptr))
+            l->setText(QStringLiteral("Name"));
         group = new TGroupCombo;
         group->addItems(DesignerGroups());
         const int at = group->findText(t.group, Qt::MatchFixedString);
@@ -150,6 +147,9 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     QFormLayout* pos = SideBySide(main, &alignForm, QStringLiteral("Position"), QStringLiteral("Alignment"));
     TJvValidateEdit* x = TEntitySetupDlg::LengthEdit();
     TJvValidateEdit* y = TEntitySetupDlg::LengthEdit();
+    // The maxima are set before the values are loaded.
+    TEntitySetupDlg::BoundHorizontal(x);
+    dlg.BoundVertical(y);
     dlg.AddControl(QStringLiteral("XEd"), x);
     dlg.AddControl(QStringLiteral("YEd"), y);
     pos->addRow(QStringLiteral("X"), x);
@@ -236,10 +236,7 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
             group->lineEdit()->selectAll();
             return false;
         });
-        dlg.AddCheck([name] {
-            return !name || !name->text().trimmed().isEmpty() ||
-                   TEntitySetupDlg::Refuse(name, QStringLiteral("The Entity Name can't be blank."));
-        });
+        AddBlankNameCheck(dlg, name);
     }
     dlg.AddStore([=, &t] {
         t.text = text->text().trimmed();
@@ -251,10 +248,10 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
         if (group)
             t.group = group->currentText();
     });
+    dlg.RememberItemFont(font);
     dlg.AddAfterStore([=, &t] {
         t.setAnchorPoint(plat::Point{DisplayToPixels(x->Value()), DisplayToPixels(y->Value())});
         t.UpdateInches();
-        StoreItemFont(t.font);
         if (group)
             DesignerGroups() = group->Items();
     });
@@ -265,10 +262,9 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
 void AddTextColumnPages(TEntitySetupDlg& dlg, TldTextColumn& c)
 {
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    if (QWidget* name = dlg.Control(QStringLiteral("ENTNAME")))
-        dlg.AddControl(QStringLiteral("NameEd"), name);
-    const TColumnEdges edges = AddColumnEdges(dlg, main);
-    dlg.AddCheck([edges] { return edges.InOrder(); });
+    AddBlankNameCheck(dlg, ColumnNameEdit(dlg, QStringLiteral("NameEd")), false);
+    const TColumnEdges edges = AddColumnEdges(dlg, main, QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
+    AddEdgeOrderCheck(dlg, edges);
 
     const TFrameAndFont ff = AddFrameAndFont(dlg, main, c.border, c.font);
     QCheckBox* frame = ff.frame;
@@ -295,5 +291,5 @@ void AddTextColumnPages(TEntitySetupDlg& dlg, TldTextColumn& c)
         c.alignment = 256 + std::max(0, align->itemIndex());
         c.depthCentre = depth->isChecked();
     });
-    dlg.AddAfterStore([&c] { StoreItemFont(c.font); });
+    dlg.RememberItemFont(font);
 }

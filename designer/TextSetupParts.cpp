@@ -67,39 +67,6 @@ TRadioGroup* AddRadioGroup(TEntitySetupDlg& dlg, QFormLayout* form, const QStrin
     return g;
 }
 
-// ---- column edges ----
-
-bool TColumnEdges::InOrder() const
-{
-    return left->Value() < right->Value() ||
-           TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-}
-
-TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form)
-{
-    TColumnEdges e;
-    e.left = TEntitySetupDlg::LengthEdit();
-    e.right = TEntitySetupDlg::LengthEdit();
-    dlg.AddControl(QStringLiteral("LEFT"), e.left);
-    dlg.AddControl(QStringLiteral("LeftIe"), e.left);
-    dlg.AddControl(QStringLiteral("RIGHT"), e.right);
-    dlg.AddControl(QStringLiteral("RightIe"), e.right);
-    form->addRow(QStringLiteral("Left"), e.left);
-    form->addRow(QStringLiteral("Right"), e.right);
-    TldBase& entity = dlg.entity();
-    e.left->SetValue(TEntitySetupDlg::ToDisplay(entity.location().left));
-    e.right->SetValue(TEntitySetupDlg::ToDisplay(entity.location().right));
-    dlg.AddAfterStore([&entity, e] {
-        TInchRect r = entity.location();
-        r.left = TEntitySetupDlg::FromDisplay(e.left->Value());
-        r.right = TEntitySetupDlg::FromDisplay(e.right->Value());
-        entity.setLocation(r);
-        entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
-        entity.UpdateInches();
-    });
-    return e;
-}
-
 // ---- name drop-down ----
 
 namespace {
@@ -168,19 +135,6 @@ void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& bu
     dlg.AddControl(colorKey, color);
     if (!colorHint.isEmpty())
         color->setToolTip(colorHint);
-}
-
-void TrimOnExit(QLineEdit* edit, bool keepCaret)
-{
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, keepCaret] {
-        const QString trimmed = edit->text().trimmed();
-        if (trimmed == edit->text())
-            return;
-        const int caret = edit->cursorPosition();
-        edit->setText(trimmed);
-        if (keepCaret)
-            edit->setCursorPosition(std::min(caret, int(trimmed.size())));
-    });
 }
 
 namespace {

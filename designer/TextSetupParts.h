@@ -1,16 +1,16 @@
 #pragma once
 // Controls shared by the text and column setup dialogs: a titled radio
-// group with an item index, the left and right edges of a body column, the
-// entity-name drop-down in the name row, a font picker under the names and
-// hints of its dialog, a text edit trimmed on leaving and a step run when
-// the dialog is shown.
+// group with an item index, the entity-name drop-down in the name row, a
+// font picker under the names and hints of its dialog, a column's frame
+// check with its font, and a step run when the dialog is shown.
 
-#include "designer/SetupControls.h"
+#include "designer/SetupPages.h"
 
 #include <QGroupBox>
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -33,20 +33,6 @@ private:
 TRadioGroup* AddRadioGroup(TEntitySetupDlg& dlg, QFormLayout* form, const QString& key, const QString& title,
                            const QStringList& items, int columns, int index);
 
-// The "Left" and "Right" edits of a body column (LeftIe and RightIe, also
-// found as LEFT and RIGHT), loaded from the location in display units.
-// After the stores of an Apply the column moves to them; its vertical
-// extent stays.
-struct TColumnEdges {
-    TJvValidateEdit* left = nullptr;
-    TJvValidateEdit* right = nullptr;
-    // True when left lies left of right; otherwise warns "The left edge
-    // value cannot be greater than the right edge value." and focuses the
-    // left edit.
-    bool InOrder() const;
-};
-TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form);
-
 // The entity-name drop-down (NameCmb) in the row of the dialog's name edit:
 // the name edit becomes the drop-down's editor, so trimming and storing the
 // name stay with it. Filled with the names of the given types on the
@@ -65,10 +51,6 @@ TFrameAndFont AddFrameAndFont(TEntitySetupDlg& dlg, QFormLayout* form, bool bord
 // dialog's own names and gives them their hints.
 void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
                     const QString& colorKey, const QString& colorHint = {});
-
-// Leading and trailing blanks are trimmed when the edit is left; with
-// keepCaret the caret stays where it was (within the shorter text).
-void TrimOnExit(QLineEdit* edit, bool keepCaret);
 
 // Runs `step` each time the dialog is shown.
 void OnDialogShow(QDialog& dlg, std::function<void()> step);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "DesignerModel.h"
+#include "SetupDialogTestUtil.h"
 #include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
+#include "design/DesignGlobals.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
 #include "design/DesignSettings.h"
@@ -28,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,12 +48,20 @@ namespace {
 
 using designtest::DesignerModel;
 
+// The control, which must exist.
 template <class W>
 W* Ctl(TEntitySetupDlg& d, const char* name)
 {
-    auto* w = dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
+    W* w = setuptest::Ctl<W>(d, name);
     EXPECT_TRUE(w) << name;
     return w;
+}
+
+// The focus leaves the edit.
+void LeaveEdit(QLineEdit* edit)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(edit, &out);
 }
 
 QString LastMessage(const test::RecordingResponder& r)
@@ -86,13 +97,8 @@ QString Child(const QDomElement& e, const char* name)
 // The same entity as read back from the saved design.
 std::unique_ptr<TBaseList> Reloaded(TldBase& e)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, std::vector<TldBase*>{&e})));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list && list->count() == 1) << error.toStdString();
+    auto list = setuptest::SaveAndLoad({&e});
+    EXPECT_TRUE(list && list->count() == 1);
     return list;
 }
 
@@ -213,7 +219,7 @@ TEST_F(SetupText, BlankStaticTextIsTrimmedOnLeavingAndRefused)
     auto dlg = CreateEntitySetupDialog(t);
     auto* text = Ctl<QLineEdit>(*dlg, "StaticText");
     text->setText(QStringLiteral("   "));
-    emit text->editingFinished();
+    LeaveEdit(text);
     EXPECT_EQ(text->text(), QString());
     Ctl<QSpinBox>(*dlg, "AngleIe")->setValue(30);
     EXPECT_FALSE(dlg->Apply());
@@ -225,7 +231,7 @@ TEST_F(SetupText, BlankStaticTextIsTrimmedOnLeavingAndRefused)
     // Leaving the edit trims both ends and keeps the caret where it was.
     text->setText(QStringLiteral("  Well 7  "));
     text->setCursorPosition(4);
-    emit text->editingFinished();
+    LeaveEdit(text);
     EXPECT_EQ(text->text(), QStringLiteral("Well 7"));
     EXPECT_EQ(text->cursorPosition(), 4);
 }
@@ -270,6 +276,29 @@ TEST_F(SetupText, CentimetresShowTheAnchorInCentimetres)
     Ctl<TJvValidateEdit>(*dlg, "XEd")->SetValue(5.08);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(t.anchor(), (plat::Point{192, 192}));
+}
+
+TEST_F(SetupText, AnchorIsBoundedByThePageAndTheItemsArea)
+{
+    const int page = gPageWidthPixels, header = gHeaderAreaPixels, footer = gFooterAreaPixels;
+    gPageWidthPixels = 768; // 8 in
+    gHeaderAreaPixels = 192;
+    gFooterAreaPixels = 96;
+    struct Case {
+        TDesignSection section;
+        double yMax;
+    } cases[] = {{dsHeader1, 2.0}, {dsReport, 2.0}, {dsFooter2, 1.0}};
+    for (const Case& c : cases) {
+        TldStaticText t(c.section);
+        auto dlg = CreateEntitySetupDialog(t);
+        auto* x = Ctl<TJvValidateEdit>(*dlg, "XEd");
+        auto* y = Ctl<TJvValidateEdit>(*dlg, "YEd");
+        EXPECT_TRUE(x->HasMaxValue());
+        EXPECT_DOUBLE_EQ(x->MaxValue(), 12.0);
+        EXPECT_TRUE(y->HasMaxValue());
+        EXPECT_DOUBLE_EQ(y->MaxValue(), c.yMax) << c.section;
+    }
+    gPageWidthPixels = page, gHeaderAreaPixels = header, gFooterAreaPixels = footer;
 }
 
 TEST_F(SetupText, ShowingTheStaticTextDialogSelectsTheText)
@@ -804,6 +833,22 @@ TEST_F(SetupDescription, AsksBeforeWritingNeitherKeywordNorDescriptionNorDepths)
         if (c.asked && !c.applied)
             EXPECT_EQ(tree->currentItem(), Node(tree, 1));
     }
+}
+
+TEST_F(SetupDescription, OnlyTheLeftEdgeIsBoundedByThePage)
+{
+    const int page = gPageWidthPixels;
+    gPageWidthPixels = 768;
+    auto dlg = CreateEntitySetupDialog(d);
+    auto* left = Ctl<TJvValidateEdit>(*dlg, "LeftIe");
+    auto* right = Ctl<TJvValidateEdit>(*dlg, "RightIe");
+    EXPECT_TRUE(left->HasMaxValue());
+    EXPECT_DOUBLE_EQ(left->MaxValue(), 12.0);
+    EXPECT_FALSE(right->HasMaxValue());
+    right->SetValue(20.0);
+    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    EXPECT_NEAR(d.location().right, 20.0, 1.0 / 96);
+    gPageWidthPixels = page;
 }
 
 TEST_F(SetupDescription, AlignmentFlagsLoadCentreFirst)
