@@ -504,23 +504,30 @@ TEST_F(SetupText, BodyColumnDialogsRefuseABlankNameAndEdgesOutOfOrder)
         e->setEntityName(QStringLiteral("LITH"));
         auto dlg = CreateEntitySetupDialog(*e);
         ASSERT_TRUE(dlg);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         const TInchRect before = e->location();
         const bool blankName = QString::fromLatin1(c.message).contains(QStringLiteral("Name"));
+        QWidget* refused = dlg->Control(QString::fromLatin1(blankName ? c.name : "LeftIe"));
+        ASSERT_TRUE(refused);
         if (blankName) {
-            QWidget* w = dlg->Control(QString::fromLatin1(c.name));
-            if (auto* cmb = qobject_cast<QComboBox*>(w))
+            if (auto* cmb = qobject_cast<QComboBox*>(refused))
                 cmb->setCurrentText(QString());
             else
-                static_cast<QLineEdit*>(w)->setText(QString());
+                static_cast<QLineEdit*>(refused)->setText(QString());
         }
         Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
         Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(c.right);
         responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
         EXPECT_EQ(LastMessage(responder), QString::fromLatin1(c.message));
+        // The refused control takes the focus (a drop-down through its editor).
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused && (focused == refused || refused->isAncestorOf(focused)));
         EXPECT_EQ(e->location(), before);
         EXPECT_EQ(e->entityName(), QStringLiteral("LITH"));
         EXPECT_FALSE(dlg->result());
+        dlg->hide();
     }
 }
 
@@ -583,6 +590,8 @@ TEST_F(SetupText, HorizontalLineRefusesAZeroIntervalOnlyWhenAutomatic)
         TldHorzLine l(dsBody);
         l.SetBoundsFromRect(plat::Rect(48, 0, 96, 400));
         auto dlg = CreateEntitySetupDialog(l);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         Ctl<QCheckBox>(*dlg, "AutoIntervalCb")->setChecked(c.automatic);
         Ctl<TJvValidateEdit>(*dlg, "IntervalEd")->SetValue(c.interval);
         Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
@@ -590,6 +599,12 @@ TEST_F(SetupText, HorizontalLineRefusesAZeroIntervalOnlyWhenAutomatic)
         responder.messages.clear();
         EXPECT_EQ(dlg->Apply(), c.message == nullptr);
         EXPECT_EQ(LastMessage(responder), c.message ? QString::fromLatin1(c.message) : QString());
+        if (c.message) {
+            const bool interval = QString::fromLatin1(c.message).contains(QStringLiteral("interval"));
+            auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            EXPECT_EQ(focused, dlg->Control(QString::fromLatin1(interval ? "IntervalEd" : "LeftIe")));
+            EXPECT_TRUE(focused && focused->hasSelectedText());
+        }
         EXPECT_DOUBLE_EQ(l.interval, c.stored);
         EXPECT_EQ(l.autoIntervals, c.message == nullptr && c.automatic);
     }
@@ -817,6 +832,8 @@ TEST_F(SetupDescription, AsksBeforeWritingNeitherKeywordNorDescriptionNorDepths)
         col.SetBoundsFromRect(plat::Rect(96, 0, 288, 400));
         col.setEntityName(QStringLiteral("LITH"));
         auto dlg = CreateEntitySetupDialog(col);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
         auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
         Node(tree, 1)->setCheckState(0, c.top ? Qt::Checked : Qt::Unchecked);
         Node(tree, 8)->setCheckState(0, c.keyword ? Qt::Checked : Qt::Unchecked);
@@ -830,8 +847,11 @@ TEST_F(SetupDescription, AsksBeforeWritingNeitherKeywordNorDescriptionNorDepths)
         // Answering No stores nothing and points at "Top".
         EXPECT_EQ(col.border, !c.applied);
         EXPECT_EQ(col.plotKeyword, c.applied ? c.keyword : true);
-        if (c.asked && !c.applied)
+        if (c.asked && !c.applied) {
             EXPECT_EQ(tree->currentItem(), Node(tree, 1));
+            EXPECT_EQ(QApplication::focusWidget(), tree);
+        }
+        dlg->hide();
     }
 }
 
