@@ -112,11 +112,10 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
     edges.right->SetHasMaxValue(false);
 
     QFormLayout* appearance = group(leftCol, QStringLiteral("Appearance"));
-    auto* font = new TFontPicker;
-    NameFontPicker(dlg, font, QStringLiteral("FontBtn"), QStringLiteral("Change the font to be used."),
-                   QStringLiteral("ColorBtn"));
+    TFontPicker* font = NamedFontPicker(dlg, QStringLiteral("FontBtn"), QStringLiteral("ColorBtn"),
+                                        QStringLiteral("Change the font to be used."), d.font);
+    dlg.AddControl(QStringLiteral("FONT"), font);
     appearance->addRow(font);
-    font->setFont(d.font);
     QRadioButton* hLeft = Radio(QStringLiteral("HLeftRB"), QStringLiteral("Left"), dlg);
     QRadioButton* hCenter = Radio(QStringLiteral("HCenterRb"), QStringLiteral("Center"), dlg);
     QRadioButton* hRight = Radio(QStringLiteral("HRightRb"), QStringLiteral("Right"), dlg);

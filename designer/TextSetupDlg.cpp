@@ -183,15 +183,15 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     (t.fillBackground() ? opaque : transparent)->setChecked(true);
     fill->setColor(t.background());
 
-    auto* font = new TFontPicker;
+    TFontPicker* font =
+        edit ? NamedFontPicker(dlg, QStringLiteral("FontBtn"), QStringLiteral("FontColorBtn"),
+                               QStringLiteral("Change the selected font."), t.font)
+             : NamedFontPicker(dlg, QStringLiteral("Button1"), QStringLiteral("ColorBtn"),
+                               QStringLiteral("Change the font settings."), t.font);
+    dlg.AddControl(QStringLiteral("FONT"), font);
     if (edit)
-        NameFontPicker(dlg, font, QStringLiteral("FontBtn"), QStringLiteral("Change the selected font."),
-                       QStringLiteral("FontColorBtn"), QStringLiteral("Text color."));
-    else
-        NameFontPicker(dlg, font, QStringLiteral("Button1"), QStringLiteral("Change the font settings."),
-                       QStringLiteral("ColorBtn"));
+        font->colorButton()->setToolTip(QStringLiteral("Text color."));
     fontForm->addRow(font);
-    font->setFont(t.font);
 
     if (!edit) {
         QFormLayout* macros = Group(main, QStringLiteral("Macros"));

@@ -112,29 +112,11 @@ TFrameAndFont AddFrameAndFont(TEntitySetupDlg& dlg, QFormLayout* form, bool bord
     c.frame->setToolTip(QStringLiteral("Draw a frame around the column."));
     form->addRow(c.frame);
     c.frame->setChecked(border);
-    c.font = new TFontPicker;
-    NameFontPicker(dlg, c.font, QStringLiteral("Button1"), QStringLiteral("Change the font settings."),
-                   QStringLiteral("FontColorBtn"));
+    c.font = NamedFontPicker(dlg, QStringLiteral("Button1"), QStringLiteral("FontColorBtn"),
+                             QStringLiteral("Change the font settings."), font);
+    dlg.AddControl(QStringLiteral("FONT"), c.font);
     form->addRow(c.font);
-    c.font->setFont(font);
     return c;
-}
-
-void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
-                    const QString& colorKey, const QString& colorHint)
-{
-    dlg.AddControl(QStringLiteral("FONT"), picker);
-    TColorBtn* color = picker->colorButton();
-    for (QPushButton* b : picker->findChildren<QPushButton*>()) {
-        if (b == color || dynamic_cast<TColorBtn*>(b))
-            continue;
-        dlg.AddControl(buttonKey, b);
-        b->setToolTip(buttonHint);
-        break;
-    }
-    dlg.AddControl(colorKey, color);
-    if (!colorHint.isEmpty())
-        color->setToolTip(colorHint);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Controls shared by the text and column setup dialogs: a titled radio
 // group with an item index, the entity-name drop-down in the name row, a
-// font picker under the names and hints of its dialog, a column's frame
-// check with its font, and a step run when the dialog is shown.
+// column's frame check with its font, and a step run when the dialog is
+// shown.
 
 #include "designer/SetupPages.h"
 
@@ -46,11 +46,6 @@ struct TFrameAndFont {
     TFontPicker* font = nullptr;
 };
 TFrameAndFont AddFrameAndFont(TEntitySetupDlg& dlg, QFormLayout* form, bool border, const TItemFont& font);
-
-// Registers a font picker as FONT, its button and colour button under the
-// dialog's own names and gives them their hints.
-void NameFontPicker(TEntitySetupDlg& dlg, TFontPicker* picker, const QString& buttonKey, const QString& buttonHint,
-                    const QString& colorKey, const QString& colorHint = {});
 
 // Runs `step` each time the dialog is shown.
 void OnDialogShow(QDialog& dlg, std::function<void()> step);

@@ -48,8 +48,6 @@ bool IsHeaderType(int t)
     return header.count(t) > 0;
 }
 
-
-
 class SetupDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,6 +107,8 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         QLineEdit* name = Ctl<QLineEdit>(*dlg, "ENTNAME");
         if (!name)
             name = Ctl<QLineEdit>(*dlg, "NameEd");
+        if (name && !name->isEnabled())
+            name = nullptr; // a static note has a greyed name edit
         if (name)
             name->setText(QStringLiteral("  NEUTRON "));
         // Font, where the kind has one
@@ -186,6 +186,26 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             QTreeWidgetItem* dividers = tree->topLevelItem(tree->topLevelItemCount() - 1)->child(1);
             dividers->setCheckState(0, dividers->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         }
+        // Cross plot, bar-graph value, legend and note dialogs name their
+        // controls their own way.
+        auto toggle = [&](const char* field, const char* box) {
+            key = QString::fromLatin1(field);
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, box)->toggle();
+        };
+        if (t == etCrossPlot) {
+            Ctl<QLineEdit>(*dlg, "CrvName1")->setText(QStringLiteral("GR"));
+            Ctl<QLineEdit>(*dlg, "CrvName2")->setText(QStringLiteral("NPHI"));
+            toggle("Border", "FrameCb");
+        }
+        if (t == etHistText)
+            toggle("Opaque", "OpaqueCb");
+        if (t == etHeaderLegend) {
+            Ctl<QComboBox>(*dlg, "CrvHistCmb")->addItem(QStringLiteral("GR"));
+            toggle("GRAPHIC", "GraphicCb");
+        }
+        if (t == etHeaderNote || t == etHeaderStaticNote)
+            toggle("OPTIONS", "OutlineCb");
         ASSERT_FALSE(key.isEmpty()) << "no field of its own to change";
 
         ASSERT_TRUE(dlg->Apply()) << (responder.messages.empty() ? "" : responder.messages.back().text.toStdString());
