@@ -1,0 +1,196 @@
+#include "designer/ValueColumnSetup.h"
+
+#include "design/BodyPaint.h"
+#include "designer/EntitySetupDialogs.h"
+#include "foundation/ColorRamp.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace valuecol {
+
+bool Refuse(QWidget* control, const QString& text, bool error)
+{
+    // The page first, so that the control can take the focus.
+    for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+                tabs->setCurrentWidget(w);
+                break;
+            }
+        }
+    }
+    if (error)
+        ShowError(text);
+    else
+        ShowWarning(text);
+    if (control) {
+        control->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(control))
+            e->selectAll();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(control))
+            s->selectAll();
+    }
+    return false;
+}
+
+TColumnEdges ColumnEdges(TEntitySetupDlg& dlg)
+{
+    QFormLayout* group = setupctl::Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Position"));
+    const TInchRect loc = dlg.entity().location();
+    const double pageWidth = gLogSettings.PageWidth;
+    auto edit = [&](const QString& key, const QString& name, const QString& label, double inches) {
+        TJvValidateEdit* e = TEntitySetupDlg::LengthEdit();
+        // A column may reach half a page beyond the page's right edge.
+        if (pageWidth > 0) {
+            e->SetHasMaxValue(true);
+            e->SetMaxValue(TEntitySetupDlg::ToDisplay(pageWidth * 1.5));
+        }
+        e->SetValue(TEntitySetupDlg::ToDisplay(inches));
+        // Known by the field key and by the name of the edit.
+        dlg.AddControl(key, e);
+        dlg.AddControl(name, e);
+        group->addRow(label, e);
+        return e;
+    };
+    TColumnEdges edges;
+    edges.left = edit(QStringLiteral("LEFT"), QStringLiteral("LeftIe"), QStringLiteral("Left"), loc.left);
+    edges.right = edit(QStringLiteral("RIGHT"), QStringLiteral("RightIe"), QStringLiteral("Right"), loc.right);
+    TldBase* entity = &dlg.entity();
+    dlg.AddAfterStore([entity, edges] {
+        // The column keeps its vertical extent.
+        TInchRect r = entity->location();
+        r.left = TEntitySetupDlg::FromDisplay(edges.left->Value());
+        r.right = TEntitySetupDlg::FromDisplay(edges.right->Value());
+        entity->setLocation(r);
+        entity->SetBoundsFromRect(TldBase::InchesToPixels(r));
+        entity->UpdateInches();
+    });
+    return edges;
+}
+
+void AddEdgeCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges)
+{
+    dlg.AddCheck([edges] {
+        return edges.left->Value() < edges.right->Value() ||
+               Refuse(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+    });
+}
+
+void TrackLogMinimum(TEntitySetupDlg& dlg, QCheckBox* logarithmic)
+{
+    auto* minEd = dynamic_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MinValueRE")));
+    auto* maxEd = dynamic_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
+    if (!minEd || !maxEd || !logarithmic)
+        return;
+    // Value() reads 0 from a text that is no number: nothing changes then.
+    auto decades = [minEd, maxEd] {
+        double min = minEd->Value(), max = maxEd->Value();
+        if (!(min > 0) || !(max > 0))
+            return;
+        LogScaleRange(min, max);
+        maxEd->SetValue(max);
+    };
+    QObject::connect(minEd, &QLineEdit::textEdited, &dlg, [=] {
+        if (logarithmic->isChecked())
+            decades();
+    });
+    // Leaving the edit (a minimum not above 0 becoming 1) is the scaling
+    // controls' own.
+}
+
+// ---- colour ramp ----
+
+namespace {
+constexpr int kRampWidth = 193;
+constexpr int kRampHeight = 19;
+} // namespace
+
+TColorRampImage::TColorRampImage(QWidget* parent) : QLabel(parent)
+{
+    setFixedSize(kRampWidth, kRampHeight);
+}
+
+void TColorRampImage::Draw(plat::COLORREF minColor, plat::COLORREF maxColor)
+{
+    plat::BitmapCanvas canvas(width(), height());
+    TDrawHSV ramp(canvas, minColor, maxColor, width(), true);
+    ramp.FillRect(0, 0, width() - 1, height());
+    setPixmap(QPixmap::fromImage(canvas.image()));
+}
+
+// ---- fill swatches ----
+
+TFillSwatchBox::TFillSwatchBox(QWidget* parent) : QWidget(parent)
+{
+    setToolTip(QStringLiteral("Fill pattern."));
+    setFixedSize(256, 28);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TFillSwatchBox::setSwatch(int swatch)
+{
+    m_swatch = swatch;
+    update();
+}
+
+void TFillSwatchBox::setBrushStyle(int style)
+{
+    const int swatch = TBrushPicker::SwatchOfStyle(style);
+    if (swatch > 0)
+        setSwatch(swatch);
+}
+
+std::uint8_t TFillSwatchBox::brushStyle(std::uint8_t kept) const
+{
+    const int style = TBrushPicker::StyleOfSwatch(m_swatch);
+    return style >= 0 ? std::uint8_t(style) : kept;
+}
+
+int TFillSwatchBox::SwatchAt(int x) const
+{
+    return x / std::max(1, width() / 8) + 1;
+}
+
+QImage TFillSwatchBox::Picture() const
+{
+    const int W = width(), H = height();
+    plat::BitmapCanvas c(W, H);
+    c.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    c.setBrush(plat::Brush::solid(plat::clWhite));
+    c.rectangle(0, 0, W, H);
+    const int m = plat::Screen::pixelsPerInch() / 30;
+    const int w = (W - m) / 8;
+    for (int i = 1; i <= 8; ++i) {
+        const plat::COLORREF colour = i == m_swatch ? plat::clBlack : plat::COLORREF(0xC0C0C0);
+        c.setPen(plat::Pen{plat::psSolid, 1, colour});
+        c.setBrush(BrushFromSpec(TBrushSpec{std::uint8_t(TBrushPicker::StyleOfSwatch(i)), colour}));
+        c.rectangle(m + (i - 1) * w, m, m + i * w - m, H - 2 * m);
+    }
+    return c.image();
+}
+
+void TFillSwatchBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, Picture());
+}
+
+void TFillSwatchBox::mousePressEvent(QMouseEvent* e)
+{
+    setSwatch(SwatchAt(int(e->position().x())));
+}
+
+} // namespace valuecol

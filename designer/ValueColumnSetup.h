@@ -1,0 +1,70 @@
+#pragma once
+// Pieces the curve and bar graph dialogs share: the refusal that shows the
+// page of the offending control, the value-based colour ramp preview, the
+// eight fill swatches, the "&Position" group of a column's edges and the
+// minimum edit of a logarithmic scale that keeps the maximum whole decades
+// above it while the user types.
+
+#include "designer/SetupControls.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class TJvValidateEdit;
+
+namespace valuecol {
+
+// Shows the page that holds the control, then the message (a warning, or
+// an error box when `error` is set), focuses the control and selects its
+// text. Returns false.
+bool Refuse(QWidget* control, const QString& text, bool error = false);
+
+// The "&Position" group of a column on the "Main" page: "Left" and "Right"
+// in display units (LeftIe and RightIe, also known as LEFT and RIGHT),
+// bounded by one and a half page widths. Apply moves the column to them.
+struct TColumnEdges {
+    TJvValidateEdit* left = nullptr;
+    TJvValidateEdit* right = nullptr;
+};
+TColumnEdges ColumnEdges(TEntitySetupDlg& dlg);
+// The check that the left edge lies left of the right one (equal edges are
+// refused); added where the dialog checks its edges.
+void AddEdgeCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
+
+// While the scale is logarithmic, a minimum typed above 0 moves the maximum
+// to the nearest whole number of decades above it. Readings that fail
+// change nothing.
+void TrackLogMinimum(TEntitySetupDlg& dlg, QCheckBox* logarithmic);
+
+// The colour ramp of value-based colours: one vertical line per pixel
+// column, from the minimum colour at the left to the maximum at the right.
+class TColorRampImage : public QLabel {
+public:
+    explicit TColorRampImage(QWidget* parent = nullptr);
+    void Draw(plat::COLORREF minColor, plat::COLORREF maxColor);
+};
+
+// The eight fill-style swatches side by side; a click selects one. The
+// swatch number is 1 to 8 (TBrushPicker gives the stored style of each).
+class TFillSwatchBox : public QWidget {
+public:
+    explicit TFillSwatchBox(QWidget* parent = nullptr);
+    int swatch() const { return m_swatch; }
+    void setSwatch(int swatch);
+    // Loads a stored brush style; one outside 0 to 7 leaves the swatch.
+    void setBrushStyle(int style);
+    // The stored style of the swatch; `kept` when the swatch is not 1 to 8.
+    std::uint8_t brushStyle(std::uint8_t kept) const;
+    // The swatch under x: x / (width / 8) + 1.
+    int SwatchAt(int x) const;
+    QImage Picture() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    int m_swatch = 1;
+};
+
+} // namespace valuecol
