@@ -17,7 +17,6 @@
 #include <memory>
 
 using namespace setupctl;
-using valuecol::TColorRampImage;
 using valuecol::TFillSwatchBox;
 
 namespace {
@@ -72,45 +71,31 @@ void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
     // ---- Appearance ----
     QFormLayout* look = dlg.Page(QStringLiteral("Appearance"));
     QFormLayout* fill = Group(look, QStringLiteral("Fill Type"));
-    QRadioButton* single = Radio(QStringLiteral("SingleColorRb"), QStringLiteral("Single Color"), dlg);
-    QRadioButton* byValue = Radio(QStringLiteral("ValueColorRb"), QStringLiteral("Value Based Color"), dlg);
-    auto* fillGroup = new QButtonGroup(&dlg);
-    fillGroup->addButton(single), fillGroup->addButton(byValue);
-    (h.valueColor ? byValue : single)->setChecked(true);
+    const valuecol::TValueColorControls colors = valuecol::ValueColorControls(dlg, h.valueColor, h.minColor, h.maxColor);
+    QRadioButton* single = colors.single;
+    QRadioButton* byValue = colors.byValue;
     auto* swatches = new TFillSwatchBox;
     swatches->setBrushStyle(h.barBrush.style);
     dlg.AddControl(QStringLiteral("HistFillPb"), swatches);
-    auto* patternColor = new TColorBtn;
-    patternColor->setColor(h.barBrush.color);
-    dlg.AddControl(QStringLiteral("PatternColorBtn"), patternColor);
-    auto* minColor = new TColorBtn;
-    minColor->setColor(h.minColor);
-    dlg.AddControl(QStringLiteral("MinColorBtn"), minColor);
-    auto* maxColor = new TColorBtn;
-    maxColor->setColor(h.maxColor);
-    dlg.AddControl(QStringLiteral("MaxColorBtn"), maxColor);
-    auto* ramp = new TColorRampImage;
-    dlg.AddControl(QStringLiteral("ColorImg"), ramp);
+    TColorBtn* patternColor = valuecol::ColorButton(dlg, QStringLiteral("PatternColorBtn"), h.barBrush.color);
+    TColorBtn* minColor = colors.minColor;
+    TColorBtn* maxColor = colors.maxColor;
     fill->addRow(single);
     fill->addRow(swatches);
     fill->addRow(QStringLiteral("Color"), patternColor);
     fill->addRow(byValue);
     fill->addRow(QStringLiteral("Minimum Value Color"), minColor);
     fill->addRow(QStringLiteral("Maximum Value Color"), maxColor);
-    fill->addRow(ramp);
-    auto* outline = new TColorBtn;
-    outline->setColor(h.barPen.color);
-    dlg.AddControl(QStringLiteral("OutlineColorBtn"), outline);
+    fill->addRow(colors.ramp);
+    TColorBtn* outline = valuecol::ColorButton(dlg, QStringLiteral("OutlineColorBtn"), h.barPen.color);
     look->addRow(QStringLiteral("Bar Outline Color"), outline);
     QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("Column &Border"), dlg);
     frame->setChecked(h.border);
     look->addRow(frame);
     QCheckBox* fillBg = Check(QStringLiteral("FillBGCb"), QStringLiteral("&Background Color"), dlg);
     fillBg->setChecked(h.fillBackground());
-    auto* bgColor = new TColorBtn;
+    TColorBtn* bgColor = valuecol::ColorButton(dlg, QStringLiteral("BGColorBtn"), h.background());
     bgColor->setToolTip(QStringLiteral("Column background color"));
-    bgColor->setColor(h.background());
-    dlg.AddControl(QStringLiteral("BGColorBtn"), bgColor);
     look->addRow(fillBg, bgColor);
 
     // ---- Grids ----
@@ -133,12 +118,9 @@ void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
     // ---- the refresh ----
     auto update = [=] {
         onTop->setEnabled(valueGrid->isChecked() || depthGrid->isChecked());
-        minColor->setEnabled(byValue->isChecked());
-        maxColor->setEnabled(byValue->isChecked());
-        ramp->setEnabled(byValue->isChecked());
         patternColor->setEnabled(single->isChecked());
         swatches->setEnabled(single->isChecked());
-        ramp->Draw(minColor->color(), maxColor->color());
+        colors.Update();
     };
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{single, byValue, valueGrid, depthGrid})
         QObject::connect(b, &QAbstractButton::toggled, &dlg, update);

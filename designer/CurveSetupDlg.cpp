@@ -18,7 +18,6 @@
 #include <cmath>
 
 using namespace setupctl;
-using valuecol::TColorRampImage;
 
 namespace {
 
@@ -96,27 +95,17 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     QGroupBox* fillBox = nullptr;
     QFormLayout* fill = Group(look, QStringLiteral("Fill Type"), &fillBox);
     fillBox->setObjectName(QStringLiteral("FillTypeGb"));
-    QRadioButton* single = Radio(QStringLiteral("SingleColorRb"), QStringLiteral("Single Color"), dlg);
-    QRadioButton* byValue = Radio(QStringLiteral("ValueColorRb"), QStringLiteral("Value Based Color"), dlg);
-    auto* fillGroup = new QButtonGroup(&dlg);
-    fillGroup->addButton(single), fillGroup->addButton(byValue);
-    (c.valueColor ? byValue : single)->setChecked(true);
-    auto* fillColor = new TColorBtn;
-    fillColor->setColor(c.background());
-    dlg.AddControl(QStringLiteral("FillColorBtn"), fillColor);
-    auto* minColor = new TColorBtn;
-    minColor->setColor(c.minColor);
-    dlg.AddControl(QStringLiteral("MinColorBtn"), minColor);
-    auto* maxColor = new TColorBtn;
-    maxColor->setColor(c.maxColor);
-    dlg.AddControl(QStringLiteral("MaxColorBtn"), maxColor);
-    auto* ramp = new TColorRampImage;
-    dlg.AddControl(QStringLiteral("ColorImg"), ramp);
+    const valuecol::TValueColorControls colors = valuecol::ValueColorControls(dlg, c.valueColor, c.minColor, c.maxColor);
+    QRadioButton* single = colors.single;
+    QRadioButton* byValue = colors.byValue;
+    TColorBtn* fillColor = valuecol::ColorButton(dlg, QStringLiteral("FillColorBtn"), c.background());
+    TColorBtn* minColor = colors.minColor;
+    TColorBtn* maxColor = colors.maxColor;
     fill->addRow(single, fillColor);
     fill->addRow(byValue);
     fill->addRow(QStringLiteral("Minimum Color"), minColor);
     fill->addRow(QStringLiteral("Maximum Color"), maxColor);
-    fill->addRow(ramp);
+    fill->addRow(colors.ramp);
 
     QButtonGroup* wrap = Choice(dlg, look, QStringLiteral("&Wrap"),
                                 {{"wrNoneRb", "&None"}, {"wrTruncRb", "&Truncate"}, {"wrTwoXRb", "&Wrap"},
@@ -200,10 +189,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
         symbol->setEnabled(StyleHasSymbols(st));
         fillBox->setEnabled(StyleFills(st));
         fillColor->setEnabled(StyleFills(st) && single->isChecked());
-        minColor->setEnabled(byValue->isChecked());
-        maxColor->setEnabled(byValue->isChecked());
-        ramp->setEnabled(byValue->isChecked());
-        ramp->Draw(minColor->color(), maxColor->color());
+        colors.Update();
     };
     QObject::connect(style, &QButtonGroup::idToggled, &dlg, update);
     QObject::connect(wrap, &QButtonGroup::idToggled, &dlg, update);

@@ -10,12 +10,14 @@
 #include "platform/Screen.h"
 
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -109,6 +111,42 @@ void TrackLogMinimum(TEntitySetupDlg& dlg, QCheckBox* logarithmic)
     });
     // Leaving the edit (a minimum not above 0 becoming 1) is the scaling
     // controls' own.
+}
+
+// ---- fill colours ----
+
+TColorBtn* ColorButton(TEntitySetupDlg& dlg, const QString& key, plat::COLORREF colour)
+{
+    auto* b = new TColorBtn;
+    b->setColor(colour);
+    dlg.AddControl(key, b);
+    return b;
+}
+
+TValueColorControls ValueColorControls(TEntitySetupDlg& dlg, bool valueColor, plat::COLORREF minColor,
+                                       plat::COLORREF maxColor)
+{
+    TValueColorControls c;
+    c.single = setupctl::Radio(QStringLiteral("SingleColorRb"), QStringLiteral("Single Color"), dlg);
+    c.byValue = setupctl::Radio(QStringLiteral("ValueColorRb"), QStringLiteral("Value Based Color"), dlg);
+    auto* group = new QButtonGroup(&dlg);
+    group->addButton(c.single);
+    group->addButton(c.byValue);
+    (valueColor ? c.byValue : c.single)->setChecked(true);
+    c.minColor = ColorButton(dlg, QStringLiteral("MinColorBtn"), minColor);
+    c.maxColor = ColorButton(dlg, QStringLiteral("MaxColorBtn"), maxColor);
+    c.ramp = new TColorRampImage;
+    dlg.AddControl(QStringLiteral("ColorImg"), c.ramp);
+    return c;
+}
+
+void TValueColorControls::Update() const
+{
+    const bool on = byValue->isChecked();
+    minColor->setEnabled(on);
+    maxColor->setEnabled(on);
+    ramp->setEnabled(on);
+    ramp->Draw(minColor->color(), maxColor->color());
 }
 
 // ---- colour ramp ----

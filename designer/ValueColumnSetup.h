@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QWidget>
 
+class QRadioButton;
 class TJvValidateEdit;
 
 namespace valuecol {
@@ -35,6 +36,26 @@ void AddEdgeCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
 // to the nearest whole number of decades above it. Readings that fail
 // change nothing.
 void TrackLogMinimum(TEntitySetupDlg& dlg, QCheckBox* logarithmic);
+
+class TColorRampImage;
+
+// A colour button registered under its control name.
+TColorBtn* ColorButton(TEntitySetupDlg& dlg, const QString& key, plat::COLORREF colour);
+
+// The fill colours of a column: one colour ("Single Color") or a ramp
+// between a minimum and a maximum colour ("Value Based Color") with its
+// preview. The caller lays them out and stores them.
+struct TValueColorControls {
+    QRadioButton* single = nullptr;   // SingleColorRb
+    QRadioButton* byValue = nullptr;  // ValueColorRb
+    TColorBtn* minColor = nullptr;    // MinColorBtn
+    TColorBtn* maxColor = nullptr;    // MaxColorBtn
+    TColorRampImage* ramp = nullptr;  // ColorImg
+    // Enables the ramp's controls for value-based colour and redraws it.
+    void Update() const;
+};
+TValueColorControls ValueColorControls(TEntitySetupDlg& dlg, bool valueColor, plat::COLORREF minColor,
+                                       plat::COLORREF maxColor);
 
 // The colour ramp of value-based colours: one vertical line per pixel
 // column, from the minimum colour at the left to the maximum at the right.

@@ -93,6 +93,14 @@ void Type(QLineEdit* edit, const QString& text)
     }
 }
 
+QStringList PageTitles(TEntitySetupDlg& d)
+{
+    QStringList titles;
+    for (int i = 0; i < d.pages()->count(); ++i)
+        titles << d.pages()->tabText(i);
+    return titles;
+}
+
 // The page of the dialog that holds the control.
 bool OnCurrentPage(TEntitySetupDlg& d, QWidget* w)
 {
@@ -121,6 +129,18 @@ protected:
         c->setEntityName(name);
         return c;
     }
+    // A curve or a bar graph with its scale.
+    std::unique_ptr<TldBase> ValueColumn(TEntityType type, double left, double right, bool linear = true)
+    {
+        if (type == etCurve) {
+            auto curve = Column<TldCurve>(QStringLiteral("GR"));
+            curve->leftValue = left, curve->rightValue = right, curve->linear = linear;
+            return curve;
+        }
+        auto bars = Column<TldHistogram>(QStringLiteral("POROSITY"));
+        bars->leftValue = left, bars->rightValue = right, bars->linear = linear;
+        return bars;
+    }
     std::string LastMessage() const
     {
         return responder.messages.empty() ? std::string() : responder.messages.back().text.toStdString();
@@ -137,10 +157,7 @@ TEST_F(CurveBarSetup, CurveDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     auto dlg = CreateEntitySetupDialog(*curve);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Curve Column Setup"));
-    QStringList pages;
-    for (int i = 0; i < dlg->pages()->count(); ++i)
-        pages << dlg->pages()->tabText(i);
-    EXPECT_EQ(pages, (QStringList{"Main", "Appearance", "Grid", "Legend"}));
+    EXPECT_EQ(PageTitles(*dlg), (QStringList{"Main", "Appearance", "Grid", "Legend"}));
 
     // Main
     Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("NEUTRON"));
@@ -235,23 +252,28 @@ TEST_F(CurveBarSetup, CurveDialogEditsEveryPageAndTheSavedDesignKeepsIt)
 
 TEST_F(CurveBarSetup, ReversedScaleShowsTheSmallerValueFirstAndStoresItBackReversed)
 {
+    // Equal values count as low to high in a curve, high to low in a bar
+    // graph; either dialog refuses them.
     struct Case {
+        TEntityType type;
         double min, max;
         bool highLow;
-    } cases[] = {{100, 0, true}, {0, 100, false}, {50, 50, false}};
+    } cases[] = {{etCurve, 100, 0, true},      {etCurve, 0, 100, false},     {etCurve, 50, 50, false},
+                 {etHistogram, 100, 0, true},  {etHistogram, 0, 100, false}, {etHistogram, 30, 30, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.min << " " << c.max);
-        auto curve = Column<TldCurve>(QStringLiteral("GR"));
-        curve->leftValue = c.min;
-        curve->rightValue = c.max;
-        auto dlg = CreateEntitySetupDialog(*curve);
+        SCOPED_TRACE(testing::Message() << int(c.type) << ": " << c.min << " " << c.max);
+        std::unique_ptr<TldBase> e = ValueColumn(c.type, c.min, c.max);
+        auto dlg = CreateEntitySetupDialog(*e);
         EXPECT_EQ(Ctl<QRadioButton>(*dlg, "HighLowBtn")->isChecked(), c.highLow);
+        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "LowHighBtn")->isChecked(), !c.highLow);
         EXPECT_DOUBLE_EQ(Edit(*dlg, "MinValueRE")->Value(), std::min(c.min, c.max));
         EXPECT_DOUBLE_EQ(Edit(*dlg, "MaxValueRe")->Value(), std::max(c.min, c.max));
-        if (c.min == c.max)
-            continue; // refused: see the refusals
+        if (c.min == c.max) {
+            EXPECT_FALSE(dlg->Apply());
+            continue;
+        }
         ASSERT_TRUE(dlg->Apply()) << LastMessage();
-        const TSaved s = Save(*curve);
+        const TSaved s = Save(*e);
         EXPECT_DOUBLE_EQ(s.Number("MIN"), c.min);
         EXPECT_DOUBLE_EQ(s.Number("MAX"), c.max);
     }
@@ -272,16 +294,7 @@ TEST_F(CurveBarSetup, LogarithmicScaleSpansWholeDecadesInEitherDialog)
     for (TEntityType type : {etCurve, etHistogram}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << int(type) << ": " << c.min << " " << c.max);
-            std::unique_ptr<TldBase> e;
-            if (type == etCurve) {
-                auto curve = Column<TldCurve>(QStringLiteral("GR"));
-                curve->leftValue = c.min, curve->rightValue = c.max;
-                e = std::move(curve);
-            } else {
-                auto bars = Column<TldHistogram>(QStringLiteral("GR"));
-                bars->leftValue = c.min, bars->rightValue = c.max;
-                e = std::move(bars);
-            }
+            std::unique_ptr<TldBase> e = ValueColumn(type, c.min, c.max);
             auto dlg = CreateEntitySetupDialog(*e);
             auto* max = Edit(*dlg, "MaxValueRe");
             EXPECT_FALSE(max->isReadOnly());
@@ -307,16 +320,7 @@ TEST_F(CurveBarSetup, TypingALogMinimumKeepsTheDecadesAndLeavingZeroMakesItOne)
 {
     for (TEntityType type : {etCurve, etHistogram}) {
         SCOPED_TRACE(int(type));
-        std::unique_ptr<TldBase> e;
-        if (type == etCurve) {
-            auto curve = Column<TldCurve>(QStringLiteral("GR"));
-            curve->linear = false, curve->leftValue = 1, curve->rightValue = 1000;
-            e = std::move(curve);
-        } else {
-            auto bars = Column<TldHistogram>(QStringLiteral("GR"));
-            bars->linear = false, bars->leftValue = 1, bars->rightValue = 1000;
-            e = std::move(bars);
-        }
+        std::unique_ptr<TldBase> e = ValueColumn(type, 1, 1000, false);
         auto dlg = CreateEntitySetupDialog(*e);
         auto* min = Edit(*dlg, "MinValueRE");
         auto* max = Edit(*dlg, "MaxValueRe");
@@ -472,7 +476,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages.back().text.toStdString(), c.message);
         EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Warning);
-        if (std::string(c.control) != "NameEd" && std::string(c.control) != "LeftIe")
+        if (std::string(c.control) != "NameEd")
             EXPECT_TRUE(OnCurrentPage(*dlg, dlg->Control(QString::fromLatin1(c.control))));
         EXPECT_TRUE(curve->border) << "a refused Apply stored something";
         EXPECT_FALSE(dlg->result());
@@ -644,10 +648,7 @@ TEST_F(CurveBarSetup, BarGraphDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     auto dlg = CreateEntitySetupDialog(*bars);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Bargraph Setup"));
-    QStringList pages;
-    for (int i = 0; i < dlg->pages()->count(); ++i)
-        pages << dlg->pages()->tabText(i);
-    EXPECT_EQ(pages, (QStringList{"Main", "Appearance", "Grids"}));
+    EXPECT_EQ(PageTitles(*dlg), (QStringList{"Main", "Appearance", "Grids"}));
 
     auto* name = Ctl<QComboBox>(*dlg, "NameCmb");
     EXPECT_EQ(name->currentText(), QStringLiteral("POROSITY"));
@@ -697,32 +698,6 @@ TEST_F(CurveBarSetup, BarGraphDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     EXPECT_DOUBLE_EQ(back->depthGrid.majorInterval, 25);
     EXPECT_DOUBLE_EQ(back->depthGrid.minorInterval, 10); // the new column's
     EXPECT_TRUE(back->linear);
-}
-
-TEST_F(CurveBarSetup, BarGraphReversedAndEqualValuesOpenHighToLow)
-{
-    struct Case {
-        double min, max;
-        bool highLow;
-    } cases[] = {{100, 0, true}, {0, 100, false}, {30, 30, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.min << " " << c.max);
-        auto bars = Column<TldHistogram>(QStringLiteral("POROSITY"));
-        bars->leftValue = c.min;
-        bars->rightValue = c.max;
-        auto dlg = CreateEntitySetupDialog(*bars);
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "HighLowBtn")->isChecked(), c.highLow);
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "LowHighBtn")->isChecked(), !c.highLow);
-        EXPECT_DOUBLE_EQ(Edit(*dlg, "MinValueRE")->Value(), std::min(c.min, c.max));
-        EXPECT_DOUBLE_EQ(Edit(*dlg, "MaxValueRe")->Value(), std::max(c.min, c.max));
-        if (c.min == c.max) {
-            EXPECT_FALSE(dlg->Apply());
-            continue;
-        }
-        ASSERT_TRUE(dlg->Apply()) << LastMessage();
-        EXPECT_DOUBLE_EQ(bars->leftValue, c.min);
-        EXPECT_DOUBLE_EQ(bars->rightValue, c.max);
-    }
 }
 
 TEST_F(CurveBarSetup, BarGraphRefusalsInTheirOrderAndKind)
