@@ -248,7 +248,7 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     });
     dlg.AddAfterStore([=, &s] {
         const int x = int(std::lround(position->Value() * ppi * UnitFactor()));
-        s.SetRect(plat::Rect(x, 0, x, 0));
+        s.SetRect(plat::Rect{x, 0, x, 0});
         s.EndResize();
     });
 }

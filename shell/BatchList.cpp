@@ -11,6 +11,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <cmath>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -68,11 +69,17 @@ double xmlNumber(const QDomElement& e)
     const QString text = e.text();
     if (text.trimmed().isEmpty())
         return 0;
+    double v = 0;
     try {
-        return XmlTextToFloat(text);
+        v = XmlTextToFloat(text);
     } catch (const std::exception&) {
         throw EBatchFileError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     }
+    // Depths and scales are finite: a list holding anything else could not
+    // be compiled nor written back.
+    if (!std::isfinite(v))
+        throw EBatchFileError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
 }
 
 int xmlInt(const QDomElement& e)
@@ -81,6 +88,30 @@ int xmlInt(const QDomElement& e)
         return XmlTextToInt(e.text());
     } catch (const std::exception&) {
         throw EBatchFileError(QStringLiteral("'%1' is not a valid integer value").arg(e.text()));
+    }
+}
+
+// File names never hold control characters; a row whose names do is
+// damaged (and could not be written back as it was read). A name of blanks
+// only is no name, as the XML form reads it.
+bool CleanNames(TBatchObj& row)
+{
+    for (QString* name : {&row.dataFile, &row.designFile, &row.outputFile}) {
+        for (QChar c : *name)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return false;
+        if (name->trimmed().isEmpty())
+            name->clear();
+    }
+    return true;
+}
+
+bool xmlBool(const QDomElement& e)
+{
+    try {
+        return XmlTextToBool(e.text());
+    } catch (const std::exception&) {
+        throw EBatchFileError(QStringLiteral("'%1' is not a valid boolean value").arg(e.text()));
     }
 }
 
@@ -124,10 +155,16 @@ void LoadBatchRecord(TBatchObj& row, const QByteArray& record)
     row.top = r.f64();
     row.bottom = r.f64();
     row.scale = r.f64();
-    row.header1 = r.u8();
-    row.footer1 = r.u8();
-    row.header2 = row.headerLast = r.u8();
-    row.footer2 = row.footerLast = r.u8();
+    // A header or footer choice is 0, 1 or 2; anything else counts as 0,
+    // as in the XML form.
+    auto choice = [&r] {
+        const std::uint8_t v = r.u8();
+        return std::uint8_t(v <= 2 ? v : 0);
+    };
+    row.header1 = choice();
+    row.footer1 = choice();
+    row.header2 = row.headerLast = choice();
+    row.footer2 = row.footerLast = choice();
     r.skip(2);
     row.report = r.u8() != 0;
     row.continuous = r.u8() != 0;
@@ -195,17 +232,17 @@ bool ReadFromXml(TBatchObj& row, const QDomElement& element)
         else if (is("PN_FOOTER"))
             row.footerLast = xmlChoice(e);
         else if (is("REPORT"))
-            row.report = XmlTextToBool(e.text());
+            row.report = xmlBool(e);
         else if (is("CONTINUOUS"))
-            row.continuous = XmlTextToBool(e.text());
+            row.continuous = xmlBool(e);
         else if (is("START_PAGE"))
             row.startPage = xmlInt(e);
         else if (is("PRINT"))
-            row.print = XmlTextToBool(e.text());
+            row.print = xmlBool(e);
         else if (is("QNT_FILE"))
             row.outputFile = e.text();
         else if (is("POSTIVE_DEPTH"))
-            row.positiveDepth = XmlTextToBool(e.text());
+            row.positiveDepth = xmlBool(e);
     }
     return true;
 }
@@ -284,8 +321,11 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
             ++n;
             TBatchObj row = NewBatchRow(settings);
             try {
-                if (ReadFromXml(row, e))
-                    rows.push_back(row);
+                if (!ReadFromXml(row, e))
+                    continue;
+                if (!CleanNames(row))
+                    throw EBatchFileError(QStringLiteral("A file name holds control characters"));
+                rows.push_back(row);
             } catch (const EBatchFileError& err) {
                 throw EBatchFileError(QStringLiteral("%1 in row %2 of \"%3\"").arg(err.message()).arg(n).arg(path));
             }
@@ -311,6 +351,12 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
             LoadBatchRecord(row, r.bytes(std::size_t(size)));
         else
             loadOldRecord(row, r, form == bf2003 ? k2003 : form == bf2001 ? k2001 : kUnsigned);
+        if (!std::isfinite(row.top) || !std::isfinite(row.bottom) || !std::isfinite(row.scale))
+            throw EBatchFileError(
+                QStringLiteral("The depths or the scale of record %1 in \"%2\" are not numbers").arg(n).arg(path));
+        if (!CleanNames(row))
+            throw EBatchFileError(
+                QStringLiteral("A file name of record %1 in \"%2\" holds control characters").arg(n).arg(path));
         rows.push_back(row);
     }
     return form;

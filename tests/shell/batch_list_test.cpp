@@ -7,6 +7,7 @@
 #include "shell/BatchList.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -136,15 +137,19 @@ TEST(BatchList, XmlReadingRules)
     EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bfXml);
     EXPECT_TRUE(rows.empty());
 
-    // A number that does not parse fails the read; rows before it stay.
-    WriteBytes(file, "<XBTC><QN_BATCH><TOP>1</TOP></QN_BATCH><QN_BATCH><SCALE>1,5x</SCALE></QN_BATCH></XBTC>");
-    try {
-        ReadBatchListFile(file, rows, defaults());
-        FAIL() << "no error";
-    } catch (const EBatchFileError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("row 2"))) << e.message().toStdString();
+    // A value that does not parse fails the read naming its row; rows
+    // before it stay.
+    for (const char* bad : {"<SCALE>1,5x</SCALE>", "<TOP>1e999</TOP>", "<REPORT>Treue</REPORT>",
+                            "<START_PAGE>x</START_PAGE>", "<LD_FILE>a&#13;b.ldfx</LD_FILE>"}) {
+        WriteBytes(file, QByteArray("<XBTC><QN_BATCH><TOP>1</TOP></QN_BATCH><QN_BATCH>") + bad + "</QN_BATCH></XBTC>");
+        try {
+            ReadBatchListFile(file, rows, defaults());
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const EBatchFileError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("row 2"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows.size(), 1u) << bad;
     }
-    EXPECT_EQ(rows.size(), 1u);
 
     WriteBytes(file, "<XBTC><QN_BATCH>");
     EXPECT_THROW(ReadBatchListFile(file, rows, defaults()), EBatchFileError);
@@ -198,6 +203,23 @@ TEST(BatchList, Form2005RecordsFromTheLayout)
     ASSERT_EQ(rec.size(), 818);
     EXPECT_EQ(rec.at(548), 0);
     EXPECT_EQ(rec.at(549), 1);
+
+    // A header or footer choice beyond 2 reads as 0, as in the XML form.
+    QByteArray bytes = w.data();
+    bytes[4 + 544] = 7;
+    WriteBytes(file, bytes);
+    EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bf2005);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].header1, 0);
+    EXPECT_EQ(rows[0].footer1, 2);
+
+    // A name of blanks only is no name, as in the XML form.
+    bytes.replace(4 + 260, 3, "   ");
+    bytes[4 + 263] = 0;
+    WriteBytes(file, bytes);
+    EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bf2005);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].designFile.isEmpty());
 }
 
 TEST(BatchList, OlderFormsAndTheirConversion)
@@ -279,4 +301,30 @@ TEST(BatchList, LongNamesAreCutInRecordsOnly)
     EXPECT_EQ(back.dataFile, QString(259, QLatin1Char('d')));
     EXPECT_EQ(back.designFile, r.designFile);
     EXPECT_THROW(LoadBatchRecord(back, rec.left(817)), plat::FormatError);
+}
+
+TEST(BatchList, DamagedRecordsAreRefusedByNumber)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nan.btc"));
+    struct Case {
+        double top;
+        const char* name;
+    };
+    for (const Case& c : {Case{std::nan(""), "b.dat"}, Case{HUGE_VAL, "b.dat"}, Case{-HUGE_VAL, "b.dat"},
+                          Case{1, "b\r\r.dat"}, Case{1, "b\t.dat"}}) {
+        const QByteArray good = oldRecord(261, true, true, QStringLiteral("a.dat"), 1, 2, 40, false, false, {}, true);
+        const QByteArray broken =
+            oldRecord(261, true, true, QString::fromLatin1(c.name), c.top, 2, 40, false, false, {}, true);
+        WriteBytes(file, "2003" + good + broken);
+        TBatchList rows;
+        try {
+            ReadBatchListFile(file, rows, defaults());
+            ADD_FAILURE() << "read a record with the top " << c.top << " and the data file " << c.name;
+        } catch (const EBatchFileError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("record 2"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        ASSERT_EQ(rows.size(), 1u); // the rows before it stay
+    }
 }
