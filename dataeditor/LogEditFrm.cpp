@@ -2,7 +2,7 @@
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/LasEditorCommands.h"
 
-#include "compiledlog/LineTypeDialog.h"
+#include "foundation/ui/LineTypeDialog.h"
 #include "foundation/StyledLines.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"

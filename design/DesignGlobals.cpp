@@ -9,6 +9,9 @@
 
 TBaseList* gDesignList = nullptr;
 bool gDesignSaved = true;
+int gPageWidthPixels = 0;
+int gHeaderAreaPixels = 0;
+int gFooterAreaPixels = 0;
 
 double UnitFactor()
 {

@@ -19,6 +19,13 @@ extern bool gDesignSaved;
 // The item font gItemFont (new header items, text columns and curve
 // legends) is in foundation/Utils.h.
 
+// The designer's page in screen pixels: the page width, and the height of
+// the header panes and of the footer panes (always equal). Set whenever the
+// designer's page changes; 0 while no designer has set them.
+extern int gPageWidthPixels;
+extern int gHeaderAreaPixels;
+extern int gFooterAreaPixels;
+
 // 1.0 when lengths are shown in inches (CORDRAFT "Page Units Inchs"),
 // 0.3937007874015748 (inches per centimetre) otherwise.
 double UnitFactor();

@@ -48,6 +48,9 @@ public:
 
     plat::Point scrollPosition;       // of the scroll box that holds the view
     std::function<void()> onRepaint;  // the designer repaints the view
+    // Maps a point of the view to the screen (the designer's canvas sets
+    // it); empty while no window shows the view.
+    std::function<plat::Point(plat::Point)> mapToScreen;
     void repaint() const
     {
         if (onRepaint)

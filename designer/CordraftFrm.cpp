@@ -119,6 +119,10 @@ TSectionCanvas::TSectionCanvas(TCordraftFrm* form, TDesignSectionView* view, QWi
     setToolTip(SectionDisplayName(view->section()) == QStringLiteral("Log Body") ? QStringLiteral("Log Body")
                                                                                  : SectionDisplayName(view->section()));
     view->onRepaint = [this] { update(); };
+    view->mapToScreen = [this](plat::Point p) {
+        const QPoint g = mapToGlobal(QPoint(p.x, p.y));
+        return plat::Point{g.x(), g.y()};
+    };
 }
 
 TldBase* TSectionCanvas::EntityAt(const QPoint& p) const
@@ -376,6 +380,7 @@ TCordraftFrm::~TCordraftFrm()
     m_history = nullptr;
     for (int i = 0; i < kSectionCount; ++i) {
         m_views[std::size_t(i)]->onRepaint = nullptr;
+        m_views[std::size_t(i)]->mapToScreen = nullptr;
         m_controller->ClearSection(m_views[std::size_t(i)].get());
     }
     if (gDesignList == m_designList.get())
@@ -834,6 +839,7 @@ void TCordraftFrm::ApplyDisplayUnits()
 void TCordraftFrm::UpdatePageWidth()
 {
     const int pageWidth = plat::RoundHalfEven(Ppi() * gLogSettings.PageWidth);
+    gPageWidthPixels = pageWidth;
     const int range = plat::RoundHalfEven(pageWidth * 3.0 / 2.0);
     for (TSectionCanvas* c : m_canvases)
         c->resize(std::max(range, 1), c->height());
@@ -843,6 +849,7 @@ void TCordraftFrm::ResetPageView()
 {
     ApplyDisplayUnits();
     const int area = std::max(1, plat::RoundHalfEven(Ppi() * gLogSettings.PageHeight));
+    gHeaderAreaPixels = gFooterAreaPixels = area;
     for (TDesignSection s : {dsHeader1, dsHeader2, dsReport, dsFooter1, dsFooter2})
         m_canvases[s]->resize(m_canvases[s]->width(), area);
     // The body is as tall as its band; its columns span it.

@@ -114,7 +114,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
                             [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });
-        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::BodyColumn, true,
+        // These dialogs check their name and edges themselves, in their own order.
+        AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
         AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
@@ -130,20 +131,40 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true);
         AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Points, false);
         AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::BodyColumn, true);
-        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::BodyColumn, true);
+        AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::Own, false,
+                               [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
         AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
         AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
-        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::BodyColumn, true);
+        AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
         AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
         AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
         AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
         AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
-        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::BodyColumn, true);
+        AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
+                            [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
     }
     return kinds;
+}
+
+// The help topic of each kind's dialog. The symbol column and the pattern
+// percent column share one dialog, whose topic follows the loaded type.
+int SetupHelpTopic(TEntityType type)
+{
+    static const std::map<TEntityType, int> topics = {
+        {etStaticText, 32},   {etEditText, 25},         {etHeaderLine, 28},     {etHeaderRectangle, 29},
+        {etHeaderPicture, 147}, {etLithology, 17},      {etDescription, 11},    {etScaleBar, 12},
+        {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
+        {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
+        {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
+        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 31},
+        {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
+    };
+    const auto it = topics.find(type);
+    return it == topics.end() ? 0 : it->second;
 }
 
 } // namespace
@@ -153,7 +174,10 @@ std::unique_ptr<TEntitySetupDlg> CreateEntitySetupDialog(TldBase& entity, QWidge
     auto it = Kinds().find(entity.type());
     if (it == Kinds().end() || !it->second.build)
         return nullptr;
-    return it->second.build(entity, parent);
+    std::unique_ptr<TEntitySetupDlg> dlg = it->second.build(entity, parent);
+    if (dlg)
+        dlg->setHelpTopic(SetupHelpTopic(entity.type()));
+    return dlg;
 }
 
 bool SetupEntity(TldBase& entity)

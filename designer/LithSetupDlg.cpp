@@ -1,52 +1,85 @@
-#include "designer/EntitySetupDialogs.h"
+// "Lith Column Setup": the column's data item picked from the names of the
+// section's lithology and description columns, its position and frame, and
+// the profile curve that shapes the column.
+
 #include "designer/SetupPages.h"
 
-
-#include "design/BarGraphColumns.h"
-#include "design/BodyLines.h"
-#include "design/CurveColumns.h"
-#include "design/DesignGlobals.h"
-#include "design/EntityFactory.h"
-#include "design/HeaderItems.h"
-#include "design/HeaderTexts.h"
-#include "foundation/Messages.h"
-#include "foundation/Pictures.h"
-#include "platform/Responder.h"
 #include "design/LithologyColumns.h"
-#include "design/SymbolColumns.h"
-#include "design/TextColumns.h"
 #include "foundation/ui/ValidateEdit.h"
-#include "platform/Screen.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDomDocument>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <array>
-#include <cfenv>
-#include <cmath>
-#include <map>
 
 using namespace setupctl;
 
-// ---- lithology column ----
+namespace {
+
+// The entity-name box: typed text that is not in the list joins it when the
+// list drops down and when the user leaves the box.
+class TEntNamesCombo : public QComboBox {
+public:
+    void AddTypedName()
+    {
+        const QString t = currentText();
+        if (!t.isEmpty() && findText(t, Qt::MatchFixedString) < 0)
+            addItem(t);
+    }
+    void showPopup() override
+    {
+        AddTypedName();
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
 
 void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
 {
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    // The name edit the dialog was built with becomes the edit of the name
+    // box, in the group "&Name".
+    auto* nameEd = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
+    auto* names = new TEntNamesCombo;
+    names->setEditable(true);
+    names->setInsertPolicy(QComboBox::NoInsert);
+    if (nameEd) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        main->getWidgetPosition(nameEd, &row, &role);
+        if (row >= 0) {
+            const QFormLayout::TakeRowResult taken = main->takeRow(row);
+            if (taken.labelItem) {
+                delete taken.labelItem->widget();
+                delete taken.labelItem;
+            }
+            delete taken.fieldItem; // the layout item only; the edit lives on
+        }
+        names->setLineEdit(nameEd);
+    }
+    names->lineEdit()->setMaxLength(60);
+    names->addItems(EntityNamesOfTypes(l.section(), TEntityTypeSet{etLithology, etDescription}));
+    const QString own = l.entityName();
+    if (!own.isEmpty() && names->findText(own, Qt::MatchFixedString) < 0)
+        names->addItem(own);
+    if (names->count() > 0 && names->itemText(0) == own)
+        names->setCurrentIndex(0);
+    else
+        names->setEditText(own);
+    dlg.AddControl(QStringLiteral("EntNamesCmb"), names);
+    QObject::connect(names->lineEdit(), &QLineEdit::editingFinished, names, [names] { names->AddTypedName(); });
+    Group(main, QStringLiteral("&Name"))->addRow(names);
+
+    const TColumnEdges edges =
+        AddColumnEdges(dlg, Group(main, QStringLiteral("&Position")), QStringLiteral("LeftEd"), QStringLiteral("RightEd"));
+
     QCheckBox* frame = Check(QStringLiteral("FrameCb"), QStringLiteral("&Frame Column"), dlg);
-    main->addRow(frame);
+    Group(main, QStringLiteral("&Options"))->addRow(frame);
     frame->setChecked(l.border);
 
     QFormLayout* page = dlg.Page(QStringLiteral("Profile Curve"));
@@ -54,6 +87,7 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     page->addRow(profile);
     QGroupBox* box = nullptr;
     QFormLayout* g = Group(page, QStringLiteral("Profile"), &box);
+    dlg.AddControl(QStringLiteral("ProfileGB"), box);
     auto* curve = new QLineEdit;
     curve->setMaxLength(60);
     dlg.AddControl(QStringLiteral("CurveNameEd"), curve);
@@ -90,22 +124,27 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     QObject::connect(profile, &QCheckBox::toggled, &dlg, update);
     update();
 
-    QTabWidget* pages = dlg.pages();
-    QWidget* profilePage = pages->widget(pages->count() - 1);
+    dlg.AddCheck([names] {
+        names->AddTypedName();
+        return !names->currentText().trimmed().isEmpty() ||
+               RefuseOnPage(names, QStringLiteral("The Entity Name can't be blank."), false);
+    });
+    dlg.AddCheck([edges] {
+        return edges.left->Value() >= 0 || RefuseOnPage(edges.left, QStringLiteral("The left edge must be greater than 0."));
+    });
+    AddEdgeOrderCheck(dlg, edges);
+    // An unused profile needs neither its curve nor a rising range.
     dlg.AddCheck([=] {
         if (!profile->isChecked())
             return true;
-        if (curve->text().trimmed().isEmpty()) {
-            pages->setCurrentWidget(profilePage);
-            return TEntitySetupDlg::Refuse(curve, QStringLiteral("The Curve Entity Name can't be blank."));
-        }
-        if (minEd->Value() >= maxEd->Value()) {
-            pages->setCurrentWidget(profilePage);
-            return TEntitySetupDlg::Refuse(minEd, QStringLiteral("The maximum value be greater then the minimum value."));
-        }
+        if (curve->text().trimmed().isEmpty())
+            return RefuseOnPage(curve, QStringLiteral("The Curve Entity Name can't be blank."));
+        if (minEd->Value() >= maxEd->Value())
+            return RefuseOnPage(minEd, QStringLiteral("The maximum value be greater then the minimum value."));
         return true;
     });
     dlg.AddStore([=, &l] {
+        l.setEntityName(names->currentText().trimmed());
         l.border = frame->isChecked();
         l.profile = profile->isChecked();
         l.profileName = curve->text().trimmed();

@@ -1,44 +1,107 @@
 #include "designer/EntitySetupDialogs.h"
 #include "designer/SetupPages.h"
 
-
-#include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
-#include "design/CurveColumns.h"
 #include "design/DesignGlobals.h"
-#include "design/EntityFactory.h"
-#include "design/HeaderItems.h"
-#include "design/HeaderTexts.h"
-#include "foundation/Messages.h"
-#include "foundation/Pictures.h"
-#include "platform/Responder.h"
-#include "design/LithologyColumns.h"
-#include "design/SymbolColumns.h"
-#include "design/TextColumns.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/ui/WindowUtils.h"
+#include "platform/Numeric.h"
 #include "platform/Screen.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDomDocument>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <array>
-#include <cfenv>
+#include <algorithm>
+#include <climits>
 #include <cmath>
-#include <map>
 
 using namespace setupctl;
+
+namespace {
+
+// One tick kind of the "Tick Marks" page: its increment, its side and its
+// size in display units.
+struct TTickControls {
+    TJvValidateEdit* inc = nullptr;
+    QRadioButton* left = nullptr;
+    QRadioButton* both = nullptr;
+    QRadioButton* right = nullptr;
+    TJvValidateEdit* size = nullptr;
+
+    // The stored extents are screen pixels left (<= 0) and right (>= 0) of
+    // the bar: both sides when they straddle it, each showing half the span.
+    void Load(double increment, double leftPx, double rightPx) const
+    {
+        inc->SetValue(increment);
+        const double ppi = plat::Screen::pixelsPerInch();
+        const double l = leftPx / ppi / UnitFactor();
+        const double r = rightPx / ppi / UnitFactor();
+        double span = std::fabs(r - l);
+        if (l < 0 && r > 0) {
+            both->setChecked(true);
+            span /= 2;
+        } else if (l >= 0) {
+            right->setChecked(true);
+        } else {
+            this->left->setChecked(true);
+        }
+        size->SetValue(span);
+    }
+
+    void Store(double& increment, double& leftPx, double& rightPx) const
+    {
+        increment = inc->Value();
+        // Pixels, not rounded.
+        const double s = size->Value() * plat::Screen::pixelsPerInch() * UnitFactor();
+        if (both->isChecked())
+            leftPx = -s, rightPx = s;
+        else if (left->isChecked())
+            leftPx = -s, rightPx = 0;
+        else
+            leftPx = 0, rightPx = s;
+    }
+};
+
+TTickControls TickGroup(TEntitySetupDlg& dlg, QFormLayout* page, const QString& title, const QString& prefix,
+                        const QString& incKey, const QString& sizeKey)
+{
+    QFormLayout* f = Group(page, title);
+    TTickControls t;
+    t.inc = TEntitySetupDlg::LengthEdit(9);
+    dlg.AddControl(incKey, t.inc);
+    f->addRow(QStringLiteral("Increment"), t.inc);
+    t.left = Radio(prefix + QStringLiteral("LeftRb"), QStringLiteral("&Left"), dlg);
+    t.left->setToolTip(QStringLiteral("Tick marks displayed to the left of the vertical bar."));
+    t.both = Radio(prefix + QStringLiteral("BothRb"), QStringLiteral("&Both"), dlg);
+    t.both->setToolTip(QStringLiteral("Tick marks displayed on both sides of the vertical bar."));
+    t.right = Radio(prefix + QStringLiteral("RightRb"), QStringLiteral("&Right"), dlg);
+    t.right->setToolTip(QStringLiteral("Tick marks displayed to the right of the vertical bar."));
+    ExclusiveRow(dlg, f, {t.left, t.both, t.right});
+    t.left->setChecked(true);
+    t.size = TEntitySetupDlg::LengthEdit(4);
+    dlg.AddControl(sizeKey, t.size);
+    f->addRow(QStringLiteral("Tick Size"), t.size);
+    return t;
+}
+
+// Exclusive radio buttons stacked in a form.
+void StackRadios(TEntitySetupDlg& dlg, QFormLayout* f, std::initializer_list<QRadioButton*> buttons)
+{
+    auto* group = new QButtonGroup(&dlg);
+    for (QRadioButton* r : buttons) {
+        group->addButton(r);
+        f->addRow(r);
+    }
+}
+
+} // namespace
 
 // ---- scale bar ----
 
@@ -58,27 +121,34 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     auto* surveyType = new QComboBox;
     dlg.AddControl(QStringLiteral("SurveyTypeCmb"), surveyType);
     surveyType->addItems({QStringLiteral("Elevation"), QStringLiteral("Depth"), QStringLiteral("Absolute Depth")});
+    surveyType->setCurrentIndex(0);
     auto* styleGroup = new QButtonGroup(&dlg);
     for (QRadioButton* r : {depth, elev, survey})
-        styleGroup->addButton(r), style->addRow(r);
-    style->addRow(absolute);
-    style->addRow(surveyType);
+        styleGroup->addButton(r);
+    auto row = [](QWidget* a, QWidget* b) {
+        auto* w = new QWidget;
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(a);
+        l->addWidget(b);
+        l->addStretch();
+        return w;
+    };
+    style->addRow(row(depth, absolute));
+    style->addRow(elev);
+    style->addRow(row(survey, surveyType));
+
+    // The name is only needed by the survey styles: it names the
+    // orientation data page that supplies the survey.
     QGroupBox* surveyBox = nullptr;
     QFormLayout* surveyGb = Group(main, QString(), &surveyBox);
     surveyBox->setObjectName(QStringLiteral("SurveyGb"));
-    // The name is only needed for the survey styles: it is edited in their group.
-    auto* name = new QLineEdit;
-    name->setMaxLength(60);
-    name->setToolTip(QStringLiteral("ID for this entity."));
-    name->setText(s.entityName());
+    QLineEdit* name = TEntitySetupDlg::NameEdit();
     dlg.AddControl(QStringLiteral("NameEd"), name);
     surveyGb->addRow(QStringLiteral("Orientation data tab name:"), name);
     QRadioButton* vert = Radio(QStringLiteral("VertDipRb"), QStringLiteral("Dip from vertical"), dlg);
     QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
-    auto* dipGroup = new QButtonGroup(&dlg);
-    dipGroup->addButton(vert), dipGroup->addButton(horz);
-    surveyGb->addRow(vert);
-    surveyGb->addRow(horz);
+    ExclusiveRow(dlg, surveyGb, {vert, horz});
 
     // Conversions
     QFormLayout* conv = Group(main, QStringLiteral("Conversions"));
@@ -86,17 +156,19 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     QRadioButton* ft2m = Radio(QStringLiteral("Ft2MRb"), QStringLiteral("Feet to Meters"), dlg);
     QRadioButton* m2ft = Radio(QStringLiteral("M2FtRb"), QStringLiteral("Meters to Feet"), dlg);
     QRadioButton* custom = Radio(QStringLiteral("CustomRb"), QStringLiteral("Custom"), dlg);
+    // ",0.######": grouped thousands, up to six decimals.
     TJvValidateEdit* customEd = TEntitySetupDlg::FloatEdit(6);
     dlg.AddControl(QStringLiteral("CustomEd"), customEd);
-    auto* convGroup = new QButtonGroup(&dlg);
     conv->addRow(convert);
-    for (QRadioButton* r : {ft2m, m2ft, custom})
-        convGroup->addButton(r), conv->addRow(r);
-    conv->addRow(customEd);
+    StackRadios(dlg, conv, {ft2m, m2ft});
+    auto* convGroup = ft2m->group();
+    convGroup->addButton(custom);
+    conv->addRow(row(custom, customEd));
 
-    // Location
+    // Location: the bar's x, at most one and a half page widths.
     QFormLayout* locGroup = Group(main, QStringLiteral("&Location"));
-    TJvValidateEdit* position = TEntitySetupDlg::LengthEdit();
+    TJvValidateEdit* position = TEntitySetupDlg::LengthEdit(4);
+    TEntitySetupDlg::BoundHorizontal(position);
     dlg.AddControl(QStringLiteral("PositionIe"), position);
     locGroup->addRow(QStringLiteral("Bar position"), position);
 
@@ -105,6 +177,7 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     QFormLayout* look = Group(labels, QStringLiteral("Appearance"));
     auto* font = new TFontPicker;
     dlg.AddControl(QStringLiteral("FontBtn"), font);
+    dlg.AddControl(QStringLiteral("ColorBtn"), font->colorButton());
     look->addRow(font);
     auto* decimals = new QSpinBox;
     decimals->setRange(0, 9);
@@ -114,58 +187,34 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     QRadioButton* lblHorz = Radio(QStringLiteral("LblHorzRb"), QStringLiteral("Horizontal"), dlg);
     QRadioButton* lblUp = Radio(QStringLiteral("LblUpRb"), QStringLiteral("Vertical - Up"), dlg);
     QRadioButton* lblDown = Radio(QStringLiteral("LblDownRb"), QStringLiteral("Vertical - Down"), dlg);
-    auto* angleGroup = new QButtonGroup(&dlg);
-    for (QRadioButton* r : {lblHorz, lblUp, lblDown})
-        angleGroup->addButton(r), angleF->addRow(r);
+    StackRadios(dlg, angleF, {lblHorz, lblUp, lblDown});
     QFormLayout* posF = Group(labels, QStringLiteral("Position "));
     QRadioButton* posLeft = Radio(QStringLiteral("LblPosLeftRb"), QStringLiteral("Left of bar"), dlg);
     QRadioButton* posRight = Radio(QStringLiteral("LblPosRightRb"), QStringLiteral("Right of bar"), dlg);
     QRadioButton* posBoth = Radio(QStringLiteral("LblPosBothRb"), QStringLiteral("Both"), dlg);
-    auto* posGroup = new QButtonGroup(&dlg);
-    for (QRadioButton* r : {posLeft, posRight, posBoth})
-        posGroup->addButton(r), posF->addRow(r);
+    StackRadios(dlg, posF, {posLeft, posRight, posBoth});
     QCheckBox* adjust = Check(QStringLiteral("AdjustCb"),
                               QStringLiteral("Adjust vertical position at top and bottom of page."), dlg);
     posF->addRow(adjust);
 
     // Tick marks
     QFormLayout* ticks = dlg.Page(QStringLiteral("Tick Marks"));
-    struct TickControls {
-        TJvValidateEdit* inc;
-        QRadioButton *left, *both, *right;
-        TJvValidateEdit* size;
-    };
-    auto tickGroup = [&](const QString& title, const QString& p) {
-        QFormLayout* f = Group(ticks, title);
-        TickControls t{};
-        t.inc = TEntitySetupDlg::LengthEdit(9);
-        dlg.AddControl(p == u"Maj" ? QStringLiteral("MajorInc") : QStringLiteral("MinorInc"), t.inc);
-        f->addRow(QStringLiteral("Increment"), t.inc);
-        t.left = Radio(p + QStringLiteral("LeftRb"), QStringLiteral("&Left"), dlg);
-        t.left->setToolTip(QStringLiteral("Tick marks displayed to the left of the vertical bar."));
-        t.both = Radio(p + QStringLiteral("BothRb"), QStringLiteral("&Both"), dlg);
-        t.both->setToolTip(QStringLiteral("Tick marks displayed on both sides of the vertical bar."));
-        t.right = Radio(p + QStringLiteral("RightRb"), QStringLiteral("&Right"), dlg);
-        t.right->setToolTip(QStringLiteral("Tick marks displayed to the right of the vertical bar."));
-        ExclusiveRow(dlg, f, {t.left, t.both, t.right});
-        t.size = TEntitySetupDlg::LengthEdit(4);
-        dlg.AddControl(p == u"Maj" ? QStringLiteral("MajorTickSize") : QStringLiteral("MinorTickSize"), t.size);
-        f->addRow(QStringLiteral("Tick Size"), t.size);
-        return t;
-    };
-    TickControls major = tickGroup(QStringLiteral("Major Tick Marks"), QStringLiteral("Maj"));
-    TickControls minor = tickGroup(QStringLiteral("Minor Tick Marks"), QStringLiteral("Min"));
+    const TTickControls major = TickGroup(dlg, ticks, QStringLiteral("Major Tick Marks"), QStringLiteral("Maj"),
+                                          QStringLiteral("MajorInc"), QStringLiteral("MajorTickSize"));
+    const TTickControls minor = TickGroup(dlg, ticks, QStringLiteral("Minor Tick Marks"), QStringLiteral("Min"),
+                                          QStringLiteral("MinorInc"), QStringLiteral("MinorTickSize"));
 
     // Load
     position->SetValue(s.barX() / ppi / UnitFactor());
-    if (s.style == 0)
+    if (s.style == 0) {
         depth->setChecked(true);
-    else if (s.style == 1)
+    } else if (s.style == 1) {
         elev->setChecked(true);
-    else {
+    } else {
         survey->setChecked(true);
         surveyType->setCurrentIndex(s.style == 2 ? 0 : s.style == 3 ? 1 : 2);
     }
+    name->setText(s.entityName());
     (s.vertDip ? vert : horz)->setChecked(true);
     convert->setChecked(s.convert);
     (s.index == 1 ? ft2m : s.index == 2 ? m2ft : custom)->setChecked(true);
@@ -176,25 +225,12 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     (s.angle > 0 ? lblUp : s.angle < 0 ? lblDown : lblHorz)->setChecked(true);
     (s.labelLocation == 0 ? posLeft : s.labelLocation == 1 ? posRight : posBoth)->setChecked(true);
     adjust->setChecked(s.adjust);
-    auto loadTick = [&](const TickControls& t, double inc, double l, double r) {
-        t.inc->SetValue(inc);
-        const double left = l / ppi / UnitFactor();
-        const double right = r / ppi / UnitFactor();
-        double size = std::fabs(right - left);
-        if (left < 0 && right > 0) {
-            t.both->setChecked(true);
-            size /= 2;
-        } else if (left >= 0)
-            t.right->setChecked(true);
-        else
-            t.left->setChecked(true);
-        t.size->SetValue(size);
-    };
-    loadTick(major, s.majTick, s.majLeft, s.majRight);
-    loadTick(minor, s.minTick, s.minLeft, s.minRight);
+    major.Load(s.majTick, s.majLeft, s.majRight);
+    minor.Load(s.minTick, s.minLeft, s.minRight);
 
+    // UpdateForm: enabling only.
     auto update = [=] {
-        surveyBox->setEnabled(survey->isChecked());
+        EnableGroupBox(surveyBox, survey->isChecked());
         surveyType->setEnabled(survey->isChecked());
         absolute->setEnabled(depth->isChecked());
         convert->setEnabled(!survey->isChecked());
@@ -209,15 +245,15 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     update();
     dlg.pages()->setCurrentIndex(0);
 
-    // Apply
+    // Apply: the survey styles need the name of their orientation page.
     dlg.AddCheck([survey, name] {
         return !(survey->isChecked() && name->text().trimmed().isEmpty()) ||
                TEntitySetupDlg::Refuse(
                    name, QStringLiteral("If the Survey Elevation style is selected then entity name can't be blank."));
     });
     dlg.AddStore([=, &s] {
-        s.style = elev->isChecked() ? 1
-                  : depth->isChecked() ? 0
+        s.style = elev->isChecked()                ? 1
+                  : depth->isChecked()             ? 0
                   : surveyType->currentIndex() == 0 ? 2
                   : surveyType->currentIndex() == 1 ? 3
                                                     : 4;
@@ -227,30 +263,22 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
         s.index = ft2m->isChecked() ? 1 : m2ft->isChecked() ? 2 : 3;
         s.value = customEd->Value();
         s.font = font->font();
-        StoreItemFont(s.font);
         s.absolute = absolute->isChecked();
         s.decimals = decimals->value();
         s.angle = lblUp->isChecked() ? 90 : lblDown->isChecked() ? -90 : 0;
         s.labelLocation = posLeft->isChecked() ? 0 : posRight->isChecked() ? 1 : 2;
         s.adjust = adjust->isChecked();
-        auto storeTick = [&](const TickControls& t, double& inc, double& l, double& r) {
-            inc = t.inc->Value();
-            const double px = t.size->Value() * ppi * UnitFactor();
-            if (t.both->isChecked())
-                l = -px, r = px;
-            else if (t.left->isChecked())
-                l = -px, r = 0;
-            else
-                l = 0, r = px;
-        };
-        storeTick(major, s.majTick, s.majLeft, s.majRight);
-        storeTick(minor, s.minTick, s.minLeft, s.minRight);
+        major.Store(s.majTick, s.majLeft, s.majRight);
+        minor.Store(s.minTick, s.minLeft, s.minRight);
     });
+    // The label font becomes the font of new items.
+    dlg.RememberItemFont(font);
     dlg.AddAfterStore([=, &s] {
-        const int x = int(std::lround(position->Value() * ppi * UnitFactor()));
+        // Without a page to bound it the position is still held to the
+        // canvas's coordinate range.
+        const double px = std::clamp(position->Value() * ppi * UnitFactor(), 0.0, double(INT_MAX / 2));
+        const int x = plat::RoundHalfEven(px);
         s.SetRect(plat::Rect{x, 0, x, 0});
         s.EndResize();
     });
 }
-
-

@@ -1,13 +1,22 @@
 #include "designer/SetupDialog.h"
 
 #include "design/DesignGlobals.h"
+#include "design/DesignSettings.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/HelpPages.h"
+#include "foundation/StyledLines.h"
+#include "foundation/ui/ColorMenu.h"
+#include "foundation/ui/LineTypeDialog.h"
+#include "foundation/ui/WindowUtils.h"
 #include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Responder.h"
+#include "designer/Controller.h"
 #include "platform/Screen.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -15,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -22,42 +33,36 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QColor ToColor(plat::COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-plat::COLORREF FromColor(const QColor& c)
-{
-    return plat::COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-} // namespace
 
 // ---- pickers ----
 
 TColorBtn::TColorBtn(QWidget* parent) : QPushButton(parent)
 {
-    setToolTip(QStringLiteral("&Other..."));
     setMinimumWidth(48);
     setColor(0);
-    connect(this, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(ToColor(m_color), this);
-        if (c.isValid()) {
-            setColor(FromColor(c));
-            if (OnChange)
-                OnChange();
-        }
-    });
+    // The basic colours drop down; "&Other..." is the system colour dialog.
+    setMenu(BuildColorMenu(this, [this] { return m_color; }, [this](plat::COLORREF c) {
+        setColor(c);
+        if (OnChange)
+            OnChange();
+    }));
 }
 
 void TColorBtn::setColor(plat::COLORREF c)
 {
     m_color = c & 0xFFFFFF;
-    setStyleSheet(QStringLiteral("background-color: %1;").arg(ToColor(m_color).name()));
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorRefToQColor(m_color).name()));
 }
+
+namespace {
+
+std::function<bool(QFont&)>& FontDialogRunner()
+{
+    static std::function<bool(QFont&)> runner;
+    return runner;
+}
+
+} // namespace
 
 TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
 {
@@ -69,26 +74,48 @@ TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
     l->addWidget(m_button);
     l->addWidget(m_color);
     l->addStretch();
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        QFont f(m_font.name, m_font.size);
-        f.setBold(m_font.style & fsBold);
-        f.setItalic(m_font.style & fsItalic);
-        f.setUnderline(m_font.style & fsUnderline);
-        f.setStrikeOut(m_font.style & fsStrikeOut);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, f, this);
-        if (!ok)
-            return;
-        m_font.name = chosen.family().left(32);
-        m_font.size = chosen.pointSize() > 0 ? chosen.pointSize() : m_font.size;
-        m_font.style = (chosen.bold() ? unsigned(fsBold) : 0u) | (chosen.italic() ? unsigned(fsItalic) : 0u) |
-                       (chosen.underline() ? unsigned(fsUnderline) : 0u) | (chosen.strikeOut() ? unsigned(fsStrikeOut) : 0u);
-        showFont();
-    });
+    connect(m_button, &QPushButton::clicked, this, [this] { chooseFont(); });
+}
+
+void TFontPicker::SetFontDialogRunner(std::function<bool(QFont&)> runner)
+{
+    FontDialogRunner() = std::move(runner);
+}
+
+bool TFontPicker::chooseFont()
+{
+    // The dialog starts from the font with the colour button's colour.
+    m_font.color = m_color->color();
+    QFont f(m_font.name);
+    f.setPointSize(std::max(1, m_font.size));
+    f.setBold(m_font.style & fsBold);
+    f.setItalic(m_font.style & fsItalic);
+    f.setUnderline(m_font.style & fsUnderline);
+    f.setStrikeOut(m_font.style & fsStrikeOut);
+    bool ok = false;
+    if (FontDialogRunner()) {
+        ok = FontDialogRunner()(f);
+    } else if (plat::CurrentResponder().interactive()) {
+        // Scalable (TrueType) faces only; underline and strike-out are the
+        // effects, the colour is the button beside.
+        f = QFontDialog::getFont(&ok, f, this, QString(), QFontDialog::ScalableFonts);
+    }
+    if (!ok)
+        return false;
+    m_font.name = f.family().left(32);
+    if (f.pointSize() > 0)
+        m_font.size = f.pointSize();
+    m_font.style = (f.bold() ? unsigned(fsBold) : 0u) | (f.italic() ? unsigned(fsItalic) : 0u) |
+                   (f.underline() ? unsigned(fsUnderline) : 0u) | (f.strikeOut() ? unsigned(fsStrikeOut) : 0u);
+    // The colour button takes the chosen font's colour.
+    m_color->setColor(m_font.color);
+    showFont();
+    return true;
 }
 
 TItemFont TFontPicker::font() const
 {
+    // The colour button and the font's colour always agree.
     TItemFont f = m_font;
     f.color = m_color->color();
     return f;
@@ -106,32 +133,90 @@ void TFontPicker::showFont()
     m_button->setText(QStringLiteral("&Font (%1, %2 pt)").arg(m_font.name).arg(m_font.size));
 }
 
-TPenPicker::TPenPicker(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr int kLineSampleWidth = 90;
+constexpr int kLineSampleHeight = 16;
+
+// LineImg: its presses lower the panel around it, a click runs the picker.
+class TLineImage : public QLabel {
+public:
+    TLineImage(TPenPicker* picker) : QLabel(picker), m_picker(picker) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_picker->setFrameShadow(QFrame::Sunken);
+        QLabel::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        m_picker->setFrameShadow(QFrame::Raised);
+        QLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            m_picker->EditLine();
+    }
+
+private:
+    TPenPicker* m_picker;
+};
+
+} // namespace
+
+TPenPicker::TPenPicker(QWidget* parent) : QFrame(parent)
 {
+    setObjectName(QStringLiteral("LineBtn"));
     setToolTip(QStringLiteral("Select a line style and color."));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
     auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    m_style = new QComboBox(this);
-    m_style->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
-                       QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot")});
-    m_width = new QSpinBox(this);
-    m_width->setRange(1, 99);
-    m_color = new TColorBtn(this);
-    l->addWidget(m_style);
-    l->addWidget(m_width);
-    l->addWidget(m_color);
+    l->setContentsMargins(3, 3, 3, 3);
+    m_image = new TLineImage(this);
+    m_image->setObjectName(QStringLiteral("LineImg"));
+    m_image->setToolTip(toolTip());
+    m_image->setFixedSize(kLineSampleWidth, kLineSampleHeight);
+    m_image->setCursor(Qt::PointingHandCursor);
+    l->addWidget(m_image);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    DrawSample();
 }
 
 TPenRecord TPenPicker::pen() const
 {
-    return MakePen(m_style->currentIndex(), m_color->color(), m_width->value());
+    return MakePen(m_style, m_colour, m_width);
 }
 
 void TPenPicker::setPen(const TPenRecord& p)
 {
-    m_style->setCurrentIndex(p.style <= 4 ? p.style : 0);
-    m_width->setValue(std::max(1, int(p.width)));
-    m_color->setColor(p.color);
+    m_style = p.style <= 4 ? p.style : 0;
+    m_width = std::max(1, int(p.width));
+    m_colour = p.color;
+    DrawSample();
+}
+
+bool TPenPicker::EditLine()
+{
+    setFrameShadow(QFrame::Raised);
+    int style = m_style, width = m_width;
+    plat::COLORREF colour = m_colour;
+    const bool ok = EditLineStyle(style, width, colour);
+    if (ok) {
+        m_style = style >= 0 && style <= 4 ? style : 0;
+        m_width = std::max(1, width);
+        m_colour = colour;
+    }
+    DrawSample();
+    if (ok && OnChange)
+        OnChange();
+    return ok;
+}
+
+void TPenPicker::DrawSample()
+{
+    plat::BitmapCanvas canvas(kLineSampleWidth, kLineSampleHeight);
+    DrawLineSample(m_style, m_width, m_colour, canvas);
+    m_image->setPixmap(QPixmap::fromImage(canvas.image()));
 }
 
 int TBrushPicker::SwatchOfStyle(int style)
@@ -244,6 +329,7 @@ TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetup
     top->addLayout(buttons);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(); });
     entity.UpdateInches();
     BuildLocation(placement, nameMode);
 }
@@ -316,8 +402,18 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
 
 
     const TInchRect loc = m_entity.location();
+    // The legend's top and bottom and every edge of a note have no maximum.
+    const TEntityType type = m_entity.type();
+    const bool note = type == etHeaderNote || type == etHeaderStaticNote;
+    const bool vertUnbounded = note || type == etHeaderLegend;
     auto edit = [&](const QString& key, const QString& label, double inches) {
         TJvValidateEdit* e = LengthEdit();
+        const bool horizontal = key == u"LEFT" || key == u"RIGHT";
+        // The maxima are set before the values are loaded.
+        if (horizontal && !note)
+            BoundHorizontal(e);
+        else if (!horizontal && !vertUnbounded)
+            BoundVertical(e);
         e->SetValue(ToDisplay(inches));
         AddControl(key, e);
         form->addRow(label, e);
@@ -366,18 +462,160 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
 
 void TEntitySetupDlg::BuildName(QFormLayout* form, bool required)
 {
-    auto* name = new QLineEdit;
-    name->setMaxLength(60);
-    name->setToolTip(QStringLiteral("ID for this entity."));
+    QLineEdit* name = NameEdit();
     name->setText(m_entity.entityName());
     AddControl(QStringLiteral("ENTNAME"), name);
     form->addRow(QStringLiteral("&Name"), name);
-    connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(name->text().trimmed()); });
     if (required)
         AddCheck([name] {
             return !name->text().trimmed().isEmpty() || Refuse(name, QStringLiteral("The Entity Name can't be blank."));
         });
     AddStore([this, name] { m_entity.setEntityName(name->text().trimmed()); });
+}
+
+namespace {
+
+// EditExit: trims the edit's text when the focus leaves it.
+class TTrimOnExit : public QObject {
+public:
+    TTrimOnExit(QLineEdit* edit, bool keepCaret) : QObject(edit), m_edit(edit), m_keepCaret(keepCaret)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_edit && e->type() == QEvent::FocusOut) {
+            const QString text = m_edit->text();
+            const QString trimmed = text.trimmed();
+            if (trimmed != text) {
+                const int caret = m_edit->cursorPosition();
+                m_edit->setText(trimmed);
+                if (m_keepCaret)
+                    m_edit->setCursorPosition(std::min(caret, int(trimmed.size())));
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QLineEdit* m_edit;
+    bool m_keepCaret;
+};
+
+} // namespace
+
+QLineEdit* TEntitySetupDlg::NameEdit()
+{
+    auto* name = new QLineEdit;
+    name->setMaxLength(60);
+    name->setToolTip(QStringLiteral("ID for this entity."));
+    TrimOnExit(name);
+    return name;
+}
+
+void TEntitySetupDlg::TrimOnExit(QLineEdit* edit, bool keepCaret)
+{
+    if (edit)
+        new TTrimOnExit(edit, keepCaret);
+}
+
+namespace {
+
+// The designer's page in pixels, or while no designer has set it, the page
+// of the settings in force.
+int PageWidthPixels()
+{
+    if (gPageWidthPixels > 0)
+        return gPageWidthPixels;
+    const double w = CurrentDesignSettings().pageWidth;
+    return w > 0 && w < 1000 ? plat::RoundHalfEven(w * plat::Screen::pixelsPerInch()) : 0;
+}
+
+int AreaPixels(int area)
+{
+    if (area > 0)
+        return area;
+    const double h = CurrentDesignSettings().pageHeight;
+    return h > 0 && h < 1000 ? plat::RoundHalfEven(h * plat::Screen::pixelsPerInch()) : 0;
+}
+
+} // namespace
+
+double TEntitySetupDlg::HorzPositionMax()
+{
+    const int page = PageWidthPixels();
+    return page > 0 ? page * 1.5 / plat::Screen::pixelsPerInch() / UnitFactor() : 0;
+}
+
+double TEntitySetupDlg::VertPositionMax(TDesignSection section)
+{
+    int area = 0;
+    switch (section) {
+    case dsHeader1:
+    case dsHeader2:
+    case dsReport:
+        area = AreaPixels(gHeaderAreaPixels);
+        break;
+    case dsFooter1:
+    case dsFooter2:
+        area = AreaPixels(gFooterAreaPixels);
+        break;
+    default:
+        return 0; // body items have no vertical position in their dialogs
+    }
+    return area > 0 ? area / double(plat::Screen::pixelsPerInch()) / UnitFactor() : 0;
+}
+
+namespace {
+
+void SetMaximum(TJvValidateEdit* edit, double max)
+{
+    if (!edit || max <= 0)
+        return;
+    edit->SetHasMaxValue(true);
+    edit->SetMaxValue(max);
+}
+
+} // namespace
+
+void TEntitySetupDlg::BoundHorizontal(TJvValidateEdit* edit)
+{
+    SetMaximum(edit, HorzPositionMax());
+}
+
+void TEntitySetupDlg::BoundVertical(TJvValidateEdit* edit) const
+{
+    SetMaximum(edit, VertPositionMax(m_entity.section()));
+}
+
+void TEntitySetupDlg::RememberItemFont(TFontPicker* picker)
+{
+    AddAfterStore([picker] { StoreItemFont(picker->font()); });
+}
+
+void TEntitySetupDlg::ShowHelp() const
+{
+    ShowHelpContext(m_helpTopic);
+}
+
+void TEntitySetupDlg::PlaceBesideEntity()
+{
+    TldController* c = TldController::Editing();
+    TDesignSectionView* view = c ? c->ViewOf(&m_entity) : nullptr;
+    if (!view || !view->mapToScreen)
+        return;
+    const plat::Rect r = m_entity.Bounds();
+    const plat::Point topLeft = view->mapToScreen(plat::Point{r.left, r.top});
+    const plat::Point at = DialogPositionBeside(topLeft, r.width(), width(), height());
+    move(at.x, at.y);
+}
+
+void TEntitySetupDlg::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    PlaceBesideEntity();
 }
 
 QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QString& key)
@@ -473,6 +711,10 @@ bool TEntitySetupDlg::Apply()
     for (const auto& step : m_after)
         step();
     m_result = true;
+    // The designer shows the change at once.
+    if (TldController* c = TldController::Editing())
+        if (TDesignSectionView* view = c->ViewOf(&m_entity))
+            view->repaint();
     return true;
 }
 

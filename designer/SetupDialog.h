@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHash>
 #include <QPushButton>
 #include <functional>
@@ -22,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
@@ -39,13 +41,22 @@ private:
     plat::COLORREF m_color = 0;
 };
 
-// A "&Font" button with the font's colour button beside it; the two agree.
+// A "&Font" button with the font's colour button beside it; the two agree:
+// the font dialog starts from the button's colour and an OK gives the button
+// the chosen font's colour. The dialog lists scalable (TrueType) fonts only,
+// with their effects.
 class TFontPicker : public QWidget {
 public:
     explicit TFontPicker(QWidget* parent = nullptr);
     TItemFont font() const;
     void setFont(const TItemFont& f);
     TColorBtn* colorButton() const { return m_color; }
+    QPushButton* fontButton() const { return m_button; }
+    // Runs the font dialog on the current font (nothing opens unattended);
+    // true when it ended with OK.
+    bool chooseFont();
+    // Tests: replaces the font dialog (true = OK with the font changed).
+    static void SetFontDialogRunner(std::function<bool(QFont&)> runner);
 
 private:
     TItemFont m_font;
@@ -54,17 +65,32 @@ private:
     void showFont();
 };
 
-// A line style (0 to 4), a width (at least 1) and a colour.
-class TPenPicker : public QWidget {
+// The line-style picker: a raised panel ("LineBtn") holding a sample of the
+// line ("LineImg"), hint "Select a line style and color.". A click runs the
+// "Select Line Properties ..." dialog on the style (0 to 4), width (at least
+// 1) and colour; they change only when it ends with OK, and the sample is
+// redrawn either way. While pressed the panel looks lowered.
+class TPenPicker : public QFrame {
 public:
     explicit TPenPicker(QWidget* parent = nullptr);
     TPenRecord pen() const;
     void setPen(const TPenRecord& p);
+    int style() const { return m_style; }
+    int width() const { return m_width; }
+    plat::COLORREF color() const { return m_colour; }
+    QLabel* image() const { return m_image; }
+    // LineImgClick: runs the dialog and redraws the sample; true on OK.
+    bool EditLine();
+    // Redraws the sample from the three values.
+    void DrawSample();
+    // Called after a change made through the dialog.
+    std::function<void()> OnChange;
 
 private:
-    QComboBox* m_style = nullptr;
-    QSpinBox* m_width = nullptr;
-    TColorBtn* m_color = nullptr;
+    QLabel* m_image = nullptr;
+    int m_style = 0;
+    int m_width = 1;
+    plat::COLORREF m_colour = 0;
 };
 
 // The eight fill swatches and a colour: swatch 1..8 stands for the stored
@@ -143,6 +169,37 @@ public:
     static TJvValidateEdit* LengthEdit(int decimals = 4);
     static TJvValidateEdit* FloatEdit(int decimals = 9);
 
+    // Position bounds in display units from the designer's page (the page
+    // of the settings in force until the designer has set it; 0, no
+    // maximum, without a page): a horizontal position may be at most one
+    // and a half page widths, a vertical one of a header or footer item at
+    // most the height of its area.
+    static double HorzPositionMax();
+    static double VertPositionMax(TDesignSection section);
+    // Gives an edit the horizontal maximum, or the vertical one of the
+    // edited entity's section.
+    static void BoundHorizontal(TJvValidateEdit* edit);
+    void BoundVertical(TJvValidateEdit* edit) const;
+
+    // A name edit: at most 60 characters, hint "ID for this entity.",
+    // trimmed when left.
+    static QLineEdit* NameEdit();
+    // EditExit: leading and trailing blanks go when the focus leaves the
+    // edit; keepCaret keeps the caret where it was.
+    static void TrimOnExit(QLineEdit* edit, bool keepCaret = false);
+
+    // After every Apply the picker's font becomes the font of new items.
+    void RememberItemFont(TFontPicker* picker);
+
+    // The help topic shown by "Help" (the form's help context).
+    int helpTopic() const { return m_helpTopic; }
+    void setHelpTopic(int topic) { m_helpTopic = topic; }
+    // HelpBtnClick.
+    void ShowHelp() const;
+
+    // Puts the dialog beside the edited entity on the screen (on show).
+    void PlaceBesideEntity();
+
     // The "Grid" page: the value grid (divisions of the scale; with a
     // logarithmic switch its divisions are off while it is checked) and the
     // depth grid (depth units), each with its major and minor lines.
@@ -156,6 +213,9 @@ public:
     void AddFieldTable(T& obj, std::span<const TFieldDef<T>> table, const QString& pageTitle,
                        const QStringList& skip = {});
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void BuildLocation(TSetupPlacement placement, TNameMode name);
     void BuildName(QFormLayout* form, bool required);
@@ -166,6 +226,7 @@ private:
 
     TldBase& m_entity;
     bool m_result = false;
+    int m_helpTopic = 0;
     QTabWidget* m_pages = nullptr;
     QHash<QString, QWidget*> m_controls;
     std::vector<std::function<bool()>> m_checks;

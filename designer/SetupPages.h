@@ -18,3 +18,41 @@ void AddLinePages(TEntitySetupDlg& dlg, TldLine& l);
 void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t);
 void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l);
 void AddPicturePages(TEntitySetupDlg& dlg, TldPicture& p);
+
+// ---- tadpole, vertical text, lithology and well construction columns ----
+class TldTadpole;
+class TldVerticalText;
+class TldWellColumn;
+class QLineEdit;
+class QWidget;
+
+void AddTadpolePages(TEntitySetupDlg& dlg, TldTadpole& t);
+void AddVerticalTextPages(TEntitySetupDlg& dlg, TldVerticalText& v);
+void AddWellPages(TEntitySetupDlg& dlg, TldWellColumn& w);
+
+// The left and right edge edits of a body column whose dialog checks its
+// edges itself: registered as "LEFT" and "RIGHT" and under the dialog's own
+// names, at most one and a half page widths, and Apply moves the column to
+// them once every check passed.
+struct TColumnEdges {
+    TJvValidateEdit* left = nullptr;
+    TJvValidateEdit* right = nullptr;
+};
+TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QString& leftName,
+                            const QString& rightName, int decimals = 4);
+// The check that the name edit is not blank ("The Entity Name can't be
+// blank."), added at this point of the dialog's order.
+void AddBlankNameCheck(TEntitySetupDlg& dlg, QLineEdit* name, bool selectText = true);
+// The check that the left edge lies left of the right edge (equal edges are
+// refused), added at this point of the dialog's order.
+void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
+// The name edit the dialog was built with, registered under the dialog's
+// own name as well.
+QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name);
+// A refused Apply: the warning through the message routine, then the page
+// that holds the control comes forward and the control takes the focus
+// (with its text selected when asked). Returns false.
+bool RefuseOnPage(QWidget* control, const QString& text, bool selectText = true);
+// The page that holds the control comes forward and the control takes the
+// focus (with its text selected when asked).
+void FocusOnPage(QWidget* control, bool selectText = true);

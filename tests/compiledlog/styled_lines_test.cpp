@@ -3,12 +3,13 @@
 // bitmap file sizes and four-corner records.
 #include <gtest/gtest.h>
 
-#include "compiledlog/LineTypeDialog.h"
+#include "foundation/ui/LineTypeDialog.h"
 #include "foundation/StyledLines.h"
 #include "platform/Bytes.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "support/CallLogCanvas.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -81,16 +82,7 @@ struct ResponderScope {
 
 void WhenDialogOpens(std::function<void(TLineTypeDialog*)> action)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* d = dynamic_cast<TLineTypeDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        }
-    });
-    timer->start();
+    test::WhenModalOpens<TLineTypeDialog>(std::move(action));
 }
 
 } // namespace

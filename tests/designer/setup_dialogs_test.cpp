@@ -4,6 +4,8 @@
 // scale bar's tick sides, refused Applies and display units.
 #include <gtest/gtest.h>
 
+#include "SetupDialogTestUtil.h"
+
 #include "design/BodyLines.h"
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
@@ -32,6 +34,9 @@
 
 void RegisterBuiltInEntityClasses();
 
+using setuptest::Ctl;
+using setuptest::SaveAndLoad;
+
 namespace {
 
 bool IsHeaderType(int t)
@@ -42,24 +47,7 @@ bool IsHeaderType(int t)
     return header.count(t) > 0;
 }
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-}
 
-// Saves the entities as a design file and reads it back.
-std::unique_ptr<TBaseList> SaveAndLoad(const std::vector<TldBase*>& entities)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, entities)));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list) << error.toStdString();
-    return list;
-}
 
 class SetupDialogs : public ::testing::Test {
 protected:
@@ -177,7 +165,7 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "StretchCb")->toggle();
         }
-        if (t == etLithology) {
+        if (t == etLithology || t == etTadpole || t == etVerticalText || t == etWellColumn) {
             key = QStringLiteral("Border");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();

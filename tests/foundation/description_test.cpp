@@ -3,6 +3,7 @@
 
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Settings.h"
+#include "support/ModalDriver.h"
 #include "support/TestSettings.h"
 #include "foundation/Text2KFrm.h"
 #include "platform/Responder.h"
@@ -36,16 +37,7 @@ struct ResponderScope {
 // Runs `action` on the Description Editor once it is open and modal.
 void WhenEditorOpens(std::function<void(TText2KFrm*)> action)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* d = dynamic_cast<TText2KFrm*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        }
-    });
-    timer->start();
+    test::WhenModalOpens<TText2KFrm>(std::move(action));
 }
 
 QString Repeat(QChar c, int n) { return QString(n, c); }

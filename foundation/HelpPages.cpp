@@ -1,4 +1,4 @@
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 
 #include "foundation/ProgramFolders.h"
 #include "platform/Folders.h"

@@ -1,12 +1,12 @@
-#include "compiledlog/LineTypeDialog.h"
+#include "foundation/ui/LineTypeDialog.h"
 
 #include "foundation/StyledLines.h"
+#include "foundation/ui/ColorMenu.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -53,11 +53,6 @@ QPixmap Sample(int style, int width, plat::COLORREF colour)
     return QPixmap::fromImage(canvas.image());
 }
 
-QColor ToQColor(plat::COLORREF c)
-{
-    const plat::COLORREF r = plat::ResolveColor(c);
-    return QColor(plat::GetRValue(r), plat::GetGValue(r), plat::GetBValue(r));
-}
 
 } // namespace
 
@@ -123,25 +118,7 @@ TLineTypeDialog::TLineTypeDialog(QWidget* parent)
     ColorButton->setObjectName(QStringLiteral("ColorButton"));
     ColorButton->setPopupMode(QToolButton::InstantPopup);
     ColorButton->setFixedSize(48, 24);
-    auto* menu = new QMenu(ColorButton);
-    static const plat::COLORREF palette[16] = {
-        plat::RGB(0, 0, 0),     plat::RGB(128, 0, 0),   plat::RGB(0, 128, 0),   plat::RGB(128, 128, 0),
-        plat::RGB(0, 0, 128),   plat::RGB(128, 0, 128), plat::RGB(0, 128, 128), plat::RGB(128, 128, 128),
-        plat::RGB(192, 192, 192), plat::RGB(255, 0, 0), plat::RGB(0, 255, 0),   plat::RGB(255, 255, 0),
-        plat::RGB(0, 0, 255),   plat::RGB(255, 0, 255), plat::RGB(0, 255, 255), plat::RGB(255, 255, 255)};
-    for (plat::COLORREF c : palette) {
-        QPixmap swatch(16, 16);
-        swatch.fill(ToQColor(c));
-        QAction* a = menu->addAction(QIcon(swatch), QString());
-        connect(a, &QAction::triggered, this, [this, c] { SetColour(c); });
-    }
-    menu->addSeparator();
-    QAction* other = menu->addAction(QStringLiteral("&Other..."));
-    connect(other, &QAction::triggered, this, [this] {
-        const QColor q = QColorDialog::getColor(ToQColor(Colour), this);
-        if (q.isValid())
-            SetColour(plat::RGB(q.red(), q.green(), q.blue()));
-    });
+    QMenu* menu = BuildColorMenu(this, [this] { return Colour; }, [this](plat::COLORREF c) { SetColour(c); });
     ColorButton->setMenu(menu);
     colorLayout->addWidget(ColorButton);
     colorLayout->addStretch(1);
@@ -164,7 +141,7 @@ void TLineTypeDialog::SetColour(plat::COLORREF c)
 {
     Colour = c;
     QPixmap swatch(40, 16);
-    swatch.fill(ToQColor(c));
+    swatch.fill(ColorRefToQColor(c));
     ColorButton->setIcon(QIcon(swatch));
     ColorButton->setIconSize(swatch.size());
     update_form();

@@ -1,0 +1,93 @@
+// The pieces the body-column dialogs share when they check their own edges
+// and name in the order their forms ask for.
+
+#include "designer/SetupPages.h"
+
+#include "design/DesignGlobals.h"
+#include "design/DesignSettings.h"
+#include "foundation/Messages.h"
+#include "foundation/ui/ValidateEdit.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QString& leftName,
+                            const QString& rightName, int decimals)
+{
+    TColumnEdges edges;
+    const TInchRect loc = dlg.entity().location();
+    auto edit = [&](const QString& key, const QString& name, const QString& label, double inches) {
+        TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(decimals);
+        // A column may reach half a page beyond the page's right edge.
+        TEntitySetupDlg::BoundHorizontal(e);
+        e->SetValue(TEntitySetupDlg::ToDisplay(inches));
+        dlg.AddControl(key, e);
+        dlg.AddControl(name, e);
+        form->addRow(label, e);
+        return e;
+    };
+    edges.left = edit(QStringLiteral("LEFT"), leftName, QStringLiteral("Left"), loc.left);
+    edges.right = edit(QStringLiteral("RIGHT"), rightName, QStringLiteral("Right"), loc.right);
+    TldBase* entity = &dlg.entity();
+    TJvValidateEdit* left = edges.left;
+    TJvValidateEdit* right = edges.right;
+    dlg.AddAfterStore([entity, left, right] {
+        TInchRect r = entity->location();
+        r.left = TEntitySetupDlg::FromDisplay(left->Value());
+        r.right = TEntitySetupDlg::FromDisplay(right->Value());
+        entity->setLocation(r);
+        entity->SetBoundsFromRect(TldBase::InchesToPixels(r));
+        entity->UpdateInches();
+    });
+    return edges;
+}
+
+void AddBlankNameCheck(TEntitySetupDlg& dlg, QLineEdit* name, bool selectText)
+{
+    dlg.AddCheck([name, selectText] {
+        return !name || !name->text().trimmed().isEmpty() ||
+               RefuseOnPage(name, QStringLiteral("The Entity Name can't be blank."), selectText);
+    });
+}
+
+void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges)
+{
+    dlg.AddCheck([edges] {
+        return edges.left->Value() < edges.right->Value() ||
+               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+    });
+}
+
+QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name)
+{
+    auto* edit = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
+    if (edit)
+        dlg.AddControl(name, edit);
+    return edit;
+}
+
+bool RefuseOnPage(QWidget* control, const QString& text, bool selectText)
+{
+    ShowWarning(text);
+    FocusOnPage(control, selectText);
+    return false;
+}
+
+void FocusOnPage(QWidget* control, bool selectText)
+{
+    if (!control)
+        return;
+    // A tab page is a child of the tab widget's stack.
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
+            static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
+            break;
+        }
+    }
+    control->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(control); e && selectText)
+        e->selectAll();
+}

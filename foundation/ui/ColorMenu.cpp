@@ -1,0 +1,53 @@
+#include "foundation/ui/ColorMenu.h"
+
+#include "platform/Responder.h"
+
+#include <QColorDialog>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+
+QColor ColorRefToQColor(plat::COLORREF c)
+{
+    const plat::COLORREF r = plat::ResolveColor(c);
+    return QColor(plat::GetRValue(r), plat::GetGValue(r), plat::GetBValue(r));
+}
+
+plat::COLORREF QColorToColorRef(const QColor& c)
+{
+    return plat::RGB(c.red(), c.green(), c.blue());
+}
+
+const plat::COLORREF* BasicColors()
+{
+    static const plat::COLORREF palette[16] = {
+        plat::RGB(0, 0, 0),       plat::RGB(128, 0, 0),   plat::RGB(0, 128, 0),   plat::RGB(128, 128, 0),
+        plat::RGB(0, 0, 128),     plat::RGB(128, 0, 128), plat::RGB(0, 128, 128), plat::RGB(128, 128, 128),
+        plat::RGB(192, 192, 192), plat::RGB(255, 0, 0),   plat::RGB(0, 255, 0),   plat::RGB(255, 255, 0),
+        plat::RGB(0, 0, 255),     plat::RGB(255, 0, 255), plat::RGB(0, 255, 255), plat::RGB(255, 255, 255)};
+    return palette;
+}
+
+QMenu* BuildColorMenu(QWidget* owner, std::function<plat::COLORREF()> current,
+                      std::function<void(plat::COLORREF)> chosen)
+{
+    auto* menu = new QMenu(owner);
+    for (int i = 0; i < 16; ++i) {
+        const plat::COLORREF c = BasicColors()[i];
+        QPixmap swatch(16, 16);
+        swatch.fill(ColorRefToQColor(c));
+        QAction* a = menu->addAction(QIcon(swatch), QString());
+        QObject::connect(a, &QAction::triggered, owner, [chosen, c] { chosen(c); });
+    }
+    menu->addSeparator();
+    QAction* other = menu->addAction(QStringLiteral("&Other..."));
+    other->setObjectName(QStringLiteral("OtherColor"));
+    QObject::connect(other, &QAction::triggered, owner, [owner, current, chosen] {
+        if (!plat::CurrentResponder().interactive())
+            return;
+        const QColor q = QColorDialog::getColor(ColorRefToQColor(current()), owner);
+        if (q.isValid())
+            chosen(QColorToColorRef(q));
+    });
+    return menu;
+}

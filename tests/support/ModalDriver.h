@@ -1,0 +1,39 @@
+#pragma once
+// Driving modal dialogs from tests: a responder that says a user is there
+// (so dialogs open), and an action run on the first modal dialog of a type
+// once it is open.
+
+#include "support/RecordingResponder.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+namespace test {
+
+// Records messages like RecordingResponder and reports an interactive user,
+// installed for its scope.
+class ScopedInteractiveResponder : public RecordingResponder {
+public:
+    ScopedInteractiveResponder() { plat::SetResponder(this); }
+    ~ScopedInteractiveResponder() override { plat::SetResponder(nullptr); }
+    bool interactive() const override { return true; }
+};
+
+// Runs `action` on the first modal dialog of type D that opens.
+template <class D>
+void WhenModalOpens(std::function<void(D*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(d);
+        }
+    });
+    timer->start();
+}
+
+} // namespace test
