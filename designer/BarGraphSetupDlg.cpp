@@ -22,9 +22,9 @@ using valuecol::TFillSwatchBox;
 namespace {
 
 // The name edit of the dialog becomes the text of a drop-down of the names
-// of the body's bar graphs, bar graph values and interval texts: the edit's
-// check and store stay as they are.
-QComboBox* NameDropDown(TEntitySetupDlg& dlg)
+// of the body's bar graphs, bar graph values and interval texts: the edit
+// keeps its store and trimming. Returns the edit.
+QLineEdit* NameDropDown(TEntitySetupDlg& dlg)
 {
     auto* edit = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
     auto name = std::make_shared<QString>(dlg.entity().entityName());
@@ -32,7 +32,7 @@ QComboBox* NameDropDown(TEntitySetupDlg& dlg)
     // The drop-down stores into `name`, which lives as long as the dialog.
     dlg.AddStore([name] {});
     if (!edit)
-        return cmb;
+        return nullptr;
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
     QFormLayout::TakeRowResult row = main->takeRow(edit);
     if (row.labelItem) {
@@ -44,7 +44,7 @@ QComboBox* NameDropDown(TEntitySetupDlg& dlg)
     cmb->setLineEdit(edit);
     cmb->setCurrentText(text);
     main->insertRow(0, QStringLiteral("&Name"), cmb);
-    return cmb;
+    return edit;
 }
 
 } // namespace
@@ -52,8 +52,8 @@ QComboBox* NameDropDown(TEntitySetupDlg& dlg)
 void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
 {
     // ---- Main ----
-    NameDropDown(dlg);
-    const valuecol::TColumnEdges edges = valuecol::ColumnEdges(dlg);
+    AddBlankNameCheck(dlg, NameDropDown(dlg));
+    const TColumnEdges edges = valuecol::PositionGroup(dlg);
     QFormLayout* g = Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Scaling"));
     QCheckBox* log = AddScaling(dlg, g, h.leftValue, h.rightValue, h.linear,
                                 QStringLiteral("Plot the bars from left to right"),
@@ -133,19 +133,19 @@ void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
     auto* maxEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
     dlg.AddCheck([log, minEd] {
         return !log->isChecked() || minEd->Value() > 0 ||
-               valuecol::Refuse(minEd, QStringLiteral("The Minimum Value must be greater than 0 with Logarithmic Scaling"),
-                                true);
+               valuecol::RefuseWithError(minEd,
+                                         QStringLiteral("The Minimum Value must be greater than 0 with Logarithmic Scaling"));
     });
     dlg.AddCheck([log, maxEd] {
         return !log->isChecked() || maxEd->Value() > 0 ||
-               valuecol::Refuse(maxEd, QStringLiteral("The Maximum Value must be greater than 0 with Logarithmic Scaling"),
-                                true);
+               valuecol::RefuseWithError(maxEd,
+                                         QStringLiteral("The Maximum Value must be greater than 0 with Logarithmic Scaling"));
     });
     dlg.AddCheck([minEd, maxEd] {
         return minEd->Value() < maxEd->Value() ||
-               valuecol::Refuse(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
+               RefuseOnPage(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
     });
-    valuecol::AddEdgeCheck(dlg, edges);
+    AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &h] {
         h.scaleMode = manual->isChecked() ? 0 : 1;
         h.valueColor = byValue->isChecked();

@@ -2,7 +2,6 @@
 
 #include "design/CurveColumns.h"
 #include "designer/CurveSymbolDlg.h"
-#include "designer/LineStylePanel.h"
 #include "designer/ValueColumnSetup.h"
 #include "foundation/ui/ValidateEdit.h"
 
@@ -38,8 +37,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
 {
     // ---- Main ----
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    if (QWidget* name = dlg.Control(QStringLiteral("ENTNAME")))
-        dlg.AddControl(QStringLiteral("NameEd"), name);
+    AddBlankNameCheck(dlg, ColumnNameEdit(dlg, QStringLiteral("NameEd")));
     QCheckBox* trueDepth =
         Check(QStringLiteral("TrueDepthCb"), QStringLiteral("True Vertical Depth Curve (TVD uses Orientation data)"), dlg);
     trueDepth->setChecked(c.trueDepth);
@@ -48,7 +46,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
     ExclusiveRow(dlg, main, {vert, horz});
     (c.dipFromVertical ? vert : horz)->setChecked(true);
-    valuecol::AddEdgeCheck(dlg, valuecol::ColumnEdges(dlg));
+    AddEdgeOrderCheck(dlg, valuecol::PositionGroup(dlg));
 
     QFormLayout* g = Group(main, QStringLiteral("&Scaling"));
     QCheckBox* log = AddScaling(dlg, g, c.leftValue, c.rightValue, c.linear, QStringLiteral("Plot the curve from left to right"),
@@ -75,10 +73,10 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
                                   {"stFilledRb", "&Filled"},
                                   {"stFilledSymRb", "Filled and Symbol"}},
                                  c.style);
-    auto* line = new TLineStylePanel(QStringLiteral("  Line"));
+    auto* line = new TPenPicker;
     dlg.AddControl(QStringLiteral("LineBtn"), line);
     line->setPen(c.pen);
-    look->addRow(line);
+    look->addRow(QStringLiteral("  Line"), line);
 
     auto* symbol = new TCurveSymbolPanel;
     dlg.AddControl(QStringLiteral("SymbolPnl"), symbol);
@@ -209,11 +207,11 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     auto* maxEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
     dlg.AddCheck([minEd, maxEd] {
         return minEd->Value() < maxEd->Value() ||
-               valuecol::Refuse(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
+               RefuseOnPage(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
     });
     dlg.AddCheck([legendCb, depthEd] {
         return !legendCb->isChecked() || depthEd->Value() != 0 ||
-               valuecol::Refuse(depthEd, QStringLiteral("The Depth Interval must be greater than 0."));
+               RefuseOnPage(depthEd, QStringLiteral("The Depth Interval must be greater than 0."));
     });
     dlg.AddStore([=, &c] {
         c.trueDepth = trueDepth->isChecked();

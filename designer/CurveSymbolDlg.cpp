@@ -4,6 +4,7 @@
 #include "designer/SetupDialog.h"
 #include "foundation/Messages.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/Responder.h"
 #include "platform/Screen.h"
 
 #include <QButtonGroup>
@@ -209,6 +210,9 @@ void TCurveSymbolFrm::RedrawSymbols()
 
 bool SetupCurveSymbol(QWidget* owner, std::uint8_t& kind, plat::COLORREF& colour, int& size)
 {
+    // Nothing may wait on a window nobody sees: without a user the values stay.
+    if (!plat::CurrentResponder().interactive())
+        return false;
     try {
         TCurveSymbolFrm frm(owner);
         frm.Load(kind, colour, size);

@@ -47,8 +47,9 @@ private:
 };
 
 // Runs the symbol dialog on the three values; on OK writes them back and
-// returns true. On Cancel, or when the dialog cannot be shown (said in an
-// error message), the values stay and the result is false.
+// returns true. On Cancel, without a user to answer it, or when the dialog
+// cannot be shown (said in an error message), the values stay and the
+// result is false.
 bool SetupCurveSymbol(QWidget* owner, std::uint8_t& kind, plat::COLORREF& colour, int& size);
 
 // The symbol panel of the curve dialog: "Symbol", a 20 x 20 preview of the

@@ -4,12 +4,10 @@
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/ColorRamp.h"
 #include "foundation/Messages.h"
-#include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
-#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -18,77 +16,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
-#include <QStackedWidget>
-#include <QTabWidget>
 
 namespace valuecol {
 
-bool Refuse(QWidget* control, const QString& text, bool error)
+bool RefuseWithError(QWidget* control, const QString& text)
 {
-    // The page first, so that the control can take the focus.
-    for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget()) {
-        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
-                tabs->setCurrentWidget(w);
-                break;
-            }
-        }
-    }
-    if (error)
-        ShowError(text);
-    else
-        ShowWarning(text);
-    if (control) {
-        control->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(control))
-            e->selectAll();
-        else if (auto* s = qobject_cast<QAbstractSpinBox*>(control))
-            s->selectAll();
-    }
+    ShowError(text);
+    FocusOnPage(control);
     return false;
 }
 
-TColumnEdges ColumnEdges(TEntitySetupDlg& dlg)
+TColumnEdges PositionGroup(TEntitySetupDlg& dlg)
 {
     QFormLayout* group = setupctl::Group(dlg.Page(QStringLiteral("Main")), QStringLiteral("&Position"));
-    const TInchRect loc = dlg.entity().location();
-    const double pageWidth = gLogSettings.PageWidth;
-    auto edit = [&](const QString& key, const QString& name, const QString& label, double inches) {
-        TJvValidateEdit* e = TEntitySetupDlg::LengthEdit();
-        // A column may reach half a page beyond the page's right edge.
-        if (pageWidth > 0) {
-            e->SetHasMaxValue(true);
-            e->SetMaxValue(TEntitySetupDlg::ToDisplay(pageWidth * 1.5));
-        }
-        e->SetValue(TEntitySetupDlg::ToDisplay(inches));
-        // Known by the field key and by the name of the edit.
-        dlg.AddControl(key, e);
-        dlg.AddControl(name, e);
-        group->addRow(label, e);
-        return e;
-    };
-    TColumnEdges edges;
-    edges.left = edit(QStringLiteral("LEFT"), QStringLiteral("LeftIe"), QStringLiteral("Left"), loc.left);
-    edges.right = edit(QStringLiteral("RIGHT"), QStringLiteral("RightIe"), QStringLiteral("Right"), loc.right);
-    TldBase* entity = &dlg.entity();
-    dlg.AddAfterStore([entity, edges] {
-        // The column keeps its vertical extent.
-        TInchRect r = entity->location();
-        r.left = TEntitySetupDlg::FromDisplay(edges.left->Value());
-        r.right = TEntitySetupDlg::FromDisplay(edges.right->Value());
-        entity->setLocation(r);
-        entity->SetBoundsFromRect(TldBase::InchesToPixels(r));
-        entity->UpdateInches();
-    });
-    return edges;
-}
-
-void AddEdgeCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges)
-{
-    dlg.AddCheck([edges] {
-        return edges.left->Value() < edges.right->Value() ||
-               Refuse(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
-    });
+    return AddColumnEdges(dlg, group, QStringLiteral("LeftIe"), QStringLiteral("RightIe"));
 }
 
 void TrackLogMinimum(TEntitySetupDlg& dlg, QCheckBox* logarithmic)

@@ -1,11 +1,10 @@
 #pragma once
-// Pieces the curve and bar graph dialogs share: the refusal that shows the
-// page of the offending control, the value-based colour ramp preview, the
-// eight fill swatches, the "&Position" group of a column's edges and the
-// minimum edit of a logarithmic scale that keeps the maximum whole decades
-// above it while the user types.
+// Pieces the curve and bar graph dialogs share: the error box of a refused
+// Apply, the "&Position" group, the value-based colours with their ramp
+// preview, the eight fill swatches and the minimum edit of a logarithmic
+// scale that keeps the maximum whole decades above it while the user types.
 
-#include "designer/SetupControls.h"
+#include "designer/SetupPages.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -15,22 +14,14 @@ class TJvValidateEdit;
 
 namespace valuecol {
 
-// Shows the page that holds the control, then the message (a warning, or
-// an error box when `error` is set), focuses the control and selects its
-// text. Returns false.
-bool Refuse(QWidget* control, const QString& text, bool error = false);
+// A refused Apply shown as an error box: the message, then the page that
+// holds the control comes forward and the control takes the focus with its
+// text selected. Returns false.
+bool RefuseWithError(QWidget* control, const QString& text);
 
-// The "&Position" group of a column on the "Main" page: "Left" and "Right"
-// in display units (LeftIe and RightIe, also known as LEFT and RIGHT),
-// bounded by one and a half page widths. Apply moves the column to them.
-struct TColumnEdges {
-    TJvValidateEdit* left = nullptr;
-    TJvValidateEdit* right = nullptr;
-};
-TColumnEdges ColumnEdges(TEntitySetupDlg& dlg);
-// The check that the left edge lies left of the right one (equal edges are
-// refused); added where the dialog checks its edges.
-void AddEdgeCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
+// The "&Position" group of a column on the "Main" page with its "Left"
+// (LeftIe) and "Right" (RightIe) edits.
+TColumnEdges PositionGroup(TEntitySetupDlg& dlg);
 
 // While the scale is logarithmic, a minimum typed above 0 moves the maximum
 // to the nearest whole number of decades above it. Readings that fail

@@ -14,11 +14,11 @@
 #include "DesignerModel.h"
 #include "designer/CurveSymbolDlg.h"
 #include "designer/EntitySetupDialogs.h"
-#include "designer/LineStylePanel.h"
 #include "designer/ValueColumnSetup.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 
 #include <QAbstractItemView>
@@ -171,7 +171,7 @@ TEST_F(CurveBarSetup, CurveDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     Edit(*dlg, "MaxValueRe")->SetValue(80);
     // Appearance
     Ctl<QRadioButton>(*dlg, "stFilledSymRb")->setChecked(true);
-    Ctl<TLineStylePanel>(*dlg, "LineBtn")->setPen(MakePen(2, 0x00FF00, 3));
+    Ctl<TPenPicker>(*dlg, "LineBtn")->setPen(MakePen(2, 0x00FF00, 3));
     auto* symbol = Ctl<TCurveSymbolPanel>(*dlg, "SymbolPnl");
     symbol->kind = 9;
     symbol->colour = 0x123456;
@@ -476,8 +476,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages.back().text.toStdString(), c.message);
         EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Warning);
-        if (std::string(c.control) != "NameEd")
-            EXPECT_TRUE(OnCurrentPage(*dlg, dlg->Control(QString::fromLatin1(c.control))));
+        EXPECT_TRUE(OnCurrentPage(*dlg, dlg->Control(QString::fromLatin1(c.control))));
         EXPECT_TRUE(curve->border) << "a refused Apply stored something";
         EXPECT_FALSE(dlg->result());
     }
@@ -578,13 +577,11 @@ TEST_F(CurveBarSetup, SymbolListDrawsEachSymbolInTheButtonsColour)
     frm.SymbolCmb->hidePopup();
 }
 
-// Answers the symbol dialog when it shows: picks a kind and a size, then OK
-// or Cancel.
+// Answers the symbol dialog when it shows: picks a kind, a size and a
+// colour, then OK or Cancel.
 void AnswerSymbolDialog(int kind, int size, plat::COLORREF colour, bool ok)
 {
-    QTimer::singleShot(0, [=] {
-        auto* frm = dynamic_cast<TCurveSymbolFrm*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(frm);
+    test::WhenModalOpens<TCurveSymbolFrm>([=](TCurveSymbolFrm* frm) {
         frm->SymbolCmb->setCurrentIndex(kind);
         frm->OtherEd->setValue(size);
         frm->SymbolColorBtn->setColor(colour);
@@ -605,6 +602,11 @@ TEST_F(CurveBarSetup, SymbolPanelChangesTheWorkingSymbolOnlyWithOk)
     EXPECT_EQ(preview->pixmap().size(), QSize(20, 20));
     EXPECT_EQ(preview->pixmap().toImage().pixelColor(10, 10), QColor(255, 0, 0));
 
+    // Unattended the dialog does not open and the symbol stays.
+    panel->Click();
+    EXPECT_EQ(panel->kind, 2);
+
+    test::ScopedInteractiveResponder user;
     AnswerSymbolDialog(8, 99, 0x00FF00, false);
     panel->Click();
     EXPECT_EQ(panel->kind, 2);
@@ -626,18 +628,6 @@ TEST_F(CurveBarSetup, SymbolPanelChangesTheWorkingSymbolOnlyWithOk)
     EXPECT_EQ(curve->symbolKind, 11);
     EXPECT_EQ(curve->symbolSize, 255);
     EXPECT_EQ(curve->symbolColor, 0x00FF00u);
-}
-
-TEST_F(CurveBarSetup, LineSampleKeepsAWidthOfAtLeastOne)
-{
-    TLineStylePanel panel(QStringLiteral("  Line"));
-    panel.setPen(MakePen(0, 0x0000FF, 0));
-    EXPECT_EQ(panel.pen().width, 1);
-    const QImage sample = panel.image()->pixmap().toImage();
-    EXPECT_EQ(sample.pixelColor(sample.width() / 2, sample.height() / 2), QColor(255, 0, 0));
-    // Without a user the line-type dialog does not show: the values stay.
-    panel.Click();
-    EXPECT_EQ(panel.pen(), MakePen(0, 0x0000FF, 1));
 }
 
 // ---- bar graph ----
@@ -745,8 +735,7 @@ TEST_F(CurveBarSetup, BarGraphRefusalsInTheirOrderAndKind)
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages.back().text.toStdString(), c.message);
         EXPECT_EQ(responder.messages.back().kind, c.kind);
-        if (std::string(c.control) != "ENTNAME")
-            EXPECT_TRUE(OnCurrentPage(*dlg, dlg->Control(QString::fromLatin1(c.control))));
+        EXPECT_TRUE(OnCurrentPage(*dlg, dlg->Control(QString::fromLatin1(c.control))));
         EXPECT_TRUE(bars->border) << "a refused Apply stored something";
         EXPECT_TRUE(bars->linear);
     }
