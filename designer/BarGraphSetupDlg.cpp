@@ -22,15 +22,15 @@ using valuecol::TFillSwatchBox;
 namespace {
 
 // The name edit of the dialog becomes the text of a drop-down of the names
-// of the body's bar graphs, bar graph values and interval texts: the edit
-// keeps its store and trimming. Returns the edit.
+// of the body's bar graphs, bar graph values and interval texts; the edit
+// keeps its trimming when left. Returns the edit.
 QLineEdit* NameDropDown(TEntitySetupDlg& dlg)
 {
     auto* edit = qobject_cast<QLineEdit*>(dlg.Control(QStringLiteral("ENTNAME")));
     auto name = std::make_shared<QString>(dlg.entity().entityName());
     QComboBox* cmb = NameCombo(dlg, QStringLiteral("NameCmb"), {etHistogram, etHistText, etIntervalText}, *name, dsBody);
-    // The drop-down stores into `name`, which lives as long as the dialog.
-    dlg.AddStore([name] {});
+    // Apply stores the drop-down's text, trimmed, as the entity name.
+    dlg.AddStore([name, entity = &dlg.entity()] { entity->setEntityName(name->trimmed()); });
     if (!edit)
         return nullptr;
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
