@@ -135,14 +135,15 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
         AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
         AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
-        AddKind<TldHistText>(kinds, etHistText, QStringLiteral("Bargraph Value Setup"), P::BodyColumn, true);
+        kinds[etHistText] = TSetupKind{CreateHistValueDlg};
         AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
-        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::BodyColumn, false);
+        AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::Own, false,
+                              [](TEntitySetupDlg& d, TldCrossFill& c) { AddCrossFillPages(d, c); });
         AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
-        AddKind<TldStaticNote>(kinds, etHeaderNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldStaticNote>(kinds, etHeaderStaticNote, QStringLiteral("Header/Footer Note Setup"), P::Rect, false);
-        AddKind<TldLegend>(kinds, etHeaderLegend, QStringLiteral("Header/Footer Legend"), P::Rect, false);
+        kinds[etHeaderNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderStaticNote] = TSetupKind{CreateNoteDlg};
+        kinds[etHeaderLegend] = TSetupKind{CreateLegendDlg};
         AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
                             [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
         AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
@@ -151,7 +152,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
 }
 
 // The help topic of each kind's dialog. The symbol column and the pattern
-// percent column share one dialog, whose topic follows the loaded type.
+// percent column share one dialog, whose topic follows the loaded type; the
+// note dialog's topic follows the note's kind.
 int SetupHelpTopic(TEntityType type)
 {
     static const std::map<TEntityType, int> topics = {
@@ -160,7 +162,7 @@ int SetupHelpTopic(TEntityType type)
         {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
         {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
         {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
-        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 31},
+        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 26},
         {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
     };
     const auto it = topics.find(type);

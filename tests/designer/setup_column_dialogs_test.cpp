@@ -5,6 +5,7 @@
 // vertical text preview.
 #include <gtest/gtest.h>
 
+#include "DesignRoundTrip.h"
 #include "DesignerModel.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
@@ -62,13 +63,8 @@ void Type(QLineEdit* e, const QString& text)
 
 std::unique_ptr<TBaseList> SaveAndLoad(TldBase& entity)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, std::vector<TldBase*>{&entity})));
-    QString error;
-    auto list = LoadDesignList(file, &error);
-    EXPECT_TRUE(list && list->count() == 1) << error.toStdString();
+    auto list = designtest::SaveAndLoad({&entity});
+    EXPECT_TRUE(list && list->count() == 1);
     return list;
 }
 

@@ -47,8 +47,6 @@ bool IsHeaderType(int t)
     return header.count(t) > 0;
 }
 
-
-
 class SetupDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,6 +106,8 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         QLineEdit* name = Ctl<QLineEdit>(*dlg, "ENTNAME");
         if (!name)
             name = Ctl<QLineEdit>(*dlg, "NameEd");
+        if (name && !name->isEnabled())
+            name = nullptr; // a static note has a greyed name edit
         if (name)
             name->setText(QStringLiteral("  NEUTRON "));
         // Font, where the kind has one
@@ -180,6 +180,26 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "AdjustCb")->toggle();
         }
+        // Cross plot, bar-graph value, legend and note dialogs name their
+        // controls their own way.
+        auto toggle = [&](const char* field, const char* box) {
+            key = QString::fromLatin1(field);
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, box)->toggle();
+        };
+        if (t == etCrossPlot) {
+            Ctl<QLineEdit>(*dlg, "CrvName1")->setText(QStringLiteral("GR"));
+            Ctl<QLineEdit>(*dlg, "CrvName2")->setText(QStringLiteral("NPHI"));
+            toggle("Border", "FrameCb");
+        }
+        if (t == etHistText)
+            toggle("Opaque", "OpaqueCb");
+        if (t == etHeaderLegend) {
+            Ctl<QComboBox>(*dlg, "CrvHistCmb")->addItem(QStringLiteral("GR"));
+            toggle("GRAPHIC", "GraphicCb");
+        }
+        if (t == etHeaderNote || t == etHeaderStaticNote)
+            toggle("OPTIONS", "OutlineCb");
         ASSERT_FALSE(key.isEmpty()) << "no field of its own to change";
 
         ASSERT_TRUE(dlg->Apply()) << (responder.messages.empty() ? "" : responder.messages.back().text.toStdString());
