@@ -2,6 +2,7 @@
 
 #include "design/Painters.h"
 #include "designer/SetupDialog.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kItemHeight = 18;
 constexpr int kPreviewSide = 20;
 constexpr int kMaxSymbolSize = 255; // the stored size is one byte
+constexpr int kCurveSymbolHelp = 130;
 
 // Draws each list item: the highlight or white, the name and the symbol in
 // the colour of the dialog's colour button.
@@ -135,6 +137,7 @@ TCurveSymbolFrm::TCurveSymbolFrm(QWidget* owner) : QDialog(owner)
     top->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(kCurveSymbolHelp); });
 
     connect(OtherEd, &QSpinBox::valueChanged, this, [this](int v) { OtherEdChange(v); });
     for (QRadioButton* b : {SmallRb, MediumRb, LargeRb})

@@ -15,6 +15,8 @@
 #include "designer/CurveSymbolDlg.h"
 #include "designer/EntitySetupDialogs.h"
 #include "designer/ValueColumnSetup.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -25,6 +27,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDomDocument>
 #include <QFile>
 #include <QGroupBox>
@@ -554,6 +558,15 @@ TEST_F(CurveBarSetup, SymbolDialogListsThirteenSymbolsAndMatchesSizeButtons)
     EXPECT_EQ(frm.Size(), 5);
     frm.OtherEd->setValue(1000);
     EXPECT_EQ(frm.Size(), 255);
+    // Help shows the symbol dialog's page.
+    QUrl shown;
+    SetHelpOpener([&](const QUrl& url) {
+        shown = url;
+        return true;
+    });
+    frm.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    SetHelpOpener({});
+    EXPECT_EQ(shown, HelpPageUrl(130, gHelpFolder));
 }
 
 TEST_F(CurveBarSetup, SymbolListDrawsEachSymbolInTheButtonsColour)
