@@ -78,6 +78,9 @@ public:
 
     TldController& Controller() const { return *m_controller; }
     TXLDFHeader DesignHeader;
+    // The sorted edit-text group names kept with the design ("Default" in a
+    // new design); the edit text dialog offers and extends them.
+    QStringList& EntityGroups() { return m_groups; }
 
     // ---- design files ----
     bool QuerySaveChanges(bool allowCancel);

@@ -107,7 +107,7 @@ std::map<TEntityType, TSetupKind>& Kinds()
         using P = TSetupPlacement;
         AddKind<TldStaticText>(kinds, etStaticText, QStringLiteral("Static Text Setup"), P::Own, false,
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
-        AddKind<TldStaticText>(kinds, etEditText, QStringLiteral("Edit Text Setup"), P::Own, true,
+        AddKind<TldStaticText>(kinds, etEditText, QStringLiteral("Edit Text Setup"), P::Own, false,
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
         AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Own, false,
                          [](TEntitySetupDlg& d, TldLine& l) { AddLinePages(d, l); });
@@ -117,7 +117,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
         // These dialogs check their name and edges themselves, in their own order.
         AddKind<TldLithology>(kinds, etLithology, QStringLiteral("Lith Column Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldLithology& l) { AddLithologyPages(d, l); });
-        AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::BodyColumn, true);
+        AddKind<TldDescription>(kinds, etDescription, QStringLiteral("Description Column Setup"), P::Own, false,
+                                [](TEntitySetupDlg& d, TldDescription& c) { AddDescriptionPages(d, c); });
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
                              [](TEntitySetupDlg& d, TldScalebar& s) { AddScalebarPages(d, s); });
         AddKind<TldCurve>(kinds, etCurve, QStringLiteral("Curve Column Setup"), P::Own, false,
@@ -125,7 +126,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
         AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldHistogram& h) { AddHistogramPages(d, h); });
         AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::BodyColumn, true);
-        AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::BodyColumn, true);
+        AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::Own, false,
+                               [](TEntitySetupDlg& d, TldTextColumn& c) { AddTextColumnPages(d, c); });
         AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::BodyColumn,
                                    true);
         AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true);
@@ -140,13 +142,15 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                  [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });
         AddKind<TldCrossFill>(kinds, etCrossPlot, QStringLiteral("Crossplot Curves Options"), P::Own, false,
                               [](TEntitySetupDlg& d, TldCrossFill& c) { AddCrossFillPages(d, c); });
-        AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::BodyColumn, false);
+        AddKind<TldHorzLine>(kinds, etHorzLine, QStringLiteral("Horizontal Body Line"), P::Own, false,
+                             [](TEntitySetupDlg& d, TldHorzLine& l) { AddHorzLinePages(d, l); });
         kinds[etHeaderNote] = TSetupKind{CreateNoteDlg};
         kinds[etHeaderStaticNote] = TSetupKind{CreateNoteDlg};
         kinds[etHeaderLegend] = TSetupKind{CreateLegendDlg};
         AddKind<TldTadpole>(kinds, etTadpole, QStringLiteral("Tadpole Options"), P::Own, false,
                             [](TEntitySetupDlg& d, TldTadpole& t) { AddTadpolePages(d, t); });
-        AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::BodyColumn, false);
+        AddKind<TldIntervalText>(kinds, etIntervalText, QStringLiteral("Interval Text Options"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldIntervalText& t) { AddIntervalTextPages(d, t); });
     }
     return kinds;
 }

@@ -88,3 +88,14 @@ void StoreEdges(TEntitySetupDlg& dlg, TJvValidateEdit* left, TJvValidateEdit* to
 // names, with the button's hint.
 TFontPicker* NamedFontPicker(TEntitySetupDlg& dlg, const QString& buttonName, const QString& colorName,
                              const QString& hint, const TItemFont& font);
+
+// ---- text items, text, description and interval text columns, horizontal line ----
+class TldTextColumn;
+class TldDescription;
+class TldHorzLine;
+class TldIntervalText;
+
+void AddTextColumnPages(TEntitySetupDlg& dlg, TldTextColumn& c);
+void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d);
+void AddHorzLinePages(TEntitySetupDlg& dlg, TldHorzLine& l);
+void AddIntervalTextPages(TEntitySetupDlg& dlg, TldIntervalText& t);

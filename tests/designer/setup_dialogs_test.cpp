@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <set>
 
 void RegisterBuiltInEntityClasses();
@@ -165,7 +166,8 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "StretchCb")->toggle();
         }
-        if (t == etLithology || t == etTadpole || t == etVerticalText || t == etWellColumn) {
+        if (t == etLithology || t == etTadpole || t == etVerticalText || t == etWellColumn || t == etTextColumn ||
+            t == etIntervalText) {
             key = QStringLiteral("Border");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
@@ -179,6 +181,15 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             key = QStringLiteral("ADJUST");
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "AdjustCb")->toggle();
+        }
+        if (t == etDescription) {
+            // "Interval Dividers", the last node of the option tree.
+            key = QStringLiteral("PLOTLINE");
+            before = e->FieldValue(key);
+            auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+            ASSERT_TRUE(tree);
+            QTreeWidgetItem* dividers = tree->topLevelItem(tree->topLevelItemCount() - 1)->child(1);
+            dividers->setCheckState(0, dividers->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         }
         // Cross plot, bar-graph value, legend and note dialogs name their
         // controls their own way.
