@@ -1,64 +1,57 @@
-#include "designer/EntitySetupDialogs.h"
 #include "designer/SetupPages.h"
 
-
-#include "design/BarGraphColumns.h"
-#include "design/BodyLines.h"
 #include "design/CurveColumns.h"
-#include "design/DesignGlobals.h"
-#include "design/EntityFactory.h"
-#include "design/HeaderItems.h"
-#include "design/HeaderTexts.h"
-#include "foundation/Messages.h"
-#include "foundation/Pictures.h"
-#include "platform/Responder.h"
-#include "design/LithologyColumns.h"
-#include "design/SymbolColumns.h"
-#include "design/TextColumns.h"
+#include "designer/CurveSymbolDlg.h"
+#include "designer/ValueColumnSetup.h"
 #include "foundation/ui/ValidateEdit.h"
-#include "platform/Screen.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDomDocument>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <array>
-#include <cfenv>
 #include <cmath>
-#include <map>
 
 using namespace setupctl;
 
+namespace {
+
+// The styles that draw symbols and those that fill.
+bool StyleHasSymbols(int style)
+{
+    return style == 1 || style == 2 || style == 5;
+}
+
+bool StyleFills(int style)
+{
+    return style == 4 || style == 5;
+}
+
+} // namespace
+
 void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
 {
-    // Main
+    // ---- Main ----
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
+    AddBlankNameCheck(dlg, ColumnNameEdit(dlg, QStringLiteral("NameEd")));
     QCheckBox* trueDepth =
         Check(QStringLiteral("TrueDepthCb"), QStringLiteral("True Vertical Depth Curve (TVD uses Orientation data)"), dlg);
     trueDepth->setChecked(c.trueDepth);
     main->addRow(trueDepth);
     QRadioButton* vert = Radio(QStringLiteral("VertDipRb"), QStringLiteral("Dip from vertical"), dlg);
     QRadioButton* horz = Radio(QStringLiteral("HorzDipRb"), QStringLiteral("Dip from horizontal"), dlg);
-    auto* dip = new QButtonGroup(&dlg);
-    dip->addButton(vert), dip->addButton(horz);
+    ExclusiveRow(dlg, main, {vert, horz});
     (c.dipFromVertical ? vert : horz)->setChecked(true);
-    main->addRow(vert);
-    main->addRow(horz);
+    AddEdgeOrderCheck(dlg, valuecol::PositionGroup(dlg));
 
     QFormLayout* g = Group(main, QStringLiteral("&Scaling"));
     QCheckBox* log = AddScaling(dlg, g, c.leftValue, c.rightValue, c.linear, QStringLiteral("Plot the curve from left to right"),
                                 QStringLiteral("Plot the curve from right to left"));
+    valuecol::TrackLogMinimum(dlg, log);
     QButtonGroup* scale = ExclusiveRow(dlg, g,
                                        {Radio(QStringLiteral("ManualRb"), QStringLiteral("&Manual"), dlg),
                                         Radio(QStringLiteral("AutomaticRb"), QStringLiteral("&Automatic"), dlg),
@@ -70,7 +63,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     ExclusiveRow(dlg, g, {l2r, r2l});
     (c.fillLeftToRight ? l2r : r2l)->setChecked(true);
 
-    // Appearance
+    // ---- Appearance ----
     QFormLayout* look = dlg.Page(QStringLiteral("Appearance"));
     QButtonGroup* style = Choice(dlg, look, QStringLiteral("Style"),
                                  {{"stLineRb", "&Line"},
@@ -80,48 +73,38 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
                                   {"stFilledRb", "&Filled"},
                                   {"stFilledSymRb", "Filled and Symbol"}},
                                  c.style);
-    auto* pen = new TPenPicker;
-    dlg.AddControl(QStringLiteral("LineBtn"), pen);
-    pen->setPen(c.pen);
-    look->addRow(QStringLiteral("  Line"), pen);
-    QFormLayout* sym = Group(look, QStringLiteral("Symbol"));
-    sym->parentWidget()->setToolTip(QStringLiteral("Click here to change the symbol settings."));
-    auto* symKind = new QSpinBox;
-    symKind->setRange(0, 12);
-    symKind->setValue(std::min<int>(12, c.symbolKind));
-    dlg.AddControl(QStringLiteral("SymbolImg"), symKind);
-    // The stored size is one byte; a size of 0 reads as 2.
-    auto* symSize = new QSpinBox;
-    symSize->setRange(1, 255);
-    symSize->setSuffix(QStringLiteral("%"));
-    symSize->setValue(c.symbolSize == 0 ? 2 : c.symbolSize);
-    dlg.AddControl(QStringLiteral("SIZE"), symSize);
-    auto* symColor = new TColorBtn;
-    symColor->setColor(c.symbolColor);
-    dlg.AddControl(QStringLiteral("SymbolColor"), symColor);
-    sym->addRow(QStringLiteral("Symbol"), symKind);
-    sym->addRow(QStringLiteral("Size ="), symSize);
-    sym->addRow(QStringLiteral("Color"), symColor);
+    auto* line = new TPenPicker;
+    dlg.AddControl(QStringLiteral("LineBtn"), line);
+    line->setPen(c.pen);
+    look->addRow(QStringLiteral("  Line"), line);
 
-    QFormLayout* fill = Group(look, QStringLiteral("Fill Type"));
-    QRadioButton* single = Radio(QStringLiteral("SingleColorRb"), QStringLiteral("Single Color"), dlg);
-    QRadioButton* byValue = Radio(QStringLiteral("ValueColorRb"), QStringLiteral("Value Based Color"), dlg);
-    auto* fillGroup = new QButtonGroup(&dlg);
-    fillGroup->addButton(single), fillGroup->addButton(byValue);
-    (c.valueColor ? byValue : single)->setChecked(true);
-    auto* fillColor = new TColorBtn;
-    fillColor->setColor(c.background());
-    dlg.AddControl(QStringLiteral("FillColorBtn"), fillColor);
-    auto* minColor = new TColorBtn;
-    minColor->setColor(c.minColor);
-    dlg.AddControl(QStringLiteral("MinColorBtn"), minColor);
-    auto* maxColor = new TColorBtn;
-    maxColor->setColor(c.maxColor);
-    dlg.AddControl(QStringLiteral("MaxColorBtn"), maxColor);
+    auto* symbol = new TCurveSymbolPanel;
+    dlg.AddControl(QStringLiteral("SymbolPnl"), symbol);
+    dlg.AddControl(QStringLiteral("SymbolImg"), symbol->image());
+    // The size is known by its label and by the field it edits.
+    dlg.AddControl(QStringLiteral("SymSizeLbl"), symbol->sizeLabel());
+    dlg.AddControl(QStringLiteral("SIZE"), symbol->sizeLabel());
+    symbol->kind = c.symbolKind;
+    symbol->colour = c.symbolColor;
+    symbol->setSize(c.symbolSize);
+    symbol->ShowSymbolPreview();
+    look->addRow(symbol);
+
+    QGroupBox* fillBox = nullptr;
+    QFormLayout* fill = Group(look, QStringLiteral("Fill Type"), &fillBox);
+    fillBox->setObjectName(QStringLiteral("FillTypeGb"));
+    const valuecol::TValueColorControls colors = valuecol::ValueColorControls(dlg, c.valueColor, c.minColor, c.maxColor);
+    QRadioButton* single = colors.single;
+    QRadioButton* byValue = colors.byValue;
+    TColorBtn* fillColor = valuecol::ColorButton(dlg, QStringLiteral("FillColorBtn"), c.background());
+    TColorBtn* minColor = colors.minColor;
+    TColorBtn* maxColor = colors.maxColor;
     fill->addRow(single, fillColor);
     fill->addRow(byValue);
     fill->addRow(QStringLiteral("Minimum Color"), minColor);
     fill->addRow(QStringLiteral("Maximum Color"), maxColor);
+    fill->addRow(colors.ramp);
+
     QButtonGroup* wrap = Choice(dlg, look, QStringLiteral("&Wrap"),
                                 {{"wrNoneRb", "&None"}, {"wrTruncRb", "&Truncate"}, {"wrTwoXRb", "&Wrap"},
                                  {"wrTenXRb", "Wrap - &10x"}},
@@ -130,14 +113,16 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     frame->setChecked(c.border);
     look->addRow(frame);
 
-    // Grid
+    // ---- Grid ----
+    dlg.AddValueGrid(c.valueGrid, log);
     QCheckBox* onTop = Check(QStringLiteral("GridOnTopCb"), QStringLiteral("Grids On Top"), dlg);
     onTop->setChecked(c.gridsOnTop);
     dlg.Page(QStringLiteral("Grid"))->addRow(onTop);
-    dlg.AddValueGrid(c.valueGrid, log);
     dlg.AddDepthGrid(c.depthGrid);
+    auto* valueGrid = static_cast<QCheckBox*>(dlg.Control(QStringLiteral("ValueGridCB")));
+    auto* depthGrid = static_cast<QCheckBox*>(dlg.Control(QStringLiteral("DepthGridCb")));
 
-    // Legend
+    // ---- Legend ----
     QFormLayout* leg = dlg.Page(QStringLiteral("Legend"));
     const TCurveLegend& L = c.legend;
     QCheckBox* legendCb = Check(QStringLiteral("LegendCb"), QStringLiteral("Plot &Legends"), dlg);
@@ -145,6 +130,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     leg->addRow(legendCb);
     QGroupBox* intervalBox = nullptr;
     QFormLayout* iv = Group(leg, QStringLiteral("&Intervals"), &intervalBox);
+    intervalBox->setObjectName(QStringLiteral("IntervalGB"));
     TJvValidateEdit* depthEd = TEntitySetupDlg::LengthEdit(9);
     depthEd->SetValue(L.interval);
     dlg.AddControl(QStringLiteral("DepthEd"), depthEd);
@@ -152,7 +138,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     offsetEd->SetValue(L.offset);
     dlg.AddControl(QStringLiteral("OffsetEd"), offsetEd);
     auto* labelsEd = new QSpinBox;
-    labelsEd->setRange(2, 999);
+    labelsEd->setRange(2, 99999);
     labelsEd->setValue(std::max(2, L.labels));
     dlg.AddControl(QStringLiteral("LabelsEd"), labelsEd);
     QCheckBox* change = Check(QStringLiteral("ChangeCb"), QStringLiteral("Display With Scale &Change"), dlg);
@@ -163,9 +149,11 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     iv->addRow(change);
     QGroupBox* labelBox = nullptr;
     QFormLayout* lb = Group(leg, QStringLiteral("&Labels"), &labelBox);
+    labelBox->setObjectName(QStringLiteral("LabelGB"));
     auto* font = new TFontPicker;
     font->setFont(L.font);
-    dlg.AddControl(QStringLiteral("LegendFontBtn"), font);
+    dlg.AddControl(QStringLiteral("FontBtn"), font);
+    dlg.AddControl(QStringLiteral("FontColorBtn"), font->colorButton());
     QCheckBox* transparent = Check(QStringLiteral("TransparentCb"), QStringLiteral("&Transparent"), dlg);
     transparent->setChecked(L.transparent);
     auto* angle = new QComboBox;
@@ -181,41 +169,65 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     lb->addRow(QStringLiteral("Orientation"), angle);
     lb->addRow(QStringLiteral("Decimal Places"), decimals);
 
+    // ---- the refresh ----
     auto update = [=] {
-        const int st = style->checkedId();
-        const bool symbols = st == 1 || st == 2 || st == 5;
-        sym->parentWidget()->setEnabled(symbols);
-        fill->parentWidget()->setEnabled(st == 4 || st == 5);
-        minColor->setEnabled(byValue->isChecked());
-        maxColor->setEnabled(byValue->isChecked());
         vert->setEnabled(trueDepth->isChecked());
         horz->setEnabled(trueDepth->isChecked());
         intervalBox->setEnabled(legendCb->isChecked());
         labelBox->setEnabled(legendCb->isChecked());
+        onTop->setEnabled(valueGrid->isChecked() || depthGrid->isChecked());
+        // Wrapping belongs to lines and blocks; another style falls back
+        // to none unless it truncates.
+        const int st = style->checkedId();
+        const bool wraps = st == 0 || st == 3;
+        for (int id : {2, 3})
+            wrap->button(id)->setEnabled(wraps);
+        if (!wraps && wrap->checkedId() != 1)
+            wrap->button(0)->setChecked(true);
+        symbol->setEnabled(StyleHasSymbols(st));
+        fillBox->setEnabled(StyleFills(st));
+        fillColor->setEnabled(StyleFills(st) && single->isChecked());
+        colors.Update();
     };
     QObject::connect(style, &QButtonGroup::idToggled, &dlg, update);
-    QObject::connect(byValue, &QRadioButton::toggled, &dlg, update);
-    QObject::connect(trueDepth, &QCheckBox::toggled, &dlg, update);
-    QObject::connect(legendCb, &QCheckBox::toggled, &dlg, update);
+    QObject::connect(wrap, &QButtonGroup::idToggled, &dlg, update);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{trueDepth, log, single, byValue, valueGrid,
+                                                                      depthGrid, legendCb})
+        QObject::connect(b, &QAbstractButton::toggled, &dlg, update);
+    for (const char* key : {"MajValueCb", "MinValueCb", "MajDepthCb", "MinDepthCb"})
+        QObject::connect(static_cast<QCheckBox*>(dlg.Control(QString::fromLatin1(key))), &QCheckBox::toggled, &dlg,
+                         update);
+    minColor->OnChange = update;
+    maxColor->OnChange = update;
+    QObject::connect(decimals, &QSpinBox::valueChanged, &dlg, update);
     update();
 
+    // ---- Apply ----
+    auto* minEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MinValueRE")));
+    auto* maxEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
+    dlg.AddCheck([minEd, maxEd] {
+        return minEd->Value() < maxEd->Value() ||
+               RefuseOnPage(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
+    });
+    dlg.AddCheck([legendCb, depthEd] {
+        return !legendCb->isChecked() || depthEd->Value() != 0 ||
+               RefuseOnPage(depthEd, QStringLiteral("The Depth Interval must be greater than 0."));
+    });
     dlg.AddStore([=, &c] {
         c.trueDepth = trueDepth->isChecked();
         c.dipFromVertical = vert->isChecked();
         c.scaleMode = std::uint8_t(scale->checkedId() == 0 ? 0 : scale->checkedId() == 1 ? 1 : 2);
         c.fillLeftToRight = l2r->isChecked();
-        if (style->checkedId() >= 0)
-            c.style = std::uint8_t(style->checkedId());
-        c.pen = pen->pen();
-        c.symbolKind = std::uint8_t(symKind->value());
-        c.symbolSize = std::uint8_t(symSize->value());
-        c.symbolColor = symColor->color();
+        c.style = std::uint8_t(style->checkedId() >= 0 && style->checkedId() < 5 ? style->checkedId() : 5);
+        c.pen = line->pen();
+        c.symbolKind = symbol->kind;
+        c.symbolSize = std::uint8_t(symbol->size() & 0xFF);
+        c.symbolColor = symbol->colour;
         c.valueColor = byValue->isChecked();
         c.setBackground(fillColor->color());
         c.minColor = minColor->color();
         c.maxColor = maxColor->color();
-        if (wrap->checkedId() >= 0)
-            c.wrap = std::uint8_t(wrap->checkedId());
+        c.wrap = std::uint8_t(wrap->checkedId() >= 0 && wrap->checkedId() < 3 ? wrap->checkedId() : 3);
         c.border = frame->isChecked();
         c.gridsOnTop = onTop->isChecked();
         c.legend.enabled = legendCb->isChecked();
@@ -225,8 +237,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
         c.legend.font = font->font();
         c.legend.transparent = transparent->isChecked();
         c.legend.decimals = decimals->value();
-        c.legend.offset = std::round(offsetEd->Value());
+        c.legend.offset = std::nearbyint(offsetEd->Value());
         c.legend.angle = angle->currentIndex() == 0 ? 0 : -90;
     });
 }
-

@@ -122,9 +122,9 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                 [](TEntitySetupDlg& d, TldDescription& c) { AddDescriptionPages(d, c); });
         AddKind<TldScalebar>(kinds, etScaleBar, QStringLiteral("Scale Bar Options"), P::Own, false,
                              [](TEntitySetupDlg& d, TldScalebar& s) { AddScalebarPages(d, s); });
-        AddKind<TldCurve>(kinds, etCurve, QStringLiteral("Curve Column Setup"), P::BodyColumn, true,
+        AddKind<TldCurve>(kinds, etCurve, QStringLiteral("Curve Column Setup"), P::Own, false,
                           [](TEntitySetupDlg& d, TldCurve& c) { AddCurvePages(d, c); });
-        AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::BodyColumn, true,
+        AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldHistogram& h) { AddHistogramPages(d, h); });
         AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::Own, false,
                                [](TEntitySetupDlg& d, TldFillColumn& f) { AddFillColumnPages(d, f); });

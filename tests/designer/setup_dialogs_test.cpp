@@ -173,6 +173,11 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
             before = e->FieldValue(key);
             Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
         }
+        if (t == etHistogram) {
+            key = QStringLiteral("Border");
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, "FrameCb")->toggle();
+        }
         if (t == etScaleBar) {
             key = QStringLiteral("ADJUST");
             before = e->FieldValue(key);
@@ -239,7 +244,9 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         EXPECT_EQ(back->FieldValue(key), e->FieldValue(key)) << key.toStdString();
         if (font) {
             const QString fontKey = QStringLiteral("FONT");
-            const TItemFont f = back->FieldValue(fontKey).value<TItemFont>();
+            // A curve's font is its legend's.
+            auto* curve = dynamic_cast<TldCurve*>(back);
+            const TItemFont f = curve ? curve->legend.font : back->FieldValue(fontKey).value<TItemFont>();
             EXPECT_EQ(f.size, 17);
             EXPECT_EQ(f.color, 0x0000FFu);
         }
