@@ -111,7 +111,8 @@ std::map<TEntityType, TSetupKind>& Kinds()
                                [](TEntitySetupDlg& d, TldStaticText& t) { AddTextPages(d, t); });
         AddKind<TldLine>(kinds, etHeaderLine, QStringLiteral("Header/Footer Line Setup"), P::Own, false,
                          [](TEntitySetupDlg& d, TldLine& l) { AddLinePages(d, l); });
-        AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false);
+        AddKind<TldRectangle>(kinds, etHeaderRectangle, QStringLiteral("Header/Footer Rectangle Setup"), P::Rect, false,
+                              [](TEntitySetupDlg& d, TldRectangle& r) { AddRectanglePages(d, r); });
         AddKind<TldPicture>(kinds, etHeaderPicture, QStringLiteral("Header/Footer Graphic Setup"), P::Rect, false,
                             [](TEntitySetupDlg& d, TldPicture& p) { AddPicturePages(d, p); });
         // These dialogs check their name and edges themselves, in their own order.
@@ -125,18 +126,24 @@ std::map<TEntityType, TSetupKind>& Kinds()
                           [](TEntitySetupDlg& d, TldCurve& c) { AddCurvePages(d, c); });
         AddKind<TldHistogram>(kinds, etHistogram, QStringLiteral("Bargraph Setup"), P::Own, false,
                               [](TEntitySetupDlg& d, TldHistogram& h) { AddHistogramPages(d, h); });
-        AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::BodyColumn, true);
+        AddKind<TldFillColumn>(kinds, etFillBar, QStringLiteral("Fill Bar Setup"), P::Own, false,
+                               [](TEntitySetupDlg& d, TldFillColumn& f) { AddFillColumnPages(d, f); });
         AddKind<TldTextColumn>(kinds, etTextColumn, QStringLiteral("Text Column Options"), P::Own, false,
                                [](TEntitySetupDlg& d, TldTextColumn& c) { AddTextColumnPages(d, c); });
-        AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::BodyColumn,
-                                   true);
-        AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::BodyColumn, true);
-        AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Points, false);
-        AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::BodyColumn, true);
+        AddKind<TldPatternPercent>(kinds, etPatternPercent, QStringLiteral("Pattern Percent Column Setup"), P::Own,
+                                   false, [](TEntitySetupDlg& d, TldPatternPercent& p) { AddPatternPercentPages(d, p); });
+        AddKind<TldSymbolColumn>(kinds, etSymbolColumn, QStringLiteral("Symbol Column Setup"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldSymbolColumn& s) { AddSymbolColumnPages(d, s); });
+        AddKind<TldVertLine>(kinds, etVertLine, QStringLiteral("Log Body Line Setup"), P::Own, false,
+                             [](TEntitySetupDlg& d, TldVertLine& l) { AddVertLinePages(d, l); });
+        AddKind<TldRasterColumn>(kinds, etRasterColumn, QStringLiteral("Bitmap Column Setup"), P::Own, false,
+                                 [](TEntitySetupDlg& d, TldRasterColumn& r) { AddRasterColumnPages(d, r); });
         AddKind<TldWellColumn>(kinds, etWellColumn, QStringLiteral("Well Construction Setup"), P::Own, false,
                                [](TEntitySetupDlg& d, TldWellColumn& w) { AddWellPages(d, w); });
-        AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false);
-        AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Rect, false);
+        AddKind<TldSymbol>(kinds, etHeaderSymbol, QStringLiteral("Header/Footer Symbol Setup"), P::Rect, false,
+                           [](TEntitySetupDlg& d, TldSymbol& s) { AddSymbolPages(d, s); });
+        AddKind<TldPattern>(kinds, etHeaderPattern, QStringLiteral("Header/Footer Pattern Setup"), P::Own, false,
+                            [](TEntitySetupDlg& d, TldPattern& p) { AddPatternPages(d, p); });
         kinds[etHistText] = TSetupKind{CreateHistValueDlg};
         AddKind<TldVerticalText>(kinds, etVerticalText, QStringLiteral("Vertical Text Column Setup"), P::Own, false,
                                  [](TEntitySetupDlg& d, TldVerticalText& v) { AddVerticalTextPages(d, v); });

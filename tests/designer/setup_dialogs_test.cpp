@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <map>
 #include <set>
 
 void RegisterBuiltInEntityClasses();
@@ -211,6 +212,18 @@ TEST_F(SetupDialogs, EveryKindEditsNameLocationFontAndAFieldOfItsOwn)
         }
         if (t == etHeaderNote || t == etHeaderStaticNote)
             toggle("OPTIONS", "OutlineCb");
+        // Kinds whose own field is a check box named as in their dialog.
+        static const std::map<int, std::pair<const char*, const char*>> namedChecks = {
+            {etHeaderRectangle, {"FillCb", "FILLBG"}}, {etHeaderSymbol, {"SymFrameCb", "FRAME"}},
+            {etHeaderPattern, {"PatFrameCb", "FRAME"}}, {etPatternPercent, {"FrameCb", "Border"}},
+            {etSymbolColumn, {"FrameCb", "Border"}},    {etVertLine, {"IgnoreHMrgnCb", "MARGINS"}},
+            {etFillBar, {"FrameCb", "Border"}},         {etRasterColumn, {"StretchCB", "STRETCH"}},
+        };
+        if (auto it = namedChecks.find(t); it != namedChecks.end()) {
+            key = QString::fromLatin1(it->second.second);
+            before = e->FieldValue(key);
+            Ctl<QCheckBox>(*dlg, it->second.first)->toggle();
+        }
         ASSERT_FALSE(key.isEmpty()) << "no field of its own to change";
 
         ASSERT_TRUE(dlg->Apply()) << (responder.messages.empty() ? "" : responder.messages.back().text.toStdString());
