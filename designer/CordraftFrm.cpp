@@ -5,6 +5,7 @@
 #include "design/TldBase.h"
 #include "designer/DesignerTools.h"
 #include "designer/EntLstDlg.h"
+#include "designer/EntitySetupDialogs.h"
 #include "designer/LogSettingsFra.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -1817,68 +1818,6 @@ void TCordraftFrm::ClearUndoFiles()
     }
 }
 
-// ===========================================================================
-// The field list shown until an entity has its setup dialog
-
-QList<QPair<QString, QString>> EntityFieldRows(TldBase& entity)
-{
-    QList<QPair<QString, QString>> rows;
-    QDomDocument doc;
-    QDomElement sec = doc.createElement(SectionElementName(entity.section()));
-    doc.appendChild(sec);
-    entity.SaveToXML(sec);
-    std::function<void(const QDomElement&, const QString&)> walk = [&](const QDomElement& el, const QString& prefix) {
-        for (QDomElement c = el.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-            const QString key = prefix.isEmpty() ? c.tagName() : prefix + QLatin1Char('.') + c.tagName();
-            QStringList attrs;
-            const QDomNamedNodeMap map = c.attributes();
-            for (int i = 0; i < map.count(); ++i)
-                attrs << map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue();
-            const bool hasElements = !c.firstChildElement().isNull();
-            QString value = hasElements ? attrs.join(QLatin1Char(' ')) : c.text();
-            if (!hasElements && !attrs.isEmpty())
-                value = attrs.join(QLatin1Char(' ')) + (value.isEmpty() ? QString() : QStringLiteral(" ") + value);
-            if (!hasElements || !attrs.isEmpty())
-                rows.append({key, value});
-            if (hasElements)
-                walk(c, key);
-        }
-    };
-    walk(sec.firstChildElement(), QString());
-    return rows;
-}
-
-std::function<bool(TldBase&)>& EntityFieldViewer()
-{
-    static std::function<bool(TldBase&)> viewer = [](TldBase& entity) {
-        QDialog dlg(QApplication::activeWindow());
-        dlg.setWindowTitle(EntityTypeName(entity.type()) + QStringLiteral(" - ") +
-                           (entity.entityName().isEmpty() ? QStringLiteral("(no name)") : entity.entityName()));
-        auto* lay = new QVBoxLayout(&dlg);
-        auto* note = new QLabel(QStringLiteral("The settings of this entity (read only)."), &dlg);
-        lay->addWidget(note);
-        const auto rows = EntityFieldRows(entity);
-        auto* table = new QTableWidget(int(rows.size()), 2, &dlg);
-        table->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value")});
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->verticalHeader()->hide();
-        for (int i = 0; i < rows.size(); ++i) {
-            table->setItem(i, 0, new QTableWidgetItem(rows[i].first));
-            table->setItem(i, 1, new QTableWidgetItem(rows[i].second));
-        }
-        table->horizontalHeader()->setStretchLastSection(true);
-        table->resizeColumnToContents(0);
-        lay->addWidget(table);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        lay->addWidget(buttons);
-        dlg.resize(420, 480);
-        return dlg.exec() == QDialog::Accepted;
-    };
-    return viewer;
-}
-
 void RegisterDesignerForms()
 {
     SetTabFormFactory(TTabKind::Designer, [](QWidget* parent) -> TTabForm* {
@@ -1886,17 +1825,7 @@ void RegisterDesignerForms()
             return nullptr;
         return new TCordraftFrm(parent);
     });
-    // Until an entity type has its setup dialog: its fields, read only. A new
-    // entity is kept when the list is confirmed; an existing one is never
-    // changed by it.
+    // Every entity kind is set up in its own dialog.
     RegisterBuiltInEntityClasses();
-    for (int t = 0; t < kEntityTypeCount; ++t) {
-        if (EntitySetupFor(TEntityType(t)) || !FindEntityClassByType(TEntityType(t)))
-            continue;
-        RegisterEntitySetup(TEntityType(t), [](TldBase& entity) {
-            const bool isNew = !gDesignList || !gDesignList->contains(&entity);
-            const bool ok = EntityFieldViewer()(entity);
-            return isNew && ok;
-        });
-    }
+    RegisterEntitySetupDialogs();
 }

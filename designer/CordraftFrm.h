@@ -261,13 +261,6 @@ void PromptSaveDesign();
 // when no editor was made or the template failed.
 std::function<bool()>& DataTemplateMaker();
 
-// Registers the designer's tab form with the main window, and the read-only
-// field list as the setup of every entity type that has no dialog yet.
+// Registers the designer's tab form with the main window and the setup
+// dialog of every entity kind.
 void RegisterDesignerForms();
-
-// The read-only list of an entity's stored fields (key and value, in the
-// order the entity writes them), shown until its setup dialog exists.
-QList<QPair<QString, QString>> EntityFieldRows(TldBase& entity);
-// How the field list is shown: returns true when the user accepted it
-// (OK). Tests replace it.
-std::function<bool(TldBase&)>& EntityFieldViewer();

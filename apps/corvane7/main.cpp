@@ -82,10 +82,10 @@ int main(int argc, char** argv)
     // services. The keyword picker window is created here, hidden, once the
     // data editor is part of the program.
     int rc = 0;
+    // The designer with the setup dialogs of the design entities
+    // (TldBase::Edit), and the data editor.
     RegisterDesignerForms();
     RegisterDataEditorForms();
-    // The setup dialogs of the design entities (TldBase::Edit).
-    RegisterEntitySetupDialogs();
     {
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;

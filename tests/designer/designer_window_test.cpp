@@ -38,6 +38,14 @@
 
 namespace {
 
+// Stands in for the setup dialog of every entity kind (its result is
+// whether the user applied), so no test opens a modal dialog.
+void StubSetups(const std::function<bool(TldBase&)>& setup)
+{
+    for (int t = 0; t < kEntityTypeCount; ++t)
+        RegisterEntitySetup(TEntityType(t), setup);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -82,7 +90,7 @@ protected:
         for (QString& h : gLogSettings.CordraftHistory)
             h.clear();
         RegisterDesignerForms();
-        EntityFieldViewer() = [](TldBase&) { return true; };
+        StubSetups([](TldBase&) { return true; });
         form = std::make_unique<TCordraftFrm>();
         form->resize(1000, 700);
         form->SaveDialog = [this](const QString&) { return savePath; };
@@ -205,7 +213,7 @@ TEST_F(DesignerWindow, DefaultSizesAndNamesOfClickedEntities)
     Drag(3, dsHeader1, {300, 200}, {200, 100});
     EXPECT_EQ(Count(dsHeader1), 2);
     // A setup dialog cancelled on a new entity discards it.
-    EntityFieldViewer() = [](TldBase&) { return false; };
+    StubSetups([](TldBase&) { return false; });
     Click(14, dsBody, {500, 50});
     EXPECT_EQ(Count(dsBody), 2);
     // A body tool pressed on a header pane clears the selection and stays armed.
@@ -617,7 +625,7 @@ TEST(EntityListReport, CsvDoublesEmbeddedQuotes)
     EXPECT_EQ(CompareNumberText(QStringLiteral("x"), QStringLiteral("-1")), 0);
 }
 
-TEST_F(DesignerWindow, ADoubleClickShowsTheFieldsAndLeavesTheSavedFlag)
+TEST_F(DesignerWindow, ADoubleClickOpensTheSetupAndAClosedDialogLeavesTheSavedFlag)
 {
     savePath = dir.filePath(QStringLiteral("fields.ldfx"));
     Click(14, dsBody, {100, 50});
@@ -625,11 +633,11 @@ TEST_F(DesignerWindow, ADoubleClickShowsTheFieldsAndLeavesTheSavedFlag)
     ASSERT_TRUE(gDesignSaved);
     const int undoBefore = int(form->UndoList().size());
     TldBase* curve = Last(dsBody);
-    QList<QPair<QString, QString>> shown;
-    EntityFieldViewer() = [&](TldBase& e) {
-        shown = EntityFieldRows(e);
-        return true;
-    };
+    TldBase* opened = nullptr;
+    StubSetups([&](TldBase& e) {
+        opened = &e;
+        return false; // closed without an Apply
+    });
     std::int64_t now = 10000;
     form->Controller().pressClock = [&] { return now += 100; }; // presses 100 ms apart
     const plat::Rect r = curve->GetContainerRect();
@@ -639,16 +647,19 @@ TEST_F(DesignerWindow, ADoubleClickShowsTheFieldsAndLeavesTheSavedFlag)
     c->Release(inside);
     c->Press(inside); // the second press in time: the entity's setup
     c->Release(inside);
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.front().first, QStringLiteral("LOCATION"));
-    bool name = false;
-    for (const auto& row : shown)
-        name = name || (row.first == QStringLiteral("ENTNAME") && row.second == QStringLiteral("Curve1"));
-    EXPECT_TRUE(name);
-    // Only viewed: the design stays saved (the snapshot taken before the
-    // dialog is the only trace).
+    EXPECT_EQ(opened, curve);
+    // Nothing applied: the design stays saved (the snapshot taken before
+    // the dialog is the only trace).
     EXPECT_TRUE(gDesignSaved);
     EXPECT_LE(int(form->UndoList().size()), undoBefore + 1);
+    // An applied dialog marks the design changed.
+    StubSetups([](TldBase&) { return true; });
+    now += 10000;
+    c->Press(inside);
+    c->Release(inside);
+    c->Press(inside);
+    c->Release(inside);
+    EXPECT_FALSE(gDesignSaved);
 }
 
 TEST_F(DesignerWindow, DataTemplateAsksToSaveAndReportsAFailure)
