@@ -1,11 +1,17 @@
 #pragma once
-// Helpers of the setup dialog tests: a dialog's control by name, and a
-// design saved and read back.
+// Helpers of the setup dialog tests: a dialog's control by name, a design
+// saved and read back, and the fixture that keeps the settings a dialog
+// changes (display units, the next item's font) from one test to the next.
 
 #include "DesignRoundTrip.h"
+#include "design/DesignSettings.h"
 #include "designer/SetupDialog.h"
+#include "foundation/Utils.h"
+#include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
+
+void RegisterBuiltInEntityClasses();
 
 namespace setuptest {
 
@@ -17,6 +23,46 @@ W* Ctl(TEntitySetupDlg& d, const char* name)
     return dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
 }
 
+// The same, failing the test when the dialog has no such control.
+template <class W>
+W* Must(TEntitySetupDlg& d, const char* name)
+{
+    W* w = Ctl<W>(d, name);
+    EXPECT_TRUE(w) << "no control " << name;
+    return w;
+}
+
 using designtest::SaveAndLoad;
+
+// Sets a font picker's font name and size.
+inline void ChangeFont(TFontPicker* picker, const QString& name, int size)
+{
+    TItemFont f = picker->font();
+    f.name = name;
+    f.size = size;
+    picker->setFont(f);
+}
+
+// The entity classes registered, the designer in inches, and the next
+// item's font kept; the responder records every message.
+class SetupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterBuiltInEntityClasses();
+        StoredDesignSettings().pageUnitsInchs = true;
+        m_keptItemFont = gItemFont;
+    }
+    void TearDown() override
+    {
+        StoredDesignSettings().pageUnitsInchs = true;
+        gItemFont = m_keptItemFont;
+    }
+    QString LastMessage() const { return responder.messages.empty() ? QString() : responder.messages.back().text; }
+    test::ScopedRecordingResponder responder;
+
+private:
+    TItemFont m_keptItemFont;
+};
 
 } // namespace setuptest

@@ -5,7 +5,7 @@
 // vertical text preview.
 #include <gtest/gtest.h>
 
-#include "DesignRoundTrip.h"
+#include "SetupDialogTestUtil.h"
 #include "DesignerModel.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
@@ -30,22 +30,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-void RegisterBuiltInEntityClasses();
-
 namespace {
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    W* w = dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
+using setuptest::Must;
 
 // The radio button of a radio group by its index.
 QRadioButton* Item(TEntitySetupDlg& d, const char* group, int index)
 {
-    QList<QRadioButton*> items = Ctl<QGroupBox>(d, group)->findChildren<QRadioButton*>();
+    QList<QRadioButton*> items = Must<QGroupBox>(d, group)->findChildren<QRadioButton*>();
     std::sort(items.begin(), items.end(), [](QRadioButton* a, QRadioButton* b) { return a->objectName() < b->objectName(); });
     return items.value(index);
 }
@@ -68,19 +60,8 @@ std::unique_ptr<TBaseList> SaveAndLoad(TldBase& entity)
     return list;
 }
 
-class ColumnDialogs : public ::testing::Test {
+class ColumnDialogs : public setuptest::SetupDialogTest {
 protected:
-    void SetUp() override
-    {
-        RegisterBuiltInEntityClasses();
-        StoredDesignSettings().pageUnitsInchs = true;
-        m_itemFont = gItemFont;
-    }
-    void TearDown() override
-    {
-        StoredDesignSettings().pageUnitsInchs = true;
-        gItemFont = m_itemFont;
-    }
     // A column from 1 to 2 inches.
     template <class T>
     std::unique_ptr<T> Make(const char* name = "COL")
@@ -90,9 +71,6 @@ protected:
         e->setEntityName(QString::fromLatin1(name));
         return e;
     }
-    QString LastMessage() const { return responder.messages.empty() ? QString() : responder.messages.back().text; }
-    test::ScopedRecordingResponder responder;
-    TItemFont m_itemFont;
 };
 
 // ---- tadpole ----
@@ -104,15 +82,15 @@ TEST_F(ColumnDialogs, TadpoleSizesAreShownInCentimetres)
     auto dlg = CreateEntitySetupDialog(*t);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Tadpole Options"));
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "FixedSizeEd")->Value(), 0.508, 1e-9);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "MinSizeEd")->Value(), 0.254, 1e-9);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "MaxSizeEd")->Value(), 0.635, 1e-9);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "LeftIe")->Value(), 2.54, 1e-4);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "FixedSizeEd")->Value(), 0.508, 1e-9);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "MinSizeEd")->Value(), 0.254, 1e-9);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "MaxSizeEd")->Value(), 0.635, 1e-9);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "LeftIe")->Value(), 2.54, 1e-4);
     // A new column has a fixed navy colour and a fixed size.
     EXPECT_TRUE(Item(*dlg, "ColorRgp", 1)->isChecked());
-    EXPECT_EQ(Ctl<TColorBtn>(*dlg, "ColorBtn")->color(), 0x800000u);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "FixedSizeRb")->isChecked());
-    Ctl<TJvValidateEdit>(*dlg, "MaxSizeEd")->SetValue(1.27);
+    EXPECT_EQ(Must<TColorBtn>(*dlg, "ColorBtn")->color(), 0x800000u);
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "FixedSizeRb")->isChecked());
+    Must<TJvValidateEdit>(*dlg, "MaxSizeEd")->SetValue(1.27);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_NEAR(t->maxSize, 0.5, 1e-9);
     EXPECT_NEAR(t->size, 0.2, 1e-9);
@@ -128,23 +106,23 @@ TEST_F(ColumnDialogs, TadpoleAppliesItsOptionsAndGridsAndReadsBack)
     t->depthGrid.majorPen = MakePen(0, 0x000000, 1);
     t->depthGrid.minorPen = MakePen(0, 0x000000, 1);
     auto dlg = CreateEntitySetupDialog(*t);
-    Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3);
-    Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(2);
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("DIPS"));
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3);
+    Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(2);
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("DIPS"));
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
     Item(*dlg, "TadStyleRgb", 2)->setChecked(true);
     Item(*dlg, "ColorRgp", 0)->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "ColorBtn")->setColor(0x00FF00);
-    Ctl<QRadioButton>(*dlg, "ValueBasedRb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "ColorBtn")->setColor(0x00FF00);
+    Must<QRadioButton>(*dlg, "ValueBasedRb")->setChecked(true);
     // Value Based enables its own group and disables the fixed size...
-    EXPECT_FALSE(Ctl<QGroupBox>(*dlg, "FixedGp")->isEnabled());
-    EXPECT_TRUE(Ctl<QGroupBox>(*dlg, "ValueGp")->isEnabled());
+    EXPECT_FALSE(Must<QGroupBox>(*dlg, "FixedGp")->isEnabled());
+    EXPECT_TRUE(Must<QGroupBox>(*dlg, "ValueGp")->isEnabled());
     // ...whose value is stored all the same.
-    Ctl<TJvValidateEdit>(*dlg, "FixedSizeEd")->SetValue(0.3);
-    Ctl<TJvValidateEdit>(*dlg, "MinSizeEd")->SetValue(0.05);
-    Ctl<TJvValidateEdit>(*dlg, "MaxSizeEd")->SetValue(0.4);
+    Must<TJvValidateEdit>(*dlg, "FixedSizeEd")->SetValue(0.3);
+    Must<TJvValidateEdit>(*dlg, "MinSizeEd")->SetValue(0.05);
+    Must<TJvValidateEdit>(*dlg, "MaxSizeEd")->SetValue(0.4);
     // Only the minor depth line changes its style.
-    TPenPicker* minor = Ctl<TPenPicker>(*dlg, "MinDepthImg");
+    TPenPicker* minor = Must<TPenPicker>(*dlg, "MinDepthImg");
     minor->setPen(MakePen(2, 0x0000FF, 1));
     ASSERT_TRUE(dlg->Apply());
 
@@ -224,10 +202,10 @@ TEST_F(ColumnDialogs, ChecksRunInTheirOrderAndStoreNothingOnFailure)
         QApplication::setActiveWindow(dlg.get());
         dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
         static_cast<QLineEdit*>(dlg->Control(QStringLiteral("ENTNAME")))->setText(QString::fromLatin1(c.name));
-        Type(Ctl<QLineEdit>(*dlg, "RIGHT"), QString::number(c.right));
-        Type(Ctl<QLineEdit>(*dlg, "LEFT"), QString::number(c.left));
+        Type(Must<QLineEdit>(*dlg, "RIGHT"), QString::number(c.right));
+        Type(Must<QLineEdit>(*dlg, "LEFT"), QString::number(c.left));
         if (c.type == etWellColumn)
-            Type(Ctl<QLineEdit>(*dlg, "WidthEd"), QString::number(c.diameter));
+            Type(Must<QLineEdit>(*dlg, "WidthEd"), QString::number(c.diameter));
         responder.messages.clear();
         const bool applied = dlg->Apply();
         EXPECT_EQ(applied, c.message == nullptr);
@@ -260,19 +238,19 @@ TEST_F(ColumnDialogs, VerticalTextAppliesItsOptionsAndFontAndReadsBack)
     auto v = Make<TldVerticalText>();
     auto dlg = CreateEntitySetupDialog(*v);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Vertical Text Column Setup"));
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "FrameCb")->isChecked());
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "TextDownRb")->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "PlotArrowsCb")->isChecked());
-    EXPECT_EQ(Ctl<QComboBox>(*dlg, "ArrowStyleCmb")->currentText(), QStringLiteral("Arrow"));
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "FrameCb")->isChecked());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "TextDownRb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "PlotArrowsCb")->isChecked());
+    EXPECT_EQ(Must<QComboBox>(*dlg, "ArrowStyleCmb")->currentText(), QStringLiteral("Arrow"));
 
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("ZONES"));
-    Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(2.5);
-    Ctl<QRadioButton>(*dlg, "TextUpRb")->setChecked(true);
-    Ctl<QComboBox>(*dlg, "ArrowStyleCmb")->setCurrentIndex(1);
-    Ctl<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
-    Ctl<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "BGColorBtn")->setColor(0x123456);
-    TFontPicker* font = Ctl<TFontPicker>(*dlg, "Button1");
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("ZONES"));
+    Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(2.5);
+    Must<QRadioButton>(*dlg, "TextUpRb")->setChecked(true);
+    Must<QComboBox>(*dlg, "ArrowStyleCmb")->setCurrentIndex(1);
+    Must<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "BGColorBtn")->setColor(0x123456);
+    TFontPicker* font = Must<TFontPicker>(*dlg, "Button1");
     TItemFont f = font->font();
     f.name = QStringLiteral("Courier New");
     f.size = 15;
@@ -305,9 +283,9 @@ TEST_F(ColumnDialogs, VerticalTextBlankNameAsksWithASingleYesButton)
     auto dlg = CreateEntitySetupDialog(*v);
     dlg->show();
     QApplication::setActiveWindow(dlg.get());
-    Ctl<QCheckBox>(*dlg, "FillBGCb")->setFocus();
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral(" "));
-    Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(5); // also wrong, but checked later
+    Must<QCheckBox>(*dlg, "FillBGCb")->setFocus();
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral(" "));
+    Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(5); // also wrong, but checked later
     EXPECT_FALSE(dlg->Apply());
     ASSERT_EQ(responder.messages.size(), 1u);
     const plat::Message& m = responder.messages.back();
@@ -347,25 +325,25 @@ TEST_F(VerticalTextPreview, ArrowsFollowTheirSwitchAndEndStyle)
     EXPECT_TRUE(Ink(img, xc - 2, e + 2)) << "head";
     EXPECT_FALSE(Ink(img, xc - 2, e));
 
-    Ctl<QComboBox>(*dlg, "ArrowStyleCmb")->setCurrentIndex(1);
+    Must<QComboBox>(*dlg, "ArrowStyleCmb")->setCurrentIndex(1);
     img = Shot();
     EXPECT_TRUE(Ink(img, xc - 2, e)) << "bar";
     EXPECT_FALSE(Ink(img, xc - 2, e + 2));
 
-    Ctl<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
-    EXPECT_FALSE(Ctl<QComboBox>(*dlg, "ArrowStyleCmb")->isEnabled());
+    Must<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
+    EXPECT_FALSE(Must<QComboBox>(*dlg, "ArrowStyleCmb")->isEnabled());
     img = Shot();
     EXPECT_FALSE(Ink(img, xc, e + 3));
     EXPECT_FALSE(Ink(img, xc - 2, e));
-    Ctl<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(true);
-    EXPECT_TRUE(Ctl<QComboBox>(*dlg, "ArrowStyleCmb")->isEnabled());
+    Must<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(true);
+    EXPECT_TRUE(Must<QComboBox>(*dlg, "ArrowStyleCmb")->isEnabled());
 }
 
 TEST_F(VerticalTextPreview, BackgroundIsWhiteUnlessFilled)
 {
-    Ctl<TColorBtn>(*dlg, "BGColorBtn")->setColor(0x00FF00); // green
+    Must<TColorBtn>(*dlg, "BGColorBtn")->setColor(0x00FF00); // green
     EXPECT_EQ(Shot().pixelColor(2, 2), QColor(Qt::white));
-    Ctl<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
     EXPECT_EQ(Shot().pixelColor(2, 2), QColor(0, 255, 0));
 }
 
@@ -373,9 +351,9 @@ TEST_F(VerticalTextPreview, TextUpTurnsTheText)
 {
     // The text reads the other way: the picture is another one, and turned
     // half round it is close to the first (the text is centred both ways).
-    Ctl<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "PlotArrowsCb")->setChecked(false);
     const QImage down = Shot();
-    Ctl<QRadioButton>(*dlg, "TextUpRb")->setChecked(true);
+    Must<QRadioButton>(*dlg, "TextUpRb")->setChecked(true);
     const QImage up = Shot();
     EXPECT_NE(down, up);
     auto inkRows = [this](const QImage& img) {
@@ -404,16 +382,16 @@ TEST_F(ColumnDialogs, LithologyProfileDefaultsOpenHighToLowAndStoreCrosswise)
     auto l = Make<TldLithology>("LITH");
     auto dlg = CreateEntitySetupDialog(*l);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Lith Column Setup"));
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Hi2LoBtn")->isChecked());
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "MinValueRE")->Value(), 0);
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "MaxValueRe")->Value(), 100);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "L2RBtn")->isChecked());
-    EXPECT_FALSE(Ctl<QGroupBox>(*dlg, "ProfileGB")->isEnabled());
-    Ctl<QCheckBox>(*dlg, "ProfileCb")->setChecked(true);
-    EXPECT_TRUE(Ctl<QGroupBox>(*dlg, "ProfileGB")->isEnabled());
-    Ctl<QLineEdit>(*dlg, "CurveNameEd")->setText(QStringLiteral("GR"));
-    Ctl<QRadioButton>(*dlg, "Lo2HiBtn")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "R2LBtn")->setChecked(true);
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "Hi2LoBtn")->isChecked());
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "MinValueRE")->Value(), 0);
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "MaxValueRe")->Value(), 100);
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "L2RBtn")->isChecked());
+    EXPECT_FALSE(Must<QGroupBox>(*dlg, "ProfileGB")->isEnabled());
+    Must<QCheckBox>(*dlg, "ProfileCb")->setChecked(true);
+    EXPECT_TRUE(Must<QGroupBox>(*dlg, "ProfileGB")->isEnabled());
+    Must<QLineEdit>(*dlg, "CurveNameEd")->setText(QStringLiteral("GR"));
+    Must<QRadioButton>(*dlg, "Lo2HiBtn")->setChecked(true);
+    Must<QRadioButton>(*dlg, "R2LBtn")->setChecked(true);
     ASSERT_TRUE(dlg->Apply());
 
     std::unique_ptr<TBaseList> list = SaveAndLoad(*l);
@@ -460,13 +438,13 @@ TEST_F(ColumnDialogs, LithologyChecksRunInTheirOrder)
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
         dlg->pages()->setCurrentIndex(c.page == 0 ? 1 : 0);
-        Ctl<QComboBox>(*dlg, "EntNamesCmb")->setEditText(QString::fromLatin1(c.name));
-        Type(Ctl<QLineEdit>(*dlg, "RightEd"), QString::number(c.right));
-        Type(Ctl<QLineEdit>(*dlg, "LeftEd"), QString::number(c.left));
-        Ctl<QCheckBox>(*dlg, "ProfileCb")->setChecked(c.profile);
-        Ctl<QLineEdit>(*dlg, "CurveNameEd")->setText(QString::fromLatin1(c.curve));
-        Ctl<TJvValidateEdit>(*dlg, "MinValueRE")->SetValue(c.min);
-        Ctl<TJvValidateEdit>(*dlg, "MaxValueRe")->SetValue(c.max);
+        Must<QComboBox>(*dlg, "EntNamesCmb")->setEditText(QString::fromLatin1(c.name));
+        Type(Must<QLineEdit>(*dlg, "RightEd"), QString::number(c.right));
+        Type(Must<QLineEdit>(*dlg, "LeftEd"), QString::number(c.left));
+        Must<QCheckBox>(*dlg, "ProfileCb")->setChecked(c.profile);
+        Must<QLineEdit>(*dlg, "CurveNameEd")->setText(QString::fromLatin1(c.curve));
+        Must<TJvValidateEdit>(*dlg, "MinValueRE")->SetValue(c.min);
+        Must<TJvValidateEdit>(*dlg, "MaxValueRe")->SetValue(c.max);
         responder.messages.clear();
         EXPECT_EQ(dlg->Apply(), c.message == nullptr);
         if (c.message) {
@@ -509,7 +487,7 @@ TEST_F(ColumnDialogs, LithologyNameBoxListsTheSectionsLithologyAndDescriptionCol
     QString shown, looseShown;
     RegisterEntitySetup(etLithology, [&](TldBase& e) {
         auto dlg = CreateEntitySetupDialog(e);
-        auto* names = Ctl<QComboBox>(*dlg, "EntNamesCmb");
+        auto* names = Must<QComboBox>(*dlg, "EntNamesCmb");
         listed = items(names);
         shown = names->currentText();
         // A typed name joins the list when the user leaves the box.
@@ -518,7 +496,7 @@ TEST_F(ColumnDialogs, LithologyNameBoxListsTheSectionsLithologyAndDescriptionCol
         afterTyping = items(names);
 
         auto looseDlg = CreateEntitySetupDialog(*loose);
-        auto* looseNames = Ctl<QComboBox>(*looseDlg, "EntNamesCmb");
+        auto* looseNames = Must<QComboBox>(*looseDlg, "EntNamesCmb");
         looseListed = items(looseNames);
         looseShown = looseNames->currentText();
         return dlg->Apply();
@@ -548,25 +526,25 @@ TEST_F(ColumnDialogs, WellAppliesItsCaptionsAndReadsBack)
     EXPECT_EQ(dlg->pages()->tabText(0), QStringLiteral("&Main"));
     EXPECT_EQ(dlg->pages()->tabText(1), QStringLiteral("&Captions"));
     // The margin is a length, the diameter is in the data's units.
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 1.27, 1e-9);
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "WidthEd")->Value(), 12);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 1.27, 1e-9);
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "WidthEd")->Value(), 12);
     // A split left at 50 keeps the group's own caption.
-    auto* split = Ctl<QSlider>(*dlg, "SplitTb");
+    auto* split = Must<QSlider>(*dlg, "SplitTb");
     auto* splitBox = qobject_cast<QGroupBox*>(split->parentWidget()->parentWidget());
     ASSERT_TRUE(splitBox);
     EXPECT_EQ(splitBox->title(), QStringLiteral("Diagram/Caption Split"));
     split->setValue(60);
     EXPECT_EQ(splitBox->title(), QStringLiteral(" Diagram (60)/Caption (40)"));
 
-    Ctl<QLineEdit>(*dlg, "ColNameEd")->setText(QStringLiteral("CASING"));
-    Ctl<TJvValidateEdit>(*dlg, "WidthEd")->SetValue(16.5);
-    Ctl<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.254);
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
-    Ctl<QCheckBox>(*dlg, "LabelsCb")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(false);
-    Ctl<QCheckBox>(*dlg, "ArrowCb")->setChecked(false);
-    Ctl<TPenPicker>(*dlg, "LinePnl")->setPen(MakePen(1, 0x0000FF, 2));
-    TFontPicker* font = Ctl<TFontPicker>(*dlg, "FontBtn");
+    Must<QLineEdit>(*dlg, "ColNameEd")->setText(QStringLiteral("CASING"));
+    Must<TJvValidateEdit>(*dlg, "WidthEd")->SetValue(16.5);
+    Must<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.254);
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "LabelsCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "ArrowCb")->setChecked(false);
+    Must<TPenPicker>(*dlg, "LinePnl")->setPen(MakePen(1, 0x0000FF, 2));
+    TFontPicker* font = Must<TFontPicker>(*dlg, "FontBtn");
     TItemFont f = font->font();
     f.size = 13;
     f.color = 0x008000;
@@ -604,15 +582,15 @@ TEST_F(ColumnDialogs, WellCaptionControlsFollowTheirSwitches)
     QWidget* font = dlg->Control(QStringLiteral("FontBtn"));
     EXPECT_TRUE(labels->isEnabled());
     EXPECT_TRUE(line->isEnabled());
-    Ctl<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(false);
     EXPECT_FALSE(line->isEnabled());
     EXPECT_TRUE(font->isEnabled());
-    Ctl<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "LabelsCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "LeaderLinesCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "LabelsCb")->setChecked(false);
     EXPECT_FALSE(labels->isEnabled());
     EXPECT_FALSE(font->isEnabled());
     EXPECT_FALSE(line->isEnabled());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "LabelsCb")->isEnabled());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "LabelsCb")->isEnabled());
 }
 
 } // namespace

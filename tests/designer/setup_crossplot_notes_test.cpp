@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesignerModel.h"
-#include "DesignRoundTrip.h"
+#include "SetupDialogTestUtil.h"
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
@@ -36,23 +36,15 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-void RegisterBuiltInEntityClasses();
-
 namespace {
 
 using designtest::DesignerModel;
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    W* w = dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-    EXPECT_TRUE(w) << "no control " << name;
-    return w;
-}
+using setuptest::Must;
 
 TJvValidateEdit* Edit(TEntitySetupDlg& d, const char* name)
 {
-    return Ctl<TJvValidateEdit>(d, name);
+    return Must<TJvValidateEdit>(d, name);
 }
 
 QString CurrentPage(TEntitySetupDlg& d)
@@ -62,18 +54,11 @@ QString CurrentPage(TEntitySetupDlg& d)
 
 using designtest::SaveAndLoad;
 
-class SetupGroupDialogs : public ::testing::Test {
+class SetupGroupDialogs : public setuptest::SetupDialogTest {
 protected:
-    void SetUp() override
-    {
-        RegisterBuiltInEntityClasses();
-        StoredDesignSettings().pageUnitsInchs = true;
-        savedItemFont = gItemFont;
-    }
     void TearDown() override
     {
-        StoredDesignSettings().pageUnitsInchs = true;
-        gItemFont = savedItemFont;
+        SetupDialogTest::TearDown();
         gFillStyleRunner = nullptr;
         gNoteEditRunner = nullptr;
     }
@@ -86,8 +71,6 @@ protected:
             return nullptr;
         return dynamic_cast<T*>(readBack->GetEntity(0));
     }
-    QString LastMessage() const { return responder.messages.empty() ? QString() : responder.messages.back().text; }
-
     // Runs body on the entity's dialog while the designer edits the entity,
     // so that the dialog's drop-downs list the designer's entities.
     bool InDesigner(DesignerModel& m, TldBase& e, const std::function<void(TEntitySetupDlg&)>& body)
@@ -105,8 +88,6 @@ protected:
         return result;
     }
 
-    test::ScopedRecordingResponder responder;
-    TItemFont savedItemFont;
     std::unique_ptr<TBaseList> readBack;
 };
 
@@ -131,31 +112,31 @@ TEST_F(SetupGroupDialogs, CrossPlotEditsBothCurvesTheFillsAndTheGrid)
     // Location
     Edit(*dlg, "LeftIe")->SetValue(1.5);
     Edit(*dlg, "RightIe")->SetValue(3.25);
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
-    Ctl<TFillPicker>(*dlg, "FillMidImg")->setFill(TBrushSpec{6, 0x00FF00});
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<TFillPicker>(*dlg, "FillMidImg")->setFill(TBrushSpec{6, 0x00FF00});
     // Curve 1: renamed, descending, automatic, no line, filled right to left.
-    Ctl<QLineEdit>(*dlg, "CrvName1")->setText(QStringLiteral("SP"));
+    Must<QLineEdit>(*dlg, "CrvName1")->setText(QStringLiteral("SP"));
     Edit(*dlg, "MinValueRE1")->SetValue(-20);
     Edit(*dlg, "MaxValueRe1")->SetValue(80);
-    Ctl<QRadioButton>(*dlg, "Crv1HiLoBtn")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "Automatic1Rb")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "LineCb1")->setChecked(false);
-    Ctl<QToolButton>(*dlg, "Crv1RLBtn")->setChecked(true);
-    Ctl<TPenPicker>(*dlg, "LineImg1")->setPen(MakePen(2, 0x0000FF, 3));
+    Must<QRadioButton>(*dlg, "Crv1HiLoBtn")->setChecked(true);
+    Must<QRadioButton>(*dlg, "Automatic1Rb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "LineCb1")->setChecked(false);
+    Must<QToolButton>(*dlg, "Crv1RLBtn")->setChecked(true);
+    Must<TPenPicker>(*dlg, "LineImg1")->setPen(MakePen(2, 0x0000FF, 3));
     // Curve 2: logarithmic from 3 to 250 snaps to 3 .. 300.
     Edit(*dlg, "MinValueRE2")->SetValue(3);
     Edit(*dlg, "MaxValueRE2")->SetValue(250);
-    Ctl<QCheckBox>(*dlg, "Log2Cb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "Log2Cb")->setChecked(true);
     EXPECT_DOUBLE_EQ(Edit(*dlg, "MaxValueRE2")->Value(), 300);
     EXPECT_TRUE(Edit(*dlg, "MaxValueRE2")->isReadOnly());
     EXPECT_FALSE(Edit(*dlg, "MaxValueRe1")->isReadOnly());
-    Ctl<TFillPicker>(*dlg, "PatternImg2")->setFill(TBrushSpec{0, 0x808080});
+    Must<TFillPicker>(*dlg, "PatternImg2")->setFill(TBrushSpec{0, 0x808080});
     // Grid: a depth grid every 10 depth units, on top.
-    Ctl<QCheckBox>(*dlg, "DepthgridCB")->click();
-    Ctl<QCheckBox>(*dlg, "MajDepthCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "DepthgridCB")->click();
+    Must<QCheckBox>(*dlg, "MajDepthCb")->setChecked(true);
     Edit(*dlg, "MajDepthEd")->SetValue(10);
-    ASSERT_TRUE(Ctl<QCheckBox>(*dlg, "GridOnTopCb")->isEnabled());
-    Ctl<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
+    ASSERT_TRUE(Must<QCheckBox>(*dlg, "GridOnTopCb")->isEnabled());
+    Must<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
     ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     EXPECT_TRUE(dlg->result());
 
@@ -190,16 +171,16 @@ TEST_F(SetupGroupDialogs, NewCrossPlotOpensWithItsDirectionsAndNeedsBothNames)
     TldCrossFill x(dsBody);
     x.SetBoundsFromRect(plat::Rect(96, 0, 288, 500));
     auto dlg = CreateEntitySetupDialog(x);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Crv1LoHiBtn")->isChecked());
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Crv2HiLoBtn")->isChecked());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "Crv1LoHiBtn")->isChecked());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "Crv2HiLoBtn")->isChecked());
     EXPECT_DOUBLE_EQ(Edit(*dlg, "MinValueRE2")->Value(), 0);
     EXPECT_DOUBLE_EQ(Edit(*dlg, "MaxValueRE2")->Value(), 100);
-    EXPECT_TRUE(Ctl<QToolButton>(*dlg, "Crv1LRBtn")->isChecked());
-    EXPECT_TRUE(Ctl<QToolButton>(*dlg, "Crv2RLBtn")->isChecked());
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Manual1Rb")->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "FrameCb")->isChecked());
+    EXPECT_TRUE(Must<QToolButton>(*dlg, "Crv1LRBtn")->isChecked());
+    EXPECT_TRUE(Must<QToolButton>(*dlg, "Crv2RLBtn")->isChecked());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "Manual1Rb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "FrameCb")->isChecked());
     // A name holds at most 20 characters.
-    auto* name1 = Ctl<QLineEdit>(*dlg, "CrvName1");
+    auto* name1 = Must<QLineEdit>(*dlg, "CrvName1");
     EXPECT_EQ(name1->maxLength(), 20);
     name1->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_EQ(name1->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
@@ -222,7 +203,7 @@ TEST_F(SetupGroupDialogs, CrossPlotRefusalsComeInOrderOnTheirPages)
         const char* page;
         const char* control; // that takes the focus
     } cases[] = {
-        {"first name blank", [](TEntitySetupDlg& d) { Ctl<QLineEdit>(d, "CrvName1")->clear(); },
+        {"first name blank", [](TEntitySetupDlg& d) { Must<QLineEdit>(d, "CrvName1")->clear(); },
          "The Entity Name can't be blank.", "Curve 1", "CrvName1"},
         {"equal edges", [](TEntitySetupDlg& d) { Edit(d, "RightIe")->SetValue(Edit(d, "LeftIe")->Value()); },
          "The left edge value cannot be greater than the right edge value.", "Main", "LeftIe"},
@@ -232,7 +213,7 @@ TEST_F(SetupGroupDialogs, CrossPlotRefusalsComeInOrderOnTheirPages)
          "The maximum value must be greater than the minimum value.", "Curve 2", "MinValueRE2"},
         // Names come before the edges.
         {"name and edges", [](TEntitySetupDlg& d) {
-             Ctl<QLineEdit>(d, "CrvName2")->clear();
+             Must<QLineEdit>(d, "CrvName2")->clear();
              Edit(d, "LeftIe")->SetValue(5);
          },
          "The Entity Name can't be blank.", "Curve 2", "CrvName2"},
@@ -247,7 +228,7 @@ TEST_F(SetupGroupDialogs, CrossPlotRefusalsComeInOrderOnTheirPages)
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
         dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
-        Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+        Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
         c.change(*dlg);
         responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
@@ -269,7 +250,7 @@ TEST_F(SetupGroupDialogs, CrossPlotWithEqualEndsOpensDescendingAndIsRefused)
     x.curve2.name = QStringLiteral("NPHI");
     x.curve1.leftValue = x.curve1.rightValue = 50;
     auto dlg = CreateEntitySetupDialog(x);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "Crv1HiLoBtn")->isChecked());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "Crv1HiLoBtn")->isChecked());
     EXPECT_FALSE(dlg->Apply());
     EXPECT_EQ(LastMessage(), QStringLiteral("The maximum value must be greater than the minimum value."));
     Edit(*dlg, "MaxValueRe1")->SetValue(60);
@@ -288,19 +269,19 @@ TEST_F(SetupGroupDialogs, LogarithmicFirstCurveHoldsTheValueDivisions)
     x.curve1.leftValue = 2;
     x.curve1.rightValue = 2000;
     auto dlg = CreateEntitySetupDialog(x);
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "Log1Cb")->isChecked());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "CyclesSb1")->isHidden());
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "CyclesSb2")->isHidden());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "MajValueCb")->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "MinValueCb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "Log1Cb")->isChecked());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "CyclesSb1")->isHidden());
+    EXPECT_TRUE(Must<QWidget>(*dlg, "CyclesSb2")->isHidden());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "MajValueCb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "MinValueCb")->isChecked());
     // Ticking a grid box keeps both division boxes checked and their edits off.
-    Ctl<QCheckBox>(*dlg, "ValueGridCb")->click();
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "MajValueCb")->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "MinValueCb")->isChecked());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "MajValueEd")->isEnabled());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "MinValueEd")->isEnabled());
+    Must<QCheckBox>(*dlg, "ValueGridCb")->click();
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "MajValueCb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "MinValueCb")->isChecked());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "MajValueEd")->isEnabled());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "MinValueEd")->isEnabled());
     // The cycle buttons move the maximum a decade at a time.
-    auto* cycles = Ctl<QWidget>(*dlg, "CyclesSb1");
+    auto* cycles = Must<QWidget>(*dlg, "CyclesSb1");
     QList<QToolButton*> arrows = cycles->findChildren<QToolButton*>();
     ASSERT_EQ(arrows.size(), 2);
     arrows[1]->click(); // down
@@ -426,24 +407,21 @@ TEST_F(SetupGroupDialogs, BarGraphValueEditsItsColumnAndOffersTheBodysNames)
     QStringList listed;
     const bool applied = InDesigner(m, *value, [&](TEntitySetupDlg& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Bargraph Value Setup"));
-        auto* name = Ctl<QComboBox>(d, "NameCmb");
+        auto* name = Must<QComboBox>(d, "NameCmb");
         for (int i = 0; i < name->count(); ++i)
             listed << name->itemText(i);
         EXPECT_EQ(name->currentText(), QStringLiteral("POROSITY"));
-        EXPECT_TRUE(Ctl<QRadioButton>(d, "RightRb")->isChecked());
+        EXPECT_TRUE(Must<QRadioButton>(d, "RightRb")->isChecked());
         // A name of no column is accepted.
         name->setCurrentText(QStringLiteral("PERM"));
-        Ctl<QRadioButton>(d, "LeftRb")->setChecked(true);
-        Ctl<QCheckBox>(d, "OpaqueCb")->setChecked(false);
-        Ctl<QCheckBox>(d, "OutlineCb")->setChecked(false);
-        Ctl<QSpinBox>(d, "DecimalEd")->setValue(3);
+        Must<QRadioButton>(d, "LeftRb")->setChecked(true);
+        Must<QCheckBox>(d, "OpaqueCb")->setChecked(false);
+        Must<QCheckBox>(d, "OutlineCb")->setChecked(false);
+        Must<QSpinBox>(d, "DecimalEd")->setValue(3);
         Edit(d, "LeftEd")->SetValue(2.5);
         Edit(d, "RightEd")->SetValue(3.5);
-        TItemFont f = Ctl<TFontPicker>(d, "Button1")->font();
-        f.name = QStringLiteral("Courier New");
-        f.size = 14;
-        Ctl<TFontPicker>(d, "Button1")->setFont(f);
-        Ctl<TColorBtn>(d, "ColorBtn")->setColor(0x008000);
+        setuptest::ChangeFont(Must<TFontPicker>(d, "Button1"), QStringLiteral("Courier New"), 14);
+        Must<TColorBtn>(d, "ColorBtn")->setColor(0x008000);
         EXPECT_TRUE(d.Apply()) << LastMessage().toStdString();
     });
     EXPECT_TRUE(applied);
@@ -474,7 +452,7 @@ TEST_F(SetupGroupDialogs, BarGraphValueRefusesABlankNameAndEqualEdges)
         std::function<void(TEntitySetupDlg&)> change;
         const char* message;
     } cases[] = {
-        {"blank name", [](TEntitySetupDlg& d) { Ctl<QComboBox>(d, "NameCmb")->setCurrentText(QString()); },
+        {"blank name", [](TEntitySetupDlg& d) { Must<QComboBox>(d, "NameCmb")->setCurrentText(QString()); },
          "The Entity Name can't be blank."},
         {"equal edges", [](TEntitySetupDlg& d) { Edit(d, "LeftEd")->SetValue(Edit(d, "RightEd")->Value()); },
          "The left edge value cannot be greater than the right edge value."},
@@ -487,7 +465,7 @@ TEST_F(SetupGroupDialogs, BarGraphValueRefusesABlankNameAndEqualEdges)
         h.SetBoundsFromRect(plat::Rect(96, 0, 192, 400));
         h.setEntityName(QStringLiteral("POROSITY"));
         auto dlg = CreateEntitySetupDialog(h);
-        Ctl<QSpinBox>(*dlg, "DecimalEd")->setValue(4);
+        Must<QSpinBox>(*dlg, "DecimalEd")->setValue(4);
         c.change(*dlg);
         EXPECT_FALSE(dlg->Apply());
         EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
@@ -522,7 +500,7 @@ TEST_F(LegendDialog, LinksOnlyToAListedColumnAndStoresItsTitles)
     const bool applied = InDesigner(m, *legend, [&](TEntitySetupDlg& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Header/Footer Legend"));
         EXPECT_EQ(CurrentPage(d), QStringLiteral("Main"));
-        auto* column = Ctl<QComboBox>(d, "CrvHistCmb");
+        auto* column = Must<QComboBox>(d, "CrvHistCmb");
         QStringList listed;
         for (int i = 0; i < column->count(); ++i)
             listed << column->itemText(i);
@@ -531,7 +509,7 @@ TEST_F(LegendDialog, LinksOnlyToAListedColumnAndStoresItsTitles)
         EXPECT_EQ(listed, (QStringList{QStringLiteral("GR"), QStringLiteral("POROSITY"), QStringLiteral("NPHI"),
                                        QStringLiteral("RHOB")}));
         EXPECT_EQ(column->currentText(), QStringLiteral("MISSING"));
-        Ctl<QCheckBox>(d, "GraphicCb")->setChecked(false);
+        Must<QCheckBox>(d, "GraphicCb")->setChecked(false);
         EXPECT_FALSE(d.Apply());
         EXPECT_EQ(LastMessage(), QStringLiteral("The legend must be linked to an existing Curve or Histogram column."));
         EXPECT_TRUE(legend->graphic);
@@ -539,26 +517,26 @@ TEST_F(LegendDialog, LinksOnlyToAListedColumnAndStoresItsTitles)
         // Leaving the box fills the empty primary title with the column.
         column->setCurrentText(QStringLiteral("RHOB"));
         emit column->lineEdit()->editingFinished();
-        EXPECT_EQ(Ctl<QLineEdit>(d, "PrimeEd")->text(), QStringLiteral("RHOB"));
-        Ctl<QLineEdit>(d, "PrimeEd")->setText(QStringLiteral("Bulk Density"));
+        EXPECT_EQ(Must<QLineEdit>(d, "PrimeEd")->text(), QStringLiteral("RHOB"));
+        Must<QLineEdit>(d, "PrimeEd")->setText(QStringLiteral("Bulk Density"));
         emit column->lineEdit()->editingFinished();
-        EXPECT_EQ(Ctl<QLineEdit>(d, "PrimeEd")->text(), QStringLiteral("Bulk Density"));
-        Ctl<QLineEdit>(d, "SecondEd")->setText(QStringLiteral("g/cc"));
-        EXPECT_EQ(Ctl<QLineEdit>(d, "SecondEd")->maxLength(), 60);
-        TItemFont f = Ctl<TFontPicker>(d, "PrimeFontBtn")->font();
+        EXPECT_EQ(Must<QLineEdit>(d, "PrimeEd")->text(), QStringLiteral("Bulk Density"));
+        Must<QLineEdit>(d, "SecondEd")->setText(QStringLiteral("g/cc"));
+        EXPECT_EQ(Must<QLineEdit>(d, "SecondEd")->maxLength(), 60);
+        TItemFont f = Must<TFontPicker>(d, "PrimeFontBtn")->font();
         f.size = 16;
-        Ctl<TFontPicker>(d, "PrimeFontBtn")->setFont(f);
-        Ctl<TColorBtn>(d, "SecondColorBtn")->setColor(0x0000FF);
-        TItemFont mm = Ctl<TFontPicker>(d, "MinMaxFontBtn")->font();
+        Must<TFontPicker>(d, "PrimeFontBtn")->setFont(f);
+        Must<TColorBtn>(d, "SecondColorBtn")->setColor(0x0000FF);
+        TItemFont mm = Must<TFontPicker>(d, "MinMaxFontBtn")->font();
         mm.size = 7;
-        Ctl<TFontPicker>(d, "MinMaxFontBtn")->setFont(mm);
-        Ctl<QSpinBox>(d, "DecPlacesEd")->setValue(3);
-        EXPECT_EQ(Ctl<QSpinBox>(d, "DecPlacesEd")->maximum(), 9);
+        Must<TFontPicker>(d, "MinMaxFontBtn")->setFont(mm);
+        Must<QSpinBox>(d, "DecPlacesEd")->setValue(3);
+        EXPECT_EQ(Must<QSpinBox>(d, "DecPlacesEd")->maximum(), 9);
         // A listed name in any letter case links the legend.
         column->setCurrentText(QStringLiteral("rhob"));
-        Ctl<QCheckBox>(d, "OutlineCb")->setChecked(false);
-        Ctl<QCheckBox>(d, "FillCb")->setChecked(true);
-        Ctl<TColorBtn>(d, "FillColorBtn")->setColor(0xC0C0C0);
+        Must<QCheckBox>(d, "OutlineCb")->setChecked(false);
+        Must<QCheckBox>(d, "FillCb")->setChecked(true);
+        Must<TColorBtn>(d, "FillColorBtn")->setColor(0xC0C0C0);
         // Top and bottom have no upper bound.
         Edit(d, "TopIe")->SetValue(40);
         Edit(d, "BottomIe")->SetValue(41.5);
@@ -631,20 +609,20 @@ TEST_F(SetupGroupDialogs, StaticNoteHasNoNameAndEditNoteNeedsOne)
     auto sdlg = CreateEntitySetupDialog(sn);
     EXPECT_EQ(sdlg->windowTitle(), QStringLiteral("Header/Footer Note Setup"));
     EXPECT_EQ(sdlg->property("helpContext").toInt(), 31);
-    EXPECT_FALSE(Ctl<QLineEdit>(*sdlg, "NameEd")->isEnabled());
-    EXPECT_TRUE(Ctl<QLineEdit>(*sdlg, "NameEd")->text().isEmpty());
+    EXPECT_FALSE(Must<QLineEdit>(*sdlg, "NameEd")->isEnabled());
+    EXPECT_TRUE(Must<QLineEdit>(*sdlg, "NameEd")->text().isEmpty());
     EXPECT_TRUE(sdlg->Apply()) << LastMessage().toStdString();
 
     TldEditNote en(dsFooter1);
     en.SetBoundsFromRect(plat::Rect(96, 96, 288, 192));
     auto edlg = CreateEntitySetupDialog(en);
     EXPECT_EQ(edlg->property("helpContext").toInt(), 26);
-    auto* name = Ctl<QLineEdit>(*edlg, "NameEd");
+    auto* name = Must<QLineEdit>(*edlg, "NameEd");
     EXPECT_TRUE(name->isEnabled());
     EXPECT_EQ(name->text(), QStringLiteral("Edit-Text"));
     EXPECT_EQ(name->maxLength(), 60);
     name->setText(QStringLiteral("   "));
-    Ctl<QLineEdit>(*edlg, "TextEd")->setText(QStringLiteral("changed"));
+    Must<QLineEdit>(*edlg, "TextEd")->setText(QStringLiteral("changed"));
     EXPECT_FALSE(edlg->Apply());
     EXPECT_EQ(LastMessage(), QStringLiteral("Enter a name."));
     EXPECT_EQ(en.text, QStringLiteral("<add your text here>"));
@@ -698,25 +676,25 @@ TEST_F(SetupGroupDialogs, EditNoteStoresEveryFieldAndOnlyTheBorderBits)
     n.SetBoundsFromRect(plat::Rect(96, 96, 288, 192));
     ASSERT_EQ(n.options, 14);
     auto dlg = CreateEntitySetupDialog(n);
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "OutlineCb")->isChecked());
-    EXPECT_FALSE(Ctl<QCheckBox>(*dlg, "FillCb")->isChecked());
-    EXPECT_TRUE(Ctl<TColorBtn>(*dlg, "OutlineColorBtn")->isEnabled());
-    EXPECT_FALSE(Ctl<TColorBtn>(*dlg, "FillColorBtn")->isEnabled());
-    Ctl<QCheckBox>(*dlg, "FillCb")->setChecked(true);
-    EXPECT_TRUE(Ctl<TColorBtn>(*dlg, "FillColorBtn")->isEnabled());
-    Ctl<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x00FFFF);
-    Ctl<TColorBtn>(*dlg, "OutlineColorBtn")->setColor(0x800000);
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("REMARKS"));
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "OutlineCb")->isChecked());
+    EXPECT_FALSE(Must<QCheckBox>(*dlg, "FillCb")->isChecked());
+    EXPECT_TRUE(Must<TColorBtn>(*dlg, "OutlineColorBtn")->isEnabled());
+    EXPECT_FALSE(Must<TColorBtn>(*dlg, "FillColorBtn")->isEnabled());
+    Must<QCheckBox>(*dlg, "FillCb")->setChecked(true);
+    EXPECT_TRUE(Must<TColorBtn>(*dlg, "FillColorBtn")->isEnabled());
+    Must<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x00FFFF);
+    Must<TColorBtn>(*dlg, "OutlineColorBtn")->setColor(0x800000);
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("REMARKS"));
     Edit(*dlg, "LeftMrgnEd")->SetValue(0.1);
     Edit(*dlg, "BottomMrgnEd")->SetValue(0.25);
-    Ctl<QLineEdit>(*dlg, "TextEd")->setText(QStringLiteral("Drilled by #t"));
-    Ctl<QRadioButton>(*dlg, "RightAlignRb")->setChecked(true);
-    TItemFont f = Ctl<TFontPicker>(*dlg, "FontBtn")->font();
+    Must<QLineEdit>(*dlg, "TextEd")->setText(QStringLiteral("Drilled by #t"));
+    Must<QRadioButton>(*dlg, "RightAlignRb")->setChecked(true);
+    TItemFont f = Must<TFontPicker>(*dlg, "FontBtn")->font();
     f.name = QStringLiteral("Times New Roman");
     f.size = 12;
     f.style = fsItalic;
-    Ctl<TFontPicker>(*dlg, "FontBtn")->setFont(f);
-    Ctl<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x000080);
+    Must<TFontPicker>(*dlg, "FontBtn")->setFont(f);
+    Must<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x000080);
     Edit(*dlg, "BottomIe")->SetValue(2.5);
     ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
 
@@ -783,21 +761,21 @@ TEST_F(SetupGroupDialogs, NoteEditorIsAsLargeAsTheNoteAndOffersMacrosToStaticNot
             EXPECT_EQ(f.MacroPnl->isVisibleTo(&f), type == etHeaderStaticNote);
             EXPECT_EQ(f.NoteMem->toPlainText(), QStringLiteral("one\ntwo"));
             // The box and margins are greyed while the editor is open.
-            EXPECT_FALSE(Ctl<QWidget>(*dlg, "LeftIe")->isEnabled());
-            EXPECT_FALSE(Ctl<QWidget>(*dlg, "TopMrgnEd")->isEnabled());
+            EXPECT_FALSE(Must<QWidget>(*dlg, "LeftIe")->isEnabled());
+            EXPECT_FALSE(Must<QWidget>(*dlg, "TopMrgnEd")->isEnabled());
             f.NoteMem->setPlainText(QStringLiteral("one\ntwo\nthree"));
             return true;
         };
-        Ctl<QPushButton>(*dlg, "EDbtn")->click();
+        Must<QPushButton>(*dlg, "EDbtn")->click();
         EXPECT_TRUE(ran);
-        EXPECT_TRUE(Ctl<QWidget>(*dlg, "LeftIe")->isEnabled());
-        EXPECT_EQ(Ctl<QLineEdit>(*dlg, "TextEd")->text(), QStringLiteral("one\r\ntwo\r\nthree"));
+        EXPECT_TRUE(Must<QWidget>(*dlg, "LeftIe")->isEnabled());
+        EXPECT_EQ(Must<QLineEdit>(*dlg, "TextEd")->text(), QStringLiteral("one\r\ntwo\r\nthree"));
         // Cancel leaves the text edit as it was.
         gNoteEditRunner = [](TNoteEditFrm& f) {
             f.NoteMem->setPlainText(QStringLiteral("dropped"));
             return false;
         };
-        Ctl<QPushButton>(*dlg, "EDbtn")->click();
+        Must<QPushButton>(*dlg, "EDbtn")->click();
         ASSERT_TRUE(dlg->Apply());
         EXPECT_EQ(n->text, QStringLiteral("one\r\ntwo\r\nthree"));
     }
@@ -818,7 +796,7 @@ TEST_F(SetupGroupDialogs, NoteEditorSizeDoesNotDependOnTheDisplayUnits)
         panels = f.MacroPnl->height() + f.ButtonPnl->height();
         return false;
     };
-    Ctl<QPushButton>(*dlg, "EDbtn")->click();
+    Must<QPushButton>(*dlg, "EDbtn")->click();
     EXPECT_EQ(size, QSize(192, 120 + panels));
 }
 

@@ -5,6 +5,8 @@
 // fill swatches and the refusals with their messages and pages.
 #include <gtest/gtest.h>
 
+#include "SetupDialogTestUtil.h"
+
 #include "design/BarGraphColumns.h"
 #include "design/CurveColumns.h"
 #include "design/DesignList.h"
@@ -42,21 +44,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-void RegisterBuiltInEntityClasses();
-
 namespace {
 
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    W* w = dynamic_cast<W*>(d.Control(QString::fromLatin1(name)));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
+using setuptest::Must;
 
 TJvValidateEdit* Edit(TEntitySetupDlg& d, const char* name)
 {
-    return Ctl<TJvValidateEdit>(d, name);
+    return Must<TJvValidateEdit>(d, name);
 }
 
 // The saved design's element of the entity, and the design read back.
@@ -111,17 +105,16 @@ bool OnCurrentPage(TEntitySetupDlg& d, QWidget* w)
     return d.pages()->currentWidget()->isAncestorOf(w);
 }
 
-class CurveBarSetup : public ::testing::Test {
+class CurveBarSetup : public setuptest::SetupDialogTest {
 protected:
     void SetUp() override
     {
-        RegisterBuiltInEntityClasses();
-        StoredDesignSettings().pageUnitsInchs = true;
+        SetupDialogTest::SetUp();
         m_pageWidth = gLogSettings.PageWidth;
     }
     void TearDown() override
     {
-        StoredDesignSettings().pageUnitsInchs = true;
+        SetupDialogTest::TearDown();
         gLogSettings.PageWidth = m_pageWidth;
     }
     // Columns from 1 to 2 inches.
@@ -147,9 +140,8 @@ protected:
     }
     std::string LastMessage() const
     {
-        return responder.messages.empty() ? std::string() : responder.messages.back().text.toStdString();
+        return SetupDialogTest::LastMessage().toStdString();
     }
-    test::ScopedRecordingResponder responder;
     double m_pageWidth = 0;
 };
 
@@ -164,50 +156,47 @@ TEST_F(CurveBarSetup, CurveDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     EXPECT_EQ(PageTitles(*dlg), (QStringList{"Main", "Appearance", "Grid", "Legend"}));
 
     // Main
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("NEUTRON"));
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("NEUTRON"));
     Edit(*dlg, "RightIe")->SetValue(3.5);
     Edit(*dlg, "LeftIe")->SetValue(2.25);
-    Ctl<QCheckBox>(*dlg, "TrueDepthCb")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "VertDipRb")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "TableRb")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "R2LBtn")->setChecked(true);
+    Must<QCheckBox>(*dlg, "TrueDepthCb")->setChecked(true);
+    Must<QRadioButton>(*dlg, "VertDipRb")->setChecked(true);
+    Must<QRadioButton>(*dlg, "TableRb")->setChecked(true);
+    Must<QRadioButton>(*dlg, "R2LBtn")->setChecked(true);
     Edit(*dlg, "MinValueRE")->SetValue(-20);
     Edit(*dlg, "MaxValueRe")->SetValue(80);
     // Appearance
-    Ctl<QRadioButton>(*dlg, "stFilledSymRb")->setChecked(true);
-    Ctl<TPenPicker>(*dlg, "LineBtn")->setPen(MakePen(2, 0x00FF00, 3));
-    auto* symbol = Ctl<TCurveSymbolPanel>(*dlg, "SymbolPnl");
+    Must<QRadioButton>(*dlg, "stFilledSymRb")->setChecked(true);
+    Must<TPenPicker>(*dlg, "LineBtn")->setPen(MakePen(2, 0x00FF00, 3));
+    auto* symbol = Must<TCurveSymbolPanel>(*dlg, "SymbolPnl");
     symbol->kind = 9;
     symbol->colour = 0x123456;
     symbol->setSize(40);
-    Ctl<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "MinColorBtn")->setColor(0x00FFFF);
-    Ctl<TColorBtn>(*dlg, "MaxColorBtn")->setColor(0xFF00FF);
-    Ctl<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x336699);
-    Ctl<QRadioButton>(*dlg, "wrTruncRb")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "MinColorBtn")->setColor(0x00FFFF);
+    Must<TColorBtn>(*dlg, "MaxColorBtn")->setColor(0xFF00FF);
+    Must<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x336699);
+    Must<QRadioButton>(*dlg, "wrTruncRb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
     // Grid
-    Ctl<QCheckBox>(*dlg, "ValueGridCB")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "MajValueCb")->setChecked(true);
-    Ctl<QSpinBox>(*dlg, "MajValueEd")->setValue(4);
-    Ctl<QCheckBox>(*dlg, "MinValueCb")->setChecked(true);
-    Ctl<QSpinBox>(*dlg, "MinValueEd")->setValue(3);
-    Ctl<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "ValueGridCB")->setChecked(true);
+    Must<QCheckBox>(*dlg, "MajValueCb")->setChecked(true);
+    Must<QSpinBox>(*dlg, "MajValueEd")->setValue(4);
+    Must<QCheckBox>(*dlg, "MinValueCb")->setChecked(true);
+    Must<QSpinBox>(*dlg, "MinValueEd")->setValue(3);
+    Must<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
     // Legend
-    Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
     Edit(*dlg, "DepthEd")->SetValue(100);
     Edit(*dlg, "OffsetEd")->SetValue(2.6);
-    Ctl<QSpinBox>(*dlg, "LabelsEd")->setValue(4);
-    Ctl<QCheckBox>(*dlg, "ChangeCb")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "TransparentCb")->setChecked(true);
-    Ctl<QComboBox>(*dlg, "FontAngleCmb")->setCurrentIndex(1);
-    Ctl<QSpinBox>(*dlg, "DecimalsEd")->setValue(3);
-    auto* font = Ctl<TFontPicker>(*dlg, "FontBtn");
-    TItemFont f = font->font();
-    f.name = QStringLiteral("Courier New");
-    f.size = 14;
-    font->setFont(f);
-    Ctl<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x0000FF);
+    Must<QSpinBox>(*dlg, "LabelsEd")->setValue(4);
+    Must<QCheckBox>(*dlg, "ChangeCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "TransparentCb")->setChecked(true);
+    Must<QComboBox>(*dlg, "FontAngleCmb")->setCurrentIndex(1);
+    Must<QSpinBox>(*dlg, "DecimalsEd")->setValue(3);
+    auto* font = Must<TFontPicker>(*dlg, "FontBtn");
+    setuptest::ChangeFont(font, QStringLiteral("Courier New"), 14);
+    Must<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x0000FF);
     const TItemFont itemFont = gItemFont;
 
     ASSERT_TRUE(dlg->Apply()) << LastMessage();
@@ -268,8 +257,8 @@ TEST_F(CurveBarSetup, ReversedScaleShowsTheSmallerValueFirstAndStoresItBackRever
         SCOPED_TRACE(testing::Message() << int(c.type) << ": " << c.min << " " << c.max);
         std::unique_ptr<TldBase> e = ValueColumn(c.type, c.min, c.max);
         auto dlg = CreateEntitySetupDialog(*e);
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "HighLowBtn")->isChecked(), c.highLow);
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "LowHighBtn")->isChecked(), !c.highLow);
+        EXPECT_EQ(Must<QRadioButton>(*dlg, "HighLowBtn")->isChecked(), c.highLow);
+        EXPECT_EQ(Must<QRadioButton>(*dlg, "LowHighBtn")->isChecked(), !c.highLow);
         EXPECT_DOUBLE_EQ(Edit(*dlg, "MinValueRE")->Value(), std::min(c.min, c.max));
         EXPECT_DOUBLE_EQ(Edit(*dlg, "MaxValueRe")->Value(), std::max(c.min, c.max));
         if (c.min == c.max) {
@@ -302,7 +291,7 @@ TEST_F(CurveBarSetup, LogarithmicScaleSpansWholeDecadesInEitherDialog)
             auto dlg = CreateEntitySetupDialog(*e);
             auto* max = Edit(*dlg, "MaxValueRe");
             EXPECT_FALSE(max->isReadOnly());
-            Ctl<QCheckBox>(*dlg, "LogarithmicCb")->setChecked(true);
+            Must<QCheckBox>(*dlg, "LogarithmicCb")->setChecked(true);
             EXPECT_TRUE(max->isReadOnly());
             EXPECT_DOUBLE_EQ(Edit(*dlg, "MinValueRE")->Value(), c.shownMin);
             EXPECT_DOUBLE_EQ(max->Value(), c.shownMax);
@@ -339,7 +328,7 @@ TEST_F(CurveBarSetup, TypingALogMinimumKeepsTheDecadesAndLeavingZeroMakesItOne)
         EXPECT_DOUBLE_EQ(min->Value(), 1);
         EXPECT_GT(max->Value(), 1);
         // A linear scale leaves the maximum alone.
-        Ctl<QCheckBox>(*dlg, "LogarithmicCb")->setChecked(false);
+        Must<QCheckBox>(*dlg, "LogarithmicCb")->setChecked(false);
         max->SetValue(123);
         Type(min, QStringLiteral("7"));
         EXPECT_DOUBLE_EQ(max->Value(), 123);
@@ -365,12 +354,12 @@ TEST_F(CurveBarSetup, StylesWithoutWrappingFallBackToNoneUnlessTruncating)
         SCOPED_TRACE(std::string(c.style) + " " + c.wrapBefore);
         auto curve = Column<TldCurve>(QStringLiteral("GR"));
         auto dlg = CreateEntitySetupDialog(*curve);
-        Ctl<QRadioButton>(*dlg, "stLineRb")->setChecked(true);
-        Ctl<QRadioButton>(*dlg, c.wrapBefore)->setChecked(true);
-        Ctl<QRadioButton>(*dlg, c.style)->setChecked(true);
-        EXPECT_TRUE(Ctl<QRadioButton>(*dlg, c.wrapAfter)->isChecked());
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "wrTenXRb")->isEnabled(), c.wrapsEnabled);
-        EXPECT_EQ(Ctl<QRadioButton>(*dlg, "wrTwoXRb")->isEnabled(), c.wrapsEnabled);
+        Must<QRadioButton>(*dlg, "stLineRb")->setChecked(true);
+        Must<QRadioButton>(*dlg, c.wrapBefore)->setChecked(true);
+        Must<QRadioButton>(*dlg, c.style)->setChecked(true);
+        EXPECT_TRUE(Must<QRadioButton>(*dlg, c.wrapAfter)->isChecked());
+        EXPECT_EQ(Must<QRadioButton>(*dlg, "wrTenXRb")->isEnabled(), c.wrapsEnabled);
+        EXPECT_EQ(Must<QRadioButton>(*dlg, "wrTwoXRb")->isEnabled(), c.wrapsEnabled);
     }
 }
 
@@ -379,11 +368,11 @@ TEST_F(CurveBarSetup, CurveControlsFollowTheirSwitches)
     auto curve = Column<TldCurve>(QStringLiteral("GR"));
     auto dlg = CreateEntitySetupDialog(*curve);
     // Dips only for a true vertical depth curve.
-    EXPECT_FALSE(Ctl<QRadioButton>(*dlg, "VertDipRb")->isEnabled());
-    Ctl<QCheckBox>(*dlg, "TrueDepthCb")->setChecked(true);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "HorzDipRb")->isEnabled());
+    EXPECT_FALSE(Must<QRadioButton>(*dlg, "VertDipRb")->isEnabled());
+    Must<QCheckBox>(*dlg, "TrueDepthCb")->setChecked(true);
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "HorzDipRb")->isEnabled());
     // The symbol panel for the styles with symbols, the fill for filled ones.
-    auto* symbol = Ctl<QWidget>(*dlg, "SymbolPnl");
+    auto* symbol = Must<QWidget>(*dlg, "SymbolPnl");
     auto* fill = dlg->findChild<QGroupBox*>(QStringLiteral("FillTypeGb"));
     ASSERT_TRUE(fill);
     struct Case {
@@ -392,30 +381,30 @@ TEST_F(CurveBarSetup, CurveControlsFollowTheirSwitches)
     } cases[] = {{"stLineRb", false, false},   {"stLineSymRb", true, false}, {"stSymbolRb", true, false},
                  {"stBlockRb", false, false},  {"stFilledRb", false, true},  {"stFilledSymRb", true, true}};
     for (const Case& c : cases) {
-        Ctl<QRadioButton>(*dlg, c.style)->setChecked(true);
+        Must<QRadioButton>(*dlg, c.style)->setChecked(true);
         EXPECT_EQ(symbol->isEnabled(), c.symbols) << c.style;
         EXPECT_EQ(fill->isEnabled(), c.fills) << c.style;
     }
     // Single colour or a ramp between two colours.
-    Ctl<QRadioButton>(*dlg, "SingleColorRb")->setChecked(true);
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "FillColorBtn")->isEnabled());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "MinColorBtn")->isEnabled());
-    Ctl<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "FillColorBtn")->isEnabled());
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "MaxColorBtn")->isEnabled());
+    Must<QRadioButton>(*dlg, "SingleColorRb")->setChecked(true);
+    EXPECT_TRUE(Must<QWidget>(*dlg, "FillColorBtn")->isEnabled());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "MinColorBtn")->isEnabled());
+    Must<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
+    EXPECT_FALSE(Must<QWidget>(*dlg, "FillColorBtn")->isEnabled());
+    EXPECT_TRUE(Must<QWidget>(*dlg, "MaxColorBtn")->isEnabled());
     // The legend's groups with its check box.
     auto* intervals = dlg->findChild<QGroupBox*>(QStringLiteral("IntervalGB"));
     auto* labels = dlg->findChild<QGroupBox*>(QStringLiteral("LabelGB"));
-    Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "LegendCb")->setChecked(false);
     EXPECT_FALSE(intervals->isEnabled());
     EXPECT_FALSE(labels->isEnabled());
-    Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "LegendCb")->setChecked(true);
     EXPECT_TRUE(intervals->isEnabled());
     EXPECT_TRUE(labels->isEnabled());
     // Grids on top only with a grid.
-    auto* onTop = Ctl<QCheckBox>(*dlg, "GridOnTopCb");
+    auto* onTop = Must<QCheckBox>(*dlg, "GridOnTopCb");
     EXPECT_FALSE(onTop->isEnabled());
-    Ctl<QCheckBox>(*dlg, "DepthGridCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "DepthGridCb")->setChecked(true);
     EXPECT_TRUE(onTop->isEnabled());
 }
 
@@ -426,7 +415,7 @@ TEST_F(CurveBarSetup, ColourRampRunsFromTheMinimumToTheMaximumColour)
     curve->minColor = 0x0000FF; // red
     curve->maxColor = 0xFF0000; // blue
     auto dlg = CreateEntitySetupDialog(*curve);
-    auto* ramp = Ctl<QLabel>(*dlg, "ColorImg");
+    auto* ramp = Must<QLabel>(*dlg, "ColorImg");
     EXPECT_EQ(ramp->size(), QSize(193, 19));
     QImage img = ramp->pixmap().toImage();
     ASSERT_FALSE(img.isNull());
@@ -439,7 +428,7 @@ TEST_F(CurveBarSetup, ColourRampRunsFromTheMinimumToTheMaximumColour)
     EXPECT_EQ(right.blue(), 255);
     EXPECT_NEAR(img.pixelColor(96, 9).hue(), 120, 2); // green half way
     // A new colour redraws the ramp.
-    auto* maxBtn = Ctl<TColorBtn>(*dlg, "MaxColorBtn");
+    auto* maxBtn = Must<TColorBtn>(*dlg, "MaxColorBtn");
     maxBtn->setColor(0x00FF00);
     maxBtn->OnChange();
     img = ramp->pixmap().toImage();
@@ -455,7 +444,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
         const char* message;
         const char* control;
     } cases[] = {
-        {"blank name", [](TEntitySetupDlg& d) { Ctl<QLineEdit>(d, "NameEd")->setText(QString()); },
+        {"blank name", [](TEntitySetupDlg& d) { Must<QLineEdit>(d, "NameEd")->setText(QString()); },
          "The Entity Name can't be blank.", "NameEd"},
         {"equal edges", [](TEntitySetupDlg& d) { Edit(d, "RightIe")->SetValue(Edit(d, "LeftIe")->Value()); },
          "The left edge value cannot be greater than the right edge value.", "LeftIe"},
@@ -463,7 +452,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
          "The maximum value must be greater than the minimum value.", "MinValueRE"},
         {"legend every 0",
          [](TEntitySetupDlg& d) {
-             Ctl<QCheckBox>(d, "LegendCb")->setChecked(true);
+             Must<QCheckBox>(d, "LegendCb")->setChecked(true);
              Edit(d, "DepthEd")->SetValue(0);
          },
          "The Depth Interval must be greater than 0.", "DepthEd"},
@@ -473,7 +462,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
         auto curve = Column<TldCurve>(QStringLiteral("GR"));
         auto dlg = CreateEntitySetupDialog(*curve);
         dlg->pages()->setCurrentIndex(3); // the user is on the last page
-        Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+        Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
         c.change(*dlg);
         responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
@@ -487,7 +476,7 @@ TEST_F(CurveBarSetup, CurveRefusalsNameTheirFieldShowItsPageAndChangeNothing)
     // The interval may be 0 while no legend is plotted.
     auto curve = Column<TldCurve>(QStringLiteral("GR"));
     auto dlg = CreateEntitySetupDialog(*curve);
-    Ctl<QCheckBox>(*dlg, "LegendCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "LegendCb")->setChecked(false);
     Edit(*dlg, "DepthEd")->SetValue(0);
     EXPECT_TRUE(dlg->Apply()) << LastMessage();
 }
@@ -515,7 +504,7 @@ TEST_F(CurveBarSetup, SymbolSizeOfZeroIsShownAndStoredAsTwo)
     auto curve = Column<TldCurve>(QStringLiteral("GR"));
     curve->symbolSize = 0;
     auto dlg = CreateEntitySetupDialog(*curve);
-    auto* size = Ctl<QSpinBox>(*dlg, "SymSizeLbl");
+    auto* size = Must<QSpinBox>(*dlg, "SymSizeLbl");
     EXPECT_EQ(size->value(), 2);
     EXPECT_EQ(size->text(), QStringLiteral("Size = 2%"));
     EXPECT_TRUE(size->isReadOnly());
@@ -610,8 +599,8 @@ TEST_F(CurveBarSetup, SymbolPanelChangesTheWorkingSymbolOnlyWithOk)
     curve->symbolSize = 10;
     curve->symbolColor = 0x0000FF;
     auto dlg = CreateEntitySetupDialog(*curve);
-    auto* panel = Ctl<TCurveSymbolPanel>(*dlg, "SymbolPnl");
-    auto* preview = Ctl<QLabel>(*dlg, "SymbolImg");
+    auto* panel = Must<TCurveSymbolPanel>(*dlg, "SymbolPnl");
+    auto* preview = Must<QLabel>(*dlg, "SymbolImg");
     EXPECT_EQ(preview->pixmap().size(), QSize(20, 20));
     EXPECT_EQ(preview->pixmap().toImage().pixelColor(10, 10), QColor(255, 0, 0));
 
@@ -627,7 +616,7 @@ TEST_F(CurveBarSetup, SymbolPanelChangesTheWorkingSymbolOnlyWithOk)
 
     AnswerSymbolDialog(11, 300, 0x00FF00, true);
     // A click on the size label opens the dialog as well.
-    auto* label = Ctl<QSpinBox>(*dlg, "SymSizeLbl");
+    auto* label = Must<QSpinBox>(*dlg, "SymSizeLbl");
     QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(label, &press);
@@ -653,7 +642,7 @@ TEST_F(CurveBarSetup, BarGraphDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Bargraph Setup"));
     EXPECT_EQ(PageTitles(*dlg), (QStringList{"Main", "Appearance", "Grids"}));
 
-    auto* name = Ctl<QComboBox>(*dlg, "NameCmb");
+    auto* name = Must<QComboBox>(*dlg, "NameCmb");
     EXPECT_EQ(name->currentText(), QStringLiteral("POROSITY"));
     name->setCurrentText(QStringLiteral("  PERM "));
     emit name->lineEdit()->editingFinished();
@@ -661,22 +650,22 @@ TEST_F(CurveBarSetup, BarGraphDialogEditsEveryPageAndTheSavedDesignKeepsIt)
     Edit(*dlg, "LeftIe")->SetValue(3);
     Edit(*dlg, "MinValueRE")->SetValue(10);
     Edit(*dlg, "MaxValueRe")->SetValue(40);
-    Ctl<QRadioButton>(*dlg, "HighLowBtn")->setChecked(true);
-    Ctl<QRadioButton>(*dlg, "AutomaticRb")->setChecked(true);
-    auto* swatches = Ctl<valuecol::TFillSwatchBox>(*dlg, "HistFillPb");
+    Must<QRadioButton>(*dlg, "HighLowBtn")->setChecked(true);
+    Must<QRadioButton>(*dlg, "AutomaticRb")->setChecked(true);
+    auto* swatches = Must<valuecol::TFillSwatchBox>(*dlg, "HistFillPb");
     swatches->setSwatch(3); // forward diagonal hatch
-    Ctl<TColorBtn>(*dlg, "PatternColorBtn")->setColor(0x112233);
-    Ctl<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "MinColorBtn")->setColor(0x00FF00);
-    Ctl<TColorBtn>(*dlg, "MaxColorBtn")->setColor(0x0000FF);
-    Ctl<TColorBtn>(*dlg, "OutlineColorBtn")->setColor(0x445566);
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
-    Ctl<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "BGColorBtn")->setColor(0xCCFFCC);
-    Ctl<QCheckBox>(*dlg, "DepthGridCB")->setChecked(true);
-    Ctl<QCheckBox>(*dlg, "MajDepthCb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "PatternColorBtn")->setColor(0x112233);
+    Must<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "MinColorBtn")->setColor(0x00FF00);
+    Must<TColorBtn>(*dlg, "MaxColorBtn")->setColor(0x0000FF);
+    Must<TColorBtn>(*dlg, "OutlineColorBtn")->setColor(0x445566);
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "FillBGCb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "BGColorBtn")->setColor(0xCCFFCC);
+    Must<QCheckBox>(*dlg, "DepthGridCB")->setChecked(true);
+    Must<QCheckBox>(*dlg, "MajDepthCb")->setChecked(true);
     Edit(*dlg, "MajDepthEd")->SetValue(25);
-    Ctl<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
+    Must<QCheckBox>(*dlg, "GridOnTopCb")->setChecked(true);
     ASSERT_TRUE(dlg->Apply()) << LastMessage();
 
     const TSaved s = Save(*bars);
@@ -712,18 +701,18 @@ TEST_F(CurveBarSetup, BarGraphRefusalsInTheirOrderAndKind)
         plat::MessageKind kind;
         const char* control;
     } cases[] = {
-        {"blank name", [](TEntitySetupDlg& d) { Ctl<QComboBox>(d, "NameCmb")->setCurrentText(QString()); },
+        {"blank name", [](TEntitySetupDlg& d) { Must<QComboBox>(d, "NameCmb")->setCurrentText(QString()); },
          "The Entity Name can't be blank.", plat::MessageKind::Warning, "ENTNAME"},
         {"log minimum 0",
          [](TEntitySetupDlg& d) {
-             Ctl<QCheckBox>(d, "LogarithmicCb")->setChecked(true);
+             Must<QCheckBox>(d, "LogarithmicCb")->setChecked(true);
              Edit(d, "MinValueRE")->SetValue(0);
              Edit(d, "LeftIe")->SetValue(Edit(d, "RightIe")->Value()); // checked later
          },
          "The Minimum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Error, "MinValueRE"},
         {"log maximum 0",
          [](TEntitySetupDlg& d) {
-             Ctl<QCheckBox>(d, "LogarithmicCb")->setChecked(true);
+             Must<QCheckBox>(d, "LogarithmicCb")->setChecked(true);
              Edit(d, "MaxValueRe")->SetValue(-10);
          },
          "The Maximum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Error, "MaxValueRe"},
@@ -741,7 +730,7 @@ TEST_F(CurveBarSetup, BarGraphRefusalsInTheirOrderAndKind)
         auto bars = Column<TldHistogram>(QStringLiteral("POROSITY"));
         auto dlg = CreateEntitySetupDialog(*bars);
         dlg->pages()->setCurrentIndex(2);
-        Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+        Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
         c.change(*dlg);
         responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
@@ -792,35 +781,35 @@ TEST_F(CurveBarSetup, BarGraphValueGridShowsDivisionsPerMajorInterval)
     bars->valueGrid.majorCount = 5;
     bars->valueGrid.minorCount = 10;
     auto dlg = CreateEntitySetupDialog(*bars);
-    EXPECT_EQ(Ctl<QSpinBox>(*dlg, "MajValueEd")->value(), 5);
-    EXPECT_EQ(Ctl<QSpinBox>(*dlg, "MinValueEd")->value(), 2);
-    EXPECT_EQ(Ctl<QSpinBox>(*dlg, "MinValueEd")->maximum(), 99999);
-    Ctl<QSpinBox>(*dlg, "MinValueEd")->setValue(3);
+    EXPECT_EQ(Must<QSpinBox>(*dlg, "MajValueEd")->value(), 5);
+    EXPECT_EQ(Must<QSpinBox>(*dlg, "MinValueEd")->value(), 2);
+    EXPECT_EQ(Must<QSpinBox>(*dlg, "MinValueEd")->maximum(), 99999);
+    Must<QSpinBox>(*dlg, "MinValueEd")->setValue(3);
     ASSERT_TRUE(dlg->Apply()) << LastMessage();
     EXPECT_EQ(bars->valueGrid.minorCount, 15);
     // Both intervals off: not plotted though the grid is checked.
-    Ctl<QCheckBox>(*dlg, "MajValueCb")->setChecked(false);
-    Ctl<QCheckBox>(*dlg, "MinValueCb")->setChecked(false);
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "ValueGridCb")->isChecked());
+    Must<QCheckBox>(*dlg, "MajValueCb")->setChecked(false);
+    Must<QCheckBox>(*dlg, "MinValueCb")->setChecked(false);
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "ValueGridCb")->isChecked());
     ASSERT_TRUE(dlg->Apply());
     EXPECT_FALSE(bars->valueGrid.plot);
-    EXPECT_EQ(Ctl<QCheckBox>(*dlg, "DepthGridCB")->text(), QStringLiteral("P&lot Depth Grid"));
+    EXPECT_EQ(Must<QCheckBox>(*dlg, "DepthGridCB")->text(), QStringLiteral("P&lot Depth Grid"));
 }
 
 TEST_F(CurveBarSetup, BarGraphColourControlsFollowTheFillType)
 {
     auto bars = Column<TldHistogram>(QStringLiteral("POROSITY"));
     auto dlg = CreateEntitySetupDialog(*bars);
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "SingleColorRb")->isChecked());
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "HistFillPb")->isEnabled());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "MinColorBtn")->isEnabled());
-    Ctl<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "HistFillPb")->isEnabled());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "PatternColorBtn")->isEnabled());
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "MaxColorBtn")->isEnabled());
-    EXPECT_FALSE(Ctl<QWidget>(*dlg, "GridOnTopCb")->isEnabled());
-    Ctl<QCheckBox>(*dlg, "ValueGridCb")->setChecked(true);
-    EXPECT_TRUE(Ctl<QWidget>(*dlg, "GridOnTopCb")->isEnabled());
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "SingleColorRb")->isChecked());
+    EXPECT_TRUE(Must<QWidget>(*dlg, "HistFillPb")->isEnabled());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "MinColorBtn")->isEnabled());
+    Must<QRadioButton>(*dlg, "ValueColorRb")->setChecked(true);
+    EXPECT_FALSE(Must<QWidget>(*dlg, "HistFillPb")->isEnabled());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "PatternColorBtn")->isEnabled());
+    EXPECT_TRUE(Must<QWidget>(*dlg, "MaxColorBtn")->isEnabled());
+    EXPECT_FALSE(Must<QWidget>(*dlg, "GridOnTopCb")->isEnabled());
+    Must<QCheckBox>(*dlg, "ValueGridCb")->setChecked(true);
+    EXPECT_TRUE(Must<QWidget>(*dlg, "GridOnTopCb")->isEnabled());
 }
 
 TEST_F(CurveBarSetup, BarGraphNamesListTheBodysBarGraphsValuesAndIntervalTexts)
@@ -834,7 +823,7 @@ TEST_F(CurveBarSetup, BarGraphNamesListTheBodysBarGraphsValuesAndIntervalTexts)
     QStringList shown;
     RegisterEntitySetup(etHistogram, [&](TldBase& e) {
         auto dlg = CreateEntitySetupDialog(e);
-        auto* cmb = Ctl<QComboBox>(*dlg, "NameCmb");
+        auto* cmb = Must<QComboBox>(*dlg, "NameCmb");
         for (int i = 0; i < cmb->count(); ++i)
             shown << cmb->itemText(i);
         cmb->setCurrentText(QStringLiteral("PERM"));

@@ -305,10 +305,7 @@ TEST_F(ScaleBarDialog, AppliedValuesAreSavedWithTheDesign)
     Ctl<QRadioButton>(*dlg, "HorzDipRb")->setChecked(true);
     Ctl<QRadioButton>(*dlg, "M2FtRb")->setChecked(true);
     Ctl<TJvValidateEdit>(*dlg, "CustomEd")->SetValue(3.280839);
-    TItemFont f = Ctl<TFontPicker>(*dlg, "FontBtn")->font();
-    f.name = QStringLiteral("Liberation Mono");
-    f.size = 12;
-    Ctl<TFontPicker>(*dlg, "FontBtn")->setFont(f);
+    setuptest::ChangeFont(Ctl<TFontPicker>(*dlg, "FontBtn"), QStringLiteral("Liberation Mono"), 12);
     Ctl<TColorBtn>(*dlg, "ColorBtn")->setColor(plat::RGB(0, 0, 255));
     Ctl<QSpinBox>(*dlg, "DecimalsEd")->setValue(2);
     Ctl<QRadioButton>(*dlg, "LblDownRb")->setChecked(true);

@@ -42,31 +42,18 @@
 #include <cmath>
 #include <optional>
 
-void RegisterBuiltInEntityClasses();
-
 namespace {
 
 using designtest::DesignerModel;
 
 // The control, which must exist.
-template <class W>
-W* Ctl(TEntitySetupDlg& d, const char* name)
-{
-    W* w = setuptest::Ctl<W>(d, name);
-    EXPECT_TRUE(w) << name;
-    return w;
-}
+using setuptest::Must;
 
 // The focus leaves the edit.
 void LeaveEdit(QLineEdit* edit)
 {
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(edit, &out);
-}
-
-QString LastMessage(const test::RecordingResponder& r)
-{
-    return r.messages.empty() ? QString() : r.messages.back().text;
 }
 
 // The entity's element as written to a design file and read back from it.
@@ -110,22 +97,7 @@ QTreeWidgetItem* Node(QTreeWidget* tree, int index)
     return *it;
 }
 
-class SetupText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterBuiltInEntityClasses();
-        StoredDesignSettings().pageUnitsInchs = true;
-        savedItemFont = gItemFont;
-    }
-    void TearDown() override
-    {
-        StoredDesignSettings().pageUnitsInchs = true;
-        gItemFont = savedItemFont;
-    }
-    test::ScopedRecordingResponder responder;
-    TItemFont savedItemFont;
-};
+class SetupText : public setuptest::SetupDialogTest {};
 
 // ---- static text ----
 
@@ -136,28 +108,25 @@ TEST_F(SetupText, StaticTextStoresEveryControlAndWritesThemToTheDesign)
     auto dlg = CreateEntitySetupDialog(t);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Static Text Setup"));
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "XEd")->Value(), 1.0);
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "YEd")->Value(), 0.5);
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "StaticText")->text(), QStringLiteral("Static-Text"));
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "TransparentRb")->isChecked());
-    EXPECT_EQ(Ctl<TColorBtn>(*dlg, "FillColorBtn")->color(), 0x00FFFFu);
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "XEd")->Value(), 1.0);
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "YEd")->Value(), 0.5);
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "StaticText")->text(), QStringLiteral("Static-Text"));
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "TransparentRb")->isChecked());
+    EXPECT_EQ(Must<TColorBtn>(*dlg, "FillColorBtn")->color(), 0x00FFFFu);
 
     // 1.2345 in is 118.512 pixels: the nearest whole pixel is kept.
-    Ctl<TJvValidateEdit>(*dlg, "XEd")->SetValue(1.2345);
-    Ctl<TJvValidateEdit>(*dlg, "YEd")->SetValue(0.25);
-    Ctl<QLineEdit>(*dlg, "StaticText")->setText(QStringLiteral("Page #p of #t"));
-    Ctl<QSpinBox>(*dlg, "AngleIe")->setValue(45);
-    Ctl<QRadioButton>(*dlg, "OpaqueRb")->setChecked(true);
-    Ctl<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x00C0FF);
-    Ctl<TRadioGroup>(*dlg, "HorzGRb")->setItemIndex(2);
-    Ctl<TRadioGroup>(*dlg, "VertGRb")->setItemIndex(1);
-    auto* font = Ctl<TFontPicker>(*dlg, "FONT");
-    TItemFont f = font->font();
-    f.name = QStringLiteral("Times New Roman");
-    f.size = 14;
-    font->setFont(f);
-    Ctl<TColorBtn>(*dlg, "ColorBtn")->setColor(0x0000FF);
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    Must<TJvValidateEdit>(*dlg, "XEd")->SetValue(1.2345);
+    Must<TJvValidateEdit>(*dlg, "YEd")->SetValue(0.25);
+    Must<QLineEdit>(*dlg, "StaticText")->setText(QStringLiteral("Page #p of #t"));
+    Must<QSpinBox>(*dlg, "AngleIe")->setValue(45);
+    Must<QRadioButton>(*dlg, "OpaqueRb")->setChecked(true);
+    Must<TColorBtn>(*dlg, "FillColorBtn")->setColor(0x00C0FF);
+    Must<TRadioGroup>(*dlg, "HorzGRb")->setItemIndex(2);
+    Must<TRadioGroup>(*dlg, "VertGRb")->setItemIndex(1);
+    auto* font = Must<TFontPicker>(*dlg, "FONT");
+    setuptest::ChangeFont(font, QStringLiteral("Times New Roman"), 14);
+    Must<TColorBtn>(*dlg, "ColorBtn")->setColor(0x0000FF);
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     dlg.reset();
 
     EXPECT_EQ(t.anchor(), (plat::Point{119, 24}));
@@ -189,10 +158,10 @@ TEST_F(SetupText, StaticTextStoresEveryControlAndWritesThemToTheDesign)
     // Opened again, the anchor shows the whole pixel it was rounded to, and
     // the alignment its two choices.
     auto again = CreateEntitySetupDialog(t);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*again, "XEd")->Value(), 119.0 / 96, 0.00005);
-    EXPECT_EQ(Ctl<TRadioGroup>(*again, "HorzGRb")->itemIndex(), 2);
-    EXPECT_EQ(Ctl<TRadioGroup>(*again, "VertGRb")->itemIndex(), 1);
-    EXPECT_TRUE(Ctl<QRadioButton>(*again, "OpaqueRb")->isChecked());
+    EXPECT_NEAR(Must<TJvValidateEdit>(*again, "XEd")->Value(), 119.0 / 96, 0.00005);
+    EXPECT_EQ(Must<TRadioGroup>(*again, "HorzGRb")->itemIndex(), 2);
+    EXPECT_EQ(Must<TRadioGroup>(*again, "VertGRb")->itemIndex(), 1);
+    EXPECT_TRUE(Must<QRadioButton>(*again, "OpaqueRb")->isChecked());
 }
 
 TEST_F(SetupText, AlignmentFlagsLoadAsTheirChoices)
@@ -204,8 +173,8 @@ TEST_F(SetupText, AlignmentFlagsLoadAsTheirChoices)
         TldStaticText t(dsHeader1);
         t.textAlign = c.flags;
         auto dlg = CreateEntitySetupDialog(t);
-        EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "HorzGRb")->itemIndex(), c.horz) << c.flags;
-        EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "VertGRb")->itemIndex(), c.vert) << c.flags;
+        EXPECT_EQ(Must<TRadioGroup>(*dlg, "HorzGRb")->itemIndex(), c.horz) << c.flags;
+        EXPECT_EQ(Must<TRadioGroup>(*dlg, "VertGRb")->itemIndex(), c.vert) << c.flags;
         ASSERT_TRUE(dlg->Apply());
         // Stored back as 0, 1 or 2 plus 8.
         EXPECT_EQ(t.textAlign, c.horz + 8 * c.vert) << c.flags;
@@ -217,13 +186,13 @@ TEST_F(SetupText, BlankStaticTextIsTrimmedOnLeavingAndRefused)
     TldStaticText t(dsHeader1);
     t.setAnchorPoint({10, 10});
     auto dlg = CreateEntitySetupDialog(t);
-    auto* text = Ctl<QLineEdit>(*dlg, "StaticText");
+    auto* text = Must<QLineEdit>(*dlg, "StaticText");
     text->setText(QStringLiteral("   "));
     LeaveEdit(text);
     EXPECT_EQ(text->text(), QString());
-    Ctl<QSpinBox>(*dlg, "AngleIe")->setValue(30);
+    Must<QSpinBox>(*dlg, "AngleIe")->setValue(30);
     EXPECT_FALSE(dlg->Apply());
-    EXPECT_EQ(LastMessage(responder), QStringLiteral("The Text field can't be blank."));
+    EXPECT_EQ(LastMessage(), QStringLiteral("The Text field can't be blank."));
     EXPECT_FALSE(dlg->result());
     EXPECT_EQ(t.text, QStringLiteral("Static-Text"));
     EXPECT_EQ(t.angle, 0);
@@ -240,16 +209,16 @@ TEST_F(SetupText, MacroGoesInAtTheCaretAndTheCaretEndsAfterTheText)
 {
     TldStaticText t(dsHeader1);
     auto dlg = CreateEntitySetupDialog(t);
-    auto* text = Ctl<QLineEdit>(*dlg, "StaticText");
-    auto* list = Ctl<QListWidget>(*dlg, "MacroLb");
-    auto* add = Ctl<QPushButton>(*dlg, "MacroBtn");
+    auto* text = Must<QLineEdit>(*dlg, "StaticText");
+    auto* list = Must<QListWidget>(*dlg, "MacroLb");
+    auto* add = Must<QPushButton>(*dlg, "MacroBtn");
     ASSERT_EQ(list->count(), 6);
     EXPECT_EQ(list->item(5)->text(), QStringLiteral("#d = Today's date."));
 
     text->setText(QStringLiteral("Page  of"));
     list->setCurrentRow(-1);
     add->click();
-    EXPECT_EQ(LastMessage(responder), QStringLiteral("You must first select a macro item."));
+    EXPECT_EQ(LastMessage(), QStringLiteral("You must first select a macro item."));
     EXPECT_EQ(text->text(), QStringLiteral("Page  of"));
 
     text->setCursorPosition(5);
@@ -271,9 +240,9 @@ TEST_F(SetupText, CentimetresShowTheAnchorInCentimetres)
     TldStaticText t(dsHeader1);
     t.setAnchorPoint({96, 192});
     auto dlg = CreateEntitySetupDialog(t);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "XEd")->Value(), 2.54, 1e-4);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "YEd")->Value(), 5.08, 1e-4);
-    Ctl<TJvValidateEdit>(*dlg, "XEd")->SetValue(5.08);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "XEd")->Value(), 2.54, 1e-4);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "YEd")->Value(), 5.08, 1e-4);
+    Must<TJvValidateEdit>(*dlg, "XEd")->SetValue(5.08);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(t.anchor(), (plat::Point{192, 192}));
 }
@@ -291,8 +260,8 @@ TEST_F(SetupText, AnchorIsBoundedByThePageAndTheItemsArea)
     for (const Case& c : cases) {
         TldStaticText t(c.section);
         auto dlg = CreateEntitySetupDialog(t);
-        auto* x = Ctl<TJvValidateEdit>(*dlg, "XEd");
-        auto* y = Ctl<TJvValidateEdit>(*dlg, "YEd");
+        auto* x = Must<TJvValidateEdit>(*dlg, "XEd");
+        auto* y = Must<TJvValidateEdit>(*dlg, "YEd");
         EXPECT_TRUE(x->HasMaxValue());
         EXPECT_DOUBLE_EQ(x->MaxValue(), 12.0);
         EXPECT_TRUE(y->HasMaxValue());
@@ -305,7 +274,7 @@ TEST_F(SetupText, ShowingTheStaticTextDialogSelectsTheText)
 {
     TldStaticText t(dsHeader1);
     auto dlg = CreateEntitySetupDialog(t);
-    auto* text = Ctl<QLineEdit>(*dlg, "StaticText");
+    auto* text = Must<QLineEdit>(*dlg, "StaticText");
     text->deselect();
     dlg->show();
     QApplication::processEvents();
@@ -350,19 +319,19 @@ TEST_F(SetupEditText, StoresNameGroupAndTextAndOffersTypedGroupsToTheNext)
     auto dlg = CreateEntitySetupDialog(*t);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Edit Text Setup"));
-    auto* group = Ctl<QComboBox>(*dlg, "GroupCmb");
+    auto* group = Must<QComboBox>(*dlg, "GroupCmb");
     EXPECT_EQ(group->count(), 2);
     EXPECT_EQ(group->currentText(), QStringLiteral("Logs"));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "NameEd")->text(), QStringLiteral("WELL"));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "DefaultEd")->text(), QStringLiteral("Edit-Text"));
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "NameEd")->text(), QStringLiteral("WELL"));
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "DefaultEd")->text(), QStringLiteral("Edit-Text"));
 
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("OPERATOR"));
-    Ctl<QLineEdit>(*dlg, "DefaultEd")->setText(QStringLiteral("unknown"));
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("OPERATOR"));
+    Must<QLineEdit>(*dlg, "DefaultEd")->setText(QStringLiteral("unknown"));
     group->setCurrentText(QStringLiteral("Company"));
-    Ctl<TJvValidateEdit>(*dlg, "XEd")->SetValue(2.0);
-    Ctl<TRadioGroup>(*dlg, "HorzGRb")->setItemIndex(1);
-    Ctl<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x008000);
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    Must<TJvValidateEdit>(*dlg, "XEd")->SetValue(2.0);
+    Must<TRadioGroup>(*dlg, "HorzGRb")->setItemIndex(1);
+    Must<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x008000);
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     dlg.reset();
 
     EXPECT_EQ(form->EntityGroups(),
@@ -379,14 +348,14 @@ TEST_F(SetupEditText, StoresNameGroupAndTextAndOffersTypedGroupsToTheNext)
     // The next edit text offers the new group.
     TldEditText* other = AddEditText(QStringLiteral("Default"));
     auto next = CreateEntitySetupDialog(*other);
-    EXPECT_GE(Ctl<QComboBox>(*next, "GroupCmb")->findText(QStringLiteral("Company")), 0);
+    EXPECT_GE(Must<QComboBox>(*next, "GroupCmb")->findText(QStringLiteral("Company")), 0);
 }
 
 TEST_F(SetupEditText, GroupMissingFromTheListShowsAndStoresTheFirstGroup)
 {
     TldEditText* t = AddEditText(QStringLiteral("Lost"));
     auto dlg = CreateEntitySetupDialog(*t);
-    EXPECT_EQ(Ctl<QComboBox>(*dlg, "GroupCmb")->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(Must<QComboBox>(*dlg, "GroupCmb")->currentText(), QStringLiteral("Default"));
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(t->group, QStringLiteral("Default"));
 }
@@ -395,16 +364,16 @@ TEST_F(SetupEditText, ReservedGroupIsNeitherListedNorStored)
 {
     TldEditText* t = AddEditText(QStringLiteral("Logs"));
     auto dlg = CreateEntitySetupDialog(*t);
-    auto* group = Ctl<QComboBox>(*dlg, "GroupCmb");
+    auto* group = Must<QComboBox>(*dlg, "GroupCmb");
     const QString warning = QStringLiteral("E-TEXT is reserved for use by Corvane.\r\nChoose another group name.");
     group->setCurrentText(QStringLiteral("e-text"));
     group->showPopup();
     group->hidePopup();
-    EXPECT_EQ(LastMessage(responder), warning);
+    EXPECT_EQ(LastMessage(), warning);
     EXPECT_EQ(group->findText(QStringLiteral("e-text"), Qt::MatchFixedString), -1);
     responder.messages.clear();
     EXPECT_FALSE(dlg->Apply());
-    EXPECT_EQ(LastMessage(responder), warning);
+    EXPECT_EQ(LastMessage(), warning);
     EXPECT_EQ(t->group, QStringLiteral("Logs"));
     EXPECT_EQ(form->EntityGroups().size(), 2);
 }
@@ -413,10 +382,10 @@ TEST_F(SetupEditText, BlankNameIsRefused)
 {
     TldEditText* t = AddEditText(QStringLiteral("Logs"));
     auto dlg = CreateEntitySetupDialog(*t);
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QString());
-    Ctl<QLineEdit>(*dlg, "DefaultEd")->setText(QStringLiteral("changed"));
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QString());
+    Must<QLineEdit>(*dlg, "DefaultEd")->setText(QStringLiteral("changed"));
     EXPECT_FALSE(dlg->Apply());
-    EXPECT_EQ(LastMessage(responder), QStringLiteral("The Entity Name can't be blank."));
+    EXPECT_EQ(LastMessage(), QStringLiteral("The Entity Name can't be blank."));
     EXPECT_EQ(t->entityName(), QStringLiteral("WELL"));
     EXPECT_EQ(t->text, QStringLiteral("Edit-Text"));
 }
@@ -431,19 +400,19 @@ TEST_F(SetupText, TextColumnStoresItsOptionsAndRightAlignmentAs258)
     auto dlg = CreateEntitySetupDialog(c);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Text Column Options"));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "NameEd")->text(), QStringLiteral("REMARKS"));
-    EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "FrameCb")->isChecked());
-    EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "TxtAlignGrp")->itemIndex(), 0);
-    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 0.05);
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "NameEd")->text(), QStringLiteral("REMARKS"));
+    EXPECT_TRUE(Must<QCheckBox>(*dlg, "FrameCb")->isChecked());
+    EXPECT_EQ(Must<TRadioGroup>(*dlg, "TxtAlignGrp")->itemIndex(), 0);
+    EXPECT_DOUBLE_EQ(Must<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 0.05);
 
-    Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(1.5);
-    Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3.0);
-    Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
-    Ctl<TRadioGroup>(*dlg, "TxtAlignGrp")->setItemIndex(2);
-    Ctl<QCheckBox>(*dlg, "DepthCenterCb")->setChecked(true);
-    Ctl<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.1);
-    Ctl<TColorBtn>(*dlg, "FontColorBtn")->setColor(0xFF0000);
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(1.5);
+    Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3.0);
+    Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+    Must<TRadioGroup>(*dlg, "TxtAlignGrp")->setItemIndex(2);
+    Must<QCheckBox>(*dlg, "DepthCenterCb")->setChecked(true);
+    Must<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.1);
+    Must<TColorBtn>(*dlg, "FontColorBtn")->setColor(0xFF0000);
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     dlg.reset();
 
     const QDomElement saved = SavedElement(c);
@@ -459,9 +428,9 @@ TEST_F(SetupText, TextColumnStoresItsOptionsAndRightAlignmentAs258)
     auto back = Reloaded(c);
     ASSERT_TRUE(back);
     auto again = CreateEntitySetupDialog(*back->GetEntity(0));
-    EXPECT_EQ(Ctl<TRadioGroup>(*again, "TxtAlignGrp")->itemIndex(), 2);
-    EXPECT_FALSE(Ctl<QCheckBox>(*again, "FrameCb")->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(*again, "DepthCenterCb")->isChecked());
+    EXPECT_EQ(Must<TRadioGroup>(*again, "TxtAlignGrp")->itemIndex(), 2);
+    EXPECT_FALSE(Must<QCheckBox>(*again, "FrameCb")->isChecked());
+    EXPECT_TRUE(Must<QCheckBox>(*again, "DepthCenterCb")->isChecked());
 }
 
 TEST_F(SetupText, TextColumnMarginIsShownAndStoredInDisplayUnits)
@@ -472,9 +441,9 @@ TEST_F(SetupText, TextColumnMarginIsShownAndStoredInDisplayUnits)
     c.setEntityName(QStringLiteral("REMARKS"));
     c.margin = 0.5;
     auto dlg = CreateEntitySetupDialog(c);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 1.27, 1e-9);
-    EXPECT_NEAR(Ctl<TJvValidateEdit>(*dlg, "LeftIe")->Value(), 2.54, 1e-4);
-    Ctl<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(2.54);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "MarginEd")->Value(), 1.27, 1e-9);
+    EXPECT_NEAR(Must<TJvValidateEdit>(*dlg, "LeftIe")->Value(), 2.54, 1e-4);
+    Must<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(2.54);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_NEAR(c.margin, 1.0, 1e-9);
 }
@@ -516,11 +485,11 @@ TEST_F(SetupText, BodyColumnDialogsRefuseABlankNameAndEdgesOutOfOrder)
             else
                 static_cast<QLineEdit*>(refused)->setText(QString());
         }
-        Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
-        Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(c.right);
+        Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
+        Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(c.right);
         responder.messages.clear();
         EXPECT_FALSE(dlg->Apply());
-        EXPECT_EQ(LastMessage(responder), QString::fromLatin1(c.message));
+        EXPECT_EQ(LastMessage(), QString::fromLatin1(c.message));
         // The refused control takes the focus (a drop-down through its editor).
         QWidget* focused = QApplication::focusWidget();
         EXPECT_TRUE(focused && (focused == refused || refused->isAncestorOf(focused)));
@@ -540,19 +509,19 @@ TEST_F(SetupText, HorizontalLineStoresThePositiveIntervalAndItsPen)
     auto dlg = CreateEntitySetupDialog(l);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Horizontal Body Line"));
-    auto* autoCb = Ctl<QCheckBox>(*dlg, "AutoIntervalCb");
-    auto* interval = Ctl<TJvValidateEdit>(*dlg, "IntervalEd");
+    auto* autoCb = Must<QCheckBox>(*dlg, "AutoIntervalCb");
+    auto* interval = Must<TJvValidateEdit>(*dlg, "IntervalEd");
     EXPECT_FALSE(autoCb->isChecked());
     EXPECT_FALSE(interval->isEnabled());
     EXPECT_DOUBLE_EQ(interval->Value(), 50.0);
     autoCb->setChecked(true);
     EXPECT_TRUE(interval->isEnabled());
     interval->SetValue(-25);
-    Ctl<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("TOPS"));
-    Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(0.5);
-    auto* pen = Ctl<TPenPicker>(*dlg, "LineBtn");
+    Must<QLineEdit>(*dlg, "NameEd")->setText(QStringLiteral("TOPS"));
+    Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(0.5);
+    auto* pen = Must<TPenPicker>(*dlg, "LineBtn");
     pen->setPen(MakePen(2, 0x0000FF, 3));
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     dlg.reset();
 
     const QDomElement saved = SavedElement(l);
@@ -592,13 +561,13 @@ TEST_F(SetupText, HorizontalLineRefusesAZeroIntervalOnlyWhenAutomatic)
         auto dlg = CreateEntitySetupDialog(l);
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
-        Ctl<QCheckBox>(*dlg, "AutoIntervalCb")->setChecked(c.automatic);
-        Ctl<TJvValidateEdit>(*dlg, "IntervalEd")->SetValue(c.interval);
-        Ctl<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
-        Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(c.right);
+        Must<QCheckBox>(*dlg, "AutoIntervalCb")->setChecked(c.automatic);
+        Must<TJvValidateEdit>(*dlg, "IntervalEd")->SetValue(c.interval);
+        Must<TJvValidateEdit>(*dlg, "LeftIe")->SetValue(c.left);
+        Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(c.right);
         responder.messages.clear();
         EXPECT_EQ(dlg->Apply(), c.message == nullptr);
-        EXPECT_EQ(LastMessage(responder), c.message ? QString::fromLatin1(c.message) : QString());
+        EXPECT_EQ(LastMessage(), c.message ? QString::fromLatin1(c.message) : QString());
         if (c.message) {
             const bool interval = QString::fromLatin1(c.message).contains(QStringLiteral("interval"));
             auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -625,22 +594,22 @@ TEST_F(SetupText, IntervalTextListsBarGraphNamesAndStoresItsOptions)
     RegisterEntitySetup(etIntervalText, [&](TldBase& e) {
         auto dlg = CreateEntitySetupDialog(e);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Interval Text Options"));
-        auto* name = Ctl<QComboBox>(*dlg, "NameCmb");
+        auto* name = Must<QComboBox>(*dlg, "NameCmb");
         for (int i = 0; i < name->count(); ++i)
             listed << name->itemText(i);
         // A name no bar graph uses yet stays and is accepted.
         EXPECT_EQ(name->currentText(), QStringLiteral("NEWBARS"));
-        EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "HorzGrp")->itemIndex(), 1);
-        EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "VertGrp")->itemIndex(), 1);
-        EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "FrameSampleCb")->isChecked());
-        Ctl<TRadioGroup>(*dlg, "HorzGrp")->setItemIndex(2);
-        Ctl<TRadioGroup>(*dlg, "VertGrp")->setItemIndex(0);
-        Ctl<QCheckBox>(*dlg, "FrameSampleCb")->setChecked(false);
-        Ctl<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
-        Ctl<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.125);
-        Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3.5);
-        Ctl<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x00FF00);
-        EXPECT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+        EXPECT_EQ(Must<TRadioGroup>(*dlg, "HorzGrp")->itemIndex(), 1);
+        EXPECT_EQ(Must<TRadioGroup>(*dlg, "VertGrp")->itemIndex(), 1);
+        EXPECT_TRUE(Must<QCheckBox>(*dlg, "FrameSampleCb")->isChecked());
+        Must<TRadioGroup>(*dlg, "HorzGrp")->setItemIndex(2);
+        Must<TRadioGroup>(*dlg, "VertGrp")->setItemIndex(0);
+        Must<QCheckBox>(*dlg, "FrameSampleCb")->setChecked(false);
+        Must<QCheckBox>(*dlg, "FrameCb")->setChecked(false);
+        Must<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.125);
+        Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(3.5);
+        Must<TColorBtn>(*dlg, "FontColorBtn")->setColor(0x00FF00);
+        EXPECT_TRUE(dlg->Apply()) << LastMessage().toStdString();
         return dlg->result();
     });
     const bool applied = m.controller->EditEntity(*col);
@@ -668,8 +637,8 @@ TEST_F(SetupText, IntervalTextAlignmentBeyondTheChoicesIsKept)
     t.verticalAlign = 7;
     t.horizontalAlign = 0;
     auto dlg = CreateEntitySetupDialog(t);
-    EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "VertGrp")->itemIndex(), -1);
-    EXPECT_EQ(Ctl<TRadioGroup>(*dlg, "HorzGrp")->itemIndex(), 0);
+    EXPECT_EQ(Must<TRadioGroup>(*dlg, "VertGrp")->itemIndex(), -1);
+    EXPECT_EQ(Must<TRadioGroup>(*dlg, "HorzGrp")->itemIndex(), 0);
     ASSERT_TRUE(dlg->Apply());
     EXPECT_EQ(t.verticalAlign, 7);
     EXPECT_EQ(t.horizontalAlign, 0);
@@ -687,7 +656,7 @@ protected:
     }
     void Check(TEntitySetupDlg& dlg, int node, bool on)
     {
-        Node(Ctl<QTreeWidget>(dlg, "TextOpsTree"), node)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        Node(Must<QTreeWidget>(dlg, "TextOpsTree"), node)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
     TldDescription d{dsBody};
 };
@@ -700,7 +669,7 @@ TEST_F(SetupDescription, OptionTreeHasItsSixteenNodesLoadedFromTheColumn)
     auto dlg = CreateEntitySetupDialog(d);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Description Column Setup"));
-    auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+    auto* tree = Must<QTreeWidget>(*dlg, "TextOpsTree");
     const char* texts[] = {"Interval", "Top", "Base", "Appearance", "Positive Depth", "Elevation", "Parentheses",
                            "New Line", "Keyword", "Colon (SAND:)", "Description", "Offset Descriptions", "Move Up",
                            "Lines", "Column Outline", "Interval Dividers"};
@@ -721,16 +690,16 @@ TEST_F(SetupDescription, OptionTreeHasItsSixteenNodesLoadedFromTheColumn)
     EXPECT_TRUE(Node(tree, 0)->isExpanded());
     EXPECT_TRUE(Node(tree, 13)->isExpanded());
     EXPECT_EQ(tree->currentItem(), Node(tree, 0));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "LeftParenEd")->text(), QStringLiteral("("));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "SeperatorEd")->text(), QStringLiteral(","));
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, "RightParenEd")->text(), QStringLiteral(")"));
-    EXPECT_TRUE(Ctl<QRadioButton>(*dlg, "HLeftRB")->isChecked());
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "LeftParenEd")->text(), QStringLiteral("("));
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "SeperatorEd")->text(), QStringLiteral(","));
+    EXPECT_EQ(Must<QLineEdit>(*dlg, "RightParenEd")->text(), QStringLiteral(")"));
+    EXPECT_TRUE(Must<QRadioButton>(*dlg, "HLeftRB")->isChecked());
 }
 
 TEST_F(SetupDescription, ShowingTheDialogOpensTheIntervalNodeWithItsChildren)
 {
     auto dlg = CreateEntitySetupDialog(d);
-    auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+    auto* tree = Must<QTreeWidget>(*dlg, "TextOpsTree");
     // Neither depth is written: "Interval" starts closed.
     EXPECT_FALSE(Node(tree, 0)->isExpanded());
     EXPECT_FALSE(Node(tree, 3)->isExpanded());
@@ -753,16 +722,16 @@ TEST_F(SetupDescription, StoresTheOptionsAndWritesThemToTheDesign)
     Check(*dlg, 12, true);  // Move Up
     Check(*dlg, 15, false); // Interval Dividers
     // Prefix, separator and postfix may be empty.
-    Ctl<QLineEdit>(*dlg, "LeftParenEd")->setText(QString());
-    Ctl<QLineEdit>(*dlg, "SeperatorEd")->setText(QStringLiteral(" - "));
-    Ctl<QLineEdit>(*dlg, "RightParenEd")->setText(QString());
-    Ctl<QSpinBox>(*dlg, "IncludeDecsEd")->setValue(2);
-    Ctl<QRadioButton>(*dlg, "HRightRb")->setChecked(true);
-    Ctl<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.1);
-    Ctl<QComboBox>(*dlg, "NameCmb")->setCurrentText(QStringLiteral("LITH2"));
-    Ctl<TJvValidateEdit>(*dlg, "RightIe")->SetValue(4.0);
-    Ctl<TColorBtn>(*dlg, "ColorBtn")->setColor(0x800000);
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    Must<QLineEdit>(*dlg, "LeftParenEd")->setText(QString());
+    Must<QLineEdit>(*dlg, "SeperatorEd")->setText(QStringLiteral(" - "));
+    Must<QLineEdit>(*dlg, "RightParenEd")->setText(QString());
+    Must<QSpinBox>(*dlg, "IncludeDecsEd")->setValue(2);
+    Must<QRadioButton>(*dlg, "HRightRb")->setChecked(true);
+    Must<TJvValidateEdit>(*dlg, "MarginEd")->SetValue(0.1);
+    Must<QComboBox>(*dlg, "NameCmb")->setCurrentText(QStringLiteral("LITH2"));
+    Must<TJvValidateEdit>(*dlg, "RightIe")->SetValue(4.0);
+    Must<TColorBtn>(*dlg, "ColorBtn")->setColor(0x800000);
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     dlg.reset();
 
     const QDomElement saved = SavedElement(d);
@@ -809,7 +778,7 @@ TEST_F(SetupDescription, NewLineIsKeptOnlyWithTheDescription)
     EXPECT_FALSE(d.newLine);
     EXPECT_FALSE(d.plotDescription);
     auto again = CreateEntitySetupDialog(d);
-    EXPECT_EQ(Node(Ctl<QTreeWidget>(*again, "TextOpsTree"), 7)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Node(Must<QTreeWidget>(*again, "TextOpsTree"), 7)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(SetupDescription, AsksBeforeWritingNeitherKeywordNorDescriptionNorDepths)
@@ -834,7 +803,7 @@ TEST_F(SetupDescription, AsksBeforeWritingNeitherKeywordNorDescriptionNorDepths)
         auto dlg = CreateEntitySetupDialog(col);
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
-        auto* tree = Ctl<QTreeWidget>(*dlg, "TextOpsTree");
+        auto* tree = Must<QTreeWidget>(*dlg, "TextOpsTree");
         Node(tree, 1)->setCheckState(0, c.top ? Qt::Checked : Qt::Unchecked);
         Node(tree, 8)->setCheckState(0, c.keyword ? Qt::Checked : Qt::Unchecked);
         Node(tree, 10)->setCheckState(0, c.description ? Qt::Checked : Qt::Unchecked);
@@ -860,13 +829,13 @@ TEST_F(SetupDescription, OnlyTheLeftEdgeIsBoundedByThePage)
     const int page = gPageWidthPixels;
     gPageWidthPixels = 768;
     auto dlg = CreateEntitySetupDialog(d);
-    auto* left = Ctl<TJvValidateEdit>(*dlg, "LeftIe");
-    auto* right = Ctl<TJvValidateEdit>(*dlg, "RightIe");
+    auto* left = Must<TJvValidateEdit>(*dlg, "LeftIe");
+    auto* right = Must<TJvValidateEdit>(*dlg, "RightIe");
     EXPECT_TRUE(left->HasMaxValue());
     EXPECT_DOUBLE_EQ(left->MaxValue(), 12.0);
     EXPECT_FALSE(right->HasMaxValue());
     right->SetValue(20.0);
-    ASSERT_TRUE(dlg->Apply()) << LastMessage(responder).toStdString();
+    ASSERT_TRUE(dlg->Apply()) << LastMessage().toStdString();
     EXPECT_NEAR(d.location().right, 20.0, 1.0 / 96);
     gPageWidthPixels = page;
 }
@@ -880,7 +849,7 @@ TEST_F(SetupDescription, AlignmentFlagsLoadCentreFirst)
     for (const Case& c : cases) {
         d.alignment = c.align;
         auto dlg = CreateEntitySetupDialog(d);
-        EXPECT_TRUE(Ctl<QRadioButton>(*dlg, c.checked)->isChecked()) << c.align;
+        EXPECT_TRUE(Must<QRadioButton>(*dlg, c.checked)->isChecked()) << c.align;
     }
 }
 
@@ -894,7 +863,7 @@ TEST_F(SetupDescription, NameListHoldsTheLithologyColumnsOfItsCanvas)
     QStringList listed;
     RegisterEntitySetup(etDescription, [&](TldBase& e) {
         auto dlg = CreateEntitySetupDialog(e);
-        auto* name = Ctl<QComboBox>(*dlg, "NameCmb");
+        auto* name = Must<QComboBox>(*dlg, "NameCmb");
         for (int i = 0; i < name->count(); ++i)
             listed << name->itemText(i);
         EXPECT_EQ(name->currentText(), QStringLiteral("DESC"));
