@@ -53,32 +53,11 @@ TJvValidateEdit* Edit(TEntitySetupDlg& d, const char* name)
     return Must<TJvValidateEdit>(d, name);
 }
 
-// The saved design's element of the entity, and the design read back.
-struct TSaved {
-    QDomElement element;
-    std::unique_ptr<TBaseList> list;
-    QString Text(const char* child) const { return element.firstChildElement(QString::fromLatin1(child)).text(); }
-    double Number(const char* child) const { return Text(child).toDouble(); }
-    TldBase* back() const { return list && list->count() == 1 ? list->GetEntity(0) : nullptr; }
-};
+using TSaved = designtest::TSavedEntity;
 
 TSaved Save(TldBase& e)
 {
-    TSaved s;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, std::vector<TldBase*>{&e})));
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QDomDocument doc;
-    EXPECT_TRUE(bool(doc.setContent(&f)));
-    s.element = doc.elementsByTagName(e.ElementName()).at(0).toElement();
-    EXPECT_FALSE(s.element.isNull());
-    QString error;
-    s.list = LoadDesignList(file, &error);
-    EXPECT_TRUE(s.list) << error.toStdString();
-    return s;
+    return designtest::SaveEntity(e);
 }
 
 // Types the text over the edit's whole text, key by key.

@@ -59,21 +59,7 @@ void LeaveEdit(QLineEdit* edit)
 // The entity's element as written to a design file and read back from it.
 QDomElement SavedElement(TldBase& e)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("design.ldfx"));
-    TXLDFHeader header;
-    EXPECT_TRUE(SaveDesignDocument(file, BuildDesignDocument(header, std::vector<TldBase*>{&e})));
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QDomDocument doc;
-    EXPECT_TRUE(doc.setContent(&f));
-    const QString name = e.ElementName();
-    for (QDomElement sec = doc.documentElement().firstChildElement(); !sec.isNull(); sec = sec.nextSiblingElement())
-        for (QDomElement c = sec.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            if (c.tagName() == name)
-                return c;
-    ADD_FAILURE() << "no " << name.toStdString() << " in the saved design";
-    return {};
+    return designtest::SaveEntity(e).element;
 }
 
 QString Child(const QDomElement& e, const char* name)
