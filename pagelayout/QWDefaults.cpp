@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <string>
 
 namespace qw {
 
@@ -44,6 +45,18 @@ int StoredValue(double value, int scale)
     }
 }
 
+// The five values of a pattern fill, keyed "<who> Pat Index" and so on.
+template <class F>
+void VisitPattern(const QString& section, const char* who, TQWPatternFields& p, F& f)
+{
+    const std::string w(who);
+    f(section, (w + " Pat Index").c_str(), p.Index);
+    f(section, (w + " Pat Density").c_str(), Scaled{p.Density, 100});
+    f(section, (w + " Pat Line Width").c_str(), p.LineWidth);
+    f(section, (w + " Pat Fore Color").c_str(), p.ForeColor);
+    f(section, (w + " Pat Back Color").c_str(), p.BackColor);
+}
+
 // Walks every value in the order of the sections: f(section, name, field).
 template <class F>
 void VisitDefaults(TDrawDefaults& d, F&& f)
@@ -74,11 +87,7 @@ void VisitDefaults(TDrawDefaults& d, F&& f)
     f(dd, "Font Style", d.FontStyle);
     f(dd, "Font Color", d.FontColor);
     f(dd, "Font Fill Type", d.FontFillType);
-    f(dd, "Font Pat Index", d.FontPattern.Index);
-    f(dd, "Font Pat Density", Scaled{d.FontPattern.Density, 100});
-    f(dd, "Font Pat Line Width", d.FontPattern.LineWidth);
-    f(dd, "Font Pat Fore Color", d.FontPattern.ForeColor);
-    f(dd, "Font Pat Back Color", d.FontPattern.BackColor);
+    VisitPattern(dd, "Font", d.FontPattern, f);
     f(dd, "Font Brush Style", d.FontBrushStyle);
     f(dd, "Font Brush Color", d.FontBrushColor);
     f(dd, "Font Pen Style", d.FontPenStyle);
@@ -103,11 +112,7 @@ void VisitDefaults(TDrawDefaults& d, F&& f)
     f(dd, "Rect Line Color", d.RectLineColor);
     f(dd, "Rect Line Width", d.RectLineWidth);
     f(dd, "Rect Fill Type", d.RectFillType);
-    f(dd, "Rect Pat Index", d.RectPattern.Index);
-    f(dd, "Rect Pat Density", Scaled{d.RectPattern.Density, 100});
-    f(dd, "Rect Pat Line Width", d.RectPattern.LineWidth);
-    f(dd, "Rect Pat Fore Color", d.RectPattern.ForeColor);
-    f(dd, "Rect Pat Back Color", d.RectPattern.BackColor);
+    VisitPattern(dd, "Rect", d.RectPattern, f);
 
     f(dd, "Line Style", d.LineStyle);
     f(dd, "Line Color", d.LineColor);
@@ -116,11 +121,7 @@ void VisitDefaults(TDrawDefaults& d, F&& f)
     f(dd, "Poly Fill Style", d.PolyFillStyle);
     f(dd, "Poly Fill Color", d.PolyFillColor);
     f(dd, "Poly Fill Type", d.PolyFillType);
-    f(dd, "Poly Pat Index", d.PolyPattern.Index);
-    f(dd, "Poly Pat Density", Scaled{d.PolyPattern.Density, 100});
-    f(dd, "Poly Pat Line Width", d.PolyPattern.LineWidth);
-    f(dd, "Poly Pat Fore Color", d.PolyPattern.ForeColor);
-    f(dd, "Poly Pat Back Color", d.PolyPattern.BackColor);
+    VisitPattern(dd, "Poly", d.PolyPattern, f);
 
     f(dd, "Legend Cols", d.LegendCols);
     f(dd, "Legend Width", d.LegendWidth);
