@@ -18,29 +18,13 @@ TColumnEdges AddColumnEdges(TEntitySetupDlg& dlg, QFormLayout* form, const QStri
 {
     TColumnEdges edges;
     const TInchRect loc = dlg.entity().location();
-    auto edit = [&](const QString& key, const QString& name, const QString& label, double inches) {
-        TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(decimals);
-        // A column may reach half a page beyond the page's right edge.
-        TEntitySetupDlg::BoundHorizontal(e);
-        e->SetValue(TEntitySetupDlg::ToDisplay(inches));
-        dlg.AddControl(key, e);
-        dlg.AddControl(name, e);
-        form->addRow(label, e);
-        return e;
-    };
-    edges.left = edit(QStringLiteral("LEFT"), leftName, QStringLiteral("Left"), loc.left);
-    edges.right = edit(QStringLiteral("RIGHT"), rightName, QStringLiteral("Right"), loc.right);
-    TldBase* entity = &dlg.entity();
-    TJvValidateEdit* left = edges.left;
-    TJvValidateEdit* right = edges.right;
-    dlg.AddAfterStore([entity, left, right] {
-        TInchRect r = entity->location();
-        r.left = TEntitySetupDlg::FromDisplay(left->Value());
-        r.right = TEntitySetupDlg::FromDisplay(right->Value());
-        entity->setLocation(r);
-        entity->SetBoundsFromRect(TldBase::InchesToPixels(r));
-        entity->UpdateInches();
-    });
+    // A column may reach half a page beyond the page's right edge.
+    const double max = TEntitySetupDlg::HorzPositionMax();
+    edges.left = EdgeEdit(dlg, form, leftName, QStringLiteral("LEFT"), QStringLiteral("Left"), loc.left, true, max,
+                          decimals);
+    edges.right = EdgeEdit(dlg, form, rightName, QStringLiteral("RIGHT"), QStringLiteral("Right"), loc.right, true,
+                           max, decimals);
+    dlg.StoreLocation(edges.left, nullptr, edges.right, nullptr);
     return edges;
 }
 

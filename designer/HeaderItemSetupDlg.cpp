@@ -324,7 +324,7 @@ void AddPatternPages(TEntitySetupDlg& dlg, TldPattern& p)
         p.setBackground(v->fill.background);
         p.setForeground(v->fill.foreground);
     });
-    StoreEdges(dlg, left, top, right, bottom);
+    dlg.StoreLocation(left, top, right, bottom);
 }
 
 // ---- header and footer line ----

@@ -30,7 +30,7 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
     QWidget* mainPage = main->parentWidget();
     QFormLayout* position = Group(main, QStringLiteral("Position"));
     const TInchRect loc = e.location();
-    const double horzMax = HorizontalEdgeMax();
+    const double horzMax = TEntitySetupDlg::HorzPositionMax();
     TJvValidateEdit* left = EdgeEdit(*dlg, position, QStringLiteral("LeftIe"), QStringLiteral("LEFT"),
                                      QStringLiteral("Left"), loc.left, true, horzMax);
     TJvValidateEdit* top = EdgeEdit(*dlg, position, QStringLiteral("TopIe"), QStringLiteral("TOP"), QStringLiteral("Top"),
@@ -124,7 +124,7 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
         g->setFillBackground(fill->isChecked());
         g->setBackground(fillColor->color());
     });
-    StoreEdges(*dlg, left, top, right, bottom);
+    dlg->StoreLocation(left, top, right, bottom);
     pages->setCurrentWidget(mainPage);
     return dlg;
 }

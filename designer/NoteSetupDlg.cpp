@@ -210,6 +210,6 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
         n->setForeground(outlineColor->color());
         n->setBackground(fillColor->color());
     });
-    StoreEdges(*dlg, left, top, right, bottom);
+    dlg->StoreLocation(left, top, right, bottom);
     return dlg;
 }

@@ -446,14 +446,18 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
                    Refuse(top, QStringLiteral("The Top edge value must be less than the Bottom edge value. "));
         });
     }
+    StoreLocation(left, top, right, bottom);
+}
+
+void TEntitySetupDlg::StoreLocation(TJvValidateEdit* left, TJvValidateEdit* top, TJvValidateEdit* right,
+                                    TJvValidateEdit* bottom)
+{
     AddAfterStore([this, left, top, right, bottom] {
         TInchRect r = m_entity.location();
-        r.left = FromDisplay(left->Value());
-        r.right = FromDisplay(right->Value());
-        if (top)
-            r.top = FromDisplay(top->Value());
-        if (bottom)
-            r.bottom = FromDisplay(bottom->Value());
+        for (auto [edit, value] : {std::pair{left, &r.left}, std::pair{top, &r.top}, std::pair{right, &r.right},
+                                   std::pair{bottom, &r.bottom}})
+            if (edit)
+                *value = FromDisplay(edit->Value());
         m_entity.setLocation(r);
         m_entity.SetBoundsFromRect(TldBase::InchesToPixels(r));
         m_entity.UpdateInches();

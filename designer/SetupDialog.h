@@ -180,6 +180,10 @@ public:
     // edited entity's section.
     static void BoundHorizontal(TJvValidateEdit* edit);
     void BoundVertical(TJvValidateEdit* edit) const;
+    // After the stores of Apply: the entity's location from the position
+    // edits given (display units; the others keep their value) and its
+    // bounds from the location.
+    void StoreLocation(TJvValidateEdit* left, TJvValidateEdit* top, TJvValidateEdit* right, TJvValidateEdit* bottom);
 
     // A name edit: at most 60 characters, hint "ID for this entity.",
     // trimmed when left.

@@ -2,23 +2,15 @@
 // controls (cross plot, bar-graph value, legend and note dialogs).
 #include "designer/SetupPages.h"
 
-#include "design/DesignGlobals.h"
-#include "design/DesignSettings.h"
 #include "foundation/ui/ValidateEdit.h"
 
 #include <QFormLayout>
 #include <QPushButton>
 
-double HorizontalEdgeMax()
-{
-    // As the body columns' edges: half a page beyond the page's right edge.
-    return CurrentDesignSettings().pageWidth * 1.5 / UnitFactor();
-}
-
 TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString& name, const QString& key,
-                          const QString& label, double inches, bool minimum, double maximum)
+                          const QString& label, double inches, bool minimum, double maximum, int decimals)
 {
-    TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(4);
+    TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(decimals);
     e->SetHasMinValue(minimum);
     if (maximum > 0) {
         e->SetHasMaxValue(true);
@@ -29,22 +21,6 @@ TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString
     dlg.AddControl(name, e);
     form->addRow(label, e);
     return e;
-}
-
-void StoreEdges(TEntitySetupDlg& dlg, TJvValidateEdit* left, TJvValidateEdit* top, TJvValidateEdit* right,
-                TJvValidateEdit* bottom)
-{
-    TldBase* entity = &dlg.entity();
-    dlg.AddAfterStore([=] {
-        TInchRect r = entity->location();
-        for (auto [edit, value] : {std::pair{left, &r.left}, std::pair{top, &r.top}, std::pair{right, &r.right},
-                                   std::pair{bottom, &r.bottom}})
-            if (edit)
-                *value = TEntitySetupDlg::FromDisplay(edit->Value());
-        entity->setLocation(r);
-        entity->SetBoundsFromRect(TldBase::InchesToPixels(r));
-        entity->UpdateInches();
-    });
 }
 
 TFontPicker* NamedFontPicker(TEntitySetupDlg& dlg, const QString& buttonName, const QString& colorName,

@@ -71,19 +71,12 @@ std::unique_ptr<TEntitySetupDlg> CreateHistValueDlg(TldBase& e, QWidget* parent)
 std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent);
 std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent);
 
-// The largest horizontal position in display units: one and a half page
-// widths.
-double HorizontalEdgeMax();
 // A position edit in display units (4 decimals) on a form, loaded with a
 // length in inches; registered under its own name and under the location
 // key ("LEFT", "TOP", "RIGHT", "BOTTOM"). minimum: whether it is at least
 // 0; maximum: the upper bound, none when not above 0.
 TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString& name, const QString& key,
-                          const QString& label, double inches, bool minimum, double maximum);
-// After the stores of Apply: the entity's location from the edits (those
-// given) and its bounds from the location.
-void StoreEdges(TEntitySetupDlg& dlg, TJvValidateEdit* left, TJvValidateEdit* top, TJvValidateEdit* right,
-                TJvValidateEdit* bottom);
+                          const QString& label, double inches, bool minimum, double maximum, int decimals = 4);
 // The "&Font" button with its colour button, registered under the given
 // names, with the button's hint.
 TFontPicker* NamedFontPicker(TEntitySetupDlg& dlg, const QString& buttonName, const QString& colorName,
