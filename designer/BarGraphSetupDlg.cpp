@@ -143,7 +143,7 @@ void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
     });
     dlg.AddCheck([minEd, maxEd] {
         return minEd->Value() < maxEd->Value() ||
-               RefuseOnPage(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
+               TEntitySetupDlg::Refuse(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
     });
     AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &h] {

@@ -32,7 +32,7 @@ void AddBlankNameCheck(TEntitySetupDlg& dlg, QLineEdit* name, bool selectText)
 {
     dlg.AddCheck([name, selectText] {
         return !name || !name->text().trimmed().isEmpty() ||
-               RefuseOnPage(name, QStringLiteral("The Entity Name can't be blank."), selectText);
+               TEntitySetupDlg::Refuse(name, QStringLiteral("The Entity Name can't be blank."), selectText);
     });
 }
 
@@ -40,7 +40,7 @@ void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges)
 {
     dlg.AddCheck([edges] {
         return edges.left->Value() < edges.right->Value() ||
-               RefuseOnPage(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
+               TEntitySetupDlg::Refuse(edges.left, QStringLiteral("The left edge value cannot be greater than the right edge value."));
     });
 }
 
@@ -52,26 +52,3 @@ QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name)
     return edit;
 }
 
-bool RefuseOnPage(QWidget* control, const QString& text, bool selectText)
-{
-    ShowWarning(text);
-    FocusOnPage(control, selectText);
-    return false;
-}
-
-void FocusOnPage(QWidget* control, bool selectText)
-{
-    if (!control)
-        return;
-    // A tab page is a child of the tab widget's stack.
-    for (QWidget* w = control; w; w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
-            static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
-            break;
-        }
-    }
-    control->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(control); e && selectText)
-        e->selectAll();
-}

@@ -111,7 +111,7 @@ void AddSymPercPages(TEntitySetupDlg& dlg, T& column)
     const TColumnEdges edges =
         NameAndEdges(dlg, QStringLiteral("EntNameEd"), QStringLiteral("ID for this entity."), 4, [](TJvValidateEdit* left) {
             return left->Value() >= 0 ||
-                   RefuseOnPage(left, QStringLiteral("The left edge must be greater than 0."));
+                   TEntitySetupDlg::Refuse(left, QStringLiteral("The left edge must be greater than 0."));
         });
     edges.left->setToolTip(QStringLiteral("Left edge of the column."));
     edges.right->setToolTip(QStringLiteral("Right edge of the column."));

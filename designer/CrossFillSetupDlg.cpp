@@ -265,7 +265,7 @@ void AddCrossFillPages(TEntitySetupDlg& dlg, TldCrossFill& x)
     for (const TCrossCurveControls& c : {c1, c2})
         dlg.AddCheck([=] {
             return c.min->Value() < c.max->Value() ||
-                   RefuseOnPage(c.min, QStringLiteral("The maximum value must be greater than the minimum value."));
+                   TEntitySetupDlg::Refuse(c.min, QStringLiteral("The maximum value must be greater than the minimum value."));
         });
 
     dlg.AddStore([=, &x] {

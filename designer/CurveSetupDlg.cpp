@@ -207,11 +207,11 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     auto* maxEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
     dlg.AddCheck([minEd, maxEd] {
         return minEd->Value() < maxEd->Value() ||
-               RefuseOnPage(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
+               TEntitySetupDlg::Refuse(minEd, QStringLiteral("The maximum value must be greater than the minimum value."));
     });
     dlg.AddCheck([legendCb, depthEd] {
         return !legendCb->isChecked() || depthEd->Value() != 0 ||
-               RefuseOnPage(depthEd, QStringLiteral("The Depth Interval must be greater than 0."));
+               TEntitySetupDlg::Refuse(depthEd, QStringLiteral("The Depth Interval must be greater than 0."));
     });
     dlg.AddStore([=, &c] {
         c.trueDepth = trueDepth->isChecked();

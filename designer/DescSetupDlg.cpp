@@ -167,7 +167,7 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
                       QStringLiteral("Neither the keyword or the description will be displayed.\r\nDo you want to continue?"),
                       plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes)
             return true;
-        FocusOnPage(tree, false);
+        TEntitySetupDlg::FocusOnPage(tree, false);
         tree->scrollToItem(node[kTop]);
         tree->setCurrentItem(node[kTop]);
         return false;

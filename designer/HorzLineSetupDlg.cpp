@@ -42,7 +42,7 @@ void AddHorzLinePages(TEntitySetupDlg& dlg, TldHorzLine& l)
 
     dlg.AddCheck([autoCb, interval] {
         return !autoCb->isChecked() || interval->Value() != 0 ||
-               RefuseOnPage(interval, QStringLiteral("The interval must be greater than 0."));
+               TEntitySetupDlg::Refuse(interval, QStringLiteral("The interval must be greater than 0."));
     });
     AddEdgeOrderCheck(dlg, edges);
     dlg.AddStore([=, &l] {

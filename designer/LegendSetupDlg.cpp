@@ -108,7 +108,7 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
     AddEdgeOrderCheck(*dlg, TColumnEdges{left, right});
     dlg->AddCheck([=] {
         return top->Value() < bottom->Value() ||
-               RefuseOnPage(top, QStringLiteral("The top edge value cannot be greater than the bottom edge value."));
+               TEntitySetupDlg::Refuse(top, QStringLiteral("The top edge value cannot be greater than the bottom edge value."));
     });
     dlg->AddStore([=, p = prime, pf = primeFont, s = second, sf = secondFont] {
         g->text1 = p->text();

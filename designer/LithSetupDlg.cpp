@@ -127,10 +127,10 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     dlg.AddCheck([names] {
         names->AddTypedName();
         return !names->currentText().trimmed().isEmpty() ||
-               RefuseOnPage(names, QStringLiteral("The Entity Name can't be blank."), false);
+               TEntitySetupDlg::Refuse(names, QStringLiteral("The Entity Name can't be blank."), false);
     });
     dlg.AddCheck([edges] {
-        return edges.left->Value() >= 0 || RefuseOnPage(edges.left, QStringLiteral("The left edge must be greater than 0."));
+        return edges.left->Value() >= 0 || TEntitySetupDlg::Refuse(edges.left, QStringLiteral("The left edge must be greater than 0."));
     });
     AddEdgeOrderCheck(dlg, edges);
     // An unused profile needs neither its curve nor a rising range.
@@ -138,9 +138,9 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
         if (!profile->isChecked())
             return true;
         if (curve->text().trimmed().isEmpty())
-            return RefuseOnPage(curve, QStringLiteral("The Curve Entity Name can't be blank."));
+            return TEntitySetupDlg::Refuse(curve, QStringLiteral("The Curve Entity Name can't be blank."));
         if (minEd->Value() >= maxEd->Value())
-            return RefuseOnPage(minEd, QStringLiteral("The maximum value be greater then the minimum value."));
+            return TEntitySetupDlg::Refuse(minEd, QStringLiteral("The maximum value be greater then the minimum value."));
         return true;
     });
     dlg.AddStore([=, &l] {

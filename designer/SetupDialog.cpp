@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -351,15 +352,28 @@ void TEntitySetupDlg::AddControl(const QString& key, QWidget* w)
     m_controls.insert(key.toUpper(), w);
 }
 
-bool TEntitySetupDlg::Refuse(QWidget* control, const QString& text)
+bool TEntitySetupDlg::Refuse(QWidget* control, const QString& text, bool selectText)
 {
     ShowWarning(text);
-    if (control) {
-        control->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(control))
-            e->selectAll();
-    }
+    FocusOnPage(control, selectText);
     return false;
+}
+
+void TEntitySetupDlg::FocusOnPage(QWidget* control, bool selectText)
+{
+    if (!control)
+        return;
+    // A tab page is a child of the tab widget's stack.
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
+            static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
+            break;
+        }
+    }
+    control->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(control); e && selectText)
+        e->selectAll();
 }
 
 double TEntitySetupDlg::ToDisplay(double inches)

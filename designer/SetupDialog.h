@@ -159,8 +159,13 @@ public:
     // Steps run after the stores (placement, fonts remembered).
     void AddAfterStore(std::function<void()> step) { m_after.push_back(std::move(step)); }
 
-    // Shows a warning through the message routine and focuses the control.
-    static bool Refuse(QWidget* control, const QString& text);
+    // A refused Apply: the warning through the message routine, then the
+    // page that holds the control comes forward and the control takes the
+    // focus (with its text selected when asked). Returns false.
+    static bool Refuse(QWidget* control, const QString& text, bool selectText = true);
+    // The page that holds the control comes forward and the control takes
+    // the focus (with its text selected when asked).
+    static void FocusOnPage(QWidget* control, bool selectText = true);
 
     // Lengths between inches and display units.
     static double ToDisplay(double inches);

@@ -49,13 +49,6 @@ void AddEdgeOrderCheck(TEntitySetupDlg& dlg, const TColumnEdges& edges);
 // The name edit the dialog was built with, registered under the dialog's
 // own name as well.
 QLineEdit* ColumnNameEdit(TEntitySetupDlg& dlg, const QString& name);
-// A refused Apply: the warning through the message routine, then the page
-// that holds the control comes forward and the control takes the focus
-// (with its text selected when asked). Returns false.
-bool RefuseOnPage(QWidget* control, const QString& text, bool selectText = true);
-// The page that holds the control comes forward and the control takes the
-// focus (with its text selected when asked).
-void FocusOnPage(QWidget* control, bool selectText = true);
 
 // ---- cross plot, bar-graph value, legend and note dialogs ----
 #include <memory>

@@ -22,7 +22,7 @@ namespace valuecol {
 bool RefuseWithError(QWidget* control, const QString& text)
 {
     ShowError(text);
-    FocusOnPage(control);
+    TEntitySetupDlg::FocusOnPage(control);
     return false;
 }
 

@@ -133,7 +133,7 @@ void AddVerticalTextPages(TEntitySetupDlg& dlg, TldVerticalText& v)
         // This dialog asks with a single Yes button.
         plat::Ask(plat::MessageKind::Warning, ApplicationTitle(), QStringLiteral("The entity name cannot be blank."),
                   plat::ansYes, plat::ansYes);
-        FocusOnPage(name, false);
+        TEntitySetupDlg::FocusOnPage(name, false);
         return false;
     });
     AddEdgeOrderCheck(dlg, edges);

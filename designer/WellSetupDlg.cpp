@@ -104,10 +104,10 @@ void AddWellPages(TEntitySetupDlg& dlg, TldWellColumn& w)
     AddBlankNameCheck(dlg, name, false);
     AddEdgeOrderCheck(dlg, edges);
     dlg.AddCheck([edges] {
-        return edges.left->Value() >= 0 || RefuseOnPage(edges.left, QStringLiteral("The left edge must be greater than 0."));
+        return edges.left->Value() >= 0 || TEntitySetupDlg::Refuse(edges.left, QStringLiteral("The left edge must be greater than 0."));
     });
     dlg.AddCheck([width] {
-        return width->Value() > 0 || RefuseOnPage(width, QStringLiteral("The diagram width must be greater than 0."));
+        return width->Value() > 0 || TEntitySetupDlg::Refuse(width, QStringLiteral("The diagram width must be greater than 0."));
     });
     dlg.AddStore([=, &w] {
         w.diameter = width->Value();
