@@ -6,7 +6,7 @@
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Responder.h"
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -23,7 +23,7 @@
 #include "shell/Commands.h"
 #include "shell/CompileErrorsFrm.h"
 #include "shell/FileList.h"
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 #include "shell/LDFPreviewFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "shell/OptionsDlg.h"

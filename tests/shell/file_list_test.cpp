@@ -6,7 +6,7 @@
 
 #include "foundation/Settings.h"
 #include "shell/FileList.h"
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 #include "shell/LDFPreviewFrm.h"
 #include "shell/TreeCompile.h"
 

@@ -18,7 +18,7 @@
 #include "foundation/ui/TabForm.h"
 #include "platform/Printers.h"
 #include "shell/FileList.h"
-#include "shell/HelpPages.h"
+#include "foundation/HelpPages.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
