@@ -121,8 +121,17 @@ TEST(DataFileParser, CurveRowsValuesAndOrder)
 
 TEST(DataFileParser, InvalidDepthReportsError32WithPosition)
 {
-    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\tbad\tclay^\nEND-DATA:\nEND-LOG:");
-    EXPECT_EQ(p.error, 0); // a base that is not a number means no base
+    // An empty base means no base; a base that is not a number is an error
+    // at its column (a mistyped base would otherwise reach the log's end).
+    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\t\tclay^\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(p.error, 0);
+    auto b = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\tabc\tclay^\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(b.error, 32);
+    EXPECT_EQ(b.line, 3);
+    EXPECT_EQ(b.column, 1);
+    EXPECT_TRUE(FormatCompileError(b.error, "well.dat", b.section, true, b.line, b.column)
+                    .endsWith("Section=LITH:\tLITHO Line #=3 Column=1"))
+        << FormatCompileError(b.error, "well.dat", b.section, true, b.line, b.column).toStdString();
     auto q = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\nabc\t-20\tclay^\nEND-DATA:\nEND-LOG:");
     EXPECT_EQ(q.error, 32);
     EXPECT_EQ(q.line, 3);
