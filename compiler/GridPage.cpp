@@ -486,10 +486,23 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
         return false;
     }
     data.IgnoreSwapped = CurrentCompileSettings().ignoreSwapped;
+    // The files are closed on every path; a write failure while closing is
+    // raised to the caller, except while another failure is on its way.
     struct Closer {
         TColumnWriter& w;
-        ~Closer() { w.close(); }
+        bool closed = false;
+        ~Closer()
+        {
+            if (closed)
+                return;
+            try {
+                w.close();
+            } catch (...) {
+            }
+        }
     } closer{*w};
     TPageWriter(data, grid, kind, *w).run();
+    closer.closed = true;
+    w->close();
     return data.ErrorCode == 0;
 }
