@@ -11,6 +11,7 @@
 #include "dataeditor/LasReader.h"
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
+#include "design/TldBase.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/Utils.h"
@@ -347,6 +348,35 @@ TEST(LasImport, NewDesignFileHoldsScaleBarCurvesAndLegends)
     auto list = LoadDesignList(file);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 5); // scale bar, two curves, two legends
+
+    // The header is as high as the legends reach, so they do not draw over
+    // the log; sections without entities stay empty.
+    QString name = file;
+    TXLDFHeader header;
+    ASSERT_TRUE(ReadDesignHeader(name, header));
+    int inHeader = 0;
+    for (const TldBase* e : list->items()) {
+        if (e->section() != dsHeader1)
+            continue;
+        ++inHeader;
+        EXPECT_LE(std::max(e->location().top, e->location().bottom), header.header1Height);
+    }
+    EXPECT_EQ(inHeader, 2);
+    EXPECT_GT(header.header1Height, 1.0);
+    EXPECT_EQ(header.header2Height, 0);
+    EXPECT_EQ(header.footer1Height, 0);
+
+    // Captions (static text) likewise fit their header.
+    const QString captions = dir.filePath("captions.ldfx");
+    ASSERT_TRUE(WriteLasDesignFile(captions, cols, 2, 1670, 1660));
+    auto captionList = LoadDesignList(captions);
+    ASSERT_TRUE(captionList);
+    name = captions;
+    ASSERT_TRUE(ReadDesignHeader(name, header));
+    for (const TldBase* e : captionList->items())
+        if (e->section() == dsHeader1)
+            EXPECT_LE(std::max(e->location().top, e->location().bottom), header.header1Height);
+    EXPECT_GT(header.header1Height, 0.125);
 }
 
 // Rows are searched in depth order whatever the page's order, and a grid
