@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -73,37 +75,48 @@ struct EditorSafety : ::testing::Test {
 
 } // namespace
 
-// A block of two rows of two cells, with each kind of line end, lands in two
-// rows whether one cell or several are selected.
+// A block of two rows, of two cells or of one, with each kind of line end,
+// lands in two rows whether one cell or several are selected.
 TEST_F(EditorSafety, PastedRowsSpreadWithEveryKindOfLineEnd)
 {
-    const char* ends[] = {"\r\n", "\n", "\r"};
-    for (const char* end : ends) {
-        for (bool severalSelected : {false, true}) {
-            SCOPED_TRACE(QByteArray(end).toHex().toStdString() + (severalSelected ? " several cells" : " one cell"));
-            TLogEditFrm ed;
-            ASSERT_TRUE(ed.LoadDataFile(sample));
-            TDataPage* lith = page(ed, 5);
-            ASSERT_NE(lith, nullptr);
-            ed.ActivatePage(lith);
-            TDataGrid* grid = ed.CurrentGrid();
-            const QString below = lith->Cell(7, 1);
-            grid->setCurrentCell(5, 1);
-            if (severalSelected)
-                grid->selectionModel()->select(QItemSelection(grid->model()->index(4, 1), grid->model()->index(5, 2)),
-                                               QItemSelectionModel::ClearAndSelect);
-            else
-                grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::ClearAndSelect);
-            const QString e = QString::fromLatin1(end);
-            QApplication::clipboard()->setText(QStringLiteral("5\t6") + e + QStringLiteral("7\t8") + e);
-            ed.Action("Paste1")->trigger();
-            EXPECT_EQ(lith->Cell(5, 1), QStringLiteral("5"));
-            EXPECT_EQ(lith->Cell(5, 2), QStringLiteral("6"));
-            EXPECT_EQ(lith->Cell(6, 1), QStringLiteral("7"));
+    struct Case {
+        const char* end;
+        bool twoColumns;
+        bool severalSelected;
+    };
+    std::vector<Case> cases;
+    for (const char* end : {"\r\n", "\n", "\r"})
+        for (bool twoColumns : {true, false})
+            for (bool severalSelected : {false, true})
+                cases.push_back({end, twoColumns, severalSelected});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.end).toHex().toStdString() + (c.twoColumns ? " two columns" : " one column") +
+                     (c.severalSelected ? ", several cells" : ", one cell"));
+        TLogEditFrm ed;
+        ASSERT_TRUE(ed.LoadDataFile(sample));
+        TDataPage* lith = page(ed, 5);
+        ASSERT_NE(lith, nullptr);
+        ed.ActivatePage(lith);
+        TDataGrid* grid = ed.CurrentGrid();
+        const QString below = lith->Cell(7, 1);
+        const QString keywordBefore = lith->Cell(5, 2);
+        grid->setCurrentCell(5, 1);
+        if (c.severalSelected)
+            grid->selectionModel()->select(QItemSelection(grid->model()->index(4, 1), grid->model()->index(5, 2)),
+                                           QItemSelectionModel::ClearAndSelect);
+        else
+            grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::ClearAndSelect);
+        const QString e = QString::fromLatin1(c.end);
+        QApplication::clipboard()->setText(c.twoColumns ? QStringLiteral("5\t6") + e + QStringLiteral("7\t8") + e
+                                                        : QStringLiteral("5") + e + QStringLiteral("7") + e);
+        ed.Action("Paste1")->trigger();
+        EXPECT_EQ(lith->Cell(5, 1), QStringLiteral("5"));
+        EXPECT_EQ(lith->Cell(6, 1), QStringLiteral("7"));
+        EXPECT_EQ(lith->Cell(5, 2), c.twoColumns ? QStringLiteral("6") : keywordBefore);
+        if (c.twoColumns)
             EXPECT_EQ(lith->Cell(6, 2), QStringLiteral("8"));
-            EXPECT_EQ(lith->Cell(7, 1), below);
-            EXPECT_FALSE(anyCellHoldsABreak(lith));
-        }
+        EXPECT_EQ(lith->Cell(7, 1), below);
+        EXPECT_FALSE(anyCellHoldsABreak(lith));
     }
 }
 

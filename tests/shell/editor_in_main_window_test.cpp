@@ -127,7 +127,7 @@ TEST_F(EditorInMainWindow, LongTextsComeBackAndAFailedSaveKeepsTheTab)
     QFile::setPermissions(file, QFile::ReadOwner);
     responder.answer = plat::ansYes;
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(editorOf(file), ed);
+    ASSERT_EQ(editorOf(file), ed);
     EXPECT_TRUE(ed->Modified());
     EXPECT_EQ(lith->Cell(1, 2), QStringLiteral("changed"));
 }
