@@ -79,17 +79,26 @@ const SectionKind kSections[] = {
 // The most data columns a multi-column page takes from a file.
 constexpr int kMaxDataColumns = 1000;
 
-// A line that the top level reads as a keyword: a section, group, edit
-// text, note, SETUP:, a column-width line or an end mark.
-bool isKeywordLine(const QString& line)
+// A line that ends a note which lacks its terminator: a keyword line in the
+// form the writer gives it (the keyword, then a TAB or a one-word name, or
+// the keyword alone), SETUP: or a column-width line. A line of note text
+// that only starts with such a word ("Curve: GR reads high") is text: the
+// writer never puts a TAB into a note line.
+bool endsANote(const QString& line)
 {
     if (line.startsWith(QLatin1String("SETUP:")) || line.startsWith(QLatin1String("<COL_WIDTH>")))
         return true;
+    auto shaped = [&line](const char* keyword) {
+        if (!startsWithKeyword(line, keyword))
+            return false;
+        const QString rest = line.mid(qsizetype(qstrlen(keyword)));
+        return rest.contains(QLatin1Char('\t')) || !rest.trimmed().contains(QLatin1Char(' '));
+    };
     for (const char* k : {"GROUP:", "GROUP-END:", "EDIT-TEXT:", "NOTE-TEXT:", "END-DATA:", "END-LOG:"})
-        if (startsWithKeyword(line, k))
+        if (shaped(k))
             return true;
     for (const SectionKind& s : kSections)
-        if (startsWithKeyword(line, s.keyword))
+        if (shaped(s.keyword))
             return true;
     return false;
 }
@@ -360,7 +369,7 @@ TDataFileReadResult TDataFileReader::run()
             bool first = true;
             // A note without its terminator ends before the next keyword
             // line, which is read as usual.
-            while (m_next < m_lines.size() && !isKeywordLine(m_lines[m_next])) {
+            while (m_next < m_lines.size() && !endsANote(m_lines[m_next])) {
                 nextLine(piece);
                 const qsizetype t = piece.indexOf(m_term);
                 if (!first)

@@ -1214,6 +1214,16 @@ void TLogEditFrm::PasteText(const QString& text)
         const int startRow = g->currentPageRow();
         const int startCol = g->currentColumn();
         const bool fixedSize = p->Role == TPageRole::Setup || p->Role == TPageRole::DefaultEditText;
+        if (!fixedSize) {
+            // The rows the text needs, checked before the grid grows.
+            qsizetype lines = 1;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i)
+                if (text[i] == QLatin1Char('\n') || (text[i] == QLatin1Char('\r') && text[i + 1] != QLatin1Char('\n')))
+                    ++lines;
+            const double needed = double(startRow) + double(lines) + 1;
+            if (needed > double(p->RowCount()) && !ConfirmRowCount(needed))
+                return;
+        }
         int row = startRow, col = startCol;
         QString cell;
         bool warned = false;

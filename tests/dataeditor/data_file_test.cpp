@@ -465,6 +465,9 @@ TEST_F(DataFileFixture, UnterminatedNoteStopsAtTheNextKeywordLine)
         {"an edit text in lower case",
          {"edit-text:\tWELL", "BH-1"},
          [](TDataDocument& d) { EXPECT_TRUE(d.HasDataEntity(QStringLiteral("WELL"), 1)); }},
+        {"a section header written with a blank",
+         {"LITH: LITHO", "0 -10 sand^", "END-DATA:"},
+         [](TDataDocument& d) { ASSERT_NE(d.FindDataPage(5, QStringLiteral("LITHO")), nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,4 +480,23 @@ TEST_F(DataFileFixture, UnterminatedNoteStopsAtTheNextKeywordLine)
         EXPECT_EQ(doc.NotesPage()->Cell(1, 1), QStringLiteral("line one/*line two"));
         c.check(doc);
     }
+}
+
+// Note text that only starts with a keyword word stays note text.
+TEST_F(DataFileFixture, NoteLinesThatStartWithAKeywordWordStayInTheNote)
+{
+    TDataDocument doc;
+    const QStringList lines = {"SETUP:\t0\t-100\t", "NOTE-TEXT:\tREMARK", "Curve: GR reads high below 40 m,",
+                               "lith: see the core photographs.^", "END-LOG:"};
+    const TDataFileReadResult r = ReadDataLines(doc, lines);
+    EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+    ASSERT_NE(doc.NotesPage(), nullptr);
+    EXPECT_EQ(doc.NotesPage()->Cell(1, 1),
+              QStringLiteral("Curve: GR reads high below 40 m,/*lith: see the core photographs."));
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("GR reads high below 40 m,")), nullptr);
+    // Written and read again, the note is the same.
+    TDataDocument back;
+    ReadDataLines(back, DataFileLines(doc, false));
+    ASSERT_NE(back.NotesPage(), nullptr);
+    EXPECT_EQ(back.NotesPage()->Cell(1, 1), doc.NotesPage()->Cell(1, 1));
 }

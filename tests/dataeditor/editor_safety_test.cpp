@@ -324,8 +324,19 @@ TEST_F(EditorSafety, CommandsThatMakeRowsAreBounded)
             ColumnToolClick(ed, ctResample);
         };
     };
+    auto paste = [](int lines) {
+        return [lines](TLogEditFrm& ed) {
+            QString text;
+            text.reserve(qsizetype(lines) * 2);
+            for (int i = 0; i < lines; ++i)
+                text += QStringLiteral("1\n");
+            ed.PasteText(text);
+        };
+    };
     const Case cases[] = {
         {"append 9999999", appendRows(9'999'999), true, false, 0},
+        {"paste 1200000 lines", paste(1'200'000), true, false, 0},
+        {"paste 150000 lines", paste(150'000), false, true, 150'001},
         {"append 200000", appendRows(200'000), false, true, 101 + 200'000},
         {"append 50", appendRows(50), false, false, 101 + 50},
         {"insert 5000000", insertRows(5'000'000), true, false, 0},
