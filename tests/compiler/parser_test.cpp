@@ -400,3 +400,27 @@ TEST(DataFileParser, BitmapNamesAreStoredResolvedFromTheDataFilesFolder)
     }
     QDir::setCurrent(keep);
 }
+
+// A text line of 120 characters was cut inside a word by the data-file
+// writer: it joins the next line without a blank, as the editor reads it;
+// shorter lines join with one blank. Lines starting with ':' are text.
+TEST(DataFileParser, HardCutTextLinesJoinWithoutABlank)
+{
+    const QString a120(120, 'a');
+    const QString b119(119, 'b');
+    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tclay\n" + a120 + "\nwxyz^0/2/255\n" + "-10\t-20\tsilt\n" +
+                   b119 + "\n: grise^\nEND-DATA:\n" + "TEXT-COLUMN:\tNOTES\n-5\t" + a120 + "\n" + a120 +
+                   "\nend^\nEND-DATA:\nEND-LOG:");
+    ASSERT_EQ(p.error, 0);
+    QStringList texts;
+    auto rows = lithRows(*p.store, "LITHO", &texts);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(texts[0], a120 + "wxyz");
+    EXPECT_EQ(rows[0].contactWidth, 2);
+    EXPECT_EQ(texts[1], b119 + " : grise");
+    auto r = p.store->OpenColumnData("NOTES", 11);
+    ASSERT_TRUE(r);
+    QString t;
+    ASSERT_TRUE(r->readTextLine(t));
+    EXPECT_EQ(t, a120 + a120 + "end");
+}
