@@ -210,20 +210,34 @@ TEST_F(BatchProgramTest, ADataPageErrorIsReportedOnce)
     EXPECT_FALSE(QFileInfo::exists(job("Out Dir/Bad.png")));
 }
 
-// A compile that fails leaves an existing SAVEFILE as it was; one that
-// succeeds replaces it.
+// A compile that fails (a design that cannot be read, depths beyond the
+// bound) leaves an existing SAVEFILE as it was; one that succeeds replaces
+// it.
 TEST_F(BatchProgramTest, AFailedCompileKeepsTheOldSaveFile)
 {
     WriteBytes(job("Out Dir/Keep.qnt"), "an older log");
     WriteBytes(job("Broken.ldfx"), "<not a design");
-    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\nFORMATFILE=Broken.ldfx\n");
-    ASSERT_TRUE(r.finished);
-    EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), QByteArray("an older log"));
-    // Nothing of the failed compile is left beside it.
-    EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+    struct Case {
+        const char* name;
+        QByteArray lines;
+        const char* message; // on standard error
+    };
+    const Case cases[] = {
+        {"broken design", "FORMATFILE=Broken.ldfx\n", ""},
+        {"depth beyond the bound", "TOP=0\nBOTTOM=-2000000\n", "lie beyond 1000000 depth units"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n" + c.lines);
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(c.message)) << r.errors.toStdString();
+        EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), QByteArray("an older log"));
+        // Nothing of the failed compile is left beside it.
+        EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+    }
 
-    r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n");
+    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n");
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_GT(QFileInfo(job("Out Dir/Keep.qnt")).size(), 1000);
     EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
