@@ -547,12 +547,33 @@ QDomDocument XmlParse(const QByteArray& bytes, const QString& source)
     return doc;
 }
 
+QByteArray XmlReadBounded(QIODevice& device, const QString& source, qint64 limit)
+{
+    auto refuse = [&](const QString& size) {
+        return EXmlError(QStringLiteral("%1: the document is %2 bytes long; documents of more than %3 bytes are not read")
+                             .arg(source, size)
+                             .arg(limit));
+    };
+    if (!device.isSequential() && device.size() > limit)
+        throw refuse(QString::number(device.size()));
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const QByteArray part = device.read(std::min<qint64>(limit + 1 - bytes.size(), qint64(1) << 20));
+        if (part.isEmpty() && !device.waitForReadyRead(0))
+            break;
+        bytes += part;
+    }
+    if (bytes.size() > limit)
+        throw refuse(QStringLiteral("more than ") + QString::number(limit));
+    return bytes;
+}
+
 QDomDocument XmlLoadFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EXmlError(QStringLiteral("%1: %2").arg(path, f.errorString()));
-    return XmlParse(f.readAll(), path);
+    return XmlParse(XmlReadBounded(f, path), path);
 }
 
 namespace {

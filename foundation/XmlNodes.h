@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QIODevice>
 #include <QDomElement>
 #include <QImage>
 #include <QList>
@@ -139,6 +140,12 @@ void XmlCheckBounds(const QByteArray& bytes, const QString& source);
 // Parses a document after XmlCheckBounds; throws EXmlError naming the
 // source, line and column.
 QDomDocument XmlParse(const QByteArray& bytes, const QString& source);
+// The bytes of a document from an open device, refusing one of more than
+// `limit` bytes before reading it: a device that tells its size is refused
+// by that size; any other is read up to one byte past the limit, never
+// further. Throws EXmlError naming the source and the size.
+QByteArray XmlReadBounded(QIODevice& device, const QString& source, qint64 limit = kXmlMaxBytes);
+// Reads (XmlReadBounded) and parses a file.
 QDomDocument XmlLoadFile(const QString& path);
 // The document as UTF-8 text with a declaration, child elements indented,
 // CR LF line ends, attributes in a fixed order.
