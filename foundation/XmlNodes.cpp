@@ -274,6 +274,22 @@ std::uint8_t ReadXmlTextOptions(const QDomElement& node)
     return ReadBits(kTextOptions, node);
 }
 
+namespace {
+// A STYLE attribute within 0 to `last`; any other integer is refused with a
+// conversion error naming the element, never cut to a byte.
+std::uint8_t StyleAttribute(const QDomElement& node, int last)
+{
+    const QString text = node.attribute(QStringLiteral("STYLE"));
+    const int v = XmlTextToInt(text);
+    if (v < 0 || v > last) {
+        const QString owner = node.parentNode().toElement().tagName();
+        throw EConvertError((owner.isEmpty() ? QString() : owner + QLatin1Char(' ')) + node.tagName()
+                            + QStringLiteral(" STYLE value %1 is outside 0 to %2.").arg(text.trimmed()).arg(last));
+    }
+    return std::uint8_t(v);
+}
+} // namespace
+
 void WriteXmlPen(const TPenRecord& pen, QDomElement& node)
 {
     node.setAttribute(QStringLiteral("Width"), pen.width);
@@ -285,9 +301,7 @@ void WriteXmlPen(const TPenRecord& pen, QDomElement& node)
 void ReadXmlPen(const QDomElement& node, TPenRecord& pen)
 {
     pen.width = node.hasAttribute(QStringLiteral("Width")) ? XmlTextToInt(node.attribute(QStringLiteral("Width"))) : 0;
-    pen.style = node.hasAttribute(QStringLiteral("STYLE"))
-        ? std::uint8_t(XmlTextToInt(node.attribute(QStringLiteral("STYLE"))))
-        : std::uint8_t(0);
+    pen.style = node.hasAttribute(QStringLiteral("STYLE")) ? StyleAttribute(node, kLastPenStyle) : std::uint8_t(0);
     QDomElement color = XmlFindChild(node, u"COLOR");
     pen.color = color.isNull() ? 0 : ReadXmlColor(color);
 }
@@ -301,9 +315,7 @@ void WriteXmlBrush(const TBrushSpec& brush, QDomElement& node)
 
 void ReadXmlBrush(const QDomElement& node, TBrushSpec& brush)
 {
-    brush.style = node.hasAttribute(QStringLiteral("STYLE"))
-        ? std::uint8_t(XmlTextToInt(node.attribute(QStringLiteral("STYLE"))))
-        : std::uint8_t(1);
+    brush.style = node.hasAttribute(QStringLiteral("STYLE")) ? StyleAttribute(node, kLastBrushStyle) : std::uint8_t(1);
     QDomElement color = XmlFindChild(node, u"COLOR");
     brush.color = color.isNull() ? 0 : ReadXmlColor(color);
 }
