@@ -305,7 +305,12 @@ bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
     const QDomElement h = XmlFindChild(root, u"LDFX_HEADER");
     if (h.isNull())
         return false;
-    header.LoadFromXML(h);
+    try {
+        header.LoadFromXML(h);
+    } catch (const EFieldRangeError& e) {
+        // A value outside its range refuses the design, naming the file.
+        throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+    }
     return true;
 }
 
