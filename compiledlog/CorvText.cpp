@@ -3,6 +3,8 @@
 // and interval texts.
 #include "compiledlog/CorvObject.h"
 
+#include "design/ItemDrawing.h"
+#include "design/PaintLog.h"
 #include "foundation/StyledLines.h"
 #include "foundation/TextFormat.h"
 #include "platform/Canvas.h"
@@ -396,12 +398,21 @@ void corv_object::DrawSectionTextBox(std::uint8_t section, std::int32_t formatFl
     if (!text.isEmpty()) {
         const QString expanded = ExpandPageMacros(text, CurrentPage, LastPageIndex);
         FontKeeper keep(*Canvas);
-        plat::Font f = Canvas->font();
-        f.height = -plat::MulDiv(pointSize, PixelsPerInch, 72);
-        f.escapement = 0;
-        Canvas->setFont(f);
-        TTextFormat format(*Canvas, f, pointSize, PixelsPerInch, leftMargin, rightMargin, topMargin, bottomMargin);
-        format.DrawText(expanded, box, formatFlags | tfWordBreak);
+        // A log may hold sizes and margins no page can draw: they are held
+        // to drawable ones, and a box whose text still cannot be laid out is
+        // left out alone, never the rest of the page.
+        try {
+            const int points = DrawablePoints(pointSize);
+            plat::Font f = Canvas->font();
+            f.height = -plat::MulDiv(points, PixelsPerInch, 72);
+            f.escapement = 0;
+            Canvas->setFont(f);
+            TTextFormat format(*Canvas, f, points, PixelsPerInch, DrawableInches(leftMargin),
+                               DrawableInches(rightMargin), DrawableInches(topMargin), DrawableInches(bottomMargin));
+            format.DrawText(expanded, box, formatFlags | tfWordBreak);
+        } catch (const std::exception& e) {
+            LogPaintProblem(QStringLiteral("A text box of the log could not be drawn: ") + QString::fromUtf8(e.what()));
+        }
         Canvas->setTextAlign(0);
     }
 }

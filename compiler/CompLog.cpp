@@ -5,6 +5,7 @@
 #include "design/ColumnGrids.h"
 #include "design/DesignTypes.h"
 #include "design/ItemDrawing.h"
+#include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -186,6 +187,8 @@ bool TQNCompLog::Compile()
 
     QString loadError;
     DesignList = LoadDesignList(designFile, &loadError);
+    // A converted older design has been read whole: its copy goes.
+    RemoveConvertedDesign(DesignFile, designFile);
     if (!DesignList) {
         // A design that does not load fails the compile.
         ShowError(QStringLiteral("Unable to load the log design [") + designFile + QStringLiteral("]") +

@@ -129,6 +129,8 @@ private:
     TCurveRows rows;
     std::size_t start = 0;
     std::vector<TScaleChange> changes;
+    // The linear legend's label count, held to what the column can show.
+    int labelCount = 0;
 
     const TScaleEntry& entry() const { return table[std::size_t(index)]; }
     bool inside(double d) const { return c.ClassifyInterval(d, d) == 1; }
@@ -543,7 +545,12 @@ void TCurvePlot::legend()
     canvas->setFont(previous);
     const double H = (vertical ? extent.cx : extent.cy) / ppi * scale;
 
-    const double spacing = plat::CheckedDiv(right - left, L.labels - 1);
+    // More labels than the column has pixels could not be told apart: at
+    // most one per pixel of its width, as the designer's placeholder shows
+    // them (the design keeps its count).
+    const double most = std::max(1.0, std::floor(std::fabs(right - left) * ppi));
+    labelCount = L.labels > most + 1 ? int(most) + 1 : L.labels;
+    const double spacing = plat::CheckedDiv(right - left, labelCount - 1);
     c.SetFont(L.font);
     if (!(L.interval > 0) || (c.LogTop - c.LogBottom) / L.interval > kMaxLegendLines)
         throw plat::RangeError("The legend interval " + plat::FloatToText(L.interval).toStdString() +
@@ -621,7 +628,7 @@ void TCurvePlot::drawLabels(int wraps, int entryIndex, double d, int regularInde
         c.DrawDepthText(rotated, transparent, x, d, align, shift, t);
     };
     if (linear) {
-        const int n = L.labels;
+        const int n = labelCount;
         const double stepValue = plat::CheckedDiv(high - low, n - 1);
         for (int i = 0; i < n; ++i) {
             const QString t = plat::FloatToFixed(i == n - 1 ? high : low + i * stepValue, L.decimals);

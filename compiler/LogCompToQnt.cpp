@@ -110,7 +110,7 @@ void TQNLogCompToQNT::EndRun()
 
 void TQNLogCompToQNT::SetFont(const TItemFont& font)
 {
-    Output->WriteFont(cut255(font.name), font.size, std::uint8_t(font.style & 0x0F), font.color);
+    Output->WriteFont(cut255(font.name), DrawablePoints(font.size), std::uint8_t(font.style & 0x0F), font.color);
 }
 
 void TQNLogCompToQNT::DrawLabel(std::int32_t pointSize, std::int32_t angle, float x, float y,
@@ -231,7 +231,7 @@ void TQNLogCompToQNT::DrawSectionText(const TldBase& entity, const QString& text
     const QVariant fontField = entity.FieldValue(u"FONT");
     const int pointSize = fontField.canConvert<TItemFont>() ? fontField.value<TItemFont>().size : 10;
     const TInchRect& loc = entity.location();
-    Output->WriteSectionStaticText(compfield::Int(entity, "TEXTALIGN"), pointSize, loc.left, loc.top,
+    Output->WriteSectionStaticText(compfield::Int(entity, "TEXTALIGN"), DrawablePoints(pointSize), loc.left, loc.top,
                                    compfield::Int(entity, "ANGLE"), compfield::Bool(entity, "FILLBG") ? 1 : 0,
                                    compfield::Color(entity, "BACKGROUND", entity.background()), cut255(text),
                                    std::uint8_t(entity.section()));
@@ -244,9 +244,12 @@ void TQNLogCompToQNT::DrawSectionTextBox(const TInchRect& rect, const QString& t
                                          double bottomMargin)
 {
     SetPen(MakePen(0, outlineColor, 0));
+    // Sizes and margins held to what a page can draw, as the designer draws
+    // the note (the design keeps its values).
     Output->WriteSectionTextBox(section, textAlign, rect.left, rect.top, rect.right, rect.bottom, outline ? 1 : 0,
-                                fill ? 1 : 0, fillColor, std::int32_t(text.size()), text, fontSize, leftMargin,
-                                topMargin, rightMargin, bottomMargin);
+                                fill ? 1 : 0, fillColor, std::int32_t(text.size()), text, DrawablePoints(fontSize),
+                                DrawableInches(leftMargin), DrawableInches(topMargin), DrawableInches(rightMargin),
+                                DrawableInches(bottomMargin));
 }
 
 void TQNLogCompToQNT::DrawColorRamp(std::int32_t firstColor, std::int32_t lastColor, float topY, float leftX,

@@ -64,7 +64,7 @@ bool TXLDFHeader::LoadFromXML(const QDomElement& h)
         else if (XmlNameIs(c, u"RPT_HT"))
             reportHeight = StrToFloatStrict(t);
         else if (XmlNameIs(c, u"ORIENTATION"))
-            orientation = std::uint8_t(XmlTextToInt(t));
+            orientation = XmlFieldByte(c, 0, 1); // 0 portrait, 1 landscape
         else if (XmlNameIs(c, u"SNAP_GRID"))
             snapGrid = XmlTextToInt(t);
         else if (XmlNameIs(c, u"SNAP_GRID_ON"))
@@ -305,7 +305,12 @@ bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
     const QDomElement h = XmlFindChild(root, u"LDFX_HEADER");
     if (h.isNull())
         return false;
-    header.LoadFromXML(h);
+    try {
+        header.LoadFromXML(h);
+    } catch (const EFieldRangeError& e) {
+        // A value outside its range refuses the design, naming the file.
+        throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+    }
     return true;
 }
 

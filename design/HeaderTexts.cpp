@@ -68,14 +68,17 @@ void TldStaticNote::Draw(plat::Canvas& canvas, const plat::Rect& rect) const
         canvas.setPen(pen);
     }
 
-    plat::Font made = ItemCanvasFont(font, canvas);
-    made.height = -FontHeightForDC(canvas, font.size, plat::Screen::pixelsPerInch(), 1);
+    // The size held to what a page draws, as the compiler writes it.
+    TItemFont drawn = font;
+    drawn.size = DrawablePoints(font.size);
+    plat::Font made = ItemCanvasFont(drawn, canvas);
+    made.height = -FontHeightForDC(canvas, drawn.size, plat::Screen::pixelsPerInch(), 1);
     made.width = 0;
     made.escapement = 0;
     canvas.setTextColor(font.color);
     const plat::Font old = canvas.setFont(made);
     {
-        TTextFormat format(canvas, made, font.size, canvas.dpiY(), DrawableInches(margins.left),
+        TTextFormat format(canvas, made, drawn.size, canvas.dpiY(), DrawableInches(margins.left),
                            DrawableInches(margins.right), DrawableInches(margins.top),
                            DrawableInches(margins.bottom));
         if (type() == etHeaderNote) {

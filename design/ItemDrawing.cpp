@@ -75,6 +75,11 @@ double DrawableInches(double inches)
     return std::isfinite(inches) ? std::clamp(inches, -1000.0, 1000.0) : 0.0;
 }
 
+int DrawablePoints(int points)
+{
+    return std::clamp(points, -kMaxDrawablePoints, kMaxDrawablePoints);
+}
+
 plat::Brush ItemBrush(const TBrushSpec& brush)
 {
     if (brush.style == 0)

@@ -37,6 +37,11 @@ plat::Size ItemTextExtent(const TItemFont& font, const QString& text);
 // A length in inches held to what a page can draw (within 1000 inches; not
 // a number gives 0); the stored value is not changed.
 double DrawableInches(double inches);
+// The largest font size in points a page draws (about 14 inches of text).
+constexpr int kMaxDrawablePoints = 1000;
+// A font size held within -kMaxDrawablePoints to kMaxDrawablePoints; the
+// stored value is not changed.
+int DrawablePoints(int points);
 
 // "%.*f": a number with a number of decimals (held within 0 to 20).
 QString FixedText(double value, int decimals);

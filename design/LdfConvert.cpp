@@ -407,6 +407,11 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
                 }
                 const TOldRecord o(r.bytes(kOldRecordSize), r);
                 const int t = o.u8(0);
+                // Kinds 17, 18 and those above 20 have no form a design
+                // reader takes: the file is refused before anything of it
+                // is replaced.
+                if (t == 17 || t == 18 || t > 20)
+                    r.fail(QStringLiteral("an item of kind %1 cannot be converted").arg(t));
                 StatusMessage(QString::number(i + 1) +
                               (t < int(std::size(kKindNames)) ? QString::fromLatin1(kKindNames[t]) : QString()));
                 TLDComp c;

@@ -389,12 +389,16 @@ bool ReadLdfHeader(QString& fileName, TXLDFHeader& header)
             if (edition == 0) {
                 if (attempt > 0)
                     return false;
-                QString temp = QDir::tempPath();
-                if (temp.isEmpty())
-                    temp = plat::ProcessTempFolder();
-                const QString converted = QDir(temp).filePath(QStringLiteral("UNTITLED.LDF"));
-                if (!ConvertOldLdf(fileName, converted))
+                // A copy of this process's own, under a name no other
+                // conversion uses; the reader of the design removes it
+                // (RemoveConvertedDesign) and the folder goes with the process.
+                static int conversions = 0;
+                const QString converted = QDir(plat::ProcessTempFolder())
+                                              .filePath(QStringLiteral("UNTITLED%1.LDF").arg(++conversions));
+                if (!ConvertOldLdf(fileName, converted)) {
+                    QFile::remove(converted);
                     return false;
+                }
                 fileName = converted;
                 continue;
             }
@@ -412,6 +416,15 @@ bool ReadLdfHeader(QString& fileName, TXLDFHeader& header)
         }
     }
     return false;
+}
+
+void RemoveConvertedDesign(const QString& original, const QString& read)
+{
+    if (read == original)
+        return;
+    const QString folder = QDir(plat::ProcessTempFolder()).absolutePath() + QLatin1Char('/');
+    if (QFileInfo(read).absoluteFilePath().startsWith(folder))
+        QFile::remove(read);
 }
 
 bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)

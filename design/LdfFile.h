@@ -108,10 +108,13 @@ void DefaultLdfExtension(TLdfHeader& h);
 void FillDesignHeaderFromLdf(const TLdfHeader& h, TXLDFHeader& header);
 
 // Reads the header of a design file into a design header; a file without a
-// version text is converted into "UNTITLED.LDF" in the temporary folder and
-// the file name replaced by it. False when the file cannot be read or the
-// conversion fails.
+// version text is converted into "UNTITLED<n>.LDF" (a name of its own) in
+// this process's temporary folder and the file name replaced by it. False
+// when the file cannot be read or the conversion fails (no copy is left).
 bool ReadLdfHeader(QString& fileName, TXLDFHeader& header);
+// Removes the converted copy that ReadLdfHeader put in place of `original`
+// once the caller has read it; nothing when `read` is the original.
+void RemoveConvertedDesign(const QString& original, const QString& read);
 // Writes the header (and for "LDF2005" the extension) into a file of one of
 // the four editions, keeping the file's own record count. False for any
 // other file.

@@ -1,6 +1,7 @@
 #include "designer/LogSettingsFra.h"
 
 #include "design/DesignList.h"
+#include "design/LdfFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
@@ -82,7 +83,9 @@ bool readHeader(const QString& file, TXLDFHeader& header)
 {
     try {
         QString name = file;
-        return ReadDesignHeader(name, header);
+        const bool read = ReadDesignHeader(name, header);
+        RemoveConvertedDesign(file, name);
+        return read;
     } catch (const std::exception&) {
         return false;
     }

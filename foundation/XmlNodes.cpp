@@ -274,6 +274,22 @@ std::uint8_t ReadXmlTextOptions(const QDomElement& node)
     return ReadBits(kTextOptions, node);
 }
 
+namespace {
+// A STYLE attribute within 0 to `last`; any other integer is refused with a
+// conversion error naming the element, never cut to a byte.
+std::uint8_t StyleAttribute(const QDomElement& node, int last)
+{
+    const QString text = node.attribute(QStringLiteral("STYLE"));
+    const int v = XmlTextToInt(text);
+    if (v < 0 || v > last) {
+        const QString owner = node.parentNode().toElement().tagName();
+        throw EConvertError((owner.isEmpty() ? QString() : owner + QLatin1Char(' ')) + node.tagName()
+                            + QStringLiteral(" STYLE value %1 is outside 0 to %2.").arg(text.trimmed()).arg(last));
+    }
+    return std::uint8_t(v);
+}
+} // namespace
+
 void WriteXmlPen(const TPenRecord& pen, QDomElement& node)
 {
     node.setAttribute(QStringLiteral("Width"), pen.width);
@@ -285,9 +301,7 @@ void WriteXmlPen(const TPenRecord& pen, QDomElement& node)
 void ReadXmlPen(const QDomElement& node, TPenRecord& pen)
 {
     pen.width = node.hasAttribute(QStringLiteral("Width")) ? XmlTextToInt(node.attribute(QStringLiteral("Width"))) : 0;
-    pen.style = node.hasAttribute(QStringLiteral("STYLE"))
-        ? std::uint8_t(XmlTextToInt(node.attribute(QStringLiteral("STYLE"))))
-        : std::uint8_t(0);
+    pen.style = node.hasAttribute(QStringLiteral("STYLE")) ? StyleAttribute(node, kLastPenStyle) : std::uint8_t(0);
     QDomElement color = XmlFindChild(node, u"COLOR");
     pen.color = color.isNull() ? 0 : ReadXmlColor(color);
 }
@@ -301,9 +315,7 @@ void WriteXmlBrush(const TBrushSpec& brush, QDomElement& node)
 
 void ReadXmlBrush(const QDomElement& node, TBrushSpec& brush)
 {
-    brush.style = node.hasAttribute(QStringLiteral("STYLE"))
-        ? std::uint8_t(XmlTextToInt(node.attribute(QStringLiteral("STYLE"))))
-        : std::uint8_t(1);
+    brush.style = node.hasAttribute(QStringLiteral("STYLE")) ? StyleAttribute(node, kLastBrushStyle) : std::uint8_t(1);
     QDomElement color = XmlFindChild(node, u"COLOR");
     brush.color = color.isNull() ? 0 : ReadXmlColor(color);
 }
@@ -547,12 +559,33 @@ QDomDocument XmlParse(const QByteArray& bytes, const QString& source)
     return doc;
 }
 
+QByteArray XmlReadBounded(QIODevice& device, const QString& source, qint64 limit)
+{
+    auto refuse = [&](const QString& size) {
+        return EXmlError(QStringLiteral("%1: the document is %2 bytes long; documents of more than %3 bytes are not read")
+                             .arg(source, size)
+                             .arg(limit));
+    };
+    if (!device.isSequential() && device.size() > limit)
+        throw refuse(QString::number(device.size()));
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const QByteArray part = device.read(std::min<qint64>(limit + 1 - bytes.size(), qint64(1) << 20));
+        if (part.isEmpty() && !device.waitForReadyRead(0))
+            break;
+        bytes += part;
+    }
+    if (bytes.size() > limit)
+        throw refuse(QStringLiteral("more than ") + QString::number(limit));
+    return bytes;
+}
+
 QDomDocument XmlLoadFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EXmlError(QStringLiteral("%1: %2").arg(path, f.errorString()));
-    return XmlParse(f.readAll(), path);
+    return XmlParse(XmlReadBounded(f, path), path);
 }
 
 namespace {

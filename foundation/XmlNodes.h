@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QIODevice>
 #include <QDomElement>
 #include <QImage>
 #include <QList>
@@ -104,12 +105,18 @@ void WriteXmlPen(const TPenRecord& pen, QDomElement& node);
 QDomElement XmlAddColor(QDomElement& parent, const QString& name, plat::COLORREF color);
 QDomElement XmlAddPen(QDomElement& parent, const QString& name, const TPenRecord& pen);
 QDomElement XmlAddFont(QDomElement& parent, const QString& name, const TFontSpec& font);
-// Width 0 and STYLE 0 when missing; colour from the first COLOR child.
+// The last pen style (0 solid ... 6 inside frame) and the last brush style
+// (0 solid, 1 clear, 2 to 7 the hatches) a file may hold.
+constexpr int kLastPenStyle = 6;
+constexpr int kLastBrushStyle = 7;
+// Width 0 and STYLE 0 when missing; colour from the first COLOR child. A
+// STYLE outside 0 to kLastPenStyle raises EConvertError naming the element.
 void ReadXmlPen(const QDomElement& node, TPenRecord& pen);
 
 // Attribute STYLE, child COLOR.
 void WriteXmlBrush(const TBrushSpec& brush, QDomElement& node);
-// STYLE 1 when missing; colour from the first COLOR child.
+// STYLE 1 when missing; colour from the first COLOR child. A STYLE outside
+// 0 to kLastBrushStyle raises EConvertError naming the element.
 void ReadXmlBrush(const QDomElement& node, TBrushSpec& brush);
 
 // A 32-bit picture as a BMP file image in base64 node text, with the
@@ -139,6 +146,12 @@ void XmlCheckBounds(const QByteArray& bytes, const QString& source);
 // Parses a document after XmlCheckBounds; throws EXmlError naming the
 // source, line and column.
 QDomDocument XmlParse(const QByteArray& bytes, const QString& source);
+// The bytes of a document from an open device, refusing one of more than
+// `limit` bytes before reading it: a device that tells its size is refused
+// by that size; any other is read up to one byte past the limit, never
+// further. Throws EXmlError naming the source and the size.
+QByteArray XmlReadBounded(QIODevice& device, const QString& source, qint64 limit = kXmlMaxBytes);
+// Reads (XmlReadBounded) and parses a file.
 QDomDocument XmlLoadFile(const QString& path);
 // The document as UTF-8 text with a declaration, child elements indented,
 // CR LF line ends, attributes in a fixed order.

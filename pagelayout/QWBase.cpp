@@ -664,8 +664,81 @@ void TQWPendingObject::WriteData(TQWWriter& w)
     w.WriteRaw(Values);
 }
 
+namespace {
+
+// What follows a key in the keyed list of a kind not drawn yet.
+enum class TKeyValue { Scalar, List, Point, Bitmap, Embedded };
+
+// The keys of the kinds not drawn yet (symbols, texts, text blocks, plot-file
+// objects, rasters, scale bars, world rasters and legends) beyond those
+// every box-shaped object reads (PEN, FILLTYPE, BRUSH, QWPATTERN,
+// RECTANGLE), with what follows them. A scalar is one integer, float,
+// boolean or string.
+const std::map<QString, TKeyValue>& PendingKeys()
+{
+    using K = TKeyValue;
+    static const std::map<QString, TKeyValue> keys{
+        // symbols
+        {"SYMSTYLE", K::Scalar}, {"SYMINDEX", K::Scalar}, {"BITMAP", K::Bitmap}, {"COLOR", K::Scalar},
+        {"FILLCOLOR", K::Scalar}, {"ANGLE", K::Scalar}, {"HMARGIN", K::Scalar}, {"VMARGIN", K::Scalar},
+        // texts and text blocks
+        {"TEXT", K::Scalar}, {"HALIGN", K::Scalar}, {"VALIGN", K::Scalar}, {"FONT", K::List}, {"POINT", K::Point},
+        // plot-file objects
+        {"AUTOSCALE", K::Scalar}, {"XSCALE", K::Scalar}, {"YSCALE", K::Scalar}, {"UNITS", K::Scalar},
+        {"CLIP", K::Scalar}, {"MONOCHROME", K::Scalar}, {"EQUALSCALE", K::Scalar}, {"VERTEXAG", K::Scalar},
+        {"NAME", K::Scalar}, {"FIXEDPAT", K::Scalar}, {"FIXEDPAT_HORZ", K::Scalar}, {"FIXEDPAT_VERT", K::Scalar},
+        {"EMBEDDED", K::Embedded},
+        // world rasters
+        {"WORLDNAME", K::Scalar}, {"SCALER", K::Scalar},
+        // scale bars
+        {"SCALESTYLE", K::Scalar}, {"SCALEPOSITION", K::Scalar}, {"MAJINTERVAL", K::Scalar},
+        {"MININTERVAL", K::Scalar}, {"WIDTH", K::Scalar}, {"DECIMAL", K::Scalar}, {"PLOTLABELS", K::Scalar},
+        {"START", K::Scalar},
+        // legends
+        {"COLUMNS", K::Scalar}, {"HEIGHT", K::Scalar}};
+    return keys;
+}
+
+// Reads past the value of a key by what the key is followed by.
+void SkipKeyValue(TQWReader& r, TKeyValue kind, int typeId)
+{
+    switch (kind) {
+    case TKeyValue::Scalar:
+        if (r.NextValue() == vaList)
+            throw EFilerError(QString::fromLatin1(kInvalidPropertyValue));
+        r.SkipValue();
+        break;
+    case TKeyValue::List:
+        if (r.NextValue() != vaList)
+            throw EFilerError(QString::fromLatin1(kInvalidPropertyValue));
+        r.SkipValue();
+        break;
+    case TKeyValue::Point: {
+        TPoint p;
+        ReadPointValue(r, p);
+        break;
+    }
+    case TKeyValue::Bitmap: ReadBitmapBytes(r); break;
+    case TKeyValue::Embedded:
+        ReadEmbeddedBytes(r);
+        // A world raster's EMBEDDED holds the picture's bytes, one key whose
+        // text is not looked at, and the world file's bytes.
+        if (typeId == qwWorldRaster) {
+            r.ReadString();
+            ReadEmbeddedBytes(r);
+        }
+        break;
+    }
+}
+
+} // namespace
+
 bool TQWPendingObject::ReadData(TQWReader& r)
 {
+    // Read key by key, each value by what its key is followed by, so that a
+    // string value is never taken for a key. After a key no kind knows, the
+    // reader looks for the next key, passing over values that are no string.
+    const std::map<QString, TKeyValue>& keys = PendingKeys();
     try {
         const qsizetype start = r.Position();
         while (!r.EndOfList()) {
@@ -674,13 +747,12 @@ bool TQWPendingObject::ReadData(TQWReader& r)
                 r.SkipValue();
                 continue;
             }
-            const QString s = r.ReadString();
-            if (s == QLatin1String("RECTANGLE"))
-                ReadRectValue(r, Bounds);
-            else if (s == QLatin1String("BITMAP"))
-                ReadBitmapBytes(r);
-            else if (s == QLatin1String("EMBEDDED"))
-                ReadEmbeddedBytes(r);
+            const QString key = r.ReadString();
+            if (TQWRectangle::ReadKey(r, key))
+                continue;
+            const auto it = keys.find(key);
+            if (it != keys.end())
+                SkipKeyValue(r, it->second, TypeId);
         }
         Values = QByteArray(r.Data().constData() + start, r.Position() - start);
         UpdateGeometry();

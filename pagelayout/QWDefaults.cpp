@@ -31,15 +31,17 @@ struct Scaled {
 };
 
 // value * scale rounded halves to even; the product is first taken to six
-// decimals so that a held 2.345 is the tie 234.5 it stands for. 0 when out
-// of range.
-int StoredValue(double value, int scale)
+// decimals so that a held 2.345 is the tie 234.5 it stands for. The stored
+// integer has 64 bits, so that every value a dialog allows survives (a
+// scale bar's scaler of 24000 is 24000000000 stored); 0 when even 64 bits
+// cannot hold it.
+std::int64_t StoredValue(double value, int scale)
 {
     try {
         double x = value * scale;
         if (std::fabs(x) < 1e9)
             x = std::nearbyint(x * 1e6) / 1e6;
-        return plat::RoundHalfEven(x);
+        return plat::RoundHalfEven64(x);
     } catch (const plat::RangeError&) {
         return 0;
     }
@@ -196,7 +198,11 @@ struct Loader {
     void operator()(const QString& s, const char* n, QString& v) const { v = reg.ReadString(s, QLatin1String(n), v); }
     void operator()(const QString& s, const char* n, Scaled v) const
     {
-        v.value = double(reg.ReadInteger(s, QLatin1String(n), StoredValue(v.value, v.scale))) / v.scale;
+        // Decimal text of up to 64 bits; anything else keeps the default.
+        bool ok = false;
+        const qlonglong stored = reg.ReadString(s, QLatin1String(n), QString()).trimmed().toLongLong(&ok, 10);
+        if (ok)
+            v.value = double(stored) / v.scale;
     }
 };
 

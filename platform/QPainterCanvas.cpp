@@ -201,10 +201,13 @@ struct QPainterCanvas::Impl {
         if (clipDirty) {
             p->setTransform(base);
             mode = Mode::Device;
+            // No clip is removed with Qt::NoClip: after setClipping(false)
+            // the raster engine keeps a disabled clip that it reuses for the
+            // next complex region, which then clips nothing.
             if (st().clip)
                 p->setClipRegion(st().clip->qregion());
-            else
-                p->setClipping(false);
+            else if (p->hasClipping())
+                p->setClipRegion(QRegion(), Qt::NoClip);
             clipDirty = false;
         }
         return *p;

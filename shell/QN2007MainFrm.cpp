@@ -1155,7 +1155,10 @@ void TQN2007MainFrm::CompileDataFiles(const QStringList& files)
     QStringList errors;
     for (const QString& file : files) {
         QString output;
-        if (CompileTreeDataFile(file, errors, true, output))
+        QStringList shown;
+        for (TCorscopeFrm* v : Viewers())
+            shown << v->FileName;
+        if (CompileTreeDataFile(file, errors, true, output, shown))
             OpenLogFiles({output});
     }
     HideStatus();

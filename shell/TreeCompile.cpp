@@ -8,14 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString TreeCompileOutputName(const QString& dataFile)
+QString TreeCompileOutputName(const QString& dataFile, const QStringList& inUse)
 {
     const QFileInfo fi(dataFile);
     const QString name = fi.fileName();
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     const QString base = dot < 0 ? name : name.left(dot);
     const QString folder = dataFile.left(dataFile.size() - name.size());
-    return folder + base + QStringLiteral(".~qn");
+    const QString first = folder + base + QStringLiteral(".~qn");
+    if (!inUse.contains(first, Qt::CaseInsensitive))
+        return first;
+    // The log of an earlier compile is still shown: this compile gets a file
+    // of its own, so that closing either viewer leaves the other's log.
+    for (int n = 2;; ++n) {
+        const QString next = folder + base + QStringLiteral(" (%1).~qn").arg(n);
+        if (!inUse.contains(next, Qt::CaseInsensitive))
+            return next;
+    }
 }
 
 bool DataFileHasPositiveDepths(const QString& dataFile)
@@ -38,9 +47,10 @@ bool DataFileHasPositiveDepths(const QString& dataFile)
     return false;
 }
 
-bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output)
+bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output,
+                         const QStringList& inUse)
 {
-    output = TreeCompileOutputName(dataFile);
+    output = TreeCompileOutputName(dataFile, inUse);
     const TCompileOutcome r = CompileDataFile(dataFile, output);
     if (r.ok)
         return true;

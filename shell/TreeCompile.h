@@ -8,8 +8,9 @@
 #include <QStringList>
 
 // The compiled log's name: the data file with its extension replaced by
-// ".~qn".
-QString TreeCompileOutputName(const QString& dataFile);
+// ".~qn". When that name is among `inUse` (the logs open viewers show), the
+// name gets " (2)", " (3)", ... before the extension, the first not in use.
+QString TreeCompileOutputName(const QString& dataFile, const QStringList& inUse = {});
 
 // True when the data file's SETUP line gives an ending depth greater than its
 // start depth (depths that grow downward).
@@ -18,4 +19,6 @@ bool DataFileHasPositiveDepths(const QString& dataFile);
 // Compiles one data file. True with the compiled log's name in `output`;
 // false with one or more lines added to `errors` ("Compile Error# ..." for a
 // parse error, with " Line #=.. Column=.." when withPosition).
-bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output);
+// `inUse` as for TreeCompileOutputName.
+bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output,
+                         const QStringList& inUse = {});

@@ -2,6 +2,8 @@
 // land where their records say, at screen and printer resolutions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CorvTestUtil.h"
 #include "QntTestUtil.h"
 #include "platform/QPainterCanvas.h"
@@ -170,6 +172,45 @@ TEST(CorvRender, ThreePagesWithHeaderFooterAndTexts)
                                           footerTop - headerHeight - Px(0.5, ppi))));
             EXPECT_TRUE(AllWhite(img, QRect(PxX(2, ppi), headerHeight + 1, Px(1.5, ppi), Px(0.25, ppi) - 2)));
         }
+    }
+}
+
+// A text box whose size or margins no page can draw (a log written before
+// the compiler bounded them) leaves out at most its own text: its frame, the
+// header line after it and the body texts of the page still draw.
+TEST(CorvRender, AnUndrawableTextBoxLeavesTheRestOfThePage)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        std::int32_t points;
+        double margin;
+    } cases[] = {
+        {"size", -2000000000, 0.05},
+        {"huge", 2000000000, 0.05},
+        {"margin", 10, 1e300},
+        {"negative", 10, -1e300},
+        {"nan", 10, std::nan("")},
+    };
+    const int ppi = 96;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QntFixtureWriter w;
+        w.header303(ThreePageHeader()).font("Arial", 14, 1, 0);
+        w.sectionTextBox(4, 0.2, 7, 1.0, 1, 0, 1, 0, 0xFFFFFF, "Drilled with mud", c.points, c.margin, c.margin,
+                         c.margin, c.margin);
+        w.color(0).penWidth(1).sectionLine(0.5, 1.4, 8, 1.4, 1);
+        for (int k = 1; k <= 22; ++k)
+            w.depthText(2, -100.0 * k, 0, 1, 0, 0, QStringLiteral("DEPTH %1").arg(k * 100));
+        QString error;
+        const QImage img = RenderFixture(dir, w, QString::fromLatin1(c.name), 0, ppi, &error);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        // the box's frame (its left edge) and the header line after it
+        EXPECT_TRUE(DarkIn(img, QRect(PxX(4, ppi) - 1, Px(0.5, ppi), 3, 3)));
+        EXPECT_TRUE(DarkIn(img, Around(PxX(6, ppi), Px(1.4, ppi), 1)));
+        // the depth texts of the body
+        EXPECT_TRUE(DarkIn(img, QRect(PxX(2, ppi), Px(1.75, ppi), Px(1.5, ppi), Px(8, ppi))));
     }
 }
 

@@ -2,6 +2,8 @@
 // ranges, black and white, and the messages without a printer or a log.
 #include <gtest/gtest.h>
 
+#include "support/PdfFilePrinter.h"
+
 #include "ViewerTestUtil.h"
 #include "platform/Printers.h"
 #include "support/PdfInfo.h"
@@ -150,6 +152,31 @@ TEST_F(ViewerPrint, ThreePagesAtTrueSizeShowTheRecords)
     EXPECT_EQ(viewer->Renderer()->LastPageIndex, 2);
     EXPECT_EQ(viewer->Renderer()->Canvas != nullptr, true);
     EXPECT_TRUE(viewer->isEnabled());
+}
+
+// With the printer every run has (the PDF file printer) a print writes a
+// PDF beside the log, one page per log page at the log's page size.
+TEST_F(ViewerPrint, ThePdfFilePrinterWritesTheLogBesideItAtTrueSize)
+{
+    if (!HasTool("pdfinfo") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "pdfinfo or pdftoppm is not installed";
+    testsupport::ScopedPdfFilePrinter printer;
+    ASSERT_TRUE(plat::CurrentPrinterIsPdfFile());
+    viewer = OpenViewer(log, &dialogs);
+    const double width = viewer->Renderer()->header.PageWidth;
+    const double height = viewer->Renderer()->header.PageHeight;
+    viewer->Print1Click(false);
+    EXPECT_TRUE(responder.messages.empty());
+    pdf = dir.filePath(QStringLiteral("three.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const PdfInfo info = ReadPdfInfo(pdf);
+    EXPECT_EQ(info.pages, 3);
+    EXPECT_NEAR(info.widthPts, width * 72, 0.5);
+    EXPECT_NEAR(info.heightPts, height * 72, 0.5);
+    const QList<QImage> paper = Rasterize();
+    ASSERT_EQ(paper.size(), 3);
+    for (const QImage& page : paper)
+        EXPECT_GT(RedPixels(page), 50); // the depth labels of every page
 }
 
 TEST_F(ViewerPrint, PageRangeAndBlackAndWhite)

@@ -3,6 +3,10 @@
 // page dialogs' checks.
 #include <gtest/gtest.h>
 
+#include "support/PdfFilePrinter.h"
+
+#include <optional>
+
 #include "ViewerTestUtil.h"
 #include "compiledlog/viewer/MagFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -64,14 +68,16 @@ protected:
     void SetUp() override
     {
         PrepareViewerSettings();
-        plat::UseNoPrinter();
+        // The printer every run has: the PDF file printer.
+        printer.emplace();
+        ASSERT_TRUE(plat::CurrentPrinterIsPdfFile());
         plat::SetResponder(&responder);
     }
     void TearDown() override
     {
         RunDeferredDeletes();
         plat::SetResponder(nullptr);
-        plat::ResetPrinters();
+        printer.reset();
         TCorscopeFrm::SetPageBitmapLimit(0);
     }
     QString write(const fixture::QntFixtureWriter& w, const QString& name = QStringLiteral("log.qnt"))
@@ -83,6 +89,7 @@ protected:
     QTemporaryDir dir;
     test::RecordingResponder responder;
     ScriptedDialogs dialogs;
+    std::optional<testsupport::ScopedPdfFilePrinter> printer;
 };
 
 } // namespace

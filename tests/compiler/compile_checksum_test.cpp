@@ -234,3 +234,53 @@ TEST_F(ChecksumFixture, PagesDrawnWithTheLineIndexMatchAFullPlay)
         }
     }
 }
+
+// What the sums stand for, checked against the data files themselves: the
+// texts of each file reach the log decoded (the three encodings alike), the
+// lithology intervals lie at the depths of their rows, and the depth scale
+// labels every 10 units of the SETUP interval.
+TEST_F(ChecksumFixture, CompiledLogsHoldWhatTheirDataSay)
+{
+    auto calls = [&](const QString& data) {
+        const QString out = dir.filePath("held.qnt");
+        QFile::remove(out);
+        const TCompileOutcome r = CompileDataFile(data, out, {});
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.ok ? compilertest::PlayFile(out)->callTexts() : QStringList();
+    };
+    auto has = [](const QStringList& c, const QString& start) {
+        for (const QString& t : c)
+            if (t.startsWith(start))
+                return true;
+        return false;
+    };
+
+    const QStringList small = calls(write("small.dat", kSmallData));
+    EXPECT_TRUE(has(small, QStringLiteral("DrawTextBox(\"sand\", 10, 1.6875, 0, 3.5125, -40,")));
+    EXPECT_TRUE(has(small, QStringLiteral("DrawTextBox(\"shale\", 10, 1.6875, -40, 3.5125, -100,")));
+    for (int d = 0; d <= 100; d += 10)
+        EXPECT_TRUE(has(small, QStringLiteral("DrawClampedText(0, 0, 0.35, %1, \"%2\"").arg(-d).arg(d))) << d;
+    EXPECT_FALSE(has(small, QStringLiteral("DrawClampedText(0, 0, 0.35, -110,")));
+
+    const QByteArray utf8 = plat::FromWindows1252(Texts1252()).toUtf8();
+    const QString files[] = {write("texts.dat", Texts1252()), write("texts8.dat", "\xEF\xBB\xBF" + utf8),
+                             write("texts8b.dat", utf8)};
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const QStringList t = calls(f);
+        EXPECT_TRUE(has(t, QStringLiteral("DrawSectionStaticText(0, 10, 1.6, 0.45, 0, 0, 65535, \"Sondage \u00e9t\u00e9 \u00b0C\"")));
+        EXPECT_TRUE(has(t, QStringLiteral("DrawSectionTextBox(1, 0, 0.4, 0.99, 8.2, 1.31, 1, 0, 16777215, 29, \"Notes \u00a7 1\r\nsecond line\r\nthird\"")))
+            << t.filter("Notes").join("|").toStdString();
+        EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"sand: Fine \u00e9paisse sand, well sorted.\"")));
+        EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"Water strike \u00e0 10 m\", 8, 7.8, -10,")));
+        EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"Lost circulation\", 8, 7.8, -50,")));
+    }
+
+    const QStringList sample = calls(kSample);
+    for (const char* text : {"BH-1 Kestrel Flats", "Northfield Water Board", "2026-03-14", "R. Aldous"}) {
+        bool found = false;
+        for (const QString& c : sample)
+            found = found || (c.startsWith(QStringLiteral("DrawSection")) && c.contains(QStringLiteral("\"%1\"").arg(QLatin1String(text))));
+        EXPECT_TRUE(found) << text;
+    }
+}

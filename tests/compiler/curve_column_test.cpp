@@ -430,6 +430,37 @@ TEST_F(CurveColumn, LabelLinesFollowTheIntervalBelowTheTop)
     }
 }
 
+// A label count far beyond what the column can show (2,000,000 once made a
+// log of gigabytes) is held to one label per pixel of the column's width,
+// the ends still at the column's edges and the values still spanning the
+// scale; counts the column can show stay as they are.
+TEST_F(CurveColumn, LabelCountIsHeldToThePixelsOfTheColumn)
+{
+    const struct {
+        int labels;
+        int drawn;
+    } cases[] = {{2000000, 193}, {194, 193}, {193, 193}, {192, 192}, {3, 3}};
+    for (const auto& k : cases) {
+        list.clear();
+        TldCurve& c = addCurve("GAMMA"); // 2 inches: 192 pixels
+        c.legend.enabled = true;
+        c.legend.decimals = 3;
+        c.legend.labels = k.labels;
+        const auto calls = compile("SETUP:\t-150\t-400\nCURVE:\tGAMMA\n-150\t10\n-400\t20\n" + kEnd);
+        const QStringList at = labelsAt(calls, -205);
+        ASSERT_EQ(at.size(), k.drawn) << k.labels;
+        EXPECT_EQ(at.front(), "0.000");
+        EXPECT_EQ(at.back(), "100.000");
+        double last = -1;
+        for (const Call& t : calls)
+            if (t.op == "DrawDepthText" && t.num(3) == -205) {
+                EXPECT_GE(t.num(2), last) << k.labels;
+                EXPECT_LE(t.num(2), 3.0) << k.labels;
+                last = t.num(2);
+            }
+    }
+}
+
 TEST_F(CurveColumn, LabelLinesOfPositiveDepthsStartBelowTheTop)
 {
     gLogSettings.CompilePositiveDepth = true;

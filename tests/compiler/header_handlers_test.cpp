@@ -4,6 +4,7 @@
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/HeaderHandlers.h"
+#include "design/ItemDrawing.h"
 #include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
 #include "design/CurveColumns.h"
@@ -487,6 +488,43 @@ TEST_F(HeaderCompile, NotesWithoutAnyNoteDataStillDrawTheirBoxes)
     const QStringList boxes = starting(compile(kLog35), QStringLiteral("DrawSectionTextBox"));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("DrawSectionTextBox(1, 0, 4, 1.5, 8, 2, 0, 0, ")));
+}
+
+// A note's font size and margins are held to what a page can draw, as the
+// designer draws it: a size of -2e9 or margins of 1e300 reach the log as
+// drawable values (the design keeps its own), and the compile succeeds.
+TEST_F(HeaderCompile, NoteSizesAndMarginsReachTheLogDrawable)
+{
+    const struct {
+        int size;
+        double margin;
+        int wantSize;
+        double wantMargin;
+    } cases[] = {
+        {-2000000000, 0.05, -kMaxDrawablePoints, 0.05},
+        {2000000000, 0.05, kMaxDrawablePoints, 0.05},
+        {12, 1e300, 12, 1000},
+        {12, -1e300, 12, -1000},
+        {1000, 1000, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        list.clear();
+        auto* note = add<TldStaticNote>(dsHeader1, {4, 0.25, 8, 1.5});
+        note->text = QStringLiteral("Argile grise");
+        note->font.size = c.size;
+        note->margins = TInchRect{c.margin, c.margin, c.margin, c.margin};
+        const QStringList calls = compile(kLog35);
+        const QStringList boxes = starting(calls, QStringLiteral("DrawSectionTextBox"));
+        ASSERT_EQ(boxes.size(), 1);
+        const std::vector<double> v = numbers(boxes[0]);
+        ASSERT_EQ(v.size(), 16u) << boxes[0].toStdString();
+        EXPECT_EQ(v[11], c.wantSize) << boxes[0].toStdString();
+        for (int k = 12; k < 16; ++k)
+            EXPECT_EQ(v[std::size_t(k)], c.wantMargin) << boxes[0].toStdString();
+        for (const QString& font : starting(calls, QStringLiteral("SetTextFont")))
+            EXPECT_LE(std::abs(numbers(font)[1]), kMaxDrawablePoints) << font.toStdString();
+    }
 }
 
 TEST_F(HeaderCompile, LegendNamesItsColumnAndShowsASample)

@@ -5,8 +5,11 @@
 #include "compiler/CompileDataFile.h"
 #include "design/LdfFile.h"
 #include "foundation/Settings.h"
+#include "platform/Bytes.h"
+#include "platform/SafeFile.h"
 #include "support/TestSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -61,4 +64,74 @@ TEST(LdfCompile, ACurveOfAnLdfDesignIsDrawnWithItsDepthGrid)
     const QStringList calls = compilertest::PlayFile(out)->callTexts();
     for (int d : {-10, -50, -90})
         EXPECT_TRUE(calls.contains(QStringLiteral("DrawLine(3.6, %1, 5, %1)").arg(d))) << d;
+}
+
+namespace {
+
+// A design from before 2001: one vertical body line at 3 inches.
+QByteArray Pre2001Design()
+{
+    plat::ByteWriter w;
+    w.u16(1);
+    w.real48(1.0);
+    w.real48(-1.0);
+    plat::ByteWriter rec;
+    rec.u8(14);
+    for (double v : {3.0, 0.0, 3.0, 1.0})
+        rec.real48(v);
+    rec.real48(3.0); // position
+    rec.i16(0);      // pen width
+    rec.i32(0);      // pen colour
+    rec.u8(0);       // pen style
+    QByteArray r = rec.data();
+    r.append(QByteArray(161 - r.size(), '\0'));
+    return w.data() + r;
+}
+
+QStringList ConvertedCopies()
+{
+    QStringList found = QDir(plat::ProcessTempFolder()).entryList({QStringLiteral("*.LDF")}, QDir::Files);
+    if (QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("UNTITLED.LDF"))))
+        found << QStringLiteral("UNTITLED.LDF in the shared temporary folder");
+    return found;
+}
+
+} // namespace
+
+// A design from before 2001 compiles through a converted copy of this
+// process's own, which is gone when the compile ends; the design file itself
+// is left as it was.
+TEST(LdfCompile, APre2001DesignCompilesThroughACopyThatIsRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+    gLogSettings.CompileScale = 50;
+    gLogSettings.CompilePositiveDepth = false;
+    QFile::remove(QDir(QDir::tempPath()).filePath(QStringLiteral("UNTITLED.LDF")));
+    const QString design = dir.filePath("ancient.ldf");
+    {
+        QFile f(design);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Pre2001Design());
+    }
+    const QString data = dir.filePath("small.dat");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SETUP:\t0\t-100\nEND-LOG:\n");
+    }
+    for (int run = 0; run < 2; ++run) {
+        const QString out = dir.filePath(QStringLiteral("small%1.qnt").arg(run));
+        const TCompileOutcome r = CompileDataFile(data, out, design);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const QStringList calls = compilertest::PlayFile(out)->callTexts();
+        bool line = false;
+        for (const QString& c : calls)
+            line = line || (c.startsWith(QStringLiteral("DrawLine(3.0")) && c.endsWith(QStringLiteral(", -100)")));
+        EXPECT_TRUE(line) << calls.join("\n").toStdString();
+        EXPECT_EQ(ConvertedCopies(), QStringList()) << run;
+    }
+    QFile f(design);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), Pre2001Design());
 }

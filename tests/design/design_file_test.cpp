@@ -179,6 +179,53 @@ TEST_F(DesignFile, EntityWithoutLocationIsDroppedWithAWarning)
     EXPECT_EQ(responder.messages[0].text, "Unable to load [test_curve].");
 }
 
+// Styles and the page orientation are kept in one byte each: a value outside
+// what they mean is refused with the file and the element, never cut to a
+// byte (300 would come back as 44, 257 as 1).
+TEST_F(DesignFile, StylesAndOrientationOutsideTheirRangeAreRefused)
+{
+    const QByteArray base = ReadAll(DataFile("body_columns.ldfx"));
+    ASSERT_TRUE(base.contains("<PEN Width=\"2\" STYLE=\"1\">"));
+    ASSERT_TRUE(base.contains("<BRUSH STYLE=\"7\">"));
+    ASSERT_TRUE(base.contains("<MINPEN Width=\"0\" STYLE=\"4\">"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* element; // empty: the design loads
+    } cases[] = {
+        {"<PEN Width=\"2\" STYLE=\"1\">", "<PEN Width=\"2\" STYLE=\"300\">", "PEN STYLE value 300 is outside 0 to 6"},
+        {"<PEN Width=\"2\" STYLE=\"1\">", "<PEN Width=\"2\" STYLE=\"7\">", "PEN STYLE value 7 is outside 0 to 6"},
+        {"<PEN Width=\"2\" STYLE=\"1\">", "<PEN Width=\"2\" STYLE=\"-1\">", "PEN STYLE value -1 is outside 0 to 6"},
+        {"<PEN Width=\"2\" STYLE=\"1\">", "<PEN Width=\"2\" STYLE=\"6\">", ""},
+        {"<MINPEN Width=\"0\" STYLE=\"4\">", "<MINPEN Width=\"0\" STYLE=\"256\">",
+         "MINPEN STYLE value 256 is outside 0 to 6"},
+        {"<BRUSH STYLE=\"7\">", "<BRUSH STYLE=\"8\">", "BRUSH STYLE value 8 is outside 0 to 7"},
+        {"<BRUSH STYLE=\"7\">", "<BRUSH STYLE=\"300\">", "BRUSH STYLE value 300 is outside 0 to 7"},
+        {"<BRUSH STYLE=\"7\">", "<BRUSH STYLE=\"0\">", ""},
+        {"<LDFX_HEADER>", "<LDFX_HEADER><ORIENTATION>257</ORIENTATION>", "ORIENTATION value 257 is outside 0 to 1"},
+        {"<LDFX_HEADER>", "<LDFX_HEADER><ORIENTATION>2</ORIENTATION>", "ORIENTATION value 2 is outside 0 to 1"},
+        {"<LDFX_HEADER>", "<LDFX_HEADER><ORIENTATION>-1</ORIENTATION>", "ORIENTATION value -1 is outside 0 to 1"},
+        {"<LDFX_HEADER>", "<LDFX_HEADER><ORIENTATION>1</ORIENTATION>", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(base.contains(c.from)) << c.from;
+        const QString path = Write(dir, "styles.ldfx", QByteArray(base).replace(c.from, c.to));
+        QString error;
+        if (!*c.element) {
+            EXPECT_TRUE(LoadDesignList(path, &error)) << c.to << ": " << error.toStdString();
+            continue;
+        }
+        try {
+            LoadDesignList(path, &error);
+            ADD_FAILURE() << c.to << " was read";
+        } catch (const EDesignError& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path)) || e.message().contains(path))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.element))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(DesignFile, HeaderReadAndWrittenInPlace)
 {
     const QString path = Write(dir, "header.ldfx",

@@ -402,6 +402,17 @@ TEST_F(LdfConvert, DamagedOldFilesAreRefusedAndTheFileIsKept)
         recs[5].real6(13, 1e30); // a rectangle no screen can hold
         cases.push_back({"rectangle out of range", OldFile(recs)});
     }
+    // Kinds the converter has no readable form for are refused before the
+    // file is replaced.
+    const struct {
+        int kind;
+        const char* name;
+    } kinds[] = {{17, "item of kind 17"}, {18, "item of kind 18"}, {21, "item of kind 21"}, {255, "item of kind 255"}};
+    for (const auto& k : kinds) {
+        std::vector<OldRecord> recs = OldRecords();
+        recs[2].u8(0, k.kind);
+        cases.push_back({k.name, OldFile(recs)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteFile(dir, QStringLiteral("bad.ldf"), c.bytes);

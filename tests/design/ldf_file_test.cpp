@@ -15,10 +15,12 @@
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -880,12 +882,30 @@ TEST_F(LdfFile, HeaderOfAFileWithoutVersionIsReadFromAConvertedCopy)
     const QString path = WriteFile(dir, QStringLiteral("pre.ldf"), w.data());
     QString name = path;
     TXLDFHeader h;
+    QFile::remove(QDir(QDir::tempPath()).filePath(QStringLiteral("UNTITLED.LDF")));
     ASSERT_TRUE(ReadDesignHeader(name, h));
     EXPECT_NE(name, path);
-    EXPECT_TRUE(name.endsWith(QStringLiteral("UNTITLED.LDF")));
+    // The copy lies in this process's own temporary folder, under a name no
+    // other conversion of the run takes; the shared folder gets nothing.
+    const QFileInfo copy(name);
+    EXPECT_EQ(copy.absolutePath(), QDir(plat::ProcessTempFolder()).absolutePath());
+    EXPECT_TRUE(copy.fileName().startsWith(QStringLiteral("UNTITLED"))) << name.toStdString();
+    EXPECT_TRUE(copy.fileName().endsWith(QStringLiteral(".LDF"))) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("UNTITLED.LDF"))));
     EXPECT_EQ(h.id, QStringLiteral("LDF2001"));
     EXPECT_EQ(h.header1Height, 1.5);
     EXPECT_EQ(ReadBytes(path), w.data()); // the file itself is not touched
     EXPECT_FALSE(QFile::exists(LdfBackupName(path)));
-    QFile::remove(name);
+    QString second = path;
+    TXLDFHeader h2;
+    ASSERT_TRUE(ReadDesignHeader(second, h2));
+    EXPECT_NE(second, name);
+    EXPECT_TRUE(QFile::exists(name));
+    // The reader's user removes each copy; the original stays.
+    RemoveConvertedDesign(path, name);
+    RemoveConvertedDesign(path, second);
+    RemoveConvertedDesign(path, path);
+    EXPECT_FALSE(QFile::exists(name));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(path));
 }

@@ -36,12 +36,16 @@ TEST(PaintSafety, ValuesThatLoadButCannotBeDrawnStillPaint)
       <HEADER_STATIC_NOTE><LOCATION LEFT="0.5" TOP="0.5" RIGHT="3" BOTTOM="1.5" LOCID="1"/>
         <TEXT>Drilled with mud</TEXT>
         <MARGINS LEFT="1e300" TOP="-1e300" RIGHT="0" BOTTOM="0" LOCID="1"/></HEADER_STATIC_NOTE>
+      <HEADER_STATIC_NOTE><LOCATION LEFT="0.5" TOP="2.5" RIGHT="3" BOTTOM="3.5" LOCID="1"/>
+        <TEXT>Argile grise</TEXT><FONT NAME="Arial" SIZE="-2000000000"/></HEADER_STATIC_NOTE>
+      <HEADER_EDIT_NOTE><LOCATION LEFT="3" TOP="0.5" RIGHT="5" BOTTOM="1.5" LOCID="1"/>
+        <TEXT>Sable</TEXT><FONT NAME="Arial" SIZE="2000000000"/></HEADER_EDIT_NOTE>
       <HEADER_STATIC_TEXT><LOCATION LEFT="0.5" TOP="2" RIGHT="0.5" BOTTOM="2" LOCID="1"/>
         <TEXT>Huge</TEXT><FONT NAME="Arial" SIZE="-2000000000"/></HEADER_STATIC_TEXT>
       <HEADER_LEGEND><LOCATION LEFT="3" TOP="2" RIGHT="5" BOTTOM="3" LOCID="1"/>
         <FONT_1 NAME="Arial" SIZE="2000000000"/></HEADER_LEGEND>
     </HEADER_1></LDFX>)");
-    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(list->count(), 5);
     const auto* note = dynamic_cast<const TldStaticNote*>(list->GetEntity(0));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->margins.left, 1e300); // the stored value stays as loaded

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabWidget>
+
 void RegisterBuiltInEntityClasses();
 
 namespace setuptest {
@@ -64,5 +72,60 @@ protected:
 private:
     TItemFont m_keptItemFont;
 };
+
+// A picture grabbed of `top` shows what `shown` (top itself or its current
+// page) holds: it has the widget's size, and every visible label, edit,
+// button and list box of `shown` is drawn where it lies (at least two
+// colours inside it, so text or a frame). Returns how many were looked at.
+inline int ExpectShown(const QImage& shot, QWidget& top, QWidget& shown)
+{
+    EXPECT_FALSE(shot.isNull());
+    if (shot.isNull())
+        return 0;
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.width(), qRound(top.width() * ratio));
+    EXPECT_EQ(shot.height(), qRound(top.height() * ratio));
+    int looked = 0;
+    for (QWidget* w : shown.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&top) || w->width() < 8 || w->height() < 8)
+            continue;
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (label && (label->text().trimmed().isEmpty() || label->pixmap().isNull() == false))
+            continue;
+        if (!label && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w) &&
+            !qobject_cast<QComboBox*>(w))
+            continue;
+        const QRect r(w->mapTo(&top, QPoint(0, 0)) * ratio, w->size() * ratio);
+        QSet<QRgb> colours;
+        for (int y = r.top(); y <= r.bottom() && colours.size() < 2; ++y)
+            for (int x = r.left(); x <= r.right() && colours.size() < 2; ++x)
+                if (shot.rect().contains(x, y))
+                    colours.insert(shot.pixel(x, y));
+        EXPECT_GE(colours.size(), 2) << "nothing drawn of " << w->metaObject()->className() << " "
+                                     << w->objectName().toStdString();
+        ++looked;
+    }
+    EXPECT_GT(looked, 0) << "no control to look at";
+    return looked;
+}
+
+// Every page of a setup dialog grabbed in turn: each shows its own controls
+// and differs from the page before. `each` gets the page's index and picture.
+template <class F>
+void ExpectEveryPageShown(QWidget& dialog, QTabWidget* pages, F&& each)
+{
+    ASSERT_TRUE(pages);
+    QImage previous;
+    for (int p = 0; p < pages->count(); ++p) {
+        pages->setCurrentIndex(p);
+        const QImage shot = dialog.grab().toImage();
+        SCOPED_TRACE(pages->tabText(p).toStdString());
+        ExpectShown(shot, dialog, *pages->currentWidget());
+        if (p > 0)
+            EXPECT_NE(shot, previous) << "page " << p << " shows the page before";
+        previous = shot;
+        each(p, shot);
+    }
+}
 
 } // namespace setuptest

@@ -311,8 +311,14 @@ TEST_F(DesignerWindow, AWriteKilledMidwayLeavesTheOldDesignWhole)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not stopped";
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(ReadAll(savePath), old);
-    // The old design still opens.
-    ASSERT_TRUE(form->OpenDesign(savePath) || !gDesignSaved);
+    // The old design still opens, as it was: one rectangle, no curves (the
+    // twenty unsaved curves are given up).
+    test::ScopedRecordingResponder answers;
+    answers.answer = plat::ansNo;
+    ASSERT_TRUE(form->OpenDesign(savePath));
+    EXPECT_EQ(gDesignFileName, savePath);
+    EXPECT_EQ(Count(dsHeader1), 1);
+    EXPECT_EQ(Count(dsBody), 0);
 }
 
 TEST_F(DesignerWindow, AFailedOpenLeavesTheOpenDesignBoundAndWhole)

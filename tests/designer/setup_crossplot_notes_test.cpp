@@ -853,13 +853,10 @@ TEST_F(SetupGroupDialogs, DialogsDrawEveryPage)
     for (TldBase* e : std::initializer_list<TldBase*>{x, value, legend, note}) {
         InDesigner(m, *e, [&](TEntitySetupDlg& d) {
             d.adjustSize();
-            for (int p = 0; p < d.pages()->count(); ++p) {
-                d.pages()->setCurrentIndex(p);
-                const QImage shot = d.grab().toImage();
-                EXPECT_FALSE(shot.isNull());
+            setuptest::ExpectEveryPageShown(d, d.pages(), [&](int p, const QImage& shot) {
                 if (!dir.isEmpty())
                     shot.save(QStringLiteral("%1/%2-%3.png").arg(dir, e->ElementName()).arg(p));
-            }
+            });
         });
     }
     // The design itself, to open in the program and look at there.
@@ -873,7 +870,7 @@ TEST_F(SetupGroupDialogs, DialogsDrawEveryPage)
     fill.PatternList->setCurrentRow(4);
     fill.adjustSize();
     const QImage shot = fill.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    setuptest::ExpectShown(shot, fill, fill);
     if (!dir.isEmpty())
         shot.save(dir + QStringLiteral("/FILLSTYLE-0.png"));
 }

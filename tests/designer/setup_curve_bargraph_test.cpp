@@ -829,19 +829,16 @@ TEST_F(CurveBarSetup, DialogsDrawEveryPage)
     for (TldBase* e : std::initializer_list<TldBase*>{curve.get(), bars.get()}) {
         auto dlg = CreateEntitySetupDialog(*e);
         dlg->adjustSize();
-        for (int p = 0; p < dlg->pages()->count(); ++p) {
-            dlg->pages()->setCurrentIndex(p);
-            const QImage shot = dlg->grab().toImage();
-            EXPECT_FALSE(shot.isNull());
+        setuptest::ExpectEveryPageShown(*dlg, dlg->pages(), [&](int p, const QImage& shot) {
             if (!dir.isEmpty())
                 shot.save(QStringLiteral("%1/%2-%3.png").arg(dir, e->ElementName()).arg(p + 1));
-        }
+        });
     }
     TCurveSymbolFrm frm;
     frm.Load(3, 0x0000FF, 10);
     frm.adjustSize();
     const QImage shot = frm.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    setuptest::ExpectShown(shot, frm, frm);
     if (!dir.isEmpty())
         shot.save(dir + QStringLiteral("/curve_symbol.png"));
 }

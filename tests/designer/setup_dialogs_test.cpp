@@ -495,13 +495,10 @@ TEST_F(SetupDialogs, MainDialogsDrawEveryPage)
         auto dlg = CreateEntitySetupDialog(*e);
         ASSERT_TRUE(dlg);
         dlg->adjustSize();
-        for (int p = 0; p < dlg->pages()->count(); ++p) {
-            dlg->pages()->setCurrentIndex(p);
-            const QImage shot = dlg->grab().toImage();
-            EXPECT_FALSE(shot.isNull());
+        setuptest::ExpectEveryPageShown(*dlg, dlg->pages(), [&](int p, const QImage& shot) {
             if (!dir.isEmpty())
                 shot.save(QStringLiteral("%1/%2-%3.png").arg(dir, e->ElementName()).arg(p));
-        }
+        });
     }
 }
 

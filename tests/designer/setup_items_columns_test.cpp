@@ -694,7 +694,8 @@ TEST_F(ItemColumnDialogs, DialogsDraw)
         dlg->show();
         QApplication::processEvents();
         const QImage shot = dlg->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
+        SCOPED_TRACE(name);
+        setuptest::ExpectShown(shot, *dlg, *dlg->pages()->currentWidget());
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/%2.png").arg(dir, QString::fromLatin1(name)));
     }
@@ -707,7 +708,7 @@ TEST_F(ItemColumnDialogs, DialogsDraw)
             ASSERT_TRUE(picker);
             QApplication::processEvents();
             const QImage shot = picker->grab().toImage();
-            EXPECT_FALSE(shot.isNull());
+            setuptest::ExpectShown(shot, *picker, *picker);
             if (!dir.isEmpty())
                 shot.save(QStringLiteral("%1/%2.png").arg(dir, QString::fromLatin1(name)));
             Child<QPushButton>(picker, "CancelBtn")->click();

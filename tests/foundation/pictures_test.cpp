@@ -291,7 +291,22 @@ TEST_F(PicturesTest, BadAndTruncatedFilesGiveMessages)
                                                                QStringLiteral("].")))
                     << messages.messages[0].text.toStdString();
             }
-            EXPECT_TRUE(PictureFromStream(d).isNull() || !PictureFromStream(d).isNull()); // never throws
+            // The same bytes from memory: never a throw, and where the bytes
+            // say the kind the file name says, the same outcome as the file.
+            QImage streamed;
+            EXPECT_NO_THROW(streamed = PictureFromStream(d)) << d.size();
+            if (PictureTypeFromStream(d) == PictureTypeFromExt(bad)) {
+                EXPECT_EQ(streamed.isNull(), pic.isNull()) << d.size();
+                if (!pic.isNull() && !streamed.isNull())
+                    EXPECT_EQ(streamed.size(), pic.size()) << d.size();
+            }
+        }
+        // The undamaged picture from memory: a picture of the file's size for
+        // the kinds whose bytes name them.
+        if (PictureTypeFromStream(bytes) == PictureTypeFromExt(good)) {
+            const QImage streamed = PictureFromStream(bytes);
+            ASSERT_FALSE(streamed.isNull());
+            EXPECT_EQ(streamed.size(), LoadPicture(good).size());
         }
     }
 }

@@ -6,7 +6,10 @@
 #include "foundation/XmlNodes.h"
 #include "platform/UserLocale.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 
 namespace {
@@ -397,4 +400,79 @@ TEST(XmlBounds, DepthLimitRefusesDeepDocumentsOnly)
     }
     // 100,000 levels are refused at once rather than parsed for minutes.
     EXPECT_THROW(XmlParse(nested(100000), "huge"), EXmlError);
+}
+
+namespace {
+// An endless document arriving through a pipe: no size, and it counts what
+// it hands out.
+class EndlessDevice : public QIODevice {
+public:
+    qint64 given = 0;
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return (qint64(1) << 40) + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        for (qint64 i = 0; i < max; ++i)
+            data[i] = "<a>"[(given + i) % 3];
+        given += max;
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+} // namespace
+
+TEST(XmlBounds, SizeLimitIsCheckedBeforeTheDocumentIsRead)
+{
+    // A device that tells its size: at the limit it is read whole, one byte
+    // more is refused by its size.
+    for (const int size : {10, 11}) {
+        QByteArray bytes(size, 'x');
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        if (size == 10) {
+            EXPECT_EQ(XmlReadBounded(buffer, "small", 10), bytes);
+        } else {
+            try {
+                XmlReadBounded(buffer, "big.ldfx", 10);
+                FAIL() << "an 11-byte document passed a 10-byte limit";
+            } catch (const EXmlError& e) {
+                EXPECT_EQ(e.message(),
+                          "big.ldfx: the document is 11 bytes long; documents of more than 10 bytes are not read");
+                EXPECT_EQ(buffer.pos(), 0) << "the refused document was read";
+            }
+        }
+    }
+    // A pipe is read one byte past the limit and no further.
+    EndlessDevice endless;
+    ASSERT_TRUE(endless.open(QIODevice::ReadOnly));
+    try {
+        XmlReadBounded(endless, "pipe", 1000);
+        FAIL() << "an endless document was accepted";
+    } catch (const EXmlError& e) {
+        EXPECT_TRUE(e.message().startsWith("pipe: the document is more than 1000 bytes long")) << e.message().toStdString();
+    }
+    EXPECT_LE(endless.given, 1001 + 16384); // what Qt's own buffer may ask for at once
+}
+
+TEST(XmlBounds, AFileOverTheLimitIsRefusedWithoutReadingIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.ldfx");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?><LDFX>");
+    // A sparse file: its size costs no disk, reading it would cost memory.
+    ASSERT_TRUE(f.resize(qint64(kXmlMaxBytes) + 1));
+    f.close();
+    try {
+        XmlLoadFile(path);
+        FAIL() << "a document over the limit was parsed";
+    } catch (const EXmlError& e) {
+        EXPECT_EQ(e.message(), path + QStringLiteral(": the document is %1 bytes long; documents of more than %2 bytes "
+                                                     "are not read")
+                                          .arg(qint64(kXmlMaxBytes) + 1)
+                                          .arg(kXmlMaxBytes));
+    }
 }

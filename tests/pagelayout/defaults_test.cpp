@@ -69,6 +69,48 @@ TEST_F(DefaultsTest, ScaledAndBadValues)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Undo"), QStringLiteral("Enabled"), QString()), QStringLiteral("0"));
 }
 
+// Values held as doubles and stored times 1,000,000 or 100 survive a restart
+// when the stored whole number leaves 32 bits (a scaler of 24000 once came
+// back as 0).
+TEST_F(DefaultsTest, ScaledValuesBeyondThirtyTwoBitsSurviveARestart)
+{
+    TDrawDefaults& d = DrawDefaults();
+    const struct {
+        const char* key;
+        double* field;
+        double value;
+        const char* stored;
+    } cases[] = {
+        {"Scalebar Scaler", &d.ScalebarScaler, 24000, "24000000000"},
+        {"Scalebar Major Interval", &d.ScalebarMajorInterval, 2500.5, "2500500000"},
+        {"Scalebar Minor Interval", &d.ScalebarMinorInterval, 0.000001, "1"},
+        {"Scalebar Start", &d.ScalebarStart, -5000, "-5000000000"},
+        {"Raster Horz Mrgn", &d.RasterHorzMargin, 30000000, "3000000000"},
+        {"Horizontal Pattern Factor", &d.HorizontalPatternFactor, 0.12, "12"},
+    };
+    for (const auto& c : cases)
+        *c.field = c.value;
+    ASSERT_TRUE(SaveDrawDefaults());
+    plat::IniFile ini(file());
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Default Draw"), QLatin1String(c.key), QString()),
+                  QLatin1String(c.stored))
+            << c.key;
+    pagetest::ResetDefaults();
+    for (const auto& c : cases)
+        ASSERT_NE(*c.field, c.value) << c.key;
+    LoadDrawDefaults();
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(*c.field, c.value) << c.key;
+
+    // A stored value that is no decimal number keeps the default.
+    pagetest::ResetDefaults();
+    const double fallback = d.ScalebarScaler;
+    reg.WriteString(QStringLiteral("Default Draw"), QStringLiteral("Scalebar Scaler"), QStringLiteral("24e9"));
+    LoadDrawDefaults();
+    EXPECT_EQ(d.ScalebarScaler, fallback);
+}
+
 TEST_F(DefaultsTest, SaveAndLoadRoundTrip)
 {
     TDrawDefaults& d = DrawDefaults();

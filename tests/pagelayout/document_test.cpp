@@ -241,6 +241,112 @@ TEST_F(DocumentTest, ObjectsOfKindsNotBuiltYetAreNamedKeptAndWrittenBack)
     EXPECT_TRUE(k2.contains(doc.mid(doc.indexOf("QWOBJECTS"))));
 }
 
+// Objects of kinds not drawn yet are read key by key: a string value spelled
+// like a key ("RECTANGLE", "BITMAP", "EMBEDDED", ...) stays a value, and the
+// object is kept and written back as it was.
+TEST_F(DocumentTest, StringValuesSpelledLikeKeysStayValues)
+{
+    const struct {
+        const char* what;
+        int typeId;
+        std::function<void(TQWWriter&)> keys;
+    } cases[] = {
+        {"text block", qwTextBlock,
+         [](TQWWriter& w) {
+             w.WriteString("TEXT");
+             w.WriteString("RECTANGLE");
+             w.WriteString("HALIGN");
+             w.WriteInteger(1);
+             WriteFontValue(w, TQWFont{});
+         }},
+        {"text", qwText,
+         [](TQWWriter& w) {
+             w.WriteString("TEXT");
+             w.WriteString("BITMAP");
+             w.WriteString("POINT");
+             WritePointValue(w, TPoint{5, 6});
+             w.WriteString("ANGLE");
+             w.WriteInteger(45);
+         }},
+        {"symbol", qwSymbol,
+         [](TQWWriter& w) {
+             w.WriteString("SYMINDEX");
+             w.WriteInteger(3);
+             WriteColorValue(w, 0x0000FF);
+         }},
+        {"pattern legend", qwPatternLegend,
+         [](TQWWriter& w) {
+             w.WriteString("NAME");
+             w.WriteString("EMBEDDED");
+             w.WriteString("COLUMNS");
+             w.WriteInteger(2);
+             w.WriteString("EMBEDDED");
+             w.WriteInteger(8);
+             w.WriteRaw(QByteArray("<KEY99>\n"));
+         }},
+        {"raster", qwRaster,
+         [](TQWWriter& w) {
+             w.WriteString("EQUALSCALE");
+             w.WriteBoolean(true);
+             w.WriteString("NAME");
+             w.WriteString("PEN");
+             w.WriteString("HMARGIN");
+             w.WriteFloat(0.25);
+         }},
+        {"world raster", qwWorldRaster,
+         [](TQWWriter& w) {
+             w.WriteString("NAME");
+             w.WriteString("QWPATTERN");
+             w.WriteString("WORLDNAME");
+             w.WriteString("FONT");
+             w.WriteString("SCALER");
+             w.WriteFloat(2.5);
+             w.WriteString("EMBEDDED");
+             w.WriteInteger(3);
+             w.WriteRaw(QByteArray("BMx"));
+             w.WriteString("EMBEDDED");
+             w.WriteInteger(4);
+             w.WriteRaw(QByteArray("TEXT"));
+         }},
+        {"scale bar", qwScaleBar,
+         [](TQWWriter& w) {
+             w.WriteString("SCALER");
+             w.WriteFloat(24000);
+             w.WriteString("PLOTLABELS");
+             w.WriteBoolean(true);
+             WriteFontValue(w, TQWFont{});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray doc = DocumentWithObjects([&](TQWWriter& w) {
+            WriteRectObject(w, 3, TRect{0, 0, 50, 50});
+            TQWRectangle base(3);
+            base.SetBounds(TRect{10, 20, 110, 220});
+            base.TypeId = std::uint8_t(c.typeId);
+            w.WriteListBegin();
+            base.WriteData(w);
+            c.keys(w);
+            w.WriteListEnd();
+            WriteRectObject(w, 3, TRect{60, 60, 90, 90});
+        });
+        testsupport::WriteBytes(path("s.qw6"), doc);
+        test::ScopedRecordingResponder rec;
+        TQWPage page;
+        ASSERT_TRUE(page.LoadFromFile(path("s.qw6"), false)) << page.LastError().toStdString();
+        ASSERT_EQ(page.Objects.Count(), 3);
+        EXPECT_EQ(page.Objects.GetItem(1)->TypeId, c.typeId);
+        EXPECT_EQ(page.Objects.GetItem(1)->Bounds, (TRect{10, 20, 110, 220}));
+        EXPECT_EQ(page.Objects.GetItem(2)->Bounds, (TRect{60, 60, 90, 90}));
+        // no object left out (those are named "object N (ID=..")
+        for (const auto& m : rec.messages)
+            EXPECT_FALSE(m.text.contains("(ID=")) << m.text.toStdString();
+        ASSERT_TRUE(page.SaveToFile(path("s2.qw6")));
+        const QByteArray saved = testsupport::ReadBytes(path("s2.qw6"));
+        EXPECT_TRUE(saved.contains(doc.mid(doc.indexOf("QWOBJECTS"))));
+    }
+}
+
 TEST_F(DocumentTest, TypeIdOutsideTheTableStopsTheRead)
 {
     const QByteArray doc = DocumentWithObjects([](TQWWriter& w) {

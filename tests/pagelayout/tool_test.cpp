@@ -142,3 +142,40 @@ TEST_F(ToolTest, PatternFillsOfHugeShapesStayBoundedAndFollowTheOutline)
     EXPECT_GT(yellow, img.width() / 2);
     EXPECT_GT(magenta, img.width() / 2);
 }
+
+// A pattern-filled polygon drawn after another one is filled only inside
+// its own outline: its pattern never spills over the rest of its box.
+TEST_F(ToolTest, EachPatternFilledPolygonStaysInsideItsOutline)
+{
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    ASSERT_TRUE(QFile::exists(DrawDefaults().PatternFile));
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    // Three triangles with their right angle at the top right of their boxes
+    // (page units of 1/100 inch: at 60 dpi 200 units are 120 pixels).
+    const int lefts[] = {0, 250, 500};
+    const plat::COLORREF backs[] = {0x00FFFF, 0xFF00FF, 0xFFFF00};
+    for (int k = 0; k < 3; ++k) {
+        const int l = lefts[k];
+        TQWPolygon* g = pagetest::AddShape<TQWPolygon>(page, 1, {{l, 0}, {l + 200, 0}, {l + 200, 200}});
+        g->FillType = 1;
+        g->Pattern = TQWPatternFields{1, 3.0, 0, 0x000000, backs[k]};
+    }
+    const QImage img = RenderPage(page, 60);
+    ASSERT_FALSE(img.isNull());
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const int l = lefts[k] * 6 / 10;
+        int inside = 0, outside = 0;
+        for (int y = 2; y < 118; ++y)
+            for (int x = l + 2; x < l + 118; ++x) {
+                const bool coloured = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+                if (x - l > y + 3)
+                    inside += coloured;
+                else if (x - l < y - 3)
+                    outside += coloured;
+            }
+        EXPECT_GT(inside, 5000);
+        EXPECT_EQ(outside, 0);
+    }
+}

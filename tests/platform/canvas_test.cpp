@@ -473,6 +473,73 @@ TEST(Canvas, ClipIsInDevicePixelsAndNotMovedByTheWorldTransform)
     EXPECT_EQ(inkOf(c, kRed).box, (Rect{10, 10, 20, 20}));
 }
 
+// A polygon clip after an earlier polygon clip was removed still clips: the
+// second fill stays inside its own triangle, whichever way the first clip
+// went (select no region, restore a saved state), on every drawing call.
+struct ClipRemoval {
+    const char* name;
+    std::function<void(BitmapCanvas&, const Region&)> clipAndRemove;
+};
+
+class SecondPolygonClip : public ::testing::TestWithParam<ClipRemoval> {};
+
+TEST_P(SecondPolygonClip, StaysInsideTheSecondPolygon)
+{
+    BitmapCanvas c(80, 40);
+    const Region first = Region::fromPolygon({{2, 2}, {36, 2}, {2, 36}});
+    GetParam().clipAndRemove(c, first);
+    EXPECT_FALSE(c.hasClipRegion());
+    // Something drawn with no clip at all between the two clips.
+    c.fillRect(Rect{0, 38, 2, 40}, Brush::solid(kGreen));
+    EXPECT_EQ(c.getPixel(1, 39), kGreen);
+    // Triangle with its right angle at the bottom right of (40,0)-(78,38).
+    const std::vector<Point> tri{{78, 0}, {78, 38}, {40, 38}};
+    const int saved = c.saveDC();
+    const Region second = Region::fromPolygon(tri);
+    c.selectClipRgn(&second);
+    c.fillRect(Rect{40, 0, 80, 40}, Brush::solid(kRed));
+    c.setBrush(Brush::solid(kBlue));
+    c.setPen(pen(psClear, 0));
+    c.rectangle(40, 20, 81, 41);
+    c.restoreDC(saved);
+    // Above the diagonal (outside the triangle) nothing changed; below it
+    // the fill shows.
+    for (const Point p : {Point{42, 2}, Point{50, 10}, Point{60, 5}, Point{45, 20}})
+        EXPECT_EQ(c.getPixel(p.x, p.y), clWhite) << GetParam().name << " at " << p.x << "," << p.y;
+    EXPECT_EQ(c.getPixel(75, 35), kBlue) << GetParam().name;
+    EXPECT_EQ(c.getPixel(75, 10), kRed) << GetParam().name;
+    // Nothing reached the left half after the first clip went away.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (c.getPixel(x, y) != clWhite && c.getPixel(x, y) != kGreen)
+                FAIL() << GetParam().name << ": ink at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, SecondPolygonClip,
+    ::testing::Values(
+        ClipRemoval{"select no region",
+                    [](BitmapCanvas& c, const Region& r) {
+                        c.selectClipRgn(&r);
+                        c.fillRect(Rect{0, 0, 40, 40}, Brush::solid(kGreen));
+                        c.selectClipRgn(nullptr);
+                    }},
+        ClipRemoval{"restore a saved state",
+                    [](BitmapCanvas& c, const Region& r) {
+                        const int s = c.saveDC();
+                        c.selectClipRgn(&r);
+                        c.fillRect(Rect{0, 0, 40, 40}, Brush::solid(kGreen));
+                        c.restoreDC(s);
+                    }},
+        ClipRemoval{"no earlier clip", [](BitmapCanvas&, const Region&) {}}),
+    [](const ::testing::TestParamInfo<ClipRemoval>& i) {
+        std::string n = i.param.name;
+        for (char& ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
+
 // --- world transform ---
 
 TEST(Canvas, WorldTransformMovesAndScalesDrawing)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -259,4 +260,72 @@ TEST_F(BatchProgramTest, PrintWithoutASaveFileWritesThePdfBesideTheDataFile)
     // Nothing was printed into the System folder.
     const QDir system(home + QStringLiteral("/Documents/Corvane 7/System"));
     EXPECT_TRUE(system.entryList({"*.pdf", "*.PDF"}, QDir::Files).isEmpty());
+}
+
+// Designs with values no page can hold, run as a user's batch file runs
+// them: a note of font size -2e9 and margins of 1e300 leaves the body of the
+// page drawn, a curve legend of 2,000,000 labels makes a log of ordinary
+// size, and styles or an orientation outside their range refuse the design
+// naming the file and the element.
+TEST_F(BatchProgramTest, DesignValuesBeyondTheirRangeAreBoundedOrRefused)
+{
+    const QByteArray sample = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/lithology1.ldfx"));
+    ASSERT_TRUE(sample.contains("<HEADER_1>"));
+    ASSERT_TRUE(sample.contains("<LABELS>5</LABELS>"));
+    ASSERT_TRUE(sample.contains("<ORIENTATION>0</ORIENTATION>"));
+    const QByteArray note = "<HEADER_1>\r\n<HEADER_STATIC_NOTE><LOCATION LEFT=\"0.5\" TOP=\"0.1\" RIGHT=\"3\" "
+                            "BOTTOM=\"0.5\" LOCID=\"1\"/><TEXT>Argile : grise</TEXT><FONT NAME=\"Arial\" "
+                            "SIZE=\"-2000000000\"/><MARGINS LEFT=\"1e300\" TOP=\"0\" RIGHT=\"0\" BOTTOM=\"0\" "
+                            "LOCID=\"1\"/></HEADER_STATIC_NOTE>";
+    const struct {
+        const char* name;
+        QByteArray design;
+        const char* refusal; // empty: the compile succeeds
+    } cases[] = {
+        {"plain", sample, ""},
+        {"note", QByteArray(sample).replace("<HEADER_1>", note), ""},
+        {"labels", QByteArray(sample)
+                       .replace("<ENABLED>false</ENABLED>", "<ENABLED>true</ENABLED>")
+                       .replace("<LABELS>5</LABELS>", "<LABELS>2000000</LABELS>"),
+         ""},
+        {"pen", QByteArray(sample).replace("<PEN Width=\"0\" STYLE=\"0\">", "<PEN Width=\"0\" STYLE=\"300\">"),
+         "PEN STYLE value 300 is outside 0 to 6"},
+        {"orientation", QByteArray(sample).replace("<ORIENTATION>0</ORIENTATION>", "<ORIENTATION>257</ORIENTATION>"),
+         "ORIENTATION value 257 is outside 0 to 1"},
+    };
+    qint64 plainSize = 0;
+    long plainInk = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString design = job(QStringLiteral("%1.ldfx").arg(QLatin1String(c.name)));
+        WriteBytes(design, c.design);
+        const QString base = QStringLiteral("Out Dir/%1").arg(QLatin1String(c.name));
+        const BatchRun r = run("DATAFILE=Well-A.dat\r\nFORMATFILE=" + QFileInfo(design).fileName().toUtf8() +
+                               "\r\nSAVEFILE=" + base.toUtf8() + ".qnt\r\nPNG=" + base.toUtf8() +
+                               ".png\r\nDPI=50\r\n");
+        ASSERT_TRUE(r.finished);
+        if (*c.refusal) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.errors.contains(c.refusal)) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains(QFileInfo(design).fileName().toUtf8())) << r.errors.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        const qint64 size = QFileInfo(job(base + ".qnt")).size();
+        const QImage page(job(base + ".png"));
+        ASSERT_FALSE(page.isNull());
+        // ink in the body of the first page (below the 2-inch header)
+        long ink = 0;
+        for (int y = 2 * 50; y < page.height() - 50; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ink += qGray(page.pixel(x, y)) < 128;
+        if (QLatin1String(c.name) == QLatin1String("plain")) {
+            plainSize = size;
+            plainInk = ink;
+            ASSERT_GT(plainInk, 1000);
+            continue;
+        }
+        EXPECT_GT(ink, plainInk / 2) << "the body of the page is blank";
+        EXPECT_LT(size, plainSize * 4) << "the log grew to " << size << " bytes";
+    }
 }

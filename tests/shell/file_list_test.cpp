@@ -110,6 +110,10 @@ TEST(TreeCompile, TheCompiledLogLiesBesideTheDataFile)
 {
     EXPECT_EQ(TreeCompileOutputName("/data/Borehole 1.dat"), "/data/Borehole 1.~qn");
     EXPECT_EQ(TreeCompileOutputName("/data/v1.2/well"), "/data/v1.2/well.~qn");
+    // A name an open viewer shows is passed over, in any letter case.
+    EXPECT_EQ(TreeCompileOutputName("/data/Borehole 1.dat", {"/data/BOREHOLE 1.~QN"}), "/data/Borehole 1 (2).~qn");
+    EXPECT_EQ(TreeCompileOutputName("/data/w.dat", {"/data/w.~qn", "/data/w (2).~qn"}), "/data/w (3).~qn");
+    EXPECT_EQ(TreeCompileOutputName("/data/w.dat", {"/data/w (2).~qn"}), "/data/w.~qn");
     QTemporaryDir dir;
     WriteBytes(dir.filePath("up.dat"), "SETUP:\t0\t-100\t0\t0\t0\r\n");
     WriteBytes(dir.filePath("down.dat"), ":comment\r\nSETUP:\t0\t100\t0\t0\t0\r\n");

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QFile>
 #include <QMenu>
@@ -185,6 +186,38 @@ TEST_F(MainWindowTest, CompileSelectedFilesShowsTheLogAndTheViewerRemovesItOnClo
     RunDeferredDeletes();
     EXPECT_FALSE(QFile::exists(folder + "Borehole 1.~qn"));
     EXPECT_TRUE(window->Viewers().isEmpty());
+}
+
+TEST_F(MainWindowTest, CompilingTheSameFileTwiceGivesEachViewerItsOwnLog)
+{
+    tick(0, "Borehole 1.dat");
+    window->CompileSelectedFiles1Click();
+    window->CompileSelectedFiles1Click();
+    ASSERT_TRUE(window->LastCompileErrors().isEmpty()) << window->LastCompileErrors().join("\n").toStdString();
+    const QList<TCorscopeFrm*> viewers = window->Viewers();
+    ASSERT_EQ(viewers.size(), 2);
+    TCorscopeFrm* first = viewers.back();
+    TCorscopeFrm* second = viewers.front();
+    EXPECT_EQ(first->FileName, folder + "Borehole 1.~qn");
+    EXPECT_NE(second->FileName.toLower(), first->FileName.toLower());
+    EXPECT_TRUE(second->FileName.endsWith(".~qn"));
+    EXPECT_TRUE(second->FileName.startsWith(folder + "Borehole 1"));
+    const QString secondFile = second->FileName;
+    const qint64 size = QFileInfo(secondFile).size();
+    ASSERT_GT(size, 0);
+    // Closing the first viewer leaves the second one's log whole.
+    first->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(QFile::exists(folder + "Borehole 1.~qn"));
+    ASSERT_TRUE(QFile::exists(secondFile));
+    EXPECT_EQ(QFileInfo(secondFile).size(), size);
+    // With the first name free again, a third compile takes it.
+    window->CompileSelectedFiles1Click();
+    ASSERT_EQ(window->Viewers().size(), 2);
+    EXPECT_EQ(window->Viewers().front()->FileName, folder + "Borehole 1.~qn");
+    second->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(QFile::exists(secondFile));
 }
 
 TEST_F(MainWindowTest, ABadDataFileGivesItsErrorLineAndLeavesNoLog)

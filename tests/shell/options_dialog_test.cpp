@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/PdfFilePrinter.h"
 #include "support/RecordingResponder.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -161,6 +162,57 @@ TEST_F(OptionsTest, PageSetupInTheViewerFormConvertsCentimetres)
     EXPECT_DOUBLE_EQ(v.pageWidth, 8 / 2.54);
     EXPECT_FALSE(gLogSettings.CordraftPageUnitsInchs);
     plat::ResetPrinters();
+}
+
+// The page setup with the printer every run has (the PDF file printer, US
+// Letter with quarter-inch margins): it names the printer, shows its page
+// and printable area in the orientation of the settings, and writes the
+// orientation with the page size into the design.
+TEST_F(OptionsTest, PageSetupShowsThePdfFilePrinterInEitherOrientation)
+{
+    testsupport::ScopedPdfFilePrinter pdf;
+    ASSERT_TRUE(plat::CurrentPrinterIsPdfFile());
+    const struct {
+        int orientation;
+        const char* page;
+        const char* length;
+        const char* width;
+        double fits, tooLong;
+    } cases[] = {
+        {0, "Page = 11.00\" x 8.50\"", "Printable Length = 10.50\"", "Printable Width = 8.00\"", 10.5, 10.51},
+        {1, "Page = 8.50\" x 11.00\"", "Printable Length = 8.00\"", "Printable Width = 10.50\"", 8.0, 8.01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString design = dir.filePath(QStringLiteral("Design%1.ldfx").arg(c.orientation));
+        ASSERT_TRUE(QFile::copy(kDesign, design));
+        QFile::setPermissions(design, QFile::ReadOwner | QFile::WriteOwner);
+        gLogSettings.FilesFormat = design;
+        gLogSettings.PageOrientation = c.orientation;
+        responder.answer = plat::ansYes;
+        PageSetupDialogRunner() = [&](TPageSetupFrm& d) {
+            EXPECT_EQ(d.PrinterLbl->text(), plat::PdfFilePrinterName());
+            EXPECT_EQ(d.Page->text(), QString::fromUtf8(c.page));
+            EXPECT_EQ(d.PrintLength->text(), QString::fromUtf8(c.length));
+            EXPECT_EQ(d.PrintWidth->text(), QString::fromUtf8(c.width));
+            // Longer than the printer prints: red, and OK asks first.
+            d.PageLengthRe->SetValue(c.tooLong);
+            EXPECT_EQ(d.PageLengthRe->palette().color(QPalette::Text), QColor(255, 0, 0));
+            d.PageLengthRe->SetValue(c.fits);
+            EXPECT_EQ(d.PageLengthRe->palette().color(QPalette::Text), QColor(0, 0, 255));
+            d.PageWidthRe->SetValue(7.5);
+            d.OKBtnClick();
+            return d.result() == QDialog::Accepted;
+        };
+        ASSERT_TRUE(ShowPageSetup());
+        TXLDFHeader header;
+        QString name = design;
+        ASSERT_TRUE(ReadDesignHeader(name, header));
+        EXPECT_DOUBLE_EQ(header.pageHeight, c.fits);
+        EXPECT_DOUBLE_EQ(header.pageWidth, 7.5);
+        EXPECT_EQ(header.orientation, c.orientation);
+        EXPECT_EQ(plat::PrinterOrientation(), c.orientation);
+    }
 }
 
 TEST_F(OptionsTest, PageSetupSavesThePageSizeIntoTheDesign)
