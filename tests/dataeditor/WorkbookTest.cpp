@@ -402,3 +402,51 @@ TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)
     EXPECT_TRUE(text.contains("SETUP:\t0\t30\t5000.5\t7000\t120")) << text.toStdString();
     EXPECT_TRUE(text.contains("CURVE:\tGAMMA\r\n0\t45.5\r\n10\t50\r\n20\t61.25\r\nEND-DATA:")) << text.toStdString();
 }
+
+// corvane_import refuses what it cannot read: a non-zero exit, the message
+// on standard error, no output file.
+TEST(CorvaneImport, RefusedFiles)
+{
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import");
+    ASSERT_TRUE(QFile::exists(tool));
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    struct Case {
+        const char* what;
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {"not a table", {write("a.dbf", QByteArray(64, '\x30')), "--dat", dir.filePath("o1.dat")}, "Not a DBF file"},
+        {"empty borehole file", {write("e.bh", ""), "--dat", dir.filePath("o2.dat")}, "Empty file, nothing to import."},
+        {"not a workbook", {write("w.xlsx", "plain text"), "--dat", dir.filePath("o3.dat")}, "Unable to open ["},
+        {"missing text file", {dir.filePath("none.csv"), "--dat", dir.filePath("o4.dat")}, "Unable to read ["},
+        {"unknown map field", {write("b.csv", "1,2\r\n"), "--dat", dir.filePath("o5.dat"), "--map", "9=Nowhere"},
+         "names no field or column"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        p.start(tool, c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardError().contains(c.message));
+        EXPECT_FALSE(QFile::exists(c.args[2]));
+    }
+    // A tab-separated file with a map and a start row.
+    QProcess p;
+    p.start(tool, {write("t.txt", "x\r\n5\t\tsand\r\n"), "--dat", dir.filePath("t.dat"), "--skip", "1", "--start-row", "2",
+                   "--map", "1=Top,3=Lithology", "--page", "LITH:Log"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    TDataDocument doc;
+    ReadDataFile(doc, dir.filePath("t.dat"));
+    const TDataPage* page = doc.FindDataPage(5, "Log");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Cell(2, 0), "5");
+    EXPECT_EQ(page->Cell(2, 2), "sand");
+}
