@@ -4,6 +4,8 @@
 #include "dataeditor/DataPage.h"
 #include "foundation/NumberText.h"
 
+#include <limits>
+
 std::vector<int> DefaultDBFColumnMap(int fieldCount, int pageColumns)
 {
     std::vector<int> map(size_t(std::max(fieldCount, 0)), -1);
@@ -43,6 +45,9 @@ int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& 
     table.GoLast();
     const long long n = table.RecordCount();
     const int s = std::max(startRow, 1);
+    // A grid holds at most INT_MAX rows.
+    if (n > std::numeric_limits<int>::max() - s)
+        throw EDBFError11();
     // Everything is read before the page is touched, so a table that fails
     // halfway leaves the page as it was.
     std::vector<QStringList> rows;
