@@ -2,6 +2,7 @@
 
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/TextImport.h"
 #include "foundation/NumberText.h"
 #include "foundation/Status.h"
 #include "platform/TextCodec.h"
@@ -180,7 +181,7 @@ void putRows(TDataPage* page, const QStringList& lines, const std::function<QStr
             cells[3].clear();
         }
         for (int c = 0; c < int(cells.size()); ++c)
-            page->SetCell(i + 1, c, DotToLocaleNumber(cells[c]));
+            page->SetCell(i + 1, c, ImportedCellText(page->Type, c, cells[c]));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "dataeditor/TextImport.h"
 
 #include "dataeditor/DataPage.h"
+#include "dataeditor/XLExport.h"
 #include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 
@@ -103,6 +104,24 @@ QStringList JoinQuotedLines(const QStringList& lines)
     return records;
 }
 
+bool IsTextColumn(int pageType, int col)
+{
+    const QString prefix = PagePrefix(pageType);
+    // The keyword of a lithology row is text as well as its contact and
+    // description; the multi-interval values are numbers.
+    if (prefix == QLatin1String("LTH"))
+        return col >= 2 && col <= 4;
+    if (prefix == QLatin1String("MHS"))
+        return false;
+    const std::vector<int> cols = SheetTextColumns(prefix, col + 1);
+    return std::find(cols.begin(), cols.end(), col + 1) != cols.end();
+}
+
+QString ImportedCellText(int pageType, int col, const QString& field)
+{
+    return IsTextColumn(pageType, col) ? field : DotToLocaleNumber(field);
+}
+
 std::vector<int> DefaultTextColumnMap(int columns)
 {
     std::vector<int> map(size_t(std::max(columns, 0)));
@@ -130,7 +149,7 @@ int ImportTextLines(TDataPage& page, QStringList lines, int skip, TImportDelimit
         for (int c = 0; c < page.ColCount() && c < int(columnMap.size()); ++c) {
             const int k = columnMap[size_t(c)];
             if (k >= 1 && k <= fields.size())
-                page.SetCell(row, c, DotToLocaleNumber(fields[k - 1]));
+                page.SetCell(row, c, ImportedCellText(page.Type, c, fields[k - 1]));
         }
         ++row;
         ++imported;

@@ -27,14 +27,21 @@ QStringList SplitImportLine(const QString& line, TImportDelimiter delimiter);
 // that leaves a double quote open continues on the next line.
 QStringList JoinQuotedLines(const QStringList& lines);
 
+// True for the columns of a page that hold text (descriptions, keywords of
+// the text columns, edit texts and notes): their cells are never taken as
+// numbers.
+bool IsTextColumn(int pageType, int col);
+// The cell text of an imported field: numbers with '.' take the user's
+// decimal separator, text columns keep the field as it is.
+QString ImportedCellText(int pageType, int col, const QString& field);
+
 // The column map without manual selection: column c takes field c + 1.
 std::vector<int> DefaultTextColumnMap(int columns);
 
 // Puts the lines (the first `skip` dropped) into the page from row
 // `startRow` on: an empty line uses no row; cell (c, row) takes field map[c]
-// (from 1, 0 for none) through DotToLocaleNumber, so numbers show the
-// user's decimal separator and other text stays as it is; columns without a
-// field keep their content. Returns the number of lines imported.
+// (from 1, 0 for none) through ImportedCellText; columns without a field keep
+// their content. Returns the number of lines imported.
 int ImportTextLines(TDataPage& page, QStringList lines, int skip, TImportDelimiter delimiter,
                     const std::vector<int>& columnMap, int startRow);
 

@@ -4,6 +4,7 @@
 
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/TextImport.h"
 #include "design/DesignTypes.h"
 #include "foundation/NumberText.h"
 #include "platform/Numeric.h"
@@ -28,7 +29,7 @@ void fillCells(TDataPage* page, const std::vector<QStringList>& data)
 {
     for (int r = 0; r < int(data.size()); ++r)
         for (int c = 0; c < int(data[size_t(r)].size()); ++c)
-            page->SetCell(r + 1, c, cellValue(data[size_t(r)][c]));
+            page->SetCell(r + 1, c, ImportedCellText(page->Type, c, data[size_t(r)][c]));
 }
 
 int dataColumns(const std::vector<QStringList>* data)
@@ -51,7 +52,7 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
     case 1:
         if (hasRows)
             for (const QStringList& r : *data)
-                doc.AddEditText(r.value(0) + QStringLiteral("\r\n") + cellValue(r.value(1)), groupName);
+                doc.AddEditText(r.value(0) + QStringLiteral("\r\n") + r.value(1), groupName);
         return;
     case 21:
         if (hasRows) {

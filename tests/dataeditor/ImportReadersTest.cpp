@@ -387,6 +387,30 @@ TEST(TextImport, CommaLocaleKeepsTextAndConvertsNumbers)
     EXPECT_EQ(page->Cell(1, 4), "Sandy clay");
 }
 
+// Text columns are never taken as numbers: in a comma locale the number
+// columns convert, the keyword, contact and description stay as written.
+TEST(TextImport, TextColumnsAreNeverConverted)
+{
+    CommaLocale comma;
+    struct Case {
+        int type;
+        int col;
+        bool text;
+    } cases[] = {{5, 0, false}, {5, 1, false}, {5, 2, true}, {5, 3, true}, {5, 4, true}, {1, 1, true}, {28, 1, true},
+                 {28, 0, false}, {13, 2, true}, {18, 3, false}, {8, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " column " << c.col);
+        EXPECT_EQ(IsTextColumn(c.type, c.col), c.text);
+        EXPECT_EQ(ImportedCellText(c.type, c.col, "1,234.5"), c.text ? "1,234.5" : "1234,5");
+    }
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    ImportTextLines(*page, {"1,234.5\t2000\t1.5\t\t1,250 m of sand"}, 0, TImportDelimiter::Tab, DefaultTextColumnMap(5), 1);
+    EXPECT_EQ(page->Cell(1, 0), "1234,5");
+    EXPECT_EQ(page->Cell(1, 2), "1.5");
+    EXPECT_EQ(page->Cell(1, 4), "1,250 m of sand");
+}
+
 TEST(TextImport, AnUnreadableFileChangesNothing)
 {
     QTemporaryDir dir;
