@@ -373,3 +373,51 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
     EXPECT_EQ(sand->LineWidth, 1);
     EXPECT_DOUBLE_EQ(sand->Factor, 2.65);
 }
+
+// "All Open Logs": every data editor's document in one workbook, told apart
+// by the Bore column; two documents named WELL become WELL and WELL00.
+TEST_F(ImportMenus, AllOpenLogsShareOneWorkbook)
+{
+    QList<TLogEditFrm*> eds;
+    for (const char* sub : {"a", "b"}) {
+        QDir().mkpath(dir.filePath(sub));
+        const QString file = dir.filePath(QString::fromLatin1(sub) + "/WELL.dat");
+        writeFile(file, QByteArray("SETUP:\t0\t10\t0\t0\t") + (sub[0] == 'a' ? "100" : "50") +
+                            "\r\nCURVE:\tGR\r\n1\t" + sub + "\r\nEND-DATA:\r\nEND-LOG:\r\n");
+        TLogEditFrm* ed = newEditor();
+        ASSERT_NE(ed, nullptr);
+        ASSERT_TRUE(ed->LoadDataFile(file));
+        eds << ed;
+    }
+    const QString book = dir.filePath("all.xlsx");
+    answerFiles({book});
+    SetDialogRunner([&](QDialog& d) {
+        auto* f = qobject_cast<TExcelExportFrm*>(&d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->Choice[3]->setChecked(true);
+        f->DepthRb->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    eds[1]->Action("ExportExcel")->trigger();
+    plat::Workbook wb;
+    QString error;
+    ASSERT_TRUE(plat::ReadWorkbook(book, wb, &error)) << error.toStdString();
+    ASSERT_FALSE(wb.sheets.empty());
+    const plat::WorkbookSheet& setup = wb.sheets[0];
+    EXPECT_EQ(setup.name, "SETUPGRD");
+    EXPECT_EQ(setup.cell(0, 0), "Bore");
+    ASSERT_EQ(setup.rowCount(), 3); // the start-up's empty document adds no row
+    EXPECT_EQ(setup.cell(1, 0), "WELL");
+    EXPECT_EQ(setup.cell(1, 5), "100");
+    EXPECT_EQ(setup.cell(2, 0), "WELL00");
+    EXPECT_EQ(setup.cell(2, 5), "50");
+    const plat::WorkbookSheet* gr = nullptr;
+    for (const auto& s : wb.sheets)
+        if (s.name == "CRV_GRID_GR")
+            gr = &s;
+    ASSERT_NE(gr, nullptr);
+    EXPECT_EQ(gr->cell(1, 2), "a");
+    EXPECT_EQ(gr->cell(2, 0), "WELL00");
+    EXPECT_EQ(gr->cell(2, 2), "b");
+}
