@@ -206,7 +206,8 @@ bool TKeyList::ImportOldTextFile(const QString& fileName)
         QString line = raw.trimmed();
         qsizetype tab = line.indexOf(QLatin1Char('\t'));
         QString keyword = tab >= 0 ? line.left(tab) : QString();
-        p->ParseOldText(tab >= 0 ? line.mid(tab + 1) : QString());
+        // A line without TAB gives an entry without keyword, read from the whole line.
+        p->ParseOldText(tab >= 0 ? line.mid(tab + 1) : line);
         Add(keyword, std::move(p));
     }
     Legacy = true;

@@ -1,4 +1,5 @@
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/KeyTableCommands.h"
 
 #include "compiler/KeyList.h"
 #include "dataeditor/GridDialogs.h"
@@ -82,14 +83,15 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     menu->addAction(QStringLiteral("Save &As"), this, &TKeyEditDlg::SaveAs1Click);
     menu->addAction(QStringLiteral("&Append To Current File"), this, &TKeyEditDlg::Append1Click);
     QMenu* imp = menu->addMenu(QStringLiteral("Import"));
-    for (const char* t : {"Terravex 200&6", "Terravex 200&4", "Terravex 200&2", "Terravex 9&9"})
-        imp->addAction(QString::fromLatin1(t), this,
-                       [] { ShowInfo(QStringLiteral("The keyword table imports are not available yet.")); });
+    imp->addAction(QStringLiteral("Terravex 200&6"), this,
+                   [] { ShowInfo(QStringLiteral("The project database import is not available yet.")); });
+    imp->addAction(QStringLiteral("Terravex 200&4"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2004); });
+    imp->addAction(QStringLiteral("Terravex 200&2"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2002); });
+    imp->addAction(QStringLiteral("Terravex 9&9"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW99); });
     imp->addAction(QStringLiteral("&Corvane98, 97 + 1"), this, &TKeyEditDlg::ImportLegacyClick);
     QMenu* exp = menu->addMenu(QStringLiteral("Export"));
-    for (const char* t : {"Terravex 2004", "Terravex 2002"})
-        exp->addAction(QString::fromLatin1(t), this,
-                       [] { ShowInfo(QStringLiteral("The keyword table exports are not available yet.")); });
+    exp->addAction(QStringLiteral("Terravex 2004"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2004); });
+    exp->addAction(QStringLiteral("Terravex 2002"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2002); });
     menu->addAction(QStringLiteral("&View as text..."), this, &TKeyEditDlg::ExportBtnClick);
     fileBtn->setMenu(menu);
 

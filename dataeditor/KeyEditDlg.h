@@ -49,6 +49,8 @@ public:
     void StepFillWidth(int delta);
     // The listing of "View as text...".
     QStringList TextListing() const;
+    // The caption names the settings' keyword file.
+    void UpdateCaption();
 
 public slots:
     void AddBtnClick();
@@ -87,6 +89,5 @@ private:
     void refill();
     void ShowCurrentKeyword();
     void DrawCurrentPattern();
-    void UpdateCaption();
     void sortItems();
 };

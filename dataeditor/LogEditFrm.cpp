@@ -1,5 +1,6 @@
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/ColumnToolsDlg.h"
+#include "dataeditor/ImportCommands.h"
 #include "dataeditor/LasEditorCommands.h"
 
 #include "foundation/ui/LineTypeDialog.h"
@@ -145,6 +146,12 @@ QString prefixOf(const TDataPage* p) { return p ? p->GridName.left(3) : QString(
 void notAvailable(const QString& what) { ShowInfo(what + QStringLiteral(" is not available yet.")); }
 
 } // namespace
+
+std::function<TLogEditFrm*()>& DataEditorTabCreator()
+{
+    static std::function<TLogEditFrm*()> creator;
+    return creator;
+}
 
 std::function<bool(const QString&, bool)>& DataFileOpener()
 {
@@ -410,19 +417,26 @@ void TLogEditFrm::buildMenus()
     addAction(file, QStringLiteral("SaveAs1"), QStringLiteral("Save &As"), &TLogEditFrm::SaveAs1Click);
     file->addSeparator();
     QMenu* imp = file->addMenu(QStringLiteral("&Import"));
-    for (const char* t : {"&Text (ASCII)...", "&DBF...", "&LAS...", "&Terravex Boreholes...", "&Excel..."}) {
-        const QString text = QString::fromLatin1(t);
-        if (text == QLatin1String("&LAS...")) {
-            m_actions.insert(QStringLiteral("LASImport1"), imp->addAction(text, this, [this] { LASImportClick(*this); }));
-            continue;
-        }
-        imp->addAction(text, this, [text] { notAvailable(QStringLiteral("The import ") + QString(text).remove(QLatin1Char('&'))); });
-    }
+    m_menus.insert(QStringLiteral("Import"), imp);
+    QAction* textImport = imp->addAction(QStringLiteral("&Text (ASCII)..."), this, [this] { TextASCII1Click(*this); });
+    m_actions.insert(QStringLiteral("TextASCII1"), textImport);
+    QAction* dbfImport = imp->addAction(QStringLiteral("&DBF..."), this, [this] { DBF1Click(*this); });
+    m_actions.insert(QStringLiteral("DBF1"), dbfImport);
+    m_actions.insert(QStringLiteral("LASImport1"), imp->addAction(QStringLiteral("&LAS..."), this, [this] { LASImportClick(*this); }));
+    m_actions.insert(QStringLiteral("TerravexBoreholes1"),
+                     imp->addAction(QStringLiteral("&Terravex Boreholes..."), this, [this] { TerravexBoreholes1Click(*this); }));
+    m_actions.insert(QStringLiteral("ImportExcel"), imp->addAction(QStringLiteral("&Excel..."), this, [this] { ImportExcelClick(*this); }));
+    // The project-database imports join this menu here.
+    connect(imp, &QMenu::aboutToShow, this, [this, textImport, dbfImport] {
+        const bool target = HasImportTargetPage(*this);
+        textImport->setEnabled(target);
+        dbfImport->setEnabled(target);
+    });
     QMenu* exp = file->addMenu(QStringLiteral("&Export"));
     m_menus.insert(QStringLiteral("Export"), exp);
     QAction* lasExport = exp->addAction(QStringLiteral("&LAS"), this, [this] { LASExportClick(*this); });
     m_actions.insert(QStringLiteral("LASExport1"), lasExport);
-    exp->addAction(QStringLiteral("&Excel..."), this, [] { notAvailable(QStringLiteral("The export Excel...")); });
+    m_actions.insert(QStringLiteral("ExportExcel"), exp->addAction(QStringLiteral("&Excel..."), this, [this] { ExportExcelClick(*this); }));
     connect(exp, &QMenu::aboutToShow, this, [this, lasExport] {
         if (HasLasExportablePage(*this))
             lasExport->setEnabled(true);
@@ -744,6 +758,23 @@ void TLogEditFrm::ClearPages()
     m_loading = false;
     rebuildTabs();
     TabPCChange();
+}
+
+void TLogEditFrm::DocumentChanged()
+{
+    EndEdit();
+    m_loading = true;
+    m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
+    m_loading = false;
+    rebuildTabs();
+    SetModified(true);
+}
+
+void TLogEditFrm::SetDocumentName(const QString& name)
+{
+    m_fileName = name;
+    UpdateCaptionAndMenus();
+    emit captionChanged(TabCaption());
 }
 
 void TLogEditFrm::EndEdit()

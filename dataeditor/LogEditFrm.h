@@ -82,6 +82,11 @@ public:
     TDataPage* AddEditText(const QString& nameAndText, const QString& group);
     TDataPage* AddNote(const QString& nameAndText);
     void ClearPages();
+    // Shows the document's pages and comments again after an import changed
+    // them outside the grids, and marks it modified.
+    void DocumentChanged();
+    // The document's name in the tab after an import (no file yet).
+    void SetDocumentName(const QString& name);
     void UpdateCaptionAndMenus();
     void SetModified(bool value);
 
@@ -204,3 +209,7 @@ void RegisterDataEditorForms();
 // document already (the main window opens it in a new tab); unset, the
 // editor asks to save and reads it itself.
 std::function<bool(const QString& file, bool blankSeparated)>& DataFileOpener();
+// Opens a new data editor tab (the main window installs it); unset, or when
+// the main window cannot make one, the imports that need a new document
+// refuse with a message.
+std::function<TLogEditFrm*()>& DataEditorTabCreator();

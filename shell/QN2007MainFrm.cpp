@@ -190,6 +190,10 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     m_dialogs.openFiles = DefaultOpenFiles;
+    // Imports that fill new documents open their data editor tabs here.
+    DataEditorTabCreator() = [this]() -> TLogEditFrm* {
+        return TabFormFactory(TTabKind::DataEditor) ? dynamic_cast<TLogEditFrm*>(CreateTab(TTabKind::DataEditor)) : nullptr;
+    };
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     resize(703, 568);
     move(220, 142);
@@ -220,6 +224,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
         delete v;
     if (&MainWindowServices() == this)
         SetMainWindowServices(nullptr);
+    DataEditorTabCreator() = nullptr;
     if (gMainForm == this)
         gMainForm = nullptr;
     // The log settings frame no longer reaches this window.

@@ -1,0 +1,109 @@
+#include "dataeditor/DBFImport.h"
+
+#include "dataeditor/DBFTable.h"
+#include "dataeditor/DataPage.h"
+#include "foundation/NumberText.h"
+
+#include <limits>
+
+std::vector<int> DefaultDBFColumnMap(int fieldCount, int pageColumns)
+{
+    std::vector<int> map(size_t(std::max(fieldCount, 0)), -1);
+    for (int i = 0; i < fieldCount && i < pageColumns; ++i)
+        map[size_t(i)] = i;
+    return map;
+}
+
+std::vector<int> DBFColumnMapFromTitles(const QStringList& columnTexts, const QStringList& pageTitles)
+{
+    std::vector<int> map;
+    map.reserve(size_t(columnTexts.size()));
+    for (const QString& t : columnTexts)
+        map.push_back(t == QLatin1String("None") ? -1 : int(pageTitles.indexOf(t)));
+    return map;
+}
+
+namespace {
+
+QString numericCellText(const QString& text)
+{
+    // Leading blanks of a right-aligned number stay; only the number itself
+    // takes the user's decimal separator.
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead] == QLatin1Char(' '))
+        ++lead;
+    return text.left(lead) + DotToLocaleNumber(text.mid(lead));
+}
+
+} // namespace
+
+int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& columnMap, int startRow,
+                     long long* reading)
+{
+    if (reading)
+        *reading = table.RecordCount();
+    table.GoLast();
+    const long long n = table.RecordCount();
+    const int s = std::max(startRow, 1);
+    // A grid holds at most INT_MAX rows.
+    if (n > std::numeric_limits<int>::max() - s)
+        throw EDBFError11();
+    // Everything is read before the page is touched, so a table that fails
+    // halfway leaves the page as it was.
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(n));
+    for (long long r = 1; r <= n; ++r) {
+        if (reading)
+            *reading = r;
+        table.GoTo(r);
+        QStringList row;
+        for (int i = 0; i < table.FieldCount() && i < int(columnMap.size()); ++i) {
+            const int c = columnMap[size_t(i)];
+            if (c < 0 || c >= page.ColCount()) {
+                row << QString();
+                continue;
+            }
+            const TDBFField& f = table.Fields(i);
+            const QString text = f.AsString();
+            row << (f.Def().Type() == 'N' || f.Def().Type() == 'F' ? numericCellText(text) : text);
+        }
+        rows.push_back(row);
+    }
+    if (page.RowCount() <= s + n)
+        page.SetRowCount(int(s + n));
+    for (long long r = 0; r < n; ++r) {
+        const QStringList& row = rows[size_t(r)];
+        for (int i = 0; i < int(row.size()); ++i) {
+            const int c = columnMap[size_t(i)];
+            if (c >= 0 && c < page.ColCount())
+                page.SetCell(int(s + r), c, row[i]);
+        }
+    }
+    return int(n);
+}
+
+QString DBFErrorText(const QString& fileName, long long record, const QString& message)
+{
+    QString text = QLatin1Char('[') + fileName + QLatin1Char(']');
+    if (record > 0)
+        text += QStringLiteral(" record ") + QString::number(record);
+    return text + QStringLiteral(" - ") + message;
+}
+
+bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<int>* columnMap, int startRow,
+                   int& imported, QString& error)
+{
+    imported = 0;
+    TDBFTable table;
+    table.ReadOnly = true;
+    long long record = 0;
+    try {
+        table.Open(fileName);
+        const std::vector<int> map = columnMap ? *columnMap : DefaultDBFColumnMap(table.FieldCount(), page.ColCount());
+        imported = ImportDBFRecords(table, page, map, startRow, &record);
+    } catch (const EDBFError& e) {
+        error = DBFErrorText(fileName, e.Code == 2 ? record : 0, e.Message());
+        return false;
+    }
+    return true;
+}

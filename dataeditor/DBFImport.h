@@ -1,0 +1,39 @@
+#pragma once
+// The dBASE import into one data page: every record of the table into a grid
+// row from a start row on, each field into the page column the map gives it.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDataPage;
+class TDBFTable;
+
+// The map the import dialog proposes: field i goes to page column i while
+// the page has one, else to none (-1).
+std::vector<int> DefaultDBFColumnMap(int fieldCount, int pageColumns);
+
+// The map from the "Column" texts of the field rows: the index of the text
+// among the page's titles (the first equal title), -1 for "None" or a title
+// the page does not have.
+std::vector<int> DBFColumnMapFromTitles(const QStringList& columnTexts, const QStringList& pageTitles);
+
+// Reads every record of the open table, then writes the fields into the page
+// from row `startRow`: the page grows to startRow + records rows when it has
+// no more; cell (map[i], startRow + r - 1) takes field i's text (trailing
+// blanks removed, leading blanks kept; the decimal point of a numeric field
+// shown as the user's separator). Unmapped fields and columns are left
+// alone. Throws EDBFError (the page unchanged) when the table cannot be read;
+// an empty table gives "Record out of range".
+// `reading`, when given, follows the record being read.
+int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& columnMap, int startRow,
+                     long long* reading = nullptr);
+
+// Opens the file and imports it as above; false with `error` set to the
+// table's message, the file and the record when it is refused.
+bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<int>* columnMap, int startRow,
+                   int& imported, QString& error);
+
+// The message for a refused table: the file, the record when one was being
+// read, and the table's message.
+QString DBFErrorText(const QString& fileName, long long record, const QString& message);

@@ -1,0 +1,203 @@
+#include "dataeditor/DBFImportFrm.h"
+
+#include "dataeditor/DBFImport.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/GridDialogs.h"
+#include "dataeditor/ImportFrm.h"
+#include "dataeditor/LogEditFrm.h"
+#include "dataeditor/ui/ModalRun.h"
+#include "dataeditor/ui/WizardParts.h"
+#include "foundation/Messages.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
+{
+    setWindowTitle(QStringLiteral("Import DBF"));
+    m_table.ReadOnly = true;
+    auto* lay = new QVBoxLayout(this);
+    Pages = new QStackedWidget(this);
+    lay->addWidget(Pages);
+
+    auto* first = new QWidget(Pages);
+    auto* fl = new QVBoxLayout(first);
+    auto* nameBox = new QGroupBox(QStringLiteral("&DBF Database Name"), first);
+    auto* nl = new QHBoxLayout(nameBox);
+    FilenameEd = new QLineEdit(nameBox);
+    auto* browse = new QToolButton(nameBox);
+    browse->setText(QStringLiteral("..."));
+    nl->addWidget(FilenameEd, 1);
+    nl->addWidget(browse);
+    fl->addWidget(nameBox);
+    auto* toBox = new QGroupBox(QStringLiteral("&Import to"), first);
+    auto* tl = new QVBoxLayout(toBox);
+    auto* pageRow = new QHBoxLayout;
+    auto* back = new QToolButton(toBox);
+    back->setArrowType(Qt::LeftArrow);
+    auto* next = new QToolButton(toBox);
+    next->setArrowType(Qt::RightArrow);
+    PagePnl = new QLabel(toBox);
+    PagePnl->setFrameShape(QFrame::Panel);
+    PagePnl->setAlignment(Qt::AlignCenter);
+    pageRow->addWidget(new QLabel(QStringLiteral("Page"), toBox));
+    pageRow->addWidget(back);
+    pageRow->addWidget(PagePnl, 1);
+    pageRow->addWidget(next);
+    tl->addLayout(pageRow);
+    auto* rowLine = new QHBoxLayout;
+    RowEd = new QSpinBox(toBox);
+    RowEd->setRange(1, 99999999);
+    RowEd->setValue(std::max(currentRow, 1));
+    rowLine->addWidget(new QLabel(QStringLiteral("Starting At Row"), toBox));
+    rowLine->addWidget(RowEd);
+    rowLine->addStretch();
+    tl->addLayout(rowLine);
+    fl->addWidget(toBox);
+    fl->addStretch();
+    Pages->addWidget(first);
+
+    auto* final = new QWidget(Pages);
+    auto* gl = new QVBoxLayout(final);
+    FieldsLbl = new QLabel(final);
+    gl->addWidget(FieldsLbl);
+    FGrid = new QTableWidget(0, 5, final);
+    FGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Field"), QStringLiteral("Type"), QStringLiteral("Length"), QStringLiteral("Decimals")});
+    FGrid->verticalHeader()->hide();
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gl->addWidget(FGrid);
+    Pages->addWidget(final);
+
+    AddWizardButtons(this, lay, BackBtn, NextBtn);
+    BackBtn->setEnabled(false);
+    connect(BackBtn, &QPushButton::clicked, this, [this] { BackClick(); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { NextClick(); });
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString f = AskFileName(QStringLiteral("Import DBF"), FilenameEd->text(), QStringLiteral("Database (*.dbf)"), false);
+        if (!f.isEmpty()) {
+            FilenameEd->setText(f);
+            FilenameEd->setCursorPosition(int(f.size()));
+        }
+    });
+    connect(FilenameEd, &QLineEdit::textChanged, this, [this] {
+        FilenameEd->setToolTip(FilenameEd->text());
+        UpdateDBFControls();
+    });
+    connect(back, &QToolButton::clicked, this, [this] { PageBackClick(); });
+    connect(next, &QToolButton::clicked, this, [this] { PageNextClick(); });
+    UpdateDBFControls();
+}
+
+void TDBFImportFrm::UpdateDBFControls()
+{
+    PagePnl->setText(TargetPageCaption(ImportTargetPage(m_editor)));
+    BackBtn->setEnabled(Pages->currentIndex() == 1);
+    NextBtn->setEnabled(!FilenameEd->text().trimmed().isEmpty());
+}
+
+void TDBFImportFrm::PageBackClick()
+{
+    StepTargetPage(m_editor, -1);
+    UpdateDBFControls();
+}
+
+void TDBFImportFrm::PageNextClick()
+{
+    StepTargetPage(m_editor, 1);
+    UpdateDBFControls();
+}
+
+bool TDBFImportFrm::NextClick()
+{
+    if (Pages->currentIndex() == 1) {
+        accept();
+        return true;
+    }
+    if (!LoadDBFFields())
+        return false;
+    Pages->setCurrentIndex(1);
+    NextBtn->setText(QStringLiteral("&Finish"));
+    FieldsLbl->setText(QStringLiteral("Select the Fields to Import from ") + FilenameEd->text());
+    UpdateDBFControls();
+    return true;
+}
+
+void TDBFImportFrm::BackClick()
+{
+    Pages->setCurrentIndex(0);
+    NextBtn->setText(QStringLiteral("&Next"));
+    UpdateDBFControls();
+}
+
+bool TDBFImportFrm::LoadDBFFields()
+{
+    m_target = ImportTargetPage(m_editor);
+    if (!m_target)
+        return false;
+    const QString file = FilenameEd->text().trimmed();
+    try {
+        m_table.Open(file);
+    } catch (const EDBFError& e) {
+        ShowError(DBFErrorText(file, 0, e.Message()));
+        return false;
+    }
+    QStringList columns{QStringLiteral("None")};
+    columns << m_target->Titles();
+    FGrid->setRowCount(m_table.FieldCount());
+    for (int i = 0; i < m_table.FieldCount(); ++i) {
+        const TDBFFieldDef& d = m_table.Structure().Get(i);
+        auto* combo = new QComboBox(FGrid);
+        combo->addItems(columns);
+        combo->setCurrentIndex(i < m_target->ColCount() ? i + 1 : 0);
+        FGrid->setCellWidget(i, 0, combo);
+        SetTableCellText(FGrid, i, 1, d.GetName());
+        SetTableCellText(FGrid, i, 2, QString(QLatin1Char(d.Type())));
+        SetTableCellText(FGrid, i, 3, QString::number(m_table.Fields(i).Def().Length()));
+        SetTableCellText(FGrid, i, 4, QString::number(d.Decimals()));
+    }
+    return true;
+}
+
+void TDBFImportFrm::SetFieldColumn(int fieldRow, const QString& column)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(FGrid->cellWidget(fieldRow, 0)))
+        combo->setCurrentIndex(std::max(0, combo->findText(column)));
+}
+
+std::vector<int> TDBFImportFrm::ColumnMap() const
+{
+    QStringList texts;
+    for (int i = 0; i < FGrid->rowCount(); ++i) {
+        auto* combo = qobject_cast<QComboBox*>(FGrid->cellWidget(i, 0));
+        texts << (combo ? combo->currentText() : QStringLiteral("None"));
+    }
+    return DBFColumnMapFromTitles(texts, m_target ? m_target->Titles() : QStringList());
+}
+
+bool RunDBFImport(TLogEditFrm& editor, int currentRow)
+{
+    TDBFImportFrm dlg(editor, currentRow, &editor);
+    if (RunModalDialog(dlg) != QDialog::Accepted || !dlg.Target())
+        return false;
+    editor.EndEdit();
+    long long record = 0;
+    try {
+        ImportDBFRecords(dlg.Table(), *dlg.Target(), dlg.ColumnMap(), dlg.RowEd->value(), &record);
+    } catch (const EDBFError& e) {
+        ShowError(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
+        return false;
+    }
+    editor.RefreshPage(dlg.Target());
+    return true;
+}

@@ -1,0 +1,276 @@
+#include "dataeditor/DBFTable.h"
+
+#include "platform/OemCodePages.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+std::uint16_t u16At(const QByteArray& b, int at)
+{
+    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
+}
+
+std::int32_t i32At(const QByteArray& b, int at)
+{
+    return std::int32_t(std::uint32_t(std::uint8_t(b[at])) | (std::uint32_t(std::uint8_t(b[at + 1])) << 8) |
+                        (std::uint32_t(std::uint8_t(b[at + 2])) << 16) | (std::uint32_t(std::uint8_t(b[at + 3])) << 24));
+}
+
+// The file in the folder whose name matches ignoring case (the exact name
+// first); empty when there is none.
+QString findIgnoringCase(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.absoluteDir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return QString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ field definitions
+
+TDBFFieldDef::TDBFFieldDef(const QString& name, char type, int length, int decimals)
+{
+    m_name = name.trimmed().left(10).toUpper();
+    if (type >= 'a' && type <= 'z')
+        type = char(type - 'a' + 'A');
+    switch (type) {
+    case 'D': m_type = 'D'; m_length = 8; break;
+    case 'L': m_type = 'L'; m_length = 1; break;
+    case 'M': m_type = 'M'; m_length = 10; break;
+    case 'N':
+        m_type = 'N';
+        m_length = length <= 0 ? 1 : std::min(length, 19);
+        m_decimals = std::clamp(decimals, 0, 18);
+        break;
+    default:
+        m_type = 'C';
+        m_length = length <= 0 ? 1 : (length >= 255 ? 254 : length);
+        break;
+    }
+}
+
+void TDBFStructure::SetFieldList(const TDBFStructure& other)
+{
+    m_fields.clear();
+    for (int i = 0; i < other.Count(); ++i)
+        Add(other.Get(i));
+}
+
+QString TDBFField::AsString() const { return m_table->fieldText(*this); }
+
+// ------------------------------------------------------------ table
+
+TDBFTable::TDBFTable() = default;
+
+TDBFTable::~TDBFTable() { Close(); }
+
+void TDBFTable::Close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void TDBFTable::reset()
+{
+    Close();
+    m_record.clear();
+    m_structure.Clear();
+    m_fields.clear();
+    m_current = 0;
+    m_version = 0x03;
+    m_recordCount = 0;
+    m_headerSize = 33;
+    m_recordSize = 1;
+    m_nextMemoBlock = 0;
+    m_codePage = 1252;
+    m_tableName.clear();
+    m_memoName.clear();
+}
+
+void TDBFTable::Open(const QString& fileName)
+{
+    reset();
+    m_fileName = fileName.left(255);
+    if (!QFileInfo::exists(m_fileName) || QFileInfo(m_fileName).isDir())
+        throw EDBFError01();
+    m_file.setFileName(m_fileName);
+    // Opened for reading only: the import never changes the table.
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw EDBFError01();
+    const QByteArray header = m_file.read(32);
+    if (header.size() != 32) {
+        Close();
+        throw EDBFError02();
+    }
+    const int version = std::uint8_t(header[0]);
+    if (version != 0x03 && version != 0x83) {
+        Close();
+        throw EDBFError03();
+    }
+    const std::int32_t records = i32At(header, 4);
+    const int headerSize = u16At(header, 8);
+    const int recordSize = u16At(header, 10);
+    const int languageDriver = std::uint8_t(header[29]);
+    // The lengths of the file are checked before they are used.
+    const qint64 fileSize = m_file.size();
+    if (records < 0 || headerSize < 33 || recordSize < 1 || headerSize > fileSize) {
+        Close();
+        throw EDBFError05();
+    }
+    m_version = version;
+    m_recordCount = records;
+    m_headerSize = headerSize;
+    m_recordSize = recordSize;
+    if (languageDriver == 0x01)
+        m_codePage = 437;
+    else if (languageDriver == 0x02)
+        m_codePage = 850;
+    else if (OEMConvert)
+        m_codePage = 437;
+
+    const int descriptorBytes = headerSize - 33;
+    const QByteArray descriptors = m_file.read(descriptorBytes);
+    if (descriptors.size() != descriptorBytes) {
+        Close();
+        throw EDBFError02();
+    }
+    const int count = descriptorBytes / 32;
+    m_fields.reserve(size_t(count));
+    int offset = 1;
+    for (int i = 0; i < count; ++i) {
+        const int at = i * 32;
+        QByteArray name = descriptors.mid(at, 11);
+        const qsizetype nul = name.indexOf('\0');
+        if (nul >= 0)
+            name.truncate(nul);
+        const char type = descriptors[at + 11];
+        const int length = std::uint8_t(descriptors[at + 16]);
+        const int decimals = std::uint8_t(descriptors[at + 17]);
+        // A field that reaches past the record would read beyond the record
+        // buffer: the table's structure is broken.
+        if (offset + length > recordSize) {
+            Close();
+            m_fields.clear();
+            m_structure.Clear();
+            throw EDBFError05();
+        }
+        m_structure.Add(TDBFFieldDef(plat::FromWindows1252(name), type, length, decimals));
+        offset += length;
+    }
+    // The definitions normalise lengths; the field keeps the length in the
+    // file, which is what the record holds.
+    offset = 1;
+    for (int i = 0; i < count; ++i) {
+        m_fields.emplace_back(this, &m_structure.Get(i), offset);
+        offset += std::uint8_t(descriptors[i * 32 + 16]);
+    }
+    m_record.fill(' ', recordSize);
+    m_tableName = m_fileName.toUpper();
+    if (IsMemoTable()) {
+        QString memo = m_fileName;
+        const qsizetype dot = memo.lastIndexOf(QLatin1Char('.'));
+        const qsizetype slash = std::max(memo.lastIndexOf(QLatin1Char('/')), memo.lastIndexOf(QLatin1Char('\\')));
+        if (dot > slash)
+            memo.truncate(dot);
+        memo += QStringLiteral(".DBT");
+        const QString found = findIgnoringCase(memo);
+        QFile mf(found);
+        if (found.isEmpty() || !mf.open(QIODevice::ReadOnly))
+            throw EDBFError01();
+        const QByteArray block = mf.read(4);
+        if (block.size() != 4)
+            throw EDBFError02();
+        m_nextMemoBlock = i32At(block, 0);
+        m_memoName = found.toUpper();
+    }
+}
+
+void TDBFTable::GoTo(std::int64_t record)
+{
+    m_current = 0;
+    if (record < 1 || record > m_recordCount)
+        throw EDBFError07();
+    if (!m_file.isOpen() || m_record.size() != m_recordSize)
+        throw EDBFError11();
+    if (!m_file.seek(qint64(m_headerSize) + (record - 1) * qint64(m_recordSize)))
+        throw EDBFError02();
+    const qint64 got = m_file.read(m_record.data(), m_recordSize);
+    if (got != m_recordSize)
+        throw EDBFError02();
+    m_current = record;
+}
+
+char TDBFTable::DeletionFlag() const { return m_current > 0 && !m_record.isEmpty() ? m_record[0] : ' '; }
+
+const TDBFField& TDBFTable::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EDBFError12();
+    return m_fields[size_t(index)];
+}
+
+const TDBFField& TDBFTable::fieldByName(const QString& name, bool last) const
+{
+    const TDBFField* found = nullptr;
+    for (const TDBFField& f : m_fields) {
+        if (f.m_def->GetName().compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            found = &f;
+            if (!last)
+                break;
+        }
+    }
+    if (!found)
+        throw EDBFError08();
+    return *found;
+}
+
+QByteArray TDBFTable::FieldBytes(const QString& name) const
+{
+    if (m_record.isEmpty())
+        throw EDBFError11();
+    if (m_current == 0)
+        throw EDBFError07();
+    const TDBFField& f = fieldByName(name, true);
+    const int index = int(&f - m_fields.data());
+    const int next = index + 1 < FieldCount() ? m_fields[size_t(index) + 1].m_offset : m_recordSize;
+    return m_record.mid(f.m_offset, next - f.m_offset);
+}
+
+QString TDBFTable::fieldText(const TDBFField& field) const
+{
+    if (m_current == 0)
+        throw EDBFError07();
+    if (m_structure.Count() == 0)
+        throw EDBFError06();
+    const int index = int(&field - m_fields.data());
+    const int next = index + 1 < FieldCount() ? m_fields[size_t(index) + 1].m_offset : m_recordSize;
+    QByteArray bytes = m_record.mid(field.m_offset, next - field.m_offset);
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    while (!bytes.isEmpty() && bytes.back() == ' ')
+        bytes.chop(1);
+    if (field.m_def->Type() == 'C' && m_codePage != 1252)
+        return plat::FromOemCodePage(bytes, m_codePage);
+    return plat::FromWindows1252(bytes);
+}
+
+bool TDBFTable::GetFieldText(const QString& name, QString& text) const
+{
+    if (m_current == 0)
+        throw EDBFError07();
+    if (m_structure.Count() == 0)
+        throw EDBFError06();
+    text = fieldText(fieldByName(name, false));
+    return !text.isEmpty();
+}

@@ -1,0 +1,276 @@
+#include "dataeditor/ImportBH.h"
+
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/TextImport.h"
+#include "foundation/NumberText.h"
+#include "foundation/Status.h"
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+struct TagEntry {
+    const char* name;
+    int pageType;
+};
+
+const TagEntry kTags[] = {
+    {"ENABLED", 30},    {"ID", 1},          {"RANGE", 1},        {"TOWNSHIP", 1},     {"SECTION", 1},
+    {"LEGAL", 1},       {"LONGITUDE", 1},   {"LATITUDE", 1},     {"EASTING", 21},     {"NORTHING", 21},
+    {"ELEVATION", 21},  {"TD", 21},         {"SYMBOL", 30},      {"COMMENTS", 21},    {"SURVEY", 7},
+    {"LITHOLOGY", 5},   {"STRATIGRAPHY", 5}, {"GEOCHEMISTRY", 18}, {"ELOGS", 17},      {"WATER", 23},
+    {"FRACTURES", 32},  {"SYMBOLS", 13},    {"PATTERNS", 16},    {"BITMAPS", 15},     {"VECTORS", 32},
+};
+
+QString field(const QStringList& f, int n) { return f.value(n - 1); }
+
+QString madeUpNumber(double v) { return plat::UserLocale::current().format(v); }
+
+} // namespace
+
+TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
+    : FileName(fileName), LengthUnitFactor(unitInches ? 1.0 : 2.54)
+{
+    Folder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    QString why;
+    if (!plat::ReadTextLines(fileName, Lines, &why) || Lines.isEmpty())
+        throw EBoreholeFileError(fileName + QStringLiteral("\r\n\r\nEmpty file, nothing to import."));
+}
+
+std::optional<QStringList> TImportBHFile::NextBlock(QString& tagName, bool& atEnd)
+{
+    tagName.clear();
+    const int n = int(Lines.size());
+    while (LineIndex < n && !Lines[LineIndex].contains(QLatin1Char('<')))
+        ++LineIndex;
+    if (LineIndex >= n) {
+        atEnd = true;
+        return std::nullopt;
+    }
+    const QString& head = Lines[LineIndex];
+    const qsizetype open = head.indexOf(QLatin1Char('<'));
+    const qsizetype close = head.indexOf(QLatin1Char('>'), open + 1);
+    tagName = (close < 0 ? head.mid(open + 1) : head.mid(open + 1, close - open - 1)).trimmed();
+    ++LineIndex;
+    QStringList block;
+    while (LineIndex < n && !Lines[LineIndex].contains(QLatin1String("</")))
+        block << Lines[LineIndex++];
+    if (LineIndex < n)
+        ++LineIndex; // the closing line
+    atEnd = LineIndex >= n;
+    if (!IsKnownTag(tagName))
+        return std::nullopt;
+    return block;
+}
+
+int TImportBHFile::TagPageType(const QString& tagName, int& index)
+{
+    const QString t = tagName.trimmed();
+    for (int i = 0; i < int(std::size(kTags)); ++i) {
+        if (t.compare(QLatin1String(kTags[i].name), Qt::CaseInsensitive) == 0) {
+            index = i;
+            return kTags[i].pageType;
+        }
+    }
+    index = -1;
+    return 30;
+}
+
+bool TImportBHFile::IsKnownTag(const QString& tagName)
+{
+    int index = -1;
+    TagPageType(tagName, index);
+    return index >= 0;
+}
+
+int TImportBHFile::ColumnTitles(int pageType, QStringList& titles) const
+{
+    const QString name = pageType == 18 ? QStringLiteral("Idata_Column_Titles.txt") : QStringLiteral("Pdata_Column_Titles.txt");
+    // The title file is found whatever the case of its name.
+    QString path = Folder + name;
+    if (!QFileInfo::exists(path)) {
+        const QStringList entries = QDir(Folder).entryList(QDir::Files);
+        for (const QString& e : entries)
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                path = Folder + e;
+    }
+    QStringList lines;
+    QString why;
+    if (!plat::ReadTextLines(path, lines, &why))
+        throw EBoreholeFileError(QStringLiteral("Cannot open file [") + path + QStringLiteral("] - ") + why);
+    titles = pageType == 18 ? QStringList{QStringLiteral("Top"), QStringLiteral("Base")} : QStringList{QStringLiteral("Depth")};
+    for (const QString& l : std::as_const(lines))
+        titles << l.trimmed();
+    return int(titles.size());
+}
+
+QStringList TImportBHFile::SplitAllFields(const QString& line)
+{
+    QStringList f = line.split(QLatin1Char('\t'));
+    for (QString& s : f)
+        s = s.trimmed();
+    return f;
+}
+
+QStringList TImportBHFile::SplitSymbolRow(const QString& line) const
+{
+    const QStringList f = SplitAllFields(line);
+    QString symbol = field(f, 2);
+    const qsizetype slash = symbol.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        symbol[slash] = QLatin1Char('\\');
+    else
+        symbol += QStringLiteral("\\0");
+    return {field(f, 1), QString(), symbol, madeUpNumber(0.25 * LengthUnitFactor)};
+}
+
+QStringList TImportBHFile::SplitBitmapRow(const QString& line)
+{
+    const QStringList f = SplitAllFields(line);
+    return {field(f, 1), field(f, 2), field(f, 5)};
+}
+
+QStringList TImportBHFile::SplitPatternWellRow(const QString& line) const
+{
+    const QStringList f = SplitAllFields(line);
+    return {field(f, 1), field(f, 2), madeUpNumber(8 * LengthUnitFactor), madeUpNumber(0 * LengthUnitFactor), field(f, 4)};
+}
+
+QStringList TImportBHFile::SplitPatternBarRow(const QString& line)
+{
+    const QStringList f = SplitAllFields(line);
+    return {field(f, 1), field(f, 2), field(f, 4)};
+}
+
+QStringList TImportBHFile::SplitWaterRow(const QString& line)
+{
+    const QStringList f = SplitAllFields(line);
+    return {field(f, 2), field(f, 3), field(f, 1)};
+}
+
+QStringList TImportBHFile::SplitFirstFive(const QString& line) { return SplitAllFields(line).mid(0, 5); }
+
+// ------------------------------------------------------------ placement
+
+namespace {
+
+struct TBlock {
+    QString tag;
+    int pageType = 30;
+    QStringList lines;
+    QStringList titles; // types 17 and 18
+};
+
+void putRows(TDataPage* page, const QStringList& lines, const std::function<QStringList(const QString&)>& split,
+             bool lithology)
+{
+    if (!page)
+        return;
+    if (int(lines.size()) >= page->RowCount())
+        page->SetRowCount(int(lines.size()) + 5);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        QStringList cells = split(lines[i]);
+        if (lithology && cells.size() == 4) {
+            cells << cells[3];
+            cells[3].clear();
+        }
+        for (int c = 0; c < int(cells.size()); ++c)
+            page->SetCell(i + 1, c, ImportedCellText(page->Type, c, cells[c]));
+    }
+}
+
+} // namespace
+
+TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QString& fileName, bool unitInches)
+{
+    TImportBHFile reader(fileName, unitInches);
+    TBoreholeImportResult result;
+    // Every block is read (and every title file found) before the document
+    // changes, so a refused file leaves it as it was.
+    std::vector<TBlock> blocks;
+    bool atEnd = false;
+    while (!atEnd) {
+        QString tag;
+        std::optional<QStringList> lines = reader.NextBlock(tag, atEnd);
+        if (!lines || lines->isEmpty()) {
+            if (!tag.isEmpty() && !(atEnd && !lines)) {
+                StatusMessage(QStringLiteral("Invalid or empty data block - ") + tag);
+                result.skipped << tag;
+            }
+            continue;
+        }
+        TBlock b;
+        b.tag = tag;
+        int index = -1;
+        b.pageType = TImportBHFile::TagPageType(tag, index);
+        b.lines = *lines;
+        if (b.pageType == 17 || b.pageType == 18)
+            reader.ColumnTitles(b.pageType, b.titles);
+        blocks.push_back(std::move(b));
+    }
+
+    TDataPage* setup = doc.Setup();
+    if (setup->RowCount() < 2)
+        setup->SetRowCount(2);
+    setup->SetCell(1, 0, QStringLiteral("0"));
+    for (const TBlock& b : blocks) {
+        const QString tag = b.tag.toUpper();
+        StatusMessage(QStringLiteral("Processing ") + b.tag + QStringLiteral("..."));
+        switch (b.pageType) {
+        case 30:
+            break;
+        case 1:
+            doc.AddEditText(b.tag + QStringLiteral("\r\n") + b.lines.first(), QStringLiteral("Default"));
+            break;
+        case 21:
+            if (tag == QLatin1String("COMMENTS")) {
+                doc.Comments = b.lines;
+            } else {
+                doc.AddEditText(b.tag + QStringLiteral("\r\n") + b.lines.first(), QStringLiteral("Default"));
+                const int col = tag == QLatin1String("EASTING")    ? 2
+                                : tag == QLatin1String("NORTHING") ? 3
+                                : tag == QLatin1String("ELEVATION") ? 4
+                                                                    : 1;
+                setup->SetCell(1, col, StripThousandSeparators(b.lines.first().trimmed()));
+            }
+            break;
+        case 13:
+            putRows(doc.CreateDataPage(13, b.tag), b.lines, [&](const QString& l) { return reader.SplitSymbolRow(l); }, false);
+            break;
+        case 15:
+            putRows(doc.CreateDataPage(15, b.tag), b.lines, &TImportBHFile::SplitBitmapRow, false);
+            break;
+        case 16:
+            putRows(doc.CreateDataPage(16, b.tag), b.lines, [&](const QString& l) { return reader.SplitPatternWellRow(l); }, false);
+            putRows(doc.CreateDataPage(9, b.tag), b.lines, &TImportBHFile::SplitPatternBarRow, false);
+            break;
+        case 17:
+        case 18: {
+            TDataPage* page = doc.CreateDataPage(b.pageType, QString());
+            if (page)
+                page->SetTitles(b.titles);
+            putRows(page, b.lines, &TImportBHFile::SplitAllFields, false);
+            break;
+        }
+        case 23:
+            putRows(doc.CreateDataPage(23, b.tag), b.lines, &TImportBHFile::SplitWaterRow, false);
+            break;
+        case 32:
+            putRows(doc.CreateDataPage(32, b.tag), b.lines, &TImportBHFile::SplitFirstFive, false);
+            break;
+        default:
+            putRows(doc.CreateDataPage(b.pageType, b.tag), b.lines, &TImportBHFile::SplitAllFields, b.pageType == 5);
+            break;
+        }
+        ++result.blocks;
+    }
+    doc.Comments << fileName;
+    HideStatus();
+    return result;
+}

@@ -1,0 +1,229 @@
+#include "dataeditor/ImportFrm.h"
+
+#include "dataeditor/DataPage.h"
+#include "dataeditor/GridDialogs.h"
+#include "dataeditor/LogEditFrm.h"
+#include "dataeditor/ui/ModalRun.h"
+#include "dataeditor/ui/WizardParts.h"
+#include "foundation/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TDataPage* ImportTargetPage(TLogEditFrm& editor)
+{
+    TDataDocument& doc = editor.Document();
+    if (doc.PageCount() < 2)
+        return nullptr;
+    TDataPage* page = editor.CurrentPage();
+    if (!page || page == doc.Setup()) {
+        page = doc.Page(1);
+        editor.ActivatePage(page);
+    }
+    return page;
+}
+
+QString TargetPageCaption(const TDataPage* page)
+{
+    if (!page)
+        return QString();
+    return page->Caption.isEmpty() ? QStringLiteral("Multi Curve/Histogram") : page->Caption;
+}
+
+void StepTargetPage(TLogEditFrm& editor, int delta)
+{
+    TDataDocument& doc = editor.Document();
+    const int n = doc.PageCount();
+    if (n < 2)
+        return;
+    int index = doc.IndexOf(ImportTargetPage(editor)) + delta;
+    if (index >= n)
+        index = 1;
+    if (index < 1)
+        index = n - 1;
+    editor.ActivatePage(doc.Page(index));
+}
+
+TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
+{
+    setWindowTitle(QStringLiteral("Import Data To Page"));
+    auto* lay = new QVBoxLayout(this);
+    auto* fileBox = new QGroupBox(QStringLiteral("&File to Import"), this);
+    auto* fl = new QFormLayout(fileBox);
+    auto* fileRow = new QHBoxLayout;
+    ImportEd = new QLineEdit(fileBox);
+    auto* browse = new QToolButton(fileBox);
+    browse->setText(QStringLiteral("..."));
+    fileRow->addWidget(ImportEd, 1);
+    fileRow->addWidget(browse);
+    fl->addRow(QStringLiteral("File"), fileRow);
+    DelimiterCmb = new QComboBox(fileBox);
+    DelimiterCmb->addItems({QStringLiteral("Tab"), QStringLiteral("Space"), QStringLiteral("Comma Seperated Values")});
+    fl->addRow(QStringLiteral("&Delimiter"), DelimiterCmb);
+    SkipEd = new QSpinBox(fileBox);
+    SkipEd->setRange(0, 999999);
+    fl->addRow(QStringLiteral("&Skip Lines"), SkipEd);
+    PreviewMem = new QPlainTextEdit(fileBox);
+    PreviewMem->setReadOnly(true);
+    PreviewMem->setLineWrapMode(QPlainTextEdit::NoWrap);
+    fl->addRow(PreviewMem);
+    lay->addWidget(fileBox);
+
+    auto* toBox = new QGroupBox(QStringLiteral("&Import To"), this);
+    auto* tl = new QVBoxLayout(toBox);
+    auto* pageRow = new QHBoxLayout;
+    auto* back = new QToolButton(toBox);
+    back->setArrowType(Qt::LeftArrow);
+    auto* next = new QToolButton(toBox);
+    next->setArrowType(Qt::RightArrow);
+    PagePnl = new QLabel(toBox);
+    PagePnl->setFrameShape(QFrame::Panel);
+    PagePnl->setAlignment(Qt::AlignCenter);
+    pageRow->addWidget(new QLabel(QStringLiteral("Page"), toBox));
+    pageRow->addWidget(back);
+    pageRow->addWidget(PagePnl, 1);
+    pageRow->addWidget(next);
+    tl->addLayout(pageRow);
+    ColumnsCb = new QCheckBox(QStringLiteral("&Manually Select Columns"), toBox);
+    tl->addWidget(ColumnsCb);
+    MapGrid = new QTableWidget(20, 2, toBox);
+    MapGrid->setHorizontalHeaderLabels({QStringLiteral("Column Name"), QStringLiteral("Data Column")});
+    MapGrid->verticalHeader()->hide();
+    MapGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tl->addWidget(MapGrid);
+    auto* rowLine = new QHBoxLayout;
+    RowEd = new QSpinBox(toBox);
+    RowEd->setRange(1, 99999999);
+    RowEd->setValue(std::max(currentRow, 1));
+    rowLine->addWidget(new QLabel(QStringLiteral("Starting At Row"), toBox));
+    rowLine->addWidget(RowEd);
+    rowLine->addStretch();
+    tl->addLayout(rowLine);
+    lay->addWidget(toBox);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    lay->addWidget(buttons);
+
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString f = AskFileName(QStringLiteral("Import Data To Page"), ImportEd->text(), QStringLiteral("All Files (*)"), false);
+        if (!f.isEmpty()) {
+            ImportEd->setText(f);
+            ImportEd->setCursorPosition(int(f.size()));
+        }
+    });
+    connect(ImportEd, &QLineEdit::textChanged, this, [this] { ImportEdChange(); });
+    connect(back, &QToolButton::clicked, this, [this] { BackClick(); });
+    connect(next, &QToolButton::clicked, this, [this] { NextClick(); });
+    connect(ColumnsCb, &QCheckBox::toggled, this, [this] { ColumnsCbClick(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKBtnClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    UpdateImportControls();
+}
+
+TDataPage* TImportFrm::Target() const { return ImportTargetPage(m_editor); }
+
+void TImportFrm::UpdateImportControls()
+{
+    PagePnl->setText(TargetPageCaption(Target()));
+    MapGrid->setVisible(ColumnsCb->isChecked());
+}
+
+void TImportFrm::step(int delta)
+{
+    StepTargetPage(m_editor, delta);
+    UpdateImportControls();
+    ColumnsCbClick();
+}
+
+void TImportFrm::ColumnsCbClick()
+{
+    UpdateImportControls();
+    if (!ColumnsCb->isChecked())
+        return;
+    const TDataPage* page = Target();
+    const int cols = page ? page->ColCount() : 0;
+    MapGrid->setRowCount(cols);
+    for (int c = 0; c < cols; ++c) {
+        SetTableCellText(MapGrid, c, 0, page->Titles().value(c));
+        MapGrid->item(c, 0)->setFlags(Qt::ItemIsEnabled);
+        SetTableCellText(MapGrid, c, 1, QString::number(c + 1));
+    }
+}
+
+void TImportFrm::ImportEdChange()
+{
+    const QString f = ImportEd->text();
+    ImportEd->setToolTip(f);
+    if (f.isEmpty())
+        return;
+    PreviewMem->setPlainText(PreviewTextLines(f, SkipEd->value()).join(QLatin1Char('\n')));
+    PreviewMem->moveCursor(QTextCursor::Start);
+}
+
+TImportDelimiter TImportFrm::Delimiter() const
+{
+    switch (DelimiterCmb->currentIndex()) {
+    case 1: return TImportDelimiter::Space;
+    case 2: return TImportDelimiter::Comma;
+    default: return TImportDelimiter::Tab;
+    }
+}
+
+void TImportFrm::OKBtnClick()
+{
+    if (ImportEd->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("Select a file to import."));
+        ImportEd->setFocus();
+        return;
+    }
+    const TDataPage* page = Target();
+    const int cols = page ? page->ColCount() : 0;
+    m_map = DefaultTextColumnMap(cols);
+    if (ColumnsCb->isChecked()) {
+        bool any = false;
+        for (int c = 0; c < cols; ++c) {
+            bool ok = false;
+            const int k = TableCellText(MapGrid, c, 1).trimmed().toInt(&ok);
+            m_map[size_t(c)] = ok ? k : 0;
+            any = any || ok;
+        }
+        if (!any) {
+            ShowWarning(QStringLiteral("No data will be imported."));
+            MapGrid->setFocus();
+            return;
+        }
+    }
+    accept();
+}
+
+bool RunTextImport(TLogEditFrm& editor, int currentRow)
+{
+    TImportFrm dlg(editor, currentRow, &editor);
+    if (RunModalDialog(dlg) != QDialog::Accepted)
+        return false;
+    TDataPage* page = dlg.Target();
+    if (!page)
+        return false;
+    editor.EndEdit();
+    int imported = 0;
+    QString error;
+    if (!ImportTextFile(*page, dlg.ImportEd->text().trimmed(), dlg.SkipEd->value(), dlg.Delimiter(), dlg.ColumnMap(),
+                        dlg.RowEd->value(), imported, error)) {
+        ShowError(error);
+        return false;
+    }
+    editor.RefreshPage(page);
+    return imported > 0;
+}

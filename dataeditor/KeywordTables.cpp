@@ -1,0 +1,150 @@
+#include "dataeditor/KeywordTables.h"
+
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+QStringList readLines(const QString& file)
+{
+    QStringList lines;
+    QString why;
+    if (!plat::ReadTextLines(file, lines, &why))
+        throw std::runtime_error((QStringLiteral("Unable to read [") + file + QStringLiteral("] - ") + why).toStdString());
+    return lines;
+}
+
+void writeLines(const QString& file, const QStringList& lines)
+{
+    QString why;
+    if (!plat::WriteTextLines(file, lines, &why))
+        throw std::runtime_error((QStringLiteral("Unable to write [") + file + QStringLiteral("] - ") + why).toStdString());
+}
+
+} // namespace
+
+QString KeyLineToQW2002Line(const QString& keyLine)
+{
+    QString out;
+    int slashes = 0;
+    for (const QChar c : keyLine) {
+        if (c == QLatin1Char(','))
+            continue;
+        if (c == QLatin1Char('/'))
+            out += ++slashes <= 3 ? QChar(QLatin1Char('/')) : QChar(QLatin1Char('\t'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString QW2002LineToKeyLine(const QString& tableLine)
+{
+    QString out;
+    int tabs = 0;
+    for (const QChar c : tableLine) {
+        if (c == QLatin1Char(','))
+            continue;
+        if (c == QLatin1Char('\t')) {
+            ++tabs;
+            if (tabs == 4)
+                break;
+            out += tabs == 1 ? QChar(QLatin1Char('\t')) : QChar(QLatin1Char('/'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString KeyLineToQW2004Line(const QString& keyLine)
+{
+    const QChar dec = plat::UserLocale::current().decimalSeparator;
+    QStringList f;
+    QString cur;
+    for (const QChar c : keyLine) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('/')) {
+            f << cur;
+            cur.clear();
+        } else {
+            cur += c == QLatin1Char('.') ? dec : c;
+        }
+    }
+    f << cur;
+    if (f.size() < 9)
+        return QString();
+    return f[0] + QLatin1Char('\t') + QStringList{f[1], f[2], f[3], f[4], f[7]}.join(QLatin1Char('/')) + QLatin1Char('\t') +
+           f[5] + QLatin1Char('\t') + f[8];
+}
+
+QString QW2004LineToKeyLine(const QString& tableLine)
+{
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    const QChar dec = loc.decimalSeparator;
+    const QChar thousands = loc.thousandsSeparator;
+    QString result, penWidth, density;
+    int counter = 0;
+    for (const QChar c : tableLine) {
+        // A decimal comma is a decimal: only separators that are not the
+        // user's decimal separator are dropped.
+        if (c != dec && (c == QLatin1Char(',') || c == thousands))
+            continue;
+        const QChar ch = c == dec ? QChar(QLatin1Char('.')) : c;
+        const bool sep = ch == QLatin1Char('\t') || ch == QLatin1Char('/');
+        if (sep)
+            ++counter;
+        if (counter > 8)
+            break;
+        if (counter <= 4)
+            result += ch;
+        else if (counter == 5)
+            penWidth += ch;
+        else if (counter == 6)
+            result += ch == QLatin1Char('\t') ? QChar(QLatin1Char('/')) : ch;
+        else if (counter == 7)
+            density += ch == QLatin1Char('\t') ? QChar(QLatin1Char('/')) : ch;
+        // counter 8: the row number, not used
+    }
+    return result + QStringLiteral("/Y") + penWidth + density;
+}
+
+bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
+{
+    QStringList out{QStringLiteral("<KEY99>")};
+    for (const QString& l : readLines(sourceTable))
+        out << QW2002LineToKeyLine(l);
+    writeLines(destKeyFile, out);
+    return true;
+}
+
+bool ImportQW2004File(const QString& sourceTable, const QString& destKeyFile)
+{
+    QStringList out{QStringLiteral("<KEY99>")};
+    for (const QString& l : readLines(sourceTable))
+        out << QW2004LineToKeyLine(l);
+    writeLines(destKeyFile, out);
+    return true;
+}
+
+bool ExportQW2002File(const QString& destTable, const QString& keyFile)
+{
+    const QStringList in = readLines(keyFile);
+    QStringList out;
+    for (qsizetype i = 1; i < in.size(); ++i)
+        out << KeyLineToQW2002Line(in[i]) + QLatin1Char('\t') + QString::number(i);
+    writeLines(destTable, out);
+    return true;
+}
+
+bool ExportQW2004File(const QString& destTable, const QString& keyFile)
+{
+    const QStringList in = readLines(keyFile);
+    QStringList out;
+    for (qsizetype i = 1; i < in.size(); ++i)
+        out << KeyLineToQW2004Line(in[i]) + QLatin1Char('\t') + QString::number(i);
+    writeLines(destTable, out);
+    return true;
+}

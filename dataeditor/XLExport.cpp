@@ -1,0 +1,229 @@
+#include "dataeditor/XLExport.h"
+
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "design/DesignTypes.h"
+#include "foundation/Messages.h"
+#include "foundation/NumberText.h"
+#include "foundation/Status.h"
+#include "platform/Numeric.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+
+QString BoreholeNameOfFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QString();
+    QString name = fileName;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QStringList UniqueBoreholeNames(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names) {
+        if (!out.contains(n)) {
+            out << n;
+            continue;
+        }
+        bool found = false;
+        for (int i = 0; i <= 98 && !found; ++i) {
+            const QString candidate = n + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (!out.contains(candidate)) {
+                out << candidate;
+                found = true;
+            }
+        }
+        if (!found)
+            throw std::runtime_error(("Could not generate an unique name for borehole: " + n).toStdString());
+    }
+    return out;
+}
+
+bool ValidateSheetName(QString& name)
+{
+    if (name.size() >= 32) {
+        if (!ShowNotifier(nkConfirmation, QLatin1Char('"') + name +
+                                              QStringLiteral("\" exceeds Excel's limit  for sheet names of 31 characters."
+                                                             "\r\n\r\nDo you want to trim the name?")))
+            return false;
+        name.truncate(31);
+    }
+    static const QString bad = QStringLiteral("*/:?[\\]");
+    for (qsizetype i = 0; i < name.size();) {
+        if (bad.contains(name[i])) {
+            if (!ShowNotifier(nkConfirmation, QLatin1Char('"') + name[i] +
+                                                  QStringLiteral("\" cannot be used as an Excel sheet name."
+                                                                 "\r\n\r\nDo you want to trim the character?")))
+                return false;
+            name.remove(i, 1);
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn)
+{
+    const QString prefix = sheetName.left(3).toUpper();
+    if (prefix == QLatin1String("LTH"))
+        return {4, 5};
+    if (prefix == QLatin1String("SYM") || prefix == QLatin1String("HST") || prefix == QLatin1String("VTX") ||
+        prefix == QLatin1String("BMP"))
+        return {3};
+    if (prefix == QLatin1String("NOT") || prefix == QLatin1String("TXT") || prefix == QLatin1String("EDT"))
+        return {2};
+    if (prefix == QLatin1String("MHS")) {
+        std::vector<int> cols;
+        for (int c = 3; c <= lastColumn; ++c)
+            cols.push_back(c);
+        return cols;
+    }
+    return {};
+}
+
+TXLExport::TXLExport(bool templateOnly, double elevation, bool positiveDepth, bool exportDepths, bool multipleLogs)
+    : TemplateOnly(templateOnly), MultipleLogs(multipleLogs), ExportDepths(exportDepths),
+      DepthSign(positiveDepth ? -1.0 : 1.0), Elevation(elevation), ColumnOffset(multipleLogs ? 1 : 0)
+{
+}
+
+QString TXLExport::SheetNameOfPage(const TDataPage& page)
+{
+    QString name = page.GridName;
+    qsizetype at = name.indexOf(QLatin1String("GRD_"));
+    if (at >= 0) {
+        name.remove(at, 4);
+    } else if ((at = name.indexOf(QLatin1String("GRD"))) >= 0) {
+        name.remove(at, 3);
+    }
+    return name;
+}
+
+bool TXLExport::prepareSheet(const TDataPage& page, QString& name)
+{
+    name = SheetNameOfPage(page);
+    if (!ValidateSheetName(name))
+        return false;
+    name = name.toUpper();
+    if (name == QLatin1String("MHS_GRID_"))
+        name += page.Titles().value(3).toUpper();
+    else if (name == QLatin1String("MCR_GRID_"))
+        name += page.Titles().value(2).toUpper();
+    if (m_sheetRows.count(name))
+        return true;
+    plat::WorkbookSheet sheet;
+    sheet.name = name;
+    QStringList titles;
+    if (MultipleLogs)
+        titles << QStringLiteral("Bore");
+    titles << page.Titles();
+    for (int c : SheetTextColumns(name, page.ColCount()))
+        sheet.textColumns.push_back(c - 1 + ColumnOffset);
+    sheet.rows.push_back(titles);
+    m_sheetRows[name] = int(m_sheets.size());
+    m_sheets.push_back(std::move(sheet));
+    return true;
+}
+
+void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
+{
+    if (boreholeName.isEmpty())
+        return;
+    QString name;
+    if (!prepareSheet(page, name) || TemplateOnly)
+        return;
+    std::vector<bool> marked(size_t(page.ColCount()), false);
+    if (!ExportDepths) {
+        for (int c = 0; c < page.ColCount(); ++c) {
+            const QString t = page.Titles().value(c).trimmed();
+            marked[size_t(c)] = t.compare(QLatin1String("DEPTH"), Qt::CaseInsensitive) == 0 ||
+                                t.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0 ||
+                                t.compare(QLatin1String("BASE"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    std::vector<QStringList> rows;
+    for (int r = 1; r < page.RowCount(); ++r) {
+        if (page.Cell(r, 0).trimmed().isEmpty())
+            continue;
+        QStringList row;
+        if (MultipleLogs)
+            row << boreholeName;
+        for (int c = 0; c < page.ColCount(); ++c) {
+            // Cells show the user's decimal separator; the workbook keeps '.'.
+            QString v = LocaleToDotNumber(page.Cell(r, c));
+            if (marked[size_t(c)]) {
+                // A depth below the collar lies lower: the elevation is the
+                // collar's elevation plus the signed depth (negative below).
+                const double depth = StrToFloatStrict(v);
+                v = plat::FloatToText(plat::CheckFinite(Elevation + depth * DepthSign));
+            }
+            row << v;
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        return;
+    const auto it = m_sheetRows.find(name);
+    if (it == m_sheetRows.end())
+        throw std::runtime_error((name + QStringLiteral(" could not be located in temporary list. (WsNames)")).toStdString());
+    auto& sheetRows = m_sheets[size_t(it->second)].rows;
+    sheetRows.insert(sheetRows.end(), rows.begin(), rows.end());
+}
+
+plat::Workbook TXLExport::Book() const
+{
+    plat::Workbook book;
+    book.sheets = m_sheets;
+    const auto setup = std::find_if(book.sheets.begin(), book.sheets.end(),
+                                    [](const plat::WorkbookSheet& s) { return s.name == QLatin1String("SETUPGRD"); });
+    if (setup != book.sheets.end())
+        std::rotate(book.sheets.begin(), setup, setup + 1);
+    return book;
+}
+
+bool TXLExport::Save(const QString& fileName, QString* error) const
+{
+    return plat::WriteWorkbook(fileName, Book(), error);
+}
+
+bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
+                               bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
+                               QString& error)
+{
+    if (docs.empty()) {
+        error = QStringLiteral("No document to export.");
+        return false;
+    }
+    // The elevation of the (first) document's SETUP: "Elevation (KB)".
+    double elevation = 0;
+    if (!exportDepths) {
+        double v = 0;
+        if (plat::TextToFloat(LocaleToDotNumber(docs.front().second->Setup()->Cell(1, 4)), v))
+            elevation = v;
+    }
+    TXLExport xl(templateOnly, elevation, positiveDepth, exportDepths, multipleLogs);
+    try {
+        for (const auto& [name, doc] : docs) {
+            if (!exportDepths && doc != docs.front().second) {
+                double v = 0;
+                xl.Elevation = plat::TextToFloat(LocaleToDotNumber(doc->Setup()->Cell(1, 4)), v) ? v : 0.0;
+            }
+            for (int i = doc->PageCount() - 1; i >= 0; --i)
+                xl.WriteGrid(*doc->Page(i), name);
+        }
+    } catch (const EConvertError& e) {
+        error = e.message();
+        return false;
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+    return xl.Save(fileName, &error);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The spreadsheet export and import of data documents: every grid page a
+// worksheet (the SETUP page "SETUPGRD", first), several documents in one
+// workbook told apart by a first column "Bore"; and the workbook read back
+// into one data document per borehole. Workbooks are .xlsx files
+// (platform/Workbook).
+
+#include "platform/Workbook.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+class TDataDocument;
+class TDataPage;
+
+// The borehole name of a document's file: without folder, cut before its
+// first "." (empty for no file name).
+QString BoreholeNameOfFile(const QString& fileName);
+
+// Makes the borehole names of the documents unique: a name already in the
+// list becomes name + 00, 01, ... 98. Throws std::runtime_error "Could not
+// generate an unique name for borehole: " + name when all are taken.
+QStringList UniqueBoreholeNames(const QStringList& names);
+
+// Checks a sheet name: 32 characters or more, and each of * / : ? [ \ ],
+// ask (confirmation) whether to trim; false when a question is answered No.
+bool ValidateSheetName(QString& name);
+
+// The text columns (from 1, after the Bore column) of a sheet by its prefix.
+std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn);
+
+class TXLExport {
+public:
+    TXLExport(bool templateOnly, double elevation, bool positiveDepth, bool exportDepths, bool multipleLogs);
+
+    bool TemplateOnly;
+    bool MultipleLogs;
+    bool ExportDepths;
+    double DepthSign;
+    double Elevation;
+    int ColumnOffset;
+
+    // Writes one page (nothing for an empty borehole name). Throws
+    // EConvertError when a depth cell of an elevation export is no number.
+    void WriteGrid(const TDataPage& page, const QString& boreholeName);
+    // The sheet name a page's grid gives, before the name checks.
+    static QString SheetNameOfPage(const TDataPage& page);
+    // The workbook so far, SETUPGRD moved first.
+    plat::Workbook Book() const;
+    bool Save(const QString& fileName, QString* error) const;
+
+private:
+    std::vector<plat::WorkbookSheet> m_sheets;
+    std::map<QString, int> m_sheetRows; // sheet name -> index in m_sheets
+    bool prepareSheet(const TDataPage& page, QString& name);
+};
+
+// Exports the documents (borehole name and document, in order) with the
+// options; false with `error` when the workbook cannot be written.
+bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
+                               bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
+                               QString& error);
+
+// ------------------------------------------------------------ import
+
+// 21 for names beginning "SET", 1 for "EDT" (ignoring case), else the page
+// type of the grid name.
+int PageTypeFromSheetName(const QString& name);
+
+// Fills a page of the document from a sheet's title row and data rows
+// (data[r][c] from 0).
+void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType, const QStringList* titles,
+                       const std::vector<QStringList>* data, const QString& groupName);
+
+struct TWsData {
+    int SheetIndex = 0; // from 1
+    int PageType = 0;
+    QString GroupName;
+};
+
+class TXLImport {
+public:
+    // Reads the workbook; a failure is kept as "Unable to open [file] - why".
+    TXLImport(const QString& fileName, TDataDocument* firstTarget);
+    // Makes the document of each further borehole (the editor opens a new
+    // tab; the command-line tool makes a document of its own).
+    std::function<TDataDocument*(const QString& boreholeName)> NewDocument;
+    // The name each document takes (the first target included).
+    std::function<void(TDataDocument*, const QString& boreholeName)> NameDocument;
+
+    // False with OpenError set when the workbook could not be read; throws
+    // std::runtime_error for a workbook without a usable setup sheet (before
+    // any document changes).
+    bool ImportWorkbook();
+    QString OpenError;
+    QStringList Boreholes; // as imported
+
+private:
+    plat::Workbook m_book;
+    bool m_opened = false;
+    TDataDocument* m_target;
+};

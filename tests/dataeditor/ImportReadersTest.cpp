@@ -1,0 +1,633 @@
+// The data editor's import readers without windows: dBASE tables, delimited
+// text, borehole files and keyword tables.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "compiler/KeyList.h"
+#include "dataeditor/DBFImport.h"
+#include "dataeditor/DBFTable.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/ImportBH.h"
+#include "dataeditor/KeywordTables.h"
+#include "dataeditor/TextImport.h"
+#include "platform/UserLocale.h"
+
+namespace {
+
+struct CommaLocale {
+    CommaLocale()
+    {
+        plat::UserLocale l;
+        l.decimalSeparator = QLatin1Char(',');
+        l.thousandsSeparator = QLatin1Char('.');
+        plat::UserLocale::set(l);
+    }
+    ~CommaLocale() { plat::UserLocale::reset(); }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A dBASE III table built byte by byte: fields (name, type, length), records
+// (deletion flag first, then the field bytes).
+struct DbfField {
+    const char* name;
+    char type;
+    int length;
+};
+
+QByteArray makeDbf(const std::vector<DbfField>& fields, const std::vector<QByteArray>& records, int version = 0x03,
+                   int recordSizeAdjust = 0)
+{
+    int recordSize = 1;
+    for (const DbfField& f : fields)
+        recordSize += f.length;
+    recordSize += recordSizeAdjust;
+    const int headerSize = 32 + 32 * int(fields.size()) + 1;
+    QByteArray b(32, '\0');
+    b[0] = char(version);
+    b[1] = char(124);
+    b[2] = 1;
+    b[3] = 2;
+    const quint32 n = quint32(records.size());
+    for (int i = 0; i < 4; ++i)
+        b[4 + i] = char((n >> (8 * i)) & 0xFF);
+    b[8] = char(headerSize & 0xFF);
+    b[9] = char(headerSize >> 8);
+    b[10] = char(recordSize & 0xFF);
+    b[11] = char(recordSize >> 8);
+    for (const DbfField& f : fields) {
+        QByteArray d(32, '\0');
+        const QByteArray name(f.name);
+        d.replace(0, name.size(), name);
+        d[11] = f.type;
+        d[16] = char(f.length);
+        b += d;
+    }
+    b += '\r';
+    for (const QByteArray& r : records)
+        b += r;
+    b += '\x1A';
+    return b;
+}
+
+const std::vector<DbfField> kLithFields = {{"TOP", 'N', 8}, {"BASE", 'N', 8}, {"KEYWORD", 'C', 10}};
+
+QByteArray lithRecord(const char* top, const char* base, const char* key, char flag = ' ')
+{
+    QByteArray r(1, flag);
+    r += QByteArray(top).rightJustified(8, ' ');
+    r += QByteArray(base).rightJustified(8, ' ');
+    r += QByteArray(key).leftJustified(10, ' ');
+    return r;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ dBASE tables
+
+TEST(DBFTable, RefusesWhatIsNotADBaseThreeTable)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"version 0x30", makeDbf(kLithFields, {}, 0x30), "Not a DBF file"},
+        {"version 0x8B", makeDbf(kLithFields, {}, 0x8B), "Not a DBF file"},
+        {"short header", QByteArray(20, '\x03'), "Error reading from file"},
+        // Field lengths that add up to more than the record size.
+        {"fields past the record", makeDbf(kLithFields, {lithRecord("1", "2", "x")}, 0x03, -5), "Error in structure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("t.dbf");
+        writeFile(path, c.bytes);
+        TDBFTable table;
+        try {
+            table.Open(path);
+            FAIL() << "opened";
+        } catch (const EDBFError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    TDBFTable table;
+    try {
+        table.Open(dir.filePath("missing.dbf"));
+        FAIL() << "opened";
+    } catch (const EDBFError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file");
+    }
+}
+
+TEST(DBFTable, ReadsFieldTextsAndLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lith.dbf");
+    const QByteArray bytes = makeDbf(kLithFields, {lithRecord("0.00", "12.50", "Sand"), lithRecord("12.50", "30", "Clay", '*')});
+    writeFile(path, bytes);
+    TDBFTable table;
+    table.Open(path);
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.FieldCount(), 3);
+    EXPECT_FALSE(table.IsMemoTable());
+    table.GoTo(1);
+    QString text;
+    EXPECT_TRUE(table.GetFieldText("keyword", text));
+    EXPECT_EQ(text, "Sand"); // trailing blanks gone
+    EXPECT_TRUE(table.GetFieldText("BASE", text));
+    EXPECT_EQ(text, "   12.50"); // leading blanks of a right-aligned number stay
+    // A deleted record reads like any other.
+    table.GoLast();
+    EXPECT_EQ(table.DeletionFlag(), '*');
+    EXPECT_EQ(table.Fields(2).AsString(), "Clay");
+    EXPECT_THROW(table.Fields(3), EDBFError12);
+    EXPECT_THROW(table.GetFieldText("DEPTH", text), EDBFError08);
+    EXPECT_THROW(table.GoTo(3), EDBFError07);
+    EXPECT_THROW(table.GoTo(0), EDBFError07);
+    table.Close();
+    // The reader never writes into the table it reads.
+    EXPECT_EQ(readAll(path), bytes);
+}
+
+TEST(DBFTable, EmptyTablesAndMemoCompanions)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.dbf");
+    writeFile(empty, makeDbf(kLithFields, {}));
+    TDBFTable table;
+    table.Open(empty);
+    EXPECT_THROW(table.GoLast(), EDBFError07);
+
+    // A memo table: the companion is found whatever the case of its name.
+    const QString memo = dir.filePath("notes.dbf");
+    writeFile(memo, makeDbf({{"NOTE", 'M', 10}}, {QByteArray(" ") + QByteArray("         1")}, 0x83));
+    try {
+        table.Open(memo);
+        FAIL() << "opened without its .dbt";
+    } catch (const EDBFError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file");
+    }
+    writeFile(dir.filePath("notes.dbt"), QByteArray("\x07\0\0\0", 4) + QByteArray(508, '\0'));
+    table.Open(memo);
+    EXPECT_TRUE(table.IsMemoTable());
+    EXPECT_EQ(table.NextMemoBlock(), 7);
+    table.GoTo(1);
+    EXPECT_EQ(table.Fields(0).AsString(), "         1"); // the block number text
+}
+
+TEST(DBFTable, CharacterFieldsDecodeByTheirCodePage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cp.dbf");
+    QByteArray rec(" ");
+    rec += QByteArray("Gr\xFCn").leftJustified(6, ' ');
+    QByteArray bytes = makeDbf({{"NAME", 'C', 6}}, {rec});
+    writeFile(path, bytes);
+    TDBFTable table;
+    table.Open(path);
+    table.GoTo(1);
+    EXPECT_EQ(table.Fields(0).AsString(), QString::fromUtf8("Grün")); // Windows-1252
+    // A table marked for code page 437 (language driver 0x01).
+    bytes[29] = 0x01;
+    rec = QByteArray(" ") + QByteArray("Gr\x81n").leftJustified(6, ' ');
+    bytes.replace(bytes.size() - 1 - rec.size(), rec.size(), rec);
+    writeFile(path, bytes);
+    table.Open(path);
+    table.GoTo(1);
+    EXPECT_EQ(table.Fields(0).AsString(), QString::fromUtf8("Grün"));
+}
+
+TEST(DBFImport, FillsMappedColumnsFromTheStartRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ten.dbf");
+    std::vector<QByteArray> records;
+    for (int i = 0; i < 10; ++i)
+        records.push_back(lithRecord(QByteArray::number(i).constData(), QByteArray::number(i + 1).constData(),
+                                     ("K" + QByteArray::number(i)).constData()));
+    writeFile(path, makeDbf(kLithFields, records));
+
+    struct Case {
+        const char* what;
+        std::vector<int> map;
+        int startRow;
+        int rowsBefore;
+        int rowsAfter;
+        int checkRow;
+        QStringList expected; // columns 0..4 of checkRow
+    } cases[] = {
+        {"default map", DefaultDBFColumnMap(3, 5), 1, 101, 101, 1, {"       0", "       1", "K0", "old", "old"}},
+        {"start 5 grows 12 to 15", DefaultDBFColumnMap(3, 5), 5, 12, 15, 14, {"       9", "      10", "K9", "", ""}},
+        {"field set to none", {0, -1, 2}, 1, 101, 101, 1, {"       0", "old", "K0", "old", "old"}},
+        {"two fields on one column: the later wins", {4, -1, 4}, 1, 101, 101, 2, {"old", "old", "old", "old", "K1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(5, "Lithology");
+        page->SetRowCount(c.rowsBefore);
+        for (int r = 1; r < page->RowCount(); ++r)
+            for (int col = 0; col < 5; ++col)
+                page->SetCell(r, col, "old");
+        TDBFTable table;
+        table.Open(path);
+        EXPECT_EQ(ImportDBFRecords(table, *page, c.map, c.startRow), 10);
+        EXPECT_EQ(page->RowCount(), c.rowsAfter);
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(page->Cell(c.checkRow, col), c.expected[col]) << "column " << col;
+        if (c.startRow > 1)
+            EXPECT_EQ(page->Cell(c.startRow - 1, 0), "old");
+    }
+    // More fields than the page has columns: the extra ones go to none.
+    EXPECT_EQ(DefaultDBFColumnMap(4, 2), (std::vector<int>{0, 1, -1, -1}));
+    EXPECT_EQ(DBFColumnMapFromTitles({"Top", "None", "Base", "Nope"}, {"Top", "Base", "Top"}),
+              (std::vector<int>{0, -1, 1, -1}));
+}
+
+TEST(DBFImport, ATruncatedTableLeavesThePageUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.dbf");
+    QByteArray bytes = makeDbf(kLithFields, {lithRecord("1", "2", "Sand"), lithRecord("2", "3", "Clay")});
+    bytes.chop(12); // the second record is cut short
+    writeFile(path, bytes);
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    page->SetCell(1, 2, "kept");
+    int imported = 0;
+    QString error;
+    EXPECT_FALSE(ImportDBFFile(path, *page, nullptr, 1, imported, error));
+    EXPECT_EQ(page->Cell(1, 2), "kept");
+    EXPECT_EQ(page->RowCount(), 101);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains("record 2")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Error reading from file")) << error.toStdString();
+}
+
+// A table made by shapelib's tools imports with the cells its dump shows.
+TEST(DBFImport, TableFromShapelibTools)
+{
+    const QString create = QStandardPaths::findExecutable("dbfcreate");
+    const QString add = QStandardPaths::findExecutable("dbfadd");
+    const QString dump = QStandardPaths::findExecutable("dbfdump");
+    if (create.isEmpty() || add.isEmpty() || dump.isEmpty())
+        GTEST_SKIP() << "shapelib's tools are not installed";
+    QTemporaryDir dir;
+    const QString base = dir.filePath("holes");
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString();
+        return QString::fromLatin1(p.readAllStandardOutput());
+    };
+    run(create, {base, "-n", "TOP", "8", "2", "-n", "BASE", "8", "2", "-s", "KEYWORD", "12", "-s", "DESCR", "30"});
+    run(add, {base, "0", "12.5", "Sand", "Sandy clay, brown"});
+    run(add, {base, "12.5", "30", "Clay", "Smith, John"});
+    const QStringList lines = run(dump, {base + ".dbf"}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportDBFFile(base + ".dbf", *page, nullptr, 1, imported, error)) << error.toStdString();
+    EXPECT_EQ(imported, 2);
+    // dbfdump pads every value to its field width: the numbers are right
+    // aligned in 8 characters, the texts left aligned.
+    for (int r = 1; r <= 2; ++r) {
+        const QString line = lines[r];
+        EXPECT_EQ(page->Cell(r, 0), line.mid(0, 8));
+        EXPECT_EQ(page->Cell(r, 1), line.mid(9, 8));
+        EXPECT_EQ(page->Cell(r, 2), line.mid(18, 12).trimmed());
+        EXPECT_EQ(page->Cell(r, 3), line.mid(31).trimmed());
+    }
+    EXPECT_TRUE(page->Cell(1, 0).startsWith("    ")); // leading blanks kept
+    EXPECT_EQ(page->Cell(2, 3), "Smith, John");
+}
+
+// ------------------------------------------------------------ delimited text
+
+TEST(TextImport, SplitsLinesByEachDelimiter)
+{
+    struct Case {
+        const char* what;
+        TImportDelimiter delimiter;
+        QString line;
+        QStringList fields;
+    } cases[] = {
+        {"space runs", TImportDelimiter::Space, "  10.5    3.2 sand", {"10.5", "3.2", "sand"}},
+        {"tab keeps empty fields", TImportDelimiter::Tab, "1\t\t3", {"1", "", "3"}},
+        {"tab trims all but the last", TImportDelimiter::Tab, " a \t b \t c ", {"a", "b", " c "}},
+        {"tab blank field kept", TImportDelimiter::Tab, "1\t   \tx", {"1", "", "x"}},
+        {"csv quoted comma", TImportDelimiter::Comma, "1,\"Smith, John\",2", {"1", "Smith, John", "2"}},
+        {"csv blanks stay inside a field", TImportDelimiter::Comma, "0,Sandy clay,x", {"0", "Sandy clay", "x"}},
+        {"csv doubled quote", TImportDelimiter::Comma, "\"say \"\"hi\"\"\",b", {"say \"hi\"", "b"}},
+        {"csv empty fields", TImportDelimiter::Comma, "a,,c,", {"a", "", "c", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SplitImportLine(c.line, c.delimiter), c.fields);
+    }
+    EXPECT_EQ(JoinQuotedLines({"1,\"two", "lines\",3", "4"}), (QStringList{"1,\"two\r\nlines\",3", "4"}));
+}
+
+TEST(TextImport, RowsSkipsAndColumnMap)
+{
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    page->SetRowCount(5);
+    const QStringList lines = {"header 1", "header 2", "0\t1.5\tSand\t\tfine", "", "1.5\t3\tClay"};
+    page->SetCell(4, 4, "untouched");
+    EXPECT_EQ(ImportTextLines(*page, lines, 2, TImportDelimiter::Tab, DefaultTextColumnMap(5), 3), 2);
+    EXPECT_EQ(page->RowCount(), 3 + 1 + 3); // L + 1 + s, as the page had fewer than s + L rows
+    EXPECT_EQ(page->Cell(3, 0), "0");
+    EXPECT_EQ(page->Cell(3, 3), "");
+    EXPECT_EQ(page->Cell(3, 4), "fine");
+    EXPECT_EQ(page->Cell(4, 2), "Clay"); // the empty line used no row
+    EXPECT_EQ(page->Cell(4, 4), "untouched"); // no fifth field
+    EXPECT_TRUE(page->Cell(2, 0).isEmpty());
+
+    // Manual map: the depth column from the third field; a field number past
+    // the line's fields leaves the cell alone.
+    TDataPage* curve = doc.CreateDataPage(8, "GR");
+    curve->SetCell(1, 1, "old");
+    EXPECT_EQ(ImportTextLines(*curve, {"a b 12.5"}, 0, TImportDelimiter::Space, {3, 7}, 1), 1);
+    EXPECT_EQ(curve->Cell(1, 0), "12.5");
+    EXPECT_EQ(curve->Cell(1, 1), "old");
+}
+
+TEST(TextImport, CommaLocaleKeepsTextAndConvertsNumbers)
+{
+    CommaLocale comma;
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    ImportTextLines(*page, {"12.5,13,\"Smith, John\",,\"Sandy clay\""}, 0, TImportDelimiter::Comma,
+                    DefaultTextColumnMap(5), 1);
+    EXPECT_EQ(page->Cell(1, 0), "12,5");
+    EXPECT_EQ(page->Cell(1, 1), "13");
+    EXPECT_EQ(page->Cell(1, 2), "Smith, John");
+    EXPECT_EQ(page->Cell(1, 4), "Sandy clay");
+}
+
+// Text columns are never taken as numbers: in a comma locale the number
+// columns convert, the keyword, contact and description stay as written.
+TEST(TextImport, TextColumnsAreNeverConverted)
+{
+    CommaLocale comma;
+    struct Case {
+        int type;
+        int col;
+        bool text;
+    } cases[] = {{5, 0, false}, {5, 1, false}, {5, 2, true}, {5, 3, true}, {5, 4, true}, {1, 1, true}, {28, 1, true},
+                 {28, 0, false}, {13, 2, true}, {18, 3, false}, {8, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " column " << c.col);
+        EXPECT_EQ(IsTextColumn(c.type, c.col), c.text);
+        EXPECT_EQ(ImportedCellText(c.type, c.col, "1,234.5"), c.text ? "1,234.5" : "1234,5");
+    }
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    ImportTextLines(*page, {"1,234.5\t2000\t1.5\t\t1,250 m of sand"}, 0, TImportDelimiter::Tab, DefaultTextColumnMap(5), 1);
+    EXPECT_EQ(page->Cell(1, 0), "1234,5");
+    EXPECT_EQ(page->Cell(1, 2), "1.5");
+    EXPECT_EQ(page->Cell(1, 4), "1,250 m of sand");
+}
+
+TEST(TextImport, AnUnreadableFileChangesNothing)
+{
+    QTemporaryDir dir;
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = -1;
+    QString error;
+    EXPECT_FALSE(ImportTextFile(*page, dir.filePath("none.csv"), 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1,
+                                imported, error));
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(error.contains("none.csv"));
+    EXPECT_EQ(page->RowCount(), 101);
+}
+
+// ------------------------------------------------------------ borehole files
+
+TEST(ImportBH, BlocksTagsAndSplitters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bh");
+    writeFile(path, "junk\r\n<lithology>\r\n0\t1\r\n</WHATEVER>\r\n<NOPE>\r\nx\r\n</NOPE>\r\n<WATER>\r\n1\t2\t3\r\n");
+    TImportBHFile bh(path, true);
+    QString tag;
+    bool atEnd = false;
+    auto block = bh.NextBlock(tag, atEnd);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(tag, "lithology"); // recognised in lower case
+    EXPECT_EQ(*block, QStringList{"0\t1"}); // any "</" line closes the block
+    EXPECT_FALSE(atEnd);
+    block = bh.NextBlock(tag, atEnd);
+    EXPECT_FALSE(block.has_value()); // unknown tag: consumed, no lines
+    EXPECT_EQ(tag, "NOPE");
+    block = bh.NextBlock(tag, atEnd);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(*block, QStringList{"1\t2\t3"}); // unclosed: runs to the end
+    EXPECT_TRUE(atEnd);
+
+    int index = 0;
+    EXPECT_EQ(TImportBHFile::TagPageType("Patterns", index), 16);
+    EXPECT_EQ(index, 22);
+    EXPECT_EQ(TImportBHFile::TagPageType("ODD", index), 30);
+    EXPECT_EQ(index, -1);
+
+    TImportBHFile cm(path, false);
+    struct Case {
+        const char* what;
+        QStringList got, expected;
+    } cases[] = {
+        {"symbol inches", bh.SplitSymbolRow("12.5\t7/255"), {"12.5", "", "7\\255", "0.25"}},
+        {"symbol centimetres", cm.SplitSymbolRow("12.5\t7/255"), {"12.5", "", "7\\255", "0.635"}},
+        {"symbol without slash", bh.SplitSymbolRow("12.5\t7"), {"12.5", "", "7\\0", "0.25"}},
+        {"pattern well", bh.SplitPatternWellRow("0\t10\tx\t5"), {"0", "10", "8", "0", "5"}},
+        {"pattern well cm", cm.SplitPatternWellRow("0\t10\tx\t5"), {"0", "10", "20.32", "0", "5"}},
+        {"pattern bar", TImportBHFile::SplitPatternBarRow("0\t10\tx\t5"), {"0", "10", "5"}},
+        {"bitmap", TImportBHFile::SplitBitmapRow("1\t2\t3\t4\t5\t6"), {"1", "2", "5"}},
+        {"water", TImportBHFile::SplitWaterRow("a\tb\tc\td"), {"b", "c", "a"}},
+        {"first five", TImportBHFile::SplitFirstFive("1\t2\t3\t4\t5\t6"), {"1", "2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
+}
+
+TEST(ImportBH, PlacesBlocksOnTheirPages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("well.bh");
+    writeFile(path, "<ID>\r\nBH-7\r\n</ID>\r\n<TD>\r\n1,250.5\r\n</TD>\r\n<EASTING>\r\n5000\r\n</EASTING>\r\n"
+                    "<LITHOLOGY>\r\n0\t10\tSand\tfine sand\r\n10\t20\tClay\tC1\tstiff\r\n</LITHOLOGY>\r\n"
+                    "<PATTERNS>\r\n0\t10\tx\t5\r\n</PATTERNS>\r\n<GEOCHEMISTRY>\r\n0\t5\t1.5\t2\r\n</GEOCHEMISTRY>\r\n"
+                    "<SURVEY>\r\n</SURVEY>\r\n<COMMENTS>\r\nfirst\r\nsecond\r\n</COMMENTS>\r\n");
+    writeFile(dir.filePath("IDATA_column_titles.txt"), "Cu\r\nZn\r\n");
+    TDataDocument doc;
+    const TBoreholeImportResult r = ImportBoreholeIntoDocument(doc, path, true);
+    EXPECT_EQ(r.skipped, QStringList{"SURVEY"});
+    const TDataPage* setup = doc.Setup();
+    EXPECT_EQ(setup->Cell(1, 0), "0");
+    EXPECT_EQ(setup->Cell(1, 1), "1250.5"); // thousands separator dropped
+    EXPECT_EQ(setup->Cell(1, 2), "5000");
+    const TDataPage* texts = doc.DefaultEditTextPage();
+    ASSERT_NE(texts, nullptr);
+    QStringList names;
+    for (int row = 1; row < texts->RowCount(); ++row)
+        names << texts->Cell(row, 0);
+    EXPECT_TRUE(names.contains("ID"));
+    EXPECT_TRUE(names.contains("TD"));
+    const TDataPage* lith = doc.FindDataPage(5, "LITHOLOGY");
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 3), ""); // four fields: the contact is empty
+    EXPECT_EQ(lith->Cell(1, 4), "fine sand");
+    EXPECT_EQ(lith->Cell(2, 3), "C1");
+    EXPECT_EQ(lith->Cell(2, 4), "stiff");
+    const TDataPage* well = doc.FindDataPage(16, "PATTERNS");
+    const TDataPage* bar = doc.FindDataPage(9, "PATTERNS");
+    ASSERT_TRUE(well && bar);
+    EXPECT_EQ(well->Cell(1, 2), "8");
+    EXPECT_EQ(well->Cell(1, 4), "5");
+    EXPECT_EQ(bar->Cell(1, 2), "5");
+    const TDataPage* multi = nullptr;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Type == 18)
+            multi = doc.Page(i);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->Titles(), (QStringList{"Top", "Base", "Cu", "Zn"}));
+    EXPECT_EQ(multi->Cell(1, 3), "2");
+    EXPECT_EQ(doc.Comments, (QStringList{"first", "second", path}));
+}
+
+TEST(ImportBH, RefusedFilesLeaveTheDocumentUnchanged)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.bh");
+    writeFile(empty, "");
+    TDataDocument doc;
+    try {
+        ImportBoreholeIntoDocument(doc, empty, true);
+        FAIL() << "imported";
+    } catch (const EBoreholeFileError& e) {
+        EXPECT_EQ(e.message(), empty + "\r\n\r\nEmpty file, nothing to import.");
+    }
+    // A multi-curve block without its title file.
+    const QString path = dir.filePath("logs.bh");
+    writeFile(path, "<ID>\r\nX\r\n</ID>\r\n<ELOGS>\r\n0\t1\r\n</ELOGS>\r\n");
+    EXPECT_THROW(ImportBoreholeIntoDocument(doc, path, true), EBoreholeFileError);
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_EQ(doc.Setup()->Cell(1, 0), "");
+    EXPECT_TRUE(doc.Comments.isEmpty());
+}
+
+// ------------------------------------------------------------ keyword tables
+
+TEST(KeywordTables, LineConversions)
+{
+    const QString sand = "Sand\t12/2.50/16777215/0/80/Y/1/2.650000";
+    EXPECT_EQ(KeyLineToQW2002Line(sand), "Sand\t12/2.50/16777215/0\t80\tY\t1\t2.650000");
+    EXPECT_EQ(KeyLineToQW2004Line(sand), "Sand\t12/2.50/16777215/0/1\t80\t2.650000");
+    EXPECT_EQ(KeyLineToQW2004Line("Sand\t12/2.50"), "");
+    EXPECT_EQ(QW2002LineToKeyLine("Sand\t12/2.5/16,777,215/0\t80\tN\t1\t2.65\t7"), "Sand\t12/2.5/16777215/0/80/N");
+    // The material density comes from the field the export writes it to.
+    EXPECT_EQ(QW2004LineToKeyLine("Sand\t12/2.50/16777215/0/1\t80\t2.650000\t1"), "Sand\t12/2.50/16777215/0/80/Y/1/2.650000");
+    // A keyword with "," loses it in both imports.
+    EXPECT_EQ(QW2002LineToKeyLine("Sand, silty\t1/2/3/4\t5\tY"), "Sand silty\t1/2/3/4/5/Y");
+    TKeyPattern p;
+    p.ParseKey99(QW2002LineToKeyLine("Sand\t12/2.5/16,777,215/0\t80\tN").section('\t', 1));
+    EXPECT_EQ(p.Pattern, 12);
+    EXPECT_DOUBLE_EQ(p.Density, 2.5);
+    EXPECT_EQ(p.Background, 16777215);
+    EXPECT_EQ(p.FillWidth, 80);
+    EXPECT_FALSE(p.Border);
+    EXPECT_EQ(p.LineWidth, 0);
+    EXPECT_DOUBLE_EQ(p.Factor, 1.0);
+}
+
+TEST(KeywordTables, CommaLocaleKeepsDecimals)
+{
+    CommaLocale comma;
+    const QString line = KeyLineToQW2004Line("Sand\t12/2.50/16777215/0/80/Y/1/2.65");
+    EXPECT_EQ(line, "Sand\t12/2,50/16777215/0/1\t80\t2,65");
+    EXPECT_EQ(QW2004LineToKeyLine(line + "\t1"), "Sand\t12/2.50/16777215/0/80/Y/1/2.65");
+}
+
+TEST(KeywordTables, KeyFileRoundTripsThroughQW2004)
+{
+    QTemporaryDir dir;
+    TKeyList list;
+    struct K {
+        const char* name;
+        int pattern, back, fore, width, pen;
+        double density, factor;
+    } keys[] = {{"Sand", 12, 16777215, 0, 80, 1, 2.5, 2.65}, {"Clay", 5, 65535, 255, 60, 0, 1.5, 1.8}, {"Coal", 40, 0, 8421504, 100, 2, 3, 1.3}};
+    for (const K& k : keys) {
+        auto p = std::make_unique<TKeyPattern>();
+        p->Pattern = k.pattern;
+        p->Background = k.back;
+        p->Foreground = k.fore;
+        p->FillWidth = k.width;
+        p->LineWidth = k.pen;
+        p->Density = k.density;
+        p->Factor = k.factor;
+        list.Add(k.name, std::move(p));
+    }
+    const QString key = dir.filePath("a.key"), tab = dir.filePath("a.tab"), back = dir.filePath("b.key");
+    ASSERT_TRUE(list.SaveKeyFile(key, true));
+    ASSERT_TRUE(ExportQW2004File(tab, key));
+    ASSERT_TRUE(ImportQW2004File(tab, back));
+    TKeyList again;
+    ASSERT_TRUE(again.LoadKeyFile(back, true));
+    ASSERT_EQ(again.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(keys[i].name);
+        const TKeyPattern& p = *again.Pattern(i);
+        EXPECT_EQ(again.Keyword(i), keys[i].name);
+        EXPECT_EQ(p.Pattern, keys[i].pattern);
+        EXPECT_EQ(p.Background, keys[i].back);
+        EXPECT_EQ(p.Foreground, keys[i].fore);
+        EXPECT_EQ(p.FillWidth, keys[i].width);
+        EXPECT_EQ(p.LineWidth, keys[i].pen);
+        EXPECT_DOUBLE_EQ(p.Density, keys[i].density);
+        EXPECT_DOUBLE_EQ(p.Factor, keys[i].factor);
+        EXPECT_TRUE(p.Border);
+    }
+    // The table's rows carry their numbers.
+    EXPECT_TRUE(readAll(tab).startsWith("Sand\t12/2.50/16777215/0/1\t80\t2.65\t1\r\n"));
+}
+
+TEST(KeywordTables, QW99Lines)
+{
+    QTemporaryDir dir;
+    const QString tab = dir.filePath("old.tab");
+    writeFile(tab, "Clay\t5/1.5/65535/0/x\t60\r\nClay2\t5/1.5/65,535/0/60\r\nClay3\t5/1.5/65535/0\t60\r\n");
+    TKeyList list;
+    list.ImportOldTextFile(tab);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Pattern(0)->FillWidth, 60);
+    EXPECT_EQ(list.Pattern(1)->FillWidth, 60);
+    EXPECT_EQ(list.Pattern(1)->Background, 65535);
+    EXPECT_EQ(list.Pattern(2)->Foreground, 0);
+    EXPECT_EQ(list.Pattern(2)->FillWidth, 100);
+}

@@ -1,0 +1,286 @@
+// corvane_import: runs the data editor's imports and exports from a shell.
+//
+//   corvane_import FILE --dat OUT.dat [--page [KIND:]NAME] [--start-row N]
+//                  [--map FIELD=COLUMN,...] [--delimiter tab|space|comma] [--skip N]
+//     imports a dBASE table (.dbf), a delimited text file (.csv, .tsv, .txt),
+//     a borehole file (.bh) or a workbook (.xlsx) into a new data document
+//     and saves it. Tables and text go into one page: KIND is the data-file
+//     keyword of its kind (LITH, CURVE, ...; LITH when left out) and NAME
+//     its name ("Lithology" when --page is left out). FIELD is a table field
+//     name or a text field number (from 1); COLUMN a column title of the page
+//     or its number (from 1), or "none". With --map only the listed fields
+//     are imported. The delimiter of .csv files is comma, else tab. Further
+//     boreholes of a workbook are saved beside OUT.dat as <borehole>.dat.
+//
+//   corvane_import DATA.dat --xlsx OUT.xlsx [--elevation] [--template]
+//     exports a data file as a workbook (depths as they are, or as
+//     elevations from the SETUP elevation).
+//
+//   corvane_import KEYFILE --tab2002 OUT.tab | --tab2004 OUT.tab
+//   corvane_import TABLE.tab --key OUT.key [--edition 99|2002|2004]
+//     converts keyword tables (the edition is recognised from the table's
+//     first line when not given).
+//
+// A refused file ends the run with its message on standard error and exit
+// status 1; a wrong command line with exit status 2.
+
+#include "compiler/KeyList.h"
+#include "dataeditor/DBFImport.h"
+#include "dataeditor/DBFTable.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/ImportBH.h"
+#include "dataeditor/KeywordTables.h"
+#include "dataeditor/TextImport.h"
+#include "dataeditor/XLExport.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+int refuse(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: corvane_import FILE --dat OUT.dat [--page [KIND:]NAME] [--start-row N]\n"
+                         "                      [--map FIELD=COLUMN,...] [--delimiter tab|space|comma] [--skip N]\n"
+                         "       corvane_import DATA.dat --xlsx OUT.xlsx [--elevation] [--template]\n"
+                         "       corvane_import KEYFILE --tab2002 OUT.tab | --tab2004 OUT.tab\n"
+                         "       corvane_import TABLE.tab --key OUT.key [--edition 99|2002|2004]\n");
+    return 2;
+}
+
+// The page type of a kind word: a data-file keyword ("LITH") or a page prefix.
+int pageTypeOfKind(const QString& kind)
+{
+    for (int t = 0; t < 40; ++t) {
+        QString kw = SectionKeyword(t);
+        kw.chop(kw.endsWith(QLatin1Char(':')) ? 1 : 0);
+        if (!kw.isEmpty() && kw.compare(kind, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    for (int t = 0; t < 40; ++t)
+        if (!PagePrefix(t).isEmpty() && PagePrefix(t).compare(kind, Qt::CaseInsensitive) == 0)
+            return t;
+    return -1;
+}
+
+// The column of a page by its title or number (from 1); -1 for "none", -2
+// when the page has no such column.
+int pageColumn(const TDataPage& page, const QString& text)
+{
+    if (text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return -1;
+    for (int c = 0; c < page.ColCount(); ++c)
+        if (page.Titles().value(c).compare(text, Qt::CaseInsensitive) == 0)
+            return c;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= 1 && n <= page.ColCount() ? n - 1 : -2;
+}
+
+QString edition(const QString& table)
+{
+    QFile f(table);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("2004");
+    const QStringList fields = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)
+        return QStringLiteral("2004");
+    if (fields.size() >= 4 && fields.value(1).count(QLatin1Char('/')) == 3)
+        return QStringLiteral("2002");
+    return QStringLiteral("99");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CORVANE_UNATTENDED", "1");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return usage();
+    const QString file = args[1];
+    QHash<QString, QString> opt;
+    QStringList flags;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--elevation") || a == QLatin1String("--template")) {
+            flags << a;
+        } else if (a.startsWith(QLatin1String("--")) && i + 1 < args.size()) {
+            opt.insert(a, args[++i]);
+        } else {
+            return usage();
+        }
+    }
+    InitProgramFolders();
+    OpenSettingsFile();
+    LoadSettings();
+
+    try {
+        // Keyword tables.
+        if (opt.contains(QStringLiteral("--tab2002")))
+            return ExportQW2002File(opt.value(QStringLiteral("--tab2002")), file) ? 0 : 1;
+        if (opt.contains(QStringLiteral("--tab2004")))
+            return ExportQW2004File(opt.value(QStringLiteral("--tab2004")), file) ? 0 : 1;
+        if (opt.contains(QStringLiteral("--key"))) {
+            const QString out = opt.value(QStringLiteral("--key"));
+            const QString ed = opt.value(QStringLiteral("--edition"), edition(file));
+            if (ed == QLatin1String("2004"))
+                return ImportQW2004File(file, out) ? 0 : 1;
+            if (ed == QLatin1String("2002"))
+                return ImportQW2002File(file, out) ? 0 : 1;
+            if (ed != QLatin1String("99"))
+                return usage();
+            TKeyList list;
+            list.ImportOldTextFile(file);
+            list.SaveKeyFile(out, true);
+            return 0;
+        }
+
+        // Workbook export.
+        if (opt.contains(QStringLiteral("--xlsx"))) {
+            TDataDocument doc;
+            ReadDataFile(doc, file);
+            QString error;
+            if (!ExportDocumentsToWorkbook({{BoreholeNameOfFile(file), &doc}}, flags.contains(QStringLiteral("--template")),
+                                           false, !flags.contains(QStringLiteral("--elevation")),
+                                           gLogSettings.CompilePositiveDepth, opt.value(QStringLiteral("--xlsx")), error))
+                return refuse(error);
+            return 0;
+        }
+
+        const QString out = opt.value(QStringLiteral("--dat"));
+        if (out.isEmpty())
+            return usage();
+        const QString ext = QFileInfo(file).suffix().toLower();
+        TDataDocument doc;
+
+        if (ext == QLatin1String("bh")) {
+            ImportBoreholeIntoDocument(doc, file, gLogSettings.CompileUnitInchs);
+            return WriteDataFile(doc, out, true) ? 0 : refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+        }
+
+        if (ext == QLatin1String("xlsx")) {
+            std::vector<std::unique_ptr<TDataDocument>> more;
+            QStringList names;
+            TXLImport xl(file, &doc);
+            xl.NewDocument = [&](const QString&) {
+                more.push_back(std::make_unique<TDataDocument>());
+                return more.back().get();
+            };
+            if (!xl.ImportWorkbook())
+                return refuse(xl.OpenError);
+            if (!WriteDataFile(doc, out, true))
+                return refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+            const QDir folder = QFileInfo(out).absoluteDir();
+            for (size_t i = 0; i < more.size(); ++i) {
+                const QString name = folder.filePath(xl.Boreholes.value(int(i) + 1) + QStringLiteral(".dat"));
+                if (!WriteDataFile(*more[i], name, true))
+                    return refuse(QStringLiteral("Unable to write [") + name + QLatin1Char(']'));
+            }
+            return 0;
+        }
+
+        // One page of a table or a text file.
+        QString pageSpec = opt.value(QStringLiteral("--page"), QStringLiteral("LITH:Lithology"));
+        int type = 5;
+        QString pageName = pageSpec;
+        const qsizetype colon = pageSpec.indexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            type = pageTypeOfKind(pageSpec.left(colon));
+            pageName = pageSpec.mid(colon + 1);
+            if (type < 0)
+                return refuse(QStringLiteral("Unknown page kind ") + pageSpec.left(colon));
+        }
+        TDataPage* page = doc.CreateDataPage(type, pageName);
+        if (!page)
+            return refuse(QStringLiteral("No page can be made of the kind ") + pageSpec);
+        bool ok = false;
+        const int startRow = opt.value(QStringLiteral("--start-row"), QStringLiteral("1")).toInt(&ok);
+        if (!ok || startRow < 1)
+            return usage();
+        const QStringList mapItems = opt.value(QStringLiteral("--map")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+        if (ext == QLatin1String("dbf")) {
+            std::unique_ptr<std::vector<int>> map;
+            if (!mapItems.isEmpty()) {
+                TDBFTable table;
+                table.ReadOnly = true;
+                try {
+                    table.Open(file);
+                } catch (const EDBFError& e) {
+                    return refuse(DBFErrorText(file, 0, e.Message()));
+                }
+                map = std::make_unique<std::vector<int>>(size_t(table.FieldCount()), -1);
+                for (const QString& item : mapItems) {
+                    const QString field = item.section(QLatin1Char('='), 0, 0).trimmed();
+                    const int col = pageColumn(*page, item.section(QLatin1Char('='), 1).trimmed());
+                    int index = -1;
+                    for (int i = 0; i < table.FieldCount(); ++i)
+                        if (table.Structure().Get(i).GetName().compare(field, Qt::CaseInsensitive) == 0)
+                            index = i;
+                    if (index < 0 || col == -2)
+                        return refuse(QStringLiteral("The map entry ") + item + QStringLiteral(" names no field or column."));
+                    (*map)[size_t(index)] = col;
+                }
+            }
+            int imported = 0;
+            QString error;
+            if (!ImportDBFFile(file, *page, map.get(), startRow, imported, error))
+                return refuse(error);
+        } else {
+            TImportDelimiter delimiter = ext == QLatin1String("csv") ? TImportDelimiter::Comma : TImportDelimiter::Tab;
+            if (opt.contains(QStringLiteral("--delimiter")) &&
+                !ImportDelimiterFromText(opt.value(QStringLiteral("--delimiter")), delimiter))
+                return usage();
+            const int skip = opt.value(QStringLiteral("--skip"), QStringLiteral("0")).toInt(&ok);
+            if (!ok || skip < 0)
+                return usage();
+            std::vector<int> map = DefaultTextColumnMap(page->ColCount());
+            if (!mapItems.isEmpty()) {
+                std::fill(map.begin(), map.end(), 0);
+                for (const QString& item : mapItems) {
+                    const int field = item.section(QLatin1Char('='), 0, 0).trimmed().toInt(&ok);
+                    const int col = pageColumn(*page, item.section(QLatin1Char('='), 1).trimmed());
+                    if (!ok || field < 1 || col == -2)
+                        return refuse(QStringLiteral("The map entry ") + item + QStringLiteral(" names no field or column."));
+                    if (col >= 0)
+                        map[size_t(col)] = field;
+                }
+            }
+            int imported = 0;
+            QString error;
+            if (!ImportTextFile(*page, file, skip, delimiter, map, startRow, imported, error))
+                return refuse(error);
+            if (imported == 0)
+                return refuse(file + QStringLiteral(": no line to import."));
+        }
+        if (!WriteDataFile(doc, out, true))
+            return refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+        return 0;
+    } catch (const EBoreholeFileError& e) {
+        return refuse(e.message());
+    } catch (const EDBFError& e) {
+        return refuse(DBFErrorText(file, 0, e.Message()));
+    } catch (const std::exception& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+}
