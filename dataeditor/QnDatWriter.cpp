@@ -42,8 +42,8 @@ namespace {
 // "%f": six decimals with the point.
 QString F6(double v)
 {
-    if (!std::isfinite(v))
-        v = 0;
+    if (!std::isfinite(v) || v == 0)
+        v = 0; // no "-0.000000" for a depth of 0 turned by the sign
     return QString::asprintf("%f", v);
 }
 

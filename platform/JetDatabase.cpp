@@ -13,9 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numeric>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -286,10 +290,48 @@ bool LooksLikeJet(const QByteArray& head)
 
 } // namespace
 
+namespace {
+
+// libmdb writes a warning to standard error for every odd value of a damaged
+// file, millions on some; the layer reports the file's problem itself, so
+// standard error is closed to libmdb while it reads.
+class QuietLibmdb {
+public:
+    QuietLibmdb()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietLibmdb()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+        }
+    }
+    QuietLibmdb(const QuietLibmdb&) = delete;
+    QuietLibmdb& operator=(const QuietLibmdb&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+} // namespace
+
 struct JetDatabase::Impl {
     MdbHandle* mdb = nullptr;
     QByteArray bytes; // the buffer an in-memory handle reads
     qint64 size = 0;  // of the file or buffer
+    // The catalog: the tables of MSysObjects, read by the layer itself
+    // (libmdb's catalog reader also decodes every object's properties, which
+    // on a damaged file can take millions of steps).
+    std::vector<std::unique_ptr<MdbCatalogEntry>> catalog;
     ~Impl()
     {
         if (mdb)
@@ -317,18 +359,51 @@ std::shared_ptr<JetDatabase> JetDatabase::Create(const QString& name)
 
 namespace {
 
-void readCatalog(MdbHandle* mdb, const QString& name, QStringList& tables, int& version)
+JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbCatalogEntry* entry);
+
+// The user tables of MSysObjects (type 1, no system flags), as libmdb's
+// catalog reader finds them.
+void readCatalog(MdbHandle* mdb, qint64 fileSize, const QString& name,
+                 std::vector<std::unique_ptr<MdbCatalogEntry>>& catalog, QStringList& tables, int& version)
 {
-    if (!mdb_read_catalog(mdb, MDB_TABLE) || !mdb->catalog)
+    if (!mdb->f || !mdb->fmt)
         throw JetError(QStringLiteral("Unable to read the tables of %1.").arg(name));
-    for (guint i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
-            continue;
-        tables << QString::fromUtf8(entry->object_name,
-                                    int(strnlen(entry->object_name, sizeof entry->object_name)));
-    }
     version = mdb->f->jet_version == MDB_VER_JET3 ? 3 : (mdb->f->jet_version == MDB_VER_JET4 ? 4 : 5);
+    MdbCatalogEntry sys{};
+    sys.mdb = mdb;
+    sys.object_type = MDB_TABLE;
+    sys.table_pg = 2;
+    std::strcpy(sys.object_name, "MSysObjects");
+    JetTable objects;
+    try {
+        objects = readMdbTable(mdb, fileSize, name, &sys);
+    } catch (const JetError&) {
+        throw JetError(QStringLiteral("Unable to read the tables of %1.").arg(name));
+    }
+    const int id = objects.columnIndex(QStringLiteral("Id")), nm = objects.columnIndex(QStringLiteral("Name")),
+              type = objects.columnIndex(QStringLiteral("Type")), flags = objects.columnIndex(QStringLiteral("Flags"));
+    if (id < 0 || nm < 0 || type < 0 || flags < 0)
+        throw JetError(QStringLiteral("Unable to read the tables of %1.").arg(name));
+    for (const auto& row : objects.rows) {
+        if ((row[size_t(type)].asInteger() & 0x7f) != MDB_TABLE)
+            continue;
+        const std::int64_t f = row[size_t(flags)].asInteger();
+        const QString tableName = row[size_t(nm)].asText();
+        const QByteArray utf8 = tableName.toUtf8();
+        if (tableName.isEmpty() || utf8.size() > MDB_MAX_OBJ_NAME)
+            continue;
+        auto entry = std::make_unique<MdbCatalogEntry>();
+        *entry = MdbCatalogEntry{};
+        entry->mdb = mdb;
+        entry->object_type = MDB_TABLE;
+        entry->table_pg = static_cast<unsigned long>(row[size_t(id)].asInteger() & 0x00FFFFFF);
+        entry->flags = int(f);
+        std::memcpy(entry->object_name, utf8.constData(), size_t(utf8.size()));
+        entry->object_name[utf8.size()] = '\0';
+        if ((quint32(f) & 0x80000002u) == 0) // not a system table
+            tables << tableName;
+        catalog.push_back(std::move(entry));
+    }
 }
 
 } // namespace
@@ -355,10 +430,11 @@ std::shared_ptr<JetDatabase> JetDatabase::Open(const QString& file)
     db->m_impl = std::make_unique<Impl>();
     db->m_impl->size = size;
     const QByteArray path = QFile::encodeName(file);
+    QuietLibmdb quiet;
     db->m_impl->mdb = mdb_open(path.constData(), MDB_NOFLAGS);
     if (!db->m_impl->mdb)
         throw JetError(QStringLiteral("Unable to open the database %1.").arg(file));
-    readCatalog(db->m_impl->mdb, file, db->m_tableNames, db->m_version);
+    readCatalog(db->m_impl->mdb, db->m_impl->size, file, db->m_impl->catalog, db->m_tableNames, db->m_version);
     return db;
 }
 
@@ -370,10 +446,11 @@ std::shared_ptr<JetDatabase> JetDatabase::OpenBytes(const QByteArray& bytes, con
     db->m_impl = std::make_unique<Impl>();
     db->m_impl->bytes = bytes;
     db->m_impl->size = bytes.size();
+    QuietLibmdb quiet;
     db->m_impl->mdb = mdb_open_buffer(db->m_impl->bytes.data(), size_t(db->m_impl->bytes.size()), MDB_NOFLAGS);
     if (!db->m_impl->mdb)
         throw JetError(QStringLiteral("Unable to open the database %1.").arg(name));
-    readCatalog(db->m_impl->mdb, name, db->m_tableNames, db->m_version);
+    readCatalog(db->m_impl->mdb, db->m_impl->size, name, db->m_impl->catalog, db->m_tableNames, db->m_version);
     return db;
 }
 
@@ -428,21 +505,9 @@ bool boundAsText(int type)
 
 // Reads every row of a table through libmdb; values from the raw row bytes
 // for numbers and dates, libmdb's UTF-8 text for texts.
-JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, const QString& wanted)
+JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbCatalogEntry* entry)
 {
-    // The catalog entry of that name (without regard to case).
-    MdbCatalogEntry* entry = nullptr;
-    for (guint i = 0; i < mdb->num_catalog && mdb->catalog; ++i) {
-        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (e->object_type == MDB_TABLE &&
-            QString::fromUtf8(e->object_name, int(strnlen(e->object_name, sizeof e->object_name)))
-                    .compare(wanted, Qt::CaseInsensitive) == 0) {
-            entry = e;
-            break;
-        }
-    }
-    if (!entry)
-        throw JetError(QStringLiteral("%1 has no table %2.").arg(file, wanted));
+    const QString wanted = QString::fromUtf8(entry->object_name);
     std::unique_ptr<MdbTableDef, DefFreer> def(mdb_read_table(entry));
     if (!def)
         throw JetError(QStringLiteral("Unable to read the table %1 in %2.").arg(wanted, file));
@@ -544,7 +609,16 @@ const JetTable& JetDatabase::table(const QString& name)
         return *t;
     if (!m_impl || !m_impl->mdb)
         throw JetError(QStringLiteral("%1 has no table %2.").arg(m_name, name));
-    auto t = std::make_shared<JetTable>(readMdbTable(m_impl->mdb, m_impl->size, m_name, name));
+    MdbCatalogEntry* entry = nullptr;
+    for (const auto& e : m_impl->catalog)
+        if (QString::fromUtf8(e->object_name).compare(name, Qt::CaseInsensitive) == 0) {
+            entry = e.get();
+            break;
+        }
+    if (!entry)
+        throw JetError(QStringLiteral("%1 has no table %2.").arg(m_name, name));
+    QuietLibmdb quiet;
+    auto t = std::make_shared<JetTable>(readMdbTable(m_impl->mdb, m_impl->size, m_name, entry));
     const JetTable& ref = *t;
     m_tables.insert(name.toLower(), std::move(t));
     return ref;
