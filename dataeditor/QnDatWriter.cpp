@@ -167,22 +167,16 @@ public:
         int index = 0;
         while (!Query->eof() && sameGroup(d1, d2, date)) {
             const QString rowName = Query->field(nameField).asText();
-            if (index >= Names.size()) {
-                // No column left for this row: a second row of the last name.
-                Writer->Skipped << QStringLiteral("%1 at %2 - %3: a second value of \"%4\" was skipped.")
-                                       .arg(Name, d1.asText(), d2.asText(), rowName);
-                LogLine(Writer->Skipped.last());
-                Query->next();
-                continue;
-            }
-            const int c = Names[index].compare(rowName, Qt::CaseSensitive);
+            // A row with no column left (a second row of the last name)
+            // is skipped, and so is a row whose column was passed.
+            const int c = index < Names.size() ? Names[index].compare(rowName, Qt::CaseSensitive) : 1;
             if (c == 0) {
                 line += kTab + valueText(Query->field(valueField));
                 Query->next();
                 ++index;
             } else if (c > 0) {
-                Writer->Skipped << QStringLiteral("%1 at %2 - %3: a second value of \"%4\" was skipped.")
-                                       .arg(Name, d1.asText(), d2.asText(), rowName);
+                Writer->Skipped << QStringLiteral("%1 at %2 - %3: the value %4 of \"%5\" has no column left and was skipped.")
+                                       .arg(Name, d1.asText(), d2.asText(), Query->field(valueField).asText(), rowName);
                 LogLine(Writer->Skipped.last());
                 Query->next();
             } else {
@@ -574,7 +568,11 @@ QStringList TQnDatWriter::BoreholeLines(int bhId)
     for (int kind = 0; kind <= 15; ++kind)
         sections.WriteSection(out, kind, bhId);
     out << QString() << QStringLiteral("END-LOG:");
-    return out;
+    // One entry per line (headers and lithology rows with comments span two).
+    QStringList lines;
+    for (const QString& entry : std::as_const(out))
+        lines << entry.split(QStringLiteral("\r\n"));
+    return lines;
 }
 
 bool TQnDatWriter::WriteBorehole(int bhId, const QString& fileName)
