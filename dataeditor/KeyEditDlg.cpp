@@ -489,8 +489,12 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         const QString temp = UniqueTempFileName(QStringLiteral("Key7"));
         TKeyList list;
         bool ok = false;
+        QString error;
         try {
-            ok = plat::WriteTextLines(temp, lines) && list.LoadKeyFile(temp, true);
+            ok = plat::WriteTextLines(temp, lines, &error);
+            if (!ok)
+                ShowError(error);
+            ok = ok && list.LoadKeyFile(temp, true);
         } catch (const std::exception& e) {
             ShowError(QString::fromStdString(e.what()));
         }
