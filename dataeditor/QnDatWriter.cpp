@@ -511,6 +511,26 @@ void TQnDatWriter::openLocation()
     s.table = QStringLiteral("Location");
     s.order = {JetQuery::Order{0, QStringLiteral("Name")}};
     m_location = std::make_unique<JetQuery>(JetQuery::Run(*m_db, s));
+    // Each borehole is found without walking the table (the first row of a
+    // BhId, as a search from the top finds it).
+    const int id = m_location->fieldIndex(QStringLiteral("BhId"));
+    if (id < 0)
+        throw JetError(QStringLiteral("Field 'BhId' not found"));
+    for (int r = m_location->recordCount() - 1; r >= 0; --r)
+        m_locationRows.insert(m_location->rows()[size_t(r)][size_t(id)].key(), r);
+}
+
+bool TQnDatWriter::locateBorehole(int bhId)
+{
+    openLocation();
+    const JetValue id = JetValue::integer(bhId);
+    if (!m_location->eof() && JetValue::compare(m_location->fieldByName(QStringLiteral("BhId")), id) == 0)
+        return true;
+    const auto it = m_locationRows.constFind(id.key());
+    if (it == m_locationRows.constEnd())
+        return false;
+    m_location->moveTo(it.value());
+    return true;
 }
 
 QList<QPair<int, QString>> TQnDatWriter::Boreholes()
@@ -547,13 +567,9 @@ void TQnDatWriter::WriteLocationTexts(QStringList& out)
 
 QStringList TQnDatWriter::BoreholeLines(int bhId)
 {
-    openLocation();
     QStringList out;
-    const JetValue id = JetValue::integer(bhId);
-    if (m_location->eof() || JetValue::compare(m_location->fieldByName(QStringLiteral("BhId")), id) != 0) {
-        if (!m_location->locate(QStringLiteral("BhId"), id))
-            return out;
-    }
+    if (!locateBorehole(bhId))
+        return out;
     const QDate today = QDate::currentDate();
     out << QString::asprintf(":Last Modified - %d/%d/%d", today.year(), today.month(), today.day()) << QString();
     const JetValue& total = m_location->fieldByName(QStringLiteral("TotalDepth"));
@@ -577,12 +593,8 @@ QStringList TQnDatWriter::BoreholeLines(int bhId)
 
 bool TQnDatWriter::WriteBorehole(int bhId, const QString& fileName)
 {
-    openLocation();
-    const JetValue id = JetValue::integer(bhId);
-    if (m_location->eof() || JetValue::compare(m_location->fieldByName(QStringLiteral("BhId")), id) != 0) {
-        if (!m_location->locate(QStringLiteral("BhId"), id))
-            return false;
-    }
+    if (!locateBorehole(bhId))
+        return false;
     QString file = fileName;
     if (file.isEmpty())
         file = BuildSafeFileName(OutputFolder, m_location->fieldByName(QStringLiteral("Name")).asText(), QString(),

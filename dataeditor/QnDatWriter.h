@@ -11,6 +11,7 @@
 #include "platform/JetDatabase.h"
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -128,5 +129,8 @@ private:
     void openLocation();
     void WriteLocationTexts(QStringList& out);
     std::shared_ptr<plat::JetDatabase> m_db;
+    // Moves the Location query to the borehole's row; false when none.
+    bool locateBorehole(int bhId);
     std::unique_ptr<plat::JetQuery> m_location;
+    QHash<QString, int> m_locationRows; // BhId key -> row of the Location query
 };

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -217,6 +218,8 @@ public:
             --m_pos;
     }
     bool eof() const { return m_pos >= int(m_rows.size()); }
+    // Moves to a row by its number (0 first); past the end is eof.
+    void moveTo(int row) { m_pos = std::clamp(row, 0, int(m_rows.size())); }
     int recNo() const { return m_pos; }
     // Moves to the first row whose field equals the value; false (cursor
     // unchanged) when none does.
