@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,18 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_ASAN 1
+#endif
+#ifdef CORVANE_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace plat {
 
@@ -306,10 +319,18 @@ public:
             ::dup2(null, 2);
         if (null >= 0)
             ::close(null);
+#ifdef CORVANE_ASAN
+        // A sanitizer's report still reaches the real standard error.
+        if (m_saved >= 0)
+            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(m_saved)));
+#endif
     }
     ~QuietLibmdb()
     {
         std::fflush(stderr);
+#ifdef CORVANE_ASAN
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(2)));
+#endif
         if (m_saved >= 0) {
             ::dup2(m_saved, 2);
             ::close(m_saved);
@@ -498,6 +519,30 @@ template <typename T> T readLE(const unsigned char* p)
     return qFromLittleEndian(v);
 }
 
+// libmdb walks a table's pages through its usage map without checking it: a
+// map of the first kind shorter than its 5-byte head, or one of the second
+// kind naming a map page beyond the file, makes it read outside the map or
+// end the process. Such a table is refused before its rows are fetched.
+bool usageMapSound(MdbHandle* mdb, MdbTableDef* t, qint64 fileSize)
+{
+    const unsigned char* map = t->usage_map;
+    const size_t size = t->map_sz;
+    if (!map || size < 1)
+        return false;
+    if (map[0] == 0)
+        return size >= 5;
+    if (map[0] == 1) {
+        const qint64 page = mdb->fmt ? qint64(mdb->fmt->pg_size) : 4096;
+        const size_t pages = (size - 1) / 4;
+        for (size_t i = 0; i < pages; ++i) {
+            const quint32 mapPage = readLE<quint32>(map + i * 4 + 1);
+            if (mapPage && (qint64(mapPage) + 1) * page > fileSize)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool boundAsText(int type)
 {
     return type == MDB_TEXT || type == MDB_MEMO || type == MDB_NUMERIC || type == MDB_BINARY || type == MDB_REPID;
@@ -511,6 +556,8 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
     std::unique_ptr<MdbTableDef, DefFreer> def(mdb_read_table(entry));
     if (!def)
         throw JetError(QStringLiteral("Unable to read the table %1 in %2.").arg(wanted, file));
+    if (!usageMapSound(mdb, def.get(), fileSize))
+        throw JetError(QStringLiteral("The table %1 in %2 is damaged.").arg(wanted, file));
     if (!mdb_read_columns(def.get()) || !def->columns)
         throw JetError(QStringLiteral("Unable to read the columns of %1 in %2.").arg(wanted, file));
     JetTable out;
