@@ -7,6 +7,9 @@
 
 #include "compiler/KeyList.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/KeySelectFrm.h"
+#include "dataeditor/LogEditFrm.h"
+#include "foundation/ui/TabForm.h"
 #include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QWMDBImportDlg.h"
 #include "foundation/ProgramFolders.h"
@@ -178,4 +181,50 @@ TEST_F(KeywordImport, EditorAppendsOrWritesANewKeywordFileFromItsMenu)
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, "No keywords found in [" + dbFile + "]");
     EXPECT_EQ(editor.Keywords(), QStringList({"Lower", "Upper"}));
+}
+
+TEST_F(KeywordImport, ThroughTheKeywordPickerAsTheProgramWiresIt)
+{
+    // The program's registration gives the picker its keyword editor; the
+    // editor's Import > "Terravex 2006" appends the project's types and OK
+    // writes them to the keyword file.
+    auto db = Build(dbFile);
+    JetTable types = Table("LithType", {"Name", "PatternTypeId", "PatternSize", "Background", "Foreground",
+                                        "FillPercent", "PatternThick", "Density"});
+    types.addRow({T("project marl"), I(4), F(2), I(1), I(2), I(100), I(1), F(1)});
+    types.addRow({T("project chalk"), I(5), F(2), I(1), I(2), I(100), I(1), F(1)});
+    db->addTable(types);
+    plat::JetDatabase::Register(dbFile, db);
+    test::ScopedInteractiveResponder responder;
+    RegisterDataEditorForms();
+    ASSERT_NE(gKeySelectFrm, nullptr);
+    test::WhenModalOpens<TKeyEditDlg>([&](TKeyEditDlg* editor) {
+        QAction* item = nullptr;
+        for (QMenu* m : editor->findChildren<QMenu*>())
+            for (QAction* a : m->actions())
+                if (a->text() == "Terravex 200&6")
+                    item = a;
+        if (!item) {
+            editor->done(QDialog::Rejected);
+            return;
+        }
+        test::WhenModalOpens<TImportQW2006KeyDlg>([&](TImportQW2006KeyDlg* d) {
+            d->SrcEdAfterDialog(dbFile);
+            d->StratCb->setChecked(false);
+            d->AppendRb->setChecked(true);
+            d->BitBtn1Click();
+        });
+        item->trigger();
+        editor->OKBtnClick();
+    });
+    gKeySelectFrm->KeyEditBtnClick();
+    SetTabFormFactory(TTabKind::DataEditor, {});
+    TKeyList list;
+    ASSERT_TRUE(list.LoadKeyFile(gLogSettings.FilesKeyWords, true));
+    QStringList keywords;
+    for (int i = 0; i < list.Count(); ++i)
+        keywords << list.Keyword(i);
+    EXPECT_TRUE(keywords.contains("project marl"));
+    EXPECT_TRUE(keywords.contains("project chalk"));
+    EXPECT_FALSE(keywords.contains("Upper")); // stratigraphy was not chosen
 }
