@@ -81,6 +81,8 @@ TImportQW2006KeyDlg::TImportQW2006KeyDlg(QWidget* owner) : QDialog(owner)
     connect(keyBrowse, &QPushButton::clicked, this, &TImportQW2006KeyDlg::browseKeyFile);
     connect(NewRb, &QRadioButton::toggled, this, [this] { NewRbClick(); });
     NewRbClick();
+    // Wide enough for a project's path.
+    setMinimumWidth(440);
 }
 
 void TImportQW2006KeyDlg::NewRbClick()

@@ -229,6 +229,10 @@ TEST(JetDatabaseFiles, DamagedAndForeignFilesAreRefusedByName)
             EXPECT_EQ(b.status, 1);
             EXPECT_TRUE(b.err.contains("Location"));
             EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+            const ToolRun k = run(kTool, {kData + "nwind.mdb", "--keywords", dir.filePath("k.key")});
+            EXPECT_EQ(k.status, 1);
+            EXPECT_TRUE(k.err.contains("LithType")) << k.err.toStdString();
+            EXPECT_FALSE(QFile::exists(dir.filePath("k.key")));
         }
     }
 }

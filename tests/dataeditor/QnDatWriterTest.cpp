@@ -230,6 +230,16 @@ TEST_F(QnDatWriterTest, UnknownBoreholeMissingFileAndOverwriteQuestion)
     EXPECT_TRUE(writer.WriteBorehole(1));
     EXPECT_EQ(responder.messages.size(), 2u);
 
+    // A kind outside 0 to 15 writes nothing and says so; kind 3 writes nothing.
+    responder.messages.clear();
+    QStringList out;
+    TQnSectionWriter sections(&writer);
+    sections.WriteSection(out, 16, 1);
+    sections.WriteSection(out, 3, 1);
+    EXPECT_TRUE(out.isEmpty());
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Unknown type");
+
     // A missing database file.
     try {
         TQnDatWriter missing(outFolder, dir.filePath("nowhere.mdb"));
