@@ -119,8 +119,8 @@ TEST(JetDatabaseFiles, ProductsAndCustomersRowsEqualMdbExport)
         QStringList lines;
         int columns = -1;
         QString pending;
-        for (const QString& piece : ours.out.split('\n')) {
-            pending = pending.isNull() ? piece : pending + '\n' + piece;
+        for (const QString& chunk : ours.out.split('\n')) {
+            pending = pending.isNull() ? chunk : pending + QLatin1Char(10) + chunk;
             const int cells = int(pending.count('\t')) + 1;
             if (columns < 0)
                 columns = cells;
