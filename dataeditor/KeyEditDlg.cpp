@@ -3,6 +3,8 @@
 
 #include "compiler/KeyList.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/MDBKeyWordReader.h"
+#include "dataeditor/QWMDBImportDlg.h"
 #include "foundation/Messages.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/Settings.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,8 +86,7 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     menu->addAction(QStringLiteral("Save &As"), this, &TKeyEditDlg::SaveAs1Click);
     menu->addAction(QStringLiteral("&Append To Current File"), this, &TKeyEditDlg::Append1Click);
     QMenu* imp = menu->addMenu(QStringLiteral("Import"));
-    imp->addAction(QStringLiteral("Terravex 200&6"), this,
-                   [] { ShowInfo(QStringLiteral("The project database import is not available yet.")); });
+    imp->addAction(QStringLiteral("Terravex 200&6"), this, &TKeyEditDlg::Terravex20061Click);
     imp->addAction(QStringLiteral("Terravex 200&4"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2004); });
     imp->addAction(QStringLiteral("Terravex 200&2"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2002); });
     imp->addAction(QStringLiteral("Terravex 9&9"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW99); });
@@ -452,6 +454,71 @@ void TKeyEditDlg::ImportLegacyClick()
     gLogSettings.FilesKeyWords = target;
     LoadKeywords();
     UpdateCaption();
+}
+
+void TKeyEditDlg::Terravex20061Click()
+{
+    QString database = gLogSettings.FilesLastFolder, output = gLogSettings.FilesKeyWords;
+    bool lith = true, strat = true, append = false;
+    if (!ExecuteImportQW2006KeyDlg(this, database, lith, output, append, strat))
+        return;
+    ImportProjectKeywords(database, lith, strat, append, output);
+}
+
+bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology, bool stratigraphy, bool append,
+                                        const QString& output)
+{
+    QStringList lines;
+    try {
+        TMDBKeyWordReader reader(database);
+        if (lithology)
+            reader.ReadTypeTable(QStringLiteral("LithType"));
+        if (stratigraphy)
+            reader.ReadTypeTable(QStringLiteral("StratType"));
+        lines = reader.Lines;
+    } catch (const plat::JetError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    if (lines.size() <= 1) {
+        ShowWarning(QStringLiteral("No keywords found in [") + database + QStringLiteral("]"));
+        return false;
+    }
+    if (append) {
+        SaveKeywords(gLogSettings.FilesKeyWords);
+        const QString temp = UniqueTempFileName(QStringLiteral("Key7"));
+        TKeyList list;
+        bool ok = false;
+        QString error;
+        try {
+            ok = plat::WriteTextLines(temp, lines, &error);
+            if (!ok)
+                ShowError(error);
+            ok = ok && list.LoadKeyFile(temp, true);
+        } catch (const std::exception& e) {
+            ShowError(QString::fromStdString(e.what()));
+        }
+        QFile::remove(temp);
+        if (!ok)
+            return false;
+        for (int i = 0; i < list.Count(); ++i)
+            m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+        m_current = m_items.empty() ? -1 : 0;
+        refill();
+        m_modified = false;
+        return true;
+    }
+    if (!ConfirmSave())
+        return false;
+    QString error;
+    if (!plat::WriteTextLines(output, lines, &error)) {
+        ShowError(error);
+        return false;
+    }
+    gLogSettings.FilesKeyWords = output;
+    const bool loaded = LoadKeywords();
+    UpdateCaption();
+    return loaded;
 }
 
 QStringList TKeyEditDlg::TextListing() const

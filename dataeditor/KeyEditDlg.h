@@ -64,6 +64,12 @@ public slots:
     void SaveAs1Click();
     void Append1Click();
     void ImportLegacyClick();
+    // Import > "Terravex 2006": keywords from a project database's type tables.
+    void Terravex20061Click();
+    // The import after the dialog: appends the lines to the list (the list
+    // saved first) or writes them as the new keyword file and loads it.
+    bool ImportProjectKeywords(const QString& database, bool lithology, bool stratigraphy, bool append,
+                               const QString& output);
     void ExportBtnClick();
 
 protected:

@@ -426,7 +426,6 @@ void TLogEditFrm::buildMenus()
     m_actions.insert(QStringLiteral("TerravexBoreholes1"),
                      imp->addAction(QStringLiteral("&Terravex Boreholes..."), this, [this] { TerravexBoreholes1Click(*this); }));
     m_actions.insert(QStringLiteral("ImportExcel"), imp->addAction(QStringLiteral("&Excel..."), this, [this] { ImportExcelClick(*this); }));
-    // The project-database imports join this menu here.
     connect(imp, &QMenu::aboutToShow, this, [this, textImport, dbfImport] {
         const bool target = HasImportTargetPage(*this);
         textImport->setEnabled(target);

@@ -67,7 +67,7 @@ QList<TFileEntry> ListDatabaseBoreholes(const QString& folder, QString* error)
     gProjectDatabase = plat::WithSlash(folder) + name + QStringLiteral(".mdb");
     if (folder.isEmpty() || !QFileInfo(gProjectDatabase).isFile())
         return out;
-    plat::JetTable table;
+    plat::JetTextTable table;
     QString why;
     if (!plat::ReadJetTable(gProjectDatabase, QStringLiteral("Location"), {QStringLiteral("BhID"), QStringLiteral("Name")},
                             table, why)) {

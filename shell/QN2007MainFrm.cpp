@@ -18,6 +18,8 @@
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/BatchCompile.h"
 #include "dataeditor/DataCompile.h"
+#include "dataeditor/QnDatWriter.h"
+#include "platform/SafeFile.h"
 #include "shell/BatchCompileDlg.h"
 #include "shell/BatchRun.h"
 #include "shell/Commands.h"
@@ -1102,22 +1104,50 @@ QList<TCorscopeFrm*> TQN2007MainFrm::OpenLogFiles(const QStringList& files)
 
 namespace {
 
-// The boreholes need the folder's project database; the writer of their data
-// files comes with the data editor.
-void BoreholesNotAvailable(const QString& what)
+// A writer of the project database's boreholes with the settings' depth sign
+// and text terminator; none (after the message) when the database is missing
+// or cannot be opened.
+std::unique_ptr<TQnDatWriter> BoreholeWriter(const QString& folder)
 {
-    if (!QFileInfo(gProjectDatabase).isFile())
+    if (!QFileInfo(gProjectDatabase).isFile()) {
         ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
-    else
-        ShowInfo(what + QStringLiteral(" is not available yet."));
+        return nullptr;
+    }
+    std::unique_ptr<TQnDatWriter> writer;
+    try {
+        writer = std::make_unique<TQnDatWriter>(folder, gProjectDatabase);
+    } catch (const plat::JetError& e) {
+        ShowError(e.message());
+        return nullptr;
+    }
+    SetDbDepthSign(gLogSettings.ProgramQWDBPositive);
+    const QString terminator = gLogSettings.TextTerminator;
+    writer->TextTerminator = terminator.isEmpty() ? QLatin1Char('^') : terminator.at(0);
+    writer->CopyBitmaps = false;
+    return writer;
 }
 
 } // namespace
 
 void TQN2007MainFrm::OpenDbBoreholes(const QList<QPair<QString, int>>& boreholes)
 {
-    (void)boreholes;
-    BoreholesNotAvailable(QStringLiteral("Opening boreholes of a project database"));
+    const QString temp = plat::ProcessTempFolder();
+    std::unique_ptr<TQnDatWriter> writer = BoreholeWriter(temp);
+    if (!writer)
+        return;
+    try {
+        for (const auto& [name, id] : boreholes) {
+            const QString file = BuildSafeFileName(temp, name, QString(), QStringLiteral(".~da"));
+            writer->WriteBorehole(id, file);
+            if (QFileInfo::exists(file)) {
+                OpenDataFiles({file}, false);
+                QFile::remove(file);
+            }
+        }
+    } catch (const plat::JetError& e) {
+        ShowError(e.message());
+    }
+    HideStatus();
 }
 
 void TQN2007MainFrm::ReopenClick(int index)
@@ -1173,8 +1203,26 @@ void TQN2007MainFrm::CompileDataFiles(const QStringList& files)
 
 void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreholes)
 {
-    (void)boreholes;
-    BoreholesNotAvailable(QStringLiteral("Compiling boreholes of a project database"));
+    const QString temp = plat::ProcessTempFolder();
+    std::unique_ptr<TQnDatWriter> writer = BoreholeWriter(temp);
+    if (!writer)
+        return;
+    QStringList errors;
+    try {
+        // The temporary data files stay (in the program's temporary folder).
+        for (const auto& [name, id] : boreholes) {
+            const QString file = BuildSafeFileName(temp, name, QString(), QStringLiteral(".~da"));
+            writer->WriteBorehole(id, file);
+            QString output;
+            if (QFileInfo::exists(file) && CompileTreeDataFile(file, errors, false, output))
+                OpenLogFiles({output});
+        }
+    } catch (const plat::JetError& e) {
+        ShowError(e.message());
+    }
+    HideStatus();
+    if (!errors.isEmpty())
+        ShowCompileErrors(errors);
 }
 
 void TQN2007MainFrm::ShowCompileErrors(const QStringList& lines)
