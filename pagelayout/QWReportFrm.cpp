@@ -256,6 +256,10 @@ QIcon ToolIcon(int action)
     return QIcon(pm);
 }
 
+// Dialogs open only for a user; unattended runs (tests, no display) take
+// the answer "cancelled".
+bool UserPresent() { return plat::CurrentResponder().interactive(); }
+
 QString Format2(double v) { return QString::asprintf("%.2f", v); }
 
 plat::Answer AskQuestion(const QString& text, unsigned buttons, plat::Answer defaultAnswer)
@@ -319,10 +323,14 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
 
     // Default dialogs.
     Dialogs.OpenDocument = [](QWidget* parent) {
+        if (!UserPresent())
+            return QString();
         return QFileDialog::getOpenFileName(parent, QString(), QString(),
                                             QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
     };
     Dialogs.SaveDocument = [](QWidget* parent) {
+        if (!UserPresent())
+            return QString();
         QFileDialog dlg(parent);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setNameFilters({QStringLiteral("Terravex Report (*.qw6)"), QStringLiteral("All Files (*)")});
@@ -331,6 +339,8 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
                                                                                  : QString();
     };
     Dialogs.SaveMetafile = [](QWidget* parent, const QString& folder, QString& file, bool& enhanced) {
+        if (!UserPresent())
+            return false;
         QFileDialog dlg(parent, QStringLiteral("Save Windows Metafile"), folder);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         const QStringList filters{QStringLiteral("Enhanced (*.emf)"), QStringLiteral("Windows (*.wmf)")};
@@ -345,25 +355,32 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         enhanced = dlg.selectedNameFilter() != filters[1];
         return true;
     };
-    Dialogs.BitmapOptions = [](QString& file, int& format, int& res) { return ExportBitmapOptions(file, format, res); };
+    Dialogs.BitmapOptions = [](QString& file, int& format, int& res) {
+        return UserPresent() && ExportBitmapOptions(file, format, res);
+    };
     Dialogs.JpegOptions = [](QString& file, int& format, int& res, int& quality) {
-        return ExportJpegOptions(file, format, res, quality);
+        return UserPresent() && ExportJpegOptions(file, format, res, quality);
     };
     Dialogs.PngOptions = [](QString& file, int& compression, bool& progressive, bool& transparent,
                             plat::COLORREF& color, int& res) {
-        return ExportPngOptions(file, compression, progressive, transparent, color, res);
+        return UserPresent() && ExportPngOptions(file, compression, progressive, transparent, color, res);
     };
     Dialogs.Print = [](QWidget* parent, QPrinter& printer) {
+        if (!UserPresent())
+            return false;
         QPrintDialog dlg(&printer, parent);
         return dlg.exec() == QDialog::Accepted;
     };
     Dialogs.PageSetup = [](int& a, int& b, int& c, int& d, int& e, int& f, int& g, int& h, int& u) {
-        return EditPageSetup(a, b, c, d, e, f, g, h, u);
+        return UserPresent() && EditPageSetup(a, b, c, d, e, f, g, h, u);
     };
-    Dialogs.ProgramFiles = [] { return EditProgramFiles(); };
-    Dialogs.Configuration = [] { return EditConfiguration(); };
-    Dialogs.About = [] { ShowAbout(); };
-    Dialogs.SelectLayer = [](const QStringList& names, int pre) { return SelectLayer(names, pre); };
+    Dialogs.ProgramFiles = [] { return UserPresent() && EditProgramFiles(); };
+    Dialogs.Configuration = [] { return UserPresent() && EditConfiguration(); };
+    Dialogs.About = [] {
+        if (UserPresent())
+            ShowAbout();
+    };
+    Dialogs.SelectLayer = [](const QStringList& names, int pre) { return UserPresent() ? SelectLayer(names, pre) : -1; };
 
     // The page view: rulers around the scroll box.
     auto* view = new QWidget;
@@ -815,6 +832,10 @@ void TQWReportFrm::RedrawPage()
     m_snap.x = -999; // the picture no longer shows a marker
     m_rubberShown = m_moveOutlineShown = false;
     FinishScreenDrawing();
+    // The Edit commands follow the selection at once, so their shortcuts
+    // work without the menu being opened first.
+    Edit1Click();
+    GObjPopmenuPopup();
 }
 
 void TQWReportFrm::DrawObject(TQWGObject& object)
@@ -1690,7 +1711,12 @@ void TQWReportFrm::Cut1Click()
     RedrawPage();
 }
 
-void TQWReportFrm::Copy1Click() { CopySelection(*m_page); }
+void TQWReportFrm::Copy1Click()
+{
+    CopySelection(*m_page);
+    Edit1Click();
+    GObjPopmenuPopup();
+}
 
 void TQWReportFrm::Paste1Click()
 {
@@ -2056,18 +2082,24 @@ void TQWReportFrm::closeEvent(QCloseEvent* e)
 // ---------------------------------------------------------------------------
 // The program
 
-int RunPagenfold(const QStringList& arguments)
+std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
 {
     QApplication::setApplicationName(QStringLiteral("Pagenfold14"));
     SetApplicationTitle(QStringLiteral("Pagenfold14"));
     InitVersionText();
     InstallInteractiveResponder();
     InstallShapeOptionsEditor();
+    auto window = std::make_unique<TQWReportFrm>();
+    window->show();
+    window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
+    return window;
+}
+
+int RunPagenfold(const QStringList& arguments)
+{
     int code = 0;
     {
-        TQWReportFrm window;
-        window.show();
-        window.FormShow(arguments.isEmpty() ? QString() : arguments.front());
+        std::unique_ptr<TQWReportFrm> window = StartPagenfold(arguments);
         code = QApplication::exec();
     }
     DeleteTempFiles();

@@ -247,6 +247,10 @@ private:
 // " - " and the document for a named one.
 QString ReportTitle(const QString& documentName);
 
+// The program's start-up: application title, version text, message
+// responder, the shape dialogs, and the window shown with the first argument
+// (if any).
+std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments);
 // Runs the program: the window shown with the first argument (if any);
 // returns the application's exit code.
 int RunPagenfold(const QStringList& arguments);

@@ -7,6 +7,7 @@
 #include "pagelayout/QWTricks.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/Responder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -814,6 +815,9 @@ void TRectOptnsDlg::StoreToObject()
 namespace {
 bool ShowOptions(TRectOptnsDlg& dlg, const QString& caption, const QPoint& point)
 {
+    // Nobody to answer a dialog in an unattended run: cancelled.
+    if (!plat::CurrentResponder().interactive())
+        return false;
     dlg.setWindowTitle(caption);
     dlg.LoadFromObject();
     dlg.adjustSize();
