@@ -197,6 +197,9 @@ bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error
         return false;
     }
     temp.setAutoRemove(false);
+    // The temporary file was private; the picture gets a document's rights.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
     QFile::remove(fileName + QStringLiteral(".~old"));
     return true;
 }

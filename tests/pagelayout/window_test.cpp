@@ -35,13 +35,7 @@ struct WindowTest : ::testing::Test {
     void SetUp() override
     {
         pagetest::ResetDefaults();
-        QFile::remove(plat::RegistryFileName(QString::fromLatin1(kRegistryKey)));
-        // The shipped libraries of the build, as an installation names them.
-        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
-        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"),
-                        QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat"));
-        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"),
-                        QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Sym"));
+        pagetest::UseBuildLibraries();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
         plat::SetResponder(&rec);
         window = StartPagenfold({});
