@@ -97,6 +97,7 @@ void BM_RedrawTenThousandObjects(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         w.frm->RedrawPage();
+        QApplication::processEvents(); // the paint box shows the new picture
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, ms);
     }
@@ -110,14 +111,20 @@ void BM_DragThousandSelected(benchmark::State& state)
 {
     Window w;
     TQWPage& page = w.frm->Page();
-    for (int i = 0; i < 1000; ++i) {
+    // 999 of the small shapes and one large rectangle, pressed inside (away
+    // from its handles) to start the move.
+    auto* big = new TQWRectangle(page.Layers.Nodes[0].Id);
+    big->SetBounds(TRect{300, 300, 500, 500});
+    page.Objects.Add(big);
+    big->SetSelected(true);
+    page.Selection.Add(big);
+    for (int i = 0; i < 999; ++i) {
         TQWGObject* o = page.Objects.GetItem(i * 10);
         o->SetSelected(true);
         page.Selection.Add(o);
     }
     w.frm->RedrawPage();
-    // Press inside the first selected rectangle (20, 20)-(26, 27) page units.
-    w.frm->PaintBoxMouseDown(Qt::LeftButton, Qt::NoModifier, 22, 22);
+    w.frm->PaintBoxMouseDown(Qt::LeftButton, Qt::NoModifier, 384, 384);
     if (w.frm->Tool().GetAction() != taMove) {
         state.SkipWithError("the press did not start a move");
         return;
@@ -126,7 +133,8 @@ void BM_DragThousandSelected(benchmark::State& state)
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
-        w.frm->PaintBoxMouseMove(Qt::NoModifier, 22 + step % 200, 22 + step % 150);
+        w.frm->PaintBoxMouseMove(Qt::NoModifier, 384 + step % 200, 384 + step % 150);
+        QApplication::processEvents();
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double fps = s > 0 ? step / s : 0;
