@@ -1,5 +1,6 @@
 #include "pagelayout/QWReportFrm.h"
 
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/Rulers.h"
@@ -568,20 +569,9 @@ void TQWReportFrm::BuildMenus()
     add(tools, "NewLayer1", QStringLiteral("&New Layer"), [this] { NewLayer(); RedrawPage(); });
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
-    add(help, "Contents1", QStringLiteral("&Contents"), [] {
-        const QString page = ProgramFolder() + QStringLiteral("../Help/index.html");
-        if (QFileInfo::exists(page))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-        else
-            qw::ShowWarning(QStringLiteral("The Application Help File [") + page + QStringLiteral("] is missing."));
-    });
-    add(help, "Search1", QStringLiteral("&Search"), [] {
-        const QString page = ProgramFolder() + QStringLiteral("../Help/index.html");
-        if (QFileInfo::exists(page))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-        else
-            qw::ShowWarning(QStringLiteral("The Application Help File [") + page + QStringLiteral("] is missing."));
-    });
+    // Help opens the contents page of the Help folder (no page search exists).
+    add(help, "Contents1", QStringLiteral("&Contents"), [] { ShowHelpContext(0); });
+    add(help, "Search1", QStringLiteral("&Search"), [] { ShowHelpContext(0); });
     add(help, "About1", QStringLiteral("&About..."), [this] { Dialogs.About(); });
 
     // The object pop-up.
@@ -829,6 +819,7 @@ void TQWReportFrm::RedrawPage()
     m_screen.fill(palette().color(QPalette::Dark).rgb());
     m_page->DrawBackground(*m_draw, DrawDefaults().ShowGrid);
     m_page->DrawObjects(*m_draw);
+    DrawPendingFrames();
     m_snap.x = -999; // the picture no longer shows a marker
     m_rubberShown = m_moveOutlineShown = false;
     FinishScreenDrawing();
@@ -836,6 +827,28 @@ void TQWReportFrm::RedrawPage()
     // work without the menu being opened first.
     Edit1Click();
     GObjPopmenuPopup();
+}
+
+void TQWReportFrm::DrawPendingFrames()
+{
+    // Objects of kinds this version cannot draw show where they lie.
+    plat::Canvas& c = *m_canvas;
+    bool any = false;
+    for (TQWGObject* o : m_page->Objects.Items()) {
+        if (!dynamic_cast<TQWPendingObject*>(o) || !LayerVisible(m_page->Layers, o->LayerId))
+            continue;
+        if (!any) {
+            c.saveDC();
+            c.setPen(plat::Pen{plat::psDot, 0, 0x808080});
+            c.setBrush(plat::Brush::clear());
+            any = true;
+        }
+        TRect r;
+        NormalizeRect(m_draw->RectToDevice(o->Bounds), r);
+        c.rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+    }
+    if (any)
+        c.restoreDC();
 }
 
 void TQWReportFrm::DrawObject(TQWGObject& object)

@@ -189,6 +189,7 @@ private:
     void SyncLayerTree();
     void ApplyZoomToWidgets();
     void EnsureScreenPicture();
+    void DrawPendingFrames();
     void FinishScreenDrawing();
     void EraseSnapMarker();
     void DrawSnapMarker();

@@ -7,7 +7,9 @@
 #include "pagelayout/QWTricks.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Registry.h"
+#include "platform/Printers.h"
 #include "support/FileBytes.h"
+#include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -636,4 +640,89 @@ TEST_F(WindowTest, WindowPlaceAndUnitsSurviveARestart)
     mouse(QEvent::MouseMove, 96, 192, Qt::NoButton);
     EXPECT_EQ(window->StatusText(0), QStringLiteral("96; 192"));
     EXPECT_EQ(window->StatusText(1), QStringLiteral("2.54; 5.08"));
+}
+
+TEST_F(WindowTest, PrintsAtTrueSizeOrAsksToRescaleALargerPage)
+{
+    pagetest::BuildFourShapes(page(), true);
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    window->Dialogs.Print = [pdf](QWidget*, QPrinter& printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    // A Letter printer without margins: the 8 x 10.5 inch printable area fits.
+    plat::UseStandInPrinter(QStringLiteral("Stand-in"),
+                            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    trigger("Print1");
+    EXPECT_TRUE(rec.messages.empty()) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
+    const testsupport::PdfInfo info = testsupport::ReadPdfInfo(pdf);
+    EXPECT_EQ(info.pages, 1);
+    // An A6 printer page is smaller: the user is asked, and Cancel prints
+    // nothing.
+    QFile::remove(pdf);
+    plat::UseStandInPrinter(QStringLiteral("Stand-in"),
+                            QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    rec.answer = plat::ansCancel;
+    trigger("Print1");
+    plat::ResetPrinters();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("The design page is larger than the printer page.\r\n\r\nDo you want "
+                                                   "to rescale to fit the page?"));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(WindowTest, PageSetupResizesThePage)
+{
+    int shownWidth = 0;
+    const int sheetWidth = page().Sheet.width();
+    window->Dialogs.PageSetup = [&](int& xRes, int& yRes, int& left, int& top, int& width, int& height, int& pw,
+                                    int& ph, int& units) {
+        shownWidth = width;
+        xRes = yRes = 300;
+        left = top = 30;
+        width = 1200;
+        height = 900;
+        pw = 1140;
+        ph = 840;
+        units = 1;
+        return true;
+    };
+    trigger("PrintSetup1");
+    EXPECT_EQ(shownWidth, sheetWidth);
+    EXPECT_EQ(page().Sheet, (TRect{0, 0, 1200, 900}));
+    EXPECT_EQ(page().Printable, (TRect{30, 30, 1170, 870}));
+    EXPECT_EQ(page().Units, 1);
+    EXPECT_EQ(window->PaintBox()->size(), QSize(384, 288));
+}
+
+TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableShowTheirFrame)
+{
+    std::unique_ptr<TQWGObject> pending = CreateObject(page().Layers.Nodes[0].Id, qwText);
+    ASSERT_TRUE(dynamic_cast<TQWPendingObject*>(pending.get()));
+    pending->Bounds = TRect{100, 100, 300, 200};
+    page().Objects.Add(pending.release());
+    window->RedrawPage();
+    QApplication::processEvents();
+    const QImage shown = window->PaintBox()->grab().toImage();
+    int grey = 0;
+    for (int x = 96; x <= 288; ++x)
+        grey += shown.pixel(x, 96) == qRgb(128, 128, 128);
+    EXPECT_GT(grey, 40) << "a dotted frame along the top edge";
+    // Selected with a click inside it.
+    click(150, 150);
+    EXPECT_EQ(page().Selection.Count(), 1);
+}
+
+TEST_F(WindowTest, UndoSnapshotsLiveInTheLocalDataFolderUntilClosing)
+{
+    EXPECT_TRUE(window->Undo().Folder.endsWith(QStringLiteral("/Kelvane/Pagenfold14/")));
+    EXPECT_TRUE(window->Undo().Folder.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    tool(taRectangle);
+    drag(100, 100, 150, 150);
+    ASSERT_EQ(window->Undo().Count(), 1);
+    const QString snapshot = window->Undo().Folder + window->Undo().Names.front();
+    EXPECT_TRUE(QFile::exists(snapshot));
+    rec.answer = plat::ansNo;
+    ASSERT_TRUE(window->close());
+    EXPECT_FALSE(QFile::exists(snapshot));
 }
