@@ -886,7 +886,8 @@ void TQWReportFrm::ActualSize1Click()
 
 void TQWReportFrm::FittoPage1Click()
 {
-    const QSize v = m_scroller->viewport()->size();
+    // The client area without scroll bars, which a fitted page no longer needs.
+    const QSize v = m_scroller->contentsRect().size();
     m_page->ZoomToFit(v.width(), v.height());
     ApplyZoomToWidgets();
     m_scroller->SetHorizPos(0);

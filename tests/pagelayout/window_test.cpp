@@ -726,3 +726,49 @@ TEST_F(WindowTest, UndoSnapshotsLiveInTheLocalDataFolderUntilClosing)
     ASSERT_TRUE(window->close());
     EXPECT_FALSE(QFile::exists(snapshot));
 }
+
+TEST_F(WindowTest, HandleDragResizesAndThePopupActsOnTheObjectHit)
+{
+    const int id = page().Layers.Nodes[0].Id;
+    TQWRectangle* a = pagetest::AddRect(page(), id, TRect{100, 100, 200, 200});
+    TQWRectangle* b = pagetest::AddRect(page(), id, TRect{400, 100, 500, 200});
+    window->RedrawPage();
+    click(144, 120); // inside a, away from its handles (96..192 pixels)
+    ASSERT_TRUE(a->Selected);
+    // The bottom-right handle at (192, 192) pixels dragged by (48, 24).
+    drag(192, 192, 240, 216);
+    EXPECT_EQ(window->Tool().GetAction(), taSelect);
+    EXPECT_EQ(a->Bounds, (TRect{100, 100, 250, 225}));
+    // A right click selects the object under it; Send To Back of the pop-up
+    // moves that one.
+    mouse(QEvent::MouseButtonPress, 430, 120, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 430, 120, Qt::RightButton);
+    EXPECT_TRUE(b->Selected);
+    EXPECT_FALSE(a->Selected);
+    EXPECT_TRUE(window->ActionNamed(QStringLiteral("SendToBack2"))->isEnabled());
+    trigger("SendToBack2");
+    EXPECT_EQ(page().Objects.GetItem(0), b);
+    EXPECT_TRUE(window->Modified());
+}
+
+TEST_F(WindowTest, FitToPageAndScrollingMoveTheRulers)
+{
+    trigger("FittoPage1");
+    QApplication::processEvents(); // the scroll bars go
+    const QSize v = window->Scroller()->viewport()->size();
+    EXPECT_LE(window->PaintBox()->width(), v.width());
+    EXPECT_LE(window->PaintBox()->height(), v.height());
+    EXPECT_EQ(window->StatusText(2), QStringLiteral("%1%").arg(page().Zoom));
+    EXPECT_NEAR(window->TopRuler()->Scaler(), 100.0 / page().Zoom, 1e-9);
+    trigger("ActualSize1");
+    EXPECT_EQ(page().Zoom, 100);
+    // The wheel scrolls 8 pixels and the rulers follow.
+    window->resize(400, 300);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->Scroller()->CanScrollVert());
+    window->FormMouseWheel(true);
+    EXPECT_EQ(window->Scroller()->VertPos(), 8);
+    EXPECT_EQ(window->LeftRuler()->OffsetStart(), -8);
+    window->FormMouseWheel(false);
+    EXPECT_EQ(window->Scroller()->VertPos(), 0);
+}
