@@ -916,6 +916,12 @@ void TQWReportFrm::SetUnits(int units)
 void TQWReportFrm::ToolChanged()
 {
     const int action = m_tool.GetAction();
+    // A tool without snapping shows no snap marker.
+    if (m_shown && !SnapApplies(action) && m_snap.x != -999 && !m_mouseDown) {
+        EnsureScreenPicture();
+        EraseSnapMarker();
+        FinishScreenDrawing();
+    }
     for (const TToolInfo& t : kTools) {
         const bool down = t.action < 4 ? action == t.action : (action == t.action || action == t.action + 1);
         if (auto* b = findChild<QToolButton*>(QString::fromLatin1(t.button)))
