@@ -737,15 +737,9 @@ void TQWReportFrm::StartWithFile(const QString& path)
         qw::ShowError(path + QStringLiteral(" is not a valid command line parameter."));
         break;
     case sfDocument:
-        // Opened but left unnamed: the first Save asks for a file name.
-        if (m_page->LoadFromFile(path, false)) {
-            SyncLayerTree();
-            m_activeLayer = m_page->Layers.Count() - 1;
-            m_page->Layers.Selected = m_activeLayer;
-            SyncLayerTree();
-        } else {
-            SyncLayerTree();
-        }
+        // Read after the first layer and left unnamed: the first Save asks
+        // for a file name.
+        ReadDocument(path, true);
         RedrawPage();
         break;
     case sfPicture:
@@ -1007,9 +1001,15 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
             m_current = TPoint{x, y};
             TQWGObject* o = m_page->Selection.GetItem(0);
             const QPoint sp = ScreenPoint(x, y);
+            m_undo.Save(*m_page);
             if (o->EditOptions(TPoint{sp.x(), sp.y()})) {
-                SetModified(true);
                 o->Changed = true;
+                if (!m_modified) {
+                    m_modified = true;
+                    UpdateTitle();
+                }
+            } else {
+                m_undo.Delete(0); // nothing changed
             }
             RedrawPage();
             m_lastClickTime = -1000000;
@@ -1789,9 +1789,15 @@ void TQWReportFrm::Properties1Click()
     if (m_page->Selection.Count() != 1)
         return;
     TQWGObject* o = m_page->Selection.GetItem(0);
+    // The snapshot is taken before the dialog changes the object, so Undo
+    // takes the change back.
+    m_undo.Save(*m_page);
     o->EditOptions(TPoint{m_popupPoint.x(), m_popupPoint.y()});
-    SetModified(true);
     o->Changed = true;
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
     RedrawPage();
 }
 
@@ -1837,30 +1843,41 @@ void TQWReportFrm::New1Click()
     RedrawPage();
 }
 
-void TQWReportFrm::OpenDocument(const QString& file, bool append)
+bool TQWReportFrm::ReadDocument(const QString& file, bool append)
 {
-    // The document is read into a page of its own first, so one that cannot
-    // be read leaves the open page as it was.
-    TQWPage trial;
-    trial.Clear();
-    if (!trial.LoadFromFile(file, append)) {
-        qw::ShowError(QStringLiteral("Error - unable to open file [") + file + QStringLiteral("]."));
-        RedrawPage();
-        return;
-    }
-    if (!append)
+    // The document is read into a page of its own, so one that cannot be
+    // read leaves the open page as it was; what was read then joins it.
+    TQWPage read;
+    read.Clear();
+    if (!read.LoadFromFile(file, false))
+        return false;
+    if (!append) {
         ClearPage();
-    if (!m_page->LoadFromFile(file, append)) {
-        qw::ShowError(QStringLiteral("Error - unable to open file [") + file + QStringLiteral("]."));
-        SyncLayerTree();
-        RedrawPage();
-        return;
+        m_page->Header = read.Header;
     }
+    for (const TLayerNode& n : read.Layers.Nodes)
+        m_page->Layers.Nodes.push_back(n);
+    for (TQWGObject* o : read.Objects.Items()) {
+        o->Selected = false;
+        m_page->Objects.Add(o);
+    }
+    read.Selection.Clear();
+    read.Objects.Clear();
     m_page->ApplyPageSize();
     ApplyZoomToWidgets();
     m_activeLayer = m_page->Layers.Count() - 1;
     m_page->Layers.Selected = m_activeLayer;
     SyncLayerTree();
+    return true;
+}
+
+void TQWReportFrm::OpenDocument(const QString& file, bool append)
+{
+    if (!ReadDocument(file, append)) {
+        qw::ShowError(QStringLiteral("Error - unable to open file [") + file + QStringLiteral("]."));
+        RedrawPage();
+        return;
+    }
     m_undo.Clear();
     SetModified(false);
     if (!append)

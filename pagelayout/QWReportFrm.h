@@ -138,6 +138,9 @@ public:
     // File commands.
     void New1Click();
     void OpenDocument(const QString& file, bool append);
+    // Reads a document after (append) or instead of the page's objects and
+    // layers; false, with the page unchanged, when it cannot be read.
+    bool ReadDocument(const QString& file, bool append);
     void Open1Click(bool append);
     bool Save1Click();
     bool SaveAs1Click();

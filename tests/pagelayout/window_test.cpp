@@ -4,6 +4,7 @@
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTricks.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Registry.h"
@@ -771,4 +772,47 @@ TEST_F(WindowTest, FitToPageAndScrollingMoveTheRulers)
     EXPECT_EQ(window->LeftRuler()->OffsetStart(), -8);
     window->FormMouseWheel(false);
     EXPECT_EQ(window->Scroller()->VertPos(), 0);
+}
+
+TEST_F(WindowTest, UndoTakesBackDeleteAndPropertyChanges)
+{
+    const int id = page().Layers.Nodes[0].Id;
+    TQWRectangle* r = pagetest::AddRect(page(), id, TRect{100, 100, 200, 200});
+    r->SetSelected(true);
+    page().Selection.Add(r);
+    window->RedrawPage();
+    trigger("Delete1");
+    EXPECT_EQ(page().Objects.Count(), 0);
+    trigger("Undo1");
+    ASSERT_EQ(page().Objects.Count(), 1) << "the deleted rectangle comes back";
+    // An options dialog that changes the pen: Undo restores the old pen.
+    SetOptionsEditor([](TQWGObject& o, const TPoint&) {
+        o.Pen.color = 0x0000FF;
+        return true;
+    });
+    TQWGObject* back = page().Objects.GetItem(0);
+    back->SetSelected(true);
+    page().Selection.Add(back);
+    const plat::COLORREF before = back->Pen.color;
+    window->Properties1Click();
+    EXPECT_EQ(page().Objects.GetItem(0)->Pen.color, 0x0000FFu);
+    trigger("Undo1");
+    InstallShapeOptionsEditor();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(page().Objects.GetItem(0)->Pen.color, before);
+}
+
+TEST_F(WindowTest, OpeningADocumentOfKindsNotYetAvailableWarnsOnce)
+{
+    TQWPage other;
+    other.Layers.Add(QStringLiteral("L"), 5, true);
+    std::unique_ptr<TQWGObject> pending = CreateObject(5, qwScaleBar);
+    ASSERT_TRUE(dynamic_cast<TQWPendingObject*>(pending.get()));
+    other.Objects.Add(pending.release());
+    const QString file = dir.filePath(QStringLiteral("pending.qw6"));
+    ASSERT_TRUE(other.SaveToFile(file));
+    rec.messages.clear();
+    window->OpenDocument(file, false);
+    EXPECT_EQ(page().Objects.Count(), 1);
+    EXPECT_LE(rec.messages.size(), 1u) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
 }
