@@ -640,9 +640,9 @@ void TQWReportFrm::BuildToolBar()
         }
     }
     bar->addSeparator();
-    QToolButton* snap = button("SnapOnBtn", QStringLiteral("Snap (F2)"), iconText("SNAP"), [this] { SnapOnBtnClick(); },
-                               true);
-    Q_UNUSED(snap);
+    QToolButton* snap = button("SnapOnBtn", QStringLiteral("Snap (F2)"), QIcon(), [this] { SnapOnBtnClick(); }, true);
+    snap->setText(QStringLiteral("SNAP"));
+    snap->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
 void TQWReportFrm::BuildStatusBar()
@@ -1441,6 +1441,13 @@ void TQWReportFrm::SnapOnBtnClick()
 
 bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
 {
+    // A resized scroll box shows more or less of the page: its picture is
+    // drawn again for the new size (FormResize).
+    if (e->type() == QEvent::Resize && m_scroller && watched == m_scroller->viewport()) {
+        if (m_shown && isVisible())
+            OnScroll();
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::Wheel)
         return QMainWindow::eventFilter(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
