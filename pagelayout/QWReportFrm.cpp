@@ -370,6 +370,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         if (!UserPresent())
             return false;
         QPrintDialog dlg(&printer, parent);
+        dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
         return dlg.exec() == QDialog::Accepted;
     };
     Dialogs.PageSetup = [](int& a, int& b, int& c, int& d, int& e, int& f, int& g, int& h, int& u) {
@@ -1975,13 +1976,13 @@ void TQWReportFrm::Print1Click()
     if (plat::CurrentPrinterIsPdfFile()) {
         plat::FitPdfPaperToPage(double(m_page->Sheet.width()) / m_page->PageXResolution,
                                 double(m_page->Sheet.height()) / m_page->PageYResolution);
-        if (printer->outputFileName().isEmpty()) {
-            const QString base = m_documentName != QLatin1String("UNKNOWN")
-                                     ? QFileInfo(m_documentName).absolutePath() + QLatin1Char('/') +
-                                           QFileInfo(m_documentName).completeBaseName()
-                                     : DocumentFolder() + QStringLiteral("/page");
-            printer->setOutputFileName(base + QStringLiteral(".pdf"));
-        }
+        // The PDF file printer writes beside the document under its name (the
+        // print dialog may change it).
+        const QString base = m_documentName != QLatin1String("UNKNOWN")
+                                 ? QFileInfo(m_documentName).absolutePath() + QLatin1Char('/') +
+                                       QFileInfo(m_documentName).completeBaseName()
+                                 : DocumentFolder() + QStringLiteral("/Untitled");
+        printer->setOutputFileName(base + QStringLiteral(".pdf"));
     }
     if (!Dialogs.Print(this, *printer))
         return;
