@@ -1,5 +1,6 @@
 #include "pagelayout/QWPageOutput.h"
 
+#include "pagelayout/QWBase.h"
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWPage.h"
@@ -202,6 +203,28 @@ bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error
                                         QFileDevice::ReadOther);
     QFile::remove(fileName + QStringLiteral(".~old"));
     return true;
+}
+
+namespace {
+std::map<int, TStartFileObjectFactory>& StartFileKinds()
+{
+    static std::map<int, TStartFileObjectFactory> kinds;
+    return kinds;
+}
+} // namespace
+
+void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory)
+{
+    if (factory)
+        StartFileKinds()[kind] = std::move(factory);
+    else
+        StartFileKinds().erase(kind);
+}
+
+std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId)
+{
+    const auto it = StartFileKinds().find(kind);
+    return it != StartFileKinds().end() ? it->second(path, layerId) : nullptr;
 }
 
 TStartFileKind ClassifyStartFile(const QString& path)

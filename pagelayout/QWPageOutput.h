@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "platform/PictureCodecs.h"
 
@@ -82,5 +85,14 @@ enum TStartFileKind {
     sfMissing = 7,
 };
 TStartFileKind ClassifyStartFile(const QString& path);
+
+class TQWGObject;
+// The object a picture or plot file named on the command line becomes (a
+// raster or plot object on the given layer); registered by the object kinds
+// when they exist. Without one such a start file is refused by name.
+using TStartFileObjectFactory = std::function<std::unique_ptr<TQWGObject>(const QString& path, int layerId)>;
+void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory);
+// Nothing when no kind is registered or it gives no object.
+std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId);
 
 } // namespace qw

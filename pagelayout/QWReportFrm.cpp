@@ -744,17 +744,31 @@ void TQWReportFrm::StartWithFile(const QString& path)
         RedrawPage();
         break;
     case sfPicture:
-        if (!ObjectKindAvailable(qwRaster))
-            qw::ShowError(QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the raster "
-                                     "object is not available in this version.")
-                          .arg(path));
+    case sfPlotFile: {
+        // A picture (as the log program hands over a page) or a plot file
+        // becomes an object on the active layer covering one to seven inches.
+        const int layerId = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count()
+                                ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id
+                                : -1;
+        const TStartFileKind kind = ClassifyStartFile(path);
+        std::unique_ptr<TQWGObject> o = CreateStartFileObject(kind, path, layerId);
+        if (!o) {
+            qw::ShowError(kind == sfPicture
+                              ? QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the "
+                                               "raster object is not available in this version.")
+                                    .arg(path)
+                              : QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the "
+                                               "plot object is not available in this version.")
+                                    .arg(path));
+            break;
+        }
+        o->SetBounds(TRect{100, 100, 700, 700});
+        o->SetSelected(true);
+        m_page->Selection.Add(o.get());
+        m_page->Objects.Add(o.release());
+        RedrawPage();
         break;
-    case sfPlotFile:
-        if (!ObjectKindAvailable(qwGeomira))
-            qw::ShowError(QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the plot "
-                                     "object is not available in this version.")
-                          .arg(path));
-        break;
+    }
     case sfScript:
         qw::ShowError(QStringLiteral("Error opening %1\r\nPage scripts cannot be run yet: the script interpreter "
                                  "is not available in this version.")

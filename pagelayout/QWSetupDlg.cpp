@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <map>
 
 namespace qw {
 
@@ -842,10 +843,29 @@ bool ShowLineOptions(const QString& caption, const QPoint& screenPoint, TQWGObje
     return ShowOptions(dlg, caption, screenPoint);
 }
 
+namespace {
+std::map<int, TOptionsDialog>& OptionsDialogs()
+{
+    static std::map<int, TOptionsDialog> dialogs;
+    return dialogs;
+}
+} // namespace
+
+void RegisterOptionsDialog(int typeId, TOptionsDialog dialog)
+{
+    if (dialog)
+        OptionsDialogs()[typeId] = std::move(dialog);
+    else
+        OptionsDialogs().erase(typeId);
+}
+
 void InstallShapeOptionsEditor()
 {
     SetOptionsEditor([](TQWGObject& o, const TPoint& p) {
         const QPoint at(p.x, p.y);
+        const auto registered = OptionsDialogs().find(o.TypeId);
+        if (registered != OptionsDialogs().end())
+            return registered->second(o, at);
         switch (o.TypeId) {
         case qwRectangle:
             return ShowRectOptions(QStringLiteral("Rectangle Options"), at, o);

@@ -197,7 +197,13 @@ void SetOptionsHost(TOptionsHost host);
 
 bool ShowRectOptions(const QString& caption, const QPoint& screenPoint, TQWGObject& object);
 bool ShowLineOptions(const QString& caption, const QPoint& screenPoint, TQWGObject& line);
-// Installs the slot-12 dialogs of rectangles, polygons, lines and polylines.
+// The options dialog of an object kind (its slot 12); later kinds register
+// theirs. Returns true on OK.
+using TOptionsDialog = std::function<bool(TQWGObject& object, const QPoint& screenPoint)>;
+void RegisterOptionsDialog(int typeId, TOptionsDialog dialog);
+// Installs the slot-12 dispatch: the registered dialog of the object's kind,
+// the built-in ones of rectangles, polygons, lines and polylines, and for any
+// other kind a message that its options are not available yet.
 void InstallShapeOptionsEditor();
 
 } // namespace qw

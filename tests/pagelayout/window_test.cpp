@@ -816,3 +816,32 @@ TEST_F(WindowTest, OpeningADocumentOfKindsNotYetAvailableWarnsOnce)
     EXPECT_EQ(page().Objects.Count(), 1);
     EXPECT_LE(rec.messages.size(), 1u) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
 }
+
+TEST_F(WindowTest, RegisteredKindsTakeStartFilesAndOpenTheirDialogs)
+{
+    // A stand-in raster kind: a rectangle that remembers its picture.
+    QString seenPath;
+    RegisterStartFileKind(sfPicture, [&seenPath](const QString& path, int layerId) {
+        seenPath = path;
+        return std::unique_ptr<TQWGObject>(new TQWRectangle(layerId, qwRaster));
+    });
+    int dialogs = 0;
+    RegisterOptionsDialog(qwRaster, [&dialogs](TQWGObject&, const QPoint&) {
+        ++dialogs;
+        return true;
+    });
+    window.reset();
+    const QString bmp = dir.filePath(QStringLiteral("page 1.bmp"));
+    QImage(8, 8, QImage::Format_RGB32).save(bmp);
+    window = StartPagenfold({bmp});
+    RegisterStartFileKind(sfPicture, nullptr);
+    EXPECT_EQ(seenPath, bmp);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    const TQWGObject* o = page().Objects.GetItem(0);
+    EXPECT_EQ(o->Bounds, (TRect{100, 100, 700, 700}));
+    EXPECT_TRUE(o->Selected);
+    EXPECT_EQ(o->LayerId, page().Layers.Nodes[0].Id);
+    window->Properties1Click();
+    RegisterOptionsDialog(qwRaster, nullptr);
+    EXPECT_EQ(dialogs, 1);
+}
