@@ -664,6 +664,18 @@ void TQWPendingObject::WriteData(TQWWriter& w)
     w.WriteRaw(Values);
 }
 
+void TQWPendingObject::MoveBy(int dx, int dy)
+{
+    if (RectStart < 0 || RectEnd < RectStart || RectEnd > Values.size())
+        return;
+    TQWGObject::MoveBy(dx, dy);
+    QByteArray rect;
+    TQWWriter w(rect);
+    WriteRectValue(w, Bounds);
+    Values = Values.left(RectStart) + rect + Values.mid(RectEnd);
+    RectEnd = RectStart + rect.size();
+}
+
 bool TQWPendingObject::ReadData(TQWReader& r)
 {
     try {
@@ -675,8 +687,11 @@ bool TQWPendingObject::ReadData(TQWReader& r)
                 continue;
             }
             const QString s = r.ReadString();
-            if (s == QLatin1String("RECTANGLE"))
+            if (s == QLatin1String("RECTANGLE")) {
+                RectStart = r.Position() - start;
                 ReadRectValue(r, Bounds);
+                RectEnd = r.Position() - start;
+            }
             else if (s == QLatin1String("BITMAP"))
                 ReadBitmapBytes(r);
             else if (s == QLatin1String("EMBEDDED"))

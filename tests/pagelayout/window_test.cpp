@@ -845,3 +845,46 @@ TEST_F(WindowTest, RegisteredKindsTakeStartFilesAndOpenTheirDialogs)
     RegisterOptionsDialog(qwRaster, nullptr);
     EXPECT_EQ(dialogs, 1);
 }
+
+TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableMoveAndSaveTheirPlace)
+{
+    // A text block as a later build writes it: the base keys and RECTANGLE.
+    TQWPage other;
+    other.Layers.Add(QStringLiteral("L"), 5, true);
+    auto* block = new TQWRectangle(5);
+    block->SetBounds(TRect{100, 100, 300, 200});
+    block->TypeId = qwTextBlock;
+    block->Pen = TQWPen{2, 0, 0x123456};
+    other.Objects.Add(block);
+    const QString file = dir.filePath(QStringLiteral("block.qw6"));
+    ASSERT_TRUE(other.SaveToFile(file));
+    TQWPage before;
+    before.Clear();
+    ASSERT_TRUE(before.LoadFromFile(file, false));
+    const auto* was = dynamic_cast<const TQWPendingObject*>(before.Objects.GetItem(0));
+    ASSERT_TRUE(was);
+    ASSERT_GE(was->RectStart, 0);
+
+    window->OpenDocument(file, false);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    ASSERT_TRUE(dynamic_cast<TQWPendingObject*>(page().Objects.GetItem(0)));
+    click(150, 150);
+    ASSERT_EQ(page().Selection.Count(), 1);
+    drag(150, 150, 198, 174); // (50, 25) page units
+    EXPECT_EQ(page().Objects.GetItem(0)->Bounds, (TRect{150, 125, 350, 225}));
+    trigger("Save1");
+
+    TQWPage back;
+    back.Clear();
+    ASSERT_TRUE(back.LoadFromFile(file, false));
+    ASSERT_EQ(back.Objects.Count(), 1);
+    const auto* o = dynamic_cast<const TQWPendingObject*>(back.Objects.GetItem(0));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->TypeId, qwTextBlock);
+    EXPECT_EQ(o->Bounds, (TRect{150, 125, 350, 225}));
+    // Every other value is written back as it was read.
+    EXPECT_EQ(o->RectStart, was->RectStart);
+    EXPECT_EQ(o->Values.left(o->RectStart), was->Values.left(was->RectStart));
+    EXPECT_EQ(o->Values.mid(o->RectEnd), was->Values.mid(was->RectEnd));
+    EXPECT_NE(o->Values, was->Values);
+}
