@@ -2,6 +2,8 @@
 
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
+#include "platform/Folders.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/Rulers.h"
 #include "pagelayout/QWClipboard.h"
@@ -571,8 +573,15 @@ void TQWReportFrm::BuildMenus()
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
     // Help opens the contents page of the Help folder (no page search exists).
-    add(help, "Contents1", QStringLiteral("&Contents"), [] { ShowHelpContext(0); });
-    add(help, "Search1", QStringLiteral("&Search"), [] { ShowHelpContext(0); });
+    auto showHelp = [] {
+        const QString contents = plat::WithSlash(gHelpFolder) + QStringLiteral("index.html");
+        if (!QFileInfo::exists(contents))
+            qw::ShowWarning(QStringLiteral("The Application Help File [") + contents + QStringLiteral("] is missing."));
+        else
+            ShowHelpContext(0);
+    };
+    add(help, "Contents1", QStringLiteral("&Contents"), showHelp);
+    add(help, "Search1", QStringLiteral("&Search"), showHelp);
     add(help, "About1", QStringLiteral("&About..."), [this] { Dialogs.About(); });
 
     // The object pop-up.
@@ -2146,6 +2155,8 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     QApplication::setApplicationName(QStringLiteral("Pagenfold14"));
     SetApplicationTitle(QStringLiteral("Pagenfold14"));
     InitVersionText();
+    if (gHelpFolder.isEmpty())
+        gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
     InstallShapeOptionsEditor();
     auto window = std::make_unique<TQWReportFrm>();

@@ -5,6 +5,8 @@
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
 #include "pagelayout/QWTricks.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Registry.h"
@@ -887,4 +889,26 @@ TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableMoveAndSaveTheirPlace)
     EXPECT_EQ(o->Values.left(o->RectStart), was->Values.left(was->RectStart));
     EXPECT_EQ(o->Values.mid(o->RectEnd), was->Values.mid(was->RectEnd));
     EXPECT_NE(o->Values, was->Values);
+}
+
+TEST_F(WindowTest, HelpOpensTheContentsPageOrNamesTheMissingFile)
+{
+    QUrl opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    const QString keep = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_BINARY_DIR "/Help/");
+    trigger("Contents1");
+    EXPECT_TRUE(opened.toLocalFile().endsWith(QStringLiteral("/Help/index.html"))) << opened.toString().toStdString();
+    gHelpFolder = dir.path();
+    opened.clear();
+    trigger("Contents1");
+    gHelpFolder = keep;
+    SetHelpOpener(nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("The Application Help File [") + dir.path() +
+                                         QStringLiteral("/index.html] is missing."));
 }
