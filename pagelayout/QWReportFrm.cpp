@@ -1402,7 +1402,7 @@ void TQWReportFrm::CreateObjectAt(int action, int x, int y)
     }
 }
 
-void TQWReportFrm::FormKeyDown(int key)
+void TQWReportFrm::FormKeyDown(int key, bool autoRepeat)
 {
     if (key == Qt::Key_F2) {
         if (auto* b = findChild<QToolButton*>(QStringLiteral("SnapOnBtn")))
@@ -1429,6 +1429,15 @@ void TQWReportFrm::FormKeyDown(int key)
         break;
     default:
         return;
+    }
+    // Moving objects is a change: a snapshot before a key is pressed (not for
+    // each repeat while it is held) and the modified mark, so closing asks to
+    // save.
+    if (!autoRepeat)
+        m_undo.Save(*m_page);
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
     }
     EnsureScreenPicture();
     m_page->Selection.MoveAll(*m_draw, dx, dy);
@@ -1489,7 +1498,7 @@ bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
         const int key = k->key();
         const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
         if (key == Qt::Key_F2 || (arrow && m_page->Selection.Count() > 0 && k->modifiers() == Qt::NoModifier)) {
-            FormKeyDown(key);
+            FormKeyDown(key, k->isAutoRepeat());
             return true;
         }
     } else if (k->key() == Qt::Key_Escape && !k->isAutoRepeat()) {

@@ -120,7 +120,7 @@ public:
     void PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void ActionClick(int action);
     void ToolChanged();
-    void FormKeyDown(int key);
+    void FormKeyDown(int key, bool autoRepeat = false);
     void FormKeyUp(int key);
     void FormMouseWheel(bool down);
     void SnapOnBtnClick();

@@ -912,3 +912,17 @@ TEST_F(WindowTest, HelpOpensTheContentsPageOrNamesTheMissingFile)
     EXPECT_EQ(rec.messages[0].text, QStringLiteral("The Application Help File [") + dir.path() +
                                          QStringLiteral("/index.html] is missing."));
 }
+
+TEST_F(WindowTest, ArrowKeyMovesAreChangesThatUndoTakesBack)
+{
+    TQWRectangle* r = pagetest::AddRect(page(), page().Layers.Nodes[0].Id, TRect{100, 100, 200, 200});
+    trigger("SelectAll1");
+    EXPECT_FALSE(window->Modified());
+    key(Qt::Key_Right);
+    EXPECT_EQ(r->Bounds.left, 101);
+    EXPECT_TRUE(window->Modified());
+    trigger("Undo1");
+    EXPECT_EQ(page().Objects.GetItem(0)->Bounds.left, 100);
+    rec.answer = plat::ansCancel;
+    EXPECT_FALSE(window->close()) << "closing asks to save";
+}
