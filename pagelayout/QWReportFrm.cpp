@@ -1293,8 +1293,8 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         y = m_snap.y;
     }
     const int action = m_tool.GetAction();
-    const int layerId =
-        m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count() ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
+    const bool hasLayer = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count();
+    const int layerId = hasLayer ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
     switch (action) {
     case taSelect:
         if (shift || m_page->Selection.Count() == 0) {
@@ -1333,7 +1333,7 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         break;
     case taLine + 1: {
         m_tool.SetAction(taSelect);
-        if (layerId == -1 && m_activeLayer < 0)
+        if (!hasLayer)
             break;
         auto* line = new TQWLine(layerId);
         TRect r = draw.RectToLogical(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y});
