@@ -62,6 +62,12 @@ TEST_F(OutputTest, MetafilesShowTheShapesAtTheScreenSizeOfTheSheet)
         ASSERT_TRUE(ExportKindOf(path(name), kind));
         ASSERT_TRUE(ExportPage(page, path(name), kind, TExportOptions{})) << name;
         QString error;
+        // The picture's own size: the 8.5 x 11 inch sheet at 96 pixels per
+        // inch (the EMF frame, in whole millimetres of the screen, may give a
+        // pixel more).
+        const QSize own = plat::RenderMetafileFileToImage(path(name), plat::Size{0, 0}, &error).size();
+        EXPECT_NEAR(own.width(), 816, 1) << name << " " << error.toStdString();
+        EXPECT_NEAR(own.height(), 1056, 1) << name;
         const QImage shown = plat::RenderMetafileFileToImage(path(name), plat::Size{816, 1056}, &error);
         ASSERT_FALSE(shown.isNull()) << name << " " << error.toStdString();
         // Red rectangle fill (COLORREF 0x0000FF) and the green polygon.

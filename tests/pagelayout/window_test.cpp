@@ -176,6 +176,16 @@ TEST_F(WindowTest, UserDrawsMovesUndoesAndSavesThreeShapes)
     EXPECT_EQ(window->DocumentName(), file);
     EXPECT_EQ(window->StatusText(4), QString());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Pagenfold14 ") + gVersionText() + QStringLiteral(" - ") + file);
+    // Later saves write to the document without asking for a name.
+    int asked = 0;
+    window->Dialogs.SaveDocument = [&asked](QWidget*) {
+        ++asked;
+        return QString();
+    };
+    window->SetModified(true);
+    trigger("Save1");
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(window->Modified());
 
     // The saved file read back by the page-document tool.
     QProcess tool;
