@@ -8,6 +8,7 @@
 
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWReportFrm.h"
+#include "foundation/ui/Rulers.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
@@ -83,8 +84,9 @@ struct Window {
         DrawDefaults() = TDrawDefaults{};
         frm = std::make_unique<TQWReportFrm>();
         frm->show();
-        frm->resize(1400, 1000);
         frm->FormShow();
+        // A window that shows the whole sheet at 100 % (816 x 1056 pixels).
+        frm->resize(1200, 1250);
         QApplication::processEvents();
         FillPage(frm->Page(), frm->Page().Layers.Nodes[0].Id);
     }
@@ -93,6 +95,9 @@ struct Window {
 void BM_RedrawTenThousandObjects(benchmark::State& state)
 {
     Window w;
+    const QSize view = w.frm->Scroller()->viewport()->size();
+    state.counters["view_w"] = view.width();
+    state.counters["view_h"] = view.height();
     double worst = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
