@@ -733,6 +733,18 @@ void SkipKeyValue(TQWReader& r, TKeyValue kind, int typeId)
 
 } // namespace
 
+void TQWPendingObject::MoveBy(int dx, int dy)
+{
+    if (RectStart < 0 || RectEnd < RectStart || RectEnd > Values.size())
+        return;
+    TQWGObject::MoveBy(dx, dy);
+    QByteArray rect;
+    TQWWriter w(rect);
+    WriteRectValue(w, Bounds);
+    Values = Values.left(RectStart) + rect + Values.mid(RectEnd);
+    RectEnd = RectStart + rect.size();
+}
+
 bool TQWPendingObject::ReadData(TQWReader& r)
 {
     // Read key by key, each value by what its key is followed by, so that a
@@ -748,6 +760,14 @@ bool TQWPendingObject::ReadData(TQWReader& r)
                 continue;
             }
             const QString key = r.ReadString();
+            if (key == QLatin1String("RECTANGLE")) {
+                // Where the rectangle's value lies, so that a move can
+                // rewrite it without touching the other values.
+                RectStart = r.Position() - start;
+                ReadRectValue(r, Bounds);
+                RectEnd = r.Position() - start;
+                continue;
+            }
             if (TQWRectangle::ReadKey(r, key))
                 continue;
             const auto it = keys.find(key);

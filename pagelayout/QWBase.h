@@ -206,14 +206,17 @@ public:
 // An object of a kind this build does not draw yet (a valid type id without a
 // registered factory): its keyed values are kept as read and written back
 // unchanged, its RECTANGLE gives its bounds for selection; it draws nothing
-// but its handles and stays where it is.
+// but its handles. Moving it moves its RECTANGLE, the one value rewritten.
 class TQWPendingObject : public TQWRectangle {
 public:
     TQWPendingObject(int layerId, int typeId);
     QByteArray Values; // the object's keyed values, without its list end
+    // Where the RECTANGLE value lies in Values (-1: the object has none).
+    qsizetype RectStart = -1;
+    qsizetype RectEnd = -1;
 
     void SetBounds(const TRect& r) override {}
-    void MoveBy(int dx, int dy) override {}
+    void MoveBy(int dx, int dy) override;
     void Draw(TDraw& draw) override { DrawHandlesIfSelected(draw); }
     void EndHandleDrag(TDraw& draw) override {}
     void WriteData(TQWWriter& w) override;

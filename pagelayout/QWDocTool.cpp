@@ -2,6 +2,7 @@
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWPageOutput.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -16,7 +17,8 @@ QString Hex(plat::COLORREF c) { return QStringLiteral("0x") + QStringLiteral("%1
 QString Number(double v) { return QString::number(v, 'g', 15); }
 
 const char* const kUsage =
-    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N]\n";
+    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{emf,wmf,bmp,jpg,png} [--dpi N]\n"
+    "                           | --print-pdf OUT.pdf]\n";
 } // namespace
 
 QString DumpPage(const TQWPage& page)
@@ -78,7 +80,7 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     const QString file = args.front();
-    QString resave, png;
+    QString resave, png, exportFile, pdf;
     int dpi = 96;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -87,6 +89,10 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             resave = args[++i];
         } else if (a == QLatin1String("--png") && hasValue) {
             png = args[++i];
+        } else if (a == QLatin1String("--export") && hasValue) {
+            exportFile = args[++i];
+        } else if (a == QLatin1String("--print-pdf") && hasValue) {
+            pdf = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
             bool ok = false;
             dpi = args[++i].toInt(&ok);
@@ -98,6 +104,12 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             err << kUsage;
             return 2;
         }
+    }
+
+    TExportKind kind = TExportKind::Png;
+    if (!exportFile.isEmpty() && !ExportKindOf(exportFile, kind)) {
+        err << "pagenfold_doc: --export writes .emf, .wmf, .bmp, .jpg or .png files\n";
+        return 2;
     }
 
     TQWPage page;
@@ -121,7 +133,23 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
     }
-    if (resave.isEmpty() && png.isEmpty())
+    if (!exportFile.isEmpty()) {
+        TExportOptions options;
+        options.Resolution = dpi;
+        QString error;
+        if (!ExportPage(page, exportFile, kind, options, &error)) {
+            err << "pagenfold_doc: " << error << "\n";
+            return 1;
+        }
+    }
+    if (!pdf.isEmpty()) {
+        QString error;
+        if (!PrintPageToPdf(page, pdf, &error)) {
+            err << "pagenfold_doc: " << error << "\n";
+            return 1;
+        }
+    }
+    if (resave.isEmpty() && png.isEmpty() && exportFile.isEmpty() && pdf.isEmpty())
         out << DumpPage(page);
     return 0;
 }

@@ -4,6 +4,9 @@
 //   pagenfold_doc FILE                      dumps the document as text
 //   pagenfold_doc FILE --resave OUT         loads it and saves it as OUT
 //   pagenfold_doc FILE --png OUT --dpi N    renders the page as a PNG picture
+//   pagenfold_doc FILE --export OUT [--dpi N]  the window's picture export
+//                                           (.emf, .wmf, .bmp, .jpg, .png)
+//   pagenfold_doc FILE --print-pdf OUT      prints the page to a PDF file
 // A refused document gives its message on standard error and exit code 1;
 // wrong arguments exit with 2.
 

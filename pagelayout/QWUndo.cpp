@@ -7,14 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qw {
 
 TUndo::TUndo()
 {
     ResetLevels();
-    Folder = TempFolder() + QStringLiteral("Undo/");
-    QDir().mkpath(Folder);
+    // The user's local application data: <data>/Kelvane/Pagenfold14/. When it
+    // cannot be made, the program's temporary folder takes the snapshots.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    Folder = data + QStringLiteral("/Kelvane/Pagenfold14/");
+    if (data.isEmpty() || !QDir().mkpath(Folder)) {
+        Folder = TempFolder() + QStringLiteral("Undo/");
+        QDir().mkpath(Folder);
+    }
 }
 
 TUndo::~TUndo() { Clear(); }

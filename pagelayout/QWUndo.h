@@ -2,8 +2,9 @@
 // Undo snapshots: every change of the page first saves the whole page as a
 // document "%8d.gm6" (the tick count) in the undo folder; the newest is
 // first, and no more than Levels are kept (older ones are deleted with their
-// files). The folder lies in the process's temporary folder, so snapshots
-// never outlive the program.
+// files). The folder is "Kelvane/Pagenfold14" in the user's local
+// application data; the snapshots are deleted when the store is cleared and
+// when the program closes.
 
 #include <QString>
 #include <QStringList>

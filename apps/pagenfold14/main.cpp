@@ -1,9 +1,9 @@
-// Pagenfold14: composes printed pages from objects on layers. The page
-// window comes later; for now the program prepares what the window stands on
-// (temporary folder, defaults, version text) and ends cleanly.
+// Pagenfold14: composes printed pages from objects on layers.
+#include "designer/LibraryPickers.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
-#include "pagelayout/QWTricks.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -18,8 +18,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    qw::InitVersionText();
-    qw::LoadDrawDefaults();
-    qw::DeleteTempFiles();
-    return 0;
+    // The fill frame's "Select" opens the log designer's pattern picker.
+    qw::SetPatternPicker([](QString& file, TPatternFill& fill) {
+        return SelectPattern(file, fill, nullptr, 0, 0, 0, 0);
+    });
+    QStringList args = app.arguments();
+    args.removeFirst();
+    return qw::RunPagenfold(args);
 }

@@ -5,12 +5,28 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
 
+#include "platform/Registry.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace pagetest {
 
 // Restores the built-in defaults (the Letter sheet at 300 ppi) for a test.
 inline void ResetDefaults() { qw::DrawDefaults() = qw::TDrawDefaults{}; }
+
+// A fresh store of the program's defaults naming the build's shipped
+// libraries, as an installation does, so the window starts without asking
+// for them.
+inline void UseBuildLibraries()
+{
+    QFile::remove(plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey)));
+    plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
+    reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"),
+                    QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat"));
+    reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"),
+                    QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Sym"));
+}
 
 inline qw::TQWRectangle* AddRect(qw::TQWPage& page, int layer, qw::TRect r)
 {

@@ -1,0 +1,258 @@
+#include "pagelayout/QWPageOutput.h"
+
+#include "pagelayout/QWBase.h"
+#include "pagelayout/QWDraw.h"
+#include "pagelayout/QWFiler.h"
+#include "pagelayout/QWPage.h"
+#include "platform/EmfCanvas.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
+#include "platform/Screen.h"
+#include "platform/WmfCanvas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <cmath>
+#include <exception>
+
+namespace qw {
+
+int SheetPixelsX(const TQWPage& page, int r) { return MulDivClamped(r, page.Sheet.width(), page.PageXResolution); }
+int SheetPixelsY(const TQWPage& page, int r) { return MulDivClamped(r, page.Sheet.height(), page.PageYResolution); }
+
+plat::Rect PaperToMillimetres(const plat::Rect& r)
+{
+    const plat::Size px = plat::Screen::monitorSize();
+    const int ppi = std::max(1, plat::Screen::pixelsPerInch());
+    const long long horzRes = std::max(1, px.cx), vertRes = std::max(1, px.cy);
+    // The screen's size in millimetres, as the device reports it.
+    const long long horzSize = std::llround(double(horzRes) * 25.4 / ppi);
+    const long long vertSize = std::llround(double(vertRes) * 25.4 / ppi);
+    auto mx = [&](int v) { return int((horzSize * v * 100 + horzRes / 2) / horzRes); };
+    auto my = [&](int v) { return int((vertSize * v * 100 + vertRes / 2) / vertRes); };
+    return plat::Rect{mx(r.left), my(r.top), mx(r.right), my(r.bottom)};
+}
+
+QByteArray BuildMetafile(const TQWPage& page, bool enhanced)
+{
+    const int r = std::max(1, plat::Screen::pixelsPerInch());
+    const int width = SheetPixelsX(page, r), height = SheetPixelsY(page, r);
+    if (width < 1 || height < 1)
+        return {};
+    try {
+        if (enhanced) {
+            plat::EmfCanvas emf(plat::Size{width, height}, r);
+            emf.setFrame(PaperToMillimetres(plat::Rect{0, 0, width, height}));
+            TExportDraw draw(&emf);
+            draw.SetScale(100, r, r);
+            page.DrawObjects(draw);
+            return emf.finish();
+        }
+        plat::WmfCanvas wmf(plat::Size{width, height}, r, true);
+        TExportDraw draw(&wmf);
+        draw.SetScale(100, r, r);
+        page.DrawObjects(draw);
+        return wmf.finish();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QImage RenderPageBitmap(const TQWPage& page, int width, int height, int r)
+{
+    if (width < 1 || height < 1 || r < 1 || double(width) * height > double(plat::kMaxPicturePixels))
+        return {};
+    try {
+        plat::BitmapCanvas canvas(width, height, r, QImage::Format_RGB32, plat::clWhite);
+        TExportDraw draw(&canvas);
+        draw.SetScale(100, r, r);
+        page.DrawObjects(draw);
+        QImage out = canvas.image().copy();
+        out.setDotsPerMeterX(int(std::lround(r / 0.0254)));
+        out.setDotsPerMeterY(int(std::lround(r / 0.0254)));
+        return out;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool ExportKindOf(const QString& fileName, TExportKind& kind)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("emf"))
+        kind = TExportKind::Emf;
+    else if (ext == QLatin1String("wmf"))
+        kind = TExportKind::Wmf;
+    else if (ext == QLatin1String("bmp"))
+        kind = TExportKind::Bmp;
+    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        kind = TExportKind::Jpeg;
+    else if (ext == QLatin1String("png"))
+        kind = TExportKind::Png;
+    else
+        return false;
+    return true;
+}
+
+bool ExportPage(const TQWPage& page, const QString& fileName, TExportKind kind, const TExportOptions& options,
+                QString* error)
+{
+    QByteArray bytes;
+    if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
+        bytes = BuildMetafile(page, kind == TExportKind::Emf);
+    } else {
+        const int r = options.Resolution;
+        if (r < 1) {
+            if (error)
+                *error = QStringLiteral("The resolution must be greater than 0.");
+            return false;
+        }
+        const QImage picture = RenderPageBitmap(page, SheetPixelsX(page, r), SheetPixelsY(page, r), r);
+        if (!picture.isNull()) {
+            if (kind == TExportKind::Bmp)
+                bytes = plat::WriteBmp(picture, options.PixelFormat);
+            else if (kind == TExportKind::Jpeg)
+                bytes = plat::WriteJpeg(picture, std::clamp(options.JpegQuality, 1, 100), options.JpegFormat);
+            else
+                bytes = plat::WritePng(picture, options.Png);
+        }
+    }
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The page could not be drawn as a picture for \"%1\".").arg(fileName);
+        return false;
+    }
+    return plat::WriteFileSafely(fileName, bytes, error);
+}
+
+void PrinterPercentages(const TQWPage& page, QPrinter& printer, int& w, int& h)
+{
+    const int px = std::max(1, printer.logicalDpiX()), py = std::max(1, printer.logicalDpiY());
+    const int width = MulDivClamped(page.Printable.width(), px, page.PageXResolution);
+    const int height = MulDivClamped(page.Printable.height(), py, page.PageYResolution);
+    const QRect printerPage = printer.pageLayout().paintRectPixels(px);
+    w = MulDivClamped(width, 100, std::max(1, printerPage.width()));
+    h = MulDivClamped(height, 100, std::max(1, printerPage.height()));
+}
+
+bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* error)
+{
+    const int px = std::max(1, printer.logicalDpiX()), py = std::max(1, printer.logicalDpiY());
+    bool ok = true;
+    {
+        plat::QPainterCanvas canvas(&printer, px, py);
+        try {
+            TPrinterDraw draw(&canvas, &printer);
+            draw.SetScale(percentage, px, py);
+            draw.DrawHandles = false;
+            page.DrawObjects(draw);
+        } catch (const std::exception& e) {
+            ok = false;
+            if (error)
+                *error = QString::fromUtf8(e.what());
+        }
+        canvas.end();
+    }
+    return ok;
+}
+
+bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error)
+{
+    const QFileInfo target(fileName);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~print-XXXXXX.pdf"));
+    if (!temp.open()) {
+        if (error)
+            *error = QStringLiteral("Cannot write in the folder of \"%1\".").arg(fileName);
+        return false;
+    }
+    temp.close();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.fileName());
+        const QSizeF inches(double(page.Sheet.width()) / page.PageXResolution,
+                            double(page.Sheet.height()) / page.PageYResolution);
+        printer.setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        printer.setFullPage(true);
+        if (!PrintPage(page, printer, 100, error))
+            return false;
+    }
+    QFile::remove(fileName + QStringLiteral(".~old"));
+    const bool had = QFile::exists(fileName);
+    if (had && !QFile::rename(fileName, fileName + QStringLiteral(".~old"))) {
+        if (error)
+            *error = QStringLiteral("Cannot replace \"%1\".").arg(fileName);
+        return false;
+    }
+    if (!QFile::rename(temp.fileName(), fileName)) {
+        if (had)
+            QFile::rename(fileName + QStringLiteral(".~old"), fileName);
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\".").arg(fileName);
+        return false;
+    }
+    temp.setAutoRemove(false);
+    // The temporary file was private; the picture gets a document's rights.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+    QFile::remove(fileName + QStringLiteral(".~old"));
+    return true;
+}
+
+namespace {
+std::map<int, TStartFileObjectFactory>& StartFileKinds()
+{
+    static std::map<int, TStartFileObjectFactory> kinds;
+    return kinds;
+}
+} // namespace
+
+void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory)
+{
+    if (factory)
+        StartFileKinds()[kind] = std::move(factory);
+    else
+        StartFileKinds().erase(kind);
+}
+
+std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId)
+{
+    const auto it = StartFileKinds().find(kind);
+    return it != StartFileKinds().end() ? it->second(path, layerId) : nullptr;
+}
+
+TStartFileKind ClassifyStartFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return sfFolder;
+    if (!info.exists())
+        return sfMissing;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? path.mid(dot + 1).toUpper() : QString();
+    static const QStringList pictures{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
+                                      QStringLiteral("WMF"), QStringLiteral("EMF"),  QStringLiteral("PCX"),
+                                      QStringLiteral("PNG"), QStringLiteral("TGA"),  QStringLiteral("TIF"),
+                                      QStringLiteral("TIFF")};
+    if (pictures.contains(ext))
+        return sfPicture;
+    if (ext == QLatin1String("GM6"))
+        return sfPlotFile;
+    if (ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray header = f.read(kHeaderSize);
+            if (header.size() == kHeaderSize && HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier))
+                return sfDocument;
+        }
+    }
+    return sfScript;
+}
+
+} // namespace qw

@@ -1,0 +1,2188 @@
+#include "pagelayout/QWReportFrm.h"
+
+#include "foundation/HelpPages.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
+#include "platform/Folders.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/Rulers.h"
+#include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWTricks.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Printers.h"
+#include "platform/Responder.h"
+#include "platform/Screen.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace qw {
+
+namespace {
+
+constexpr plat::COLORREF kNavy = 0x800000;
+
+struct TToolInfo {
+    int action;
+    const char* button;
+    const char* hint;
+    const char* item;
+    const char* caption;
+    int typeId; // the object kind the tool creates, -1 for none
+};
+
+const TToolInfo kTools[] = {
+    {taSelect, "SelectBtn", "Selection Tool", "Selector1", "&Selector", -1},
+    {taZoom, "ZoomBtn", "Zoom Tool", "Zoom1", "&Zoom", -1},
+    {taSymbol, "PointBtn", "Point Tool", "Symbol1", "S&ymbol", qwSymbol},
+    {taLine, "LineBtn", "Line Tool", "Line1", "&Line", qwLine},
+    {taPolyline, "PolylineBtn", "Polyline Tool", "Polyline1", "&Polyline", qwPolyline},
+    {taPolygon, "PolygonBtn", "Polygon Tool", "Polygon1", "Polygo&n", qwPolygon},
+    {taRectangle, "RectBtn", "Rectangle Tool", "Rectangle1", "&Rectangle", qwRectangle},
+    {taText, "TextBtn", "Simple Text Tool", "Text1", "&Text", qwText},
+    {taTextBlock, "TextBlockBtn", "Multiline Text Tool", "BlockText1", "&Block Text", qwTextBlock},
+    {taGeomira, "GeomiraBtn", "Geomira (GM6) Tool", "Geomira1", "Geomira (GM6)", qwGeomira},
+    {taRaster, "RasterBtn", "Raster (Bitmap) Tool", "Raster1", "R&aster (BMP,JPG,TIFF)", qwRaster},
+    {taWorldRaster, "WorldBtn", "GeoRaster Tool", "GeoRaster1", "&GeoRaster", qwWorldRaster},
+    {taPatternLegend, "PatLegendBtn", "Pattern Legend", "LegendPattern1", "Pattern L&egend", qwPatternLegend},
+    {taSymbolLegend, "SymLegendBtn", "Symbol Legend", "LegendSymbol1", "S&ymbol Legend", qwSymbolLegend},
+    {taColorLegend, "ColorLegendBtn", "Color Legend", "ColorLegend1", "&Color Legend", qwColorLegend},
+    {taScaleBar, "ScaleBarBtn", "Scalebar Tool", "Scalebar1", "Scale&bar", qwScaleBar},
+};
+
+const TToolInfo* ToolOf(int action)
+{
+    const int n = action >= 4 ? action & ~1 : action;
+    for (const TToolInfo& t : kTools)
+        if (t.action == n)
+            return &t;
+    return nullptr;
+}
+
+// The four tool cursors (screen cursors 1 to 4): zoom, text, rectangle and
+// text box, drawn at start-up.
+QCursor MakeCursor(int which)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 1));
+    switch (which) {
+    case 1: // zoom: a magnifier
+        p.setBrush(Qt::white);
+        p.drawEllipse(2, 2, 16, 16);
+        p.setPen(QPen(Qt::black, 3));
+        p.drawLine(16, 16, 28, 28);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(6, 10, 14, 10);
+        p.drawLine(10, 6, 10, 14);
+        p.end();
+        return QCursor(pm, 10, 10);
+    case 2: // text: a cross with a T
+        p.drawLine(0, 6, 12, 6);
+        p.drawLine(6, 0, 6, 12);
+        p.drawLine(14, 14, 26, 14);
+        p.drawLine(20, 14, 20, 28);
+        p.end();
+        return QCursor(pm, 6, 6);
+    case 3: // rectangle: a cross with a box
+        p.drawLine(0, 6, 12, 6);
+        p.drawLine(6, 0, 6, 12);
+        p.drawRect(14, 14, 14, 10);
+        p.end();
+        return QCursor(pm, 6, 6);
+    default: // text box: a cross with a box holding lines
+        p.drawLine(0, 6, 12, 6);
+        p.drawLine(6, 0, 6, 12);
+        p.drawRect(14, 14, 16, 14);
+        p.drawLine(17, 18, 27, 18);
+        p.drawLine(17, 22, 27, 22);
+        p.end();
+        return QCursor(pm, 6, 6);
+    }
+}
+
+QCursor CursorOfAction(int action)
+{
+    static QCursor cursors[5] = {QCursor(Qt::ArrowCursor), MakeCursor(1), MakeCursor(2), MakeCursor(3),
+                                 MakeCursor(4)};
+    if (action == taSelect)
+        return QCursor(Qt::ArrowCursor);
+    if (action == taZoom)
+        return cursors[1];
+    if (action == taMove || action == taHandleDrag)
+        return cursors[3];
+    const int n = action & ~1;
+    switch (n) {
+    case taSymbol:
+    case taLine:
+    case taPolyline:
+    case taPolygon:
+        return QCursor(Qt::CrossCursor);
+    case taText:
+        return cursors[2];
+    case taTextBlock:
+        return cursors[4];
+    default:
+        return cursors[3];
+    }
+}
+
+Qt::CursorShape HoverShape(THoverCursor c)
+{
+    switch (c) {
+    case THoverCursor::SizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case THoverCursor::SizeNS:
+        return Qt::SizeVerCursor;
+    case THoverCursor::SizeNESW:
+        return Qt::SizeBDiagCursor;
+    case THoverCursor::SizeWE:
+        return Qt::SizeHorCursor;
+    case THoverCursor::SizeAll:
+        return Qt::SizeAllCursor;
+    case THoverCursor::Drag:
+        return Qt::DragMoveCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+// Tool-bar pictures, drawn at start-up.
+QIcon ToolIcon(int action)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(0, 0, 128), 1));
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    auto letters = [&](const char* s) { p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, QString::fromLatin1(s)); };
+    switch (action) {
+    case taSelect: {
+        const QPoint arrow[] = {{6, 3}, {6, 18}, {10, 14}, {13, 20}, {15, 19}, {12, 13}, {17, 13}};
+        p.setBrush(Qt::black);
+        p.drawPolygon(arrow, 7);
+        break;
+    }
+    case taZoom:
+        p.drawEllipse(3, 3, 11, 11);
+        p.setPen(QPen(QColor(0, 0, 128), 3));
+        p.drawLine(13, 13, 19, 19);
+        break;
+    case taLine:
+        p.drawLine(3, 18, 18, 3);
+        break;
+    case taPolyline: {
+        const QPoint pts[] = {{2, 18}, {8, 5}, {13, 15}, {19, 3}};
+        p.drawPolyline(pts, 4);
+        break;
+    }
+    case taPolygon: {
+        const QPoint pts[] = {{3, 17}, {8, 4}, {18, 7}, {15, 18}};
+        p.setBrush(QColor(255, 255, 0));
+        p.drawPolygon(pts, 4);
+        break;
+    }
+    case taRectangle:
+        p.setBrush(QColor(255, 255, 0));
+        p.drawRect(3, 5, 15, 11);
+        break;
+    case taSymbol:
+        p.setBrush(Qt::black);
+        p.drawEllipse(7, 7, 7, 7);
+        break;
+    case taText:
+        letters("T");
+        break;
+    case taTextBlock:
+        letters("Tb");
+        break;
+    case taGeomira:
+        letters("GM");
+        break;
+    case taRaster:
+        letters("R");
+        break;
+    case taWorldRaster:
+        letters("GR");
+        break;
+    case taPatternLegend:
+        letters("PL");
+        break;
+    case taSymbolLegend:
+        letters("SL");
+        break;
+    case taColorLegend:
+        letters("CL");
+        break;
+    case taScaleBar:
+        p.drawRect(2, 9, 18, 4);
+        p.fillRect(2, 9, 6, 4, Qt::black);
+        p.fillRect(14, 9, 6, 4, Qt::black);
+        break;
+    default:
+        break;
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+// Dialogs open only for a user; unattended runs (tests, no display) take
+// the answer "cancelled".
+bool UserPresent() { return plat::CurrentResponder().interactive(); }
+
+QString Format2(double v) { return QString::asprintf("%.2f", v); }
+
+plat::Answer AskQuestion(const QString& text, unsigned buttons, plat::Answer defaultAnswer)
+{
+    return plat::Ask(plat::MessageKind::Confirmation, NotifierCaption(nkConfirmation), text, buttons, defaultAnswer);
+}
+
+} // namespace
+
+QString ReportTitle(const QString& documentName)
+{
+    QString t = QStringLiteral("Pagenfold14 ") + gVersionText();
+    if (documentName != QLatin1String("UNKNOWN"))
+        t += QStringLiteral(" - ") + documentName;
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Paint box
+
+TQWPaintBox::TQWPaintBox(TQWReportFrm* owner) : QWidget(nullptr), m_owner(owner)
+{
+    setObjectName(QStringLiteral("PaintBox"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TQWPaintBox::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    m_owner->PaintScreen(p, e->rect());
+}
+
+void TQWPaintBox::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    m_owner->PaintBoxMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+}
+
+void TQWPaintBox::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    m_owner->PaintBoxMouseMove(e->modifiers(), p.x(), p.y());
+}
+
+void TQWPaintBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    m_owner->PaintBoxMouseUp(e->button(), e->modifiers(), p.x(), p.y());
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QWReportFrm"));
+    m_page = std::make_unique<TQWPage>();
+    m_tool.OnChange = [this](TMouseEvent*) { ToolChanged(); };
+
+    // Default dialogs.
+    Dialogs.OpenDocument = [](QWidget* parent) {
+        if (!UserPresent())
+            return QString();
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
+    };
+    Dialogs.SaveDocument = [](QWidget* parent) {
+        if (!UserPresent())
+            return QString();
+        QFileDialog dlg(parent);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilters({QStringLiteral("Terravex Report (*.qw6)"), QStringLiteral("All Files (*)")});
+        dlg.setDefaultSuffix(QStringLiteral("qw6"));
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
+                                                                                 : QString();
+    };
+    Dialogs.SaveMetafile = [](QWidget* parent, const QString& folder, QString& file, bool& enhanced) {
+        if (!UserPresent())
+            return false;
+        QFileDialog dlg(parent, QStringLiteral("Save Windows Metafile"), folder);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        const QStringList filters{QStringLiteral("Enhanced (*.emf)"), QStringLiteral("Windows (*.wmf)")};
+        dlg.setNameFilters(filters);
+        dlg.setDefaultSuffix(QStringLiteral("emf"));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& f) {
+            dlg.setDefaultSuffix(f == filters[1] ? QStringLiteral("wmf") : QStringLiteral("emf"));
+        });
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        file = dlg.selectedFiles().front();
+        enhanced = dlg.selectedNameFilter() != filters[1];
+        return true;
+    };
+    Dialogs.BitmapOptions = [](QString& file, int& format, int& res) {
+        return UserPresent() && ExportBitmapOptions(file, format, res);
+    };
+    Dialogs.JpegOptions = [](QString& file, int& format, int& res, int& quality) {
+        return UserPresent() && ExportJpegOptions(file, format, res, quality);
+    };
+    Dialogs.PngOptions = [](QString& file, int& compression, bool& progressive, bool& transparent,
+                            plat::COLORREF& color, int& res) {
+        return UserPresent() && ExportPngOptions(file, compression, progressive, transparent, color, res);
+    };
+    Dialogs.Print = [](QWidget* parent, QPrinter& printer) {
+        if (!UserPresent())
+            return false;
+        QPrintDialog dlg(&printer, parent);
+        dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    Dialogs.PageSetup = [](int& a, int& b, int& c, int& d, int& e, int& f, int& g, int& h, int& u) {
+        return UserPresent() && EditPageSetup(a, b, c, d, e, f, g, h, u);
+    };
+    Dialogs.ProgramFiles = [] { return UserPresent() && EditProgramFiles(); };
+    Dialogs.Configuration = [] { return UserPresent() && EditConfiguration(); };
+    Dialogs.About = [] {
+        if (UserPresent())
+            ShowAbout();
+    };
+    Dialogs.SelectLayer = [](const QStringList& names, int pre) { return UserPresent() ? SelectLayer(names, pre) : -1; };
+
+    // The page view: rulers around the scroll box.
+    auto* view = new QWidget;
+    auto* grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_topRuler = new TScaledRuler;
+    m_topRuler->setObjectName(QStringLiteral("TopRuler"));
+    m_topRuler->SetDirection(smdHorizontalUp);
+    m_topRuler->SetMeasure(smmInch);
+    m_topRuler->setFixedHeight(24);
+    m_leftRuler = new TScaledRuler;
+    m_leftRuler->setObjectName(QStringLiteral("LeftRuler"));
+    m_leftRuler->SetDirection(smdVerticalLeft);
+    m_leftRuler->SetMeasure(smmInch);
+    m_leftRuler->setFixedWidth(24);
+    m_scroller = new TScrollTrack;
+    m_scroller->setObjectName(QStringLiteral("ScrollBox"));
+    m_scroller->setBackgroundRole(QPalette::Dark);
+    m_paintBox = new TQWPaintBox(this);
+    m_scroller->setWidget(m_paintBox);
+    m_scroller->OnHorizMove = [this](TScrollTrack*) { OnScroll(); };
+    m_scroller->OnVertMove = [this](TScrollTrack*) { OnScroll(); };
+    auto* corner = new QWidget;
+    corner->setFixedSize(24, 24);
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(m_topRuler, 0, 1);
+    grid->addWidget(m_leftRuler, 1, 0);
+    grid->addWidget(m_scroller, 1, 1);
+
+    m_layerList = new QTreeWidget;
+    m_layerList->setObjectName(QStringLiteral("LayerList"));
+    m_layerList->setHeaderHidden(true);
+    m_layerList->setRootIsDecorated(false);
+    m_layerList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_layerList, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
+        if (m_syncingTree)
+            return;
+        const int node = m_layerList->indexOfTopLevelItem(item);
+        ActivateLayer(node);
+    });
+    connect(m_layerList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (m_syncingTree)
+            return;
+        const int node = m_layerList->indexOfTopLevelItem(item);
+        SetLayerVisible(node, item->checkState(0) == Qt::Checked);
+    });
+    connect(m_layerList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (QTreeWidgetItem* item = m_layerList->itemAt(p))
+            ActivateLayer(m_layerList->indexOfTopLevelItem(item));
+        LayerPopupPopup();
+        m_layerPopup->popup(m_layerList->viewport()->mapToGlobal(p));
+    });
+
+    auto* split = new QSplitter;
+    split->addWidget(m_layerList);
+    split->addWidget(view);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 600});
+    setCentralWidget(split);
+
+    TOptionsHost host;
+    host.LayerNames = [this] {
+        QStringList names;
+        for (const TLayerNode& n : m_page->Layers.Nodes)
+            names << n.Text;
+        return names;
+    };
+    host.LayerIds = [this] {
+        QList<int> ids;
+        for (const TLayerNode& n : m_page->Layers.Nodes)
+            ids << n.Id;
+        return ids;
+    };
+    host.DrawObject = [this](TQWGObject& o) { DrawObject(o); };
+    host.RedrawPage = [this] { RedrawPage(); };
+    SetOptionsHost(host);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    ToolChanged();
+    UpdateTitle();
+    qApp->installEventFilter(this);
+}
+
+TQWReportFrm::~TQWReportFrm()
+{
+    qApp->removeEventFilter(this);
+    SetOptionsHost(TOptionsHost{});
+    m_draw.reset();
+    m_canvas.reset();
+}
+
+QAction* TQWReportFrm::ActionNamed(const QString& name) const { return findChild<QAction*>(name); }
+QMenu* TQWReportFrm::MenuNamed(const QString& name) const { return findChild<QMenu*>(name); }
+
+QToolButton* TQWReportFrm::ToolButton(int action) const
+{
+    const TToolInfo* t = ToolOf(action);
+    return t ? findChild<QToolButton*>(QString::fromLatin1(t->button)) : nullptr;
+}
+
+void TQWReportFrm::BuildMenus()
+{
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> f,
+                      QKeySequence key = QKeySequence()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [f] { f(); });
+        menu->addAction(a);
+        return a;
+    };
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenu* file = menu("File1", QStringLiteral("&File"));
+    add(file, "New1", QStringLiteral("&New"), [this] { New1Click(); }, QKeySequence::New);
+    add(file, "Open1", QStringLiteral("&Open..."), [this] { Open1Click(false); }, QKeySequence::Open);
+    add(file, "Append1", QStringLiteral("&Append..."), [this] { Open1Click(true); });
+    add(file, "Save1", QStringLiteral("&Save"), [this] { Save1Click(); }, QKeySequence::Save);
+    add(file, "SaveAs1", QStringLiteral("Save &As..."), [this] { SaveAs1Click(); });
+    file->addSeparator();
+    add(file, "PrintSetup1", QStringLiteral("Page Set&up"), [this] { PrintSetup1Click(); });
+    add(file, "Print1", QStringLiteral("&Print"), [this] { Print1Click(); }, QKeySequence::Print);
+    QMenu* exp = file->addMenu(QStringLiteral("&Export"));
+    exp->setObjectName(QStringLiteral("Export1"));
+    add(exp, "WindowsMetafile1", QStringLiteral("Windows Metafile "), [this] { WindowsMetafile1Click(); });
+    add(exp, "Bitmap1", QStringLiteral("&Bitmap..."), [this] { Bitmap1Click(); });
+    add(exp, "JPEG1", QStringLiteral("&JPEG..."), [this] { JPEG1Click(); });
+    add(exp, "PNG1", QStringLiteral("P&NG..."), [this] { PNG1Click(); });
+    file->addSeparator();
+    add(file, "ProgramFiles1", QStringLiteral("&Terravex Program Files..."), [this] { ProgramFiles1Click(); });
+    add(file, "Configuration1", QStringLiteral("&Configuration..."), [this] { Configuration1Click(); });
+    file->addSeparator();
+    add(file, "Exit1", QStringLiteral("E&xit"), [this] { close(); });
+
+    QMenu* edit = menu("Edit1", QStringLiteral("&Edit"));
+    connect(edit, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
+    add(edit, "Undo1", QStringLiteral("Undo"), [this] { Undo1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addSeparator();
+    add(edit, "Cut1", QStringLiteral("Cut"), [this] { Cut1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    add(edit, "Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    add(edit, "Paste1", QStringLiteral("Paste"), [this] { Paste1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_V));
+    add(edit, "Delete1", QStringLiteral("Delete"), [this] { Delete1Click(); }, QKeySequence(Qt::Key_Delete));
+    edit->addSeparator();
+    add(edit, "DeleteLayer1", QStringLiteral("Delete &Layer"), [this] { DeleteLayerClick(); });
+    add(edit, "ChangeLayer1", QStringLiteral("&Change Layer"), [this] { ChangeLayer1Click(); });
+    edit->addSeparator();
+    add(edit, "SelectAll1", QStringLiteral("Select &All"), [this] { SelectAll1Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+    add(edit, "SendtoBack1", QStringLiteral("&Send to Back"), [this] { MoveObjectPosition(false, false); });
+    add(edit, "BringtoFront1", QStringLiteral("&Bring to Front"), [this] { MoveObjectPosition(true, false); });
+
+    QMenu* viewMenu = menu("View1", QStringLiteral("&View"));
+    add(viewMenu, "Zoom1", QStringLiteral("&Zoom"), [this] { ActionClick(taZoom); })->setCheckable(true);
+    add(viewMenu, "ActualSize1", QStringLiteral("&Actual Size"), [this] { ActualSize1Click(); });
+    add(viewMenu, "FittoPage1", QStringLiteral("&Fit to Page"), [this] { FittoPage1Click(); });
+    QMenu* units = viewMenu->addMenu(QStringLiteral("&Units"));
+    units->setObjectName(QStringLiteral("Units1"));
+    auto* unitGroup = new QActionGroup(this);
+    QAction* inches = add(units, "Inchs1", QStringLiteral("&Inches"), [this] { SetUnits(0); });
+    QAction* cms = add(units, "Centimeters1", QStringLiteral("&Centimeters"), [this] { SetUnits(1); });
+    inches->setCheckable(true);
+    cms->setCheckable(true);
+    unitGroup->addAction(inches);
+    unitGroup->addAction(cms);
+    inches->setChecked(true);
+
+    QMenu* tools = menu("Tools1", QStringLiteral("&Tools"));
+    for (const TToolInfo& t : kTools) {
+        if (t.action == taZoom)
+            continue;
+        const int n = t.action;
+        add(tools, t.item, QString::fromLatin1(t.caption), [this, n] { ActionClick(n); })->setCheckable(true);
+        if (n == taSelect)
+            tools->addSeparator();
+    }
+    tools->addSeparator();
+    add(tools, "NewLayer1", QStringLiteral("&New Layer"), [this] { NewLayer(); RedrawPage(); });
+
+    QMenu* help = menu("Help1", QStringLiteral("&Help"));
+    // Help opens the contents page of the Help folder (no page search exists).
+    auto showHelp = [] {
+        const QString contents = plat::WithSlash(gHelpFolder) + QStringLiteral("index.html");
+        if (!QFileInfo::exists(contents))
+            qw::ShowWarning(QStringLiteral("The Application Help File [") + contents + QStringLiteral("] is missing."));
+        else
+            ShowHelpContext(0);
+    };
+    add(help, "Contents1", QStringLiteral("&Contents"), showHelp);
+    add(help, "Search1", QStringLiteral("&Search"), showHelp);
+    add(help, "About1", QStringLiteral("&About..."), [this] { Dialogs.About(); });
+
+    // The object pop-up.
+    m_objectPopup = new QMenu(this);
+    m_objectPopup->setObjectName(QStringLiteral("GObjPopmenu"));
+    connect(m_objectPopup, &QMenu::aboutToShow, this, [this] { GObjPopmenuPopup(); });
+    add(m_objectPopup, "Cut2", QStringLiteral("Cut"), [this] { Cut1Click(); });
+    add(m_objectPopup, "Copy2", QStringLiteral("Copy"), [this] { Copy1Click(); });
+    add(m_objectPopup, "Paste2", QStringLiteral("Paste"), [this] { Paste1Click(); });
+    add(m_objectPopup, "Delete2", QStringLiteral("Delete"), [this] { Delete1Click(); });
+    m_objectPopup->addSeparator();
+    add(m_objectPopup, "Properties1", QStringLiteral("Properties"), [this] { Properties1Click(); });
+    m_objectPopup->addSeparator();
+    add(m_objectPopup, "SendToBack2", QStringLiteral("Send To Back"), [this] { MoveObjectPosition(false, true); });
+    add(m_objectPopup, "BringToFront2", QStringLiteral("Bring To Front"), [this] { MoveObjectPosition(true, true); });
+
+    // The layer pop-up.
+    m_layerPopup = new QMenu(this);
+    m_layerPopup->setObjectName(QStringLiteral("LayerPopup"));
+    add(m_layerPopup, "DeleteLayer2", QStringLiteral("Delete Layer"), [this] { DeleteLayerClick(); });
+    add(m_layerPopup, "NewLayer2", QStringLiteral("New Layer"), [this] { NewLayer(); RedrawPage(); });
+    add(m_layerPopup, "SelectlayerItems1", QStringLiteral("Select Layer Items"), [this] { SelectlayerItems1Click(); });
+    add(m_layerPopup, "SendtoBack3", QStringLiteral("Send to Back"), [this] { SendtoBack3Click(false); });
+    add(m_layerPopup, "BringtoFront3", QStringLiteral("Bring to Front"), [this] { SendtoBack3Click(true); });
+}
+
+void TQWReportFrm::BuildToolBar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setIconSize(QSize(22, 22));
+    auto button = [this, bar](const char* name, const QString& hint, const QIcon& icon, std::function<void()> f,
+                              bool checkable) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setIcon(icon);
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [f] { f(); });
+        bar->addWidget(b);
+        return b;
+    };
+    auto iconText = [](const char* s) {
+        QPixmap pm(22, 22);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        QFont f = p.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, QString::fromLatin1(s));
+        p.end();
+        return QIcon(pm);
+    };
+    button("NewLayerBtn", QStringLiteral("New Layer"), iconText("+L"), [this] { NewLayer(); RedrawPage(); }, false);
+    bar->addSeparator();
+    for (const TToolInfo& t : kTools) {
+        const int n = t.action;
+        button(t.button, QString::fromLatin1(t.hint), ToolIcon(n), [this, n] { ActionClick(n); }, true)
+            ->setProperty("tag", n);
+        if (n == taZoom) {
+            button("ActualBtn", QStringLiteral("Actual Size"), iconText("1:1"), [this] { ActualSize1Click(); }, false);
+            button("FitBtn", QStringLiteral("Full Screen"), iconText("Fit"), [this] { FittoPage1Click(); }, false);
+            bar->addSeparator();
+        }
+    }
+    bar->addSeparator();
+    QToolButton* snap = button("SnapOnBtn", QStringLiteral("Snap (F2)"), QIcon(), [this] { SnapOnBtnClick(); }, true);
+    snap->setText(QStringLiteral("SNAP"));
+    snap->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TQWReportFrm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[5] = {90, 110, 60, 70, 80};
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(m_panels[i]);
+    }
+    ShowZoomPanel();
+}
+
+void TQWReportFrm::SetStatus(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 5)
+        m_panels[panel]->setText(text);
+}
+
+QString TQWReportFrm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
+}
+
+bool TQWReportFrm::SnapOn() const
+{
+    auto* b = findChild<QToolButton*>(QStringLiteral("SnapOnBtn"));
+    return b && b->isChecked();
+}
+
+void TQWReportFrm::SetSnapOn(bool on)
+{
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("SnapOnBtn")))
+        b->setChecked(on);
+    SnapOnBtnClick();
+}
+
+void TQWReportFrm::ShowZoomPanel() { SetStatus(2, QStringLiteral("%1%").arg(m_page->Zoom)); }
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void TQWReportFrm::FormShow(const QString& startPath)
+{
+    LoadDrawDefaults();
+    TDrawDefaults& d = DrawDefaults();
+    if (QAction* mf = ActionNamed(QStringLiteral("WindowsMetafile1")))
+        mf->setVisible(d.MetafileOption);
+    resize(std::max(200, d.WindowWidth), std::max(150, d.WindowHeight));
+    move(d.WindowLeft, d.WindowTop);
+    if (d.FullScreen)
+        showMaximized();
+    m_undo.ResetLevels();
+    m_page->ApplyPageSize();
+    NewLayer();
+    m_page->ZoomActualSize();
+    ApplyZoomToWidgets();
+    SetUnits(d.Units);
+    m_shown = true;
+    RedrawPage();
+
+    // Library check.
+    QStringList missing;
+    if (!QFileInfo::exists(d.PatternFile))
+        missing << d.PatternFile;
+    if (!QFileInfo::exists(d.SymbolFile))
+        missing << d.SymbolFile;
+    if (!missing.isEmpty()) {
+        QString text = QStringLiteral("The following program files cannot be found\r\n");
+        for (const QString& f : missing)
+            text += QStringLiteral("\r\n'") + f + QStringLiteral("'");
+        qw::ShowError(text);
+        ProgramFiles1Click();
+    }
+    if (!startPath.isEmpty())
+        StartWithFile(startPath);
+}
+
+void TQWReportFrm::StartWithFile(const QString& path)
+{
+    switch (ClassifyStartFile(path)) {
+    case sfFolder:
+        QDir::setCurrent(path);
+        break;
+    case sfMissing:
+        qw::ShowError(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
+        qw::ShowError(path + QStringLiteral(" is not a valid command line parameter."));
+        break;
+    case sfDocument:
+        // Read after the first layer and left unnamed: the first Save asks
+        // for a file name.
+        ReadDocument(path, true);
+        RedrawPage();
+        break;
+    case sfPicture:
+    case sfPlotFile: {
+        // A picture (as the log program hands over a page) or a plot file
+        // becomes an object on the active layer covering one to seven inches.
+        const int layerId = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count()
+                                ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id
+                                : -1;
+        const TStartFileKind kind = ClassifyStartFile(path);
+        std::unique_ptr<TQWGObject> o = CreateStartFileObject(kind, path, layerId);
+        if (!o) {
+            qw::ShowError(kind == sfPicture
+                              ? QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the "
+                                               "raster object is not available in this version.")
+                                    .arg(path)
+                              : QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the "
+                                               "plot object is not available in this version.")
+                                    .arg(path));
+            break;
+        }
+        o->SetBounds(TRect{100, 100, 700, 700});
+        o->SetSelected(true);
+        m_page->Selection.Add(o.get());
+        m_page->Objects.Add(o.release());
+        RedrawPage();
+        break;
+    }
+    case sfScript:
+        qw::ShowError(QStringLiteral("Error opening %1\r\nPage scripts cannot be run yet: the script interpreter "
+                                 "is not available in this version.")
+                      .arg(path));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Screen drawing
+
+void TQWReportFrm::EnsureScreenPicture()
+{
+    const QSize box = m_paintBox->size();
+    QSize view = m_scroller->viewport()->size();
+    const QSize size(std::max(1, std::min(box.width(), view.width())), std::max(1, std::min(box.height(), view.height())));
+    const QPoint origin(m_scroller->horizontalScrollBar()->value(), m_scroller->verticalScrollBar()->value());
+    if (m_screen.size() != size || !m_canvas) {
+        m_draw.reset();
+        m_canvas.reset();
+        m_screen = QImage(size, QImage::Format_RGB32);
+        m_screen.fill(Qt::white);
+        const int r = m_page->ScreenXResolution;
+        m_canvas = std::make_unique<plat::QPainterCanvas>(&m_screen, r, r);
+        m_draw = std::make_unique<TDraw>(m_canvas.get());
+    }
+    m_screenOrigin = origin;
+    plat::XForm x;
+    x.eDx = -origin.x();
+    x.eDy = -origin.y();
+    m_canvas->setWorldTransform(x);
+    m_draw->SetScale(m_page->Zoom, m_page->ScreenXResolution, m_page->ScreenYResolution);
+}
+
+void TQWReportFrm::FinishScreenDrawing()
+{
+    if (m_canvas)
+        m_canvas->end();
+    m_paintBox->update();
+}
+
+void TQWReportFrm::PaintScreen(QPainter& painter, const QRect& area)
+{
+    if (m_screen.isNull()) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    painter.fillRect(area, palette().color(QPalette::Dark));
+    painter.drawImage(m_screenOrigin, m_screen);
+}
+
+void TQWReportFrm::RedrawPage()
+{
+    if (!m_shown)
+        return;
+    EnsureScreenPicture();
+    m_screen.fill(palette().color(QPalette::Dark).rgb());
+    m_page->DrawBackground(*m_draw, DrawDefaults().ShowGrid);
+    m_page->DrawObjects(*m_draw);
+    DrawPendingFrames();
+    m_snap.x = -999; // the picture no longer shows a marker
+    m_rubberShown = m_moveOutlineShown = false;
+    FinishScreenDrawing();
+    // The Edit commands follow the selection at once, so their shortcuts
+    // work without the menu being opened first.
+    Edit1Click();
+    GObjPopmenuPopup();
+}
+
+void TQWReportFrm::DrawPendingFrames()
+{
+    // Objects of kinds this version cannot draw show where they lie.
+    plat::Canvas& c = *m_canvas;
+    bool any = false;
+    for (TQWGObject* o : m_page->Objects.Items()) {
+        if (!dynamic_cast<TQWPendingObject*>(o) || !LayerVisible(m_page->Layers, o->LayerId))
+            continue;
+        if (!any) {
+            c.saveDC();
+            c.setPen(plat::Pen{plat::psDot, 0, 0x808080});
+            c.setBrush(plat::Brush::clear());
+            any = true;
+        }
+        TRect r;
+        NormalizeRect(m_draw->RectToDevice(o->Bounds), r);
+        c.rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+    }
+    if (any)
+        c.restoreDC();
+}
+
+void TQWReportFrm::DrawObject(TQWGObject& object)
+{
+    if (!m_shown)
+        return;
+    EnsureScreenPicture();
+    object.Draw(*m_draw);
+    FinishScreenDrawing();
+}
+
+void TQWReportFrm::ApplyZoomToWidgets()
+{
+    m_page->ApplyZoom();
+    m_topRuler->SetScaler(100.0 / m_page->Zoom);
+    m_leftRuler->SetScaler(100.0 / m_page->Zoom);
+    m_paintBox->resize(std::max(1, m_page->ViewWidth), std::max(1, m_page->ViewHeight));
+    ShowZoomPanel();
+}
+
+void TQWReportFrm::OnScroll()
+{
+    const int zoom = std::max(1, m_page->Zoom);
+    m_topRuler->SetOffsetStart(MulDivClamped(100, -m_scroller->HorizPos(), zoom));
+    m_leftRuler->SetOffsetStart(MulDivClamped(100, -m_scroller->VertPos(), zoom));
+    RedrawPage();
+}
+
+void TQWReportFrm::ActualSize1Click()
+{
+    m_page->ZoomActualSize();
+    ApplyZoomToWidgets();
+    RedrawPage();
+}
+
+void TQWReportFrm::FittoPage1Click()
+{
+    // The client area without scroll bars, which a fitted page no longer needs.
+    const QSize v = m_scroller->contentsRect().size();
+    m_page->ZoomToFit(v.width(), v.height());
+    ApplyZoomToWidgets();
+    m_scroller->SetHorizPos(0);
+    m_scroller->SetVertPos(0);
+    OnScroll();
+}
+
+void TQWReportFrm::SetUnits(int units)
+{
+    units = units == 1 ? 1 : 0;
+    if (m_page->Units != units) {
+        m_page->SetUnits(std::uint8_t(units));
+    }
+    m_topRuler->SetMeasure(units == 1 ? smmCentimetre : smmInch);
+    m_leftRuler->SetMeasure(units == 1 ? smmCentimetre : smmInch);
+    if (QAction* a = ActionNamed(units == 1 ? QStringLiteral("Centimeters1") : QStringLiteral("Inchs1")))
+        a->setChecked(true);
+    m_unitFactor = units == 1 ? 2.54 : 1.0;
+    DrawDefaults().Units = std::uint8_t(units);
+    RedrawPage();
+}
+
+// ---------------------------------------------------------------------------
+// Tools and the mouse
+
+void TQWReportFrm::ToolChanged()
+{
+    const int action = m_tool.GetAction();
+    // A tool without snapping shows no snap marker.
+    if (m_shown && !SnapApplies(action) && m_snap.x != -999 && !m_mouseDown) {
+        EnsureScreenPicture();
+        EraseSnapMarker();
+        FinishScreenDrawing();
+    }
+    for (const TToolInfo& t : kTools) {
+        const bool down = t.action < 4 ? action == t.action : (action == t.action || action == t.action + 1);
+        if (auto* b = findChild<QToolButton*>(QString::fromLatin1(t.button)))
+            b->setChecked(down);
+        if (QAction* a = ActionNamed(QString::fromLatin1(t.item)))
+            a->setChecked(down);
+    }
+    m_paintBox->setCursor(CursorOfAction(action));
+}
+
+void TQWReportFrm::NotAvailableYet(int action)
+{
+    const TToolInfo* t = ToolOf(action);
+    const QString name = t ? QString::fromLatin1(t->caption).remove(QLatin1Char('&')) : QString::number(action);
+    qw::ShowInfo(QStringLiteral("The %1 tool is not available yet: %2 objects cannot be created in this version.")
+                 .arg(name, t ? TypeIdName(t->typeId) : QString()));
+}
+
+void TQWReportFrm::ActionClick(int action)
+{
+    if (m_tool.GetAction() == action) {
+        m_tool.SetAction(taSelect);
+        ToolChanged();
+        return;
+    }
+    const TToolInfo* t = ToolOf(action);
+    if (action >= 4 && t && t->typeId >= 0 && !ObjectKindAvailable(t->typeId)) {
+        NotAvailableYet(action);
+        ToolChanged(); // the button pops back up
+        return;
+    }
+    m_tool.SetActionNumber(action);
+    if (action >= 4) {
+        if (m_page->Layers.Count() == 0)
+            NewLayer();
+        m_page->Selection.UnselectAll();
+        RedrawPage();
+    }
+    ToolChanged();
+}
+
+QPoint TQWReportFrm::ScreenPoint(int x, int y) const { return m_paintBox->mapToGlobal(QPoint(x, y)); }
+
+void TQWReportFrm::EraseSnapMarker()
+{
+    if (m_snap.x == -999)
+        return;
+    const int s = DrawDefaults().SnapSize;
+    m_draw->DrawXorRect(TRect{m_snap.x - s, m_snap.y - s, m_snap.x + s, m_snap.y + s}, DrawDefaults().SnapColor);
+    m_snap.x = -999;
+}
+
+void TQWReportFrm::DrawSnapMarker()
+{
+    const int s = DrawDefaults().SnapSize;
+    m_draw->DrawXorRect(TRect{m_snap.x - s, m_snap.y - s, m_snap.x + s, m_snap.y + s}, DrawDefaults().SnapColor);
+}
+
+TQWGObject* TQWReportFrm::HitObject() const
+{
+    return m_hitIndex >= 0 && m_hitIndex < m_page->Objects.Count() ? m_page->Objects.GetItem(m_hitIndex) : nullptr;
+}
+
+void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y)
+{
+    if (!m_shown)
+        return;
+    EnsureScreenPicture();
+    TDraw& draw = *m_draw;
+    const bool shift = mods & Qt::ShiftModifier;
+    m_mouseDown = true;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    const qint64 elapsed = now - m_lastClickTime;
+    m_lastClickTime = now;
+    const int action = m_tool.GetAction();
+
+    if (elapsed <= QApplication::doubleClickInterval() && button == Qt::LeftButton) {
+        if (action == taSelect && m_page->Selection.Count() == 1) {
+            m_mouseDown = false;
+            m_current = TPoint{x, y};
+            TQWGObject* o = m_page->Selection.GetItem(0);
+            const QPoint sp = ScreenPoint(x, y);
+            m_undo.Save(*m_page);
+            if (o->EditOptions(TPoint{sp.x(), sp.y()})) {
+                o->Changed = true;
+                if (!m_modified) {
+                    m_modified = true;
+                    UpdateTitle();
+                }
+            } else {
+                m_undo.Delete(0); // nothing changed
+            }
+            RedrawPage();
+            m_lastClickTime = -1000000;
+            return;
+        }
+        if (action == taPolyline + 1 || action == taPolygon + 1) {
+            m_mouseDown = false;
+            m_tool.SetAction(taSelect);
+            m_lastClickTime = -1000000;
+            RedrawPage();
+            return;
+        }
+    }
+
+    if (button == Qt::RightButton) {
+        m_hitIndex = m_page->Objects.ObjectAt(x, y, draw);
+        if (TQWGObject* o = HitObject()) {
+            m_page->Selection.UnselectAll();
+            o->SetSelected(true);
+            m_page->Selection.AddUnique(o);
+            RedrawPage();
+        }
+        m_popupHit = m_hitIndex;
+        m_anchor = TPoint{x, y};
+        const QPoint sp = ScreenPoint(x, y);
+        m_current = TPoint{sp.x(), sp.y()};
+        m_popupPoint = sp;
+        m_mouseDown = false;
+        GObjPopmenuPopup();
+        if (!plat::RunningUnattended())
+            m_objectPopup->popup(sp);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+
+    if (SnapOn() && SnapApplies(action) && m_snap.x != -999) {
+        x = m_snap.x;
+        y = m_snap.y;
+    }
+    switch (action) {
+    case taSelect: {
+        m_hitIndex = m_page->Objects.ObjectAt(x, y, draw);
+        if (TQWGObject* o = HitObject()) {
+            m_anchor = m_current = TPoint{x, y};
+            if (o->Selected && o->HandleHit(x, y, draw)) {
+                m_page->Selection.UnselectAll();
+                o->SetSelected(true);
+                m_page->Selection.AddUnique(o);
+                RedrawPage();
+                m_tool.SetAction(taHandleDrag);
+                m_anchor = TPoint{x, y};
+                EnsureScreenPicture();
+                o->BeginHandleDrag(*m_draw);
+                FinishScreenDrawing();
+                return;
+            }
+            if (!o->Selected) {
+                if (!shift)
+                    m_page->Selection.UnselectAll();
+                o->SetSelected(true);
+                m_page->Selection.AddUnique(o);
+                RedrawPage();
+                EnsureScreenPicture();
+            }
+            m_tool.SetAction(taMove);
+            m_page->Selection.DrawMoveOutlines(*m_draw, 0, 0);
+            m_moveOutlineShown = true;
+            FinishScreenDrawing();
+            return;
+        }
+        if (!shift) {
+            m_page->Selection.UnselectAll();
+            RedrawPage();
+            EnsureScreenPicture();
+        }
+        m_anchor = m_current = TPoint{x, y};
+        m_draw->DrawXorRect(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y}, kNavy);
+        m_rubberShown = true;
+        break;
+    }
+    case taZoom:
+        m_anchor = m_current = TPoint{x, y};
+        draw.DrawXorRect(TRect{x, y, x, y}, kNavy);
+        m_rubberShown = true;
+        break;
+    case taSymbol:
+    case taRectangle:
+    case taTextBlock:
+    case taGeomira:
+    case taRaster:
+    case taWorldRaster:
+    case taPatternLegend:
+    case taSymbolLegend:
+    case taColorLegend:
+    case taScaleBar:
+        if (m_page->Selection.Count() > 0) {
+            m_page->Selection.UnselectAll();
+            RedrawPage();
+            EnsureScreenPicture();
+        }
+        m_anchor = m_current = TPoint{x, y};
+        m_draw->DrawXorRect(TRect{x, y, x, y}, kNavy);
+        m_rubberShown = true;
+        m_tool.NextStep();
+        break;
+    case taLine:
+        if (m_page->Selection.Count() > 0) {
+            m_page->Selection.UnselectAll();
+            RedrawPage();
+            EnsureScreenPicture();
+        }
+        m_anchor = m_current = TPoint{x, y};
+        m_draw->DrawXorLine(m_anchor, m_current);
+        m_tool.SetAction(taLine + 1);
+        break;
+    case taPolyline:
+    case taPolygon: {
+        m_page->Selection.UnselectAll();
+        if (m_activeLayer < 0 || m_activeLayer >= m_page->Layers.Count()) {
+            m_tool.SetAction(taSelect);
+            RedrawPage();
+            break;
+        }
+        m_anchor = m_current = TPoint{x, y};
+        const int layerId = m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id;
+        TQWLine* shape = action == taPolyline ? static_cast<TQWLine*>(new TQWPolyline(layerId))
+                                              : static_cast<TQWLine*>(new TQWPolygon(layerId));
+        shape->AddVertex(draw.ToLogical(x), draw.ToLogical(y));
+        shape->SetSelected(true);
+        m_page->Objects.Add(shape);
+        m_page->Selection.Add(shape);
+        RedrawPage();
+        EnsureScreenPicture();
+        m_draw->DrawXorLine(m_anchor, m_current);
+        m_tool.SetAction(std::uint8_t(action + 1));
+        break;
+    }
+    case taPolyline + 1:
+    case taPolygon + 1:
+        m_anchor = m_current;
+        draw.DrawXorLine(m_anchor, m_current);
+        break;
+    case taText:
+        m_page->Selection.UnselectAll();
+        RedrawPage();
+        EnsureScreenPicture();
+        m_tool.SetAction(taText + 1);
+        m_anchor = TPoint{x, y};
+        m_draw->DrawXorMarker(m_anchor);
+        break;
+    default:
+        break;
+    }
+    FinishScreenDrawing();
+}
+
+void TQWReportFrm::PaintBoxMouseMove(Qt::KeyboardModifiers mods, int x, int y)
+{
+    if (!m_shown)
+        return;
+    EnsureScreenPicture();
+    TDraw& draw = *m_draw;
+    const bool shift = mods & Qt::ShiftModifier;
+    m_topRuler->SetPosition(x - m_scroller->HorizPos());
+    m_leftRuler->SetPosition(y - m_scroller->VertPos());
+    SetStatus(0, QStringLiteral("%1; %2").arg(x).arg(y));
+    SetStatus(1, Format2(draw.ToLogical(x) * m_unitFactor / 100) + QStringLiteral("; ") +
+                     Format2(draw.ToLogical(y) * m_unitFactor / 100));
+    const int action = m_tool.GetAction();
+    if (!m_mouseDown && action == taSelect) {
+        const int i = m_page->Selection.ObjectAt(x, y, draw);
+        if (i >= 0)
+            m_paintBox->setCursor(HoverShape(m_page->Selection.GetItem(i)->HandleCursor(x, y, draw)));
+        else
+            m_paintBox->setCursor(Qt::ArrowCursor);
+    }
+    if (SnapApplies(action) && SnapOn()) {
+        int sx = 0, sy = 0;
+        if (m_page->Objects.FindSnapPoint(draw.ToLogical(x), draw.ToLogical(y), sx, sy)) {
+            x = draw.XToDevice(sx);
+            y = draw.YToDevice(sy);
+            EraseSnapMarker();
+            m_snap = TPoint{x, y};
+            DrawSnapMarker();
+        } else {
+            EraseSnapMarker();
+        }
+    }
+    if (m_mouseDown) {
+        const TPoint old = m_current;
+        switch (action) {
+        case taSelect:
+            if (shift || m_page->Selection.Count() == 0) {
+                if (m_rubberShown)
+                    draw.DrawXorRect(TRect{m_anchor.x, m_anchor.y, old.x, old.y}, kNavy);
+                m_current = TPoint{x, y};
+                draw.DrawXorRect(TRect{m_anchor.x, m_anchor.y, x, y}, kNavy);
+                m_rubberShown = true;
+            }
+            break;
+        case taMove:
+            if (m_moveOutlineShown)
+                m_page->Selection.DrawMoveOutlines(draw, old.x - m_anchor.x, old.y - m_anchor.y);
+            m_current = TPoint{x, y};
+            m_page->Selection.DrawMoveOutlines(draw, x - m_anchor.x, y - m_anchor.y);
+            m_moveOutlineShown = true;
+            break;
+        case taHandleDrag:
+            if (m_page->Selection.Count() == 1) {
+                m_page->Selection.GetItem(0)->DragHandle(x - m_anchor.x, y - m_anchor.y, draw);
+                m_anchor = TPoint{x, y};
+            }
+            m_current = TPoint{x, y};
+            break;
+        case taLine + 1:
+        case taPolyline + 1:
+        case taPolygon + 1:
+            draw.DrawXorLine(m_anchor, old);
+            m_current = TPoint{x, y};
+            draw.DrawXorLine(m_anchor, m_current);
+            break;
+        case taText + 1:
+            draw.DrawXorMarker(m_anchor);
+            m_anchor = TPoint{x, y};
+            draw.DrawXorMarker(m_anchor);
+            m_current = TPoint{x, y};
+            break;
+        default:
+            if (action == taZoom || (action % 2 == 1 && action >= 5 && action <= 31)) {
+                if (m_rubberShown)
+                    draw.DrawXorRect(TRect{m_anchor.x, m_anchor.y, old.x, old.y}, kNavy);
+                m_current = TPoint{x, y};
+                draw.DrawXorRect(TRect{m_anchor.x, m_anchor.y, x, y}, kNavy);
+                m_rubberShown = true;
+            }
+            break;
+        }
+    }
+    FinishScreenDrawing();
+}
+
+void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y)
+{
+    if (!m_shown || !m_mouseDown)
+        return;
+    EnsureScreenPicture();
+    TDraw& draw = *m_draw;
+    const bool shift = mods & Qt::ShiftModifier;
+    m_mouseDown = false;
+    Q_UNUSED(button);
+    const bool wasModified = m_modified;
+    SetModified(true);
+    EnsureScreenPicture();
+    if (SnapOn() && SnapApplies(m_tool.GetAction()) && m_snap.x != -999) {
+        x = m_snap.x;
+        y = m_snap.y;
+    }
+    const int action = m_tool.GetAction();
+    const bool hasLayer = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count();
+    const int layerId = hasLayer ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
+    switch (action) {
+    case taSelect:
+        if (shift || m_page->Selection.Count() == 0) {
+            TRect r;
+            NormalizeRect(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y}, r);
+            for (TQWGObject* o : m_page->Objects.Items())
+                if (LayerVisible(m_page->Layers, o->LayerId) && o->IntersectsRect(r, draw)) {
+                    o->SetSelected(true);
+                    m_page->Selection.AddUnique(o);
+                }
+        }
+        break;
+    case taZoom: {
+        m_tool.SetAction(taSelect);
+        int sx = 0, sy = 0;
+        const QSize v = m_scroller->viewport()->size();
+        m_page->ZoomToRect(m_anchor.x, m_anchor.y, m_current.x, m_current.y, v.width(), v.height(), sx, sy);
+        ApplyZoomToWidgets();
+        m_scroller->SetHorizPos(sx);
+        m_scroller->SetVertPos(sy);
+        // A zoom is no change of the page.
+        if (!wasModified) {
+            m_modified = false;
+            UpdateTitle();
+        }
+        break;
+    }
+    case taMove:
+        m_page->Selection.MoveAll(draw, x - m_anchor.x, y - m_anchor.y);
+        m_tool.SetAction(taSelect);
+        break;
+    case taHandleDrag:
+        if (m_page->Selection.Count() == 1)
+            m_page->Selection.GetItem(0)->EndHandleDrag(draw);
+        m_tool.SetAction(taSelect);
+        break;
+    case taLine + 1: {
+        m_tool.SetAction(taSelect);
+        if (!hasLayer)
+            break;
+        auto* line = new TQWLine(layerId);
+        TRect r = draw.RectToLogical(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y});
+        if (r.left == r.right && r.top == r.bottom) {
+            line->AddVertex(r.left - 50, r.top - 50);
+            line->AddVertex(r.left + 50, r.top + 50);
+        } else {
+            line->AddVertex(r.left, r.top);
+            line->AddVertex(r.right, r.bottom);
+        }
+        line->SetSelected(true);
+        m_page->Objects.Add(line);
+        m_page->Selection.Add(line);
+        break;
+    }
+    case taPolyline + 1:
+    case taPolygon + 1:
+        if (x == m_anchor.x && y == m_anchor.y) {
+            m_tool.SetAction(taSelect);
+        } else if (m_page->Selection.Count() > 0) {
+            if (auto* shape = dynamic_cast<TQWLine*>(m_page->Selection.GetItem(0)))
+                shape->AddVertex(draw.ToLogical(m_current.x), draw.ToLogical(m_current.y));
+        }
+        break;
+    default:
+        if (action >= 5 && action <= 31 && action % 2 == 1)
+            CreateObjectAt(action, x, y);
+        break;
+    }
+    if (action != taZoom)
+        UpdateTitle();
+    RedrawPage();
+}
+
+void TQWReportFrm::CreateObjectAt(int action, int x, int y)
+{
+    m_tool.SetAction(taSelect);
+    if (m_activeLayer < 0 || m_activeLayer >= m_page->Layers.Count())
+        return;
+    const int layerId = m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id;
+    const TToolInfo* t = ToolOf(action);
+    if (!t || t->typeId < 0 || !ObjectKindAvailable(t->typeId))
+        return;
+    std::unique_ptr<TQWGObject> o = CreateObject(layerId, t->typeId);
+    if (!o)
+        return;
+    TDraw& draw = *m_draw;
+    const TRect rubber = draw.RectToLogical(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y});
+    if (action != taText + 1)
+        o->SetBounds(rubber);
+    if (action == taSymbol + 1 || action == taRectangle + 1 || action == taScaleBar + 1) {
+        o->SetSelected(true);
+        m_page->Selection.Add(o.get());
+        m_page->Objects.Add(o.release());
+        return;
+    }
+    QPoint sp = ScreenPoint(x + 24, y + 24);
+    if (action == taTextBlock + 1)
+        sp = ScreenPoint(x, y);
+    if (action == taText + 1 || action >= taPatternLegend + 1)
+        o->SetSelected(true);
+    if (o->EditOptions(TPoint{sp.x(), sp.y()})) {
+        o->SetSelected(true);
+        m_page->Selection.Add(o.get());
+        m_page->Objects.Add(o.release());
+    }
+}
+
+void TQWReportFrm::FormKeyDown(int key, bool autoRepeat)
+{
+    if (key == Qt::Key_F2) {
+        if (auto* b = findChild<QToolButton*>(QStringLiteral("SnapOnBtn")))
+            b->setChecked(!b->isChecked());
+        SnapOnBtnClick();
+        return;
+    }
+    if (m_page->Selection.Count() == 0 || !m_shown)
+        return;
+    const int step = std::max(1, m_page->Zoom / 100);
+    int dx = 0, dy = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    default:
+        return;
+    }
+    // Moving objects is a change: a snapshot before a key is pressed (not for
+    // each repeat while it is held) and the modified mark, so closing asks to
+    // save.
+    if (!autoRepeat)
+        m_undo.Save(*m_page);
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    EnsureScreenPicture();
+    m_page->Selection.MoveAll(*m_draw, dx, dy);
+    RedrawPage();
+}
+
+void TQWReportFrm::FormKeyUp(int key)
+{
+    if (key == Qt::Key_Escape)
+        ActionClick(taSelect);
+}
+
+void TQWReportFrm::FormMouseWheel(bool down)
+{
+    const int d = down ? 8 : -8;
+    if (m_scroller->CanScrollVert())
+        m_scroller->SetVertPos(m_scroller->VertPos() + d);
+    else if (m_scroller->CanScrollHoriz())
+        m_scroller->SetHorizPos(m_scroller->HorizPos() + d);
+}
+
+void TQWReportFrm::SnapOnBtnClick()
+{
+    const QPoint p = m_paintBox->mapFromGlobal(QCursor::pos());
+    if (m_shown && m_paintBox->rect().contains(p))
+        PaintBoxMouseMove(Qt::NoModifier, p.x(), p.y());
+    else if (m_shown) {
+        EnsureScreenPicture();
+        EraseSnapMarker();
+        FinishScreenDrawing();
+    }
+    UpdateTitle();
+}
+
+bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
+{
+    // A resized scroll box shows more or less of the page: its picture is
+    // drawn again for the new size (FormResize).
+    if (e->type() == QEvent::Resize && m_scroller && watched == m_scroller->viewport()) {
+        if (m_shown && isVisible())
+            OnScroll();
+        return QMainWindow::eventFilter(watched, e);
+    }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::Wheel)
+        return QMainWindow::eventFilter(watched, e);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return QMainWindow::eventFilter(watched, e);
+    if (e->type() == QEvent::Wheel) {
+        if (w == m_paintBox || m_scroller->isAncestorOf(w)) {
+            FormMouseWheel(static_cast<QWheelEvent*>(e)->angleDelta().y() < 0);
+            return true;
+        }
+        return false;
+    }
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress) {
+        const int key = k->key();
+        const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+        if (key == Qt::Key_F2 || (arrow && m_page->Selection.Count() > 0 && k->modifiers() == Qt::NoModifier)) {
+            FormKeyDown(key, k->isAutoRepeat());
+            return true;
+        }
+    } else if (k->key() == Qt::Key_Escape && !k->isAutoRepeat()) {
+        FormKeyUp(k->key());
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Modified mark and title
+
+void TQWReportFrm::SetModified(bool m)
+{
+    if (m)
+        m_undo.Save(*m_page);
+    if (m != m_modified) {
+        m_modified = m;
+        UpdateTitle();
+    }
+}
+
+void TQWReportFrm::UpdateTitle()
+{
+    setWindowTitle(ReportTitle(m_documentName));
+    SetStatus(4, m_modified ? QStringLiteral("MODIFIED") : QString());
+    SetStatus(3, SnapOn() ? QStringLiteral("Snap ON") : QStringLiteral("Snap OFF"));
+}
+
+bool TQWReportFrm::QuerySave()
+{
+    if (!m_modified)
+        return true;
+    const plat::Answer a = AskQuestion(QStringLiteral("Do you want to save the current changes?"),
+                                       plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansCancel);
+    if (a == plat::ansYes)
+        return Save1Click();
+    return a == plat::ansNo;
+}
+
+// ---------------------------------------------------------------------------
+// Layers
+
+void TQWReportFrm::SyncLayerTree()
+{
+    m_syncingTree = true;
+    m_layerList->clear();
+    for (const TLayerNode& n : m_page->Layers.Nodes) {
+        auto* item = new QTreeWidgetItem(QStringList{n.Text});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, n.Checked ? Qt::Checked : Qt::Unchecked);
+        m_layerList->addTopLevelItem(item);
+    }
+    const int sel = m_page->Layers.Selected;
+    if (sel >= 0 && sel < m_layerList->topLevelItemCount())
+        m_layerList->setCurrentItem(m_layerList->topLevelItem(sel));
+    m_syncingTree = false;
+}
+
+void TQWReportFrm::NewLayer()
+{
+    int id = NewLayerId();
+    // Ids stay unique even for layers made within one millisecond.
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (const TLayerNode& n : m_page->Layers.Nodes)
+            if (n.Id == id) {
+                ++id;
+                clash = true;
+            }
+    }
+    m_activeLayer = m_page->Layers.Add(QStringLiteral("Layer %1").arg(m_page->Layers.Count() + 1), id, true);
+    SyncLayerTree();
+}
+
+void TQWReportFrm::ActivateLayer(int node)
+{
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    m_page->Layers.Selected = node;
+    m_activeLayer = node;
+    if (m_layerList->currentItem() != m_layerList->topLevelItem(node)) {
+        m_syncingTree = true;
+        m_layerList->setCurrentItem(m_layerList->topLevelItem(node));
+        m_syncingTree = false;
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::SetLayerVisible(int node, bool visible)
+{
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    m_page->Layers.Nodes[std::size_t(node)].Checked = visible;
+    m_page->UnselectLayer(node);
+    if (QTreeWidgetItem* item = m_layerList->topLevelItem(node)) {
+        if ((item->checkState(0) == Qt::Checked) != visible) {
+            m_syncingTree = true;
+            item->setCheckState(0, visible ? Qt::Checked : Qt::Unchecked);
+            m_syncingTree = false;
+        }
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::ClearPage()
+{
+    m_page->Clear();
+    m_activeLayer = -1;
+    SyncLayerTree();
+}
+
+int TQWReportFrm::CountLayerObjects(int node) const
+{
+    if (node < 0 || node >= m_page->Layers.Count())
+        return 0;
+    const int id = m_page->Layers.Nodes[std::size_t(node)].Id;
+    return int(std::count_if(m_page->Objects.Items().begin(), m_page->Objects.Items().end(),
+                             [id](const TQWGObject* o) { return o->LayerId == id; }));
+}
+
+void TQWReportFrm::DeleteLayerClick()
+{
+    if (m_activeLayer < 0 || m_activeLayer >= m_page->Layers.Count())
+        return;
+    const int n = CountLayerObjects(m_activeLayer);
+    if (n > 0) {
+        const QString text =
+            QStringLiteral("Deleting layer %1 will also delete %2 item(s) in this layer.\r\n\r\nDo you want to continue?")
+                .arg(m_page->Layers.Nodes[std::size_t(m_activeLayer)].Text)
+                .arg(n);
+        if (AskQuestion(text, plat::ansYes | plat::ansNo, plat::ansNo) != plat::ansYes)
+            return;
+    }
+    // The deletion is a change of the document: a snapshot first, then the
+    // modified mark, so closing asks to save.
+    m_undo.Save(*m_page);
+    DeleteLayerAt(m_activeLayer);
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+}
+
+void TQWReportFrm::DeleteLayerAt(int node)
+{
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    const int id = m_page->Layers.Nodes[std::size_t(node)].Id;
+    for (int i = m_page->Selection.Count() - 1; i >= 0; --i)
+        if (m_page->Selection.GetItem(i)->LayerId == id)
+            m_page->Selection.Delete(i);
+    for (int i = m_page->Objects.Count() - 1; i >= 0; --i) {
+        TQWGObject* o = m_page->Objects.GetItem(i);
+        if (o->LayerId == id) {
+            m_page->Objects.Delete(i);
+            delete o;
+        }
+    }
+    m_page->Layers.Nodes.erase(m_page->Layers.Nodes.begin() + node);
+    // The tree selects a neighbour of the deleted node, as a tree view does.
+    if (m_page->Layers.Count() == 0)
+        m_page->Layers.Selected = -1;
+    else
+        m_page->Layers.Selected = std::min(node, m_page->Layers.Count() - 1);
+    m_activeLayer = m_page->Layers.Selected;
+    SyncLayerTree();
+    RedrawPage();
+}
+
+void TQWReportFrm::SelectlayerItems1Click()
+{
+    const int node = m_page->Layers.Selected;
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    const int id = m_page->Layers.Nodes[std::size_t(node)].Id;
+    m_page->Selection.UnselectAll();
+    for (TQWGObject* o : m_page->Objects.Items())
+        if (o->LayerId == id) {
+            o->SetSelected(true);
+            m_page->Selection.Add(o);
+        }
+    RedrawPage();
+}
+
+void TQWReportFrm::SendtoBack3Click(bool toFront)
+{
+    const int node = m_page->Layers.Selected;
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    const int id = m_page->Layers.Nodes[std::size_t(node)].Id;
+    std::vector<TQWGObject*> moving;
+    for (TQWGObject* o : m_page->Objects.Items())
+        if (o->LayerId == id && o->Selected && LayerVisible(m_page->Layers, id))
+            moving.push_back(o);
+    if (moving.empty())
+        return;
+    m_undo.Save(*m_page);
+    if (toFront) {
+        for (TQWGObject* o : moving)
+            m_page->ChangeOrder(m_page->Objects.IndexOf(o), true);
+    } else {
+        for (auto it = moving.rbegin(); it != moving.rend(); ++it)
+            m_page->ChangeOrder(m_page->Objects.IndexOf(*it), false);
+    }
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::ChangeLayer1Click()
+{
+    if (m_page->Selection.Count() == 0)
+        return;
+    const int first = m_page->Selection.GetItem(0)->LayerId;
+    bool same = true;
+    for (TQWGObject* o : m_page->Selection.Items())
+        same = same && o->LayerId == first;
+    int pre = -1;
+    QStringList names;
+    for (int i = 0; i < m_page->Layers.Count(); ++i) {
+        names << m_page->Layers.Nodes[std::size_t(i)].Text;
+        if (same && pre < 0 && m_page->Layers.Nodes[std::size_t(i)].Id == first)
+            pre = i;
+    }
+    const int chosen = Dialogs.SelectLayer(names, pre);
+    if (chosen < 0 || chosen >= m_page->Layers.Count())
+        return;
+    m_undo.Save(*m_page);
+    for (TQWGObject* o : m_page->Selection.Items())
+        o->LayerId = m_page->Layers.Nodes[std::size_t(chosen)].Id;
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+// ---------------------------------------------------------------------------
+// Edit
+
+void TQWReportFrm::Undo1Click()
+{
+    if (m_undo.Count() == 0)
+        return;
+    m_page->Selection.Clear();
+    m_undo.Restore(*m_page);
+    for (TQWGObject* o : m_page->Objects.Items())
+        o->Selected = false;
+    m_activeLayer = m_page->Layers.Count() - 1;
+    m_page->Layers.Selected = m_activeLayer;
+    SyncLayerTree();
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::Cut1Click()
+{
+    if (m_page->Selection.Count() == 0)
+        return;
+    m_undo.Save(*m_page);
+    if (CutSelection(*m_page) && !m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::Copy1Click()
+{
+    CopySelection(*m_page);
+    Edit1Click();
+    GObjPopmenuPopup();
+}
+
+void TQWReportFrm::Paste1Click()
+{
+    const int layerId =
+        m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count() ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
+    m_undo.Save(*m_page);
+    if (PasteFromClipboard(*m_page, layerId) > 0 && !m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::Delete1Click()
+{
+    SetModified(true);
+    m_page->DeleteSelected();
+    UpdateTitle();
+    RedrawPage();
+}
+
+void TQWReportFrm::SelectAll1Click()
+{
+    m_page->Selection.UnselectAll();
+    for (TQWGObject* o : m_page->Objects.Items())
+        if (LayerVisible(m_page->Layers, o->LayerId)) {
+            o->SetSelected(true);
+            m_page->Selection.Add(o);
+        }
+    RedrawPage();
+}
+
+void TQWReportFrm::MoveObjectPosition(bool toFront, bool fromPopup)
+{
+    const int index = fromPopup ? m_popupHit : m_page->SelectedIndex(0);
+    if (index < 0 || index >= m_page->Objects.Count())
+        return;
+    m_undo.Save(*m_page);
+    const TQWGObject* o = m_page->Objects.GetItem(index);
+    m_page->ChangeOrder(index, toFront);
+    if (m_page->Objects.IndexOf(o) != index && !m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::Properties1Click()
+{
+    if (m_page->Selection.Count() != 1)
+        return;
+    TQWGObject* o = m_page->Selection.GetItem(0);
+    // The snapshot is taken before the dialog changes the object, so Undo
+    // takes the change back.
+    m_undo.Save(*m_page);
+    o->EditOptions(TPoint{m_popupPoint.x(), m_popupPoint.y()});
+    o->Changed = true;
+    if (!m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
+    RedrawPage();
+}
+
+void TQWReportFrm::Edit1Click()
+{
+    const int sel = m_page->Selection.Count();
+    ActionNamed(QStringLiteral("Undo1"))->setEnabled(m_undo.Count() > 0);
+    for (const char* n : {"Cut1", "Copy1", "Delete1", "ChangeLayer1"})
+        ActionNamed(QString::fromLatin1(n))->setEnabled(sel > 0);
+    ActionNamed(QStringLiteral("Paste1"))->setEnabled(ClipboardHasObjects());
+    ActionNamed(QStringLiteral("SendtoBack1"))->setEnabled(sel == 1);
+    ActionNamed(QStringLiteral("BringtoFront1"))->setEnabled(sel == 1);
+}
+
+void TQWReportFrm::GObjPopmenuPopup()
+{
+    const int sel = m_page->Selection.Count();
+    for (const char* n : {"Properties1", "SendToBack2", "BringToFront2"})
+        ActionNamed(QString::fromLatin1(n))->setEnabled(sel == 1);
+    for (const char* n : {"Cut2", "Copy2", "Delete2"})
+        ActionNamed(QString::fromLatin1(n))->setEnabled(sel > 0);
+    ActionNamed(QStringLiteral("Paste2"))->setEnabled(ClipboardHasObjects());
+}
+
+void TQWReportFrm::LayerPopupPopup()
+{
+    ActionNamed(QStringLiteral("DeleteLayer2"))
+        ->setEnabled(m_page->Layers.Count() > 0 && m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count());
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void TQWReportFrm::New1Click()
+{
+    if (!QuerySave())
+        return;
+    ClearPage();
+    NewLayer();
+    m_documentName = QStringLiteral("UNKNOWN");
+    SetModified(false);
+    UpdateTitle();
+    RedrawPage();
+}
+
+bool TQWReportFrm::ReadDocument(const QString& file, bool append)
+{
+    // The document is read into a page of its own, so one that cannot be
+    // read leaves the open page as it was; what was read then joins it.
+    TQWPage read;
+    read.Clear();
+    if (!read.LoadFromFile(file, false))
+        return false;
+    if (!append) {
+        ClearPage();
+        m_page->Header = read.Header;
+    }
+    for (const TLayerNode& n : read.Layers.Nodes)
+        m_page->Layers.Nodes.push_back(n);
+    for (TQWGObject* o : read.Objects.Items()) {
+        o->Selected = false;
+        m_page->Objects.Add(o);
+    }
+    read.Selection.Clear();
+    read.Objects.Clear();
+    m_page->ApplyPageSize();
+    ApplyZoomToWidgets();
+    m_activeLayer = m_page->Layers.Count() - 1;
+    m_page->Layers.Selected = m_activeLayer;
+    SyncLayerTree();
+    return true;
+}
+
+void TQWReportFrm::OpenDocument(const QString& file, bool append)
+{
+    if (!ReadDocument(file, append)) {
+        qw::ShowError(QStringLiteral("Error - unable to open file [") + file + QStringLiteral("]."));
+        RedrawPage();
+        return;
+    }
+    m_undo.Clear();
+    SetModified(false);
+    if (!append)
+        m_documentName = file;
+    UpdateTitle();
+    RedrawPage();
+}
+
+void TQWReportFrm::Open1Click(bool append)
+{
+    if (!QuerySave())
+        return;
+    const QString file = Dialogs.OpenDocument(this);
+    if (file.isEmpty())
+        return;
+    OpenDocument(file, append);
+}
+
+bool TQWReportFrm::Save1Click()
+{
+    if (m_documentName == QLatin1String("UNKNOWN"))
+        return SaveAs1Click();
+    if (m_page->SaveToFile(m_documentName)) {
+        SetModified(false);
+        UpdateTitle();
+        return true;
+    }
+    qw::ShowError(QStringLiteral("Error - unable to save file [") + m_documentName + QStringLiteral("]."));
+    return false;
+}
+
+bool TQWReportFrm::SaveAs1Click()
+{
+    const QString file = Dialogs.SaveDocument(this);
+    if (file.isEmpty())
+        return false;
+    if (!m_page->SaveToFile(file)) {
+        qw::ShowError(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
+        return false;
+    }
+    SetModified(false);
+    m_documentName = file;
+    UpdateTitle();
+    return true;
+}
+
+QString TQWReportFrm::DocumentFolder() const
+{
+    if (m_documentName != QLatin1String("UNKNOWN") && QFileInfo::exists(m_documentName))
+        return QFileInfo(m_documentName).absolutePath();
+    return QDir::currentPath();
+}
+
+void TQWReportFrm::PrintSetup1Click()
+{
+    TDrawDefaults& d = DrawDefaults();
+    d.Units = m_page->Units;
+    TPageSettings& p = d.Page;
+    int xRes = p.XDpi, yRes = p.YDpi, left = p.Left, top = p.Top, width = p.Width, height = p.Height;
+    int pw = p.Right - p.Left, ph = p.Bottom - p.Top, units = d.Units;
+    if (!Dialogs.PageSetup(xRes, yRes, left, top, width, height, pw, ph, units))
+        return;
+    p.XDpi = std::max(1, xRes);
+    p.YDpi = std::max(1, yRes);
+    p.Left = left;
+    p.Top = top;
+    p.Width = std::max(1, width);
+    p.Height = std::max(1, height);
+    p.Right = left + pw;
+    p.Bottom = top + ph;
+    SetUnits(units);
+    m_page->ApplyPageSize();
+    ApplyZoomToWidgets();
+    RedrawPage();
+}
+
+void TQWReportFrm::Print1Click()
+{
+    if (!plat::HasPrinter()) {
+        qw::ShowWarning(QStringLiteral("No printer drivers are installed on this computer.\r\n\r\nGo to the Windows Start "
+                                   "and select Printers to add a printer driver."));
+        return;
+    }
+    QPrinter* printer = plat::CurrentPrinter();
+    if (!printer)
+        return;
+    printer->setDocName(QStringLiteral("Pagenfold14"));
+    if (plat::CurrentPrinterIsPdfFile()) {
+        plat::FitPdfPaperToPage(double(m_page->Sheet.width()) / m_page->PageXResolution,
+                                double(m_page->Sheet.height()) / m_page->PageYResolution);
+        // The PDF file printer writes beside the document under its name (the
+        // print dialog may change it).
+        const QString base = m_documentName != QLatin1String("UNKNOWN")
+                                 ? QFileInfo(m_documentName).absolutePath() + QLatin1Char('/') +
+                                       QFileInfo(m_documentName).completeBaseName()
+                                 : DocumentFolder() + QStringLiteral("/Untitled");
+        printer->setOutputFileName(base + QStringLiteral(".pdf"));
+    }
+    if (!Dialogs.Print(this, *printer))
+        return;
+    int w = 100, h = 100;
+    PrinterPercentages(*m_page, *printer, w, h);
+    const int percentage = PrintPercentage(w, h, [] {
+        const plat::Answer a = AskQuestion(
+            QStringLiteral("The design page is larger than the printer page.\r\n\r\nDo you want to rescale to fit the page?"),
+            plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansYes);
+        return a == plat::ansYes ? 1 : a == plat::ansNo ? 0 : -1;
+    });
+    if (percentage < 0)
+        return;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = PrintPage(*m_page, *printer, percentage, &error);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (!ok)
+        qw::ShowError(error);
+}
+
+bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options)
+{
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = ExportPage(*m_page, file, kind, options, &error);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    // A failed export leaves no file behind and any older file whole; the
+    // user is told, so the failure is not taken for success.
+    if (!ok)
+        qw::ShowError(error);
+    return ok;
+}
+
+void TQWReportFrm::WindowsMetafile1Click()
+{
+    QString file;
+    bool enhanced = true;
+    if (!Dialogs.SaveMetafile(this, DocumentFolder(), file, enhanced) || file.isEmpty())
+        return;
+    ExportPicture(enhanced ? TExportKind::Emf : TExportKind::Wmf, file, TExportOptions{});
+}
+
+void TQWReportFrm::Bitmap1Click()
+{
+    QString file = DocumentFolder();
+    int format = 5;
+    int res = plat::Screen::pixelsPerInch();
+    if (!Dialogs.BitmapOptions(file, format, res))
+        return;
+    TExportOptions o;
+    o.Resolution = res;
+    o.PixelFormat = format;
+    o.JpegQuality = 80;
+    ExportPicture(TExportKind::Bmp, file, o);
+}
+
+void TQWReportFrm::JPEG1Click()
+{
+    QString file = DocumentFolder();
+    int format = 5;
+    int res = plat::Screen::pixelsPerInch();
+    int quality = 80;
+    if (!Dialogs.JpegOptions(file, format, res, quality))
+        return;
+    TExportOptions o;
+    o.Resolution = res;
+    o.JpegFormat = format;
+    o.JpegQuality = quality;
+    ExportPicture(TExportKind::Jpeg, file, o);
+}
+
+void TQWReportFrm::PNG1Click()
+{
+    QString file = DocumentFolder();
+    plat::PngOptions png;
+    int compression = png.compression;
+    bool progressive = png.interlaced, transparent = png.transparent;
+    plat::COLORREF color = png.transparentColor;
+    int res = plat::Screen::pixelsPerInch();
+    if (!Dialogs.PngOptions(file, compression, progressive, transparent, color, res))
+        return;
+    TExportOptions o;
+    o.Resolution = res;
+    o.Png.compression = compression;
+    o.Png.interlaced = progressive;
+    o.Png.transparent = transparent;
+    o.Png.transparentColor = color;
+    ExportPicture(TExportKind::Png, file, o);
+}
+
+void TQWReportFrm::ProgramFiles1Click()
+{
+    if (!Dialogs.ProgramFiles())
+        return;
+    m_page->Objects.InvalidateAll();
+    RedrawPage();
+}
+
+void TQWReportFrm::Configuration1Click()
+{
+    if (!Dialogs.Configuration())
+        return;
+    m_undo.ResetLevels();
+    RedrawPage();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TQWReportFrm::SaveWindowState()
+{
+    TDrawDefaults& d = DrawDefaults();
+    d.FullScreen = isMaximized();
+    const QRect g = isMaximized() ? normalGeometry() : geometry();
+    d.WindowWidth = g.width();
+    d.WindowHeight = g.height();
+    d.WindowLeft = g.x();
+    d.WindowTop = g.y();
+    d.Units = m_page->Units;
+}
+
+void TQWReportFrm::closeEvent(QCloseEvent* e)
+{
+    if (!QuerySave()) {
+        e->ignore();
+        return;
+    }
+    ClearObjectsClipboard();
+    if (m_shown) {
+        SaveWindowState();
+        SaveDrawDefaults();
+    }
+    m_undo.Clear();
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------
+// The program
+
+std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
+{
+    QApplication::setApplicationName(QStringLiteral("Pagenfold14"));
+    SetApplicationTitle(QStringLiteral("Pagenfold14"));
+    InitVersionText();
+    if (gHelpFolder.isEmpty())
+        gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
+    InstallInteractiveResponder();
+    InstallShapeOptionsEditor();
+    auto window = std::make_unique<TQWReportFrm>();
+    window->show();
+    window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
+    return window;
+}
+
+int RunPagenfold(const QStringList& arguments)
+{
+    int code = 0;
+    {
+        std::unique_ptr<TQWReportFrm> window = StartPagenfold(arguments);
+        code = QApplication::exec();
+    }
+    DeleteTempFiles();
+    return code;
+}
+
+} // namespace qw

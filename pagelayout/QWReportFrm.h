@@ -1,0 +1,262 @@
+#pragma once
+// The page window of Pagenfold14: the page in a paint box inside a scroll box
+// with a ruler above and to the left, the layer tree, the tool bar, the
+// status bar, the main menu and the object and layer pop-up menus. It drives
+// the page (QWPage.h) with the mouse tools, the file, print and export
+// commands, the layer and Edit commands, and the options dialogs.
+//
+// The paint box keeps a picture of what is on screen (the visible part of
+// the page); the page draws into it through a screen context, and rubber
+// shapes, move outlines and the snap marker are drawn into it in the not-XOR
+// mode, so drawing a shape again erases it.
+
+#include "pagelayout/QWMouseAction.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWUndo.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TScaledRuler;
+class TScrollTrack;
+
+namespace plat {
+class QPainterCanvas;
+}
+
+namespace qw {
+
+class TQWReportFrm;
+
+// The paint box: shows the screen picture and hands the mouse to the window.
+class TQWPaintBox : public QWidget {
+public:
+    explicit TQWPaintBox(TQWReportFrm* owner);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TQWReportFrm* m_owner;
+};
+
+// What the window asks the user besides messages; tests answer without
+// windows. Each default opens the program's dialog.
+struct TQWReportDialogs {
+    // A document to open (empty: cancelled).
+    std::function<QString(QWidget*)> OpenDocument;
+    // A file name to save the document as (empty: cancelled).
+    std::function<QString(QWidget*)> SaveDocument;
+    // The metafile export's file and whether it is enhanced.
+    std::function<bool(QWidget*, const QString& folder, QString& file, bool& enhanced)> SaveMetafile;
+    std::function<bool(QString& file, int& pixelFormat, int& resolution)> BitmapOptions;
+    std::function<bool(QString& file, int& imageFormat, int& resolution, int& quality)> JpegOptions;
+    std::function<bool(QString& file, int& compression, bool& progressive, bool& transparent,
+                       plat::COLORREF& transparentColor, int& resolution)>
+        PngOptions;
+    // The print dialog on the printer; false when cancelled.
+    std::function<bool(QWidget*, QPrinter&)> Print;
+    std::function<bool(int& xRes, int& yRes, int& horzOffset, int& vertOffset, int& pageWidth, int& pageHeight,
+                       int& printWidth, int& printHeight, int& units)>
+        PageSetup;
+    std::function<bool()> ProgramFiles;
+    std::function<bool()> Configuration;
+    std::function<void()> About;
+    // The layer chosen from the names (preselected -1: none); -1 when
+    // cancelled.
+    std::function<int(const QStringList& names, int preselected)> SelectLayer;
+};
+
+class TQWReportFrm : public QMainWindow {
+public:
+    explicit TQWReportFrm(QWidget* parent = nullptr);
+    ~TQWReportFrm() override;
+
+    TQWReportDialogs Dialogs;
+
+    // Start-up after the window is shown: defaults, undo, first layer, page,
+    // units, library check and the command-line argument (empty: none).
+    void FormShow(const QString& startPath = QString());
+
+    // The page, the tool state and the window state.
+    TQWPage& Page() { return *m_page; }
+    TMouseEvent& Tool() { return m_tool; }
+    TUndo& Undo() { return m_undo; }
+    TDraw& ScreenDraw() { return *m_draw; }
+    TQWPaintBox* PaintBox() const { return m_paintBox; }
+    TScrollTrack* Scroller() const { return m_scroller; }
+    QTreeWidget* LayerList() const { return m_layerList; }
+    TScaledRuler* TopRuler() const { return m_topRuler; }
+    TScaledRuler* LeftRuler() const { return m_leftRuler; }
+    int ActiveLayer() const { return m_activeLayer; }
+    const QString& DocumentName() const { return m_documentName; }
+    bool Modified() const { return m_modified; }
+    bool SnapOn() const;
+    void SetSnapOn(bool on);
+    QString StatusText(int panel) const;
+    // The action of a menu item or button by its object name ("Save1",
+    // "RectBtn", ...); nullptr when there is none.
+    QAction* ActionNamed(const QString& name) const;
+    QMenu* MenuNamed(const QString& name) const;
+    QToolButton* ToolButton(int action) const;
+
+    // Mouse on the paint box (device points of the paint box).
+    void PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void PaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ActionClick(int action);
+    void ToolChanged();
+    void FormKeyDown(int key, bool autoRepeat = false);
+    void FormKeyUp(int key);
+    void FormMouseWheel(bool down);
+    void SnapOnBtnClick();
+    void OnScroll();
+
+    void RedrawPage();
+    void DrawObject(TQWGObject& object);
+    void SetModified(bool m);
+    void SetUnits(int units);
+    void UpdateTitle();
+    bool QuerySave();
+    void ActualSize1Click();
+    void FittoPage1Click();
+
+    // File commands.
+    void New1Click();
+    void OpenDocument(const QString& file, bool append);
+    // Reads a document after (append) or instead of the page's objects and
+    // layers; false, with the page unchanged, when it cannot be read.
+    bool ReadDocument(const QString& file, bool append);
+    void Open1Click(bool append);
+    bool Save1Click();
+    bool SaveAs1Click();
+    void PrintSetup1Click();
+    void Print1Click();
+    void WindowsMetafile1Click();
+    void Bitmap1Click();
+    void JPEG1Click();
+    void PNG1Click();
+    void ProgramFiles1Click();
+    void Configuration1Click();
+    void StartWithFile(const QString& path);
+
+    // Layer and Edit commands.
+    void NewLayer();
+    void ClearPage();
+    void ActivateLayer(int node);
+    void SetLayerVisible(int node, bool visible);
+    void DeleteLayerClick();
+    void DeleteLayerAt(int node);
+    int CountLayerObjects(int node) const;
+    void SelectlayerItems1Click();
+    void SendtoBack3Click(bool toFront);
+    void ChangeLayer1Click();
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    // From the Edit menu (fromPopup false) or the object pop-up.
+    void MoveObjectPosition(bool toFront, bool fromPopup);
+    void Properties1Click();
+    void Edit1Click();
+    void GObjPopmenuPopup();
+    void LayerPopupPopup();
+
+    // Draws the screen picture onto the paint box (its paint event).
+    void PaintScreen(QPainter& painter, const QRect& area);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void SyncLayerTree();
+    void ApplyZoomToWidgets();
+    void EnsureScreenPicture();
+    void DrawPendingFrames();
+    void FinishScreenDrawing();
+    void EraseSnapMarker();
+    void DrawSnapMarker();
+    QPoint ScreenPoint(int x, int y) const;
+    QString DocumentFolder() const;
+    void ShowZoomPanel();
+    void CreateObjectAt(int action, int x, int y);
+    void NotAvailableYet(int action);
+    TQWGObject* HitObject() const;
+    void SetStatus(int panel, const QString& text);
+    void SaveWindowState();
+    bool ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options);
+    void RecordPopupHit();
+
+    std::unique_ptr<TQWPage> m_page;
+    TMouseEvent m_tool;
+    TUndo m_undo;
+
+    // Widgets.
+    TScrollTrack* m_scroller = nullptr;
+    TQWPaintBox* m_paintBox = nullptr;
+    TScaledRuler* m_topRuler = nullptr;
+    TScaledRuler* m_leftRuler = nullptr;
+    QTreeWidget* m_layerList = nullptr;
+    QLabel* m_panels[5] = {};
+    QMenu* m_objectPopup = nullptr;
+    QMenu* m_layerPopup = nullptr;
+    QAction* m_snapAction = nullptr;
+    bool m_syncingTree = false;
+
+    // The screen picture and its context.
+    QImage m_screen;
+    QPoint m_screenOrigin; // paint-box point of the picture's top-left pixel
+    std::unique_ptr<plat::QPainterCanvas> m_canvas;
+    std::unique_ptr<TDraw> m_draw;
+
+    // Mouse and window state.
+    bool m_mouseDown = false;
+    TPoint m_anchor{0, 0};
+    TPoint m_current{0, 0};
+    TPoint m_snap{-999, 0};
+    int m_hitIndex = -1;
+    int m_popupHit = -1;
+    QPoint m_popupPoint;
+    int m_activeLayer = -1;
+    QString m_documentName = QStringLiteral("UNKNOWN");
+    bool m_modified = false;
+    double m_unitFactor = 1.0;
+    qint64 m_lastClickTime = -1000000;
+    bool m_shown = false;
+    bool m_moveOutlineShown = false;
+    bool m_rubberShown = false;
+};
+
+// The caption of a new window: "Pagenfold14 " and the version text, with
+// " - " and the document for a named one.
+QString ReportTitle(const QString& documentName);
+
+// The program's start-up: application title, version text, message
+// responder, the shape dialogs, and the window shown with the first argument
+// (if any).
+std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments);
+// Runs the program: the window shown with the first argument (if any);
+// returns the application's exit code.
+int RunPagenfold(const QStringList& arguments);
+
+} // namespace qw

@@ -1,0 +1,207 @@
+// The page's exports, printing and the command-line kinds: the same code the
+// window's menus and pagenfold_doc run.
+#include "PageFixtures.h"
+#include "pagelayout/QWDocTool.h"
+#include "pagelayout/QWPageOutput.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/PictureCodecs.h"
+#include "support/FileBytes.h"
+#include "support/PdfInfo.h"
+#include "support/RecordingResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace qw;
+
+namespace {
+
+struct OutputTest : ::testing::Test {
+    void SetUp() override
+    {
+        pagetest::ResetDefaults();
+        page.Clear();
+        pagetest::BuildFourShapes(page, true);
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    int run(const QStringList& args)
+    {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int code = RunPageDocTool(args, o, e);
+        lastErr = err;
+        return code;
+    }
+    QTemporaryDir dir;
+    TQWPage page;
+    QString lastErr;
+};
+
+// Counts pixels of a colour (within a small tolerance) in a picture.
+int CountColour(const QImage& img, QRgb want)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(want)) < 40 && std::abs(qGreen(p) - qGreen(want)) < 40 &&
+                std::abs(qBlue(p) - qBlue(want)) < 40)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(OutputTest, MetafilesShowTheShapesAtTheScreenSizeOfTheSheet)
+{
+    for (const char* name : {"page.emf", "page.wmf"}) {
+        TExportKind kind;
+        ASSERT_TRUE(ExportKindOf(path(name), kind));
+        ASSERT_TRUE(ExportPage(page, path(name), kind, TExportOptions{})) << name;
+        QString error;
+        // The picture's own size: the 8.5 x 11 inch sheet at 96 pixels per
+        // inch (the EMF frame, in whole millimetres of the screen, may give a
+        // pixel more).
+        const QSize own = plat::RenderMetafileFileToImage(path(name), plat::Size{0, 0}, &error).size();
+        EXPECT_NEAR(own.width(), 816, 1) << name << " " << error.toStdString();
+        EXPECT_NEAR(own.height(), 1056, 1) << name;
+        const QImage shown = plat::RenderMetafileFileToImage(path(name), plat::Size{816, 1056}, &error);
+        ASSERT_FALSE(shown.isNull()) << name << " " << error.toStdString();
+        // Red rectangle fill (COLORREF 0x0000FF) and the green polygon.
+        EXPECT_GT(CountColour(shown, qRgb(255, 0, 0)), 1000) << name;
+        EXPECT_GT(CountColour(shown, qRgb(0, 255, 0)), 1000) << name;
+        // The rectangle lies at (100, 100)-(400, 300) page units: 96 to 384
+        // pixels across at 96 pixels per inch.
+        EXPECT_EQ(shown.pixel(200, 150), qRgb(255, 0, 0)) << name;
+        EXPECT_EQ(shown.pixel(500, 150), qRgb(255, 255, 255)) << name;
+    }
+}
+
+TEST_F(OutputTest, PixelPicturesHaveTheSizeOfTheResolution)
+{
+    struct Case {
+        const char* name;
+        int dpi;
+    };
+    for (const Case& c : {Case{"p.bmp", 96}, Case{"p.jpg", 50}, Case{"p.png", 150}, Case{"p.jpeg", 10}}) {
+        TExportKind kind;
+        ASSERT_TRUE(ExportKindOf(path(c.name), kind));
+        TExportOptions o;
+        o.Resolution = c.dpi;
+        ASSERT_TRUE(ExportPage(page, path(c.name), kind, o)) << c.name;
+        const QImage img(path(c.name));
+        ASSERT_FALSE(img.isNull()) << c.name;
+        EXPECT_EQ(img.width(), qRound(8.5 * c.dpi)) << c.name;
+        EXPECT_EQ(img.height(), 11 * c.dpi) << c.name;
+    }
+    TExportKind kind;
+    EXPECT_FALSE(ExportKindOf(path("p.tif"), kind));
+}
+
+TEST_F(OutputTest, BitmapPixelFormatsAndJpegGreyscale)
+{
+    TExportOptions o;
+    o.Resolution = 20;
+    for (int format : {1, 3, 6, 7}) {
+        o.PixelFormat = format;
+        ASSERT_TRUE(ExportPage(page, path("f.bmp"), TExportKind::Bmp, o));
+        const QByteArray bytes = testsupport::ReadBytes(path("f.bmp"));
+        ASSERT_GT(bytes.size(), 30);
+        const int bits = quint8(bytes[28]) | (quint8(bytes[29]) << 8);
+        const int want[] = {0, 1, 4, 8, 16, 16, 24, 32};
+        EXPECT_EQ(bits, want[format]) << format;
+    }
+    o.JpegFormat = 2;
+    ASSERT_TRUE(ExportPage(page, path("g.jpg"), TExportKind::Jpeg, o));
+    EXPECT_TRUE(QImage(path("g.jpg")).isGrayscale());
+}
+
+TEST_F(OutputTest, AFailedExportLeavesTheOlderFileWhole)
+{
+    testsupport::WriteBytes(path("old.png"), QByteArray("older picture"));
+    TExportOptions o;
+    o.Resolution = 100000; // far beyond the picture limit
+    QString error;
+    EXPECT_FALSE(ExportPage(page, path("old.png"), TExportKind::Png, o, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::ReadBytes(path("old.png")), QByteArray("older picture"));
+    o.Resolution = 0;
+    EXPECT_FALSE(ExportPage(page, path("old.png"), TExportKind::Bmp, o, &error));
+    EXPECT_EQ(error, QStringLiteral("The resolution must be greater than 0."));
+}
+
+TEST_F(OutputTest, PrintingToPdfGivesOnePageOfTheSheet)
+{
+    ASSERT_TRUE(PrintPageToPdf(page, path("page.pdf")));
+    const testsupport::PdfInfo info = testsupport::ReadPdfInfo(path("page.pdf"));
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.widthPts, 612, 1);
+    EXPECT_NEAR(info.heightPts, 792, 1);
+
+    // A sheet of 4 x 3 inches at 200 pixels per inch.
+    DrawDefaults().Page = TPageSettings{200, 200, 800, 600, 20, 20, 780, 580};
+    page.ApplyPageSize();
+    ASSERT_TRUE(PrintPageToPdf(page, path("small.pdf")));
+    const testsupport::PdfInfo small = testsupport::ReadPdfInfo(path("small.pdf"));
+    EXPECT_EQ(small.pages, 1);
+    EXPECT_NEAR(small.widthPts, 288, 1);
+    EXPECT_NEAR(small.heightPts, 216, 1);
+}
+
+TEST(PrintRescale, PercentageByTheAnswer)
+{
+    struct Case {
+        int w, h, answer, want;
+        bool asked;
+    };
+    for (const Case& c : {Case{100, 100, 1, 100, false}, Case{80, 60, 1, 100, false}, Case{150, 120, 1, 150, true},
+                          Case{150, 120, 0, 100, true}, Case{90, 130, 1, 130, true}, Case{150, 120, -1, -1, true}}) {
+        bool asked = false;
+        const int got = PrintPercentage(c.w, c.h, [&] {
+            asked = true;
+            return c.answer;
+        });
+        EXPECT_EQ(got, c.want) << c.w << "x" << c.h;
+        EXPECT_EQ(asked, c.asked) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(OutputTest, ToolExportsAndPrintsFromTheShell)
+{
+    ASSERT_TRUE(page.SaveToFile(path("four.qw6")));
+    EXPECT_EQ(run({path("four.qw6"), QStringLiteral("--export"), path("t.png"), QStringLiteral("--dpi"),
+                   QStringLiteral("30")}),
+              0)
+        << lastErr.toStdString();
+    EXPECT_EQ(QImage(path("t.png")).size(), QSize(255, 330));
+    EXPECT_EQ(run({path("four.qw6"), QStringLiteral("--export"), path("t.emf")}), 0) << lastErr.toStdString();
+    EXPECT_EQ(plat::DetectMetafileKind(testsupport::ReadBytes(path("t.emf"))), plat::MetafileKind::Emf);
+    EXPECT_EQ(run({path("four.qw6"), QStringLiteral("--print-pdf"), path("t.pdf")}), 0) << lastErr.toStdString();
+    EXPECT_EQ(testsupport::ReadPdfInfo(path("t.pdf")).pages, 1);
+    EXPECT_EQ(run({path("four.qw6"), QStringLiteral("--export"), path("t.gif")}), 2);
+}
+
+TEST(StartFile, KindsOfTheCommandLine)
+{
+    pagetest::ResetDefaults();
+    QTemporaryDir dir;
+    auto f = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    TQWPage page;
+    ASSERT_TRUE(page.SaveToFile(f("doc.QW6")));
+    testsupport::WriteBytes(f("old.qwr"), QByteArray(524, 'x'));
+    testsupport::WriteBytes(f("pic.Jpeg"), QByteArray("x"));
+    testsupport::WriteBytes(f("plot.gm6"), QByteArray("x"));
+    testsupport::WriteBytes(f("script.txt"), QByteArray("x"));
+    testsupport::WriteBytes(f("noext"), QByteArray("x"));
+    struct Case {
+        QString path;
+        TStartFileKind kind;
+    };
+    for (const Case& c : {Case{f("doc.QW6"), sfDocument}, Case{f("old.qwr"), sfScript}, Case{f("pic.Jpeg"), sfPicture},
+                          Case{f("plot.gm6"), sfPlotFile}, Case{f("script.txt"), sfScript}, Case{f("noext"), sfScript},
+                          Case{dir.path(), sfFolder}, Case{f("missing.qw6"), sfMissing}})
+        EXPECT_EQ(ClassifyStartFile(c.path), c.kind) << c.path.toStdString();
+}
