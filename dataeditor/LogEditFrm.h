@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QToolBar;
 class TDataPageModel;
 class TLogEditFrm;
 
@@ -64,6 +65,11 @@ public:
     void TabActivated(bool active) override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;
     bool Reusable() const override { return m_reusable; }
+    void PlaceHostActions(const QHash<QString, QAction*>& actions) override;
+    // The tool bar (its buttons in order) and the help context of the page
+    // on the active tab.
+    QToolBar* ToolBar() const { return m_toolBar; }
+    int CurrentHelpContext() const;
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
@@ -172,9 +178,12 @@ private:
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QMenu* m_gridMenu = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_helpAction = nullptr;
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();
+    void buildToolBar(const QHash<QString, QAction*>& host);
     QTabWidget* hostTabs() const;
     QAction* addAction(QMenu* menu, const QString& name, const QString& text, void (TLogEditFrm::*slot)(),
                        const QKeySequence& key = {});

@@ -8,8 +8,11 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QPointer>
 #include <QStringList>
 
@@ -88,6 +91,14 @@ public:
     bool CloseTab(int index);
     // True when "Compile All..." may run: two or more data editors are open.
     bool CompileAllEnabled() const;
+    // The designer's tab made active, or opened when it is closed.
+    bool ShowDesignerTab();
+    // A new data editor tab holding a data template of the current design;
+    // the tab goes again when no template could be built.
+    bool NewDataTemplate();
+    // The main window's actions by object name (what the hosted forms get).
+    QHash<QString, QAction*> HostActions() const;
+    const QList<QAction*>& AllActions() const { return m_actions; }
     void Window1Click();
     void Cascade1Click();
     void DisplayLogs1Click();
@@ -156,6 +167,11 @@ private:
     void optionsClick(int tab);
     void restoreClick();
     void newDataEditorClick();
+    void keywordEditorClick();
+    void pageSetupClick();
+    void placeHostActions(TTabForm* form);
+    void giveDesignerTabItsCloseButton(QWidget* page);
+    void fitToScreen();
     void compileAllClick();
     void runOnSelectedFiles(bool compile);
     QList<QPair<QString, int>> checkedBoreholes() const;
@@ -211,6 +227,14 @@ extern TQN2007MainFrm* gMainForm;
 // enabled); true with the chosen file when confirmed. Nothing without a
 // display.
 bool OpenDesignDialog(QString& fileName, int helpContext);
+
+// The window rectangle `wanted` made to fit the available area of a screen
+// with the frame drawn around it: cut to the room there is and moved inside.
+QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame);
+
+// Every command of a menu and its submenus (separators and submenu items
+// left out).
+QList<QAction*> MenuTreeActions(const QMenu* menu);
 
 // "Y" for true, "N" for false (the batch run's report).
 QChar YesNoChar(bool flag);
