@@ -208,6 +208,8 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     m_dialogs.openFiles = DefaultOpenFiles;
+    m_dialogs.options = [](int tab) { return ShowOptions(tab); };
+    m_dialogs.pageSetup = [] { return ShowPageSetup(); };
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     // The designer's "Create New Data Template" opens a data editor tab.
     DataTemplateMaker() = [this] { return NewDataTemplate(); };
@@ -1424,7 +1426,7 @@ void TQN2007MainFrm::aboutClick()
 
 void TQN2007MainFrm::optionsClick(int tab)
 {
-    if (!ShowOptions(tab))
+    if (!m_dialogs.options || !m_dialogs.options(tab))
         return;
     // A design chosen in the options replaces the one in the designer.
     if (gCordraftFrm && designerForm() && !gLogSettings.FilesFormat.isEmpty()
@@ -1479,7 +1481,7 @@ void TQN2007MainFrm::keywordEditorClick()
 
 void TQN2007MainFrm::pageSetupClick()
 {
-    if (!ShowPageSetup())
+    if (!m_dialogs.pageSetup || !m_dialogs.pageSetup())
         return;
     if (gCordraftFrm && designerForm())
         gCordraftFrm->ResetPageView();

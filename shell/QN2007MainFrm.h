@@ -140,6 +140,10 @@ public:
         // The Open dialog: the chosen files and filter entry (1-based, of the
         // long filter); false on Cancel.
         std::function<bool(QWidget*, bool designerOpen, QStringList& files, int& entry)> openFiles;
+        // The options dialog on a tab (0 to 2); true on OK.
+        std::function<bool(int tab)> options;
+        // The page setup dialog; true on OK.
+        std::function<bool()> pageSetup;
     };
     Dialogs& dialogs() { return m_dialogs; }
 
