@@ -5,7 +5,10 @@
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 
+#include "foundation/Messages.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
@@ -20,6 +23,16 @@ int main(int argc, char** argv)
     }
     qw::InitVersionText();
     qw::LoadDrawDefaults();
+    // The log-plotting program hands over one picture as the only argument;
+    // the page window that places it comes later.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1) {
+        const QString picture = args[1];
+        if (QFileInfo(picture).isFile())
+            ShowInfo(QStringLiteral("Placing the picture ") + picture + QStringLiteral(" on a page is not available yet."));
+        else
+            ShowError(QStringLiteral("Unable to find ") + picture);
+    }
     qw::DeleteTempFiles();
     return 0;
 }

@@ -61,6 +61,12 @@ private:
     QImage* m_picture = nullptr;
 };
 
+// The page-layout program the hand-over starts: the file the registry value
+// Pagenfold14 "FilePath" (local machine, "SOFTWARE\Kelvane") names when it
+// exists, else "Pagenfold14" in `programFolder` (the programs are installed
+// and built side by side); empty when neither exists.
+QString FindPagenfoldProgram(const QString& programFolder);
+
 class TCorscopeFrm : public QMainWindow {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 // the page-layout program.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Registry.h"
 #include "support/RecordingResponder.h"
 
 namespace {
@@ -521,6 +523,63 @@ TEST_F(LogExport, HandOverWritesNumberedPicturesAndStartsThePageLayoutProgram)
     while (FileBytes(received).isEmpty() && t.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(QString::fromUtf8(FileBytes(received)), QStringLiteral("1|") + picture);
+    v->close();
+    viewertest::RunDeferredDeletes();
+    gSystemFolder = keepSystem;
+}
+
+TEST_F(LogExport, TheHandOverFindsThePageLayoutProgramBesideItAndStartsItWithThePicture)
+{
+    // The built programs lie side by side; no install step tells one where
+    // the other is.
+    const QString bin = QStringLiteral(CORVANE_BINARY_DIR "/bin");
+    const QString real = QFileInfo(bin + QStringLiteral("/Pagenfold14")).absoluteFilePath();
+    ASSERT_TRUE(QFileInfo(real).isExecutable()) << real.toStdString();
+    EXPECT_EQ(FindPagenfoldProgram(bin), real);
+    EXPECT_EQ(FindPagenfoldProgram(path(QStringLiteral("nowhere"))), QString());
+
+    // A program that runs the real one with the handed-over argument and
+    // keeps what it said and its exit status.
+    const QString wrapper = path(QStringLiteral("run pagenfold.sh"));
+    const QString said = path(QStringLiteral("said.txt"));
+    const QString status = path(QStringLiteral("status.txt"));
+    {
+        QFile f(wrapper);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nQT_QPA_PLATFORM=offscreen '%1' \"$1\" 2> '%2'\necho $? > '%3.part'\n"
+                               "mv '%3.part' '%3'\n")
+                    .arg(real, said, status)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    // The registry stand-in names the program: it wins while its file exists.
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+        ASSERT_TRUE(reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), wrapper));
+    }
+    EXPECT_EQ(FindPagenfoldProgram(bin), wrapper);
+
+    const QString keepSystem = gSystemFolder;
+    gSystemFolder = path(QStringLiteral("System/"));
+    ExportDialogs dialogs;
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(save(viewertest::PagedLog(), QStringLiteral("well.qnt")), &dialogs);
+    ASSERT_FALSE(v->NoPages);
+    EXPECT_EQ(v->PagenfoldPath, FindPagenfoldProgram(QCoreApplication::applicationDirPath()));
+    v->PagenfoldPath = wrapper;
+    const QString picture = v->CurrentPage1Click();
+    ASSERT_TRUE(QFileInfo(picture).isFile());
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(status) && t.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromUtf8(FileBytes(status)).trimmed(), QStringLiteral("0"));
+    EXPECT_TRUE(QString::fromUtf8(FileBytes(said)).contains(QStringLiteral("Placing the picture ") + picture))
+        << FileBytes(said).toStdString();
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+        reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());
+    }
     v->close();
     viewertest::RunDeferredDeletes();
     gSystemFolder = keepSystem;
