@@ -642,7 +642,7 @@ void TQN2007MainFrm::Start()
             dataEditor->NewFromDesignTemplate();
     }
     if (gLogSettings.ProgramShowTutorial && StartMode != smBatch)
-        ShowHelpContext(hcTutorial);
+        ShowHelpContext(hcTutorial, true);
 
     if (StartMode == smBatch)
         showMinimized();

@@ -21,6 +21,7 @@
 #include "foundation/Pictures.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Registry.h"
 #include "support/RecordingResponder.h"
@@ -583,6 +584,50 @@ TEST_F(LogExport, TheHandOverFindsThePageLayoutProgramBesideItAndStartsItWithThe
     v->close();
     viewertest::RunDeferredDeletes();
     gSystemFolder = keepSystem;
+}
+
+TEST_F(LogExport, ANameWithoutAFolderIsWrittenBesideTheLogAndAnUnopenedPageIsNamed)
+{
+    ExportDialogs dialogs;
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(save(viewertest::PagedLog(), QStringLiteral("well.qnt")), &dialogs);
+    ASSERT_FALSE(v->NoPages);
+    // Whatever folder the program was started from.
+    const QString startedIn = QDir::currentPath();
+    QDir().mkpath(path(QStringLiteral("elsewhere")));
+    QDir::setCurrent(path(QStringLiteral("elsewhere")));
+    struct Case {
+        const char* given;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"page.png", path(QStringLiteral("page.png"))},
+        {"sub/../page2.png", path(QStringLiteral("page2.png"))},
+        {"", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(v->ExportPath(QString::fromLatin1(c.given)), c.expected) << c.given;
+    EXPECT_EQ(v->ExportPath(path(QStringLiteral("abs/x.png"))), path(QStringLiteral("abs/x.png")));
+
+    dialogs.answer = [](TLogExportOptions& o) { o.fileName = QStringLiteral("page.png"); };
+    v->PNG1Click();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("page.png"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("elsewhere/page.png"))));
+
+    // The HTML page: no browser opens it, and the message names the file.
+    gLogSettings.ExportAutoHTML = true;
+    SetShellOpener([](const QString&) { return false; });
+    messages.messages.clear();
+    dialogs.answer = [](TLogExportOptions& o) { o.fileName = QStringLiteral("pages.html"); };
+    v->HTMLTable1Click();
+    SetShellOpener({});
+    QDir::setCurrent(startedIn);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("pages.html"))));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Unable to find a default HTML browser")));
+    EXPECT_TRUE(messages.messages.back().text.contains(path(QStringLiteral("pages.html"))))
+        << messages.messages.back().text.toStdString();
+    v->close();
+    viewertest::RunDeferredDeletes();
 }
 
 TEST(ExportDialogsTest, BmpSizeEstimateAndTiffCompressionPositions)

@@ -18,6 +18,8 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/TabForm.h"
+#include "foundation/Text2KFrm.h"
+#include "shell/PageSetupDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -480,4 +483,42 @@ TEST_F(MainWindowForms, AStoredSizeWiderThanTheScreenIsCutAtStart)
     EXPECT_LE(window->frameGeometry().right(), 1919);
     EXPECT_LE(window->width(), 1920);
     EXPECT_GE(window->x(), 0);
+}
+
+TEST_F(MainWindowForms, HelpButtonsOpenTheirPagesAndAPageNoBrowserOpensIsNamed)
+{
+    gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    QList<QUrl> pages;
+    bool opens = true;
+    SetHelpOpener([&pages, &opens](const QUrl& u) {
+        pages << u;
+        return opens;
+    });
+    // At start-up a tutorial nobody can show is only logged.
+    gLogSettings.ProgramShowTutorial = true;
+    opens = false;
+    start();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].toLocalFile().endsWith("/tutorial.html"));
+    EXPECT_TRUE(responder.messages.empty()) << messages().join('|').toStdString();
+
+    // From the menu the user hears it, with the file to open by hand.
+    window->ActionByName("Tutorial1")->trigger();
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(messages()[0], "No browser could open the help page " + pages.back().toLocalFile() + ".");
+    EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
+
+    // The Help buttons of the page setup and the description editor.
+    opens = true;
+    pages.clear();
+    TPageSetupFrm setup(true);
+    ASSERT_NE(setup.HelpBtn, nullptr);
+    setup.HelpBtn->click();
+    TText2KFrm description(nullptr);
+    description.HelpBtn->click();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].toLocalFile().endsWith("/Help/page-setup.html"));
+    EXPECT_TRUE(QFile::exists(pages[0].toLocalFile()));
+    EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/index.html"));
+    EXPECT_EQ(responder.messages.size(), 1u);
 }
