@@ -15,6 +15,8 @@
 #include "dataeditor/DataReports.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LogCalForm.h"
+#include "platform/Numeric.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "design/DesignList.h"
 #include "design/TldBase.h"
@@ -1388,10 +1390,12 @@ void TLogEditFrm::EditCellByDialog()
         notAvailable(QStringLiteral("The symbol picker"));
     } else if (prefix == QLatin1String("BMP") && col == 4) {
         const QString file = AskFileName(QStringLiteral("Open Picture"), cell,
-                                         QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;All Files (*)"),
+                                         QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;"
+                                                        "Bitmap (*.bmp);;JPEG (*.jpeg *.jpg);;Metafiles (*.wmf *.emf);;ZSoft PCX (*.pcx);;"
+                                                        "PNG (*.png);;Targa (*.tga);;Tiff (*.tiff *.tif);;All Files (*)"),
                                          false);
         if (!file.isEmpty())
-            set(file);
+            CalibrateBitmapRow(row, file);
     } else if (prefix == QLatin1String("WCN") && col == 4) {
         if (TKeySelectFrm* k = CreateKeySelectForm())
             k->PutKeyword(cell, [this](const QString& kw, int mode) { return keywordTarget(kw, mode); }, 2);
@@ -1421,6 +1425,40 @@ void TLogEditFrm::EditCellByDialog()
         StartCellEdit();
     }
     UpdateCaptionAndMenus();
+}
+
+void TLogEditFrm::CalibrateBitmapRow(int row, const QString& file)
+{
+    TDataGrid* g = CurrentGrid();
+    if (!g)
+        return;
+    TDataPage* p = g->page();
+    auto number = [p, row](int col) {
+        double v = 0;
+        return TryTextToFloat(p->Cell(row, col).trimmed(), v) ? v : 0.0;
+    };
+    double top = number(0);
+    double base = number(1);
+    int baseRow = 0;
+    int topRow = 0;
+    bool read = false;
+    const bool calibrated = ExecuteLogCalibrator(file, top, base, 50, 16, baseRow, topRow, &read);
+    // A picture that cannot be read leaves the row as it was (the message
+    // named the file).
+    if (!read)
+        return;
+    auto set = [&](int col, const QString& text) {
+        p->SetCell(row, col, text);
+        g->pageModel()->cellChanged(row, col);
+    };
+    set(4, file);
+    if (calibrated) {
+        set(0, plat::FloatToText(top));
+        set(1, plat::FloatToText(base));
+        set(2, QString::number(topRow));
+        set(3, QString::number(baseRow));
+    }
+    SetModified(true);
 }
 
 // ------------------------------------------------------------ rows

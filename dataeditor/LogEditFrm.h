@@ -114,6 +114,10 @@ public:
 
     // Grid commands (the Edit menu, the grid menu and the grids' keys).
     void EditCellByDialog();
+    // A picture chosen for a Bitmap row: the raster log calibrator runs on
+    // it and the row takes the picture, the calibrated depths and the clip
+    // rows.
+    void CalibrateBitmapRow(int row, const QString& file);
     void StartCellEdit();
     void DeleteSelectedCells();
     // The selected cells as TAB/CR LF text.
