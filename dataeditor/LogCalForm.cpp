@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,7 +99,11 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent), m_cal(std::make_uni
     Prompts.depth = [this](bool clipMode, double& depth) {
         return ExecuteDepthPrompt(x() + 100, m_lastScreen.y() - 16, clipMode, depth);
     };
-    Prompts.clipChoice = [this] { return ExecuteClipChoice(this); };
+    Prompts.clipChoice = [this] {
+        // The base point's mark shows while the user chooses.
+        m_box->repaint();
+        return ExecuteClipChoice(this);
+    };
     Prompts.refuse = [](const QString& text) { ShowWarning(text); };
     resize(800, 600);
     UpdateForm();
@@ -128,6 +133,7 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
     setEnabled(true);
     setWindowTitle(QStringLiteral("Raster Log Calibrator (") + fileName + QLatin1Char(')'));
     m_scroll->setVisible(true);
+    m_fitOnShow = !isVisible();
     UpdateForm();
     return true;
 }
@@ -201,6 +207,14 @@ void TLogCalForm::showEvent(QShowEvent* e)
     // The calibrator covers the desktop's work area.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
+    // The picture's width fills the scroll box once its size is known.
+    if (m_fitOnShow && !m_picture.isNull()) {
+        m_fitOnShow = false;
+        layout()->activate();
+        const int client = m_scroll->viewport()->width();
+        if (client > 0)
+            m_size->setValue(std::clamp(plat::RoundHalfEven(double(client) / m_picture.width() * 100.0), 1, 1000));
+    }
 }
 
 std::function<int(TLogCalForm&)>& LogCalibratorRunner()

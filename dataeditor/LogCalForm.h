@@ -72,6 +72,7 @@ private:
     TLogCalPaintBox* m_box = nullptr;
     QSpinBox* m_size = nullptr;
     QPoint m_lastScreen;
+    bool m_fitOnShow = false;
 };
 
 // The depth prompt at a screen position; in clip mode the label reads "Clip

@@ -214,6 +214,7 @@ TEST_F(CalibratorWindow, MarksTheClickedRowsAndZoomKeepsTheViewedPart)
 
     // 200 %: the paint box doubles and the same part stays in view.
     form.show();
+    form.SizeEdit()->setValue(100);
     form.WorkSpace()->verticalScrollBar()->setValue(300);
     const int before = form.WorkSpace()->verticalScrollBar()->value();
     form.SizeEdit()->setValue(200);
