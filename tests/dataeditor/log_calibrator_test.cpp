@@ -2,12 +2,15 @@
 // over a picture, and a Bitmap row of the data editor filled from it.
 #include <gtest/gtest.h>
 
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiler/CompileDataFile.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/LogCalForm.h"
 #include "dataeditor/LogCalibrator.h"
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "platform/Screen.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -308,4 +311,89 @@ TEST_F(CalibratorWindow, ABitmapRowTakesThePictureTheDepthsAndTheClipRows)
     EXPECT_EQ(page->Cell(1, 0), "-5");
     ASSERT_FALSE(responder.messages.empty());
     EXPECT_TRUE(responder.messages.back().text.contains(QStringLiteral("broken.png")));
+}
+
+TEST_F(CalibratorWindow, TheCalibratedBitmapRowCompilesIntoALogThatShowsThePicture)
+{
+    gLogSettings.CompileScale = 10;
+    gLogSettings.CompilePositiveDepth = false;
+    // A picture of one colour, so every pixel of its place shows it.
+    QImage scan(60, 1200, QImage::Format_RGB32);
+    scan.fill(QColor(30, 160, 60));
+    const QString picture = dir.filePath("scan.png");
+    ASSERT_TRUE(scan.save(picture));
+    // The sample design with a picture column in place of its description.
+    QFile in(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString design = QString::fromUtf8(in.readAll());
+    const qsizetype from = design.indexOf(QStringLiteral("<DESCRIPTION>"));
+    const qsizetype to = design.indexOf(QStringLiteral("</DESCRIPTION>"), from);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    design.replace(from, to + 14 - from,
+                   QStringLiteral("<RASTER>\n      <LOCATION LEFT=\"1.6\" TOP=\"0\" RIGHT=\"3.6\" BOTTOM=\"1\" LOCID=\"0\"/>\n"
+                                  "      <ENTNAME>SCAN</ENTNAME>\n      <Border>false</Border>\n      <STRETCH>true</STRETCH>\n"
+                                  "      <FRAME>false</FRAME>\n      <IMBED>false</IMBED>\n      <CLIP>false</CLIP>\n    </RASTER>"));
+    const QString designFile = dir.filePath("scan.ldfx");
+    QFile out(designFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(design.toUtf8());
+    out.close();
+
+    // The editor: a Bitmap page whose row the calibrator fills.
+    const QString data = dir.filePath("scan.dat");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), data));
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(data));
+    TDataPage* page = ed.CreateDataPage(15, QStringLiteral("SCAN"));
+    ed.ActivatePage(page);
+    ed.CurrentGrid()->setCurrentCell(1, 4);
+    LogCalibratorRunner() = [](TLogCalForm& form) {
+        ScriptedPrompts s;
+        s.depths = {-10.0, -40.0};
+        s.choice = 0;
+        form.Prompts = s.prompts();
+        form.SizeEdit()->setValue(100);
+        form.ClickAt(0, QPoint());
+        form.ClickAt(1200, QPoint());
+        return form.result();
+    };
+    ed.CalibrateBitmapRow(1, picture);
+    ASSERT_EQ(page->Cell(1, 0), "-10");
+    ASSERT_EQ(page->Cell(1, 1), "-40");
+    ASSERT_TRUE(ed.SaveDataFile(data, false));
+
+    const QString log = dir.filePath("scan.qnt");
+    const TCompileOutcome r = CompileDataFile(data, log, designFile);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    auto* v = new TCorscopeFrm;
+    v->FileName = log;
+    ASSERT_TRUE(v->OpenLog());
+    ASSERT_TRUE(v->CreateCanvas(false, false));
+    v->CountPages();
+    v->PlotPage();
+    const QImage shown = v->PageBitmap();
+    ASSERT_FALSE(shown.isNull());
+    if (qEnvironmentVariableIsSet("CALIBRATOR_SHOT"))
+        shown.save(qEnvironmentVariable("CALIBRATOR_SHOT"));
+    // The picture's colour fills the column between 1.6 and 3.6 inches from
+    // depth 10 to 40 (3 inches at 10 units per inch); elsewhere on the page
+    // it does not appear.
+    const int dpi = plat::Screen::pixelsPerInch();
+    int inColumn = 0, outside = 0, top = shown.height(), bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (QColor(shown.pixel(x, y)) != QColor(30, 160, 60))
+                continue;
+            const bool in = x >= 1.6 * dpi - 3 && x <= 3.6 * dpi + 3;
+            (in ? inColumn : outside) += 1;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_GT(inColumn, 10000);
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(bottom - top + 1, 3 * dpi, 2);
+    v->close();
+    delete v;
 }
