@@ -1,8 +1,15 @@
 #include "dataeditor/GridDialogs.h"
 
 #include "dataeditor/DataPage.h"
+#include "dataeditor/KeySelectFrm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/Settings.h"
 #include "platform/Responder.h"
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
 
 #include <QComboBox>
 #include <QDialog>
@@ -184,48 +191,106 @@ bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& 
     return true;
 }
 
+TPatPercFrm::TPatPercFrm(const QStringList& names, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PatPercFrm"));
+    setWindowTitle(QStringLiteral("Pattern Percentage Editor"));
+    auto* lay = new QVBoxLayout(this);
+    PercentLb = new QListWidget(this);
+    PercentLb->setObjectName(QStringLiteral("PercentLb"));
+    PercentLb->addItems(names);
+    PercentLb->setDragDropMode(QAbstractItemView::InternalMove);
+    PercentLb->installEventFilter(this);
+    lay->addWidget(PercentLb);
+    AddBtn = new QPushButton(QStringLiteral("&Add Keywords"), this);
+    AddBtn->setToolTip(QStringLiteral("Add additional keywords."));
+    DeleteBtn = new QPushButton(QStringLiteral("&Delete  [Del]"), this);
+    DeleteBtn->setToolTip(QStringLiteral("Removes the selected item."));
+    lay->addWidget(AddBtn);
+    lay->addWidget(DeleteBtn);
+    lay->addWidget(new QLabel(QStringLiteral("Drag items to change the order."), this));
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddKeywordsClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help | QDialogButtonBox::Cancel, this);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(81); });
+    adjustSize();
+    // The remembered position, or the screen centre.
+    if (gLogSettings.ColumnEditLeft >= 0) {
+        move(gLogSettings.ColumnEditLeft, gLogSettings.ColumnEditTop);
+    } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TPatPercFrm::~TPatPercFrm() = default;
+
+QStringList TPatPercFrm::Names() const
+{
+    QStringList out;
+    for (int i = 0; i < PercentLb->count(); ++i)
+        out.append(PercentLb->item(i)->text());
+    return out;
+}
+
+void TPatPercFrm::DeleteSelected()
+{
+    delete PercentLb->currentItem();
+}
+
+bool TPatPercFrm::AddKeyword(const QString& keyword)
+{
+    if (PercentLb->count() >= kMaxPercentKeywords) {
+        ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(keyword).arg(kMaxPercentKeywords));
+        return false;
+    }
+    PercentLb->addItem(keyword);
+    return true;
+}
+
+void TPatPercFrm::AddKeywordsClick()
+{
+    // The keyword picker appends what the user selects to the list.
+    if (TKeySelectFrm* picker = CreateKeySelectForm()) {
+        QPointer<TPatPercFrm> self(this);
+        const QListWidgetItem* current = PercentLb->currentItem();
+        picker->PutKeyword(current ? current->text() : QString(),
+                           [self](const QString& keyword, int) { return self && self->AddKeyword(keyword); }, 0);
+    }
+}
+
+bool TPatPercFrm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == PercentLb && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        DeleteSelected();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TPatPercFrm::done(int result)
+{
+    // The position is remembered and the picker let go.
+    gLogSettings.ColumnEditLeft = x();
+    gLogSettings.ColumnEditTop = y();
+    if (gKeySelectFrm && gKeySelectFrm->HasTarget()) {
+        gKeySelectFrm->ClearTarget();
+        gKeySelectFrm->hide();
+    }
+    QDialog::done(result);
+}
+
 bool ExecutePercentHeadersDialog(QStringList& names)
 {
     if (DataEditorDialogHooks().percentHeaders)
         return DataEditorDialogHooks().percentHeaders(names);
-    QDialog dlg;
-    dlg.setWindowTitle(QStringLiteral("Pattern Percentage Editor"));
-    auto* lay = new QVBoxLayout(&dlg);
-    auto* list = new QListWidget(&dlg);
-    list->addItems(names);
-    list->setDragDropMode(QAbstractItemView::InternalMove);
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setFlags(list->item(i)->flags() | Qt::ItemIsEditable);
-    lay->addWidget(list);
-    auto* add = new QPushButton(QStringLiteral("&Add Keywords"), &dlg);
-    add->setToolTip(QStringLiteral("Add additional keywords."));
-    auto* del = new QPushButton(QStringLiteral("&Delete  [Del]"), &dlg);
-    del->setToolTip(QStringLiteral("Removes the selected item."));
-    lay->addWidget(add);
-    lay->addWidget(del);
-    lay->addWidget(new QLabel(QStringLiteral("Drag items to change the order.")));
-    QObject::connect(add, &QPushButton::clicked, &dlg, [&] {
-        bool ok = false;
-        const QString k = QInputDialog::getText(&dlg, QStringLiteral("Add Keywords"), QStringLiteral("Keyword"),
-                                                QLineEdit::Normal, QString(), &ok).trimmed();
-        if (!ok || k.isEmpty())
-            return;
-        if (list->count() >= 120) {
-            ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(k).arg(120));
-            return;
-        }
-        list->addItem(k);
-    });
-    QObject::connect(del, &QPushButton::clicked, &dlg, [&] { delete list->currentItem(); });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    lay->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    TPatPercFrm dlg(names);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    names.clear();
-    for (int i = 0; i < list->count(); ++i)
-        names.append(list->item(i)->text());
+    names = dlg.Names();
     return true;
 }
 

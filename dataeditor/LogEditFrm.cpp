@@ -1189,7 +1189,12 @@ bool TLogEditFrm::NewFromDesignTemplate()
     return true;
 }
 
-void TLogEditFrm::UpdateDataTabs() { BuildTemplateFromDesign(gLogSettings.FilesFormat); }
+void TLogEditFrm::UpdateDataTabs()
+{
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
+    BuildTemplateFromDesign(gLogSettings.FilesFormat);
+}
 
 // ------------------------------------------------------------ cells
 
@@ -1790,7 +1795,12 @@ void TLogEditFrm::showFailingCell(int pageIndex, int row, int col)
     }
 }
 
-void TLogEditFrm::Compile1Click() { CompileData(true); }
+void TLogEditFrm::Compile1Click()
+{
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
+    CompileData(true);
+}
 
 void TLogEditFrm::CompileData(bool askInterval)
 {
@@ -1863,6 +1873,8 @@ void TLogEditFrm::BatchCompile1Click()
 
 void TLogEditFrm::ShowDiffs1Click()
 {
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QStringList report = CheckDataAgainstDesign(m_doc, gLogSettings.FilesFormat);
     QApplication::restoreOverrideCursor();
@@ -1899,6 +1911,12 @@ void TLogEditFrm::PrinterFont1Click()
 }
 
 // ------------------------------------------------------------ registration
+
+std::function<void()>& DesignSavePrompt()
+{
+    static std::function<void()> prompt;
+    return prompt;
+}
 
 void RegisterDataEditorForms()
 {

@@ -210,6 +210,11 @@ private:
 // text-column texts and notes 2048, every other cell 255.
 int CellLengthLimit(int pageType, int col);
 
+// The offer to save a changed design in the designer, asked before the
+// editor compiles, checks its data against the design or updates its
+// template from it (the main window sets it while the designer exists).
+std::function<void()>& DesignSavePrompt();
+
 // Registers the data editor's tab-form factory with the main window and
 // creates the keyword picker, hidden.
 void RegisterDataEditorForms();

@@ -213,6 +213,8 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
     // The designer's "Create New Data Template" opens a data editor tab.
     DataTemplateMaker() = [this] { return NewDataTemplate(); };
+    // A data editor offers to save a changed design before it uses it.
+    DesignSavePrompt() = [] { PromptSaveDesign(); };
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new THintSwitch(this));
     resize(703, 568);
@@ -251,6 +253,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
     BatchDialogRunner() = nullptr;
     CompileDialogs() = TCompileDialogs{};
     DataTemplateMaker() = nullptr;
+    DesignSavePrompt() = nullptr;
 }
 
 void TQN2007MainFrm::buildWindow()

@@ -12,6 +12,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "dataeditor/LogEditFrm.h"
+#include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
@@ -521,4 +522,28 @@ TEST_F(MainWindowForms, HelpButtonsOpenTheirPagesAndAPageNoBrowserOpensIsNamed)
     EXPECT_TRUE(QFile::exists(pages[0].toLocalFile()));
     EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/index.html"));
     EXPECT_EQ(responder.messages.size(), 1u);
+}
+
+TEST_F(MainWindowForms, TheEditorOffersToSaveAChangedDesignBeforeUsingIt)
+{
+    start();
+    ASSERT_TRUE(gCordraftFrm);
+    TLogEditFrm* editor = editors().front();
+    window->PageCtrl()->setCurrentWidget(editor);
+    const QString question = "The Log Design File [" + gDesignFileName +
+                             "] or Page Settings have been modified.\r\n\r\nDo you want to save before continuing?";
+    responder.answer = plat::ansNo;
+    for (const char* command : {"UpdateDataTabs", "ShowDiffs1", "Compile1"}) {
+        SCOPED_TRACE(command);
+        // An unchanged design: nothing is asked.
+        gDesignSaved = true;
+        responder.messages.clear();
+        editor->Action(QString::fromLatin1(command))->trigger();
+        EXPECT_FALSE(messages().contains(question));
+        gDesignSaved = false;
+        responder.messages.clear();
+        editor->Action(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(messages().contains(question)) << messages().join('|').toStdString();
+    }
+    gDesignSaved = true;
 }
