@@ -10,6 +10,8 @@
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "compiledlog/viewer/ViewerDialogs.h"
+#include "compiledlog/viewer/ExportDialogs.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
@@ -26,7 +28,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -546,4 +550,66 @@ TEST_F(MainWindowForms, TheEditorOffersToSaveAChangedDesignBeforeUsingIt)
         EXPECT_TRUE(messages().contains(question)) << messages().join('|').toStdString();
     }
     gDesignSaved = true;
+}
+
+namespace {
+
+// The viewer's picture dialogs answered with a file name per kind.
+class ExportAnswers : public TViewerDialogs {
+public:
+    QString folder;
+    bool PictureOptions(QWidget*, TBmpOpsMode mode, int, int, TLogExportOptions& v) override
+    {
+        modes << int(mode);
+        v.fileName = mode == TBmpOpsMode::Png    ? QStringLiteral("page.png")
+                     : mode == TBmpOpsMode::Jpeg ? QStringLiteral("page.jpg")
+                                                 : folder + QStringLiteral("pages.html");
+        return true;
+    }
+    QList<int> modes;
+};
+
+} // namespace
+
+TEST_F(MainWindowForms, TheViewerOfATreeCompileCopiesAndExportsFromItsMenus)
+{
+    gLogSettings.ExportAutoHTML = false;
+    start();
+    QTreeWidgetItem* node = window->FileNode(0, "Borehole 1.dat");
+    ASSERT_NE(node, nullptr);
+    node->setCheckState(0, Qt::Checked);
+    window->CompileSelectedFiles1Click();
+    ASSERT_EQ(window->Viewers().size(), 1) << messages().join('|').toStdString();
+    TCorscopeFrm* viewer = window->Viewers().front();
+    ASSERT_FALSE(viewer->NoPages);
+    ExportAnswers answers;
+    answers.folder = folder;
+    viewer->setDialogs(&answers);
+    auto action = [viewer](const char* name) {
+        QAction* a = viewer->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+
+    // Copy page: the page picture; Copy depth: the depth shown.
+    QGuiApplication::clipboard()->clear();
+    action("Copy1")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), viewer->PageBitmap().size());
+    QGuiApplication::clipboard()->setText("old");
+    action("CopyDepth1")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), viewer->DepthText());
+
+    // The exports: names without a folder land beside the log.
+    action("PNG1")->trigger();
+    action("JPEG1")->trigger();
+    action("HTMLTable1")->trigger();
+    EXPECT_EQ(answers.modes.size(), 3);
+    const QImage png(folder + "page.png");
+    EXPECT_EQ(png.size(), viewer->PageBitmap().size());
+    EXPECT_FALSE(QImage(folder + "page.jpg").isNull());
+    QFile html(folder + "pages.html");
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(text.contains("<img", Qt::CaseInsensitive)) << text.toStdString();
+    viewer->setDialogs(nullptr);
 }
