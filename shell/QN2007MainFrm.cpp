@@ -15,7 +15,9 @@
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/KeySelectFrm.h"
+#include "designer/LibraryPickers.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/BatchCompile.h"
 #include "dataeditor/DataCompile.h"
@@ -215,6 +217,10 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     DataTemplateMaker() = [this] { return NewDataTemplate(); };
     // A data editor offers to save a changed design before it uses it.
     DesignSavePrompt() = [] { PromptSaveDesign(); };
+    // The keyword editor's "Pattern" button uses the library's selection.
+    KeywordPatternPicker() = [](QString& library, TPatternFill& fill) {
+        return SelectPattern(library, fill, nullptr, 0, 0, 0, 0);
+    };
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new THintSwitch(this));
     resize(703, 568);
@@ -254,6 +260,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
     CompileDialogs() = TCompileDialogs{};
     DataTemplateMaker() = nullptr;
     DesignSavePrompt() = nullptr;
+    KeywordPatternPicker() = nullptr;
 }
 
 void TQN2007MainFrm::buildWindow()
