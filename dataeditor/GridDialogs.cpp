@@ -12,6 +12,8 @@
 #include <QScreen>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -134,6 +136,124 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
     return true;
 }
 
+TMultiColF::TMultiColF(const QStringList& titles, int pageType, const QStringList& designNames, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MultiColF"));
+    setWindowTitle(QStringLiteral("Multi-Data Column Editor"));
+    const QString word = pageType == 18 ? QStringLiteral("Interval Data") : QStringLiteral("Curve");
+    auto* lay = new QVBoxLayout(this);
+    HeaderGrd = new QTableWidget(kRows, 2, this);
+    HeaderGrd->setObjectName(QStringLiteral("HeaderGrd"));
+    HeaderGrd->setHorizontalHeaderLabels({QStringLiteral("Order"), word + QStringLiteral(" Name")});
+    HeaderGrd->verticalHeader()->hide();
+    HeaderGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+    HeaderGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QFontMetrics fm(HeaderGrd->font());
+    HeaderGrd->setColumnWidth(0, 2 * fm.horizontalAdvance(QStringLiteral("Order")));
+    HeaderGrd->setColumnWidth(1, 22 * fm.horizontalAdvance(QLatin1Char('0')));
+    for (int r = 0; r < kRows; ++r) {
+        auto* order = new QTableWidgetItem(QString::number(r + 1));
+        order->setFlags(Qt::ItemIsEnabled);
+        HeaderGrd->setItem(r, 0, order);
+        HeaderGrd->setItem(r, 1, new QTableWidgetItem(r < titles.size() ? titles[r] : QString()));
+    }
+    lay->addWidget(HeaderGrd);
+    // The name list floats over the current name cell: the design's names
+    // of this kind, and every title of the page.
+    NameCmb = new QComboBox(HeaderGrd->viewport());
+    NameCmb->setObjectName(QStringLiteral("NameCmb"));
+    NameCmb->setEditable(true);
+    NameCmb->setInsertPolicy(QComboBox::NoInsert);
+    NameCmb->addItems(designNames);
+    for (const QString& t : titles)
+        addName(t);
+    NameCmb->installEventFilter(this);
+    connect(HeaderGrd, &QTableWidget::currentCellChanged, this, [this](int row, int col, int oldRow, int oldCol) {
+        if (oldRow >= 0 && oldCol == 1)
+            commitName(oldRow);
+        if (row < 0)
+            return;
+        if (col != 1) {
+            // Only the names can be chosen.
+            HeaderGrd->setCurrentCell(row, 1);
+            return;
+        }
+        placeCombo(row);
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(std::max(360, HeaderGrd->columnWidth(0) + HeaderGrd->columnWidth(1) + 40), 480);
+    HeaderGrd->setCurrentCell(0, 1);
+    placeCombo(0);
+}
+
+void TMultiColF::addName(const QString& name)
+{
+    if (!name.trimmed().isEmpty() && NameCmb->findText(name.trimmed(), Qt::MatchFixedString) < 0)
+        NameCmb->addItem(name.trimmed());
+}
+
+void TMultiColF::placeCombo(int row)
+{
+    const QRect cell = HeaderGrd->visualItemRect(HeaderGrd->item(row, 1));
+    NameCmb->setGeometry(cell.isValid() ? cell : QRect(0, 0, HeaderGrd->columnWidth(1), 22));
+    const QString text = HeaderGrd->item(row, 1)->text();
+    if (text.isEmpty() && NameCmb->count() > 0)
+        NameCmb->setCurrentIndex(0);
+    else
+        NameCmb->setCurrentText(text);
+    m_comboRow = row;
+    NameCmb->show();
+    NameCmb->setFocus();
+    if (NameCmb->lineEdit())
+        NameCmb->lineEdit()->selectAll();
+}
+
+void TMultiColF::commitName(int row)
+{
+    if (row < 0 || row != m_comboRow)
+        return;
+    const QString text = NameCmb->currentText().trimmed();
+    HeaderGrd->item(row, 1)->setText(text);
+    addName(text);
+}
+
+bool TMultiColF::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == NameCmb && e->type() == QEvent::FocusOut)
+        commitName(m_comboRow);
+    return QDialog::eventFilter(watched, e);
+}
+
+QStringList TMultiColF::Titles() const
+{
+    int last = -1;
+    for (int r = 0; r < kRows; ++r)
+        if (!HeaderGrd->item(r, 1)->text().trimmed().isEmpty())
+            last = r;
+    QStringList out;
+    for (int r = 0; r <= last; ++r)
+        out.append(HeaderGrd->item(r, 1)->text().trimmed());
+    return out;
+}
+
+void TMultiColF::accept()
+{
+    commitName(m_comboRow);
+    for (int r = 0; r < kRows; ++r) {
+        if (HeaderGrd->item(r, 1)->text().trimmed().size() > kMaxNameLength) {
+            ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
+                        QStringLiteral(" is longer than 64 characters."));
+            HeaderGrd->setCurrentCell(r, 1);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
 bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& designNames)
 {
     const int first = pageType == 18 ? 2 : 1;
@@ -144,44 +264,10 @@ bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& 
     if (DataEditorDialogHooks().multiColumn) {
         ok = DataEditorDialogHooks().multiColumn(titles, pageType, designNames);
     } else {
-        const QString word = pageType == 18 ? QStringLiteral("Interval Data") : QStringLiteral("Curve");
-        QDialog dlg;
-        dlg.setWindowTitle(QStringLiteral("Multi-Data Column Editor"));
-        auto* lay = new QVBoxLayout(&dlg);
-        auto* grid = new QTableWidget(40, 1, &dlg);
-        grid->setHorizontalHeaderLabels({word + QStringLiteral(" Name")});
-        grid->horizontalHeader()->setStretchLastSection(true);
-        for (int i = 0; i < titles.size() && i < 40; ++i)
-            grid->setItem(i, 0, new QTableWidgetItem(titles[i]));
-        lay->addWidget(grid);
-        if (!designNames.isEmpty())
-            lay->addWidget(new QLabel(QStringLiteral("Design names: ") + designNames.join(QStringLiteral(", "))));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-        lay->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-            for (int r = 0; r < 40; ++r) {
-                const QTableWidgetItem* it = grid->item(r, 0);
-                if (it && it->text().size() > 64) {
-                    ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
-                                QStringLiteral(" is longer than 64 characters."));
-                    grid->setCurrentCell(r, 0);
-                    return;
-                }
-            }
-            dlg.accept();
-        });
-        dlg.resize(360, 480);
+        TMultiColF dlg(titles, pageType, designNames);
         ok = dlg.exec() == QDialog::Accepted;
-        if (ok) {
-            titles.clear();
-            int last = -1;
-            for (int r = 0; r < 40; ++r)
-                if (grid->item(r, 0) && !grid->item(r, 0)->text().trimmed().isEmpty())
-                    last = r;
-            for (int r = 0; r <= last; ++r)
-                titles.append(grid->item(r, 0) ? grid->item(r, 0)->text().trimmed() : QString());
-        }
+        if (ok)
+            titles = dlg.Titles();
     }
     if (!ok)
         return false;

@@ -10,8 +10,10 @@
 #include <functional>
 
 class TDataPage;
+class QComboBox;
 class QListWidget;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 enum TRowsDialogMode { rdAppend = 0, rdInsert = 1, rdDelete = 2, rdGoTo = 3 };
@@ -39,6 +41,33 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
 // 18); the page gets as many data columns as names.
 bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& designNames);
 bool ExecutePercentHeadersDialog(QStringList& names);
+
+// "Multi-Data Column Editor": the titles of a Multi-Curve or
+// Multi-Interval-Data page in 40 numbered rows ("Order"); a name list floats
+// over the current name cell with the design's names of that kind and every
+// title; names longer than 64 characters are refused.
+class TMultiColF : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 40;
+    static constexpr int kMaxNameLength = 64;
+    TMultiColF(const QStringList& titles, int pageType, const QStringList& designNames, QWidget* parent = nullptr);
+    // The names up to the last row that has one.
+    QStringList Titles() const;
+    void accept() override;
+
+    QTableWidget* HeaderGrd = nullptr;
+    QComboBox* NameCmb = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void addName(const QString& name);
+    void placeCombo(int row);
+    void commitName(int row);
+    int m_comboRow = -1;
+};
 
 // "Pattern Percentage Editor": the keyword list of a Percent page, ordered by
 // dragging; Delete (key or button) removes the selected keyword, "Add

@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -73,4 +76,48 @@ TEST_F(PercentEditor, AddKeywordsAimsThePickerAtTheListAndThePlaceIsRemembered)
     TPatPercFrm again({"SHALE"});
     EXPECT_EQ(again.pos(), QPoint(left, top));
     delete gKeySelectFrm;
+}
+
+TEST_F(PercentEditor, TheMultiColumnEditorNumbersItsRowsAndFloatsTheNameList)
+{
+    TMultiColF dlg({"GAMMA", "SP"}, 17, {"RESISTIVITY", "GAMMA"});
+    EXPECT_EQ(dlg.windowTitle(), "Multi-Data Column Editor");
+    ASSERT_EQ(dlg.HeaderGrd->rowCount(), 40);
+    EXPECT_EQ(dlg.HeaderGrd->horizontalHeaderItem(0)->text(), "Order");
+    EXPECT_EQ(dlg.HeaderGrd->horizontalHeaderItem(1)->text(), "Curve Name");
+    EXPECT_EQ(dlg.HeaderGrd->item(0, 0)->text(), "1");
+    EXPECT_EQ(dlg.HeaderGrd->item(39, 0)->text(), "40");
+    // The list: the design's names, then the titles it lacks.
+    QStringList list;
+    for (int i = 0; i < dlg.NameCmb->count(); ++i)
+        list << dlg.NameCmb->itemText(i);
+    EXPECT_EQ(list, QStringList({"RESISTIVITY", "GAMMA", "SP"}));
+    EXPECT_EQ(dlg.NameCmb->currentText(), "GAMMA");
+
+    // The order column cannot be chosen: the name beside it is.
+    dlg.HeaderGrd->setCurrentCell(2, 0);
+    EXPECT_EQ(dlg.HeaderGrd->currentColumn(), 1);
+    EXPECT_EQ(dlg.HeaderGrd->currentRow(), 2);
+    // An empty row shows the list's first entry; what the user types goes
+    // into the cell and the list when the list moves on.
+    EXPECT_EQ(dlg.NameCmb->currentText(), "RESISTIVITY");
+    dlg.NameCmb->setCurrentText("CALIPER");
+    dlg.HeaderGrd->setCurrentCell(5, 1);
+    EXPECT_EQ(dlg.HeaderGrd->item(2, 1)->text(), "CALIPER");
+    EXPECT_GE(dlg.NameCmb->findText("CALIPER"), 0);
+    EXPECT_EQ(dlg.Titles(), QStringList({"GAMMA", "SP", "CALIPER"}));
+
+    // Too long a name keeps the dialog open on its row.
+    dlg.HeaderGrd->item(7, 1)->setText(QString(65, QLatin1Char('N')));
+    dlg.HeaderGrd->setCurrentCell(0, 1);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "The header name on line 8 is longer than 64 characters.");
+    EXPECT_EQ(dlg.HeaderGrd->currentRow(), 7);
+    EXPECT_EQ(dlg.NameCmb->currentText().size(), 65);
+    dlg.NameCmb->setCurrentText(QString(64, QLatin1Char('N')));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Titles().size(), 8);
 }
