@@ -304,13 +304,20 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_tabs->addTab(m_setupSheet, QStringLiteral("SETUP"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { TabPCChange(); });
     connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
-        // SETUP stays first.
-        if (to == 0 || from == 0) {
+        // SETUP stays first: SETUP itself goes back, and a page dropped on
+        // the SETUP tab lands just after it.
+        if (from == 0) {
             QSignalBlocker block(m_tabs->tabBar());
             m_tabs->tabBar()->moveTab(to, from);
             return;
         }
-        m_doc.MovePage(from, to);
+        if (to == 0) {
+            QSignalBlocker block(m_tabs->tabBar());
+            m_tabs->tabBar()->moveTab(1, 0);
+            to = 1;
+        }
+        if (to != from)
+            m_doc.MovePage(from, to);
     });
 
     auto* status = new QStatusBar(this);

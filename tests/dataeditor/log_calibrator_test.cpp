@@ -1,5 +1,6 @@
 // The raster log calibrator: the clip maths, the click sequence, the window
-// over a picture, and a Bitmap row of the data editor filled from it.
+// over a picture, and a Bitmap row of the data editor filled from it; and
+// the editor's page tabs.
 #include <gtest/gtest.h>
 
 #include "compiledlog/viewer/CorscopeFrm.h"
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <deque>
 
@@ -396,4 +399,35 @@ TEST_F(CalibratorWindow, TheCalibratedBitmapRowCompilesIntoALogThatShowsThePictu
     EXPECT_NEAR(bottom - top + 1, 3 * dpi, 2);
     v->close();
     delete v;
+}
+
+// The editor's page tabs (the same settings as the calibrator's tests).
+using EditorPageTabs = CalibratorWindow;
+
+TEST_F(EditorPageTabs, APageDroppedOnTheSetupTabLandsJustAfterIt)
+{
+    const QString data = dir.filePath("b.dat");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), data));
+    TLogEditFrm ed;
+    ASSERT_TRUE(ed.LoadDataFile(data));
+    auto* tabs = ed.findChild<QTabWidget*>(QStringLiteral("TabPC"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GT(tabs->count(), 4);
+    const QString moved = tabs->tabText(3);
+    const TDataPage* page = ed.Document().Page(3);
+    const bool modified = ed.Modified();
+    // The drop on SETUP: the page lands at 1, SETUP stays first.
+    tabs->tabBar()->moveTab(3, 0);
+    EXPECT_EQ(tabs->tabText(0), "SETUP");
+    EXPECT_EQ(tabs->tabText(1), moved);
+    EXPECT_EQ(ed.Document().Page(1), page);
+    // Dragging SETUP itself moves nothing.
+    const QString second = tabs->tabText(2);
+    tabs->tabBar()->moveTab(0, 2);
+    EXPECT_EQ(tabs->tabText(0), "SETUP");
+    EXPECT_EQ(tabs->tabText(1), moved);
+    EXPECT_EQ(tabs->tabText(2), second);
+    EXPECT_EQ(ed.Document().Page(1), page);
+    // Moving pages does not mark the document modified.
+    EXPECT_EQ(ed.Modified(), modified);
 }
