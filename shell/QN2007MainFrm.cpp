@@ -16,6 +16,9 @@
 #include "platform/Screen.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LasDocumentImport.h"
+#include "dataeditor/LasImport.h"
+#include "designer/Controller.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "designer/LibraryPickers.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -217,6 +220,9 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     DataTemplateMaker() = [this] { return NewDataTemplate(); };
     // A data editor offers to save a changed design before it uses it.
     DesignSavePrompt() = [] { PromptSaveDesign(); };
+    // The LAS import's new design goes into the open designer.
+    SetLasDesignerHandler([](const QString& designFile, const TLDFArray& columns, int headerMode, double start,
+                             double stop) { return PlaceLasDesign(designFile, columns, headerMode, start, stop); });
     // The keyword editor's "Pattern" button uses the library's selection.
     KeywordPatternPicker() = [](QString& library, TPatternFill& fill) {
         return SelectPattern(library, fill, nullptr, 0, 0, 0, 0);
@@ -261,6 +267,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
     DataTemplateMaker() = nullptr;
     DesignSavePrompt() = nullptr;
     KeywordPatternPicker() = nullptr;
+    SetLasDesignerHandler(nullptr);
 }
 
 void TQN2007MainFrm::buildWindow()
@@ -1496,6 +1503,31 @@ void TQN2007MainFrm::pageSetupClick()
     if (gCordraftFrm && designerForm())
         gCordraftFrm->ResetPageView();
     UpdateStatusBar();
+}
+
+bool PlaceLasDesign(const QString& designFile, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    // Without the designer the design is written as a file.
+    if (!IsDesignerOpen() || !gCordraftFrm)
+        return false;
+    // Cancel on the save question: no design is made.
+    if (!gCordraftFrm->QuerySaveChanges(true))
+        return true;
+    gCordraftFrm->ClearDesign(false);
+    gDesignFileName = designFile;
+    gLogSettings.FilesFormat = designFile;
+    gCordraftFrm->UpdateDesignCaption();
+    TldController& controller = gCordraftFrm->Controller();
+    AddLasDesignEntities(
+        [&controller](TEntityType type, const QString& name, const QString& caption, bool logarithmic, double first,
+                      double second, double width, double top, double left) {
+            return controller.CreateEntity(type, name, caption, logarithmic, first, second, width, top, left);
+        },
+        columns, headerMode, start, stop);
+    gCordraftFrm->Save1Click();
+    if (gMainForm)
+        gMainForm->UpdateStatusBar();
+    return true;
 }
 
 bool TQN2007MainFrm::ShowDesignerTab()

@@ -19,6 +19,7 @@
 #include "shell/BatchRun.h"
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -231,6 +232,13 @@ extern TQN2007MainFrm* gMainForm;
 // enabled); true with the chosen file when confirmed. Nothing without a
 // display.
 bool OpenDesignDialog(QString& fileName, int helpContext);
+
+// The LAS import's new design placed in the open designer (after its save
+// question; Cancel makes none) and saved under the chosen name; false when
+// no designer is open, and the import writes the design file itself.
+struct TLDFRec;
+bool PlaceLasDesign(const QString& designFile, const std::vector<TLDFRec>& columns, int headerMode, double start,
+                    double stop);
 
 // The window rectangle `wanted` made to fit the available area of a screen
 // with the frame drawn around it: cut to the room there is and moved inside.

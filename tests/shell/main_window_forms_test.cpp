@@ -13,6 +13,9 @@
 #include "compiledlog/viewer/ViewerDialogs.h"
 #include "compiledlog/viewer/ExportDialogs.h"
 #include "dataeditor/KeySelectFrm.h"
+#include "dataeditor/LasDocumentImport.h"
+#include "dataeditor/LasImport.h"
+#include "designer/Controller.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
@@ -612,4 +615,47 @@ TEST_F(MainWindowForms, TheViewerOfATreeCompileCopiesAndExportsFromItsMenus)
     const QString text = QString::fromUtf8(html.readAll());
     EXPECT_TRUE(text.contains("<img", Qt::CaseInsensitive)) << text.toStdString();
     viewer->setDialogs(nullptr);
+}
+
+TEST_F(MainWindowForms, TheLasImportsDesignGoesIntoTheOpenDesigner)
+{
+    start();
+    ASSERT_TRUE(IsDesignerOpen());
+    TLDFArray columns(2);
+    columns[0] = {"GR", "Gamma Ray", false, 0, 150, 1.5};
+    columns[1] = {"RES", "Resistivity", true, 0.2, 2000, 2.0};
+    const QString file = folder + "from las.ldfx";
+    responder.answer = plat::ansNo; // the open design is not saved
+    ASSERT_TRUE(MakeLasDesign(file, columns, 1, 0, -100));
+    EXPECT_EQ(gDesignFileName, file);
+    EXPECT_EQ(gLogSettings.FilesFormat, file);
+    EXPECT_TRUE(gDesignSaved);
+    // The designer holds the scale bar, the curves and their legends, and
+    // saved them under the chosen name.
+    QStringList kinds;
+    for (TldBase* e : gCordraftFrm->Controller().AllEntities())
+        kinds << QString::number(int(e->type()));
+    EXPECT_EQ(kinds.count(QString::number(int(etCurve))), 2);
+    EXPECT_EQ(kinds.count(QString::number(int(etScaleBar))), 1);
+    EXPECT_EQ(kinds.count(QString::number(int(etHeaderLegend))), 2);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains("<ENTNAME>GR</ENTNAME>"));
+    EXPECT_TRUE(text.contains("<ENTNAME>RES</ENTNAME>"));
+
+    // Cancel on the designer's save question: no design is made.
+    gDesignSaved = false;
+    responder.answer = plat::ansCancel;
+    const QString other = folder + "other las.ldfx";
+    EXPECT_TRUE(MakeLasDesign(other, columns, 1, 0, -100));
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(gDesignFileName, file);
+
+    // Without the designer the design is written as a file.
+    gDesignSaved = true;
+    ASSERT_TRUE(window->CloseTab(designerIndex()));
+    ASSERT_FALSE(IsDesignerOpen());
+    EXPECT_TRUE(MakeLasDesign(other, columns, 0, 0, -100));
+    EXPECT_TRUE(QFile::exists(other));
 }
