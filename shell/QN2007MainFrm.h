@@ -112,6 +112,8 @@ public:
     void RunBatchFile(TTabForm* editor);
     // "&Check for Updates..." (silent: the start-up check).
     void CheckForUpdates(bool silent);
+    // The update check, once the first check has made it (else null).
+    TUrlGrabber* UpdateGrabber() const { return m_updates; }
 
     // ---- state read by others and by tests --------------------------------
     QPointer<TCorscopeFrm> ViewerWindow;

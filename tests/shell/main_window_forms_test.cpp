@@ -28,6 +28,7 @@
 #include "shell/PageSetupDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "shell/UpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -658,4 +660,43 @@ TEST_F(MainWindowForms, TheLasImportsDesignGoesIntoTheOpenDesigner)
     ASSERT_FALSE(IsDesignerOpen());
     EXPECT_TRUE(MakeLasDesign(other, columns, 0, 0, -100));
     EXPECT_TRUE(QFile::exists(other));
+}
+
+TEST_F(MainWindowForms, ClosingAsksAboutARunningDownloadBeforeAnyTab)
+{
+    start();
+    // No site configured: the command says so with a plain OK.
+    window->ActionByName("CheckforUpdates1")->trigger();
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(messages()[0].contains("Update Site"));
+    EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
+    TUrlGrabber* grabber = window->UpdateGrabber();
+    ASSERT_NE(grabber, nullptr);
+
+    // A site that takes the request and never answers: the transfer runs.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    grabber->SetSite(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), true);
+    grabber->Connected = [] { return true; };
+    grabber->StartCheck(false, QStringLiteral("Corvane7^direct"), QString());
+    ASSERT_TRUE(grabber->busy());
+
+    window->OpenDataFiles({folder + "Borehole 1.dat"}, false);
+    editors().front()->SetModified(true);
+    const int tabs = window->PageCtrl()->count();
+    responder.messages.clear();
+    responder.answer = plat::ansNo;
+    EXPECT_FALSE(window->close());
+    // Only the download question came; every tab is still there.
+    ASSERT_EQ(responder.messages.size(), 1u) << messages().join('|').toStdString();
+    EXPECT_EQ(messages()[0], "Download is still running\rDo you want to stop it?");
+    EXPECT_EQ(window->PageCtrl()->count(), tabs);
+    EXPECT_TRUE(grabber->busy());
+
+    // Yes stops it; then the editor asks.
+    responder.messages.clear();
+    responder.answer = plat::ansYes;
+    editors().front()->SetModified(false);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(grabber->busy());
 }
