@@ -13,6 +13,8 @@
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
 
+#include "foundation/Utils.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -410,8 +412,9 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& o)
     out.ok = true;
     if (o.openInBrowser) {
         StatusMessage(QStringLiteral("Starting your Internet Browser..."));
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(o.fileName).absoluteFilePath())))
-            ShowError(QStringLiteral("Unable to find a default HTML browser or open the file."));
+        if (!OpenFileWithDesktop(o.fileName))
+            ShowError(QStringLiteral("Unable to find a default HTML browser or open the file.") + QStringLiteral("\r\n")
+                      + QFileInfo(o.fileName).absoluteFilePath());
     } else if (!o.quiet) {
         ShowInfo(o.fileName + QStringLiteral(" with ") + QString::number(pages) +
                  QStringLiteral(" pages was successfully created."));

@@ -1,11 +1,20 @@
 #include "dataeditor/GridDialogs.h"
 
 #include "dataeditor/DataPage.h"
+#include "dataeditor/KeySelectFrm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/Settings.h"
 #include "platform/Responder.h"
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
 
 #include <QComboBox>
 #include <cmath>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -148,6 +157,124 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
     return true;
 }
 
+TMultiColF::TMultiColF(const QStringList& titles, int pageType, const QStringList& designNames, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MultiColF"));
+    setWindowTitle(QStringLiteral("Multi-Data Column Editor"));
+    const QString word = pageType == 18 ? QStringLiteral("Interval Data") : QStringLiteral("Curve");
+    auto* lay = new QVBoxLayout(this);
+    HeaderGrd = new QTableWidget(kRows, 2, this);
+    HeaderGrd->setObjectName(QStringLiteral("HeaderGrd"));
+    HeaderGrd->setHorizontalHeaderLabels({QStringLiteral("Order"), word + QStringLiteral(" Name")});
+    HeaderGrd->verticalHeader()->hide();
+    HeaderGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+    HeaderGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QFontMetrics fm(HeaderGrd->font());
+    HeaderGrd->setColumnWidth(0, 2 * fm.horizontalAdvance(QStringLiteral("Order")));
+    HeaderGrd->setColumnWidth(1, 22 * fm.horizontalAdvance(QLatin1Char('0')));
+    for (int r = 0; r < kRows; ++r) {
+        auto* order = new QTableWidgetItem(QString::number(r + 1));
+        order->setFlags(Qt::ItemIsEnabled);
+        HeaderGrd->setItem(r, 0, order);
+        HeaderGrd->setItem(r, 1, new QTableWidgetItem(r < titles.size() ? titles[r] : QString()));
+    }
+    lay->addWidget(HeaderGrd);
+    // The name list floats over the current name cell: the design's names
+    // of this kind, and every title of the page.
+    NameCmb = new QComboBox(HeaderGrd->viewport());
+    NameCmb->setObjectName(QStringLiteral("NameCmb"));
+    NameCmb->setEditable(true);
+    NameCmb->setInsertPolicy(QComboBox::NoInsert);
+    NameCmb->addItems(designNames);
+    for (const QString& t : titles)
+        addName(t);
+    NameCmb->installEventFilter(this);
+    connect(HeaderGrd, &QTableWidget::currentCellChanged, this, [this](int row, int col, int oldRow, int oldCol) {
+        if (oldRow >= 0 && oldCol == 1)
+            commitName(oldRow);
+        if (row < 0)
+            return;
+        if (col != 1) {
+            // Only the names can be chosen.
+            HeaderGrd->setCurrentCell(row, 1);
+            return;
+        }
+        placeCombo(row);
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(std::max(360, HeaderGrd->columnWidth(0) + HeaderGrd->columnWidth(1) + 40), 480);
+    HeaderGrd->setCurrentCell(0, 1);
+    placeCombo(0);
+}
+
+void TMultiColF::addName(const QString& name)
+{
+    if (!name.trimmed().isEmpty() && NameCmb->findText(name.trimmed(), Qt::MatchFixedString) < 0)
+        NameCmb->addItem(name.trimmed());
+}
+
+void TMultiColF::placeCombo(int row)
+{
+    const QRect cell = HeaderGrd->visualItemRect(HeaderGrd->item(row, 1));
+    NameCmb->setGeometry(cell.isValid() ? cell : QRect(0, 0, HeaderGrd->columnWidth(1), 22));
+    const QString text = HeaderGrd->item(row, 1)->text();
+    if (text.isEmpty() && NameCmb->count() > 0)
+        NameCmb->setCurrentIndex(0);
+    else
+        NameCmb->setCurrentText(text);
+    m_comboRow = row;
+    NameCmb->show();
+    NameCmb->setFocus();
+    if (NameCmb->lineEdit())
+        NameCmb->lineEdit()->selectAll();
+}
+
+void TMultiColF::commitName(int row)
+{
+    if (row < 0 || row != m_comboRow)
+        return;
+    const QString text = NameCmb->currentText().trimmed();
+    HeaderGrd->item(row, 1)->setText(text);
+    addName(text);
+}
+
+bool TMultiColF::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == NameCmb && e->type() == QEvent::FocusOut)
+        commitName(m_comboRow);
+    return QDialog::eventFilter(watched, e);
+}
+
+QStringList TMultiColF::Titles() const
+{
+    int last = -1;
+    for (int r = 0; r < kRows; ++r)
+        if (!HeaderGrd->item(r, 1)->text().trimmed().isEmpty())
+            last = r;
+    QStringList out;
+    for (int r = 0; r <= last; ++r)
+        out.append(HeaderGrd->item(r, 1)->text().trimmed());
+    return out;
+}
+
+void TMultiColF::accept()
+{
+    commitName(m_comboRow);
+    for (int r = 0; r < kRows; ++r) {
+        if (HeaderGrd->item(r, 1)->text().trimmed().size() > kMaxNameLength) {
+            ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
+                        QStringLiteral(" is longer than 64 characters."));
+            HeaderGrd->setCurrentCell(r, 1);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
 bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& designNames)
 {
     const int first = pageType == 18 ? 2 : 1;
@@ -158,44 +285,10 @@ bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& 
     if (DataEditorDialogHooks().multiColumn) {
         ok = DataEditorDialogHooks().multiColumn(titles, pageType, designNames);
     } else {
-        const QString word = pageType == 18 ? QStringLiteral("Interval Data") : QStringLiteral("Curve");
-        QDialog dlg;
-        dlg.setWindowTitle(QStringLiteral("Multi-Data Column Editor"));
-        auto* lay = new QVBoxLayout(&dlg);
-        auto* grid = new QTableWidget(40, 1, &dlg);
-        grid->setHorizontalHeaderLabels({word + QStringLiteral(" Name")});
-        grid->horizontalHeader()->setStretchLastSection(true);
-        for (int i = 0; i < titles.size() && i < 40; ++i)
-            grid->setItem(i, 0, new QTableWidgetItem(titles[i]));
-        lay->addWidget(grid);
-        if (!designNames.isEmpty())
-            lay->addWidget(new QLabel(QStringLiteral("Design names: ") + designNames.join(QStringLiteral(", "))));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-        lay->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-            for (int r = 0; r < 40; ++r) {
-                const QTableWidgetItem* it = grid->item(r, 0);
-                if (it && it->text().size() > 64) {
-                    ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
-                                QStringLiteral(" is longer than 64 characters."));
-                    grid->setCurrentCell(r, 0);
-                    return;
-                }
-            }
-            dlg.accept();
-        });
-        dlg.resize(360, 480);
+        TMultiColF dlg(titles, pageType, designNames);
         ok = dlg.exec() == QDialog::Accepted;
-        if (ok) {
-            titles.clear();
-            int last = -1;
-            for (int r = 0; r < 40; ++r)
-                if (grid->item(r, 0) && !grid->item(r, 0)->text().trimmed().isEmpty())
-                    last = r;
-            for (int r = 0; r <= last; ++r)
-                titles.append(grid->item(r, 0) ? grid->item(r, 0)->text().trimmed() : QString());
-        }
+        if (ok)
+            titles = dlg.Titles();
     }
     if (!ok)
         return false;
@@ -205,48 +298,106 @@ bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& 
     return true;
 }
 
+TPatPercFrm::TPatPercFrm(const QStringList& names, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PatPercFrm"));
+    setWindowTitle(QStringLiteral("Pattern Percentage Editor"));
+    auto* lay = new QVBoxLayout(this);
+    PercentLb = new QListWidget(this);
+    PercentLb->setObjectName(QStringLiteral("PercentLb"));
+    PercentLb->addItems(names);
+    PercentLb->setDragDropMode(QAbstractItemView::InternalMove);
+    PercentLb->installEventFilter(this);
+    lay->addWidget(PercentLb);
+    AddBtn = new QPushButton(QStringLiteral("&Add Keywords"), this);
+    AddBtn->setToolTip(QStringLiteral("Add additional keywords."));
+    DeleteBtn = new QPushButton(QStringLiteral("&Delete  [Del]"), this);
+    DeleteBtn->setToolTip(QStringLiteral("Removes the selected item."));
+    lay->addWidget(AddBtn);
+    lay->addWidget(DeleteBtn);
+    lay->addWidget(new QLabel(QStringLiteral("Drag items to change the order."), this));
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddKeywordsClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help | QDialogButtonBox::Cancel, this);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(81); });
+    adjustSize();
+    // The remembered position, or the screen centre.
+    if (gLogSettings.ColumnEditLeft >= 0) {
+        move(gLogSettings.ColumnEditLeft, gLogSettings.ColumnEditTop);
+    } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TPatPercFrm::~TPatPercFrm() = default;
+
+QStringList TPatPercFrm::Names() const
+{
+    QStringList out;
+    for (int i = 0; i < PercentLb->count(); ++i)
+        out.append(PercentLb->item(i)->text());
+    return out;
+}
+
+void TPatPercFrm::DeleteSelected()
+{
+    delete PercentLb->currentItem();
+}
+
+bool TPatPercFrm::AddKeyword(const QString& keyword)
+{
+    if (PercentLb->count() >= kMaxPercentKeywords) {
+        ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(keyword).arg(kMaxPercentKeywords));
+        return false;
+    }
+    PercentLb->addItem(keyword);
+    return true;
+}
+
+void TPatPercFrm::AddKeywordsClick()
+{
+    // The keyword picker appends what the user selects to the list.
+    if (TKeySelectFrm* picker = CreateKeySelectForm()) {
+        QPointer<TPatPercFrm> self(this);
+        const QListWidgetItem* current = PercentLb->currentItem();
+        picker->PutKeyword(current ? current->text() : QString(),
+                           [self](const QString& keyword, int) { return self && self->AddKeyword(keyword); }, 0);
+    }
+}
+
+bool TPatPercFrm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == PercentLb && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        DeleteSelected();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TPatPercFrm::done(int result)
+{
+    // The position is remembered and the picker let go.
+    gLogSettings.ColumnEditLeft = x();
+    gLogSettings.ColumnEditTop = y();
+    if (gKeySelectFrm && gKeySelectFrm->HasTarget()) {
+        gKeySelectFrm->ClearTarget();
+        gKeySelectFrm->hide();
+    }
+    QDialog::done(result);
+}
+
 bool ExecutePercentHeadersDialog(QStringList& names)
 {
     if (DataEditorDialogHooks().percentHeaders)
         return DataEditorDialogHooks().percentHeaders(names);
-    QDialog dlg;
-    dlg.setWindowTitle(QStringLiteral("Pattern Percentage Editor"));
-    auto* lay = new QVBoxLayout(&dlg);
-    auto* list = new QListWidget(&dlg);
-    list->addItems(names);
-    list->setDragDropMode(QAbstractItemView::InternalMove);
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setFlags(list->item(i)->flags() | Qt::ItemIsEditable);
-    lay->addWidget(list);
-    auto* add = new QPushButton(QStringLiteral("&Add Keywords"), &dlg);
-    add->setToolTip(QStringLiteral("Add additional keywords."));
-    auto* del = new QPushButton(QStringLiteral("&Delete  [Del]"), &dlg);
-    del->setToolTip(QStringLiteral("Removes the selected item."));
-    lay->addWidget(add);
-    lay->addWidget(del);
-    lay->addWidget(new QLabel(QStringLiteral("Drag items to change the order.")));
-    QObject::connect(add, &QPushButton::clicked, &dlg, [&] {
-        bool ok = false;
-        const QString k = QInputDialog::getText(&dlg, QStringLiteral("Add Keywords"), QStringLiteral("Keyword"),
-                                                QLineEdit::Normal, QString(), &ok).trimmed();
-        if (!ok || k.isEmpty())
-            return;
-        if (list->count() >= 120) {
-            ShowWarning(QStringLiteral("Can't add [%1], the maximum (%2) has been reached.").arg(k).arg(120));
-            return;
-        }
-        list->addItem(k);
-    });
-    QObject::connect(del, &QPushButton::clicked, &dlg, [&] { delete list->currentItem(); });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    lay->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    TPatPercFrm dlg(names);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    names.clear();
-    for (int i = 0; i < list->count(); ++i)
-        names.append(list->item(i)->text());
+    names = dlg.Names();
     return true;
 }
 

@@ -4,11 +4,16 @@
 // percentage headers, plus the file-name questions of the editor. Each can be
 // answered by a hook (tests, batch runs) instead of a window.
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class TDataPage;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
 class QWidget;
 
 enum TRowsDialogMode { rdAppend = 0, rdInsert = 1, rdDelete = 2, rdGoTo = 3 };
@@ -36,6 +41,58 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
 // 18); the page gets as many data columns as names.
 bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& designNames);
 bool ExecutePercentHeadersDialog(QStringList& names);
+
+// "Multi-Data Column Editor": the titles of a Multi-Curve or
+// Multi-Interval-Data page in 40 numbered rows ("Order"); a name list floats
+// over the current name cell with the design's names of that kind and every
+// title; names longer than 64 characters are refused.
+class TMultiColF : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 40;
+    static constexpr int kMaxNameLength = 64;
+    TMultiColF(const QStringList& titles, int pageType, const QStringList& designNames, QWidget* parent = nullptr);
+    // The names up to the last row that has one.
+    QStringList Titles() const;
+    void accept() override;
+
+    QTableWidget* HeaderGrd = nullptr;
+    QComboBox* NameCmb = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void addName(const QString& name);
+    void placeCombo(int row);
+    void commitName(int row);
+    int m_comboRow = -1;
+};
+
+// "Pattern Percentage Editor": the keyword list of a Percent page, ordered by
+// dragging; Delete (key or button) removes the selected keyword, "Add
+// Keywords" opens the keyword picker aimed at the list (at most 120). The
+// dialog opens where it was last closed.
+class TPatPercFrm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxPercentKeywords = 120;
+    explicit TPatPercFrm(const QStringList& names, QWidget* parent = nullptr);
+    ~TPatPercFrm() override;
+    QStringList Names() const;
+    // Appends a keyword; false (after the warning) when the list is full.
+    bool AddKeyword(const QString& keyword);
+    void DeleteSelected();
+    void AddKeywordsClick();
+    void done(int result) override;
+
+    QListWidget* PercentLb = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* DeleteBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
 QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save);
 bool AskInputText(const QString& caption, const QString& prompt, QString& value);
 

@@ -5,6 +5,7 @@
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QWMDBImportDlg.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/Settings.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -365,15 +367,95 @@ void TKeyEditDlg::DeleteBTNClick() { DeleteCurrent(); }
 void TKeyEditDlg::FindBTNClick()
 {
     SearchIndex = m_current - 1;
-    QString text;
-    while (AskInputText(QStringLiteral("Find"), QStringLiteral("Find keyword with... (not case sensitive)"), text) &&
-           !text.trimmed().isEmpty()) {
-        if (!FindNext(text.trimmed()))
-            break;
-    }
+    if (!m_find)
+        m_find = new TFindKeyDlg(this);
+    if (FindWindowRunner())
+        FindWindowRunner()(*m_find);
+    else if (plat::CurrentResponder().interactive())
+        m_find->exec();
+    ShowCurrentKeyword();
 }
 
-void TKeyEditDlg::PatternBTNClick() { ShowInfo(QStringLiteral("The pattern picker is not available yet.")); }
+void TKeyEditDlg::PatternBTNClick()
+{
+    TKeyPattern* p = m_current >= 0 && m_current < int(m_items.size()) ? m_items[size_t(m_current)].pattern.get() : nullptr;
+    if (!p)
+        return;
+    if (!KeywordPatternPicker()) {
+        ShowInfo(QStringLiteral("The pattern picker is not available yet."));
+        return;
+    }
+    TPatternFill fill;
+    p->GetPatternFill(fill);
+    QString library = gLogSettings.FilesVectorPatterns;
+    if (!KeywordPatternPicker()(library, fill))
+        return;
+    gLogSettings.FilesVectorPatterns = library;
+    p->SetPatternFill(fill);
+    m_modified = true;
+    ShowCurrentKeyword();
+}
+
+std::function<bool(QString& library, TPatternFill& fill)>& KeywordPatternPicker()
+{
+    static std::function<bool(QString&, TPatternFill&)> picker;
+    return picker;
+}
+
+std::function<void(TFindKeyDlg&)>& FindWindowRunner()
+{
+    static std::function<void(TFindKeyDlg&)> runner;
+    return runner;
+}
+
+TFindKeyDlg::TFindKeyDlg(TKeyEditDlg* editor)
+    : QDialog(editor, Qt::Dialog | Qt::WindowStaysOnTopHint), m_editor(editor)
+{
+    setObjectName(QStringLiteral("FindKeyDlg"));
+    setWindowTitle(QStringLiteral("Search"));
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(QStringLiteral("Find keyword with..."), this));
+    SrchEDIT = new QLineEdit(this);
+    SrchEDIT->setObjectName(QStringLiteral("SrchEDIT"));
+    lay->addWidget(SrchEDIT);
+    lay->addWidget(new QLabel(QStringLiteral("(not case sensitive)"), this));
+    auto* row = new QHBoxLayout;
+    NextBtn = new QPushButton(QStringLiteral("&Next"), this);
+    NextBtn->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    row->addWidget(NextBtn);
+    row->addWidget(cancel);
+    lay->addLayout(row);
+    connect(NextBtn, &QPushButton::clicked, this, [this] { Next(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(2503); });
+}
+
+bool TFindKeyDlg::Next()
+{
+    const QString text = SrchEDIT->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    // The window steps behind while a "not found" message shows.
+    if (isVisible())
+        lower();
+    const bool found = m_editor->FindNext(text);
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    return found;
+}
+
+bool TFindKeyDlg::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        SrchEDIT->setFocus();
+        SrchEDIT->selectAll();
+    }
+    return QDialog::event(e);
+}
 
 void TKeyEditDlg::OKBtnClick()
 {

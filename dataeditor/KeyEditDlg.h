@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
+class TFindKeyDlg;
 class TKeyPattern;
+struct TPatternFill;
 
 class TKeyEditDlg : public QDialog {
     Q_OBJECT
@@ -91,9 +95,35 @@ private:
     QLabel* m_attributes;
     QLineEdit* m_width;
     QCheckBox* m_border;
+    TFindKeyDlg* m_find = nullptr;
 
     void refill();
     void ShowCurrentKeyword();
     void DrawCurrentPattern();
     void sortItems();
 };
+
+// "Search": the keyword editor's stay-on-top Find window. "Next" searches on
+// from the row after the last one found; it is not case sensitive.
+class TFindKeyDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFindKeyDlg(TKeyEditDlg* editor);
+    // Searches for the edit's text; true when a row was found.
+    bool Next();
+    QLineEdit* SrchEDIT = nullptr;
+    QPushButton* NextBtn = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    TKeyEditDlg* m_editor;
+};
+
+// The pattern selection of the editor's "Pattern" button (the pattern
+// library file and the fill, changed on OK); set by the program, which has
+// the library dialogs. Unset, the button says it is not available.
+std::function<bool(QString& library, TPatternFill& fill)>& KeywordPatternPicker();
+// Tests run the Find window through this instead of exec().
+std::function<void(TFindKeyDlg&)>& FindWindowRunner();

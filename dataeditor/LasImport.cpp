@@ -108,21 +108,30 @@ int FindInvalidRange(const QList<QStringList>& minMaxTexts, const std::vector<bo
 
 // CreateLasEntity takes the larger value (a curve's maximum, its right edge)
 // first.
-void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop)
+void AddLasDesignEntities(const TLasEntityMaker& make, const TLDFArray& columns, int headerMode, double start,
+                          double stop)
 {
-    CreateLasEntity(target, etScaleBar, QString(), QString(), false, stop, start, 0, 0, 0.5);
+    make(etScaleBar, QString(), QString(), false, stop, start, 0, 0, 0.5);
     double x = 0.5 + 6 * 0.125;
     for (const TLDFRec& c : columns) {
-        if (CreateLasEntity(target, etCurve, c.Name, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125,
-                            x)) {
+        if (make(etCurve, c.Name, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125, x)) {
             if (headerMode == 1)
-                CreateLasEntity(target, etHeaderLegend, c.Name, c.Title2, c.Logarithmic, c.MaxValue, c.MinValue,
-                                c.Width, 0.125, x);
+                make(etHeaderLegend, c.Name, c.Title2, c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125, x);
             else if (headerMode == 2 && !c.Title2.isEmpty())
-                CreateLasEntity(target, etStaticText, c.Title2, QString(), false, 0, 0, 0, 0.125, x);
+                make(etStaticText, c.Title2, QString(), false, 0, 0, 0, 0.125, x);
         }
         x += c.Width + 0.125;
     }
+}
+
+void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    AddLasDesignEntities(
+        [&target](TEntityType type, const QString& name, const QString& caption, bool logarithmic, double first,
+                  double second, double width, double top, double left) {
+            return CreateLasEntity(target, type, name, caption, logarithmic, first, second, width, top, left);
+        },
+        columns, headerMode, start, stop);
 }
 
 bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int headerMode, double start, double stop)

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "design/DesignTypes.h"
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TLASReader;
@@ -61,6 +64,13 @@ class TEntityTarget;
 // a caption above it; x grows by the column's width + 0.125. A curve that
 // cannot be made is skipped with its legend or caption.
 void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop);
+// The same through an entity maker with CreateLasEntity's arguments (the
+// designer's controller, which places them in its views).
+using TLasEntityMaker = std::function<bool(TEntityType type, const QString& name, const QString& caption,
+                                           bool logarithmic, double firstValue, double secondValue,
+                                           double widthInches, double topInches, double leftInches)>;
+void AddLasDesignEntities(const TLasEntityMaker& make, const TLDFArray& columns, int headerMode, double start,
+                          double stop);
 // Writes such a design as a new design file (the designer being closed).
 // False with the message shown when it cannot be written.
 bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int headerMode, double start, double stop);

@@ -16,10 +16,13 @@
 #include "dataeditor/DataReports.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LogCalForm.h"
+#include "platform/Numeric.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "design/DesignList.h"
 #include "design/TldBase.h"
 #include "foundation/DescriptionEdit.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -303,10 +306,10 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     lay->setSpacing(0);
 
     buildMenus();
-    auto* bar = new QToolBar(this);
-    for (const char* name : {"Open1", "Save1", "Cut1", "Copy1", "Paste1", "Compile1"})
-        bar->addAction(m_actions.value(QString::fromLatin1(name)));
-    lay->addWidget(bar);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("DataEditSb"));
+    buildToolBar({});
+    lay->addWidget(m_toolBar);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabPC"));
@@ -337,13 +340,20 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_tabs->addTab(m_setupSheet, QStringLiteral("SETUP"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { TabPCChange(); });
     connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
-        // SETUP stays first.
-        if (to == 0 || from == 0) {
+        // SETUP stays first: SETUP itself goes back, and a page dropped on
+        // the SETUP tab lands just after it.
+        if (from == 0) {
             QSignalBlocker block(m_tabs->tabBar());
             m_tabs->tabBar()->moveTab(to, from);
             return;
         }
-        m_doc.MovePage(from, to);
+        if (to == 0) {
+            QSignalBlocker block(m_tabs->tabBar());
+            m_tabs->tabBar()->moveTab(1, 0);
+            to = 1;
+        }
+        if (to != from)
+            m_doc.MovePage(from, to);
     });
 
     auto* status = new QStatusBar(this);
@@ -411,6 +421,8 @@ void TLogEditFrm::buildMenus()
     auto* file = new QMenu(QStringLiteral("&File"), this);
     m_menus.insert(QStringLiteral("File"), file);
     QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
+    m_menus.insert(QStringLiteral("New"), newMenu);
+    // Until the main window hands over its actions (PlaceHostActions).
     newMenu->addAction(QStringLiteral("Corscope..."), this, [] { MainWindowServices().NewCorscope(true); });
     addAction(file, QStringLiteral("Open1"), QStringLiteral("&Open"), &TLogEditFrm::Open1Click, QKeySequence::Open);
     addAction(file, QStringLiteral("Save1"), QStringLiteral("&Save"), &TLogEditFrm::Save1Click, QKeySequence::Save);
@@ -576,6 +588,98 @@ QList<TTabForm::MenuGroup> TLogEditFrm::TabMenus()
             {kMenuData, m_menus.value(QStringLiteral("Data"))},
             {kMenuLog, m_menus.value(QStringLiteral("Log"))},
             {kMenuOptions, m_menus.value(QStringLiteral("Options"))}};
+}
+
+namespace {
+
+// The help context of a page by its type (edit texts 1, notes 28; SETUP and
+// unknown types open the contents).
+int PageHelpContext(int type)
+{
+    static const QHash<int, int> contexts{{5, 157},  {7, 195},  {8, 59},   {9, 153},  {33, 153}, {10, 114},
+                                          {11, 251}, {12, 199}, {13, 246}, {15, 39},  {16, 279}, {17, 185},
+                                          {18, 186}, {23, 273}, {24, 57},  {26, 128}, {27, 152}, {32, 250},
+                                          {34, 127}, {1, 77},   {28, 75}};
+    return contexts.value(type, 0);
+}
+
+} // namespace
+
+void TLogEditFrm::buildToolBar(const QHash<QString, QAction*>& host)
+{
+    // Sections File, Edit, Tools, Compile and System: new data editor, open,
+    // save, new viewer | cut, copy, paste | log settings, keyword editor |
+    // compile, compile all | help. Buttons of the main window's actions come
+    // when it hands them over.
+    m_toolBar->clear();
+    auto add = [this](QAction* a) {
+        if (a)
+            m_toolBar->addAction(a);
+    };
+    add(host.value(QStringLiteral("NewDataEditorA")));
+    add(m_actions.value(QStringLiteral("Open1")));
+    add(m_actions.value(QStringLiteral("Save1")));
+    add(host.value(QStringLiteral("NewCorscopeA")));
+    m_toolBar->addSeparator();
+    add(m_actions.value(QStringLiteral("Cut1")));
+    add(m_actions.value(QStringLiteral("Copy1")));
+    add(m_actions.value(QStringLiteral("Paste1")));
+    m_toolBar->addSeparator();
+    add(host.value(QStringLiteral("LogSettingsA")));
+    add(host.value(QStringLiteral("KeywordEditorA")));
+    m_toolBar->addSeparator();
+    add(m_actions.value(QStringLiteral("Compile1")));
+    add(host.value(QStringLiteral("ACompileAll")));
+    m_toolBar->addSeparator();
+    if (!m_helpAction) {
+        m_helpAction = new QAction(QStringLiteral("Help"), this);
+        m_helpAction->setObjectName(QStringLiteral("HelpBtn"));
+        m_helpAction->setToolTip(QStringLiteral("Help"));
+        connect(m_helpAction, &QAction::triggered, this, [this] { ShowHelpContext(CurrentHelpContext()); });
+    }
+    add(m_helpAction);
+}
+
+int TLogEditFrm::CurrentHelpContext() const
+{
+    return PageHelpContext(CurrentPageType());
+}
+
+void TLogEditFrm::PlaceHostActions(const QHash<QString, QAction*>& host)
+{
+    // File: "&New" holds the new data editor and new viewer; page setup
+    // before "&Close DataEditor", exit last.
+    QMenu* file = m_menus.value(QStringLiteral("File"));
+    QMenu* newMenu = m_menus.value(QStringLiteral("New"));
+    QAction* newEditor = host.value(QStringLiteral("NewDataEditorA"));
+    QAction* newViewer = host.value(QStringLiteral("NewCorscopeA"));
+    if (newMenu && newEditor && newViewer) {
+        newMenu->clear();
+        newMenu->addAction(newEditor);
+        newMenu->addAction(newViewer);
+    }
+    if (QAction* setup = host.value(QStringLiteral("PageSetupA")))
+        file->insertAction(m_actions.value(QStringLiteral("Exit1")), setup);
+    if (QAction* exit = host.value(QStringLiteral("FileExit1"))) {
+        file->addSeparator();
+        file->addAction(exit);
+    }
+    // Log: compile all after the editor's own compile.
+    if (QAction* all = host.value(QStringLiteral("ACompileAll")))
+        m_menus.value(QStringLiteral("Log"))->insertAction(m_actions.value(QStringLiteral("BatchCompile1")), all);
+    // Options: after "Scrolling Tabs" the settings commands.
+    QMenu* options = m_menus.value(QStringLiteral("Options"));
+    bool first = true;
+    for (const char* name : {"LogSettingsA", "SystemSettingsA", "ProgramFilesA", "RestoreA"}) {
+        QAction* a = host.value(QString::fromLatin1(name));
+        if (!a)
+            continue;
+        if (first || QLatin1String(name) == QLatin1String("RestoreA"))
+            options->addSeparator();
+        first = false;
+        options->addAction(a);
+    }
+    buildToolBar(host);
 }
 
 bool TLogEditFrm::CanCloseTab()
@@ -1154,7 +1258,12 @@ bool TLogEditFrm::NewFromDesignTemplate()
     return true;
 }
 
-void TLogEditFrm::UpdateDataTabs() { BuildTemplateFromDesign(gLogSettings.FilesFormat); }
+void TLogEditFrm::UpdateDataTabs()
+{
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
+    BuildTemplateFromDesign(gLogSettings.FilesFormat);
+}
 
 // ------------------------------------------------------------ cells
 
@@ -1369,10 +1478,12 @@ void TLogEditFrm::EditCellByDialog()
         notAvailable(QStringLiteral("The symbol picker"));
     } else if (prefix == QLatin1String("BMP") && col == 4) {
         const QString file = AskFileName(QStringLiteral("Open Picture"), cell,
-                                         QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;All Files (*)"),
+                                         QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;"
+                                                        "Bitmap (*.bmp);;JPEG (*.jpeg *.jpg);;Metafiles (*.wmf *.emf);;ZSoft PCX (*.pcx);;"
+                                                        "PNG (*.png);;Targa (*.tga);;Tiff (*.tiff *.tif);;All Files (*)"),
                                          false);
         if (!file.isEmpty())
-            set(file);
+            CalibrateBitmapRow(row, file);
     } else if (prefix == QLatin1String("WCN") && col == 4) {
         if (TKeySelectFrm* k = CreateKeySelectForm())
             k->PutKeyword(cell, [this](const QString& kw, int mode) { return keywordTarget(kw, mode); }, 2);
@@ -1402,6 +1513,40 @@ void TLogEditFrm::EditCellByDialog()
         StartCellEdit();
     }
     UpdateCaptionAndMenus();
+}
+
+void TLogEditFrm::CalibrateBitmapRow(int row, const QString& file)
+{
+    TDataGrid* g = CurrentGrid();
+    if (!g)
+        return;
+    TDataPage* p = g->page();
+    auto number = [p, row](int col) {
+        double v = 0;
+        return TryTextToFloat(p->Cell(row, col).trimmed(), v) ? v : 0.0;
+    };
+    double top = number(0);
+    double base = number(1);
+    int baseRow = 0;
+    int topRow = 0;
+    bool read = false;
+    const bool calibrated = ExecuteLogCalibrator(file, top, base, 50, 16, baseRow, topRow, &read);
+    // A picture that cannot be read leaves the row as it was (the message
+    // named the file).
+    if (!read)
+        return;
+    auto set = [&](int col, const QString& text) {
+        p->SetCell(row, col, text);
+        g->pageModel()->cellChanged(row, col);
+    };
+    set(4, file);
+    if (calibrated) {
+        set(0, plat::FloatToText(top));
+        set(1, plat::FloatToText(base));
+        set(2, QString::number(topRow));
+        set(3, QString::number(baseRow));
+    }
+    SetModified(true);
 }
 
 // ------------------------------------------------------------ rows
@@ -1736,7 +1881,12 @@ void TLogEditFrm::showFailingCell(int pageIndex, int row, int col)
     }
 }
 
-void TLogEditFrm::Compile1Click() { CompileData(true); }
+void TLogEditFrm::Compile1Click()
+{
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
+    CompileData(true);
+}
 
 void TLogEditFrm::CompileData(bool askInterval)
 {
@@ -1817,6 +1967,8 @@ void TLogEditFrm::BatchCompile1Click()
 
 void TLogEditFrm::ShowDiffs1Click()
 {
+    if (DesignSavePrompt())
+        DesignSavePrompt()();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QStringList report = CheckDataAgainstDesign(m_doc, gLogSettings.FilesFormat);
     QApplication::restoreOverrideCursor();
@@ -1853,6 +2005,12 @@ void TLogEditFrm::PrinterFont1Click()
 }
 
 // ------------------------------------------------------------ registration
+
+std::function<void()>& DesignSavePrompt()
+{
+    static std::function<void()> prompt;
+    return prompt;
+}
 
 void RegisterDataEditorForms()
 {

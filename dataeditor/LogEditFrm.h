@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QToolBar;
 class TDataPageModel;
 class TLogEditFrm;
 
@@ -64,6 +65,11 @@ public:
     void TabActivated(bool active) override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;
     bool Reusable() const override { return m_reusable; }
+    void PlaceHostActions(const QHash<QString, QAction*>& actions) override;
+    // The tool bar (its buttons in order) and the help context of the page
+    // on the active tab.
+    QToolBar* ToolBar() const { return m_toolBar; }
+    int CurrentHelpContext() const;
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
@@ -113,6 +119,10 @@ public:
 
     // Grid commands (the Edit menu, the grid menu and the grids' keys).
     void EditCellByDialog();
+    // A picture chosen for a Bitmap row: the raster log calibrator runs on
+    // it and the row takes the picture, the calibrated depths and the clip
+    // rows.
+    void CalibrateBitmapRow(int row, const QString& file);
     void StartCellEdit();
     void DeleteSelectedCells();
     // The selected cells as TAB/CR LF text.
@@ -177,9 +187,12 @@ private:
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QMenu* m_gridMenu = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_helpAction = nullptr;
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();
+    void buildToolBar(const QHash<QString, QAction*>& host);
     QTabWidget* hostTabs() const;
     QAction* addAction(QMenu* menu, const QString& name, const QString& text, void (TLogEditFrm::*slot)(),
                        const QKeySequence& key = {});
@@ -201,6 +214,11 @@ private:
 // The longest text a cell of the page type and column takes: descriptions,
 // text-column texts and notes 2048, every other cell 255.
 int CellLengthLimit(int pageType, int col);
+
+// The offer to save a changed design in the designer, asked before the
+// editor compiles, checks its data against the design or updates its
+// template from it (the main window sets it while the designer exists).
+std::function<void()>& DesignSavePrompt();
 
 // Registers the data editor's tab-form factory with the main window and
 // creates the keyword picker, hidden.

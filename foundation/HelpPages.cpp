@@ -47,11 +47,25 @@ QUrl HelpPageUrl(int context, const QString& helpFolder)
     return QUrl::fromLocalFile(QFileInfo(folder + page).absoluteFilePath());
 }
 
-bool ShowHelpContext(int context)
+bool ShowHelpContext(int context, bool quietOnFailure)
 {
     const QUrl url = HelpPageUrl(context, gHelpFolder);
+    auto failed = [&url, quietOnFailure] {
+        // Nothing could show the page: the user learns which file it is, so
+        // that it can be opened by hand. At start-up only the log hears it.
+        const QString text = QStringLiteral("No browser could open the help page ") + url.toLocalFile() + QLatin1Char('.');
+        if (quietOnFailure) {
+            try {
+                LogLine(text);
+            } catch (...) {
+            }
+        } else {
+            plat::Ask(plat::MessageKind::Information, QStringLiteral("Help"), text, plat::ansOk, plat::ansOk);
+        }
+        return false;
+    };
     if (Opener())
-        return Opener()(url);
+        return Opener()(url) || failed();
     if (plat::RunningUnattended()) {
         const QString line = QStringLiteral("Help page: ") + url.toString();
         std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -61,7 +75,7 @@ bool ShowHelpContext(int context)
         }
         return true;
     }
-    return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url) || failed();
 }
 
 void SetHelpOpener(std::function<bool(const QUrl&)> opener)

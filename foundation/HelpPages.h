@@ -23,7 +23,9 @@ enum THelpContext : int {
 // The page of a context in the help folder (the contents page when the
 // context has none or its page is missing).
 QUrl HelpPageUrl(int context, const QString& helpFolder);
-// Opens the page of a context from gHelpFolder; false when nothing opened.
-bool ShowHelpContext(int context);
+// Opens the page of a context from gHelpFolder; false when nothing opened,
+// after saying so with the page's file name (`quietOnFailure`: only the
+// execution log is told, as for the tutorial at start-up).
+bool ShowHelpContext(int context, bool quietOnFailure = false);
 // Tests: replaces the browser; an empty function restores it.
 void SetHelpOpener(std::function<bool(const QUrl&)> opener);

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include "foundation/HelpPages.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -75,6 +77,8 @@ TText2KFrm::TText2KFrm(QWidget* parent)
     connect(HelpBtn, &QPushButton::clicked, this, [] {
         if (HelpHandler())
             HelpHandler()();
+        else
+            ShowHelpContext(0); // the description editor's page is the contents
     });
 
     setMinimumWidth(MaxLabel->geometry().right() + 1 + 3 * OKBtn->width() + 12);

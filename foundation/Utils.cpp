@@ -643,6 +643,11 @@ QString GetSpecialFolder(int folderId)
     return QStandardPaths::writableLocation(loc);
 }
 
+bool OpenFileWithDesktop(const QString& file)
+{
+    return OpenWithDesktop(file);
+}
+
 void SetShellOpener(std::function<bool(const QString& file)> opener)
 {
     ShellOpener() = std::move(opener);

@@ -149,6 +149,9 @@ void ShellLoadFile(const QString& file, bool minimise);
 // Replaces the desktop opener (tests); an empty function restores it. The
 // opener returns false when the file could not be opened.
 void SetShellOpener(std::function<bool(const QString& file)> opener);
+// Opens a file with the desktop's program for it (or the opener tests set);
+// false when nothing opened it.
+bool OpenFileWithDesktop(const QString& file);
 
 class ProcessError : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #include "shell/PageSetupDlg.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -88,8 +89,10 @@ TPageSetupFrm::TPageSetupFrm(bool viewerMode, QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     layout->addWidget(buttons);
+    HelpBtn = buttons->button(QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKBtnClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(kPageSetupHelpContext); });
     connect(defaults, &QPushButton::clicked, this, [this] { DefaultClick(); });
     connect(InchCb, &QRadioButton::clicked, this, [this] { UnitClick(true); });
     connect(CMCb, &QRadioButton::clicked, this, [this] { UnitClick(false); });

@@ -17,6 +17,9 @@ class QRadioButton;
 class TJvValidateEdit;
 struct TPageSizeEdit;
 
+// The help page of the dialog.
+constexpr int kPageSetupHelpContext = 203;
+
 class TPageSetupFrm : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ public:
     QLabel* PrintLength = nullptr;
     QLabel* PrintWidth = nullptr;
     QPushButton* PrintersBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
     double PrintableLength = 0; // in the shown unit
     double PrintableWidthShown = 0;
 

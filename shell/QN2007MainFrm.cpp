@@ -15,6 +15,12 @@
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LasDocumentImport.h"
+#include "dataeditor/LasImport.h"
+#include "designer/Controller.h"
+#include "dataeditor/KeySelectFrm.h"
+#include "designer/LibraryPickers.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/BatchCompile.h"
 #include "dataeditor/DataCompile.h"
@@ -156,6 +162,23 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
 
 } // namespace
 
+namespace {
+
+// While PROGRAM "Show Hints" is off, no tool tip shows anywhere in the
+// program.
+class THintSwitch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && !gLogSettings.ProgramShowHints)
+            return true;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
 bool OpenDesignDialog(QString& fileName, int helpContext)
 {
     if (!plat::CurrentResponder().interactive())
@@ -196,7 +219,22 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     DataEditorTabCreator() = [this]() -> TLogEditFrm* {
         return TabFormFactory(TTabKind::DataEditor) ? dynamic_cast<TLogEditFrm*>(CreateTab(TTabKind::DataEditor)) : nullptr;
     };
+    m_dialogs.options = [](int tab) { return ShowOptions(tab); };
+    m_dialogs.pageSetup = [] { return ShowPageSetup(); };
     m_pageSetup = std::make_unique<TDefaultMainWindowServices>(this);
+    // The designer's "Create New Data Template" opens a data editor tab.
+    DataTemplateMaker() = [this] { return NewDataTemplate(); };
+    // A data editor offers to save a changed design before it uses it.
+    DesignSavePrompt() = [] { PromptSaveDesign(); };
+    // The LAS import's new design goes into the open designer.
+    SetLasDesignerHandler([](const QString& designFile, const TLDFArray& columns, int headerMode, double start,
+                             double stop) { return PlaceLasDesign(designFile, columns, headerMode, start, stop); });
+    // The keyword editor's "Pattern" button uses the library's selection.
+    KeywordPatternPicker() = [](QString& library, TPatternFill& fill) {
+        return SelectPattern(library, fill, nullptr, 0, 0, 0, 0);
+    };
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new THintSwitch(this));
     resize(703, 568);
     move(220, 142);
     buildWindow();
@@ -233,6 +271,10 @@ TQN2007MainFrm::~TQN2007MainFrm()
     LogSettingsServices() = TLogSettingsServices{};
     BatchDialogRunner() = nullptr;
     CompileDialogs() = TCompileDialogs{};
+    DataTemplateMaker() = nullptr;
+    DesignSavePrompt() = nullptr;
+    KeywordPatternPicker() = nullptr;
+    SetLasDesignerHandler(nullptr);
 }
 
 void TQN2007MainFrm::buildWindow()
@@ -336,10 +378,7 @@ void TQN2007MainFrm::buildMenus()
     m_fileMenu->addAction(open);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
-                              [this] {
-                                  if (ShowPageSetup())
-                                      UpdateStatusBar();
-                              }));
+                              [this] { pageSetupClick(); }));
     m_fileMenu->addSeparator();
     QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });
     m_fileMenu->addAction(exit);
@@ -348,7 +387,7 @@ void TQN2007MainFrm::buildMenus()
     m_toolsMenu = new QMenu(QStringLiteral("&Tools"), this);
     m_toolsMenu->setObjectName(QStringLiteral("Tools1"));
     m_toolsMenu->addAction(act(QStringLiteral("Keyword Editor..."), "KeywordEditorA", QStringLiteral("Edit the keyword file"),
-                               [this] { notAvailable(QStringLiteral("The keyword editor")); }));
+                               [this] { keywordEditorClick(); }));
     m_toolsMenu->addAction(act(QStringLiteral("Pattern Editor..."), "PatternEditorA", QString(),
                                [this] { notAvailable(QStringLiteral("The pattern editor")); }));
     m_toolsMenu->addAction(act(QStringLiteral("SymbolEditor..."), "SymbolEditorA", QString(),
@@ -532,6 +571,46 @@ void TQN2007MainFrm::CheckForUpdates(bool silent)
 
 // ---- showing and closing ----------------------------------------------------------------
 
+QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame)
+{
+    if (available.isEmpty())
+        return wanted;
+    // The room for the client area once the frame is drawn around it.
+    const int roomW = std::max(1, available.width() - frame.left() - frame.right());
+    const int roomH = std::max(1, available.height() - frame.top() - frame.bottom());
+    QRect r(wanted.topLeft(), QSize(std::min(wanted.width(), roomW), std::min(wanted.height(), roomH)));
+    const int minX = available.left() + frame.left();
+    const int minY = available.top() + frame.top();
+    const int maxX = available.right() + 1 - frame.right() - r.width();
+    const int maxY = available.bottom() + 1 - frame.bottom() - r.height();
+    r.moveTo(std::clamp(r.x(), minX, std::max(minX, maxX)), std::clamp(r.y(), minY, std::max(minY, maxY)));
+    return r;
+}
+
+void TQN2007MainFrm::fitToScreen()
+{
+    // The screen the window opens on: the one under its centre, else the
+    // primary screen (the pinned desktop in tests and batch runs).
+    QRect available(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
+    if (!plat::Screen::pinned()) {
+        QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        available = screen->availableGeometry();
+    }
+    QMargins frame(0, 0, 0, 0);
+    if (isVisible())
+        frame = QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4); // until the window manager has drawn its frame
+    const QRect fitted = FitWindowToScreen(geometry(), available, frame);
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
 void TQN2007MainFrm::Start()
 {
     const TLogEdRecord& s = gLogSettings;
@@ -540,6 +619,7 @@ void TQN2007MainFrm::Start()
     // Stored positions count from the primary monitor's top-left corner.
     const plat::Rect primary = plat::Screen::primaryRect();
     move(primary.left + s.ProgramLeft, primary.top + s.ProgramTop);
+    fitToScreen();
     if (s.ProgramFileTreeWidth > 0)
         m_splitter->setSizes({s.ProgramFileTreeWidth, std::max(100, width() - s.ProgramFileTreeWidth)});
     m_showFileManager->setChecked(s.ProgramFileTree);
@@ -580,9 +660,13 @@ void TQN2007MainFrm::Start()
                 UpdateStatusBar();
             }
         }
+    } else if (gLogSettings.AutoDataTemplate) {
+        // A normal start may begin with a data template of the current design.
+        if (auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor))
+            dataEditor->NewFromDesignTemplate();
     }
     if (gLogSettings.ProgramShowTutorial && StartMode != smBatch)
-        ShowHelpContext(hcTutorial);
+        ShowHelpContext(hcTutorial, true);
 
     if (StartMode == smBatch)
         showMinimized();
@@ -590,6 +674,9 @@ void TQN2007MainFrm::Start()
         showMaximized();
     else
         show();
+    // The frame is known once the window shows: it must fit as well.
+    if (!s.ProgramMaximized && StartMode != smBatch)
+        fitToScreen();
     m_shown = true;
     // The silent update check, only for a start without an argument and with
     // someone to answer it.
@@ -613,10 +700,8 @@ void TQN2007MainFrm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!closeQuery()) {
-        event->ignore();
-        return;
-    }
+    // The download question comes before any tab is closed, so that a No
+    // leaves every tab open.
     if (m_updates) {
         bool mayClose = true;
         m_updates->QueryStopDownload(mayClose);
@@ -624,6 +709,10 @@ void TQN2007MainFrm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    if (!closeQuery()) {
+        event->ignore();
+        return;
     }
     m_closed = true;
     storeSettingsOnClose();
@@ -684,6 +773,10 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     // The designer's tab is the first one.
     const int index = kind == TTabKind::Designer ? m_pageCtrl->insertTab(0, page, caption) : m_pageCtrl->addTab(page, caption);
     m_pageCtrl->setTabToolTip(index, caption);
+    if (form)
+        placeHostActions(form);
+    if (kind == TTabKind::Designer)
+        giveDesignerTabItsCloseButton(page);
     m_pageCtrl->setCurrentIndex(index);
     MergeTabMenu();
     m_compileAll->setEnabled(CompileAllEnabled());
@@ -1169,7 +1262,8 @@ void TQN2007MainFrm::AddToHistory(const QString& file)
 
 void TQN2007MainFrm::CompileSelectedFiles1Click()
 {
-    PromptSaveDesign();
+    // The open design is not offered for saving: the compile reads the
+    // design file named by the settings.
     if (m_dialogs.compileOptions && !m_dialogs.compileOptions(this, hcCompileSelected))
         return;
     UpdateStatusBar();
@@ -1233,7 +1327,22 @@ void TQN2007MainFrm::ShowCompileErrors(const QStringList& lines)
 
 void TQN2007MainFrm::compileAllClick()
 {
-    notAvailable(QStringLiteral("Compiling every open data editor"));
+    if (!CompileAllEnabled())
+        return;
+    PromptSaveDesign();
+    if (m_dialogs.compileOptions && !m_dialogs.compileOptions(this, hcCompileAll))
+        return;
+    UpdateStatusBar();
+    // Every data editor in tab order compiles its own log into a viewer.
+    QList<QPointer<TLogEditFrm>> editors;
+    for (int i = 0; i < m_pageCtrl->count(); ++i)
+        for (const TabEntry& t : std::as_const(m_tabForms))
+            if (t.page == m_pageCtrl->widget(i))
+                if (auto* e = dynamic_cast<TLogEditFrm*>(t.form))
+                    editors << e;
+    for (const QPointer<TLogEditFrm>& e : std::as_const(editors))
+        if (e)
+            e->CompileData(false);
 }
 
 // ---- viewers and the Window menu -------------------------------------------------------
@@ -1390,8 +1499,13 @@ void TQN2007MainFrm::aboutClick()
 
 void TQN2007MainFrm::optionsClick(int tab)
 {
-    if (ShowOptions(tab))
-        UpdateStatusBar();
+    if (!m_dialogs.options || !m_dialogs.options(tab))
+        return;
+    // A design chosen in the options replaces the one in the designer.
+    if (gCordraftFrm && designerForm() && !gLogSettings.FilesFormat.isEmpty()
+        && gLogSettings.FilesFormat.compare(gDesignFileName, Qt::CaseInsensitive) != 0)
+        gCordraftFrm->OpenDesign(gLogSettings.FilesFormat);
+    UpdateStatusBar();
 }
 
 void TQN2007MainFrm::restoreClick()
@@ -1409,5 +1523,191 @@ void TQN2007MainFrm::newDataEditorClick()
         notAvailable(QStringLiteral("The data editor"));
         return;
     }
+    if (gCordraftFrm && designerForm()
+        && ShowNotifier(nkConfirmation, QStringLiteral("Do you want to create a data template based on a Cordraft?"))) {
+        gCordraftFrm->CreateNewDataTemplate1Click();
+        return;
+    }
     CreateTab(TTabKind::DataEditor);
+}
+
+bool TQN2007MainFrm::NewDataTemplate()
+{
+    TTabForm* form = CreateTab(TTabKind::DataEditor);
+    auto* editor = dynamic_cast<TLogEditFrm*>(form);
+    if (editor && editor->NewFromDesignTemplate())
+        return true;
+    // The tab goes again when no template could be built.
+    if (form)
+        CloseTab(m_pageCtrl->indexOf(form->TabWidget()));
+    return false;
+}
+
+void TQN2007MainFrm::keywordEditorClick()
+{
+    if (!KeywordEditorRunner()) {
+        notAvailable(QStringLiteral("The keyword editor"));
+        return;
+    }
+    KeywordEditorRunner()(QString());
+}
+
+void TQN2007MainFrm::pageSetupClick()
+{
+    if (!m_dialogs.pageSetup || !m_dialogs.pageSetup())
+        return;
+    if (gCordraftFrm && designerForm())
+        gCordraftFrm->ResetPageView();
+    UpdateStatusBar();
+}
+
+bool PlaceLasDesign(const QString& designFile, const TLDFArray& columns, int headerMode, double start, double stop)
+{
+    // Without the designer the design is written as a file.
+    if (!IsDesignerOpen() || !gCordraftFrm)
+        return false;
+    // Cancel on the save question: no design is made.
+    if (!gCordraftFrm->QuerySaveChanges(true))
+        return true;
+    gCordraftFrm->ClearDesign(false);
+    gDesignFileName = designFile;
+    gLogSettings.FilesFormat = designFile;
+    gCordraftFrm->UpdateDesignCaption();
+    TldController& controller = gCordraftFrm->Controller();
+    AddLasDesignEntities(
+        [&controller](TEntityType type, const QString& name, const QString& caption, bool logarithmic, double first,
+                      double second, double width, double top, double left) {
+            return controller.CreateEntity(type, name, caption, logarithmic, first, second, width, top, left);
+        },
+        columns, headerMode, start, stop);
+    gCordraftFrm->Save1Click();
+    if (gMainForm)
+        gMainForm->UpdateStatusBar();
+    return true;
+}
+
+bool TQN2007MainFrm::ShowDesignerTab()
+{
+    if (TTabForm* designer = designerForm()) {
+        m_pageCtrl->setCurrentWidget(designer->TabWidget());
+        return true;
+    }
+    return CreateTab(TTabKind::Designer) != nullptr;
+}
+
+void TQN2007MainFrm::giveDesignerTabItsCloseButton(QWidget* page)
+{
+    // The designer's tab closes with the button on it (the data editors close
+    // from their File menu).
+    auto* button = new QToolButton(m_pageCtrl->tabBar());
+    button->setObjectName(QStringLiteral("CloseDesignerBtn"));
+    button->setAutoRaise(true);
+    button->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    button->setToolTip(QStringLiteral("Close the Log Designer"));
+    button->setFixedSize(16, 16);
+    connect(button, &QToolButton::clicked, this, [this, page] {
+        const int at = m_pageCtrl->indexOf(page);
+        if (at >= 0)
+            CloseTab(at);
+    });
+    m_pageCtrl->tabBar()->setTabButton(m_pageCtrl->indexOf(page), QTabBar::RightSide, button);
+}
+
+QHash<QString, QAction*> TQN2007MainFrm::HostActions() const
+{
+    QHash<QString, QAction*> out;
+    for (QAction* a : m_actions)
+        out.insert(a->objectName(), a);
+    return out;
+}
+
+namespace {
+
+// A menu text without its accelerator marks and trailing dots.
+QString PlainMenuText(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.simplified();
+}
+
+void CollectMenuActions(const QMenu* menu, QList<QAction*>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            CollectMenuActions(a->menu(), out);
+        else
+            out << a;
+    }
+}
+
+} // namespace
+
+QList<QAction*> MenuTreeActions(const QMenu* menu)
+{
+    QList<QAction*> out;
+    if (menu)
+        CollectMenuActions(menu, out);
+    return out;
+}
+
+void TQN2007MainFrm::placeHostActions(TTabForm* form)
+{
+    form->PlaceHostActions(HostActions());
+    // Whatever the form did not place joins the form's menu of the group it
+    // belongs to, when the form's menu replaces the main window's.
+    const QMap<int, QMenu*> own{{kFileGroup, m_fileMenu},
+                                {kToolsGroup, m_toolsMenu},
+                                {kOptionsGroup, m_optionsMenu},
+                                {kWindowGroup, m_windowMenu},
+                                {kHelpGroup, m_helpMenu}};
+    for (const TTabForm::MenuGroup& g : form->TabMenus()) {
+        QMenu* mine = own.value(g.groupIndex);
+        if (!g.menu || !mine)
+            continue;
+        const QList<QAction*> present = MenuTreeActions(g.menu);
+        QStringList presentTexts;
+        for (QAction* a : present)
+            presentTexts << PlainMenuText(a->text());
+        bool separated = false;
+        for (QAction* item : mine->actions()) {
+            if (item->isSeparator() || item == m_reopenMenu->menuAction())
+                continue;
+            QList<QAction*> wanted;
+            if (item->menu())
+                CollectMenuActions(item->menu(), wanted);
+            else
+                wanted << item;
+            QMenu* target = g.menu;
+            if (item->menu()) {
+                // A submenu of the same caption takes them, or a new one.
+                target = nullptr;
+                for (QAction* a : g.menu->actions())
+                    if (a->menu() && PlainMenuText(a->text()) == PlainMenuText(item->text()))
+                        target = a->menu();
+            }
+            for (QAction* a : wanted) {
+                // The form's own command of the same caption serves (its
+                // "Open..." is the program's open command).
+                if (present.contains(a) || presentTexts.contains(PlainMenuText(a->text())))
+                    continue;
+                if (!target) {
+                    if (!separated)
+                        g.menu->addSeparator();
+                    separated = true;
+                    target = g.menu->addMenu(item->text());
+                    if (target->parent() != g.menu)
+                        target->setParent(g.menu, target->windowFlags());
+                } else if (target == g.menu && !separated) {
+                    g.menu->addSeparator();
+                    separated = true;
+                }
+                target->addAction(a);
+            }
+        }
+    }
 }

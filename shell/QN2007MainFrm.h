@@ -8,14 +8,18 @@
 
 #include "compiledlog/viewer/MainWindowServices.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QPointer>
 #include <QStringList>
 
 #include "shell/BatchRun.h"
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -88,6 +92,14 @@ public:
     bool CloseTab(int index);
     // True when "Compile All..." may run: two or more data editors are open.
     bool CompileAllEnabled() const;
+    // The designer's tab made active, or opened when it is closed.
+    bool ShowDesignerTab();
+    // A new data editor tab holding a data template of the current design;
+    // the tab goes again when no template could be built.
+    bool NewDataTemplate();
+    // The main window's actions by object name (what the hosted forms get).
+    QHash<QString, QAction*> HostActions() const;
+    const QList<QAction*>& AllActions() const { return m_actions; }
     void Window1Click();
     void Cascade1Click();
     void DisplayLogs1Click();
@@ -100,6 +112,8 @@ public:
     void RunBatchFile(TTabForm* editor);
     // "&Check for Updates..." (silent: the start-up check).
     void CheckForUpdates(bool silent);
+    // The update check, once the first check has made it (else null).
+    TUrlGrabber* UpdateGrabber() const { return m_updates; }
 
     // ---- state read by others and by tests --------------------------------
     QPointer<TCorscopeFrm> ViewerWindow;
@@ -129,6 +143,10 @@ public:
         // The Open dialog: the chosen files and filter entry (1-based, of the
         // long filter); false on Cancel.
         std::function<bool(QWidget*, bool designerOpen, QStringList& files, int& entry)> openFiles;
+        // The options dialog on a tab (0 to 2); true on OK.
+        std::function<bool(int tab)> options;
+        // The page setup dialog; true on OK.
+        std::function<bool()> pageSetup;
     };
     Dialogs& dialogs() { return m_dialogs; }
 
@@ -156,6 +174,11 @@ private:
     void optionsClick(int tab);
     void restoreClick();
     void newDataEditorClick();
+    void keywordEditorClick();
+    void pageSetupClick();
+    void placeHostActions(TTabForm* form);
+    void giveDesignerTabItsCloseButton(QWidget* page);
+    void fitToScreen();
     void compileAllClick();
     void runOnSelectedFiles(bool compile);
     QList<QPair<QString, int>> checkedBoreholes() const;
@@ -211,6 +234,21 @@ extern TQN2007MainFrm* gMainForm;
 // enabled); true with the chosen file when confirmed. Nothing without a
 // display.
 bool OpenDesignDialog(QString& fileName, int helpContext);
+
+// The LAS import's new design placed in the open designer (after its save
+// question; Cancel makes none) and saved under the chosen name; false when
+// no designer is open, and the import writes the design file itself.
+struct TLDFRec;
+bool PlaceLasDesign(const QString& designFile, const std::vector<TLDFRec>& columns, int headerMode, double start,
+                    double stop);
+
+// The window rectangle `wanted` made to fit the available area of a screen
+// with the frame drawn around it: cut to the room there is and moved inside.
+QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame);
+
+// Every command of a menu and its submenus (separators and submenu items
+// left out).
+QList<QAction*> MenuTreeActions(const QMenu* menu);
 
 // "Y" for true, "N" for false (the batch run's report).
 QChar YesNoChar(bool flag);

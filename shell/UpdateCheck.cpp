@@ -1,6 +1,7 @@
 #include "shell/UpdateCheck.h"
 
 #include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Utils.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -20,7 +21,10 @@
 
 namespace {
 
-const QString kDefaultSite = QStringLiteral("https://www.kelvane.com");
+// The most a transfer may bring: the version reply and the installer page
+// are short texts, the installer a program package.
+constexpr qint64 kMaxTextTransfer = 1 << 20;
+constexpr qint64 kMaxInstallerTransfer = qint64(512) << 20;
 const QString kInstallFile = QStringLiteral("INSTALL_FILE");
 const QString kInstallFileDate = QStringLiteral("INSTALL_FILEDATE");
 const QString kInstallExecDate = QStringLiteral("INSTALL_EXECDATE");
@@ -58,7 +62,7 @@ QDateTime textDateTime(const QString& text)
 
 TUrlGrabber::TUrlGrabber(const QString& programPath, QObject* parent)
     : QObject(parent), m_programPath(programPath), m_programName(QFileInfo(programPath).completeBaseName()),
-      m_site(kDefaultSite)
+      m_site()
 {
     m_programDate = QFileInfo(programPath).lastModified().date();
     m_documentsFolder = plat::DocumentsFolder();
@@ -69,6 +73,12 @@ TUrlGrabber::TUrlGrabber(const QString& programPath, QObject* parent)
     m_downloadFolder = m_documentsFolder;
     Connected = [] { return IsInternetConnected(); };
     OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    Log = [](const QString& line) {
+        try {
+            LogLine(line);
+        } catch (const TIOError&) {
+        }
+    };
 }
 
 TUrlGrabber::~TUrlGrabber()
@@ -80,7 +90,7 @@ TUrlGrabber::~TUrlGrabber()
 
 void TUrlGrabber::SetSite(const QString& site, bool allowPlainHttp)
 {
-    m_site = site.isEmpty() ? kDefaultSite : site;
+    m_site = site.trimmed();
     while (m_site.endsWith(QLatin1Char('/')))
         m_site.chop(1);
     m_allowHttp = allowPlainHttp;
@@ -139,15 +149,23 @@ bool TUrlGrabber::urlAllowed(const QString& url)
     const QString scheme = u.scheme().toLower();
     if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && m_allowHttp))
         return true;
-    ShowWarning(QStringLiteral("The update site must be reached over HTTPS; this address is not allowed: ") + url);
+    notify(plat::MessageKind::Warning,
+           QStringLiteral("The update site must be reached over HTTPS; this address is not allowed: ") + url);
     return false;
 }
 
 void TUrlGrabber::StartCheck(bool silent, const QString& query, const QString& folder)
 {
+    m_silent = silent;
+    if (m_site.isEmpty()) {
+        // No site configured: the start-up check has nothing to ask.
+        notify(plat::MessageKind::Information,
+               QStringLiteral("No update site is configured (PROGRAM \"Update Site\" in the settings file)."));
+        return;
+    }
     if (Connected && !Connected()) {
         m_state = usOffline;
-        ShowWarning(QStringLiteral("It appears you do not have a connection to the Internet."));
+        notify(plat::MessageKind::Warning, QStringLiteral("It appears you do not have a connection to the Internet."));
         return;
     }
     if (!folder.isEmpty()) {
@@ -157,9 +175,8 @@ void TUrlGrabber::StartCheck(bool silent, const QString& query, const QString& f
             m_downloadFolder.chop(1);
     }
     m_query = query;
-    m_silent = silent;
     if (busy()) {
-        ShowWarning(QStringLiteral("There is already a download in process, please try again when this one completes."));
+        notify(plat::MessageKind::Warning, QStringLiteral("There is already a download in process, please try again when this one completes."));
         return;
     }
     const QString url = m_site + QStringLiteral("/downloads/directtm.php?") + m_query;
@@ -180,8 +197,19 @@ void TUrlGrabber::start(const QString& url)
     request.setRawHeader("Referer", m_makerName.toUtf8());
     if (!m_allowHttp)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(60000);
     m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &TUrlGrabber::progress);
+    m_tooLarge = false;
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 position, qint64 total) {
+        // A transfer larger than it may be is stopped before it fills memory.
+        const qint64 limit = TransferLimit();
+        if (m_reply && (position > limit || total > limit)) {
+            m_tooLarge = true;
+            m_reply->abort();
+            return;
+        }
+        progress(position, total);
+    });
     connect(m_reply, &QNetworkReply::finished, this, &TUrlGrabber::replyFinished);
 }
 
@@ -216,11 +244,19 @@ void TUrlGrabber::replyFinished()
     const QUrl url = reply->url();
     const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status >= 400) {
+    if (m_tooLarge) {
+        m_tooLarge = false;
+        m_pendingUrl.clear();
+        notify(plat::MessageKind::Error, QStringLiteral("An error occured during the download:\r")
+                                             + QStringLiteral("the transfer from %1 is larger than %2 bytes.")
+                                                   .arg(url.toString())
+                                                   .arg(TransferLimit()));
+        stepDone(2);
+    } else if (reply->error() != QNetworkReply::NoError || status >= 400) {
         if (reply->error() == QNetworkReply::OperationCanceledError) {
             stepDone(usFailed);
         } else {
-            ShowError(QStringLiteral("An error occured during the download:\r") + reply->errorString());
+            notify(plat::MessageKind::Error, QStringLiteral("An error occured during the download:\r") + reply->errorString());
             stepDone(2);
         }
     } else if (m_state == usVersionReply || m_state == usInstallerPage) {
@@ -300,7 +336,8 @@ void TUrlGrabber::versionReplyReceived()
     const bool unusableName = r.fileName.isEmpty() || r.fileName.contains(QLatin1String("unknown"), Qt::CaseInsensitive)
                               || r.fileName == QLatin1String(".") || r.fileName == QLatin1String("..");
     if (!m_serverDate.isValid() || unusableName) {
-        ShowWarning(QStringLiteral("The Check for a Newer Version could not obtain details on the installation file."));
+        notify(plat::MessageKind::Warning,
+               QStringLiteral("The Check for a Newer Version could not obtain details on the installation file."));
         return;
     }
     const QDate p = m_programDate;
@@ -311,7 +348,7 @@ void TUrlGrabber::versionReplyReceived()
         OfferUpdate();
     } else if (!d.isValid() || p >= d) {
         if (!m_silent)
-            ShowWarning(QStringLiteral("You are currently using the most recent version."));
+            notify(plat::MessageKind::Warning, QStringLiteral("You are currently using the most recent version."));
     } else if (askYesNo(plat::MessageKind::Information,
                         QStringLiteral("A previously downloaded installation exists.\r\nClose and install the new version now?"),
                         false)) {
@@ -330,6 +367,8 @@ void TUrlGrabber::OfferUpdate()
         m_installerName.clear();
         return;
     }
+    // The user has answered: from here on the check speaks to the user.
+    m_silent = false;
     const QString url = m_site + QStringLiteral("/downloads/direct.php?") + m_query;
     if (!urlAllowed(url))
         return;
@@ -376,13 +415,15 @@ void TUrlGrabber::installerPageReceived()
     m_reply_text.clear();
     const QString link = FindInstallerLink(page, m_installerName, m_site);
     if (link.isEmpty()) {
-        ShowWarning(QStringLiteral("The Check for a Newer Version could not obtain the location of installation file on the web."));
+        notify(plat::MessageKind::Warning,
+               QStringLiteral("The Check for a Newer Version could not obtain the location of installation file on the web."));
         return;
     }
     m_pendingUrl = link;
     m_state = usDownloading;
-    ShowInfo(QStringLiteral("The download of the new Installation file will be done in the background. You may "
-                            "continue using the current program."));
+    notify(plat::MessageKind::Information,
+           QStringLiteral("The download of the new Installation file will be done in the background. You may "
+                          "continue using the current program."));
 }
 
 void TUrlGrabber::downloadDoneFile(const QByteArray& body, const QUrl& url)
@@ -399,7 +440,7 @@ void TUrlGrabber::downloadDoneFile(const QByteArray& body, const QUrl& url)
     const QString path = m_downloadFolder + QLatin1Char('/') + name;
     QString why;
     if (!plat::WriteFileSafely(path, body, &why)) {
-        ShowError(QStringLiteral("An error occured during the download:\r") + why);
+        notify(plat::MessageKind::Error, QStringLiteral("An error occured during the download:\r") + why);
         stepDone(2);
         return;
     }
@@ -411,6 +452,23 @@ void TUrlGrabber::downloadDoneFile(const QByteArray& body, const QUrl& url)
                  false))
         openDownloadFolder();
     stepDone(0);
+}
+
+qint64 TUrlGrabber::TransferLimit() const
+{
+    return (m_state == usDownloading || m_state == usDownloading2) ? kMaxInstallerTransfer : kMaxTextTransfer;
+}
+
+void TUrlGrabber::notify(plat::MessageKind kind, const QString& text)
+{
+    // A start-up check never interrupts the user: what it has to say goes
+    // to the execution log. The command shows it with a plain OK.
+    if (m_silent) {
+        if (Log)
+            Log(QStringLiteral("Update check: ") + QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        return;
+    }
+    plat::Ask(kind, QCoreApplication::applicationName(), text, plat::ansOk, plat::ansOk);
 }
 
 void TUrlGrabber::openDownloadFolder()

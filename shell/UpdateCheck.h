@@ -5,9 +5,13 @@
 // downloaded installer is never run by the program: when the user confirms,
 // the folder that holds it is opened.
 //
-// The site is "https://www.kelvane.com" unless the environment variable
-// CORVANE_UPDATE_SITE or the settings key PROGRAM "Update Site" names
-// another. Plain "http:" addresses (the site, a link on its pages or a
+// The site is the one the environment variable CORVANE_UPDATE_SITE or the
+// settings key PROGRAM "Update Site" names; with none the check asks nobody
+// (the start-up check does nothing, the command says that no site is set).
+// A start-up (silent) check writes what it would say to the execution log
+// and shows no box; the command shows its messages with a plain OK.
+// Transfers are limited in size (1 MB for the texts, 512 MB for an
+// installer). Plain "http:" addresses (the site, a link on its pages or a
 // redirect) are refused unless PROGRAM "Allow Plain HTTP" is set.
 //
 // Everything runs on the thread that owns the object; transfers are
@@ -25,6 +29,7 @@
 class QNetworkAccessManager;
 #include <QNetworkReply>
 #include <QProgressDialog>
+#include "platform/Responder.h"
 namespace plat {
 class IniFile;
 }
@@ -69,6 +74,10 @@ public:
     std::function<bool()> Connected;
     // How folders are opened (the desktop's file manager unless set).
     std::function<void(const QString& folder)> OpenFolder;
+    // Where a silent check's messages go (the execution log unless set).
+    std::function<void(const QString& line)> Log;
+    // The size the running transfer may reach.
+    qint64 TransferLimit() const;
 
     State state() const { return m_state; }
     bool busy() const { return m_reply != nullptr; }
@@ -112,6 +121,7 @@ private:
     void downloadDoneFile(const QByteArray& body, const QUrl& url);
     void showOwnNotice(bool& accepted);
     void openDownloadFolder();
+    void notify(plat::MessageKind kind, const QString& text);
     void progress(qint64 position, qint64 total);
 
     QString m_programPath;
@@ -123,6 +133,7 @@ private:
     QDate m_serverDate;
     qint64 m_installerSize = 0;
     bool m_silent = false;
+    bool m_tooLarge = false;
     State m_state = usIdle;
     QString m_installFile;
     QDateTime m_installFileDate;

@@ -90,18 +90,6 @@ int main(int argc, char** argv)
         TQN2007MainFrm mainForm;
         mainWindow = &mainForm;
         SetMainWindowServices(&mainForm);
-        // The designer's "Create New Data Template": a new data editor tab
-        // filled from the current design; the tab goes again on failure.
-        DataTemplateMaker() = [&mainForm] {
-            TTabForm* form = mainForm.CreateTab(TTabKind::DataEditor);
-            auto* editor = dynamic_cast<TLogEditFrm*>(form);
-            if (editor && editor->NewFromDesignTemplate())
-                return true;
-            if (form)
-                if (QTabWidget* tabs = qobject_cast<QTabWidget*>(form->TabWidget()->parentWidget()->parentWidget()))
-                    mainForm.CloseTab(tabs->indexOf(form->TabWidget()));
-            return false;
-        };
         mainForm.Start();
         rc = app.exec();
         SetMainWindowServices(nullptr);

@@ -5,7 +5,10 @@
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
 
+#include "foundation/Messages.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 

@@ -73,10 +73,28 @@ TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
     return o;
 }
 
+QString TCorscopeFrm::ExportPath(const QString& name) const
+{
+    // A name without a folder goes beside the log (the folder the log file
+    // lies in, also for a temporary log), never into the folder the program
+    // was started from.
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    QString folder;
+    if (!FileName.isEmpty())
+        folder = QFileInfo(FileName).absolutePath();
+    if (folder.isEmpty())
+        folder = gLogSettings.FilesLastFolder;
+    if (folder.isEmpty())
+        return name;
+    return QDir::cleanPath(QDir(folder).filePath(name));
+}
+
 void TCorscopeFrm::runPictureExport(TBmpOpsMode mode, TLogExportOptions o)
 {
     if (!dialogs().PictureOptions(this, mode, m_pageImage.width(), m_pageImage.height(), o))
         return;
+    o.fileName = ExportPath(o.fileName);
     gLogSettings.ExportResolution = o.resolution;
     o.page = CurrentPageIndex;
     Busy busy(this);
@@ -132,6 +150,7 @@ void TCorscopeFrm::HTMLTable1Click()
     if (!dialogs().PictureOptions(this, TBmpOpsMode::Html, m_pageImage.width(), m_pageImage.height(), o))
         return;
     gLogSettings.ExportResolution = o.resolution;
+    o.fileName = ExportPath(o.fileName);
     o.format = TPictureFormat::Html;
     o.quiet = false;
     o.openInBrowser = gLogSettings.ExportAutoHTML;
@@ -156,6 +175,7 @@ void TCorscopeFrm::WMF1Click()
     o.footerKind = h.Continuous ? h.FooterLast : h.FooterFirst;
     if (!dialogs().MetafileOptions(this, o))
         return;
+    o.fileName = ExportPath(o.fileName);
     Busy busy(this);
     ExportMetafile(*m_renderer, o);
 }

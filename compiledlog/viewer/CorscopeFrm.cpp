@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,22 @@ double TCorscopeFrm::screenPpi() const
 
 // ---- creation ----------------------------------------------------------------------
 
+QString FindPagenfoldProgram(const QString& programFolder)
+{
+    // The path the registry names wins while its file exists; otherwise the
+    // program installed (or built) beside this one.
+    plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+    const QString named = reg.ReadString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());
+    if (!named.isEmpty() && QFileInfo(named).isFile())
+        return named;
+    if (programFolder.isEmpty())
+        return QString();
+    const QFileInfo beside(QDir(programFolder).filePath(QStringLiteral("Pagenfold14")));
+    if (beside.isFile() && beside.isExecutable())
+        return beside.absoluteFilePath();
+    return QString();
+}
+
 TCorscopeFrm::TCorscopeFrm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Window : Qt::WindowFlags())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -159,8 +176,7 @@ TCorscopeFrm::TCorscopeFrm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Wind
     m_mainWindow->setEnabled(true);
     m_exportMenu->menuAction()->setVisible(true);
 
-    plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
-    PagenfoldPath = reg.ReadString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());
+    PagenfoldPath = FindPagenfoldProgram(QCoreApplication::applicationDirPath());
     // Without the page-layout program the hand-over still writes the picture
     // and says where it is.
     m_pagenfold->setEnabled(true);

@@ -61,6 +61,12 @@ private:
     QImage* m_picture = nullptr;
 };
 
+// The page-layout program the hand-over starts: the file the registry value
+// Pagenfold14 "FilePath" (local machine, "SOFTWARE\Kelvane") names when it
+// exists, else "Pagenfold14" in `programFolder` (the programs are installed
+// and built side by side); empty when neither exists.
+QString FindPagenfoldProgram(const QString& programFolder);
+
 class TCorscopeFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -158,6 +164,9 @@ public:
     // program at PagenfoldPath; without the program the picture stays and a
     // message says where it is. Returns the picture written, or empty.
     QString CurrentPage1Click();
+    // The file an export writes for the name the user gave: a name without
+    // a folder lies beside the log.
+    QString ExportPath(const QString& name) const;
     QString EntireLog1Click();
     // The first `pattern` name (with %1 for the number, from 0) that does not
     // exist in the folder.

@@ -6,9 +6,11 @@
 // tab is active, and menus with a new group index are shown between the main
 // window's menus in group order.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -45,6 +47,15 @@ public:
     // True while the form holds a new, unchanged document that the next
     // opened file may replace.
     virtual bool Reusable() const { return false; }
+    // The main window hands the form its own actions (by object name:
+    // "NewDataEditorA", "NewCorscopeA", "PageSetupA", "FileExit1",
+    // "LogSettingsA", "SystemSettingsA", "ProgramFilesA", "RestoreA",
+    // "KeywordEditorA", "ACompileAll", ...) once, right after the form is
+    // created. The form places those it shows in its own menus and tool bar;
+    // the main window then adds every action still missing from the form's
+    // menus next to the form's menu of the same group, so that each command
+    // of the main window stays reachable while the tab is active.
+    virtual void PlaceHostActions(const QHash<QString, QAction*>& actions) { (void)actions; }
 };
 
 // The forms the main window can open in a tab. Each library that provides a

@@ -4,6 +4,7 @@
 // the page-layout program.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QThread>
+#include <csignal>
+#include <sys/types.h>
 
 #include "CorvTestUtil.h"
 #include "ViewerTestUtil.h"
@@ -20,7 +23,9 @@
 #include "foundation/Pictures.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Registry.h"
 #include "support/RecordingResponder.h"
 
 namespace {
@@ -524,6 +529,111 @@ TEST_F(LogExport, HandOverWritesNumberedPicturesAndStartsThePageLayoutProgram)
     v->close();
     viewertest::RunDeferredDeletes();
     gSystemFolder = keepSystem;
+}
+
+TEST_F(LogExport, TheHandOverFindsThePageLayoutProgramBesideItAndStartsItWithThePicture)
+{
+    // The built programs lie side by side; no install step tells one where
+    // the other is.
+    const QString bin = QStringLiteral(CORVANE_BINARY_DIR "/bin");
+    const QString real = QFileInfo(bin + QStringLiteral("/Pagenfold14")).absoluteFilePath();
+    ASSERT_TRUE(QFileInfo(real).isExecutable()) << real.toStdString();
+    EXPECT_EQ(FindPagenfoldProgram(bin), real);
+    EXPECT_EQ(FindPagenfoldProgram(path(QStringLiteral("nowhere"))), QString());
+
+    // A program that runs the real one with the handed-over argument and
+    // keeps what it said and its exit status.
+    const QString wrapper = path(QStringLiteral("run pagenfold.sh"));
+    const QString said = path(QStringLiteral("said.txt"));
+    const QString status = path(QStringLiteral("status.txt"));
+    {
+        QFile f(wrapper);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // The page window stays open, so the wrapper notes its process and
+        // the test ends it once the window has taken the picture.
+        f.write(QStringLiteral("#!/bin/sh\necho $$ > '%3'\nQT_QPA_PLATFORM=offscreen exec timeout 60 '%1' \"$1\" "
+                               "> /dev/null 2> '%2'\n")
+                    .arg(real, said, status)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    // The registry stand-in names the program: it wins while its file exists.
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+        ASSERT_TRUE(reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), wrapper));
+    }
+    EXPECT_EQ(FindPagenfoldProgram(bin), wrapper);
+
+    const QString keepSystem = gSystemFolder;
+    gSystemFolder = path(QStringLiteral("System/"));
+    ExportDialogs dialogs;
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(save(viewertest::PagedLog(), QStringLiteral("well.qnt")), &dialogs);
+    ASSERT_FALSE(v->NoPages);
+    EXPECT_EQ(v->PagenfoldPath, FindPagenfoldProgram(QCoreApplication::applicationDirPath()));
+    v->PagenfoldPath = wrapper;
+    const QString picture = v->CurrentPage1Click();
+    ASSERT_TRUE(QFileInfo(picture).isFile());
+    QElapsedTimer t;
+    t.start();
+    while (!QString::fromUtf8(FileBytes(said)).contains(picture) && t.elapsed() < 30000)
+        QThread::msleep(20);
+    // The page window names the picture it was handed.
+    EXPECT_TRUE(QString::fromUtf8(FileBytes(said)).contains(picture)) << FileBytes(said).toStdString();
+    const qint64 pid = QString::fromUtf8(FileBytes(status)).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+        reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());
+    }
+    v->close();
+    viewertest::RunDeferredDeletes();
+    gSystemFolder = keepSystem;
+}
+
+TEST_F(LogExport, ANameWithoutAFolderIsWrittenBesideTheLogAndAnUnopenedPageIsNamed)
+{
+    ExportDialogs dialogs;
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(save(viewertest::PagedLog(), QStringLiteral("well.qnt")), &dialogs);
+    ASSERT_FALSE(v->NoPages);
+    // Whatever folder the program was started from.
+    const QString startedIn = QDir::currentPath();
+    QDir().mkpath(path(QStringLiteral("elsewhere")));
+    QDir::setCurrent(path(QStringLiteral("elsewhere")));
+    struct Case {
+        const char* given;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"page.png", path(QStringLiteral("page.png"))},
+        {"sub/../page2.png", path(QStringLiteral("page2.png"))},
+        {"", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(v->ExportPath(QString::fromLatin1(c.given)), c.expected) << c.given;
+    EXPECT_EQ(v->ExportPath(path(QStringLiteral("abs/x.png"))), path(QStringLiteral("abs/x.png")));
+
+    dialogs.answer = [](TLogExportOptions& o) { o.fileName = QStringLiteral("page.png"); };
+    v->PNG1Click();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("page.png"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("elsewhere/page.png"))));
+
+    // The HTML page: no browser opens it, and the message names the file.
+    gLogSettings.ExportAutoHTML = true;
+    SetShellOpener([](const QString&) { return false; });
+    messages.messages.clear();
+    dialogs.answer = [](TLogExportOptions& o) { o.fileName = QStringLiteral("pages.html"); };
+    v->HTMLTable1Click();
+    SetShellOpener({});
+    QDir::setCurrent(startedIn);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("pages.html"))));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Unable to find a default HTML browser")));
+    EXPECT_TRUE(messages.messages.back().text.contains(path(QStringLiteral("pages.html"))))
+        << messages.messages.back().text.toStdString();
+    v->close();
+    viewertest::RunDeferredDeletes();
 }
 
 TEST(ExportDialogsTest, BmpSizeEstimateAndTiffCompressionPositions)

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -198,25 +199,90 @@ TEST_F(UpdateCheckTest, NothingNewerIsSaidOnlyWhenNotSilent)
 
 TEST_F(UpdateCheckTest, UnusableRepliesAndFailures)
 {
-    http.routes[QStringLiteral("/downloads/directtm.php")] = "FileName: unknown<br>FileDate: a b 1 3 2009";
-    grabber->StartCheck(true, QStringLiteral("Corvane7^direct"), downloads());
-    waitUntilDone();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("The Check for a Newer Version could not obtain details on the installation file.")});
-    responder.messages.clear();
-
-    http.routes.remove(QStringLiteral("/downloads/directtm.php"));
-    grabber->StartCheck(true, QStringLiteral("Corvane7^direct"), downloads());
-    waitUntilDone();
-    ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("An error occured during the download:\r")));
-    EXPECT_EQ(grabber->state(), TUrlGrabber::usIdle);
-    responder.messages.clear();
-
-    // Offline: the warning is shown even for a silent check.
+    // Each failure: the command shows it with a plain OK; the start-up
+    // (silent) check writes the same text to the execution log and shows
+    // nothing.
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString text;
+        bool prefixOnly;
+    };
+    const Case cases[] = {
+        {"unusable reply",
+         [this] { http.routes[QStringLiteral("/downloads/directtm.php")] = "FileName: unknown<br>FileDate: a b 1 3 2009"; },
+         QStringLiteral("The Check for a Newer Version could not obtain details on the installation file."), false},
+        {"missing page", [this] { http.routes.remove(QStringLiteral("/downloads/directtm.php")); },
+         QStringLiteral("An error occured during the download:\r"), true},
+        {"offline", [this] { grabber->Connected = [] { return false; }; },
+         QStringLiteral("It appears you do not have a connection to the Internet."), false},
+    };
+    QStringList logged;
+    grabber->Log = [&logged](const QString& line) { logged << line; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        for (const bool silent : {false, true}) {
+            responder.messages.clear();
+            logged.clear();
+            grabber->StartCheck(silent, QStringLiteral("Corvane7^direct"), downloads());
+            waitUntilDone();
+            EXPECT_NE(grabber->state(), TUrlGrabber::usVersionReply);
+            if (silent) {
+                EXPECT_TRUE(responder.messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
+                ASSERT_EQ(logged.size(), 1);
+                EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Update check: ")));
+                EXPECT_TRUE(logged[0].contains(QString(c.text).replace(QLatin1Char('\r'), QLatin1Char(' '))))
+                    << logged[0].toStdString();
+            } else {
+                EXPECT_TRUE(logged.isEmpty());
+                ASSERT_EQ(responder.messages.size(), 1u);
+                EXPECT_TRUE(c.prefixOnly ? texts()[0].startsWith(c.text) : texts()[0] == c.text)
+                    << texts()[0].toStdString();
+                // A plain OK: nothing that could end the program.
+                EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
+            }
+        }
+    }
     grabber->Connected = [] { return false; };
     grabber->StartCheck(true, QStringLiteral("Corvane7^direct"), downloads());
     EXPECT_EQ(grabber->state(), TUrlGrabber::usOffline);
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("It appears you do not have a connection to the Internet.")});
+}
+
+TEST_F(UpdateCheckTest, WithoutASiteNothingIsAsked)
+{
+    grabber->SetSite(QString(), false);
+    QStringList logged;
+    grabber->Log = [&logged](const QString& line) { logged << line; };
+    grabber->StartCheck(true, QStringLiteral("Corvane7^direct"), downloads());
+    waitUntilDone();
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_TRUE(http.requests.isEmpty());
+    EXPECT_FALSE(grabber->busy());
+
+    grabber->StartCheck(false, QStringLiteral("Corvane7^direct"), downloads());
+    EXPECT_TRUE(http.requests.isEmpty());
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(texts()[0].contains(QStringLiteral("Update Site")));
+    EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
+
+    // The settings file with no site names none; the environment may.
+    qunsetenv("CORVANE_UPDATE_SITE");
+    grabber->ConfigureFromSettings(ini.get());
+    EXPECT_TRUE(grabber->Site().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, ATransferLargerThanItsLimitIsStopped)
+{
+    // A version reply is a short text: a reply of megabytes is refused
+    // before it is kept.
+    http.routes[QStringLiteral("/downloads/directtm.php")] = QByteArray(3 << 20, 'x');
+    grabber->StartCheck(false, QStringLiteral("Corvane7^direct"), downloads());
+    waitUntilDone();
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(texts()[0].contains(QStringLiteral("larger than")));
+    EXPECT_EQ(notices, 0);
+    EXPECT_LT(grabber->TransferLimit(), qint64(3 << 20));
 }
 
 TEST_F(UpdateCheckTest, PlainHttpOnlyWhenTheSettingsAllowIt)

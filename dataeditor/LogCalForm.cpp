@@ -1,0 +1,336 @@
+#include "dataeditor/LogCalForm.h"
+
+#include "foundation/HelpPages.h"
+#include "foundation/Messages.h"
+#include "foundation/Pictures.h"
+#include "foundation/Status.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/Numeric.h"
+#include "platform/Responder.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCalibratorHelpContext = 22;
+
+} // namespace
+
+// ---- the paint box ------------------------------------------------------------------------
+
+TLogCalPaintBox::TLogCalPaintBox(TLogCalForm* form, QWidget* parent) : QWidget(parent), m_form(form)
+{
+    setObjectName(QStringLiteral("Image"));
+    setCursor(Qt::CrossCursor);
+}
+
+void TLogCalPaintBox::paintEvent(QPaintEvent*)
+{
+    const QImage& picture = m_form->Picture();
+    if (picture.isNull())
+        return;
+    QPainter p(this);
+    p.drawImage(rect(), picture);
+    const double zoom = m_form->Zoom();
+    const TLogCalibrator& cal = m_form->Calibrator();
+    const std::pair<int, QColor> marks[] = {
+        {cal.TopRow(), QColor(255, 0, 0)}, {cal.BaseRow(), QColor(0, 0, 255)}, {cal.ClipTopRow(), QColor(0, 128, 0)}};
+    for (const auto& [row, colour] : marks) {
+        if (row == -1)
+            continue;
+        const int y = plat::RoundHalfEven(zoom * row);
+        p.fillRect(QRect(0, y - 1, width(), 3), colour);
+    }
+}
+
+void TLogCalPaintBox::mousePressEvent(QMouseEvent* e)
+{
+    m_form->ClickAt(int(e->position().y()), e->globalPosition().toPoint());
+}
+
+// ---- the calibrator -----------------------------------------------------------------------
+
+TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent), m_cal(std::make_unique<TLogCalibrator>(0))
+{
+    setObjectName(QStringLiteral("LogCalForm"));
+    setWindowTitle(QStringLiteral("Raster Log Calibrator"));
+    auto* lay = new QVBoxLayout(this);
+    m_prompt = new QLabel(QStringLiteral("Depth represented by digitized point:"), this);
+    m_prompt->setObjectName(QStringLiteral("PromptLbl"));
+    QFont f = m_prompt->font();
+    f.setBold(true);
+    m_prompt->setFont(f);
+    lay->addWidget(m_prompt);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("WorkSpace"));
+    m_box = new TLogCalPaintBox(this, m_scroll);
+    m_scroll->setWidget(m_box);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setVisible(false);
+    lay->addWidget(m_scroll, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Image Size (%) "), this));
+    m_size = new QSpinBox(this);
+    m_size->setObjectName(QStringLiteral("Size"));
+    m_size->setRange(1, 1000);
+    m_size->setValue(100);
+    bottom->addWidget(m_size);
+    bottom->addStretch(1);
+    lay->addLayout(bottom);
+    connect(m_size, &QSpinBox::valueChanged, this, [this] { SizeChange(); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(kCalibratorHelpContext); });
+
+    Prompts.depth = [this](bool clipMode, double& depth) {
+        return ExecuteDepthPrompt(x() + 100, m_lastScreen.y() - 16, clipMode, depth);
+    };
+    Prompts.clipChoice = [this] {
+        // The base point's mark shows while the user chooses.
+        m_box->repaint();
+        return ExecuteClipChoice(this);
+    };
+    Prompts.refuse = [](const QString& text) { ShowWarning(text); };
+    resize(800, 600);
+    UpdateForm();
+}
+
+bool TLogCalForm::LoadPictureFile(const QString& fileName)
+{
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage picture = QFileInfo(fileName).isFile() ? LoadPicture(fileName) : QImage();
+    QApplication::restoreOverrideCursor();
+    if (picture.isNull()) {
+        ShowError(QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image."));
+        return false;
+    }
+    m_picture = picture;
+    m_cal = std::make_unique<TLogCalibrator>(picture.height());
+    StatusMsgText(QStringLiteral("Allocating memory for %1 x %2 image ...").arg(picture.width()).arg(picture.height()));
+    m_box->resize(picture.size());
+    m_zoom = 1.0;
+    const int client = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+    const int size = std::clamp(plat::RoundHalfEven(double(client) / picture.width() * 100.0), 1, 1000);
+    if (m_size->value() == size)
+        SizeChange();
+    else
+        m_size->setValue(size);
+    setEnabled(true);
+    setWindowTitle(QStringLiteral("Raster Log Calibrator (") + fileName + QLatin1Char(')'));
+    m_scroll->setVisible(true);
+    m_fitOnShow = !isVisible();
+    UpdateForm();
+    return true;
+}
+
+void TLogCalForm::SetScrollIncrement(int step)
+{
+    m_scrollIncrement = std::max(1, step);
+    m_scroll->verticalScrollBar()->setSingleStep(m_scrollIncrement);
+    m_scroll->horizontalScrollBar()->setSingleStep(m_scrollIncrement);
+}
+
+QString TLogCalForm::PromptText() const
+{
+    return m_prompt->text();
+}
+
+void TLogCalForm::UpdateForm()
+{
+    m_prompt->setText(m_cal->Prompt());
+    m_box->update();
+}
+
+void TLogCalForm::ClickAt(int y, const QPoint& screen)
+{
+    if (m_picture.isNull())
+        return;
+    m_lastScreen = screen;
+    const int row = plat::RoundHalfEven(y / m_zoom);
+    if (m_cal->Click(row, Prompts) && m_cal->Accepted()) {
+        UpdateForm();
+        accept();
+        return;
+    }
+    UpdateForm();
+}
+
+void TLogCalForm::SizeChange()
+{
+    if (m_picture.isNull())
+        return;
+    const double old = m_zoom;
+    QScrollBar* h = m_scroll->horizontalScrollBar();
+    QScrollBar* v = m_scroll->verticalScrollBar();
+    const int hPos = h->value();
+    const int vPos = v->value();
+    h->setValue(0);
+    v->setValue(0);
+    m_zoom = m_size->value() / 100.0;
+    m_box->resize(plat::RoundHalfEven(m_picture.width() * m_zoom), plat::RoundHalfEven(m_picture.height() * m_zoom));
+    h->setValue(plat::RoundHalfEven(hPos * m_zoom / old));
+    v->setValue(plat::RoundHalfEven(vPos * m_zoom / old));
+    m_box->update();
+}
+
+void TLogCalForm::keyPressEvent(QKeyEvent* e)
+{
+    QScrollBar* v = m_scroll->verticalScrollBar();
+    const int page = m_scroll->viewport()->height();
+    switch (e->key()) {
+    case Qt::Key_PageUp: v->setValue(std::max(0, v->value() - page)); return;
+    case Qt::Key_PageDown: v->setValue(std::min(m_box->height(), v->value() + page)); return;
+    case Qt::Key_End: v->setValue(m_box->height()); return;
+    case Qt::Key_Home: v->setValue(0); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void TLogCalForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The calibrator covers the desktop's work area.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    // The picture's width fills the scroll box once its size is known.
+    if (m_fitOnShow && !m_picture.isNull()) {
+        m_fitOnShow = false;
+        layout()->activate();
+        const int client = m_scroll->viewport()->width();
+        if (client > 0)
+            m_size->setValue(std::clamp(plat::RoundHalfEven(double(client) / m_picture.width() * 100.0), 1, 1000));
+    }
+}
+
+std::function<int(TLogCalForm&)>& LogCalibratorRunner()
+{
+    static std::function<int(TLogCalForm&)> runner;
+    return runner;
+}
+
+bool ExecuteLogCalibrator(const QString& fileName, double& topDepth, double& baseDepth, int sizeStep,
+                          int scrollIncrement, int& baseRow, int& topRow, bool* pictureRead)
+{
+    TLogCalForm form(QApplication::activeWindow());
+    const bool read = form.LoadPictureFile(fileName);
+    if (pictureRead)
+        *pictureRead = read;
+    if (!read) {
+        HideStatus();
+        return false;
+    }
+    form.Calibrator().Start(topDepth, baseDepth, topRow, baseRow);
+    form.SetScrollIncrement(scrollIncrement);
+    form.SizeEdit()->setSingleStep(std::max(1, sizeStep));
+    form.UpdateForm();
+    int result = QDialog::Rejected;
+    if (LogCalibratorRunner())
+        result = LogCalibratorRunner()(form);
+    else if (plat::CurrentResponder().interactive())
+        result = form.exec();
+    HideStatus();
+    if (result != QDialog::Accepted || !form.Calibrator().Accepted())
+        return false;
+    const TLogCalibration& c = form.Calibrator().Result();
+    topDepth = c.topDepth;
+    baseDepth = c.baseDepth;
+    topRow = c.topRow;
+    baseRow = c.baseRow;
+    return true;
+}
+
+// ---- the depth prompt -----------------------------------------------------------------------
+
+TGetStubForm::TGetStubForm(bool clipMode, double depth, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("GetStubForm"));
+    auto* lay = new QHBoxLayout(this);
+    m_label = new QLabel(clipMode ? QStringLiteral("Clip Point") : QStringLiteral("Depth:"), this);
+    lay->addWidget(m_label);
+    auto* edit = new TJvValidateEdit(this);
+    edit->SetDisplayFormat(dfFloat);
+    edit->SetDecimalPlaces(9);
+    edit->SetTrimDecimals(true);
+    edit->SetValue(depth);
+    m_edit = edit;
+    m_edit->setVisible(!clipMode);
+    lay->addWidget(m_edit);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    lay->addWidget(ok);
+    lay->addWidget(cancel);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setStyleSheet(QStringLiteral("TGetStubForm { border: 1px solid palette(dark); }"));
+    if (!clipMode) {
+        m_edit->setFocus();
+        m_edit->selectAll();
+    }
+}
+
+double TGetStubForm::Depth() const
+{
+    return static_cast<TJvValidateEdit*>(m_edit)->Value();
+}
+
+bool ExecuteDepthPrompt(int screenX, int screenY, bool clipMode, double& depth)
+{
+    if (!plat::CurrentResponder().interactive())
+        return false;
+    TGetStubForm form(clipMode, depth, QApplication::activeWindow());
+    form.adjustSize();
+    form.move(screenX, screenY);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    if (!clipMode)
+        depth = form.Depth();
+    return true;
+}
+
+// ---- the clipping choice ---------------------------------------------------------------------
+
+TLogClipFrm::TLogClipFrm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("LogClipFrm"));
+    setWindowTitle(QStringLiteral("Log Clipping Options"));
+    auto* lay = new QVBoxLayout(this);
+    const char* captions[] = {"Clip Based on Calibration Points", "Add Top and Bottom Clip Points", "No Clipping"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("Choice%1").arg(i));
+        lay->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            m_choice = i;
+            accept();
+        });
+    }
+}
+
+int ExecuteClipChoice(QWidget* calibrator)
+{
+    if (!plat::CurrentResponder().interactive())
+        return 0;
+    TLogClipFrm form(calibrator);
+    form.adjustSize();
+    if (calibrator)
+        form.move(calibrator->geometry().center() - QPoint(form.width() / 2, form.height() / 2));
+    form.exec();
+    return form.Choice();
+}
