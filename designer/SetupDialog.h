@@ -29,6 +29,11 @@ class QSpinBox;
 class QTabWidget;
 class TJvValidateEdit;
 
+// Limits what the user can type into an edit to `limit` characters. Text
+// set by the program (a stored value) is shown and kept whole however long
+// it is; the user may shorten it but not make it longer than the limit.
+void SetTypingLimit(QLineEdit* edit, int limit);
+
 // A colour button: shows its colour, "&Other..." is the system colour dialog.
 class TColorBtn : public QPushButton {
 public:
