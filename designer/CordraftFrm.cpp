@@ -626,6 +626,7 @@ void TCordraftFrm::buildMenus()
     };
     QMenu* file = new QMenu(QStringLiteral("&File"), this);
     QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
+    m_menus[QStringLiteral("New")] = newMenu;
     QAction* newAct = act(newMenu, QStringLiteral("New1"), QStringLiteral("Log&Design"), [this] { New1Click(); },
                           QKeySequence(QStringLiteral("Ctrl+N")), QStringLiteral("Create a new Log Design file."));
     QAction* openAct = act(file, QStringLiteral("Open2"), QStringLiteral("&Open..."), [this] { Open2Click(); }, {},
@@ -712,7 +713,8 @@ void TCordraftFrm::buildMenus()
                         QKeySequence(QStringLiteral("Ctrl+G")));
     grid->setCheckable(true);
     QAction* snap = act(options, QStringLiteral("Snap1"), QStringLiteral("Sna&p"),
-                        [this] { SetSnap(Action(QStringLiteral("Snap1"))->isChecked()); });
+                        [this] { SetSnap(Action(QStringLiteral("Snap1"))->isChecked()); },
+                        QKeySequence(QStringLiteral("Ctrl+S")));
     snap->setCheckable(true);
     m_menus[QStringLiteral("Options")] = options;
 
@@ -728,8 +730,36 @@ void TCordraftFrm::buildMenus()
     m_toolbar->addAction(list);
 }
 
+void TCordraftFrm::attachHostActions()
+{
+    if (m_hostActionsAttached || !DesignerHost().action)
+        return;
+    m_hostActionsAttached = true;
+    auto add = [](QMenu* menu, const char* name) {
+        if (QAction* a = DesignerHost().action(QString::fromLatin1(name)))
+            menu->addAction(a);
+    };
+    // File > New: the data editor and the viewer beside the new design.
+    QMenu* newMenu = m_menus.value(QStringLiteral("New"));
+    add(newMenu, "NewDataEditorA");
+    add(newMenu, "NewCorscopeA");
+    QMenu* file = m_menus.value(QStringLiteral("File"));
+    file->addSeparator();
+    add(file, "PageSetupA");
+    file->addSeparator();
+    add(file, "FileExit1");
+    QMenu* options = m_menus.value(QStringLiteral("Options"));
+    options->addSeparator();
+    add(options, "LogSettingsA");
+    add(options, "SystemSettingsA");
+    add(options, "ProgramFilesA");
+    options->addSeparator();
+    add(options, "RestoreA");
+}
+
 QList<TTabForm::MenuGroup> TCordraftFrm::TabMenus()
 {
+    attachHostActions();
     return {{0, m_menus.value(QStringLiteral("File"))},
             {1, m_menus.value(QStringLiteral("Edit"))},
             {2, m_menus.value(QStringLiteral("Tools"))},
@@ -861,9 +891,11 @@ void TCordraftFrm::ResetPageView()
         t->SetHorizPos(0);
     }
     m_ruler->SetOffsetStart(0);
+    m_horzPos = 0;
     m_gridSpacing = GridSpacingPixels();
     rebuildGrid();
     RepaintSections();
+    refreshHost(false);
 }
 
 void TCordraftFrm::rebuildGrid()
@@ -1346,6 +1378,7 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         case Qt::Key_Z: UndoLastChange(); break;
         case Qt::Key_N: New1Click(); break;
         case Qt::Key_G: SetShowGrid(!ShowGrid()); break;
+        case Qt::Key_S: SetSnap(!SnapOn()); break;
         default: break;
         }
         return true;
@@ -1441,10 +1474,10 @@ bool TCordraftFrm::openDesignFile(const QString& file)
         ShowError(QLatin1Char('"') + ext + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
-    return readDesignFile(file);
+    return readDesignFile(file, false);
 }
 
-bool TCordraftFrm::readDesignFile(const QString& file)
+bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
 {
     std::unique_ptr<TBaseList> list;
     TXLDFHeader header;
@@ -1475,7 +1508,7 @@ bool TCordraftFrm::readDesignFile(const QString& file)
         return false;
     }
     const QDomDocument doc = BuildDesignDocument(header, *list);
-    ClearDesign(false);
+    ClearDesign(keepScroll);
     QStringList groups{QStringLiteral("Default")};
     m_controller->LoadDesign(doc, DesignHeader, &groups);
     // The header as stored (the rebuilt document carries it too).
@@ -1532,6 +1565,7 @@ bool TCordraftFrm::OpenAsCurrentDesign(const QString& file)
     UpdateDesignCaption();
     UpdateStatus();
     s.FilesLastFolder = QFileInfo(file).absolutePath();
+    refreshHost(true);
     return true;
 }
 
@@ -1655,6 +1689,7 @@ void TCordraftFrm::Save1Click()
         gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
     }
     UpdateDesignCaption();
+    refreshHost(true);
 }
 
 void TCordraftFrm::Saveas1Click()
@@ -1663,27 +1698,67 @@ void TCordraftFrm::Saveas1Click()
     const QString start = QFileInfo(gDesignFileName).suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0
                               ? gDesignFileName
                               : QString();
-    QString chosen = SaveDialog ? SaveDialog(start) : QString();
+    const QString chosen = chooseDesignFile(start);
     if (chosen.isEmpty())
         return;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".ldfx");
     gDesignFileName = chosen;
     if (!SaveDesign(false))
         gDesignFileName = remembered;
     AddToHistory(gDesignFileName);
     UpdateDesignCaption();
+    refreshHost(true);
+}
+
+bool TCordraftFrm::LogDSaveDlgCanClose(QString& name)
+{
+    const QFileInfo fi(name);
+    if (fi.suffix().isEmpty()) {
+        if (!name.endsWith(QLatin1Char('.')))
+            name += QLatin1Char('.');
+        name += QStringLiteral("ldfx");
+        return true;
+    }
+    if (fi.suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0)
+        return true;
+    return Ask(plat::MessageKind::Warning,
+               fi.fileName() + QStringLiteral(" has an invalid file extension.\r\n\r\nDo you want to save anyway?"),
+               plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes;
+}
+
+QString TCordraftFrm::chooseDesignFile(QString start)
+{
+    // A name the check refuses brings the dialog back with that name.
+    for (;;) {
+        QString chosen = SaveDialog ? SaveDialog(start) : QString();
+        if (chosen.isEmpty())
+            return {};
+        if (LogDSaveDlgCanClose(chosen))
+            return chosen;
+        start = chosen;
+    }
+}
+
+void TCordraftFrm::refreshHost(bool fileTree)
+{
+    if (DesignerHost().updateStatusBar)
+        DesignerHost().updateStatusBar();
+    if (fileTree && DesignerHost().refreshFileTree)
+        DesignerHost().refreshFileTree();
+}
+
+TDesignerHost& DesignerHost()
+{
+    static TDesignerHost host;
+    return host;
 }
 
 void TCordraftFrm::New1Click()
 {
     if (!QuerySaveChanges(true))
         return;
-    QString chosen = SaveDialog ? SaveDialog(QString()) : QString();
+    const QString chosen = chooseDesignFile(QString());
     if (chosen.isEmpty())
         return;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".ldfx");
     gDesignFileName = chosen;
     gDesignSaved = true;
     ClearDesign(false);
@@ -1703,6 +1778,7 @@ void TCordraftFrm::New1Click()
         AddToHistory(gDesignFileName);
     UpdateDesignCaption();
     UpdateStatus();
+    refreshHost(true);
 }
 
 void TCordraftFrm::Open2Click()
@@ -1719,6 +1795,7 @@ void TCordraftFrm::HistoryListLoad(int index)
         if (OpenDesign(file)) {
             AddToHistory(file);
             UpdateDesignCaption();
+            refreshHost(true);
         }
     } else if (Ask(plat::MessageKind::Confirmation,
                    QStringLiteral("Format file [") + file +
@@ -1798,7 +1875,7 @@ void TCordraftFrm::UndoLastChange()
     // file stay.
     const TXLDFHeader header = DesignHeader;
     ClearDesign(true);
-    if (readDesignFile(snapshot)) {
+    if (readDesignFile(snapshot, true)) {
         DesignHeader.id = header.id;
         QFile::remove(snapshot);
         QFile::remove(EnmFileName(snapshot));
@@ -1818,12 +1895,39 @@ void TCordraftFrm::ClearUndoFiles()
     }
 }
 
+void DesignerPageChanged()
+{
+    if (gCordraftFrm)
+        gCordraftFrm->ResetPageView();
+}
+
+void DesignerOptionsChanged()
+{
+    if (!gCordraftFrm)
+        return;
+    const QString current = gLogSettings.FilesFormat;
+    if (current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+        gCordraftFrm->OpenDesign(current);
+    gCordraftFrm->ApplyDisplayUnits();
+    gCordraftFrm->RepaintSections();
+}
+
 void RegisterDesignerForms()
 {
     SetTabFormFactory(TTabKind::Designer, [](QWidget* parent) -> TTabForm* {
         if (gCordraftFrm)
             return nullptr;
-        return new TCordraftFrm(parent);
+        try {
+            return new TCordraftFrm(parent);
+        } catch (const std::exception& e) {
+            // The window is gone: the designer counts as closed, and the
+            // main window hears of the failure.
+            LogLine(QStringLiteral("Cordraft - ") + QString::fromLocal8Bit(e.what()));
+            gDesignerOpen = false;
+            gCordraftFrm = nullptr;
+            gDesignList = nullptr;
+            throw;
+        }
     });
     // Every entity kind is set up in its own dialog.
     RegisterBuiltInEntityClasses();

@@ -97,6 +97,9 @@ public:
     void UpdateDesignCaption();
     void AddToHistory(const QString& file);
     void CreateNewDataTemplate1Click();
+    // The save dialog's check of a chosen name: a name without extension
+    // takes ".ldfx"; another extension is saved only when the user agrees.
+    bool LogDSaveDlgCanClose(QString& name);
     THistoryList& History() const { return *m_history; }
 
     // ---- undo ----
@@ -191,7 +194,10 @@ private:
     void syncPane(TDesignSection s);
     void rebuildGrid();
     bool openDesignFile(const QString& file);
-    bool readDesignFile(const QString& file);
+    bool readDesignFile(const QString& file, bool keepScroll);
+    QString chooseDesignFile(QString start);
+    void refreshHost(bool fileTree);
+    void attachHostActions();
     void writeNameList(const QString& designFile);
     void storeSettings();
     void setCursors();
@@ -223,6 +229,7 @@ private:
     bool m_toolPanelMoved = false;
     int m_currentSection = -1;
     bool m_settingsStored = false;
+    bool m_hostActionsAttached = false;
 
     TScaledRuler* m_ruler = nullptr;
     QTabWidget* m_headerNB = nullptr;
@@ -260,6 +267,23 @@ void PromptSaveDesign();
 // main window sets it: the designer does not know the data editor); false
 // when no editor was made or the template failed.
 std::function<bool()>& DataTemplateMaker();
+
+// What the program's main window lends the designer: its commands, shown
+// in the designer's menus while the designer's tab is active (by the
+// action's object name), its status bar and its file tree.
+struct TDesignerHost {
+    std::function<QAction*(const QString& objectName)> action;
+    std::function<void()> updateStatusBar;
+    std::function<void()> refreshFileTree;
+};
+TDesignerHost& DesignerHost();
+
+// The page or the units changed (page setup, restored settings): the open
+// designer shows the new page and units.
+void DesignerPageChanged();
+// The options were confirmed: the open designer takes a design made current
+// there and repaints with the new settings.
+void DesignerOptionsChanged();
 
 // Registers the designer's tab form with the main window and the setup
 // dialog of every entity kind.

@@ -186,6 +186,11 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
     logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
     logSettings.pageSetup = [] { return ShowPageSetup(); };
+    // The designer shows these commands in its own menus and refreshes the
+    // status bar and the file tree after its file commands.
+    DesignerHost().action = [this](const QString& name) { return ActionByName(name); };
+    DesignerHost().updateStatusBar = [this] { UpdateStatusBar(); };
+    DesignerHost().refreshFileTree = [this] { FolderEdChanged(true); };
     BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
     CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
@@ -224,6 +229,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
         gMainForm = nullptr;
     // The log settings frame no longer reaches this window.
     LogSettingsServices() = TLogSettingsServices{};
+    DesignerHost() = TDesignerHost{};
     BatchDialogRunner() = nullptr;
     CompileDialogs() = TCompileDialogs{};
 }
@@ -330,8 +336,10 @@ void TQN2007MainFrm::buildMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
                               [this] {
-                                  if (ShowPageSetup())
+                                  if (ShowPageSetup()) {
+                                      DesignerPageChanged();
                                       UpdateStatusBar();
+                                  }
                               }));
     m_fileMenu->addSeparator();
     QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });
@@ -1334,8 +1342,10 @@ void TQN2007MainFrm::aboutClick()
 
 void TQN2007MainFrm::optionsClick(int tab)
 {
-    if (ShowOptions(tab))
+    if (ShowOptions(tab)) {
+        DesignerOptionsChanged();
         UpdateStatusBar();
+    }
 }
 
 void TQN2007MainFrm::restoreClick()
@@ -1344,6 +1354,7 @@ void TQN2007MainFrm::restoreClick()
         return;
     if (gIniFile)
         LoadSettings();
+    DesignerPageChanged();
     UpdateStatusBar();
 }
 
