@@ -7,6 +7,7 @@
 #include "designer/EntLstDlg.h"
 #include "designer/EntitySetupDialogs.h"
 #include "designer/LogSettingsFra.h"
+#include "designer/ToolPictures.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -38,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +90,9 @@ QString EnmFileName(const QString& design)
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".enm"));
 }
 
+// How far from a horizontal body line a press still takes the line.
+constexpr int kLineHitTolerance = 4;
+
 // The section order of the views the controller is made with.
 constexpr TDesignSection kViewOrder[kSectionCount] = {dsBody, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsReport};
 
@@ -131,8 +136,15 @@ TldBase* TSectionCanvas::EntityAt(const QPoint& p) const
     const auto& all = m_view->entities();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const plat::Rect b = (*it)->Bounds();
-        if (p.x() >= b.left && p.x() < b.right && p.y() >= b.top && p.y() < b.bottom)
-            return *it;
+        if (!(p.x() >= b.left && p.x() < b.right && p.y() >= b.top && p.y() < b.bottom))
+            continue;
+        // A horizontal body line spans the band across the columns: it is
+        // taken at its line (or anywhere once selected), so a column below
+        // it can still be pressed and double-clicked.
+        if ((*it)->type() == etHorzLine && !m_form->Controller().IsSelected(*it) &&
+            std::abs(p.y() - (b.top + b.bottom) / 2) > kLineHitTolerance)
+            continue;
+        return *it;
     }
     return nullptr;
 }
@@ -427,14 +439,27 @@ void TCordraftFrm::buildWindow()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_toolbar = new QToolBar(this);
+    // The toolbar docks on any side of the window; the user drags it there.
+    m_dockSite = new QMainWindow(this);
+    m_dockSite->setWindowFlags(Qt::Widget);
+    m_dockSite->setObjectName(QStringLiteral("ProgramDock"));
+    outer->addWidget(m_dockSite, 1);
+    m_toolbar = new QToolBar(m_dockSite);
     m_toolbar->setObjectName(QStringLiteral("ProgramTB"));
     m_toolbar->setToolTip(QStringLiteral("Mouse down and drag to reposition the tool bar."));
-    outer->addWidget(m_toolbar);
+    m_toolbar->setMovable(true);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_dockSite->addToolBar(ToolBarAreaOfAlignment(gLogSettings.CordraftProgramMenu), m_toolbar);
+    connect(m_toolbar, &QToolBar::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            EntityTBPosChanged();
+    });
+    connect(m_toolbar, &QToolBar::orientationChanged, this, [this] { EntityTBPosChanged(); });
 
-    m_hsplit = new QSplitter(Qt::Horizontal, this);
+    m_hsplit = new QSplitter(Qt::Horizontal, m_dockSite);
     m_hsplit->setHandleWidth(6);
-    outer->addWidget(m_hsplit, 1);
+    m_dockSite->setCentralWidget(m_hsplit);
 
     // The tool panel: the header/footer list and the body list.
     m_toolPnl = new QWidget(m_hsplit);
@@ -608,6 +633,42 @@ void TCordraftFrm::buildWindow()
     connect(m_hsplit, &QSplitter::splitterMoved, this, [this] { m_toolPanelMoved = true; });
 }
 
+Qt::ToolBarArea ToolBarAreaOfAlignment(int alignment)
+{
+    switch (alignment) {
+    case 2: return Qt::BottomToolBarArea;
+    case 3: return Qt::LeftToolBarArea;
+    case 4: return Qt::RightToolBarArea;
+    default: return Qt::TopToolBarArea;
+    }
+}
+
+int AlignmentOfToolBarArea(Qt::ToolBarArea area)
+{
+    switch (area) {
+    case Qt::BottomToolBarArea: return 2;
+    case Qt::LeftToolBarArea: return 3;
+    case Qt::RightToolBarArea: return 4;
+    default: return 1;
+    }
+}
+
+void TCordraftFrm::SetToolbarArea(Qt::ToolBarArea area)
+{
+    m_dockSite->addToolBar(area, m_toolbar);
+    EntityTBPosChanged();
+}
+
+Qt::ToolBarArea TCordraftFrm::ToolbarArea() const
+{
+    return m_dockSite->toolBarArea(m_toolbar);
+}
+
+void TCordraftFrm::EntityTBPosChanged()
+{
+    gLogSettings.CordraftProgramMenu = AlignmentOfToolBarArea(ToolbarArea());
+}
+
 void TCordraftFrm::buildMenus()
 {
     auto act = [this](QMenu* menu, const QString& name, const QString& text, std::function<void()> fn,
@@ -693,6 +754,7 @@ void TCordraftFrm::buildMenus()
                 QAction* a = act(menu, QStringLiteral("Tool%1").arg(t.code), QString::fromLatin1(t.menuCaption),
                                  [this, code = t.code] { ToolButtonClick(code); });
                 a->setData(int(t.code));
+                a->setIcon(ToolIcon(t.image));
             }
     m_menus[QStringLiteral("Tools")] = tools;
 
@@ -719,6 +781,13 @@ void TCordraftFrm::buildMenus()
     m_menus[QStringLiteral("Options")] = options;
 
     // The toolbar sections.
+    newAct->setIcon(CommandIcon(QStringLiteral("new")));
+    openAct->setIcon(CommandIcon(QStringLiteral("open")));
+    saveAct->setIcon(CommandIcon(QStringLiteral("save")));
+    cut->setIcon(CommandIcon(QStringLiteral("cut")));
+    copy->setIcon(CommandIcon(QStringLiteral("copy")));
+    paste->setIcon(CommandIcon(QStringLiteral("paste")));
+    list->setIcon(CommandIcon(QStringLiteral("list")));
     m_toolbar->addAction(newAct);
     m_toolbar->addAction(openAct);
     m_toolbar->addAction(saveAct);
@@ -815,6 +884,8 @@ void TCordraftFrm::SetToolTextCentered(bool centered)
     m_toolTextCentered = centered;
     for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
         lv->setViewMode(centered ? QListView::IconMode : QListView::ListMode);
+        lv->setIconSize(centered ? QSize(32, 32) : QSize(16, 16));
+        lv->setGridSize(centered ? QSize(std::max(64, lv->viewport()->width() - 4), 54) : QSize());
         lv->setFlow(QListView::TopToBottom);
         lv->setWrapping(false);
         lv->setMovement(QListView::Static);
@@ -830,7 +901,7 @@ void TCordraftFrm::fillToolLists()
     for (auto [lv, list] : {std::pair{m_headerLv, &HeaderTools()}, std::pair{m_bodyLv, &BodyTools()}}) {
         lv->clear();
         for (const TToolInfo& t : *list) {
-            auto* item = new QListWidgetItem(QString::fromLatin1(t.caption), lv);
+            auto* item = new QListWidgetItem(ToolIcon(t.image), QString::fromLatin1(t.caption), lv);
             item->setData(Qt::UserRole, int(t.code));
             item->setToolTip(QString::fromLatin1(t.hint));
         }
@@ -1047,13 +1118,19 @@ void TCordraftFrm::SetTool(int code)
 
 void TCordraftFrm::setCursors()
 {
+    // The armed tool's cursor on the panes of its kind (the five header and
+    // footer panes, or the body); the others keep the default.
     const TToolInfo* t = ToolByCode(m_tool);
+    const QString name = t ? QString::fromLatin1(t->cursor) : QString();
     for (int s = 0; s < kSectionCount; ++s) {
-        const bool own = m_armed && t && ((s == dsBody) == IsBodyTool(m_tool));
-        if (own)
-            m_canvases[std::size_t(s)]->setCursor(Qt::CrossCursor);
+        TSectionCanvas* c = m_canvases[std::size_t(s)];
+        const bool own = m_armed && t && !name.isEmpty() && ((s == dsBody) == IsBodyTool(m_tool));
+        if (!own)
+            c->unsetCursor();
+        else if (name == QLatin1String("CROSS"))
+            c->setCursor(Qt::CrossCursor);
         else
-            m_canvases[std::size_t(s)]->unsetCursor();
+            c->setCursor(ToolCursor(name));
     }
 }
 
@@ -1419,6 +1496,12 @@ void TCordraftFrm::keyPressEvent(QKeyEvent* e)
 
 bool TCordraftFrm::eventFilter(QObject* o, QEvent* e)
 {
+    // The tool lists centre their pictures and texts in the list's width.
+    if (e->type() == QEvent::Resize && m_toolTextCentered && m_headerLv &&
+        (o == m_headerLv->viewport() || o == m_bodyLv->viewport())) {
+        QListWidget* lv = o == m_headerLv->viewport() ? m_headerLv : m_bodyLv;
+        lv->setGridSize(QSize(std::max(64, lv->viewport()->width() - 4), 54));
+    }
     // The designer's keys act only while the designer has the focus, no
     // modal window is open and no setup dialog runs.
     if (e->type() != QEvent::KeyPress || m_controller->editing || QApplication::activeModalWidget())

@@ -22,6 +22,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
+class QMainWindow;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -154,6 +155,14 @@ public:
     // taken.
     bool DesignerKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 
+    // The toolbar's dock side; moving it there writes CORDRAFT "Program
+    // Menu" (the alignment: 1 top, 2 bottom, 3 left, 4 right).
+    void SetToolbarArea(Qt::ToolBarArea area);
+    Qt::ToolBarArea ToolbarArea() const;
+    void EntityTBPosChanged();
+    QToolBar* Toolbar() const { return m_toolbar; }
+    QListWidget* ToolList(bool body) const { return body ? m_bodyLv : m_headerLv; }
+
     // The canvases' mouse (container pixels).
     void CanvasMouseDown(TSectionCanvas* canvas, QPoint p);
     void CanvasMouseMove(TSectionCanvas* canvas, QPoint p);
@@ -240,6 +249,7 @@ private:
     QListWidget* m_headerLv = nullptr;
     QListWidget* m_bodyLv = nullptr;
     QToolBar* m_toolbar = nullptr;
+    QMainWindow* m_dockSite = nullptr;
     QLabel* m_xyPnl = nullptr;
     QToolButton* m_gridBtn = nullptr;
     QToolButton* m_snapBtn = nullptr;
@@ -284,6 +294,10 @@ void DesignerPageChanged();
 // The options were confirmed: the open designer takes a design made current
 // there and repaints with the new settings.
 void DesignerOptionsChanged();
+
+// The toolbar area of a stored alignment value and back.
+Qt::ToolBarArea ToolBarAreaOfAlignment(int alignment);
+int AlignmentOfToolBarArea(Qt::ToolBarArea area);
 
 // Registers the designer's tab form with the main window and the setup
 // dialog of every entity kind.
