@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QFormLayout>
@@ -66,6 +67,54 @@ std::function<bool(QFont&)>& FontDialogRunner()
 
 } // namespace
 
+TFontColorDialog::TFontColorDialog(const QFont& font, plat::COLORREF color, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Font"));
+    auto* layout = new QVBoxLayout(this);
+    FontPanel = new QFontDialog(font, this);
+    FontPanel->setObjectName(QStringLiteral("FontPanel"));
+    FontPanel->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons | QFontDialog::ScalableFonts);
+    FontPanel->setWindowFlags(Qt::Widget);
+    FontPanel->setCurrentFont(font);
+    layout->addWidget(FontPanel, 1);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("&Color:"), this);
+    ColorCmb = new QComboBox(this);
+    ColorCmb->setObjectName(QStringLiteral("ColorCmb"));
+    label->setBuddy(ColorCmb);
+    m_custom = color & 0xFFFFFF;
+    for (const TNamedColor& n : NamedColors()) {
+        QPixmap swatch(16, 16);
+        swatch.fill(ColorRefToQColor(n.color));
+        ColorCmb->addItem(QIcon(swatch), QString::fromLatin1(n.name), QVariant::fromValue<uint>(n.color));
+    }
+    int index = ColorCmb->findData(QVariant::fromValue<uint>(m_custom));
+    if (index < 0) {
+        QPixmap swatch(16, 16);
+        swatch.fill(ColorRefToQColor(m_custom));
+        ColorCmb->addItem(QIcon(swatch), QStringLiteral("Custom"), QVariant::fromValue<uint>(m_custom));
+        index = ColorCmb->count() - 1;
+    }
+    ColorCmb->setCurrentIndex(index);
+    row->addWidget(label);
+    row->addWidget(ColorCmb, 1);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QFont TFontColorDialog::selectedFont() const
+{
+    return FontPanel->currentFont();
+}
+
+plat::COLORREF TFontColorDialog::selectedColor() const
+{
+    return plat::COLORREF(ColorCmb->currentData().toUInt());
+}
+
 TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
 {
     auto* l = new QHBoxLayout(this);
@@ -98,9 +147,13 @@ bool TFontPicker::chooseFont()
     if (FontDialogRunner()) {
         ok = FontDialogRunner()(f);
     } else if (plat::CurrentResponder().interactive()) {
-        // Scalable (TrueType) faces only; underline and strike-out are the
-        // effects, the colour is the button beside.
-        f = QFontDialog::getFont(&ok, f, this, QString(), QFontDialog::ScalableFonts);
+        // Scalable (TrueType) faces only, with the effects and the colour.
+        TFontColorDialog dlg(f, m_font.color, this);
+        ok = dlg.exec() == QDialog::Accepted;
+        if (ok) {
+            f = dlg.selectedFont();
+            m_font.color = dlg.selectedColor();
+        }
     }
     if (!ok)
         return false;

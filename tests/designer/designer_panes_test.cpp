@@ -37,6 +37,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QTextCursor>
 #include <QListWidget>
 #include <QMainWindow>
@@ -514,4 +515,61 @@ TEST_F(DesignerPanes, HelpButtonsOfTheDesignerDialogsOpenTheirTopics)
         EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(help + QStringLiteral("/c%1.html").arg(c.context))});
     }
     gHelpFolder = keptHelpFolder;
+}
+
+TEST_F(SetupDetails, ColourButtonsListTheNamedColoursAndTheFontDialogChoosesTheFontColour)
+{
+    TColorBtn button;
+    button.setColor(0x000000);
+    ASSERT_TRUE(button.menu());
+    QStringList names;
+    for (QAction* a : button.menu()->actions())
+        if (!a->isSeparator())
+            names << a->text();
+    EXPECT_EQ(names, (QStringList{"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray", "Silver",
+                                  "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White", "Money Green",
+                                  "Sky Blue", "Cream", "Medium Gray", "&Other..."}));
+    for (QAction* a : button.menu()->actions())
+        if (a->text() == QLatin1String("Teal"))
+            a->trigger();
+    EXPECT_EQ(button.color(), plat::RGB(0, 128, 128));
+
+    // The font dialog starts from the colour button's colour and gives it
+    // the colour chosen with the font.
+    test::ScopedInteractiveResponder user;
+    TFontPicker picker;
+    TItemFont f;
+    f.name = QStringLiteral("Liberation Sans");
+    f.size = 10;
+    f.color = plat::RGB(0, 0, 128);
+    picker.setFont(f);
+    QString shownColour;
+    test::WhenModalOpens<TFontColorDialog>([&](TFontColorDialog* d) {
+        shownColour = d->ColorCmb->currentText();
+        d->ColorCmb->setCurrentIndex(d->ColorCmb->findText(QStringLiteral("Red")));
+        QFont chosen(QStringLiteral("Liberation Serif"));
+        chosen.setPointSize(14);
+        chosen.setBold(true);
+        d->FontPanel->setCurrentFont(chosen);
+        d->accept();
+    });
+    ASSERT_TRUE(picker.chooseFont());
+    EXPECT_EQ(shownColour, QStringLiteral("Navy"));
+    EXPECT_EQ(picker.font().color, plat::RGB(255, 0, 0));
+    EXPECT_EQ(picker.colorButton()->color(), plat::RGB(255, 0, 0));
+    EXPECT_EQ(picker.font().name, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(picker.font().size, 14);
+    EXPECT_TRUE(picker.font().style & fsBold);
+
+    // A colour without a name is offered as it is; Cancel changes nothing.
+    picker.colorButton()->setColor(plat::RGB(18, 52, 86));
+    test::WhenModalOpens<TFontColorDialog>([&](TFontColorDialog* d) {
+        shownColour = d->ColorCmb->currentText();
+        EXPECT_EQ(d->selectedColor(), plat::RGB(18, 52, 86));
+        d->reject();
+    });
+    EXPECT_FALSE(picker.chooseFont());
+    EXPECT_EQ(shownColour, QStringLiteral("Custom"));
+    EXPECT_EQ(picker.font().color, plat::RGB(18, 52, 86));
+    EXPECT_EQ(picker.font().name, QStringLiteral("Liberation Serif"));
 }

@@ -468,7 +468,7 @@ TEST_F(SetupFramework, DialogOpensBesideItsEntity)
 // A colour button drops down the basic colours and "&Other..."; a choice
 // sets the colour and reports the change. Unattended, "&Other..." opens
 // nothing.
-TEST_F(SetupFramework, ColourButtonOffersTheBasicColoursAndOther)
+TEST_F(SetupFramework, ColourButtonOffersTheNamedColoursAndOther)
 {
     test::ScopedRecordingResponder quiet;
     TFontPicker picker;
@@ -487,8 +487,11 @@ TEST_F(SetupFramework, ColourButtonOffersTheBasicColoursAndOther)
         else
             swatches << a;
     }
-    ASSERT_EQ(swatches.size(), 16);
+    // The sixteen basic colours first, then four more named colours.
+    ASSERT_EQ(swatches.size(), 20);
     ASSERT_TRUE(other);
+    EXPECT_EQ(swatches[0]->text(), QStringLiteral("Black"));
+    EXPECT_EQ(swatches[15]->text(), QStringLiteral("White"));
     swatches[9]->trigger(); // red
     EXPECT_EQ(btn->color(), plat::RGB(255, 0, 0));
     EXPECT_EQ(changes, 1);
