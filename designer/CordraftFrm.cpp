@@ -309,6 +309,31 @@ TCordraftFrm::TCordraftFrm(QWidget* parent) : QWidget(parent)
     LogLine(QStringLiteral("Start initializing Cordraft..."));
     gDesignerOpen = true;
     gCordraftFrm = this;
+    try {
+        create();
+    } catch (...) {
+        // What the window took is given back; the designer is not open.
+        qApp->removeEventFilter(this);
+        delete m_history;
+        m_history = nullptr;
+        for (const auto& v : m_views)
+            if (v) {
+                v->onRepaint = nullptr;
+                v->mapToScreen = nullptr;
+                if (m_controller)
+                    m_controller->ClearSection(v.get());
+            }
+        if (gDesignList == m_designList.get())
+            gDesignList = nullptr;
+        FreeItemBrushBitmaps();
+        gDesignerOpen = false;
+        gCordraftFrm = nullptr;
+        throw;
+    }
+}
+
+void TCordraftFrm::create()
+{
     setObjectName(QStringLiteral("CordraftFrm"));
     m_groups << QStringLiteral("Default");
     m_designList = std::make_unique<TBaseList>(false);

@@ -196,6 +196,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void create();
     void buildWindow();
     void buildMenus();
     void fillToolLists();

@@ -316,3 +316,28 @@ TEST_F(DesignerProgram, SaveAsChecksTheExtensionAndRefreshesTheStatusBarAndFileT
     EXPECT_NE(window->FileNode(2, QStringLiteral("second.ldfx")), nullptr);
     EXPECT_EQ(window->StatusTexts().value(3), site + QStringLiteral("second.ldfx"));
 }
+
+TEST_F(DesignerProgram, ADesignerThatCannotBeCreatedIsLoggedAndLeavesNoDesignerBehind)
+{
+    showDesigner();
+    ASSERT_TRUE(window->CloseTab(window->PageCtrl()->indexOf(designer())));
+    ASSERT_EQ(gCordraftFrm, nullptr);
+    const int tabs = window->PageCtrl()->count();
+    // A page width no screen can show: the window cannot be laid out.
+    gLogSettings.PageWidth = 1e12;
+    EXPECT_ANY_THROW(window->CreateTab(TTabKind::Designer));
+    EXPECT_EQ(gCordraftFrm, nullptr);
+    EXPECT_FALSE(IsDesignerOpen());
+    EXPECT_EQ(window->PageCtrl()->count(), tabs);
+    QFile log(ExecutionLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Start initializing Cordraft..."));
+    EXPECT_TRUE(text.contains("Cordraft - ")) << text.right(400).constData();
+
+    // With a page it can show, the designer opens again.
+    gLogSettings.PageWidth = 8.0;
+    ASSERT_NO_THROW(window->CreateTab(TTabKind::Designer));
+    EXPECT_NE(gCordraftFrm, nullptr);
+    EXPECT_TRUE(IsDesignerOpen());
+}
