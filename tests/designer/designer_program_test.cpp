@@ -315,6 +315,17 @@ TEST_F(DesignerProgram, SaveAsChecksTheExtensionAndRefreshesTheStatusBarAndFileT
     EXPECT_EQ(gDesignFileName, site + QStringLiteral("second.ldfx"));
     EXPECT_NE(window->FileNode(2, QStringLiteral("second.ldfx")), nullptr);
     EXPECT_EQ(window->StatusTexts().value(3), site + QStringLiteral("second.ldfx"));
+
+    // New writes the empty design at once: the tree and the status bar show
+    // it; a wrong extension is asked about here too.
+    responder.answer = plat::ansNo;
+    answers = QStringList{site + QStringLiteral("fresh.txt"), site + QStringLiteral("fresh.ldfx")};
+    form->New1Click();
+    EXPECT_TRUE(responder.messages.back().text.startsWith(QStringLiteral("fresh.txt has an invalid file extension.")));
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("fresh.txt")));
+    EXPECT_EQ(gDesignFileName, site + QStringLiteral("fresh.ldfx"));
+    EXPECT_NE(window->FileNode(2, QStringLiteral("fresh.ldfx")), nullptr);
+    EXPECT_EQ(window->StatusTexts().value(3), site + QStringLiteral("fresh.ldfx"));
 }
 
 TEST_F(DesignerProgram, ADesignerThatCannotBeCreatedIsLoggedAndLeavesNoDesignerBehind)
