@@ -18,16 +18,20 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
+#include "designer/LogSettingsFra.h"
+#include "shell/OptionsDlg.h"
 #include "shell/PageSetupDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +128,7 @@ protected:
     void TearDown() override
     {
         PageSetupDialogRunner() = nullptr;
+        OptionsDialogRunner() = nullptr;
         window.reset();
         RunDeferredDeletes();
         SetMainWindowServices(nullptr);
@@ -351,4 +356,30 @@ TEST_F(DesignerProgram, ADesignerThatCannotBeCreatedIsLoggedAndLeavesNoDesignerB
     ASSERT_NO_THROW(window->CreateTab(TTabKind::Designer));
     EXPECT_NE(gCordraftFrm, nullptr);
     EXPECT_TRUE(IsDesignerOpen());
+}
+
+TEST_F(DesignerProgram, LogSettingsFromTheDesignersMenuReachTheOpenDesigner)
+{
+    showDesigner();
+    ASSERT_TRUE(CurrentDesignSettings().continuous);
+    const QString other = site + QStringLiteral("other.ldfx");
+    ASSERT_TRUE(QFile::copy(site + QStringLiteral("lithology1.ldfx"), other));
+    QMenu* options = MenuTitled(window->MenuBarMenus(), QStringLiteral("&Options"));
+    ASSERT_TRUE(options);
+    QAction* logSettings = nullptr;
+    for (QAction* a : options->actions())
+        if (a->objectName() == QLatin1String("LogSettingsA"))
+            logSettings = a;
+    ASSERT_TRUE(logSettings);
+    // The user picks another design and single pages.
+    OptionsDialogRunner() = [&other](TOptionsFrm& d) {
+        d.LogSettings->OpenLDFEd->setText(other);
+        d.LogSettings->ContinuousCb->setChecked(false);
+        return true;
+    };
+    logSettings->trigger();
+    EXPECT_EQ(gDesignFileName, other);
+    EXPECT_EQ(designer()->TabCaption(), QStringLiteral("Design - other.ldfx"));
+    EXPECT_FALSE(CurrentDesignSettings().continuous);
+    EXPECT_EQ(window->StatusTexts().value(1), QStringLiteral("SINGLE"));
 }
