@@ -910,7 +910,7 @@ void TCordraftFrm::SetToolTextCentered(bool centered)
     for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
         lv->setViewMode(centered ? QListView::IconMode : QListView::ListMode);
         lv->setIconSize(centered ? QSize(32, 32) : QSize(16, 16));
-        lv->setGridSize(centered ? QSize(std::max(64, lv->viewport()->width() - 4), 54) : QSize());
+        fitToolItems(lv);
         lv->setFlow(QListView::TopToBottom);
         lv->setWrapping(false);
         lv->setMovement(QListView::Static);
@@ -919,6 +919,15 @@ void TCordraftFrm::SetToolTextCentered(bool centered)
         for (int i = 0; i < lv->count(); ++i)
             lv->item(i)->setTextAlignment(centered ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     }
+}
+
+void TCordraftFrm::fitToolItems(QListWidget* lv)
+{
+    // Text under the picture: each item as wide as the list, both centred.
+    const QSize cell = m_toolTextCentered ? QSize(std::max(64, lv->viewport()->width() - 6), 54) : QSize();
+    lv->setGridSize(cell);
+    for (int i = 0; i < lv->count(); ++i)
+        lv->item(i)->setSizeHint(cell);
 }
 
 void TCordraftFrm::fillToolLists()
@@ -1525,7 +1534,7 @@ bool TCordraftFrm::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::Resize && m_toolTextCentered && m_headerLv &&
         (o == m_headerLv->viewport() || o == m_bodyLv->viewport())) {
         QListWidget* lv = o == m_headerLv->viewport() ? m_headerLv : m_bodyLv;
-        lv->setGridSize(QSize(std::max(64, lv->viewport()->width() - 4), 54));
+        fitToolItems(lv);
     }
     // The designer's keys act only while the designer has the focus, no
     // modal window is open and no setup dialog runs.

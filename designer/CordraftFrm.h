@@ -200,6 +200,7 @@ private:
     void buildWindow();
     void buildMenus();
     void fillToolLists();
+    void fitToolItems(QListWidget* lv);
     void scrollHorizMove(TScrollTrack* sender);
     void syncPane(TDesignSection s);
     void rebuildGrid();
