@@ -7,6 +7,7 @@
 #include "designer/EntLstDlg.h"
 #include "designer/EntitySetupDialogs.h"
 #include "designer/LogSettingsFra.h"
+#include "designer/ToolPictures.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -38,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +90,9 @@ QString EnmFileName(const QString& design)
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".enm"));
 }
 
+// How far from a horizontal body line a press still takes the line.
+constexpr int kLineHitTolerance = 4;
+
 // The section order of the views the controller is made with.
 constexpr TDesignSection kViewOrder[kSectionCount] = {dsBody, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsReport};
 
@@ -131,8 +136,15 @@ TldBase* TSectionCanvas::EntityAt(const QPoint& p) const
     const auto& all = m_view->entities();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const plat::Rect b = (*it)->Bounds();
-        if (p.x() >= b.left && p.x() < b.right && p.y() >= b.top && p.y() < b.bottom)
-            return *it;
+        if (!(p.x() >= b.left && p.x() < b.right && p.y() >= b.top && p.y() < b.bottom))
+            continue;
+        // A horizontal body line spans the band across the columns: it is
+        // taken at its line (or anywhere once selected), so a column below
+        // it can still be pressed and double-clicked.
+        if ((*it)->type() == etHorzLine && !m_form->Controller().IsSelected(*it) &&
+            std::abs(p.y() - (b.top + b.bottom) / 2) > kLineHitTolerance)
+            continue;
+        return *it;
     }
     return nullptr;
 }
@@ -297,6 +309,31 @@ TCordraftFrm::TCordraftFrm(QWidget* parent) : QWidget(parent)
     LogLine(QStringLiteral("Start initializing Cordraft..."));
     gDesignerOpen = true;
     gCordraftFrm = this;
+    try {
+        create();
+    } catch (...) {
+        // What the window took is given back; the designer is not open.
+        qApp->removeEventFilter(this);
+        delete m_history;
+        m_history = nullptr;
+        for (const auto& v : m_views)
+            if (v) {
+                v->onRepaint = nullptr;
+                v->mapToScreen = nullptr;
+                if (m_controller)
+                    m_controller->ClearSection(v.get());
+            }
+        if (gDesignList == m_designList.get())
+            gDesignList = nullptr;
+        FreeItemBrushBitmaps();
+        gDesignerOpen = false;
+        gCordraftFrm = nullptr;
+        throw;
+    }
+}
+
+void TCordraftFrm::create()
+{
     setObjectName(QStringLiteral("CordraftFrm"));
     m_groups << QStringLiteral("Default");
     m_designList = std::make_unique<TBaseList>(false);
@@ -427,14 +464,27 @@ void TCordraftFrm::buildWindow()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_toolbar = new QToolBar(this);
+    // The toolbar docks on any side of the window; the user drags it there.
+    m_dockSite = new QMainWindow(this);
+    m_dockSite->setWindowFlags(Qt::Widget);
+    m_dockSite->setObjectName(QStringLiteral("ProgramDock"));
+    outer->addWidget(m_dockSite, 1);
+    m_toolbar = new QToolBar(m_dockSite);
     m_toolbar->setObjectName(QStringLiteral("ProgramTB"));
     m_toolbar->setToolTip(QStringLiteral("Mouse down and drag to reposition the tool bar."));
-    outer->addWidget(m_toolbar);
+    m_toolbar->setMovable(true);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_dockSite->addToolBar(ToolBarAreaOfAlignment(gLogSettings.CordraftProgramMenu), m_toolbar);
+    connect(m_toolbar, &QToolBar::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            EntityTBPosChanged();
+    });
+    connect(m_toolbar, &QToolBar::orientationChanged, this, [this] { EntityTBPosChanged(); });
 
-    m_hsplit = new QSplitter(Qt::Horizontal, this);
+    m_hsplit = new QSplitter(Qt::Horizontal, m_dockSite);
     m_hsplit->setHandleWidth(6);
-    outer->addWidget(m_hsplit, 1);
+    m_dockSite->setCentralWidget(m_hsplit);
 
     // The tool panel: the header/footer list and the body list.
     m_toolPnl = new QWidget(m_hsplit);
@@ -608,6 +658,42 @@ void TCordraftFrm::buildWindow()
     connect(m_hsplit, &QSplitter::splitterMoved, this, [this] { m_toolPanelMoved = true; });
 }
 
+Qt::ToolBarArea ToolBarAreaOfAlignment(int alignment)
+{
+    switch (alignment) {
+    case 2: return Qt::BottomToolBarArea;
+    case 3: return Qt::LeftToolBarArea;
+    case 4: return Qt::RightToolBarArea;
+    default: return Qt::TopToolBarArea;
+    }
+}
+
+int AlignmentOfToolBarArea(Qt::ToolBarArea area)
+{
+    switch (area) {
+    case Qt::BottomToolBarArea: return 2;
+    case Qt::LeftToolBarArea: return 3;
+    case Qt::RightToolBarArea: return 4;
+    default: return 1;
+    }
+}
+
+void TCordraftFrm::SetToolbarArea(Qt::ToolBarArea area)
+{
+    m_dockSite->addToolBar(area, m_toolbar);
+    EntityTBPosChanged();
+}
+
+Qt::ToolBarArea TCordraftFrm::ToolbarArea() const
+{
+    return m_dockSite->toolBarArea(m_toolbar);
+}
+
+void TCordraftFrm::EntityTBPosChanged()
+{
+    gLogSettings.CordraftProgramMenu = AlignmentOfToolBarArea(ToolbarArea());
+}
+
 void TCordraftFrm::buildMenus()
 {
     auto act = [this](QMenu* menu, const QString& name, const QString& text, std::function<void()> fn,
@@ -626,6 +712,7 @@ void TCordraftFrm::buildMenus()
     };
     QMenu* file = new QMenu(QStringLiteral("&File"), this);
     QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
+    m_menus[QStringLiteral("New")] = newMenu;
     QAction* newAct = act(newMenu, QStringLiteral("New1"), QStringLiteral("Log&Design"), [this] { New1Click(); },
                           QKeySequence(QStringLiteral("Ctrl+N")), QStringLiteral("Create a new Log Design file."));
     QAction* openAct = act(file, QStringLiteral("Open2"), QStringLiteral("&Open..."), [this] { Open2Click(); }, {},
@@ -692,6 +779,7 @@ void TCordraftFrm::buildMenus()
                 QAction* a = act(menu, QStringLiteral("Tool%1").arg(t.code), QString::fromLatin1(t.menuCaption),
                                  [this, code = t.code] { ToolButtonClick(code); });
                 a->setData(int(t.code));
+                a->setIcon(ToolIcon(t.image));
             }
     m_menus[QStringLiteral("Tools")] = tools;
 
@@ -712,11 +800,19 @@ void TCordraftFrm::buildMenus()
                         QKeySequence(QStringLiteral("Ctrl+G")));
     grid->setCheckable(true);
     QAction* snap = act(options, QStringLiteral("Snap1"), QStringLiteral("Sna&p"),
-                        [this] { SetSnap(Action(QStringLiteral("Snap1"))->isChecked()); });
+                        [this] { SetSnap(Action(QStringLiteral("Snap1"))->isChecked()); },
+                        QKeySequence(QStringLiteral("Ctrl+S")));
     snap->setCheckable(true);
     m_menus[QStringLiteral("Options")] = options;
 
     // The toolbar sections.
+    newAct->setIcon(CommandIcon(QStringLiteral("new")));
+    openAct->setIcon(CommandIcon(QStringLiteral("open")));
+    saveAct->setIcon(CommandIcon(QStringLiteral("save")));
+    cut->setIcon(CommandIcon(QStringLiteral("cut")));
+    copy->setIcon(CommandIcon(QStringLiteral("copy")));
+    paste->setIcon(CommandIcon(QStringLiteral("paste")));
+    list->setIcon(CommandIcon(QStringLiteral("list")));
     m_toolbar->addAction(newAct);
     m_toolbar->addAction(openAct);
     m_toolbar->addAction(saveAct);
@@ -728,8 +824,36 @@ void TCordraftFrm::buildMenus()
     m_toolbar->addAction(list);
 }
 
+void TCordraftFrm::attachHostActions()
+{
+    if (m_hostActionsAttached || !DesignerHost().action)
+        return;
+    m_hostActionsAttached = true;
+    auto add = [](QMenu* menu, const char* name) {
+        if (QAction* a = DesignerHost().action(QString::fromLatin1(name)))
+            menu->addAction(a);
+    };
+    // File > New: the data editor and the viewer beside the new design.
+    QMenu* newMenu = m_menus.value(QStringLiteral("New"));
+    add(newMenu, "NewDataEditorA");
+    add(newMenu, "NewCorscopeA");
+    QMenu* file = m_menus.value(QStringLiteral("File"));
+    file->addSeparator();
+    add(file, "PageSetupA");
+    file->addSeparator();
+    add(file, "FileExit1");
+    QMenu* options = m_menus.value(QStringLiteral("Options"));
+    options->addSeparator();
+    add(options, "LogSettingsA");
+    add(options, "SystemSettingsA");
+    add(options, "ProgramFilesA");
+    options->addSeparator();
+    add(options, "RestoreA");
+}
+
 QList<TTabForm::MenuGroup> TCordraftFrm::TabMenus()
 {
+    attachHostActions();
     return {{0, m_menus.value(QStringLiteral("File"))},
             {1, m_menus.value(QStringLiteral("Edit"))},
             {2, m_menus.value(QStringLiteral("Tools"))},
@@ -785,6 +909,8 @@ void TCordraftFrm::SetToolTextCentered(bool centered)
     m_toolTextCentered = centered;
     for (QListWidget* lv : {m_headerLv, m_bodyLv}) {
         lv->setViewMode(centered ? QListView::IconMode : QListView::ListMode);
+        lv->setIconSize(centered ? QSize(32, 32) : QSize(16, 16));
+        fitToolItems(lv);
         lv->setFlow(QListView::TopToBottom);
         lv->setWrapping(false);
         lv->setMovement(QListView::Static);
@@ -795,12 +921,21 @@ void TCordraftFrm::SetToolTextCentered(bool centered)
     }
 }
 
+void TCordraftFrm::fitToolItems(QListWidget* lv)
+{
+    // Text under the picture: each item as wide as the list, both centred.
+    const QSize cell = m_toolTextCentered ? QSize(std::max(64, lv->viewport()->width() - 6), 54) : QSize();
+    lv->setGridSize(cell);
+    for (int i = 0; i < lv->count(); ++i)
+        lv->item(i)->setSizeHint(cell);
+}
+
 void TCordraftFrm::fillToolLists()
 {
     for (auto [lv, list] : {std::pair{m_headerLv, &HeaderTools()}, std::pair{m_bodyLv, &BodyTools()}}) {
         lv->clear();
         for (const TToolInfo& t : *list) {
-            auto* item = new QListWidgetItem(QString::fromLatin1(t.caption), lv);
+            auto* item = new QListWidgetItem(ToolIcon(t.image), QString::fromLatin1(t.caption), lv);
             item->setData(Qt::UserRole, int(t.code));
             item->setToolTip(QString::fromLatin1(t.hint));
         }
@@ -861,9 +996,11 @@ void TCordraftFrm::ResetPageView()
         t->SetHorizPos(0);
     }
     m_ruler->SetOffsetStart(0);
+    m_horzPos = 0;
     m_gridSpacing = GridSpacingPixels();
     rebuildGrid();
     RepaintSections();
+    refreshHost(false);
 }
 
 void TCordraftFrm::rebuildGrid()
@@ -1015,13 +1152,19 @@ void TCordraftFrm::SetTool(int code)
 
 void TCordraftFrm::setCursors()
 {
+    // The armed tool's cursor on the panes of its kind (the five header and
+    // footer panes, or the body); the others keep the default.
     const TToolInfo* t = ToolByCode(m_tool);
+    const QString name = t ? QString::fromLatin1(t->cursor) : QString();
     for (int s = 0; s < kSectionCount; ++s) {
-        const bool own = m_armed && t && ((s == dsBody) == IsBodyTool(m_tool));
-        if (own)
-            m_canvases[std::size_t(s)]->setCursor(Qt::CrossCursor);
+        TSectionCanvas* c = m_canvases[std::size_t(s)];
+        const bool own = m_armed && t && !name.isEmpty() && ((s == dsBody) == IsBodyTool(m_tool));
+        if (!own)
+            c->unsetCursor();
+        else if (name == QLatin1String("CROSS"))
+            c->setCursor(Qt::CrossCursor);
         else
-            m_canvases[std::size_t(s)]->unsetCursor();
+            c->setCursor(ToolCursor(name));
     }
 }
 
@@ -1346,6 +1489,7 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         case Qt::Key_Z: UndoLastChange(); break;
         case Qt::Key_N: New1Click(); break;
         case Qt::Key_G: SetShowGrid(!ShowGrid()); break;
+        case Qt::Key_S: SetSnap(!SnapOn()); break;
         default: break;
         }
         return true;
@@ -1386,6 +1530,12 @@ void TCordraftFrm::keyPressEvent(QKeyEvent* e)
 
 bool TCordraftFrm::eventFilter(QObject* o, QEvent* e)
 {
+    // The tool lists centre their pictures and texts in the list's width.
+    if (e->type() == QEvent::Resize && m_toolTextCentered && m_headerLv &&
+        (o == m_headerLv->viewport() || o == m_bodyLv->viewport())) {
+        QListWidget* lv = o == m_headerLv->viewport() ? m_headerLv : m_bodyLv;
+        fitToolItems(lv);
+    }
     // The designer's keys act only while the designer has the focus, no
     // modal window is open and no setup dialog runs.
     if (e->type() != QEvent::KeyPress || m_controller->editing || QApplication::activeModalWidget())
@@ -1441,10 +1591,10 @@ bool TCordraftFrm::openDesignFile(const QString& file)
         ShowError(QLatin1Char('"') + ext + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
-    return readDesignFile(file);
+    return readDesignFile(file, false);
 }
 
-bool TCordraftFrm::readDesignFile(const QString& file)
+bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
 {
     std::unique_ptr<TBaseList> list;
     TXLDFHeader header;
@@ -1475,7 +1625,7 @@ bool TCordraftFrm::readDesignFile(const QString& file)
         return false;
     }
     const QDomDocument doc = BuildDesignDocument(header, *list);
-    ClearDesign(false);
+    ClearDesign(keepScroll);
     QStringList groups{QStringLiteral("Default")};
     m_controller->LoadDesign(doc, DesignHeader, &groups);
     // The header as stored (the rebuilt document carries it too).
@@ -1532,6 +1682,7 @@ bool TCordraftFrm::OpenAsCurrentDesign(const QString& file)
     UpdateDesignCaption();
     UpdateStatus();
     s.FilesLastFolder = QFileInfo(file).absolutePath();
+    refreshHost(true);
     return true;
 }
 
@@ -1655,6 +1806,7 @@ void TCordraftFrm::Save1Click()
         gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
     }
     UpdateDesignCaption();
+    refreshHost(true);
 }
 
 void TCordraftFrm::Saveas1Click()
@@ -1663,27 +1815,67 @@ void TCordraftFrm::Saveas1Click()
     const QString start = QFileInfo(gDesignFileName).suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0
                               ? gDesignFileName
                               : QString();
-    QString chosen = SaveDialog ? SaveDialog(start) : QString();
+    const QString chosen = chooseDesignFile(start);
     if (chosen.isEmpty())
         return;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".ldfx");
     gDesignFileName = chosen;
     if (!SaveDesign(false))
         gDesignFileName = remembered;
     AddToHistory(gDesignFileName);
     UpdateDesignCaption();
+    refreshHost(true);
+}
+
+bool TCordraftFrm::LogDSaveDlgCanClose(QString& name)
+{
+    const QFileInfo fi(name);
+    if (fi.suffix().isEmpty()) {
+        if (!name.endsWith(QLatin1Char('.')))
+            name += QLatin1Char('.');
+        name += QStringLiteral("ldfx");
+        return true;
+    }
+    if (fi.suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0)
+        return true;
+    return Ask(plat::MessageKind::Warning,
+               fi.fileName() + QStringLiteral(" has an invalid file extension.\r\n\r\nDo you want to save anyway?"),
+               plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes;
+}
+
+QString TCordraftFrm::chooseDesignFile(QString start)
+{
+    // A name the check refuses brings the dialog back with that name.
+    for (;;) {
+        QString chosen = SaveDialog ? SaveDialog(start) : QString();
+        if (chosen.isEmpty())
+            return {};
+        if (LogDSaveDlgCanClose(chosen))
+            return chosen;
+        start = chosen;
+    }
+}
+
+void TCordraftFrm::refreshHost(bool fileTree)
+{
+    if (DesignerHost().updateStatusBar)
+        DesignerHost().updateStatusBar();
+    if (fileTree && DesignerHost().refreshFileTree)
+        DesignerHost().refreshFileTree();
+}
+
+TDesignerHost& DesignerHost()
+{
+    static TDesignerHost host;
+    return host;
 }
 
 void TCordraftFrm::New1Click()
 {
     if (!QuerySaveChanges(true))
         return;
-    QString chosen = SaveDialog ? SaveDialog(QString()) : QString();
+    const QString chosen = chooseDesignFile(QString());
     if (chosen.isEmpty())
         return;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".ldfx");
     gDesignFileName = chosen;
     gDesignSaved = true;
     ClearDesign(false);
@@ -1703,6 +1895,7 @@ void TCordraftFrm::New1Click()
         AddToHistory(gDesignFileName);
     UpdateDesignCaption();
     UpdateStatus();
+    refreshHost(true);
 }
 
 void TCordraftFrm::Open2Click()
@@ -1719,6 +1912,7 @@ void TCordraftFrm::HistoryListLoad(int index)
         if (OpenDesign(file)) {
             AddToHistory(file);
             UpdateDesignCaption();
+            refreshHost(true);
         }
     } else if (Ask(plat::MessageKind::Confirmation,
                    QStringLiteral("Format file [") + file +
@@ -1798,7 +1992,7 @@ void TCordraftFrm::UndoLastChange()
     // file stay.
     const TXLDFHeader header = DesignHeader;
     ClearDesign(true);
-    if (readDesignFile(snapshot)) {
+    if (readDesignFile(snapshot, true)) {
         DesignHeader.id = header.id;
         QFile::remove(snapshot);
         QFile::remove(EnmFileName(snapshot));
@@ -1818,12 +2012,39 @@ void TCordraftFrm::ClearUndoFiles()
     }
 }
 
+void DesignerPageChanged()
+{
+    if (gCordraftFrm)
+        gCordraftFrm->ResetPageView();
+}
+
+void DesignerOptionsChanged()
+{
+    if (!gCordraftFrm)
+        return;
+    const QString current = gLogSettings.FilesFormat;
+    if (current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+        gCordraftFrm->OpenDesign(current);
+    gCordraftFrm->ApplyDisplayUnits();
+    gCordraftFrm->RepaintSections();
+}
+
 void RegisterDesignerForms()
 {
     SetTabFormFactory(TTabKind::Designer, [](QWidget* parent) -> TTabForm* {
         if (gCordraftFrm)
             return nullptr;
-        return new TCordraftFrm(parent);
+        try {
+            return new TCordraftFrm(parent);
+        } catch (const std::exception& e) {
+            // The window is gone: the designer counts as closed, and the
+            // main window hears of the failure.
+            LogLine(QStringLiteral("Cordraft - ") + QString::fromLocal8Bit(e.what()));
+            gDesignerOpen = false;
+            gCordraftFrm = nullptr;
+            gDesignList = nullptr;
+            throw;
+        }
     });
     // Every entity kind is set up in its own dialog.
     RegisterBuiltInEntityClasses();

@@ -22,6 +22,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
+class QMainWindow;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -97,6 +98,9 @@ public:
     void UpdateDesignCaption();
     void AddToHistory(const QString& file);
     void CreateNewDataTemplate1Click();
+    // The save dialog's check of a chosen name: a name without extension
+    // takes ".ldfx"; another extension is saved only when the user agrees.
+    bool LogDSaveDlgCanClose(QString& name);
     THistoryList& History() const { return *m_history; }
 
     // ---- undo ----
@@ -151,6 +155,14 @@ public:
     // taken.
     bool DesignerKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 
+    // The toolbar's dock side; moving it there writes CORDRAFT "Program
+    // Menu" (the alignment: 1 top, 2 bottom, 3 left, 4 right).
+    void SetToolbarArea(Qt::ToolBarArea area);
+    Qt::ToolBarArea ToolbarArea() const;
+    void EntityTBPosChanged();
+    QToolBar* Toolbar() const { return m_toolbar; }
+    QListWidget* ToolList(bool body) const { return body ? m_bodyLv : m_headerLv; }
+
     // The canvases' mouse (container pixels).
     void CanvasMouseDown(TSectionCanvas* canvas, QPoint p);
     void CanvasMouseMove(TSectionCanvas* canvas, QPoint p);
@@ -184,14 +196,19 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void create();
     void buildWindow();
     void buildMenus();
     void fillToolLists();
+    void fitToolItems(QListWidget* lv);
     void scrollHorizMove(TScrollTrack* sender);
     void syncPane(TDesignSection s);
     void rebuildGrid();
     bool openDesignFile(const QString& file);
-    bool readDesignFile(const QString& file);
+    bool readDesignFile(const QString& file, bool keepScroll);
+    QString chooseDesignFile(QString start);
+    void refreshHost(bool fileTree);
+    void attachHostActions();
     void writeNameList(const QString& designFile);
     void storeSettings();
     void setCursors();
@@ -223,6 +240,7 @@ private:
     bool m_toolPanelMoved = false;
     int m_currentSection = -1;
     bool m_settingsStored = false;
+    bool m_hostActionsAttached = false;
 
     TScaledRuler* m_ruler = nullptr;
     QTabWidget* m_headerNB = nullptr;
@@ -233,6 +251,7 @@ private:
     QListWidget* m_headerLv = nullptr;
     QListWidget* m_bodyLv = nullptr;
     QToolBar* m_toolbar = nullptr;
+    QMainWindow* m_dockSite = nullptr;
     QLabel* m_xyPnl = nullptr;
     QToolButton* m_gridBtn = nullptr;
     QToolButton* m_snapBtn = nullptr;
@@ -260,6 +279,27 @@ void PromptSaveDesign();
 // main window sets it: the designer does not know the data editor); false
 // when no editor was made or the template failed.
 std::function<bool()>& DataTemplateMaker();
+
+// What the program's main window lends the designer: its commands, shown
+// in the designer's menus while the designer's tab is active (by the
+// action's object name), its status bar and its file tree.
+struct TDesignerHost {
+    std::function<QAction*(const QString& objectName)> action;
+    std::function<void()> updateStatusBar;
+    std::function<void()> refreshFileTree;
+};
+TDesignerHost& DesignerHost();
+
+// The page or the units changed (page setup, restored settings): the open
+// designer shows the new page and units.
+void DesignerPageChanged();
+// The options were confirmed: the open designer takes a design made current
+// there and repaints with the new settings.
+void DesignerOptionsChanged();
+
+// The toolbar area of a stored alignment value and back.
+Qt::ToolBarArea ToolBarAreaOfAlignment(int alignment);
+int AlignmentOfToolBarArea(Qt::ToolBarArea area);
 
 // Registers the designer's tab form with the main window and the setup
 // dialog of every entity kind.

@@ -72,9 +72,9 @@ TCrossCurveControls AddCurvePage(TEntitySetupDlg& dlg, TCrossCurve& curve, int n
 
     QFormLayout* nameBox = Group(page, QStringLiteral("Entity Name"));
     c.name = new QLineEdit;
-    c.name->setMaxLength(20);
+    SetTypingLimit(c.name, 20);
     c.name->setToolTip(QStringLiteral("ID for this entity."));
-    c.name->setText(curve.name.left(20));
+    c.name->setText(curve.name);
     dlg.AddControl(QStringLiteral("CrvName") + k, c.name);
     auto* limit = new QLabel(QStringLiteral("Note: *** 20 character limit ***"));
     limit->setStyleSheet(QStringLiteral("color: red; background-color: yellow;"));

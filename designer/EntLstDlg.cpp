@@ -1,5 +1,7 @@
 #include "designer/EntLstDlg.h"
 
+#include "foundation/HelpPages.h"
+
 #include "design/DesignGlobals.h"
 #include "design/TldBase.h"
 #include "platform/SafeFile.h"
@@ -122,8 +124,12 @@ TEntLstDlg::TEntLstDlg(TldController& controller, QWidget* parent) : QDialog(par
     auto* del = new QPushButton(QStringLiteral("&Delete"), this);
     del->setToolTip(QStringLiteral("Delete the highlighted item."));
     auto* report = new QPushButton(QStringLiteral("&Report"), this);
-    for (QPushButton* b : {close, edit, del, report})
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    setProperty("helpContext", kEntityListHelp);
+    for (QPushButton* b : {close, edit, del, report, help})
         buttons->addWidget(b);
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(kEntityListHelp); });
     buttons->addStretch(1);
     lay->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -237,6 +243,17 @@ void TEntLstDlg::keyReleaseEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// A "Help" button for a dialog's button box, opening the help topic.
+void AddHelpButton(QDialogButtonBox* buttons, int context)
+{
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setToolTip(QStringLiteral("Help on these settings."));
+    QObject::connect(help, &QPushButton::clicked, help, [context] { ShowHelpContext(context); });
+}
+} // namespace
+
 bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget* parent)
 {
     static const char* const captions[kSectionCount] = {"Shift Log Body Items", "Shift Header 1 Items",
@@ -266,7 +283,15 @@ bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget*
         dead->setEnabled(false);
     }
     QObject::connect(dead, &QCheckBox::toggled, y, [y](bool on) { y->setEnabled(!on); });
+    x->setObjectName(QStringLiteral("XShiftEd"));
+    y->setObjectName(QStringLiteral("YShiftEd"));
+    dead->setObjectName(QStringLiteral("DeadSpaceCb"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Save current settings and continue."));
+    buttons->button(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Cancel current seetings."));
+    const int context = section == dsBody ? 181 : 180;
+    dlg.setProperty("helpContext", context);
+    AddHelpButton(buttons, context);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(buttons);
@@ -289,6 +314,8 @@ bool EditSnapMargin(double& margin, QWidget* parent)
     ed->setValue(margin);
     lay->addRow(QStringLiteral("Snap Margin"), ed);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, &dlg);
+    dlg.setProperty("helpContext", kAlignmentHelp);
+    AddHelpButton(buttons, kAlignmentHelp);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     lay->addRow(buttons);

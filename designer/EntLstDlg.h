@@ -67,6 +67,10 @@ private:
     int m_tags[7] = {-1, 0, -1, -1, -1, -1, -1};
 };
 
+// Help topics of the entity list and of the alignment tool.
+constexpr int kEntityListHelp = 156;
+constexpr int kAlignmentHelp = 166;
+
 // The shift dialog of a section; true on OK with the values.
 bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget* parent = nullptr);
 // The snap margin dialog ("Alignment Tool"); true on OK with the value.

@@ -69,7 +69,7 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
     auto title = [&](const QString& group, const QString& prefix, const QString& text, const TItemFont& font) {
         QFormLayout* f = Group(titles, group);
         auto* edit = new QLineEdit;
-        edit->setMaxLength(60);
+        SetTypingLimit(edit, 60);
         edit->setText(text);
         dlg->AddControl(prefix + QStringLiteral("Ed"), edit);
         f->addRow(edit);

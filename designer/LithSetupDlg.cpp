@@ -62,7 +62,7 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
         }
         names->setLineEdit(nameEd);
     }
-    names->lineEdit()->setMaxLength(60);
+    SetTypingLimit(names->lineEdit(), 60);
     names->addItems(EntityNamesOfTypes(l.section(), TEntityTypeSet{etLithology, etDescription}));
     const QString own = l.entityName();
     if (!own.isEmpty() && names->findText(own, Qt::MatchFixedString) < 0)
@@ -89,7 +89,7 @@ void AddLithologyPages(TEntitySetupDlg& dlg, TldLithology& l)
     QFormLayout* g = Group(page, QStringLiteral("Profile"), &box);
     dlg.AddControl(QStringLiteral("ProfileGB"), box);
     auto* curve = new QLineEdit;
-    curve->setMaxLength(60);
+    SetTypingLimit(curve, 60);
     dlg.AddControl(QStringLiteral("CurveNameEd"), curve);
     g->addRow(QStringLiteral("Curve Name"), curve);
     TJvValidateEdit* minEd = TEntitySetupDlg::FloatEdit();

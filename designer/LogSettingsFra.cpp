@@ -1,5 +1,7 @@
 #include "designer/LogSettingsFra.h"
 
+#include "foundation/HelpPages.h"
+
 #include "design/DesignList.h"
 #include "design/LdfFile.h"
 #include "foundation/Messages.h"
@@ -347,7 +349,8 @@ TDepthDLG::TDepthDLG(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(this);
     OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    buttons->addButton(QDialogButtonBox::Help);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("HelpBtn"));
     QPushButton* setup = buttons->addButton(QStringLiteral("Setu&p"), QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
     // OK closes only through its checks.
@@ -355,6 +358,7 @@ TDepthDLG::TDepthDLG(QWidget* parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(setup, &QPushButton::clicked, this, [this] { PrintSetupBtnClick(); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContext); });
     connect(LogSettings->FitBtn, &QPushButton::clicked, this, [this] { LogSettingsFitBtnClick(); });
     TopRe->installEventFilter(this);
     BottomRe->installEventFilter(this);

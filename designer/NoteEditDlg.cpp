@@ -3,7 +3,11 @@
 #include "foundation/Messages.h"
 #include "foundation/ui/WindowUtils.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QMainWindow>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,7 +70,37 @@ TNoteEditFrm::TNoteEditFrm(QWidget* parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(MacroBtn, &QPushButton::clicked, this, [this] { MacroBtnClick(); });
+    // A double-click on the list adds its macro like the button.
+    MacroCmb->installEventFilter(this);
+    connect(MacroCmb->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        MacroCmb->setCurrentIndex(i.row());
+        MacroCmb->hidePopup();
+        MacroBtnClick();
+    });
 }
+
+bool TNoteEditFrm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == MacroCmb && e->type() == QEvent::MouseButtonDblClick) {
+        MacroBtnClick();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+namespace {
+// The program's main window (the designer's host); nullptr when none.
+QWidget* ProgramMainWindow(QWidget* parent)
+{
+    if (parent)
+        if (auto* w = qobject_cast<QMainWindow*>(parent->window()))
+            return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+} // namespace
 
 void TNoteEditFrm::showEvent(QShowEvent* e)
 {
@@ -115,6 +149,11 @@ bool EditNoteText(QString& text, const plat::Rect& rect, bool showMacros, const 
     frm.MacroPnl->setVisible(showMacros);
     // The macro panel's height counts even when it is hidden.
     frm.resize(rect.width(), rect.height() * 5 / 4 + kMacroPanelHeight + kButtonPanelHeight);
+    // Centred on the main window.
+    if (QWidget* main = ProgramMainWindow(parent)) {
+        const QRect g = main->frameGeometry();
+        frm.move(g.center() - QPoint(frm.width() / 2, frm.height() / 2));
+    }
     const bool ok = ExecDialog(
         frm, gNoteEditRunner ? std::function<bool()>([&frm] { return gNoteEditRunner(frm); }) : std::function<bool()>(),
         [&frm] { frm.accept(); });

@@ -33,6 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 // Drives the note editor instead of showing it (tests): returns true for

@@ -85,7 +85,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     QGroupBox* nameBox = nullptr;
     QFormLayout* nameGroup = Group(leftForm, QStringLiteral("&Name"), &nameBox);
     auto* name = new QLineEdit;
-    name->setMaxLength(60);
+    SetTypingLimit(name, 60);
     name->setText(editNote ? e.entityName() : QString());
     dlg->AddControl(QStringLiteral("NameEd"), name);
     nameGroup->addRow(name);

@@ -210,7 +210,7 @@ QComboBox* NameCombo(TEntitySetupDlg& dlg, const QString& key, const TEntityType
     auto* cmb = new TNameCombo;
     cmb->setEditable(true);
     cmb->setInsertPolicy(QComboBox::NoInsert);
-    cmb->lineEdit()->setMaxLength(60);
+    SetTypingLimit(cmb->lineEdit(), 60);
     cmb->addItems(EntityNamesOfTypes(canvas.value_or(dlg.entity().section()), types));
     if (!name.isEmpty() && cmb->findText(name, Qt::MatchFixedString) < 0)
         cmb->addItem(name);

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QFormLayout>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -65,6 +67,54 @@ std::function<bool(QFont&)>& FontDialogRunner()
 
 } // namespace
 
+TFontColorDialog::TFontColorDialog(const QFont& font, plat::COLORREF color, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Font"));
+    auto* layout = new QVBoxLayout(this);
+    FontPanel = new QFontDialog(font, this);
+    FontPanel->setObjectName(QStringLiteral("FontPanel"));
+    FontPanel->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons | QFontDialog::ScalableFonts);
+    FontPanel->setWindowFlags(Qt::Widget);
+    FontPanel->setCurrentFont(font);
+    layout->addWidget(FontPanel, 1);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("&Color:"), this);
+    ColorCmb = new QComboBox(this);
+    ColorCmb->setObjectName(QStringLiteral("ColorCmb"));
+    label->setBuddy(ColorCmb);
+    m_custom = color & 0xFFFFFF;
+    for (const TNamedColor& n : NamedColors()) {
+        QPixmap swatch(16, 16);
+        swatch.fill(ColorRefToQColor(n.color));
+        ColorCmb->addItem(QIcon(swatch), QString::fromLatin1(n.name), QVariant::fromValue<uint>(n.color));
+    }
+    int index = ColorCmb->findData(QVariant::fromValue<uint>(m_custom));
+    if (index < 0) {
+        QPixmap swatch(16, 16);
+        swatch.fill(ColorRefToQColor(m_custom));
+        ColorCmb->addItem(QIcon(swatch), QStringLiteral("Custom"), QVariant::fromValue<uint>(m_custom));
+        index = ColorCmb->count() - 1;
+    }
+    ColorCmb->setCurrentIndex(index);
+    row->addWidget(label);
+    row->addWidget(ColorCmb, 1);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QFont TFontColorDialog::selectedFont() const
+{
+    return FontPanel->currentFont();
+}
+
+plat::COLORREF TFontColorDialog::selectedColor() const
+{
+    return plat::COLORREF(ColorCmb->currentData().toUInt());
+}
+
 TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
 {
     auto* l = new QHBoxLayout(this);
@@ -97,9 +147,13 @@ bool TFontPicker::chooseFont()
     if (FontDialogRunner()) {
         ok = FontDialogRunner()(f);
     } else if (plat::CurrentResponder().interactive()) {
-        // Scalable (TrueType) faces only; underline and strike-out are the
-        // effects, the colour is the button beside.
-        f = QFontDialog::getFont(&ok, f, this, QString(), QFontDialog::ScalableFonts);
+        // Scalable (TrueType) faces only, with the effects and the colour.
+        TFontColorDialog dlg(f, m_font.color, this);
+        ok = dlg.exec() == QDialog::Accepted;
+        if (ok) {
+            f = dlg.selectedFont();
+            m_font.color = dlg.selectedColor();
+        }
     }
     if (!ok)
         return false;
@@ -191,7 +245,9 @@ TPenRecord TPenPicker::pen() const
 void TPenPicker::setPen(const TPenRecord& p)
 {
     m_style = p.style <= 4 ? p.style : 0;
-    m_width = std::max(1, int(p.width));
+    // A stored width of 0 (one pixel at any resolution) stays until the
+    // user picks another width.
+    m_width = std::max(0, int(p.width));
     m_colour = p.color;
     DrawSample();
 }
@@ -527,7 +583,7 @@ private:
 QLineEdit* TEntitySetupDlg::NameEdit()
 {
     auto* name = new QLineEdit;
-    name->setMaxLength(60);
+    SetTypingLimit(name, 60);
     name->setToolTip(QStringLiteral("ID for this entity."));
     TrimOnExit(name);
     return name;
@@ -729,10 +785,12 @@ bool TEntitySetupDlg::Apply()
     for (const auto& step : m_after)
         step();
     m_result = true;
-    // The designer shows the change at once.
+    // The designer shows the change at once, in every pane: a header legend
+    // shows the scale of the column it names.
     if (TldController* c = TldController::Editing())
-        if (TDesignSectionView* view = c->ViewOf(&m_entity))
-            view->repaint();
+        for (int s = 0; s < kSectionCount; ++s)
+            if (TDesignSectionView* view = c->view(s))
+                view->repaint();
     return true;
 }
 
@@ -792,11 +850,16 @@ void TEntitySetupDlg::AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic)
     // the total.
     plot->setChecked(grid.plot);
     maj.on->setChecked(grid.majorCount > 0);
+    // A logarithmic grid draws its decades whatever the division counts: a
+    // plotted grid loaded with both counts at 0 keeps both line kinds.
+    const bool logGrid = logarithmic && logarithmic->isChecked() && grid.plot;
     majEd->setValue(grid.majorCount);
     min.on->setChecked(grid.minorCount > 0);
     minEd->setValue(grid.majorCount > 0 ? grid.minorCount / grid.majorCount : grid.minorCount);
     maj.pen->setPen(grid.majorPen);
     min.pen->setPen(grid.minorPen);
+    if (logGrid)
+        maj.on->setChecked(true), min.on->setChecked(true);
     auto update = [=] {
         const bool log = logarithmic && logarithmic->isChecked();
         maj.on->setEnabled(plot->isChecked() && !log);
@@ -866,5 +929,26 @@ void TEntitySetupDlg::AddDepthGrid(TVertGrid& grid)
         grid.minorInterval = min.on->isChecked() ? minEd->Value() : 0;
         grid.majorPen = maj.pen->pen();
         grid.minorPen = min.pen->pen();
+    });
+}
+
+void SetTypingLimit(QLineEdit* edit, int limit)
+{
+    // The text as last accepted. Text the program sets (the edit is then
+    // not modified) is accepted whole; a change by the user that makes the
+    // text longer than the limit and longer than it was is taken back.
+    auto* accepted = new QObject(edit);
+    accepted->setProperty("text", edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, accepted, [edit, accepted, limit](const QString& t) {
+        const QString before = accepted->property("text").toString();
+        if (edit->isModified() && t.size() > limit && t.size() > before.size()) {
+            const int caret = std::max(0, edit->cursorPosition() - int(t.size() - before.size()));
+            const QSignalBlocker block(edit);
+            edit->setText(before);
+            edit->setModified(true);
+            edit->setCursorPosition(std::min(caret, int(before.size())));
+            return;
+        }
+        accepted->setProperty("text", t);
     });
 }

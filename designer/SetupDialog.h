@@ -22,12 +22,18 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontDialog;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class TJvValidateEdit;
+
+// Limits what the user can type into an edit to `limit` characters. Text
+// set by the program (a stored value) is shown and kept whole however long
+// it is; the user may shorten it but not make it longer than the limit.
+void SetTypingLimit(QLineEdit* edit, int limit);
 
 // A colour button: shows its colour, "&Other..." is the system colour dialog.
 class TColorBtn : public QPushButton {
@@ -39,6 +45,22 @@ public:
 
 private:
     plat::COLORREF m_color = 0;
+};
+
+// The font dialog of the font pickers: the scalable (TrueType) faces, their
+// styles and sizes, the effects (strike-out, underline) and the font's
+// colour, chosen from the named colours (a colour that has no name is
+// offered as "Custom").
+class TFontColorDialog : public QDialog {
+public:
+    TFontColorDialog(const QFont& font, plat::COLORREF color, QWidget* parent = nullptr);
+    QFont selectedFont() const;
+    plat::COLORREF selectedColor() const;
+    QFontDialog* FontPanel = nullptr;
+    QComboBox* ColorCmb = nullptr;
+
+private:
+    plat::COLORREF m_custom = 0;
 };
 
 // A "&Font" button with the font's colour button beside it; the two agree:

@@ -75,7 +75,7 @@ public:
     {
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
-        lineEdit()->setMaxLength(60);
+        SetTypingLimit(lineEdit(), 60);
         connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { AddTypedGroup(); });
     }
     // False when the typed group is the reserved name (after the warning).
@@ -119,7 +119,7 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
 
     auto* text = new QLineEdit;
-    text->setMaxLength(edit ? 60 : 120);
+    SetTypingLimit(text, edit ? 60 : 120);
     text->setText(t.text);
     TEntitySetupDlg::TrimOnExit(text, true);
     QLineEdit* name = nullptr;

@@ -96,7 +96,7 @@ QComboBox* NameComboInNameRow(TEntitySetupDlg& dlg, const TEntityTypeSet& types)
     delete main->replaceWidget(edit, cmb);
     const QString name = holder->name;
     cmb->setLineEdit(edit);
-    edit->setMaxLength(60);
+    SetTypingLimit(edit, 60);
     cmb->setCurrentText(name);
     if (auto* l = qobject_cast<QLabel*>(label))
         l->setBuddy(cmb);

@@ -211,6 +211,11 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
     logSettings.openDesign = [](QString& file, int helpContext) { return OpenDesignDialog(file, helpContext); };
     logSettings.pageSetup = [] { return ShowPageSetup(); };
+    // The designer shows these commands in its own menus and refreshes the
+    // status bar and the file tree after its file commands.
+    DesignerHost().action = [this](const QString& name) { return ActionByName(name); };
+    DesignerHost().updateStatusBar = [this] { UpdateStatusBar(); };
+    DesignerHost().refreshFileTree = [this] { FolderEdChanged(true); };
     BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
     CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
@@ -269,6 +274,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
         gMainForm = nullptr;
     // The log settings frame no longer reaches this window.
     LogSettingsServices() = TLogSettingsServices{};
+    DesignerHost() = TDesignerHost{};
     BatchDialogRunner() = nullptr;
     CompileDialogs() = TCompileDialogs{};
     DataTemplateMaker() = nullptr;
@@ -1501,10 +1507,9 @@ void TQN2007MainFrm::optionsClick(int tab)
 {
     if (!m_dialogs.options || !m_dialogs.options(tab))
         return;
-    // A design chosen in the options replaces the one in the designer.
-    if (gCordraftFrm && designerForm() && !gLogSettings.FilesFormat.isEmpty()
-        && gLogSettings.FilesFormat.compare(gDesignFileName, Qt::CaseInsensitive) != 0)
-        gCordraftFrm->OpenDesign(gLogSettings.FilesFormat);
+    // A design chosen in the options replaces the one in the designer, and
+    // the designer follows the units.
+    DesignerOptionsChanged();
     UpdateStatusBar();
 }
 
@@ -1514,6 +1519,7 @@ void TQN2007MainFrm::restoreClick()
         return;
     if (gIniFile)
         LoadSettings();
+    DesignerPageChanged();
     UpdateStatusBar();
 }
 
@@ -1556,8 +1562,7 @@ void TQN2007MainFrm::pageSetupClick()
 {
     if (!m_dialogs.pageSetup || !m_dialogs.pageSetup())
         return;
-    if (gCordraftFrm && designerForm())
-        gCordraftFrm->ResetPageView();
+    DesignerPageChanged();
     UpdateStatusBar();
 }
 

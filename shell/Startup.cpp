@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "designer/DesignSettingsLink.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/RasterSymbols.h"
@@ -151,6 +152,8 @@ bool RunStartupRoutine(const QStringList& arguments)
 
     LogLine(QStringLiteral("Loading default values [") + gSystemFolder + gProductFolderName + QStringLiteral(".ini]"));
     OpenSettingsFile();
+    // The design model reads the settings through the program's record.
+    InstallDesignSettingsSource();
     // The one library file loaded at start: the raster symbols that data
     // files, designs and the compiler name.
     CreateProgramRasterSymbols();

@@ -28,15 +28,42 @@ const plat::COLORREF* BasicColors()
     return palette;
 }
 
+const std::vector<TNamedColor>& NamedColors()
+{
+    static const std::vector<TNamedColor> colors = [] {
+        static const char* const basicNames[16] = {"Black", "Maroon", "Green",  "Olive", "Navy", "Purple",
+                                                   "Teal",  "Gray",   "Silver", "Red",   "Lime", "Yellow",
+                                                   "Blue",  "Fuchsia", "Aqua",  "White"};
+        std::vector<TNamedColor> v;
+        for (int i = 0; i < 16; ++i)
+            v.push_back({basicNames[i], BasicColors()[i]});
+        v.push_back({"Money Green", plat::RGB(192, 220, 192)});
+        v.push_back({"Sky Blue", plat::RGB(166, 202, 240)});
+        v.push_back({"Cream", plat::RGB(255, 251, 240)});
+        v.push_back({"Medium Gray", plat::RGB(160, 160, 164)});
+        return v;
+    }();
+    return colors;
+}
+
+QString ColorName(plat::COLORREF c)
+{
+    for (const TNamedColor& n : NamedColors())
+        if (n.color == (c & 0xFFFFFF))
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
 QMenu* BuildColorMenu(QWidget* owner, std::function<plat::COLORREF()> current,
                       std::function<void(plat::COLORREF)> chosen)
 {
     auto* menu = new QMenu(owner);
-    for (int i = 0; i < 16; ++i) {
-        const plat::COLORREF c = BasicColors()[i];
+    for (const TNamedColor& n : NamedColors()) {
+        const plat::COLORREF c = n.color;
         QPixmap swatch(16, 16);
         swatch.fill(ColorRefToQColor(c));
-        QAction* a = menu->addAction(QIcon(swatch), QString());
+        QAction* a = menu->addAction(QIcon(swatch), QString::fromLatin1(n.name));
+        a->setObjectName(QString::fromLatin1(n.name));
         QObject::connect(a, &QAction::triggered, owner, [chosen, c] { chosen(c); });
     }
     menu->addSeparator();

@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -41,6 +43,24 @@ W* Must(TEntitySetupDlg& d, const char* name)
 }
 
 using designtest::SaveAndLoad;
+
+// Types text into an edit key by key, as the user would.
+inline void Type(QLineEdit* edit, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+// How many of `count` characters typed into the emptied edit it takes.
+inline int TypedLength(QLineEdit* edit, int count)
+{
+    edit->clear();
+    edit->setFocus();
+    Type(edit, QString(count, QLatin1Char('x')));
+    return int(edit->text().size());
+}
 
 // Sets a font picker's font name and size.
 inline void ChangeFont(TFontPicker* picker, const QString& name, int size)

@@ -179,11 +179,12 @@ TEST_F(SetupGroupDialogs, NewCrossPlotOpensWithItsDirectionsAndNeedsBothNames)
     EXPECT_TRUE(Must<QToolButton>(*dlg, "Crv2RLBtn")->isChecked());
     EXPECT_TRUE(Must<QRadioButton>(*dlg, "Manual1Rb")->isChecked());
     EXPECT_TRUE(Must<QCheckBox>(*dlg, "FrameCb")->isChecked());
-    // A name holds at most 20 characters.
+    // A name takes at most 20 typed characters; a longer stored name is
+    // shown whole.
     auto* name1 = Must<QLineEdit>(*dlg, "CrvName1");
-    EXPECT_EQ(name1->maxLength(), 20);
+    EXPECT_EQ(setuptest::TypedLength(name1, 26), 20);
     name1->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    EXPECT_EQ(name1->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_EQ(name1->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 
     // Apply from the grid page with the second name blank: its page shows.
     dlg->pages()->setCurrentIndex(dlg->pages()->count() - 1);
@@ -521,8 +522,8 @@ TEST_F(LegendDialog, LinksOnlyToAListedColumnAndStoresItsTitles)
         Must<QLineEdit>(d, "PrimeEd")->setText(QStringLiteral("Bulk Density"));
         emit column->lineEdit()->editingFinished();
         EXPECT_EQ(Must<QLineEdit>(d, "PrimeEd")->text(), QStringLiteral("Bulk Density"));
+        EXPECT_EQ(setuptest::TypedLength(Must<QLineEdit>(d, "SecondEd"), 70), 60);
         Must<QLineEdit>(d, "SecondEd")->setText(QStringLiteral("g/cc"));
-        EXPECT_EQ(Must<QLineEdit>(d, "SecondEd")->maxLength(), 60);
         TItemFont f = Must<TFontPicker>(d, "PrimeFontBtn")->font();
         f.size = 16;
         Must<TFontPicker>(d, "PrimeFontBtn")->setFont(f);
@@ -620,7 +621,7 @@ TEST_F(SetupGroupDialogs, StaticNoteHasNoNameAndEditNoteNeedsOne)
     auto* name = Must<QLineEdit>(*edlg, "NameEd");
     EXPECT_TRUE(name->isEnabled());
     EXPECT_EQ(name->text(), QStringLiteral("Edit-Text"));
-    EXPECT_EQ(name->maxLength(), 60);
+    EXPECT_EQ(setuptest::TypedLength(name, 70), 60);
     name->setText(QStringLiteral("   "));
     Must<QLineEdit>(*edlg, "TextEd")->setText(QStringLiteral("changed"));
     EXPECT_FALSE(edlg->Apply());

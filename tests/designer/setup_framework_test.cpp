@@ -231,17 +231,25 @@ TEST_F(SetupFramework, CentimetresAreShownAndTypedAsInchesTimesTwoPointFiveFour)
     EXPECT_EQ(bar.barX(), ppi);
 }
 
-// Name edits hold 60 characters and lose their outer blanks when left.
+// Name edits take 60 typed characters (a longer stored name is kept whole)
+// and lose their outer blanks when left.
 TEST_F(SetupFramework, NameEditsAreTrimmedWhenLeftAndHoldSixtyCharacters)
 {
     TldRectangle rect(dsHeader1);
     TEntitySetupDlg dlg(rect, QStringLiteral("t"), TSetupPlacement::Rect, TNameMode::Optional);
     QLineEdit* name = Ctl<QLineEdit>(dlg, "ENTNAME");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->maxLength(), 60);
+    EXPECT_EQ(setuptest::TypedLength(name, 70), 60);
     EXPECT_EQ(name->toolTip(), QStringLiteral("ID for this entity."));
     name->setText(QString(70, QLatin1Char('x')));
-    EXPECT_EQ(name->text().size(), 60);
+    EXPECT_EQ(name->text().size(), 70);
+    // Shortening a long stored name is allowed; lengthening it is not.
+    name->setCursorPosition(70);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(name, &back);
+    EXPECT_EQ(name->text().size(), 69);
+    setuptest::Type(name, QStringLiteral("yy"));
+    EXPECT_EQ(name->text().size(), 69);
 
     name->setText(QStringLiteral("  GR 2  "));
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -374,9 +382,9 @@ TEST_F(SetupFramework, LineStylePickerChangesThePenOnlyThroughItsDialogAndApply)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pen, MakePen(3, plat::RGB(255, 0, 0), 3));
 
-    // A stored width below 1 is shown and kept as 1.
+    // A stored width of 0 (one pixel) is kept until the user picks another.
     picker->setPen(MakePen(2, plat::clBlack, 0));
-    EXPECT_EQ(picker->pen().width, 1);
+    EXPECT_EQ(picker->pen().width, 0);
 }
 
 // The font button and the colour button agree; the font applied in one
@@ -460,7 +468,7 @@ TEST_F(SetupFramework, DialogOpensBesideItsEntity)
 // A colour button drops down the basic colours and "&Other..."; a choice
 // sets the colour and reports the change. Unattended, "&Other..." opens
 // nothing.
-TEST_F(SetupFramework, ColourButtonOffersTheBasicColoursAndOther)
+TEST_F(SetupFramework, ColourButtonOffersTheNamedColoursAndOther)
 {
     test::ScopedRecordingResponder quiet;
     TFontPicker picker;
@@ -479,8 +487,11 @@ TEST_F(SetupFramework, ColourButtonOffersTheBasicColoursAndOther)
         else
             swatches << a;
     }
-    ASSERT_EQ(swatches.size(), 16);
+    // The sixteen basic colours first, then four more named colours.
+    ASSERT_EQ(swatches.size(), 20);
     ASSERT_TRUE(other);
+    EXPECT_EQ(swatches[0]->text(), QStringLiteral("Black"));
+    EXPECT_EQ(swatches[15]->text(), QStringLiteral("White"));
     swatches[9]->trigger(); // red
     EXPECT_EQ(btn->color(), plat::RGB(255, 0, 0));
     EXPECT_EQ(changes, 1);

@@ -507,7 +507,9 @@ TEST_F(ItemColumnDialogs, SymbolAndPatternPercentColumnsShareOneDialog)
         EXPECT_EQ(dlg->windowTitle(), c.caption);
         auto* name = Ctl<QLineEdit>(*dlg, "EntNameEd");
         ASSERT_TRUE(name);
-        EXPECT_EQ(name->maxLength(), 60);
+        const QString stored = name->text();
+        EXPECT_EQ(setuptest::TypedLength(name, 70), 60);
+        name->setText(stored);
         EXPECT_TRUE(Ctl<QCheckBox>(*dlg, "FrameCb")->isChecked());
         // Equal edges are refused; a left edge of 0 is accepted.
         Set(*dlg, "LeftEd", 1);

@@ -118,7 +118,15 @@ TEST_F(ScaleBarDialog, PagesHoldTheirControls)
     EXPECT_EQ(items, (QStringList{QStringLiteral("Elevation"), QStringLiteral("Depth"), QStringLiteral("Absolute Depth")}));
     auto* name = Ctl<QLineEdit>(*dlg, "NameEd");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->maxLength(), 60);
+    // The survey group takes typing only while it is enabled.
+    auto* survey = dlg->findChild<QGroupBox*>(QStringLiteral("SurveyGb"));
+    ASSERT_TRUE(survey);
+    const bool surveyEnabled = survey->isEnabled();
+    survey->setEnabled(true);
+    const QString stored = name->text();
+    EXPECT_EQ(setuptest::TypedLength(name, 70), 60);
+    name->setText(stored);
+    survey->setEnabled(surveyEnabled);
     EXPECT_EQ(name->toolTip(), QStringLiteral("ID for this entity."));
     EXPECT_TRUE(dlg->findChild<QGroupBox*>(QStringLiteral("SurveyGb")));
     EXPECT_TRUE(Ctl<TFontPicker>(*dlg, "FontBtn"));
