@@ -59,6 +59,8 @@ struct ImportMenus : ::testing::Test {
         ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
         QDir().mkpath(gSystemFolder);
         gLogSettings.ProgramShowTutorial = false;
+        // The start-up's editor stays empty: no data template at start.
+        gLogSettings.AutoDataTemplate = false;
         gLogSettings.FilesLastFolder = dir.path();
         gLogSettings.CompilePositiveDepth = true;
         gLogSettings.TextTerminator = QStringLiteral("^");
