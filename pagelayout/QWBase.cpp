@@ -1,6 +1,10 @@
 #include "pagelayout/QWBase.h"
 
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
 #include "platform/Region.h"
 #include "platform/Screen.h"
@@ -27,6 +31,13 @@ std::map<int, TObjectFactory>& Factories()
         {qwPolyline, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolyline(l, t)); }},
         {qwPolygon, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolygon(l, t)); }},
         {qwRectangle, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWRectangle(l, t)); }},
+        {qwSymbol, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWSymbol(l, t)); }},
+        {qwText, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWText(l, t)); }},
+        {qwTextBlock, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWTextBlock(l, t)); }},
+        {qwScaleBar, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWScaleBar(l, t)); }},
+        {qwPatternLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPatternLegend(l, t)); }},
+        {qwSymbolLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWSymbolLegend(l, t)); }},
+        {qwColorLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWColorLegend(l, t)); }},
     };
     return f;
 }
