@@ -744,6 +744,34 @@ void SkipKeyValue(TQWReader& r, TKeyValue kind, int typeId)
 
 } // namespace
 
+bool SkipKnownKeyValue(TQWReader& r, const QString& key, int typeId)
+{
+    static const QStringList common = {QStringLiteral("PEN"), QStringLiteral("BRUSH")};
+    if (common.contains(key)) {
+        SkipKeyValue(r, TKeyValue::List, typeId);
+        return true;
+    }
+    if (key == QLatin1String("QWPATTERN")) {
+        TQWPatternFields p;
+        ReadPatternValue(r, p);
+        return true;
+    }
+    if (key == QLatin1String("RECTANGLE")) {
+        TRect b;
+        ReadRectValue(r, b);
+        return true;
+    }
+    if (key == QLatin1String("FILLTYPE")) {
+        SkipKeyValue(r, TKeyValue::Scalar, typeId);
+        return true;
+    }
+    const auto it = PendingKeys().find(key);
+    if (it == PendingKeys().end())
+        return false;
+    SkipKeyValue(r, it->second, typeId);
+    return true;
+}
+
 bool TQWPendingObject::ReadData(TQWReader& r)
 {
     // Read key by key, each value by what its key is followed by, so that a

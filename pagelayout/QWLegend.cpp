@@ -227,6 +227,11 @@ void TQWLegend::Draw(TDraw& draw)
 
 void TQWLegend::WriteData(TQWWriter& w)
 {
+    WriteKeptOrFresh(*this, w, m_kept, [this](TQWWriter& x) { writeFresh(x); });
+}
+
+void TQWLegend::writeFresh(TQWWriter& w)
+{
     TQWRectangle::WriteData(w);
     w.WriteString(QStringLiteral("COLUMNS"));
     w.WriteInteger(Columns);
@@ -275,8 +280,8 @@ bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
 
 bool TQWLegend::ReadData(TQWReader& r)
 {
-    return ReadKeyedList(
-        r, [&](const QString& key) { ReadKey(r, key); },
+    return ReadKeyedListKept(
+        *this, r, [&](const QString& key) { return ReadKey(r, key); },
         [&] {
             if (m_readEmbedded) {
                 WorkFile = SaveStreamToTempFile(EmbeddedBytes, QStringLiteral(".tab"));
@@ -289,7 +294,8 @@ bool TQWLegend::ReadData(TQWReader& r)
             else if (!Changed || WorkFile.isEmpty())
                 LoadTableReporting();
             UpdateGeometry();
-        });
+        },
+        m_kept, [this](TQWWriter& x) { writeFresh(x); });
 }
 
 bool TQWLegend::EditOptions(const TPoint& screenPoint)

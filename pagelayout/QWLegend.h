@@ -8,6 +8,7 @@
 // without the compiler's keyword tables.
 
 #include "pagelayout/QWBase.h"
+#include "pagelayout/QWTextObjects.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -91,6 +92,8 @@ protected:
     void LoadTableReporting();
 
 private:
+    void writeFresh(TQWWriter& w);
+    TKeptBytes m_kept;
     QString m_readName;
     bool m_readEmbedded = false;
     void deleteWorkCopy();

@@ -248,6 +248,11 @@ void TQWScaleBar::drawLabel(TDraw& draw, int x, double value, int y)
 
 void TQWScaleBar::WriteData(TQWWriter& w)
 {
+    WriteKeptOrFresh(*this, w, m_kept, [this](TQWWriter& x) { writeFresh(x); });
+}
+
+void TQWScaleBar::writeFresh(TQWWriter& w)
+{
     TQWRectangle::WriteData(w);
     w.WriteString(QStringLiteral("SCALESTYLE"));
     w.WriteInteger(ScaleStyle);
@@ -314,7 +319,9 @@ bool TQWScaleBar::ReadKey(TQWReader& r, const QString& key)
 
 bool TQWScaleBar::ReadData(TQWReader& r)
 {
-    return ReadKeyedList(r, [&](const QString& key) { ReadKey(r, key); }, [&] { UpdateGeometry(); });
+    return ReadKeyedListKept(
+        *this, r, [&](const QString& key) { return ReadKey(r, key); }, [&] { UpdateGeometry(); }, m_kept,
+        [this](TQWWriter& x) { writeFresh(x); });
 }
 
 bool TQWScaleBar::EditOptions(const TPoint& screenPoint)

@@ -4,6 +4,7 @@
 // 1 : Scaler in inches or centimetres.
 
 #include "pagelayout/QWBase.h"
+#include "pagelayout/QWTextObjects.h"
 
 namespace qw {
 
@@ -43,6 +44,8 @@ protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
 
 private:
+    void writeFresh(TQWWriter& w);
+    TKeptBytes m_kept;
     void drawFilledBars(TDraw& draw, const TRect& b, double major, double minor);
     void drawLineTicks(TDraw& draw, const TRect& b, double major, double minor);
     void drawLabel(TDraw& draw, int x, double value, int y);

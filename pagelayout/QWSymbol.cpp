@@ -241,6 +241,11 @@ void TQWSymbol::Draw(TDraw& draw)
 
 void TQWSymbol::WriteData(TQWWriter& w)
 {
+    WriteKeptOrFresh(*this, w, m_kept, [this](TQWWriter& x) { writeFresh(x); });
+}
+
+void TQWSymbol::writeFresh(TQWWriter& w)
+{
     TQWRectangle::WriteData(w);
     w.WriteString(QStringLiteral("SYMSTYLE"));
     w.WriteInteger(SymStyle);
@@ -286,7 +291,9 @@ bool TQWSymbol::ReadKey(TQWReader& r, const QString& key)
 
 bool TQWSymbol::ReadData(TQWReader& r)
 {
-    return ReadKeyedList(r, [&](const QString& key) { ReadKey(r, key); }, [&] { UpdateGeometry(); });
+    return ReadKeyedListKept(
+        *this, r, [&](const QString& key) { return ReadKey(r, key); }, [&] { UpdateGeometry(); }, m_kept,
+        [this](TQWWriter& x) { writeFresh(x); });
 }
 
 bool TQWSymbol::EditOptions(const TPoint& screenPoint)

@@ -4,6 +4,7 @@
 // symbol fitted to its box, or one of eight simple shapes.
 
 #include "pagelayout/QWBase.h"
+#include "pagelayout/QWTextObjects.h"
 #include "foundation/SymbolLibrary.h"
 
 #include <QFile>
@@ -69,6 +70,10 @@ public:
 
 protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
+
+private:
+    void writeFresh(TQWWriter& w);
+    TKeptBytes m_kept;
 };
 
 // The shape items of the symbol dialog, in the order of the styles.

@@ -41,7 +41,7 @@ TScaledFont ScaleFont(const TQWFont& font, const TDraw& draw)
     return s;
 }
 
-bool ReadKeyedList(TQWReader& r, const std::function<void(const QString&)>& readKey,
+bool ReadKeyedList(TQWReader& r, int typeId, const std::function<bool(const QString&)>& readKey,
                    const std::function<void()>& atEnd)
 {
     try {
@@ -50,7 +50,9 @@ bool ReadKeyedList(TQWReader& r, const std::function<void(const QString&)>& read
                 r.SkipValue();
                 continue;
             }
-            readKey(r.ReadString());
+            const QString key = r.ReadString();
+            if (!readKey(key))
+                SkipKnownKeyValue(r, key, typeId);
         }
         atEnd();
         r.ReadListEnd();
@@ -59,6 +61,38 @@ bool ReadKeyedList(TQWReader& r, const std::function<void(const QString&)>& read
         return DropAfterFailure(e);
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(const QString&)>& readKey,
+                       const std::function<void()>& atEnd, TKeptBytes& kept, const TValueWriter& writeFresh)
+{
+    const qsizetype start = r.Position();
+    qsizetype end = start;
+    const bool ok = ReadKeyedList(r, o.TypeId, readKey, [&] {
+        atEnd();
+        end = r.Position();
+    });
+    kept = TKeptBytes{};
+    if (ok) {
+        kept.Raw = r.Data().mid(start, end - start);
+        TQWWriter w(kept.Serial);
+        writeFresh(w);
+    }
+    return ok;
+}
+
+void WriteKeptOrFresh(const TQWGObject& o, TQWWriter& w, const TKeptBytes& kept, const TValueWriter& writeFresh)
+{
+    QByteArray now;
+    TQWWriter fresh(now);
+    writeFresh(fresh);
+    if (!kept.Serial.isEmpty() && now == kept.Serial) {
+        w.WriteInteger(o.TypeId);
+        w.WriteInteger(o.LayerId);
+        w.WriteRaw(kept.Raw);
+    } else {
+        w.WriteRaw(now);
     }
 }
 
@@ -108,6 +142,11 @@ void TQWTextBlock::Draw(TDraw& draw)
     c.setFont(sf.Font);
     c.setTextColor(Font.Color);
     TTextFormat format(c, sf.Font, sf.PointSize, draw.YResolution, draw.InchesX(10), draw.InchesY(10), 0, 0);
+    // Lines break against the box's exact width, so that they break at the
+    // same words on every device and at every zoom.
+    const double scale = draw.ScaleSize(1000000) / 1000000.0;
+    format.LayoutWidth = std::fabs(double(Bounds.right) - Bounds.left) / 100.0 * scale * draw.XResolution -
+                         (draw.InchesX(10) + draw.InchesY(10)) * draw.YResolution;
 
     TRect r;
     NormalizeRect(draw.RectToDevice(Bounds), r);
@@ -138,6 +177,11 @@ void TQWTextBlock::Draw(TDraw& draw)
 
 void TQWTextBlock::WriteData(TQWWriter& w)
 {
+    WriteKeptOrFresh(*this, w, m_kept, [this](TQWWriter& x) { WriteFresh(x); });
+}
+
+void TQWTextBlock::WriteFresh(TQWWriter& w)
+{
     TQWRectangle::WriteData(w);
     w.WriteString(QStringLiteral("TEXT"));
     w.WriteString(Text);
@@ -166,8 +210,9 @@ bool TQWTextBlock::ReadKey(TQWReader& r, const QString& key)
 bool TQWTextBlock::ReadData(TQWReader& r)
 {
     // An object without text is dropped.
-    return ReadKeyedList(
-               r, [&](const QString& key) { ReadKey(r, key); }, [&] { UpdateGeometry(); }) &&
+    return ReadKeyedListKept(
+               *this, r, [&](const QString& key) { return ReadKey(r, key); }, [&] { UpdateGeometry(); }, m_kept,
+               [this](TQWWriter& x) { WriteFresh(x); }) &&
            HasText();
 }
 
@@ -357,9 +402,9 @@ bool TQWText::ContainsPoint(int x, int y, TDraw& draw)
     return plat::Region::fromPolygon(pts).contains(TPoint{x, y});
 }
 
-void TQWText::WriteData(TQWWriter& w)
+void TQWText::WriteFresh(TQWWriter& w)
 {
-    TQWTextBlock::WriteData(w);
+    TQWTextBlock::WriteFresh(w);
     w.WriteString(QStringLiteral("POINT"));
     WritePointValue(w, Origin);
     w.WriteString(QStringLiteral("ANGLE"));
@@ -390,19 +435,20 @@ bool TQWText::ReadData(TQWReader& r)
 {
     const TRect none = Bounds;
     bool readRect = false;
-    const bool ok = ReadKeyedList(
-        r,
+    const bool ok = ReadKeyedListKept(
+        *this, r,
         [&](const QString& key) {
             if (key == QLatin1String("RECTANGLE"))
                 readRect = true;
-            ReadKey(r, key);
+            return ReadKey(r, key);
         },
         [&] {
             if (readRect)
                 UpdateGeometry();
             else
                 Bounds = none;
-        });
+        },
+        m_kept, [this](TQWWriter& x) { WriteFresh(x); });
     return ok && HasText();
 }
 

@@ -27,8 +27,23 @@ TScaledFont ScaleFont(const TQWFont& font, const TDraw& draw);
 // key given to readKey; a value that is no string and follows a key no kind
 // knows is passed over. Then atEnd, then the list end. False (the object is
 // dropped) when the reader failed; a stream that ran out is thrown on.
-bool ReadKeyedList(TQWReader& r, const std::function<void(const QString&)>& readKey,
+// readKey returns false for a key the kind does not know; a key another kind
+// knows then has its value passed over as that kind reads it.
+bool ReadKeyedList(TQWReader& r, int typeId, const std::function<bool(const QString&)>& readKey,
                    const std::function<void()>& atEnd);
+
+// The keyed values of an object as they were read, and the object's own
+// writing of what it read. An object that has not changed since is written
+// back with the bytes it was read from, so that a document is saved back
+// byte for byte whatever order and keys its writer used.
+struct TKeptBytes {
+    QByteArray Raw;
+    QByteArray Serial;
+};
+using TValueWriter = std::function<void(TQWWriter&)>;
+bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(const QString&)>& readKey,
+                       const std::function<void()>& atEnd, TKeptBytes& kept, const TValueWriter& writeFresh);
+void WriteKeptOrFresh(const TQWGObject& o, TQWWriter& w, const TKeptBytes& kept, const TValueWriter& writeFresh);
 
 class TQWTextBlock : public TQWRectangle {
 public:
@@ -47,6 +62,9 @@ public:
 
 protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
+    // The object's values as this build writes them.
+    virtual void WriteFresh(TQWWriter& w);
+    TKeptBytes m_kept;
     // Fill and frame over a device outline (the box, or the turned box).
     void SelectPatternOrBrush(TDraw& draw, const TRect& box);
 };
@@ -67,11 +85,11 @@ public:
     void DrawDragOutline(TDraw& draw, int dx, int dy) override;
     void MoveBy(int dx, int dy) override;
     bool ContainsPoint(int x, int y, TDraw& draw) override;
-    void WriteData(TQWWriter& w) override;
     bool ReadData(TQWReader& r) override;
 
 protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
+    void WriteFresh(TQWWriter& w) override;
 
 private:
     void placeBoundHandles(const TRect& r);

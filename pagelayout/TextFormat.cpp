@@ -215,7 +215,7 @@ void TTextFormat::DrawText(const QString& text, plat::Rect& r, int flags)
     }
 
     double y = r.top;
-    const int w = r.right - r.left;
+    const double w = LayoutWidth ? std::max(0.0, *LayoutWidth) : double(r.right - r.left);
     int start = 0, end = 0;
     while (breaker.NextLine(*this, w, start, end) &&
            (measuring || (flags & ptNoClip) || y <= r.bottom - LineHeight)) {
@@ -279,7 +279,7 @@ bool TLineBreaker::IsBreakPosition(int r) const
     return isBlank(r) || isBlank(r - 1) || Text.at(r - 1) == QLatin1Char('-');
 }
 
-bool TLineBreaker::NextLine(const TTextFormat& format, int maxWidth, int& start, int& end)
+bool TLineBreaker::NextLine(const TTextFormat& format, double maxWidth, int& start, int& end)
 {
     const int n = int(Text.size());
     if (Position >= n)

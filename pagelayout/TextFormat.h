@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace qw {
 
@@ -42,6 +43,11 @@ public:
     std::array<double, 256> CharWidths{};
     int LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
     bool WordBreak = false;
+    // The width lines are broken against, in device pixels, when the caller
+    // knows it exactly (a box in page units); otherwise the rectangle's
+    // width less the margins. Widths rounded to whole pixels differ from
+    // device to device and would break lines at other words.
+    std::optional<double> LayoutWidth;
     int BackgroundMode = plat::bkTransparent;
     plat::COLORREF BackgroundColour = 0xFFFFFF;
 
@@ -89,7 +95,7 @@ public:
     // (set by the caller); -1 when it was not trimmed.
     int TrimmedEnd = -1;
 
-    bool NextLine(const TTextFormat& format, int maxWidth, int& start, int& end);
+    bool NextLine(const TTextFormat& format, double maxWidth, int& start, int& end);
     bool SkipBlanks();
     void SkipWord();
     bool IsBreakPosition(int r) const;
