@@ -189,14 +189,3 @@ TEST_F(KindsToolTest, ThePictureShowsEveryKind)
         ADD_FAILURE() << m.text.toStdString();
 }
 
-// Leaves the picture of every kind for a look by eye when asked to.
-TEST_F(KindsToolTest, KeepPictureWhenAsked)
-{
-    const QString keep = qEnvironmentVariable("PAGELAYOUT_KEEP_PICTURE");
-    if (keep.isEmpty())
-        GTEST_SKIP();
-    TQWPage page;
-    BuildEveryKind(page);
-    ASSERT_TRUE(page.SaveToFile(path("all.qw6")));
-    ASSERT_EQ(run({path("all.qw6"), QStringLiteral("--png"), keep, QStringLiteral("--dpi"), QStringLiteral("100")}), 0);
-}
