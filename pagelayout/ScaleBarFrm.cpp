@@ -100,6 +100,7 @@ TScaleBarFrm::TScaleBarFrm(TQWScaleBar& bar, const TLayerTree* layers, QWidget* 
     // The unit list changes the factor, not the values shown.
     connect(Units, &QComboBox::currentIndexChanged, this, [this](int i) { Factor = i == 1 ? 2.54 : 1.0; });
     Factor = DrawDefaults().Units == 1 ? 2.54 : 1.0;
+    resize(440, 380);
     Pages->setCurrentIndex(0);
     LoadFromObject();
 }

@@ -95,8 +95,6 @@ TEST_F(KindsToolTest, EveryKindRoundTripsByteIdenticalAndIsDumped)
     ASSERT_TRUE(page.SaveToFile(path("all.qw6")));
     ASSERT_EQ(run({path("all.qw6"), QStringLiteral("--resave"), path("again.qw6")}), 0) << err.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(path("again.qw6")), testsupport::ReadBytes(path("all.qw6")));
-    // A picture in between changes nothing either (the text block's height
-    // already fits and the single text's box is only moved by drawing).
     ASSERT_EQ(run({path("again.qw6")}), 0);
     const QString dump = out;
     EXPECT_TRUE(dump.contains(QStringLiteral("objects 7")));
