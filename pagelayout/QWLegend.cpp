@@ -102,9 +102,26 @@ TQWLegend::~TQWLegend() { deleteWorkCopy(); }
 
 void TQWLegend::deleteWorkCopy()
 {
-    if (Embedded && !WorkFile.isEmpty() && WorkFile != FileName && WorkFile.startsWith(TempFolder()))
-        QFile::remove(WorkFile);
+    try {
+        if (Embedded && !WorkFile.isEmpty() && WorkFile != FileName && WorkFile.startsWith(TempFolder()))
+            QFile::remove(WorkFile);
+    } catch (const std::exception&) {
+        // No temporary folder: there is no copy to delete.
+    }
 }
+
+namespace {
+// A temporary copy of an embedded table; empty when none can be written
+// (loading it then reports the table as unreadable).
+QString TempCopy(const QByteArray& bytes, const QString& extension)
+{
+    try {
+        return SaveStreamToTempFile(bytes, extension);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+} // namespace
 
 QStringList TQWLegend::TableLines(const QString& file)
 {
@@ -122,6 +139,10 @@ QStringList TQWLegend::TableLines(const QString& file)
 void TQWLegend::LoadTableReporting()
 {
     try {
+        if (Embedded && WorkFile.isEmpty()) // its copy could not be written
+            throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.")
+                                         .arg(QDir::toNativeSeparators(FileName))
+                                         .toStdString());
         LoadLegendTable(WorkFile);
     } catch (const std::exception& e) {
         ClearEntries();
@@ -160,7 +181,7 @@ void TQWLegend::SetEmbedded(bool embedded)
         QFile f(FileName);
         if (f.open(QIODevice::ReadOnly))
             EmbeddedBytes = f.readAll();
-        const QString copy = SaveStreamToTempFile(EmbeddedBytes, QLatin1Char('.') + QFileInfo(FileName).suffix());
+        const QString copy = TempCopy(EmbeddedBytes, QLatin1Char('.') + QFileInfo(FileName).suffix());
         WorkFile = copy.isEmpty() ? FileName : copy;
         Embedded = true;
     } else {
@@ -179,7 +200,7 @@ void TQWLegend::Draw(TDraw& draw)
     plat::Canvas& c = *draw.Canvas;
     c.setNotXorMode(false);
     TRect r;
-    NormalizeRect(draw.RectToDevice(Bounds), r);
+    NormalizeRect(ClampDeviceRect(draw.RectToDevice(Bounds)), r);
     if (!Entries.empty()) {
         const plat::Font saved = c.font();
         const TScaledFont sf = ScaleFont(Font, draw);
@@ -188,9 +209,9 @@ void TQWLegend::Draw(TDraw& draw)
         TTextFormat format(c, sf.Font, sf.PointSize, draw.YResolution);
         int widest = 0;
         for (const TLegendEntry& e : Entries)
-            widest = std::max(widest, plat::Ceil(format.TextWidth(e.Label)));
-        const int vm = draw.HeightToDevice(VMargin), hm = draw.WidthToDevice(HMargin);
-        const int eh = draw.HeightToDevice(EntryHeight), ew = draw.WidthToDevice(EntryWidth);
+            widest = std::max(widest, plat::Ceil(std::min(format.TextWidth(e.Label), double(kDeviceLimit))));
+        const int vm = ClampDevice(draw.HeightToDevice(VMargin)), hm = ClampDevice(draw.WidthToDevice(HMargin));
+        const int eh = ClampDevice(draw.HeightToDevice(EntryHeight)), ew = ClampDevice(draw.WidthToDevice(EntryWidth));
         const unsigned align = LabelAlignment();
         // Columns below 1 can only come from a document written elsewhere:
         // they lay the entries out one per row.
@@ -284,15 +305,13 @@ bool TQWLegend::ReadData(TQWReader& r)
         *this, r, [&](const QString& key) { return ReadKey(r, key); },
         [&] {
             if (m_readEmbedded) {
-                WorkFile = SaveStreamToTempFile(EmbeddedBytes, QStringLiteral(".tab"));
+                WorkFile = TempCopy(EmbeddedBytes, QStringLiteral(".tab"));
                 Changed = true;
                 Embedded = true;
             }
             SetFileName(m_readName);
             if (!Embedded)
                 WorkFile = FileName;
-            else if (!Changed || WorkFile.isEmpty())
-                LoadTableReporting();
             UpdateGeometry();
         },
         m_kept, [this](TQWWriter& x) { writeFresh(x); });

@@ -64,12 +64,12 @@ void TQWScaleBar::Draw(TDraw& draw)
         return;
     plat::Canvas& c = *draw.Canvas;
     TRect r;
-    NormalizeRect(draw.RectToDevice(Bounds), r);
+    NormalizeRect(ClampDeviceRect(draw.RectToDevice(Bounds)), r);
     const int z = draw.ScaleSize(100);
-    const int vm = MulDivClamped((long long)z * VMargin, draw.YResolution, 10000);
-    const int hm = MulDivClamped((long long)z * HMargin, draw.XResolution, 10000);
+    const int vm = ClampDevice(MulDivClamped((long long)z * VMargin, draw.YResolution, 10000));
+    const int hm = ClampDevice(MulDivClamped((long long)z * HMargin, draw.XResolution, 10000));
     const int ra = Vertical() ? draw.YResolution : draw.XResolution;
-    const int t = MulDivClamped((long long)z * Thickness, ra, 10000);
+    const int t = ClampDevice(MulDivClamped((long long)z * Thickness, ra, 10000));
 
     c.setNotXorMode(false);
     if (Pen.style != plat::psClear) {

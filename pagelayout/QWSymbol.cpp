@@ -103,9 +103,9 @@ void DrawLibrarySymbol(const QString& file, int index, plat::COLORREF color, int
     if (fill)
         canvas.fillRect(plat::Rect{left, top, right, bottom}, plat::Brush::solid(plat::clWindow));
     canvas.setPen(plat::Pen{plat::psSolid, 0, color});
-    const int w = right - left, h = bottom - top;
-    const int cx = left + w / 2, cy = top + h / 2;
-    const double s = std::min(w, h);
+    const long long w = (long long)right - left, h = (long long)bottom - top;
+    const int cx = int(left + w / 2), cy = int(top + h / 2);
+    const double s = double(std::min(w, h));
     for (int i = 0; i < rec.segmentCount(); ++i) {
         const TSymbolSegment& g = rec.segments[std::size_t(i)];
         Segment(canvas, color, R(double(g.x1) / grid * s) + cx, cy - R(double(g.y1) / grid * s),
@@ -135,8 +135,8 @@ void DrawSymbolStretched(const QString& file, int index, plat::COLORREF color, b
     if (maxX == minX || maxY == minY)
         return;
     const double mx = (minX + maxX) / 2.0, my = (minY + maxY) / 2.0;
-    double sx = double(right - left) / (maxX - minX);
-    double sy = double(top - bottom) / (maxY - minY);
+    double sx = (double(right) - left) / (maxX - minX);
+    double sy = (double(top) - bottom) / (maxY - minY);
     if (equalScales) {
         const double m = std::min(std::fabs(sx), std::fabs(sy));
         sx = std::copysign(m, sx);
@@ -186,8 +186,8 @@ void TQWSymbol::Draw(TDraw& draw)
     Selected = selected;
     plat::Canvas& c = *draw.Canvas;
     TRect r;
-    NormalizeRect(draw.RectToDevice(Bounds), r);
-    const int hm = draw.WidthToDevice(HMargin), vm = draw.HeightToDevice(VMargin);
+    NormalizeRect(ClampDeviceRect(draw.RectToDevice(Bounds)), r);
+    const int hm = ClampDevice(draw.WidthToDevice(HMargin)), vm = ClampDevice(draw.HeightToDevice(VMargin));
     r.left += hm;
     r.right -= hm;
     r.top += vm;

@@ -28,6 +28,13 @@ void ReportOnce(const QString& text)
 
 } // namespace
 
+int ClampDevice(long long v) { return int(std::clamp<long long>(v, -kDeviceLimit, kDeviceLimit)); }
+
+TRect ClampDeviceRect(const TRect& r)
+{
+    return TRect{ClampDevice(r.left), ClampDevice(r.top), ClampDevice(r.right), ClampDevice(r.bottom)};
+}
+
 TScaledFont ScaleFont(const TQWFont& font, const TDraw& draw)
 {
     TScaledFont s;
@@ -149,7 +156,7 @@ void TQWTextBlock::Draw(TDraw& draw)
                          (draw.InchesX(10) + draw.InchesY(10)) * draw.YResolution;
 
     TRect r;
-    NormalizeRect(draw.RectToDevice(Bounds), r);
+    NormalizeRect(ClampDeviceRect(draw.RectToDevice(Bounds)), r);
     if (HasText()) {
         // The box always has the height its text needs; its width is the
         // user's.
@@ -285,10 +292,14 @@ void TQWText::Draw(TDraw& draw)
 
     Handles.GetHandle(4).SetPoint(Origin);
     TPoint p = draw.PointToDevice(Origin);
+    p = TPoint{ClampDevice(p.x), ClampDevice(p.y)};
     Corners[4] = p;
     TTextFormat format(c, sf.Font, sf.PointSize, draw.YResolution);
     double w = 0, h = 0;
     format.TextExtent(Text, w, h);
+    // Text wider than the device limit is held to it.
+    w = std::min(w, double(kDeviceLimit));
+    h = std::min(h, double(kDeviceLimit));
     const T2DMath turn(-Angle, p);
 
     unsigned flags = plat::TA_LEFT;

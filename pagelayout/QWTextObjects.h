@@ -23,6 +23,13 @@ struct TScaledFont {
 };
 TScaledFont ScaleFont(const TQWFont& font, const TDraw& draw);
 
+// Device coordinates of the kinds here are held within +-2^28 pixels (far
+// off any page even on a printer), so that their arithmetic never overflows
+// whatever a document holds.
+constexpr int kDeviceLimit = 1 << 28;
+int ClampDevice(long long v);
+TRect ClampDeviceRect(const TRect& r);
+
 // Reads an object's keyed values to the end of its list: every string is a
 // key given to readKey; a value that is no string and follows a key no kind
 // knows is passed over. Then atEnd, then the list end. False (the object is

@@ -77,7 +77,23 @@ std::shared_ptr<const TDesignWidths> DesignWidthsFor(const plat::Font& font)
     return m;
 }
 
-int TruncHalfUp(double v) { return int(std::trunc(v + 0.5)); }
+// Device positions are held within +-2^30 pixels, so that no text of any
+// length or size takes a conversion out of range.
+constexpr double kPositionLimit = 1073741824.0;
+
+int TruncHalfUp(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::trunc(std::clamp(v + 0.5, -kPositionLimit, kPositionLimit)));
+}
+
+int CeilHeld(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::ceil(std::clamp(v, -kPositionLimit, kPositionLimit)));
+}
 
 } // namespace
 
@@ -235,7 +251,7 @@ void TTextFormat::DrawText(const QString& text, plat::Rect& r, int flags)
         y += breaker.LastHeight;
     }
     if (measuring) {
-        r.bottom = plat::Ceil(y) + BottomMargin;
+        r.bottom = CeilHeld(y + BottomMargin);
         r.top -= TopMargin;
         r.left -= LeftMargin;
         r.right += RightMargin;

@@ -187,3 +187,65 @@ TEST_F(KindsToolTest, ThePictureShowsEveryKind)
         ADD_FAILURE() << m.text.toStdString();
 }
 
+
+// Values no dialog gives, from a document written elsewhere: huge boxes,
+// margins, fonts and texts draw without harm (the sanitizers watch every
+// conversion) and the picture comes back.
+TEST_F(KindsToolTest, CraftedValuesRenderWithoutHarm)
+{
+    test::ScopedRecordingResponder rec;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    const TRect huge{-2147483647, -2147483647, 2147483647, 2147483647};
+    auto* text = new TQWText(1);
+    text->Text = QString(5000, QLatin1Char('W'));
+    text->Font.Size = 100000;
+    text->Origin = TPoint{2147483647, -2147483647};
+    text->Angle = 2000000000;
+    text->HorzAlign = 77;
+    text->VertAlign = -3;
+    page.Objects.Add(text);
+    auto* block = new TQWTextBlock(1);
+    block->Bounds = huge;
+    block->Text = QString(20000, QLatin1Char('m')) + QStringLiteral(" a\r\n\r\n\r\n b");
+    block->Font.Size = 1000;
+    block->HorzAlign = 9;
+    page.Objects.Add(block);
+    auto* sym = new TQWSymbol(1);
+    sym->Bounds = huge;
+    sym->HMargin = -2147483647;
+    sym->VMargin = 2147483647;
+    sym->SymStyle = 0;
+    sym->SymIndex = 3;
+    page.Objects.Add(sym);
+    for (int style : {0, 1}) {
+        for (std::uint8_t position : {0, 1, 2, 3, 200}) {
+            auto* bar = new TQWScaleBar(1);
+            bar->Bounds = huge;
+            bar->ScaleStyle = std::uint8_t(style);
+            bar->ScalePosition = position;
+            bar->Scaler = 1e-300;
+            bar->MajorInterval = 1e300;
+            bar->MinorInterval = 1e-300;
+            bar->Thickness = -2147483647;
+            bar->HMargin = 2147483647;
+            bar->Decimals = 1000;
+            bar->Font.Size = -5;
+            page.Objects.Add(bar);
+        }
+    }
+    testsupport::WriteBytes(path("c.tab"), "255\t" + QByteArray(100000, 'x') + "\r\n1\t2\r\n");
+    auto* legend = new TQWColorLegend(1);
+    legend->Bounds = huge;
+    legend->SetFileName(path("c.tab"));
+    legend->Columns = -4;
+    legend->EntryWidth = 2147483647;
+    legend->EntryHeight = -2147483647;
+    legend->HMargin = 2147483647;
+    legend->Font.Size = 1000;
+    page.Objects.Add(legend);
+    for (int dpi : {20, 600}) {
+        const QImage img = RenderPage(page, dpi);
+        EXPECT_FALSE(img.isNull()) << dpi;
+    }
+}

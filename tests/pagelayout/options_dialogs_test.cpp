@@ -2,6 +2,7 @@
 // offscreen on an object: what they show, what they store, their warnings.
 #include "PageFixtures.h"
 #include "pagelayout/LegendDlg.h"
+#include "pagelayout/QWKindDialogs.h"
 #include "pagelayout/ScaleBarFrm.h"
 #include "pagelayout/SymbolFrm.h"
 #include "pagelayout/TextOptionsFrm.h"
@@ -278,4 +279,52 @@ TEST_F(OptionsDialogsTest, SymbolOptionsShowTheGroupsOfTheStyle)
     // Closing always answers OK.
     test::WhenModalOpens<TSymbolFrm>([](TSymbolFrm* d) { d->CloseBtn->click(); });
     EXPECT_EQ(f.exec(), QDialog::Accepted);
+}
+
+// The path a page window takes: the object's EditOptions opens its dialog
+// through the installed options editor, and OK makes its values the
+// drawing defaults of new objects.
+TEST_F(OptionsDialogsTest, EditOptionsOpensTheKindsDialogAndKeepsItsValuesAsDefaults)
+{
+    SetOptionsEditor([this](TQWGObject& o, const TPoint& p) { return ShowKindOptions(o, p, &layers).value_or(false); });
+    TQWScaleBar bar(3);
+    test::WhenModalOpens<TScaleBarFrm>([](TScaleBarFrm* d) {
+        d->Scale->setValue(63360);
+        d->Decimals->setValue(2);
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    EXPECT_TRUE(bar.EditOptions(TPoint{50, 50}));
+    EXPECT_EQ(DrawDefaults().ScalebarScaler, 63360);
+    EXPECT_EQ(DrawDefaults().ScalebarDecimals, 2);
+
+    TQWColorLegend legend(3);
+    testsupport::WriteBytes(path("c.tab"), "255\tRed\r\n");
+    test::WhenModalOpens<TLegendDlg>([this](TLegendDlg* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Color Legend Options"));
+        d->FileEdit->setText(path("c.tab"));
+        d->Columns->setValue(5);
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    EXPECT_TRUE(legend.EditOptions(TPoint{50, 50}));
+    EXPECT_EQ(legend.Entries.size(), 1u);
+    EXPECT_EQ(DrawDefaults().LegendCols, 5);
+
+    TQWSymbol sym(3);
+    test::WhenModalOpens<TSymbolFrm>([](TSymbolFrm* d) {
+        d->Style->setCurrentIndex(2);
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    EXPECT_TRUE(sym.EditOptions(TPoint{50, 50}));
+    EXPECT_EQ(DrawDefaults().SymbolType, 2);
+
+    // A new text without text is not kept when the dialog closes.
+    TQWText text(3);
+    test::WhenModalOpens<TTextOptionsFrm>([](TTextOptionsFrm* d) { d->CloseBtn->click(); });
+    EXPECT_FALSE(text.EditOptions(TPoint{50, 50}));
+    TQWRectangle rect(3);
+    EXPECT_FALSE(ShowKindOptions(rect, TPoint{}, &layers).has_value());
+    SetOptionsEditor(nullptr);
 }
