@@ -186,6 +186,24 @@ void TLegendDlg::reject()
         QDialog::reject();
 }
 
+void InstallLegendFileSearchDialog(QWidget* owner)
+{
+    SetLegendFileSearch([owner](const QString& missing) {
+        QFileDialog dialog(owner);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("tab"));
+        dialog.setNameFilters({QStringLiteral("Pattern Legend (*.tab)"), QStringLiteral("All Files (*)")});
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        const QFileInfo info(missing);
+        if (info.dir().exists())
+            dialog.setDirectory(info.dir());
+        dialog.selectFile(info.fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().front();
+    });
+}
+
 bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend& legend, const TLayerTree* layers,
                        QWidget* owner)
 {

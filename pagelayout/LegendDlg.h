@@ -60,6 +60,11 @@ private:
 bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend& legend, const TLayerTree* layers,
                        QWidget* owner = nullptr);
 
+// Installs the file dialog that answers the search question for a legend
+// table that cannot be found (default extension "tab", files that exist
+// only); the dialog's parent is `owner`.
+void InstallLegendFileSearchDialog(QWidget* owner = nullptr);
+
 // The filter of the table file dialog.
 extern const char* const kLegendTableFilter;
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace qw;
@@ -327,4 +329,29 @@ TEST_F(OptionsDialogsTest, EditOptionsOpensTheKindsDialogAndKeepsItsValuesAsDefa
     TQWRectangle rect(3);
     EXPECT_FALSE(ShowKindOptions(rect, TPoint{}, &layers).has_value());
     SetOptionsEditor(nullptr);
+}
+
+// The search question for a missing table opens a file dialog; the file
+// chosen there becomes the legend's table, a cancelled dialog gives none.
+TEST_F(OptionsDialogsTest, TheSearchForAMissingTableUsesAFileDialog)
+{
+    testsupport::WriteBytes(path("found.tab"), "255\tRed\r\n65280\tGreen\r\n");
+    InstallLegendFileSearchDialog();
+    test::ScopedInteractiveResponder rec;
+    rec.answer = plat::ansYes;
+    test::WhenModalOpens<QFileDialog>([this](QFileDialog* d) {
+        d->selectFile(path("found.tab"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    TQWColorLegend legend(3);
+    legend.SetFileName(path("gone.tab"));
+    EXPECT_EQ(QFileInfo(legend.FileName).fileName(), QStringLiteral("found.tab"));
+    EXPECT_EQ(legend.Entries.size(), 2u);
+
+    test::WhenModalOpens<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    TQWColorLegend other(3);
+    other.SetFileName(path("gone.tab"));
+    EXPECT_TRUE(other.FileName.isEmpty());
+    EXPECT_TRUE(other.Entries.empty());
+    SetLegendFileSearch(nullptr);
 }

@@ -296,3 +296,24 @@ TEST_F(TextObjectsTest, NewTextsTakeTheDrawingDefaultsAndGiveThemBack)
     EXPECT_EQ(d.FontVertAlign, 2);
     EXPECT_EQ(d.FontPenColor, 0xABCDEFu);
 }
+
+TEST_F(TextObjectsTest, ATurnedTextIsHitInsideItsTurnedBoxOnly)
+{
+    plat::RecordingCanvas c(100);
+    TExportDraw d(&c);
+    d.SetScale(100, 100, 100);
+    TQWText t(1);
+    t.Text = QStringLiteral("A long turned label");
+    t.Font.Size = 20;
+    t.Origin = TPoint{200, 200};
+    t.Angle = 45;
+    t.Draw(d);
+    // Along the turned baseline, up and to the right of the anchor.
+    EXPECT_TRUE(t.ContainsPoint(260, 150, d));
+    // Inside the bounding box but outside the turned box.
+    EXPECT_FALSE(t.ContainsPoint(t.Bounds.right - 3, t.Bounds.bottom - 3, d));
+    EXPECT_FALSE(t.ContainsPoint(100, 100, d));
+    // Moving moves the anchor with it.
+    t.MoveBy(10, -5);
+    EXPECT_EQ(t.Origin, (TPoint{210, 195}));
+}
