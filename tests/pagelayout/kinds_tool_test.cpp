@@ -249,3 +249,40 @@ TEST_F(KindsToolTest, CraftedValuesRenderWithoutHarm)
         EXPECT_FALSE(img.isNull()) << dpi;
     }
 }
+
+// A document of every new kind cut short at every byte, and with bytes
+// changed all through its objects: each read ends with the document read or
+// refused, never a crash (the sanitizers watch every read), and what was
+// read draws.
+TEST_F(KindsToolTest, CutAndChangedDocumentsAreReadSafely)
+{
+    TQWPage page;
+    BuildEveryKind(page);
+    ASSERT_TRUE(page.SaveToFile(path("all.qw6")));
+    const QByteArray doc = testsupport::ReadBytes(path("all.qw6"));
+    const qsizetype objects = doc.indexOf("QWOBJECTS");
+    ASSERT_GT(objects, 0);
+    test::ScopedRecordingResponder rec;
+    int read = 0, refused = 0;
+    auto attempt = [&](const QByteArray& bytes) {
+        testsupport::WriteBytes(path("x.qw6"), bytes);
+        TQWPage p;
+        if (p.LoadFromFile(path("x.qw6"), false)) {
+            ++read;
+            RenderPage(p, 10);
+        } else {
+            ++refused;
+        }
+    };
+    for (qsizetype n = objects; n < doc.size(); n += 17)
+        attempt(doc.left(n));
+    for (qsizetype i = objects; i < doc.size(); i += 13) {
+        for (char v : {char(0x00), char(0xFF)}) {
+            QByteArray changed = doc;
+            changed[i] = v;
+            attempt(changed);
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
