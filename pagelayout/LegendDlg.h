@@ -3,7 +3,7 @@
 // dialog with the pages "Settings", "Font" and "Outline".
 
 #include "pagelayout/QWLegend.h"
-#include "pagelayout/QWOptionsParts.h"
+#include "pagelayout/QWOptionControls.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>

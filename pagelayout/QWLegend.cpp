@@ -352,18 +352,20 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
         const int tab2 = int(line.indexOf(QLatin1Char('\t'), tab + 1));
         const QString second = (tab2 < 0 ? line.mid(tab + 1) : line.mid(tab + 1, tab2 - tab - 1)).trimmed();
         TLegendEntry e;
-        QString spec;
+        // The field with more than two "/" holds the values, the other the
+        // label.
+        QString values;
         if (first.count(QLatin1Char('/')) > 2) {
-            spec = first;
+            values = first;
             e.Label = second;
         } else if (second.count(QLatin1Char('/')) > 2) {
-            spec = second;
+            values = second;
             e.Label = first;
         } else {
-            spec = first;
+            values = first;
             e.Label = line;
         }
-        const QStringList f = spec.split(QLatin1Char('/'));
+        const QStringList f = values.split(QLatin1Char('/'));
         TPatEntry& p = e.Pattern;
         [&] {
             if (f.size() < 1 || !ToInt(f[0], p.Index))

@@ -2,7 +2,7 @@
 // "Scalebar Options": the scale bar's dialog with the pages "&Scale Bar",
 // "&Position", "&Labels" and "&Outline".
 
-#include "pagelayout/QWOptionsParts.h"
+#include "pagelayout/QWOptionControls.h"
 #include "pagelayout/QWScaleBar.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // "Symbol Options": the symbol object's dialog with the pages "Symbol",
 // "&Fill" and "Outline" and a preview of the symbol or shape.
 
-#include "pagelayout/QWOptionsParts.h"
+#include "pagelayout/QWOptionControls.h"
 #include "pagelayout/QWSymbol.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // "Text Options": the options dialog of the single text and the text block,
 // with its pages "&Text", "&Font", "&Outline" and "&Fill".
 
-#include "pagelayout/QWOptionsParts.h"
+#include "pagelayout/QWOptionControls.h"
 #include "pagelayout/QWTextObjects.h"
 
 #include <QDialog>

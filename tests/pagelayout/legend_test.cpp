@@ -73,7 +73,7 @@ TEST_F(LegendTest, PatternTableLines)
         {"line without a tab disappears", "no tab here 1/2/3/4\r\nShale\t2/1.5/255/65,280\r\n", {"Shale"},
          TPatEntry{2, 1.5, 255, 65280, 0}},
         {"parsing stops at the first bad field", "Coal\t5/x/1/2/3\r\n", {"Coal"}, TPatEntry{5, 3.0, 0xFFFFFF, 0, 0}},
-        {"no specification: the whole line is the label", "Clay\tred\r\n", {"Clay\tred"}, TPatEntry{1, 3.0, 0xFFFFFF, 0, 0}},
+        {"no values: the whole line is the label", "Clay\tred\r\n", {"Clay\tred"}, TPatEntry{1, 3.0, 0xFFFFFF, 0, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,4 +1,4 @@
-#include "pagelayout/QWOptionsParts.h"
+#include "pagelayout/QWOptionControls.h"
 
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWTricks.h"
