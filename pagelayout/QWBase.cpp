@@ -680,9 +680,9 @@ namespace {
 // What follows a key in the keyed list of a kind not drawn yet.
 enum class TKeyValue { Scalar, List, Point, Bitmap, Embedded };
 
-// The keys of the kinds not drawn yet (symbols, texts, text blocks, plot-file
-// objects, rasters, scale bars, world rasters and legends) beyond those
-// every box-shaped object reads (PEN, FILLTYPE, BRUSH, QWPATTERN,
+// The keys of every kind (symbols, texts, text blocks, plot-file objects,
+// rasters, scale bars, world rasters and legends) beyond those every
+// box-shaped object reads (PEN, FILLTYPE, BRUSH, QWPATTERN,
 // RECTANGLE), with what follows them. A scalar is one integer, float,
 // boolean or string.
 const std::map<QString, TKeyValue>& PendingKeys()
