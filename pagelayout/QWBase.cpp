@@ -1,6 +1,10 @@
 #include "pagelayout/QWBase.h"
 
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
 #include "platform/Region.h"
 #include "platform/Screen.h"
@@ -27,6 +31,13 @@ std::map<int, TObjectFactory>& Factories()
         {qwPolyline, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolyline(l, t)); }},
         {qwPolygon, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolygon(l, t)); }},
         {qwRectangle, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWRectangle(l, t)); }},
+        {qwSymbol, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWSymbol(l, t)); }},
+        {qwText, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWText(l, t)); }},
+        {qwTextBlock, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWTextBlock(l, t)); }},
+        {qwScaleBar, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWScaleBar(l, t)); }},
+        {qwPatternLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPatternLegend(l, t)); }},
+        {qwSymbolLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWSymbolLegend(l, t)); }},
+        {qwColorLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWColorLegend(l, t)); }},
     };
     return f;
 }
@@ -669,9 +680,9 @@ namespace {
 // What follows a key in the keyed list of a kind not drawn yet.
 enum class TKeyValue { Scalar, List, Point, Bitmap, Embedded };
 
-// The keys of the kinds not drawn yet (symbols, texts, text blocks, plot-file
-// objects, rasters, scale bars, world rasters and legends) beyond those
-// every box-shaped object reads (PEN, FILLTYPE, BRUSH, QWPATTERN,
+// The keys of every kind (symbols, texts, text blocks, plot-file objects,
+// rasters, scale bars, world rasters and legends) beyond those every
+// box-shaped object reads (PEN, FILLTYPE, BRUSH, QWPATTERN,
 // RECTANGLE), with what follows them. A scalar is one integer, float,
 // boolean or string.
 const std::map<QString, TKeyValue>& PendingKeys()
@@ -743,6 +754,34 @@ void TQWPendingObject::MoveBy(int dx, int dy)
     WriteRectValue(w, Bounds);
     Values = Values.left(RectStart) + rect + Values.mid(RectEnd);
     RectEnd = RectStart + rect.size();
+}
+
+bool SkipKnownKeyValue(TQWReader& r, const QString& key, int typeId)
+{
+    static const QStringList common = {QStringLiteral("PEN"), QStringLiteral("BRUSH")};
+    if (common.contains(key)) {
+        SkipKeyValue(r, TKeyValue::List, typeId);
+        return true;
+    }
+    if (key == QLatin1String("QWPATTERN")) {
+        TQWPatternFields p;
+        ReadPatternValue(r, p);
+        return true;
+    }
+    if (key == QLatin1String("RECTANGLE")) {
+        TRect b;
+        ReadRectValue(r, b);
+        return true;
+    }
+    if (key == QLatin1String("FILLTYPE")) {
+        SkipKeyValue(r, TKeyValue::Scalar, typeId);
+        return true;
+    }
+    const auto it = PendingKeys().find(key);
+    if (it == PendingKeys().end())
+        return false;
+    SkipKeyValue(r, it->second, typeId);
+    return true;
 }
 
 bool TQWPendingObject::ReadData(TQWReader& r)

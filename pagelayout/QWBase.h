@@ -229,6 +229,11 @@ public:
 // truncated document, whose read cannot go on, so that error is thrown again.
 bool DropAfterFailure(const EFilerError& e);
 
+// Reads past the value of a key that some kind of object knows (its value
+// read by what the key is followed by); false, reading nothing, for a key no
+// kind knows.
+bool SkipKnownKeyValue(TQWReader& r, const QString& key, int typeId);
+
 // The options dialog of an object; installed by the page window.
 using TOptionsEditor = std::function<bool(TQWGObject& object, const TPoint& screenPoint)>;
 void SetOptionsEditor(TOptionsEditor editor);

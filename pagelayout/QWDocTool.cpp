@@ -1,8 +1,12 @@
 #include "pagelayout/QWDocTool.h"
 
 #include "pagelayout/QWDraw.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -15,6 +19,70 @@ namespace {
 QString Hex(plat::COLORREF c) { return QStringLiteral("0x") + QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')).toUpper(); }
 
 QString Number(double v) { return QString::number(v, 'g', 15); }
+
+// A text in double quotes with '\\', '"', CR, LF and TAB escaped.
+QString Quoted(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    q.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    q.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    q.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    q.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString FontText(const TQWFont& f)
+{
+    return QStringLiteral("font=(name=%1 size=%2 style=%3 color=%4)")
+        .arg(Quoted(f.Name))
+        .arg(f.Size)
+        .arg(f.Style)
+        .arg(Hex(f.Color));
+}
+
+// The fields of the kinds that carry text, symbols, legends and scale bars.
+void DumpKindFields(QTextStream& o, const TQWGObject* ob)
+{
+    if (const auto* t = dynamic_cast<const TQWTextBlock*>(ob)) {
+        o << " text=" << Quoted(t->Text) << " halign=" << t->HorzAlign << " valign=" << t->VertAlign << " "
+          << FontText(t->Font);
+        if (const auto* s = dynamic_cast<const TQWText*>(ob))
+            o << " point=" << s->Origin.x << "," << s->Origin.y << " angle=" << s->Angle;
+    } else if (const auto* s = dynamic_cast<const TQWSymbol*>(ob)) {
+        o << " symstyle=" << s->SymStyle << " symindex=" << s->SymIndex << " color=" << Hex(s->Color)
+          << " fillcolor=" << Hex(s->FillColor) << " angle=" << s->Angle << " hmargin=" << s->HMargin
+          << " vmargin=" << s->VMargin << " bitmap=" << s->Bitmap.size() << " bytes";
+    } else if (const auto* b = dynamic_cast<const TQWScaleBar*>(ob)) {
+        o << " scalestyle=" << b->ScaleStyle << " position=" << b->ScalePosition << " color=" << Hex(b->Color)
+          << " scaler=" << Number(b->Scaler) << " units=" << (b->Units == 1 ? "centimetre" : "inch")
+          << " major=" << Number(b->MajorInterval) << " minor=" << Number(b->MinorInterval)
+          << " thickness=" << b->Thickness << " decimals=" << b->Decimals << " vmargin=" << b->VMargin
+          << " hmargin=" << b->HMargin << " labels=" << (b->PlotLabels ? "yes" : "no") << " start=" << Number(b->Start)
+          << " " << FontText(b->Font);
+    } else if (const auto* l = dynamic_cast<const TQWLegend*>(ob)) {
+        o << " table=" << Quoted(l->FileName) << " " << (l->Embedded ? "embedded" : "linked");
+        if (l->Embedded)
+            o << " (" << l->EmbeddedBytes.size() << " bytes)";
+        o << " columns=" << l->Columns << " width=" << l->EntryWidth << " height=" << l->EntryHeight
+          << " vmargin=" << l->VMargin << " hmargin=" << l->HMargin << " " << FontText(l->Font) << " entries="
+          << l->Entries.size();
+        const bool symbols = dynamic_cast<const TQWSymbolLegend*>(ob) != nullptr;
+        const bool patterns = dynamic_cast<const TQWPatternLegend*>(ob) != nullptr;
+        for (const TLegendEntry& e : l->Entries) {
+            o << "\n      entry " << Quoted(e.Label);
+            if (patterns)
+                o << " pattern=" << e.Pattern.Index << " density=" << Number(e.Pattern.Density)
+                  << " back=" << Hex(plat::COLORREF(e.Pattern.BackColor))
+                  << " fore=" << Hex(plat::COLORREF(e.Pattern.ForeColor)) << " width=" << e.Pattern.LineWidth;
+            else if (symbols)
+                o << " symbol=" << e.Symbol.Index << " color=" << Hex(plat::COLORREF(e.Symbol.Color))
+                  << " value=" << Number(e.Symbol.Value);
+            else
+                o << " color=" << Hex(plat::COLORREF(e.Colour.Color));
+        }
+    }
+}
 
 const char* const kUsage =
     "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{emf,wmf,bmp,jpg,png} [--dpi N]\n"
@@ -51,6 +119,7 @@ QString DumpPage(const TQWPage& page)
                 o << (k ? " " : "") << line->Vertex(k).x << "," << line->Vertex(k).y;
             o << "]";
         }
+        DumpKindFields(o, ob);
         if (dynamic_cast<const TQWPendingObject*>(ob))
             o << " (kept unchanged: kind not available yet)";
         o << "\n";

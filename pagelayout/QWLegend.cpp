@@ -1,0 +1,514 @@
+#include "pagelayout/QWLegend.h"
+
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWTextObjects.h"
+#include "pagelayout/TextFormat.h"
+#include "foundation/Messages.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
+#include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace qw {
+
+namespace {
+
+TLegendFileSearch& FileSearch()
+{
+    static TLegendFileSearch search;
+    return search;
+}
+
+void ReportOnce(const QString& text)
+{
+    static QSet<QString> reported;
+    if (reported.contains(text))
+        return;
+    reported.insert(text);
+    ShowError(text);
+}
+
+bool ToInt(QString text, std::int32_t& out)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        out = v;
+    return ok;
+}
+
+QString WithoutThousands(QString s)
+{
+    s.remove(plat::UserLocale::current().thousandsSeparator);
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+// "index/colour": the first two "/" fields as integers, thousands separators
+// and blanks ignored.
+bool ParseIndexColour(const QString& text, std::int32_t& index, std::int32_t& colour)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() < 2)
+        return false;
+    return ToInt(WithoutThousands(parts[0]), index) && ToInt(WithoutThousands(parts[1]), colour);
+}
+
+} // namespace
+
+void SetLegendFileSearch(TLegendFileSearch search) { FileSearch() = std::move(search); }
+
+QStringList LegendFields(const QString& line, int count)
+{
+    QStringList out;
+    int at = 0;
+    while (int(out.size()) < count - 1) {
+        const int tab = int(line.indexOf(QLatin1Char('\t'), at));
+        if (tab < 0)
+            break;
+        out << line.mid(at, tab - at).trimmed();
+        at = tab + 1;
+    }
+    out << line.mid(at).trimmed();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TQWLegend::TQWLegend(int layerId, int typeId) : TQWRectangle(layerId, typeId)
+{
+    const TDrawDefaults& d = DrawDefaults();
+    BrushStyle = 1;
+    FillType = 0;
+    Font = TQWFont{d.FontName, d.FontSize, d.FontStyle, d.FontColor};
+    Columns = d.LegendCols;
+    EntryWidth = d.LegendWidth;
+    EntryHeight = d.LegendHeight;
+    VMargin = d.LegendVertMargin;
+    HMargin = d.LegendHorzMargin;
+}
+
+TQWLegend::~TQWLegend() { deleteWorkCopy(); }
+
+void TQWLegend::deleteWorkCopy()
+{
+    try {
+        if (Embedded && !WorkFile.isEmpty() && WorkFile != FileName && WorkFile.startsWith(TempFolder()))
+            QFile::remove(WorkFile);
+    } catch (const std::exception&) {
+        // No temporary folder: there is no copy to delete.
+    }
+}
+
+namespace {
+// A temporary copy of an embedded table; empty when none can be written
+// (loading it then reports the table as unreadable).
+QString TempCopy(const QByteArray& bytes, const QString& extension)
+{
+    try {
+        return SaveStreamToTempFile(bytes, extension);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+} // namespace
+
+QStringList TQWLegend::TableLines(const QString& file)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("The legend table \"%1\" cannot be read.").arg(QDir::toNativeSeparators(file)).toStdString());
+    // Tables are small text files; anything beyond 64 MB is not one.
+    if (f.size() > (qint64(64) << 20))
+        throw std::runtime_error(
+            QStringLiteral("The legend table \"%1\" is too large.").arg(QDir::toNativeSeparators(file)).toStdString());
+    return plat::SplitLines(plat::DecodeText(f.readAll()));
+}
+
+void TQWLegend::LoadTableReporting()
+{
+    try {
+        if (Embedded && WorkFile.isEmpty()) // its copy could not be written
+            throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.")
+                                         .arg(QDir::toNativeSeparators(FileName))
+                                         .toStdString());
+        LoadLegendTable(WorkFile);
+    } catch (const std::exception& e) {
+        ClearEntries();
+        ReportOnce(QString::fromStdString(e.what()));
+    }
+}
+
+void TQWLegend::SetFileName(const QString& name)
+{
+    QString result = name;
+    if (!Embedded && !QFileInfo::exists(name)) {
+        if (ShowNotifier(nkConfirmation, QStringLiteral("The file [") + name + QStringLiteral("] can't be found.\r\n") +
+                                             QStringLiteral("Do you want to search?"))) {
+            const TLegendFileSearch& search = FileSearch();
+            if (search)
+                result = search(name);
+        }
+    }
+    if (result.compare(FileName, Qt::CaseInsensitive) != 0) {
+        FileName = result;
+        if (!Embedded)
+            WorkFile = FileName;
+        Changed = true;
+    }
+    if (Changed)
+        LoadTableReporting();
+}
+
+void TQWLegend::SetEmbedded(bool embedded)
+{
+    if (WorkFile.isEmpty())
+        WorkFile = FileName;
+    if (embedded == Embedded)
+        return;
+    if (embedded) {
+        QFile f(FileName);
+        if (f.open(QIODevice::ReadOnly))
+            EmbeddedBytes = f.readAll();
+        const QString copy = TempCopy(EmbeddedBytes, QLatin1Char('.') + QFileInfo(FileName).suffix());
+        WorkFile = copy.isEmpty() ? FileName : copy;
+        Embedded = true;
+    } else {
+        deleteWorkCopy();
+        Embedded = false;
+        EmbeddedBytes.clear();
+        WorkFile = FileName;
+    }
+    Changed = true;
+}
+
+void TQWLegend::Draw(TDraw& draw)
+{
+    if (!draw.Canvas)
+        return;
+    plat::Canvas& c = *draw.Canvas;
+    c.setNotXorMode(false);
+    TRect r;
+    NormalizeRect(ClampDeviceRect(draw.RectToDevice(Bounds)), r);
+    if (!Entries.empty()) {
+        const plat::Font saved = c.font();
+        const TScaledFont sf = ScaleFont(Font, draw);
+        c.setFont(sf.Font);
+        c.setTextColor(Font.Color);
+        TTextFormat format(c, sf.Font, sf.PointSize, draw.YResolution);
+        int widest = 0;
+        for (const TLegendEntry& e : Entries)
+            widest = std::max(widest, plat::Ceil(std::min(format.TextWidth(e.Label), double(kDeviceLimit))));
+        const int vm = ClampDevice(draw.HeightToDevice(VMargin)), hm = ClampDevice(draw.WidthToDevice(HMargin));
+        const int eh = ClampDevice(draw.HeightToDevice(EntryHeight)), ew = ClampDevice(draw.WidthToDevice(EntryWidth));
+        const unsigned align = LabelAlignment();
+        // Columns below 1 can only come from a document written elsewhere:
+        // they lay the entries out one per row.
+        const int columns = std::max(1, Columns);
+        long long y = r.top + (long long)hm;
+        std::size_t next = 0;
+        while (next < Entries.size()) {
+            long long x = r.left + (long long)hm;
+            for (int k = 0; k < columns && next < Entries.size(); ++k, ++next) {
+                const TLegendEntry& e = Entries[next];
+                const auto clampInt = [](long long v) { return int(std::clamp<long long>(v, -(1 << 28), 1 << 28)); };
+                DrawSwatch(draw, e, TRect{clampInt(x), clampInt(y), clampInt(x + ew), clampInt(y + eh)});
+                c.setBrush(plat::Brush::clear());
+                x += ew + (long long)hm;
+                c.setBkMode(plat::bkTransparent);
+                c.setTextAlign(align);
+                c.setFont(sf.Font);
+                c.setTextColor(Font.Color);
+                format.TextOut(clampInt(x), clampInt(y + eh / 2), e.Label);
+                x += widest + (long long)hm;
+            }
+            y += eh + (long long)vm;
+        }
+        c.setTextAlign(plat::TA_LEFT | plat::TA_TOP);
+        c.setFont(saved);
+    }
+    if (Pen.style != plat::psClear) {
+        c.setPen(Pen);
+        c.setBrush(plat::Brush::clear());
+        c.rectangle(r);
+    }
+    DrawHandlesIfSelected(draw);
+}
+
+void TQWLegend::WriteData(TQWWriter& w)
+{
+    WriteKeptOrFresh(*this, w, m_kept, [this](TQWWriter& x) { writeFresh(x); });
+}
+
+void TQWLegend::writeFresh(TQWWriter& w)
+{
+    TQWRectangle::WriteData(w);
+    w.WriteString(QStringLiteral("COLUMNS"));
+    w.WriteInteger(Columns);
+    WriteFontValue(w, Font);
+    w.WriteString(QStringLiteral("NAME"));
+    w.WriteString(Embedded ? QFileInfo(QString(FileName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName()
+                           : FileName);
+    w.WriteString(QStringLiteral("HEIGHT"));
+    w.WriteInteger(EntryHeight);
+    w.WriteString(QStringLiteral("WIDTH"));
+    w.WriteInteger(EntryWidth);
+    w.WriteString(QStringLiteral("VMARGIN"));
+    w.WriteInteger(VMargin);
+    w.WriteString(QStringLiteral("HMARGIN"));
+    w.WriteInteger(HMargin);
+    if (Embedded) {
+        w.WriteString(QStringLiteral("EMBEDDED"));
+        w.WriteInteger(std::int32_t(EmbeddedBytes.size()));
+        w.WriteRaw(EmbeddedBytes);
+    }
+}
+
+bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
+{
+    if (key == QLatin1String("COLUMNS"))
+        Columns = r.ReadInteger();
+    else if (key == QLatin1String("HEIGHT"))
+        EntryHeight = r.ReadInteger();
+    else if (key == QLatin1String("WIDTH"))
+        EntryWidth = r.ReadInteger();
+    else if (key == QLatin1String("VMARGIN"))
+        VMargin = r.ReadInteger();
+    else if (key == QLatin1String("HMARGIN"))
+        HMargin = r.ReadInteger();
+    else if (key == QLatin1String("FONT"))
+        ReadFontValue(r, Font);
+    else if (key == QLatin1String("NAME"))
+        m_readName = r.ReadString();
+    else if (key == QLatin1String("EMBEDDED")) {
+        EmbeddedBytes = ReadEmbeddedBytes(r);
+        m_readEmbedded = true;
+    } else
+        return TQWRectangle::ReadKey(r, key);
+    return true;
+}
+
+bool TQWLegend::ReadData(TQWReader& r)
+{
+    return ReadKeyedListKept(
+        *this, r, [&](const QString& key) { return ReadKey(r, key); },
+        [&] {
+            if (m_readEmbedded) {
+                WorkFile = TempCopy(EmbeddedBytes, QStringLiteral(".tab"));
+                Changed = true;
+                Embedded = true;
+            }
+            SetFileName(m_readName);
+            if (!Embedded)
+                WorkFile = FileName;
+            UpdateGeometry();
+        },
+        m_kept, [this](TQWWriter& x) { writeFresh(x); });
+}
+
+bool TQWLegend::EditOptions(const TPoint& screenPoint)
+{
+    if (!TQWGObject::EditOptions(screenPoint))
+        return false;
+    TDrawDefaults& d = DrawDefaults();
+    d.FontName = Font.Name;
+    d.FontSize = Font.Size;
+    d.FontStyle = Font.Style;
+    d.FontColor = Font.Color;
+    d.LegendCols = Columns;
+    d.LegendWidth = EntryWidth;
+    d.LegendHeight = EntryHeight;
+    d.LegendVertMargin = VMargin;
+    d.LegendHorzMargin = HMargin;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pattern legend
+
+bool TQWPatternLegend::LoadLegendTable(const QString& file)
+{
+    ClearEntries();
+    QStringList lines = TableLines(file);
+    const bool keywordFile = !lines.isEmpty() && lines.front() == QLatin1String("<KEY99>");
+    if (keywordFile)
+        lines.removeFirst();
+    for (const QString& line : lines) {
+        const int tab = int(line.indexOf(QLatin1Char('\t')));
+        if (tab < 0)
+            continue; // "Missing Tab"
+        const QString first = line.left(tab).trimmed();
+        const int tab2 = int(line.indexOf(QLatin1Char('\t'), tab + 1));
+        const QString second = (tab2 < 0 ? line.mid(tab + 1) : line.mid(tab + 1, tab2 - tab - 1)).trimmed();
+        TLegendEntry e;
+        // The field with more than two "/" holds the values, the other the
+        // label.
+        QString values;
+        if (first.count(QLatin1Char('/')) > 2) {
+            values = first;
+            e.Label = second;
+        } else if (second.count(QLatin1Char('/')) > 2) {
+            values = second;
+            e.Label = first;
+        } else {
+            values = first;
+            e.Label = line;
+        }
+        const QStringList f = values.split(QLatin1Char('/'));
+        TPatEntry& p = e.Pattern;
+        [&] {
+            if (f.size() < 1 || !ToInt(f[0], p.Index))
+                return;
+            double density = 0;
+            if (f.size() < 2 || !plat::UserLocale::current().parse(f[1].trimmed(), density))
+                return;
+            p.Density = density;
+            if (f.size() < 3 || !ToInt(QString(f[2]).remove(QLatin1Char(',')), p.BackColor))
+                return;
+            if (f.size() < 4 || !ToInt(QString(f[3]).remove(QLatin1Char(',')), p.ForeColor))
+                return;
+            if (!keywordFile && f.size() >= 5)
+                ToInt(f[4], p.LineWidth);
+        }();
+        Entries.push_back(e);
+    }
+    return !Entries.empty();
+}
+
+void TQWPatternLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box)
+{
+    plat::Canvas& c = *draw.Canvas;
+    const TPatEntry& p = e.Pattern;
+    const double density = p.Density * draw.YResolution / std::max(1, plat::Screen::pixelsPerInch());
+    try {
+        const TRect limited = LimitFillBox(box, c.deviceSize());
+        if (!limited.isEmpty())
+            DrawPatternFileClipped(DrawDefaults().PatternFile, c,
+                                   ::MakePatternFill(p.Index, plat::COLORREF(p.BackColor), plat::COLORREF(p.ForeColor),
+                                                     density, p.LineWidth),
+                                   limited.left, limited.top, limited.right, limited.bottom, true);
+    } catch (const std::exception& ex) {
+        ReportOnce(QString::fromStdString(ex.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Symbol legend
+
+bool TQWSymbolLegend::LoadLegendTable(const QString& file)
+{
+    ClearEntries();
+    MinValue = 1e27;
+    MaxValue = -1e27;
+    ValueRange = 0;
+    const QStringList lines = TableLines(file);
+    int fields = 0;
+    if (!lines.isEmpty()) {
+        const QString t = lines.front().trimmed();
+        fields = t.isEmpty() ? 0 : 1 + int(t.count(QLatin1Char('\t')));
+    }
+    for (const QString& line : lines) {
+        TLegendEntry e;
+        TSymEntry& s = e.Symbol;
+        if (fields == 2 || fields == 3) {
+            const QStringList f = LegendFields(line, 2);
+            if (f.size() < 2 || !ParseIndexColour(f[0], s.Index, s.Color))
+                continue;
+            s.Value = 1.0;
+            e.Label = f[1];
+        } else if (fields >= 4) {
+            const QStringList f = LegendFields(line, 4);
+            if (f.size() < 4 || !ParseIndexColour(f[2], s.Index, s.Color))
+                continue;
+            bool ok = false;
+            const double v = WithoutThousands(f[3]).toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                continue;
+            s.Value = v;
+            e.Label = f[0] + QStringLiteral(" to ") + f[1];
+        } else {
+            continue;
+        }
+        if (s.Value >= -9.99999e26) {
+            MinValue = std::min(MinValue, s.Value);
+            MaxValue = std::max(MaxValue, s.Value);
+        }
+        Entries.push_back(e);
+    }
+    ValueRange = MaxValue - MinValue;
+    return !Entries.empty();
+}
+
+void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box)
+{
+    const int ew = box.right - box.left, eh = box.bottom - box.top;
+    TRect b = box;
+    if (ValueRange > 0) {
+        const double g = (e.Symbol.Value - MinValue) / (2 * ValueRange) + 0.5;
+        const int w = plat::RoundHalfEven(ew * g), h = plat::RoundHalfEven(eh * g);
+        b.left = box.left + (ew - w) / 2;
+        b.top = box.top + (eh - h) / 2;
+        b.right = b.left + w;
+        b.bottom = b.top + h;
+    }
+    try {
+        DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, e.Symbol.Index, plat::COLORREF(e.Symbol.Color), 10, b.left,
+                                b.top, b.right, b.bottom, *draw.Canvas);
+    } catch (const std::exception& ex) {
+        ReportOnce(QString::fromStdString(ex.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colour legend
+
+bool TQWColorLegend::LoadLegendTable(const QString& file)
+{
+    ClearEntries();
+    for (const QString& line : TableLines(file)) {
+        const QString t = line.trimmed();
+        const int fields = t.isEmpty() ? 0 : 1 + int(t.count(QLatin1Char('\t')));
+        TLegendEntry e;
+        QString colour;
+        if (fields == 2) {
+            const QStringList f = LegendFields(line, 2);
+            colour = f[0];
+            e.Label = f[1];
+        } else if (fields >= 3) {
+            const QStringList f = LegendFields(line, 3);
+            e.Label = f[0] + QStringLiteral(" to ") + f[1];
+            colour = f[2];
+        } else {
+            continue;
+        }
+        std::int32_t c = -1;
+        if (!ToInt(WithoutThousands(colour), c))
+            c = -1;
+        if (c == -1)
+            continue;
+        e.Colour.Color = c;
+        Entries.push_back(e);
+    }
+    return !Entries.empty();
+}
+
+void TQWColorLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box)
+{
+    plat::Canvas& c = *draw.Canvas;
+    c.setBrush(plat::Brush::solid(plat::COLORREF(e.Colour.Color)));
+    c.setPen(plat::Pen{plat::psSolid, 0, plat::clBlack});
+    c.rectangle(box);
+}
+
+} // namespace qw

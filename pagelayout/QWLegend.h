@@ -1,0 +1,140 @@
+#pragma once
+// Legends: a box listing the entries of a legend table file in rows and
+// columns, each a swatch (a library pattern, a library symbol or a colour)
+// followed by its label. The table is linked (read from its file) or
+// embedded (its bytes travel inside the page document). Pattern tables are
+// keyword tables ("label<TAB>index/density/back/fore/width") and keyword
+// files (first line "<KEY99>", no line width); the legends read them here,
+// without the compiler's keyword tables.
+
+#include "pagelayout/QWBase.h"
+#include "pagelayout/QWTextObjects.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qw {
+
+struct TPatEntry {
+    std::int32_t Index = 1;
+    double Density = 3.0;
+    std::int32_t BackColor = 0xFFFFFF;
+    std::int32_t ForeColor = 0;
+    std::int32_t LineWidth = 0;
+};
+struct TSymEntry {
+    std::int32_t Index = 0;
+    std::int32_t Color = 0;
+    double Value = 1.0;
+};
+struct TColorEntry {
+    std::int32_t Color = 0;
+};
+
+// One legend entry: its label and the swatch of its kind.
+struct TLegendEntry {
+    QString Label;
+    TPatEntry Pattern;
+    TSymEntry Symbol;
+    TColorEntry Colour;
+};
+
+// The question for a legend table that cannot be found: the window installs
+// a file dialog; it returns the chosen file or an empty name when cancelled.
+using TLegendFileSearch = std::function<QString(const QString& missingName)>;
+void SetLegendFileSearch(TLegendFileSearch search);
+
+class TQWLegend : public TQWRectangle {
+public:
+    TQWLegend(int layerId, int typeId);
+    ~TQWLegend() override;
+
+    QString FileName;
+    QString WorkFile;
+    std::vector<TLegendEntry> Entries;
+    bool Embedded = false;
+    int Columns = 3;
+    TQWFont Font;
+    int EntryWidth = 40;
+    int EntryHeight = 40;
+    int VMargin = 12;
+    int HMargin = 12;
+    // The embedded table's bytes as read or embedded, written back unchanged.
+    QByteArray EmbeddedBytes;
+
+    void SetFileName(const QString& name);
+    void SetEmbedded(bool embedded);
+    void ClearEntries() { Entries.clear(); }
+    bool TableAvailable() const { return !Entries.empty(); }
+    // Reads the table into Entries; true when at least one entry remains.
+    // Throws std::runtime_error naming the file when it cannot be read.
+    virtual bool LoadLegendTable(const QString& file) = 0;
+    // Lays the entries out in rows; the swatch rectangles in device pixels,
+    // one per entry, and the label points.
+    void Draw(TDraw& draw) override;
+    void WriteData(TQWWriter& w) override;
+    bool ReadData(TQWReader& r) override;
+    bool EditOptions(const TPoint& screenPoint) override;
+    // The kind word of the dialog: "Pattern", "Symbol" or "Color".
+    virtual QString KindWord() const = 0;
+
+protected:
+    bool ReadKey(TQWReader& r, const QString& key) override;
+    virtual void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) = 0;
+    virtual unsigned LabelAlignment() const { return plat::TA_BASELINE; }
+    // The table's lines (throws naming the file when it cannot be read).
+    static QStringList TableLines(const QString& file);
+    // Loads the table, and on a failure keeps the legend without entries and
+    // reports the failure with the file named.
+    void LoadTableReporting();
+
+private:
+    void writeFresh(TQWWriter& w);
+    TKeptBytes m_kept;
+    QString m_readName;
+    bool m_readEmbedded = false;
+    void deleteWorkCopy();
+};
+
+class TQWPatternLegend : public TQWLegend {
+public:
+    TQWPatternLegend(int layerId, int typeId = qwPatternLegend) : TQWLegend(layerId, typeId) {}
+    bool LoadLegendTable(const QString& file) override;
+    QString KindWord() const override { return QStringLiteral("Pattern"); }
+
+protected:
+    void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) override;
+};
+
+class TQWSymbolLegend : public TQWLegend {
+public:
+    TQWSymbolLegend(int layerId, int typeId = qwSymbolLegend) : TQWLegend(layerId, typeId) {}
+    double MinValue = 1e27;
+    double MaxValue = -1e27;
+    double ValueRange = 0;
+    bool LoadLegendTable(const QString& file) override;
+    QString KindWord() const override { return QStringLiteral("Symbol"); }
+
+protected:
+    void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) override;
+    unsigned LabelAlignment() const override { return plat::TA_LEFT | plat::TA_TOP; }
+};
+
+class TQWColorLegend : public TQWLegend {
+public:
+    TQWColorLegend(int layerId, int typeId = qwColorLegend) : TQWLegend(layerId, typeId) {}
+    bool LoadLegendTable(const QString& file) override;
+    QString KindWord() const override { return QStringLiteral("Color"); }
+
+protected:
+    void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) override;
+};
+
+// The TAB fields of a line: cut at each TAB and trimmed, at most `count`
+// fields, the last being the rest of the line as it is (trimmed).
+QStringList LegendFields(const QString& line, int count);
+
+} // namespace qw

@@ -1,0 +1,189 @@
+#include "pagelayout/QWOptionControls.h"
+
+#include "pagelayout/QWBase.h"
+#include "pagelayout/QWTricks.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+
+namespace qw {
+
+TColorButton::TColorButton(QWidget* parent) : QPushButton(parent)
+{
+    setMinimumWidth(60);
+    connect(this, &QPushButton::clicked, this, [this] { SetColor(PickColor(m_color)); });
+    SetColor(0);
+}
+
+void TColorButton::SetColor(plat::COLORREF c)
+{
+    m_color = c;
+    const plat::COLORREF r = plat::ResolveColor(c);
+    setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3)")
+                      .arg(plat::GetRValue(r))
+                      .arg(plat::GetGValue(r))
+                      .arg(plat::GetBValue(r)));
+}
+
+bool FontSizeText(const QString& text, int& size)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (!integer.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    size = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+void TFontControls::Build(QFormLayout* form, bool withLines)
+{
+    Name = new QFontComboBox;
+    Name->setFontFilters(QFontComboBox::ScalableFonts);
+    Size = new QComboBox;
+    Size->setEditable(true);
+    for (int s : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
+        Size->addItem(QString::number(s));
+    Color = new TColorButton;
+    Style = new QComboBox;
+    Style->addItems({QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
+                     QStringLiteral("Bold Italic")});
+    form->addRow(QStringLiteral("Font"), Name);
+    form->addRow(QStringLiteral("Size"), Size);
+    form->addRow(QStringLiteral("Color"), Color);
+    form->addRow(QStringLiteral("Style"), Style);
+    if (withLines) {
+        Underline = new QCheckBox(QStringLiteral("Underline"));
+        Strikeout = new QCheckBox(QStringLiteral("Strikeout"));
+        form->addRow(Underline);
+        form->addRow(Strikeout);
+    }
+}
+
+void TFontControls::Load(const TQWFont& font)
+{
+    Name->setCurrentFont(QFont(font.Name));
+    Name->setEditText(font.Name);
+    Size->setEditText(QString::number(font.Size));
+    Color->SetColor(font.Color);
+    const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+    Style->setCurrentIndex(bold && italic ? 3 : bold ? 2 : italic ? 1 : 0);
+    if (Underline)
+        Underline->setChecked(font.Style & fsUnderline);
+    if (Strikeout)
+        Strikeout->setChecked(font.Style & fsStrikeOut);
+}
+
+void TFontControls::Store(TQWFont& font) const
+{
+    font.Name = Name->currentText();
+    int size = font.Size;
+    if (FontSizeText(Size->currentText(), size))
+        font.Size = size;
+    font.Color = Color->Color();
+    static const std::uint8_t styles[4] = {0, fsItalic, fsBold, std::uint8_t(fsBold | fsItalic)};
+    std::uint8_t s = styles[std::clamp(Style->currentIndex(), 0, 3)];
+    if (Underline && Underline->isChecked())
+        s |= fsUnderline;
+    else if (!Underline)
+        s |= font.Style & fsUnderline;
+    if (Strikeout && Strikeout->isChecked())
+        s |= fsStrikeOut;
+    else if (!Strikeout)
+        s |= font.Style & fsStrikeOut;
+    font.Style = s;
+}
+
+void TPenControls::Build(QFormLayout* form)
+{
+    Color = new TColorButton;
+    Style = new QComboBox;
+    Style->addItems({QStringLiteral("Solid"), QStringLiteral("Dashed"), QStringLiteral("Dotted"),
+                     QStringLiteral("Dash - Dot"), QStringLiteral("Dash - Dot - Dot"), QStringLiteral("None")});
+    Width = new QSpinBox;
+    Width->setRange(0, 100);
+    form->addRow(QStringLiteral("Color"), Color);
+    form->addRow(QStringLiteral("Style"), Style);
+    form->addRow(QStringLiteral("Width"), Width);
+    QObject::connect(Style, &QComboBox::currentIndexChanged, Width, [this](int i) {
+        if (i != 0)
+            Width->setValue(0);
+        Width->setEnabled(i == 0);
+    });
+}
+
+void TPenControls::Load(const TQWPen& pen)
+{
+    Color->SetColor(pen.color);
+    Style->setCurrentIndex(std::clamp(pen.style, 0, 5));
+    Width->setValue(pen.width);
+    Width->setEnabled(Style->currentIndex() == 0);
+}
+
+void TPenControls::Store(TQWPen& pen) const
+{
+    pen.color = Color->Color();
+    pen.style = Style->currentIndex();
+    pen.width = Width->value();
+}
+
+void TFillControls::Build(QFormLayout* form)
+{
+    Stock = new QRadioButton(QStringLiteral("Stock Fills"));
+    Patterns = new QRadioButton(QStringLiteral("Kelvane Patterns"));
+    Color = new TColorButton;
+    Style = new QComboBox;
+    Style->addItems({QStringLiteral("Solid"), QStringLiteral("None"), QStringLiteral("Horizontal"),
+                     QStringLiteral("Vertical"), QStringLiteral("Diagonal 1"), QStringLiteral("Diagonal 2"),
+                     QStringLiteral("Cross"), QStringLiteral("Cross Diagonal")});
+    form->addRow(Stock);
+    form->addRow(QStringLiteral("Color"), Color);
+    form->addRow(QStringLiteral("Style"), Style);
+    form->addRow(Patterns);
+    QObject::connect(Style, &QComboBox::currentIndexChanged, Color, [this](int i) { Color->setEnabled(i != 1); });
+}
+
+void TFillControls::Load(const TQWGObject& o)
+{
+    (o.FillType == 1 ? Patterns : Stock)->setChecked(true);
+    Color->SetColor(o.BrushColor);
+    Style->setCurrentIndex(std::clamp<int>(o.BrushStyle, 0, 7));
+    Color->setEnabled(Style->currentIndex() != 1);
+    Pattern = o.Pattern;
+    if (Pattern.Index < 1 || Pattern.Index > 1000)
+        Pattern.Index = 1;
+}
+
+void TFillControls::Store(TQWGObject& o) const
+{
+    o.FillType = Stock->isChecked() ? 0 : 1;
+    o.BrushColor = Color->Color();
+    o.BrushStyle = std::uint8_t(Style->currentIndex());
+    o.Pattern = Pattern;
+}
+
+void TLayerControls::Build(QFormLayout* form)
+{
+    Combo = new QComboBox;
+    form->addRow(QStringLiteral("Layer"), Combo);
+}
+
+void TLayerControls::Load(const TLayerTree* tree, int layerId)
+{
+    Combo->clear();
+    int selected = -1;
+    if (tree)
+        for (const TLayerNode& n : tree->Nodes) {
+            if (n.Id == layerId)
+                selected = Combo->count();
+            Combo->addItem(n.Text, n.Id);
+        }
+    Combo->setCurrentIndex(selected);
+}
+
+int TLayerControls::SelectedId() const
+{
+    return Combo->currentIndex() < 0 ? -1 : Combo->currentData().toInt();
+}
+
+} // namespace qw

@@ -1,0 +1,85 @@
+#pragma once
+// Controls the options dialogs of texts, symbols, legends and scale bars
+// share: a colour button, the font controls, the outline (pen) and fill
+// controls and the layer list. Each loads from and stores into the fields of
+// a page object; none of them knows the object's kind.
+
+#include "pagelayout/QWFiler.h"
+#include "pagelayout/QWPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+class QFormLayout;
+
+namespace qw {
+
+class TQWGObject;
+
+// A button showing a colour; clicking it opens the colour dialog.
+class TColorButton : public QPushButton {
+public:
+    explicit TColorButton(QWidget* parent = nullptr);
+    plat::COLORREF Color() const { return m_color; }
+    void SetColor(plat::COLORREF c);
+
+private:
+    plat::COLORREF m_color = 0;
+};
+
+// The size text as the dialogs take it: an integer, else false.
+bool FontSizeText(const QString& text, int& size);
+
+struct TFontControls {
+    QFontComboBox* Name = nullptr;
+    QComboBox* Size = nullptr;
+    TColorButton* Color = nullptr;
+    QComboBox* Style = nullptr; // "Regular", "Italic", "Bold", "Bold Italic"
+    QCheckBox* Underline = nullptr;
+    QCheckBox* Strikeout = nullptr;
+
+    // Adds the controls to a form; underline and strikeout only when asked.
+    void Build(QFormLayout* form, bool withLines = true);
+    void Load(const TQWFont& font);
+    // Size must be checked with FontSizeText first.
+    void Store(TQWFont& font) const;
+};
+
+struct TPenControls {
+    TColorButton* Color = nullptr;
+    QComboBox* Style = nullptr; // "Solid" .. "None": pen styles 0 to 5
+    QSpinBox* Width = nullptr;
+
+    void Build(QFormLayout* form);
+    void Load(const TQWPen& pen);
+    void Store(TQWPen& pen) const;
+};
+
+struct TFillControls {
+    QRadioButton* Stock = nullptr;
+    QRadioButton* Patterns = nullptr; // "Kelvane Patterns"
+    TColorButton* Color = nullptr;
+    QComboBox* Style = nullptr; // "Solid", "None", hatches
+    TQWPatternFields Pattern;   // kept as shown
+
+    void Build(QFormLayout* form);
+    void Load(const TQWGObject& o);
+    void Store(TQWGObject& o) const;
+};
+
+struct TLayerControls {
+    QComboBox* Combo = nullptr;
+
+    void Build(QFormLayout* form);
+    // Every node of the tree with its id; the node of layerId selected (none
+    // when absent).
+    void Load(const TLayerTree* tree, int layerId);
+    // The selected layer's id, or -1 when none is selected.
+    int SelectedId() const;
+};
+
+} // namespace qw

@@ -1,0 +1,61 @@
+#pragma once
+// "Scalebar Options": the scale bar's dialog with the pages "&Scale Bar",
+// "&Position", "&Labels" and "&Outline".
+
+#include "pagelayout/QWOptionControls.h"
+#include "pagelayout/QWScaleBar.h"
+
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <functional>
+
+namespace qw {
+
+class TScaleBarFrm : public QDialog {
+public:
+    TScaleBarFrm(TQWScaleBar& bar, const TLayerTree* layers, QWidget* parent = nullptr);
+
+    void LoadFromObject();
+    bool Validate();
+    bool StoreToObject();
+    std::function<void()> Redraw;
+
+    double Factor = 1.0; // 2.54 while the lengths are shown in centimetres
+    QTabWidget* Pages = nullptr;
+    QRadioButton* FilledBars = nullptr;
+    QRadioButton* LineTicks = nullptr;
+    QRadioButton* Positions[4] = {};
+    TColorButton* Color = nullptr;
+    QDoubleSpinBox* Scale = nullptr;
+    QComboBox* Units = nullptr; // "Inch", "Centimeter"
+    QDoubleSpinBox* Major = nullptr;
+    QDoubleSpinBox* Minor = nullptr;
+    QDoubleSpinBox* Thickness = nullptr; // "Width/Height"
+    QDoubleSpinBox* Start = nullptr;
+    QSpinBox* Decimals = nullptr;
+    QDoubleSpinBox* VMargin = nullptr;
+    QDoubleSpinBox* HMargin = nullptr;
+    QCheckBox* PlotLabels = nullptr;
+    QGroupBox* FontGroup = nullptr;
+    TFontControls Font;
+    TPenControls Pen;
+    TLayerControls Layer;
+    QPushButton* ApplyBtn = nullptr;
+    QPushButton* CloseBtn = nullptr;
+    static constexpr int HelpContext = 9524;
+
+    void reject() override;
+
+private:
+    bool valid() const;
+    TQWScaleBar& m_bar;
+    const TLayerTree* m_layers;
+};
+
+bool ShowScaleBarOptions(const TPoint& screenPoint, TQWScaleBar& bar, const TLayerTree* layers,
+                         QWidget* owner = nullptr);
+
+} // namespace qw

@@ -1,0 +1,55 @@
+#pragma once
+// "Symbol Options": the symbol object's dialog with the pages "Symbol",
+// "&Fill" and "Outline" and a preview of the symbol or shape.
+
+#include "pagelayout/QWOptionControls.h"
+#include "pagelayout/QWSymbol.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <functional>
+
+namespace qw {
+
+class TSymbolFrm : public QDialog {
+public:
+    TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* parent = nullptr);
+
+    void LoadFromObject();
+    void StoreToObject();
+    // Shows or hides the groups of the chosen style and redraws the preview.
+    void UpdateFrm();
+    // The preview picture for the dialog's current values.
+    QImage DrawPreview(int width, int height) const;
+    std::function<void()> Redraw;
+
+    QTabWidget* Pages = nullptr;
+    QComboBox* Style = nullptr;
+    TColorButton* LineColor = nullptr;
+    QGroupBox* IndexGroup = nullptr; // "Index"
+    QSpinBox* Index = nullptr;
+    QCheckBox* EqualScales = nullptr;
+    QGroupBox* FillGroup = nullptr; // "Fill"
+    TColorButton* FillColor = nullptr;
+    QLabel* Preview = nullptr;
+    TFillControls Fill;
+    TPenControls Pen;
+    TLayerControls Layer;
+    QPushButton* ApplyBtn = nullptr;
+    QPushButton* CloseBtn = nullptr;
+    static constexpr int HelpContext = 9515;
+
+    void reject() override { accept(); }
+
+private:
+    TQWSymbol& m_symbol;
+    const TLayerTree* m_layers;
+    bool m_shown = false;
+};
+
+bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& screenPoint, const TLayerTree* layers,
+                       QWidget* owner = nullptr);
+
+} // namespace qw

@@ -1,0 +1,186 @@
+#include "pagelayout/TextOptionsFrm.h"
+
+#include "pagelayout/FitFormDlg.h"
+#include "foundation/Messages.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qw {
+
+TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers, QWidget* parent)
+    : QDialog(parent), m_object(object), m_layers(layers), m_single(dynamic_cast<TQWText*>(&object) != nullptr)
+{
+    setWindowTitle(QStringLiteral("Text Options"));
+    Pages = new QTabWidget;
+
+    auto* textPage = new QWidget;
+    auto* textForm = new QFormLayout(textPage);
+    TextEdit = new QLineEdit;
+    Memo = new QPlainTextEdit;
+    textForm->addRow(TextEdit);
+    textForm->addRow(Memo);
+    AngleEdit = new QSpinBox;
+    AngleEdit->setRange(-90, 90);
+    textForm->addRow(QStringLiteral("Angle (-90..90)"), AngleEdit);
+    HorzAlign = new QComboBox;
+    HorzAlign->addItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
+    textForm->addRow(QStringLiteral("Horizontal Alignment"), HorzAlign);
+    VertAlign = new QComboBox;
+    VertAlign->addItems({QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Baseline")});
+    textForm->addRow(QStringLiteral("Vertical Alignment"), VertAlign);
+    Layer.Build(textForm);
+    Pages->addTab(textPage, QStringLiteral("&Text"));
+
+    auto* fontPage = new QWidget;
+    auto* fontForm = new QFormLayout(fontPage);
+    Font.Build(fontForm);
+    Pages->addTab(fontPage, QStringLiteral("&Font"));
+    auto* penPage = new QWidget;
+    auto* penForm = new QFormLayout(penPage);
+    Pen.Build(penForm);
+    Pages->addTab(penPage, QStringLiteral("&Outline"));
+    auto* fillPage = new QWidget;
+    auto* fillForm = new QFormLayout(fillPage);
+    Fill.Build(fillForm);
+    Pages->addTab(fillPage, QStringLiteral("&Fill"));
+
+    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
+    ApplyBtn->setDefault(true);
+    CloseBtn = new QPushButton(QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ApplyBtn);
+    buttons->addWidget(CloseBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Pages);
+    main->addLayout(buttons);
+    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // The editor's text in the chosen font.
+    connect(Font.Name, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
+        QFont shown = f;
+        shown.setPointSize(TextEdit->font().pointSize());
+        TextEdit->setFont(shown);
+        Memo->setFont(shown);
+    });
+
+    resize(397, 350);
+    if (m_single) {
+        HelpContext = 9519;
+        Memo->hide();
+        TextEdit->installEventFilter(this);
+    } else {
+        HelpContext = 9520;
+        TextEdit->hide();
+        AngleEdit->hide();
+        textForm->labelForField(AngleEdit)->hide();
+        VertAlign->hide();
+        textForm->labelForField(VertAlign)->hide();
+        Memo->installEventFilter(this);
+    }
+    Pages->setCurrentIndex(0);
+    LoadFromObject();
+}
+
+void TTextOptionsFrm::LoadFromObject()
+{
+    Font.Load(m_object.Font);
+    AngleEdit->setValue(std::clamp(m_object.Angle, -90, 90));
+    Pen.Load(m_object.Pen);
+    Fill.Load(m_object);
+    HorzAlign->setCurrentIndex(std::clamp(m_object.HorzAlign, 0, 2));
+    VertAlign->setCurrentIndex(std::clamp(m_object.VertAlign, 0, 2));
+    Layer.Load(m_layers, m_object.LayerId);
+    EditsNewObject = !m_object.HasText();
+    if (m_single) {
+        TextEdit->setText(m_object.Text);
+        TextEdit->selectAll();
+        TextEdit->setFocus();
+    } else {
+        Memo->setPlainText(QString(m_object.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        Memo->selectAll();
+        Memo->setFocus();
+    }
+}
+
+QString TTextOptionsFrm::editorText() const
+{
+    if (m_single)
+        return TextEdit->text();
+    // The memo's lines are stored as paragraphs separated by CR LF.
+    return Memo->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+bool TTextOptionsFrm::valid() const
+{
+    int size = 0;
+    return !editorText().isEmpty() && FontSizeText(Font.Size->currentText(), size);
+}
+
+bool TTextOptionsFrm::Validate()
+{
+    if (editorText().isEmpty()) {
+        Pages->setCurrentIndex(0);
+        (m_single ? static_cast<QWidget*>(TextEdit) : Memo)->setFocus();
+        ShowWarning(QStringLiteral("There is no text entered."));
+        return false;
+    }
+    int size = 0;
+    if (!FontSizeText(Font.Size->currentText(), size)) {
+        Pages->setCurrentIndex(1);
+        Font.Size->lineEdit()->selectAll();
+        ShowWarning(QStringLiteral("\"") + Font.Size->currentText() + QStringLiteral(" is not a valid font size."));
+        return false;
+    }
+    return true;
+}
+
+bool TTextOptionsFrm::StoreToObject()
+{
+    if (!Validate())
+        return false;
+    Font.Store(m_object.Font);
+    m_object.Angle = AngleEdit->value();
+    Fill.Store(m_object);
+    Pen.Store(m_object.Pen);
+    m_object.HorzAlign = HorzAlign->currentIndex();
+    m_object.VertAlign = VertAlign->currentIndex();
+    m_object.Text = editorText();
+    if (const int id = Layer.SelectedId(); Layer.Combo->currentIndex() >= 0)
+        m_object.LayerId = id;
+    EditsNewObject = false;
+    if (Redraw)
+        Redraw();
+    return true;
+}
+
+void TTextOptionsFrm::reject()
+{
+    if (m_object.HasText() && valid())
+        accept();
+    else
+        QDialog::reject();
+}
+
+bool TTextOptionsFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the editor of a new object that holds text stores it.
+    if (event->type() == QEvent::FocusOut && (watched == TextEdit || watched == Memo) && EditsNewObject &&
+        !editorText().isEmpty())
+        StoreToObject();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ShowTextOptions(const TPoint& screenPoint, TQWTextBlock& object, const TLayerTree* layers, QWidget* owner)
+{
+    TTextOptionsFrm form(object, layers, owner);
+    form.move(screenPoint.x, screenPoint.y);
+    FitFormToWorkArea(&form);
+    return form.exec() == QDialog::Accepted;
+}
+
+} // namespace qw
