@@ -112,12 +112,13 @@ void pfw2can_object::DrawLine(std::int32_t, const TPlotPen& pen, double x1, doub
     if (p1 == p2) {
         const int h = Canvas->pen().width / 2;
         if (h > 0) {
-            const plat::Brush old = Canvas->setBrush(plat::Brush::solid(Canvas->pen().color));
-            const plat::Pen oldPen = Canvas->setPen(plat::Pen{plat::psClear, 1, Canvas->pen().color});
+            // A disc of radius h in the pen colour (its right and bottom
+            // edges included, so it is round about the point).
+            const plat::Pen oldPen = Canvas->setPen(plat::Pen{plat::psSolid, 1, Canvas->pen().color});
+            Canvas->setBrush(plat::Brush::solid(Canvas->pen().color));
             Canvas->ellipse(p1.x - h, p1.y - h, p1.x + h + 1, p1.y + h + 1);
             Canvas->setPen(oldPen);
             Canvas->setBrush(plat::Brush::clear());
-            (void)old;
         } else {
             Canvas->setPixel(p1.x, p1.y, Canvas->pen().color);
         }
