@@ -4,6 +4,7 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
+#include "plotfile/QWGeomira.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     }
     qw::InitVersionText();
     qw::LoadDrawDefaults();
+    qw::RegisterGeomiraKind();
     qw::DeleteTempFiles();
     return 0;
 }
