@@ -347,7 +347,14 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
     const QImage picture = PictureFromStream(RasterBuffer.Bytes());
     if (!picture.isNull()) {
         const plat::Rect src = r.Crop ? plat::Rect{r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom} : plat::Rect{};
+        // The resample flag asks for smooth scaling where the canvas has it.
+        auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
+        const bool was = painter && painter->antialiasing();
+        if (painter)
+            painter->setAntialiasing(r.Resample != 0);
         Canvas->stretchDraw(dest, picture, src);
+        if (painter)
+            painter->setAntialiasing(was);
     }
     if (r.Frame) {
         Canvas->setPen(plat::Pen{r.FramePen.Style, ScaleWidth(r.FramePen.Width),

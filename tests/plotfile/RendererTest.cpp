@@ -8,6 +8,7 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 using namespace plotfixture;
@@ -202,4 +203,46 @@ TEST(PlotRenderer, RenderPlotFileLimitsThePicture)
     const QImage img = pfw::RenderPlotFile(path, 96, 100, {}, {});
     EXPECT_LE(qint64(img.width()) * img.height(), 8388608);
     EXPECT_GT(img.width(), 1000);
+}
+
+TEST(PlotRenderer, RastersAreDrawnIntoTheirRectangleAndCulledOutside)
+{
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 255));
+    picture.setPixel(0, 0, qRgb(0, 255, 0)); // top-left green
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&b, "PNG"));
+    }
+    auto raster = [&png](double x1, double y1, double x2, double y2, bool crop) {
+        Payload r(377);
+        r.str(4, "pic.png").f64(260, x1).f64(268, y1).f64(276, x2).f64(284, y2).i64(292, png.size());
+        r.u8(300, crop ? 1 : 0).i32(301, 0).i32(305, 0).i32(309, 1).i32(313, 1).u8(328, 1);
+        return r;
+    };
+    // 40 x 20 units at the bottom-left: device x 1..41, y 80..100 of a
+    // 100-pixel picture.
+    const QImage img = Render(PlotFile(0, 100, 0, 100).record(42, raster(0, 0, 40, 20, false), png), 100, 100);
+    EXPECT_EQ(Pixel(img, 3, 82), plat::RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(img, 30, 95), plat::RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
+    EXPECT_EQ(Pixel(img, 30, 70), plat::clWhite);
+    // Cropped to the green source pixel: the whole rectangle green.
+    const QImage crop = Render(PlotFile(0, 100, 0, 100).record(42, raster(0, 0, 40, 20, true), png), 100, 100);
+    EXPECT_EQ(Pixel(crop, 30, 95), plat::RGB(0, 255, 0));
+    // Wholly outside the area: culled.
+    plat::RecordingCanvas canvas(100, plat::Size{100, 100});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.gm6");
+    ASSERT_TRUE(PlotFile(0, 100, 0, 100).record(42, raster(200, 0, 240, 20, false), png).save(path));
+    pfw::pfw2can_object plot{QString(), QString()};
+    plot.Canvas = &canvas;
+    plot.PlotFileName = path;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = 100;
+    plot.ScaleX = plot.ScaleY = 100;
+    plot.ClipRect = plat::Rect{0, 0, 100, 100};
+    ASSERT_TRUE(plot.Play());
+    EXPECT_TRUE(canvas.linesStartingWith("StretchDraw ").empty());
 }
