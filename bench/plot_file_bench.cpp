@@ -1,4 +1,5 @@
-// Plot files: a plot of 1,000,000 line records read and rendered onto a
+// Plot files: a plot of 1,000,000 line records (1000 colours, one after
+// another, as contour levels come) read and rendered onto a
 // letter page at 96 dpi, with the peak resident memory the play adds as a
 // multiple of the file's size; and the cached page picture redrawn at
 // another zoom (stretched onto the screen canvas). Reports wall-clock
@@ -6,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "plotfile/PlotCanvas.h"
+#include "plotfile/QWGeomira.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
@@ -47,15 +49,25 @@ QString WriteLinePlot(const QString& folder)
     Put16(b, 52);
     const double dims[6] = {0, 1000, 0, 1000, 0, 1};
     b.append(reinterpret_cast<const char*>(dims), 48).append(QByteArray(4, '\0'));
+    // The default layer, visible.
+    Put16(b, 400);
+    Put16(b, 262);
+    QByteArray layer(262, '\0');
+    layer[4] = 7;
+    layer.replace(5, 7, "Default");
+    layer[260] = 1;
+    b.append(layer);
     f.write(b);
     QByteArray rec(98, '\0');
     for (int i = 0; i < kLines; ++i) {
         char* p = rec.data();
         p[0] = 43;
         p[2] = 94;
-        // pen: solid, width 1, a colour per line
-        p[8] = 1;
-        const std::int32_t color = (i * 2654435761u) & 0xFFFFFF;
+        // pen: solid, width 1; the colour changes every 1000 lines, as
+        // contour levels do
+        p[8] = 0;
+        p[9] = 1;
+        const std::int32_t color = ((i / 1000) * 2654435761u) & 0xFFFFFF;
         std::memcpy(p + 13, &color, 4);
         const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
         std::memcpy(p + 17, &x1, 8);
@@ -136,6 +148,30 @@ void BM_RedrawCachedPlotAtAnotherZoom(benchmark::State& state)
     state.counters["ms_per_redraw"] = ms;
 }
 BENCHMARK(BM_RedrawCachedPlotAtAnotherZoom)->Unit(benchmark::kMillisecond);
+
+// The plot object on the screen: a zoom change renders its cache again
+// (the stretched copy above is what a repaint at the same zoom costs).
+void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
+{
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{25, 25, 825, 1075});
+    o.LoadPlotFile(Data().file);
+    plat::BitmapCanvas screen(1300, 1700, 96);
+    qw::TDraw draw(&screen);
+    draw.SetScale(100, 96, 96);
+    o.Draw(draw);
+    int zoom = 100;
+    double ms = 0;
+    for (auto _ : state) {
+        zoom = zoom == 100 ? 150 : 100;
+        draw.SetScale(zoom, 96, 96);
+        const auto t0 = std::chrono::steady_clock::now();
+        o.Draw(draw);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ms_per_zoom_change"] = ms;
+}
+BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -55,10 +55,21 @@ int pfw2can_object::ScaleWidth(int width) const
     return w < 2 ? 1 : w;
 }
 
+void pfw2can_object::Flush()
+{
+    if (m_pending.empty() || !Canvas)
+        return;
+    Canvas->setPen(plat::Pen{plat::psSolid, 1, m_pendingColor});
+    Canvas->lineSegments(m_pending, m_pendingColor);
+    Canvas->moveTo(m_pending[m_pending.size() - 2].x, m_pending[m_pending.size() - 2].y);
+    m_pending.clear();
+}
+
 void pfw2can_object::ResetCanvas()
 {
     if (!Canvas)
         return;
+    Flush();
     Canvas->setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
     Canvas->setBrush(plat::Brush::clear());
     if (ClipRect.top < 0) {
@@ -109,6 +120,9 @@ void pfw2can_object::DrawLine(std::int32_t, const TPlotPen& pen, double x1, doub
     if (pen.Style == plat::psClear)
         return;
     SelectPen(pen);
+    const bool thinSolid = (pen.Style == plat::psSolid || pen.Style == plat::psInsideFrame) && Canvas->pen().width <= 1;
+    if (p1 == p2 || !thinSolid)
+        Flush();
     if (p1 == p2) {
         const int h = Canvas->pen().width / 2;
         if (h > 0) {
@@ -127,6 +141,18 @@ void pfw2can_object::DrawLine(std::int32_t, const TPlotPen& pen, double x1, doub
     if (pen.Style == plat::psSolid || pen.Style == plat::psInsideFrame) {
         if (pen.Style == plat::psInsideFrame)
             Canvas->setPen(plat::Pen{plat::psSolid, Canvas->pen().width, Canvas->pen().color});
+        if (Canvas->pen().width <= 1) {
+            // A thin line with its end pixel: both end pixels painted.
+            const plat::COLORREF color = Canvas->pen().color;
+            if (!m_pending.empty() && color != m_pendingColor)
+                Flush();
+            m_pendingColor = color;
+            m_pending.push_back(p1);
+            m_pending.push_back(p2);
+            if (m_pending.size() >= 8192)
+                Flush();
+            return;
+        }
         // There and back, so that both end pixels are painted.
         Canvas->moveTo(p1.x, p1.y);
         Canvas->lineTo(p2.x, p2.y);
@@ -138,6 +164,7 @@ void pfw2can_object::DrawLine(std::int32_t, const TPlotPen& pen, double x1, doub
 
 void pfw2can_object::StrokePoints(const TPlotPen& pen, int first, int last)
 {
+    Flush();
     if (!Canvas || last <= first || first < 0 || last >= Points.Count() || pen.Style == plat::psClear)
         return;
     std::vector<plat::Point> pts;
@@ -161,6 +188,7 @@ void pfw2can_object::StrokePoints(const TPlotPen& pen, int first, int last)
 
 void pfw2can_object::DrawCircle(const TCircleRecord& r)
 {
+    Flush();
     if (!Canvas)
         return;
     int left = WorldToDeviceX(r.X - r.Radius), top = WorldToDeviceY(r.Y + r.Radius);
@@ -183,6 +211,7 @@ void pfw2can_object::DrawCircle(const TCircleRecord& r)
 
 void pfw2can_object::DrawTriangle(std::int32_t color, std::int32_t, TPlotPoint a, TPlotPoint b, TPlotPoint c)
 {
+    Flush();
     if (!Canvas || color == kWhite)
         return;
     Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
@@ -194,6 +223,7 @@ void pfw2can_object::DrawTriangle(std::int32_t color, std::int32_t, TPlotPoint a
 
 void pfw2can_object::DrawQuad(const TQuadRecord& r)
 {
+    Flush();
     if (!Canvas)
         return;
     Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
@@ -231,6 +261,7 @@ void pfw2can_object::DrawRectangle(const TRectangleRecord& r)
 
 void pfw2can_object::DrawPolygon(const TPolygonRecord& r)
 {
+    Flush();
     if (!Canvas || Points.Count() < 2) {
         Points.Clear();
         return;
@@ -321,6 +352,7 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
     const double cells = ((x1 - x0) / acw + 1) * ((y1 - y0) / ach + 1);
     if (!std::isfinite(cells) || cells * strokes > double(kMaxPatternStrokes))
         return;
+    Flush();
     Canvas->saveDC();
     Canvas->extSelectClipRgn(plat::Region::fromPolygon(device, plat::pfWinding), plat::RegionOp::And);
     for (double y = y0; y <= y1; y += ach) {
@@ -333,11 +365,13 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
         if (y + ach == y)
             break;
     }
+    Flush();
     Canvas->restoreDC(-1);
 }
 
 void pfw2can_object::DrawRaster(const TRasterRecord& r)
 {
+    Flush();
     if (!Canvas)
         return;
     const plat::Rect dest{WorldToDeviceX(r.X1), WorldToDeviceY(r.Y2), WorldToDeviceX(r.X2), WorldToDeviceY(r.Y1)};
@@ -395,6 +429,7 @@ void pfw2can_object::PrepareTextFont(plat::Canvas& canvas, int angle, double& x,
 
 void pfw2can_object::DrawText(const TTextRecord& r)
 {
+    Flush();
     if (!Canvas)
         return;
     double divisor = Landscape ? ScaleX : ScaleY;

@@ -54,6 +54,12 @@ public:
     static constexpr std::int64_t kMaxPatternStrokes = 200000;
 
 private:
+    // Thin solid lines in one colour are gathered and drawn in one call;
+    // any other drawing, a pen colour change or the end of the play draws
+    // them first, so the order of painting is that of the records.
+    void Flush();
+    std::vector<plat::Point> m_pending;
+    plat::COLORREF m_pendingColor = 0;
     void ResetCanvas();
     void SelectPen(const TPlotPen& pen);
     void PatternFill(const TPolygonRecord& r, const std::vector<plat::Point>& device);
