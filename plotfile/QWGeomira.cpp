@@ -193,14 +193,17 @@ void TQWGeomira::DrawMissing(plat::Canvas& c, int width, int height) const
 
 void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
 {
-    if (!QFileInfo::exists(WorkingFile))
+    const bool exists = QFileInfo::exists(WorkingFile);
+    // A missing file keeps the picture drawn before; with none, the
+    // missing-file frame fills the box.
+    if (!exists && !bitmap.isNull())
         return;
     CacheZoom = T.Zoom;
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
     const int mx = T.WidthToDevice(plat::RoundHalfEven(HMargin * 100));
     const int my = T.HeightToDevice(plat::RoundHalfEven(VMargin * 100));
     int r = 1;
-    if (AutoScale) {
+    if (AutoScale || !exists) {
         TRect dr;
         NormalizeRect(T.RectToDevice(Bounds), dr);
         const int W = std::max(1, dr.right - dr.left - 2 * mx), H = std::max(1, dr.bottom - dr.top - 2 * my);
@@ -208,7 +211,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         TRect back;
         NormalizeRect(T.RectToLogical(TRect{0, 0, W, H}), back);
         const double Wp = back.right - back.left - 1, Hp = back.bottom - back.top - 1;
-        if (Wp > 0 && Hp > 0) {
+        if (Wp > 0 && Hp > 0 && exists) {
             XScale = dx / (Wp / 100);
             YScale = dy / (Hp / 100);
             if (EqualScale)
@@ -224,7 +227,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     }
     plat::BitmapCanvas canvas(bitmap.width(), bitmap.height(), T.XResolution);
     ShowsMissing = false;
-    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0)) {
+    if (!exists || pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0)) {
         DrawMissing(canvas, bitmap.width(), bitmap.height());
         ShowsMissing = true;
         bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
@@ -273,7 +276,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
 
 void TQWGeomira::RenderVectors(TDraw& T)
 {
-    if (!QFileInfo::exists(WorkingFile) || !T.Canvas)
+    if (!T.Canvas)
         return;
     plat::Canvas& c = *T.Canvas;
     TRect D;
@@ -283,6 +286,7 @@ void TQWGeomira::RenderVectors(TDraw& T)
         c.intersectClipRect(plat::Rect{D.left, D.top, D.right, D.bottom});
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
     if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion()) {
+        // Missing, unreadable or of another version: the missing-file frame.
         c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
         DrawMissing(c, D.right - D.left, D.bottom - D.top);
         c.restoreDC(-1);

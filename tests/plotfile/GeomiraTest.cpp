@@ -177,10 +177,12 @@ TEST(PlotObject, MissingOrOlderPlotsDrawTheMissingFrameAndStayInTheDocument)
     ASSERT_TRUE(page.LoadFromFile(doc, false));
     ASSERT_EQ(page.Objects.Count(), 2);
     const QImage img = qw::RenderPage(page, 96);
-    // Linked and missing: nothing drawn from the file (its cache stays
-    // empty). The older version: the red frame.
+    // Linked and missing, and the older version: the red frame (its left
+    // side), nothing inside.
     EXPECT_EQ(CountColor(img, qRgb(255, 0, 0), QRect(120, 120, 250, 250)), 0);
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(96, 96, 4, 288)), 200);
     EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(480, 96, 4, 288)), 200);
+    EXPECT_GT(CountColor(img, qRgb(0, 0, 0), QRect(120, 200, 250, 60)), 20); // the words
     auto* missing = dynamic_cast<qw::TQWGeomira*>(page.Objects.GetItem(0));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->PlotName, plot);
