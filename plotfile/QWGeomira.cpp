@@ -3,6 +3,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 #include "plotfile/PlotCanvas.h"
@@ -539,6 +540,22 @@ std::unique_ptr<TQWGeomira> CreateGeomiraObject(const QString& plotFile, int lay
         return nullptr;
     }
     return o;
+}
+
+TQWGeomira* PlacePlotFile(TQWPage& page, const QString& plotFile)
+{
+    const int layer = page.Layers.ActiveId();
+    if (layer < 0)
+        return nullptr;
+    auto o = CreateGeomiraObject(plotFile, layer, 100, 100, 700, 700);
+    if (!o)
+        return nullptr;
+    TQWGeomira* placed = o.release();
+    page.Objects.Add(placed);
+    page.Selection.UnselectAll();
+    page.Selection.Add(placed);
+    placed->SetSelected(true);
+    return placed;
 }
 
 void RegisterGeomiraKind()

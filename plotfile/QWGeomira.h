@@ -80,6 +80,12 @@ private:
 std::unique_ptr<TQWGeomira> CreateGeomiraObject(const QString& plotFile, int layerId, int left, int top, int right,
                                                 int bottom);
 
+class TQWPage;
+// A plot file named on the command line: a plot object on the page's
+// active layer in the rectangle (100, 100, 700, 700), selected; nullptr
+// without an active layer or when the file cannot be placed.
+TQWGeomira* PlacePlotFile(TQWPage& page, const QString& plotFile);
+
 // Asked when a linked plot file is missing and the user wants to search:
 // gives the file chosen, or an empty text. The window installs the file
 // dialog; without one the name is kept.

@@ -233,3 +233,28 @@ TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(120, 120, 250, 250)), 250 * 250 * 9 / 10);
 }
+
+TEST(PlotObject, APlotFileNamedOnTheCommandLineIsPlacedOnTheActiveLayer)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("cmd.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    qw::TQWPage page;
+    EXPECT_EQ(qw::PlacePlotFile(page, plot), nullptr); // no layer yet
+    page.Layers.Add("Base", 4, true);
+    qw::TQWGeomira* o = qw::PlacePlotFile(page, plot);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->LayerId, 4);
+    EXPECT_EQ(o->Bounds, (qw::TRect{100, 100, 700, 700}));
+    EXPECT_TRUE(o->Selected);
+    EXPECT_EQ(page.Selection.Count(), 1);
+    EXPECT_EQ(o->Extent.XMax, 100);
+    // A file that is not a plot file places nothing.
+    const QString notPlot = dir.filePath("text.gm6");
+    QFile f(notPlot);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just text, no records");
+    f.close();
+    EXPECT_EQ(qw::PlacePlotFile(page, notPlot), nullptr);
+    EXPECT_EQ(page.Objects.Count(), 1);
+}
