@@ -60,6 +60,17 @@ QImage WhiteTransparent(const QImage& cache)
     return out;
 }
 
+// A value for the document: NaN and infinity never reach a file.
+double Finite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+// A margin in inches as page units, held to a sane range (a document may
+// hold any value).
+int MarginUnits(double inches)
+{
+    const double v = inches * 100;
+    return std::isfinite(v) ? plat::RoundHalfEven(std::clamp(v, -1e7, 1e7)) : 0;
+}
+
 } // namespace
 
 void SetPlotFileSearch(TPlotFileSearch search) { Search() = std::move(search); }
@@ -201,8 +212,8 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         return;
     CacheZoom = T.Zoom;
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
-    const int mx = T.WidthToDevice(plat::RoundHalfEven(HMargin * 100));
-    const int my = T.HeightToDevice(plat::RoundHalfEven(VMargin * 100));
+    const int mx = T.WidthToDevice(MarginUnits(HMargin));
+    const int my = T.HeightToDevice(MarginUnits(VMargin));
     int r = 1;
     if (AutoScale || !exists) {
         TRect dr;
@@ -350,15 +361,15 @@ void TQWGeomira::Draw(TDraw& T)
             c.saveDC();
             if (Clip)
                 c.intersectClipRect(plat::Rect{dr.left, dr.top, dr.right, dr.bottom});
-            const int mx = T.WidthToDevice(plat::RoundHalfEven(HMargin * 100));
-            const int my = T.HeightToDevice(plat::RoundHalfEven(VMargin * 100));
+            const int mx = T.WidthToDevice(MarginUnits(HMargin));
+            const int my = T.HeightToDevice(MarginUnits(VMargin));
             if (Reduced) {
                 if (AutoScale) {
                     TRect inner;
-                    NormalizeRect(T.RectToDevice(TRect{Bounds.left + plat::RoundHalfEven(HMargin * 100),
-                                                       Bounds.top + plat::RoundHalfEven(VMargin * 100),
-                                                       Bounds.right - plat::RoundHalfEven(HMargin * 100),
-                                                       Bounds.bottom - plat::RoundHalfEven(VMargin * 100)}),
+                    NormalizeRect(T.RectToDevice(TRect{Bounds.left + MarginUnits(HMargin),
+                                                       Bounds.top + MarginUnits(VMargin),
+                                                       Bounds.right - MarginUnits(HMargin),
+                                                       Bounds.bottom - MarginUnits(VMargin)}),
                                   inner);
                     pfw::DrawBitmapStretched(c, Cache, inner.left, inner.top, inner.right - inner.left,
                                              inner.bottom - inner.top);
@@ -398,9 +409,9 @@ void TQWGeomira::WriteData(TQWWriter& w)
     w.WriteString(QStringLiteral("AUTOSCALE"));
     w.WriteBoolean(AutoScale);
     w.WriteString(QStringLiteral("XSCALE"));
-    w.WriteFloat(std::isfinite(XScale) ? XScale : 100);
+    w.WriteFloat(Finite(XScale, 100));
     w.WriteString(QStringLiteral("YSCALE"));
-    w.WriteFloat(std::isfinite(YScale) ? YScale : 100);
+    w.WriteFloat(Finite(YScale, 100));
     w.WriteString(QStringLiteral("UNITS"));
     w.WriteInteger(Units);
     w.WriteString(QStringLiteral("CLIP"));
@@ -410,19 +421,19 @@ void TQWGeomira::WriteData(TQWWriter& w)
     w.WriteString(QStringLiteral("EQUALSCALE"));
     w.WriteBoolean(EqualScale);
     w.WriteString(QStringLiteral("VERTEXAG"));
-    w.WriteFloat(std::isfinite(VertExag) ? VertExag : 1);
+    w.WriteFloat(Finite(VertExag, 1));
     w.WriteString(QStringLiteral("NAME"));
     w.WriteString(Embedded ? QFileInfo(PlotName).fileName() : PlotName);
     w.WriteString(QStringLiteral("HMARGIN"));
-    w.WriteFloat(HMargin);
+    w.WriteFloat(Finite(HMargin, 0));
     w.WriteString(QStringLiteral("VMARGIN"));
-    w.WriteFloat(VMargin);
+    w.WriteFloat(Finite(VMargin, 0));
     w.WriteString(QStringLiteral("FIXEDPAT"));
     w.WriteBoolean(FixedPattern);
     w.WriteString(QStringLiteral("FIXEDPAT_HORZ"));
-    w.WriteFloat(PatternFactorX);
+    w.WriteFloat(Finite(PatternFactorX, 1));
     w.WriteString(QStringLiteral("FIXEDPAT_VERT"));
-    w.WriteFloat(PatternFactorY);
+    w.WriteFloat(Finite(PatternFactorY, 1));
     if (Embedded) {
         // The embedded bytes as they were read or copied, byte for byte.
         QByteArray bytes;
