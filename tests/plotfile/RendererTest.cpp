@@ -246,3 +246,45 @@ TEST(PlotRenderer, RastersAreDrawnIntoTheirRectangleAndCulledOutside)
     ASSERT_TRUE(plot.Play());
     EXPECT_TRUE(canvas.linesStartingWith("StretchDraw ").empty());
 }
+
+TEST(PlotRenderer, PatternFillsStayInsideTheirPolygon)
+{
+    QTemporaryDir dir;
+    const QString library = dir.filePath("patterns.pat");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat"), library));
+    auto render = [&](std::int32_t pattern) {
+        // A rectangle record 20..80 x 20..80 with a pattern fill in red and
+        // no solid fill; the outline in white, so only the pattern shows.
+        Payload rect(121);
+        rect.pen(4, 0, 1, 0xFFFFFF).f64(13, 20).f64(21, 20).f64(29, 80).f64(37, 80).u8(50, 1).i32(51, pattern);
+        rect.pen(55, 0, 1, 255).f64(64, 1).u8(72, 1);
+        const QString path = dir.filePath("pattern.gm6");
+        EXPECT_TRUE(PlotFile(0, 100, 0, 100).record(49, rect).save(path));
+        plat::BitmapCanvas canvas(100, 100, 100);
+        pfw::pfw2can_object plot{library, QString()};
+        plot.Canvas = &canvas;
+        plot.PlotFileName = path;
+        plot.PixelsPerInchX = plot.PixelsPerInchY = 100;
+        plot.ScaleX = plot.ScaleY = 100;
+        plot.ClipRect = plat::Rect{0, 0, 100, 100};
+        EXPECT_TRUE(plot.Play());
+        return canvas.image().copy();
+    };
+    auto redInside = [](const QImage& img, bool inside) {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool in = x >= 21 && x <= 81 && y >= 19 && y <= 79;
+                if (in == inside && (img.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+                    ++n;
+            }
+        return n;
+    };
+    const QImage five = render(5);
+    EXPECT_GT(redInside(five, true), 100);
+    EXPECT_EQ(redInside(five, false), 0);
+    // The low 16 bits of the rectangle's pattern number: 65536 + 5 is 5.
+    EXPECT_EQ(render(65536 + 5), five);
+    // A pattern number beyond the library draws no pattern.
+    EXPECT_EQ(redInside(render(2000), true), 0);
+}
