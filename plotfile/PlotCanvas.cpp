@@ -46,13 +46,14 @@ int pfw2can_object::WorldToDeviceX(double x) const
 int pfw2can_object::WorldToDeviceY(double y) const
 {
     const double b = ((y - PlotDimensions.YMin) / ScaleY + OffsetY) * PixelsPerInchY;
-    return ClipRect.bottom - RoundClamped(b) - 1;
+    const std::int64_t device = std::int64_t(ClipRect.bottom) - RoundClamped(b) - 1;
+    return int(std::clamp<std::int64_t>(device, -2147483647, 2147483647));
 }
 
 int pfw2can_object::ScaleWidth(int width) const
 {
     const int w = plat::MulDiv(width, PixelsPerInchY, std::max(1, ScreenPixelsPerInch));
-    return w < 2 ? 1 : w;
+    return w < 2 ? 1 : std::min(w, kMaxPenWidth);
 }
 
 void pfw2can_object::Flush()
@@ -191,21 +192,27 @@ void pfw2can_object::DrawCircle(const TCircleRecord& r)
     Flush();
     if (!Canvas)
         return;
-    int left = WorldToDeviceX(r.X - r.Radius), top = WorldToDeviceY(r.Y + r.Radius);
-    int right = WorldToDeviceX(r.X + r.Radius), bottom = WorldToDeviceY(r.Y - r.Radius);
-    const int w = right - left;
+    std::int64_t left = WorldToDeviceX(r.X - r.Radius), top = WorldToDeviceY(r.Y + r.Radius);
+    std::int64_t right = WorldToDeviceX(r.X + r.Radius), bottom = WorldToDeviceY(r.Y - r.Radius);
+    const std::int64_t w = right - left;
     if (w < bottom - top) {
-        const int mid = (top + bottom) / 2;
+        const std::int64_t mid = (top + bottom) / 2;
         top = mid - w / 2;
         bottom = top + w;
     }
+    // A circle wholly outside the device area is left out; one reaching far
+    // beyond it is held to coordinates the canvas can take.
+    if (std::min(left, right) >= ClipRect.right || std::max(left, right) <= ClipRect.left ||
+        std::min(top, bottom) >= ClipRect.bottom || std::max(top, bottom) <= ClipRect.top)
+        return;
+    auto held = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -kMaxDeviceReach, kMaxDeviceReach)); };
     if (r.Outline)
         Canvas->setPen(plat::Pen{r.OutlinePen.Style, ScaleWidth(r.OutlinePen.Width),
                                  plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
     else
         Canvas->setPen(plat::Pen{plat::psSolid, 1, plat::COLORREF(r.FillColor) & 0xFFFFFFu});
     Canvas->setBrush(r.Fill ? plat::Brush::solid(plat::COLORREF(r.FillColor) & 0xFFFFFFu) : plat::Brush::clear());
-    Canvas->ellipse(left, top, right, bottom);
+    Canvas->ellipse(held(left), held(top), held(right), held(bottom));
     Canvas->setBrush(plat::Brush::clear());
 }
 
@@ -303,7 +310,8 @@ void pfw2can_object::DrawPolygon(const TPolygonRecord& r)
     if (r.PatternFill)
         PatternFill(r, device);
     if (r.Outline) {
-        Canvas->setPen(plat::Pen{r.OutlinePen.Style, r.OutlinePen.Width, plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
+        Canvas->setPen(plat::Pen{r.OutlinePen.Style, std::clamp(r.OutlinePen.Width, 0, kMaxPenWidth),
+                                 plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
         Canvas->setBrush(plat::Brush::clear());
         Canvas->polygon(device);
     }
@@ -374,7 +382,9 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
     Flush();
     if (!Canvas)
         return;
-    const plat::Rect dest{WorldToDeviceX(r.X1), WorldToDeviceY(r.Y2), WorldToDeviceX(r.X2), WorldToDeviceY(r.Y1)};
+    auto held = [](int v) { return std::clamp(v, -kMaxDeviceReach, kMaxDeviceReach); };
+    const plat::Rect dest{held(WorldToDeviceX(r.X1)), held(WorldToDeviceY(r.Y2)), held(WorldToDeviceX(r.X2)),
+                          held(WorldToDeviceY(r.Y1))};
     if (!(dest.top < ClipRect.bottom && dest.bottom > ClipRect.top && dest.left < ClipRect.right &&
           dest.right > ClipRect.left))
         return;
@@ -402,7 +412,7 @@ void pfw2can_object::PrepareTextFont(plat::Canvas& canvas, int angle, double& x,
                                      int vAlign, double heightPixels, double pxPerUnitY, double pxPerUnitX)
 {
     const double ratio = pxPerUnitY > pxPerUnitX ? 1 : (pxPerUnitX != 0 ? pxPerUnitY / pxPerUnitX : 1);
-    int height = -RoundClamped(heightPixels * ratio - 0.5);
+    int height = -std::clamp(RoundClamped(heightPixels * ratio - 0.5), -kMaxFontPixels, kMaxFontPixels);
     if (height == 0)
         height = 1;
     plat::Font font;

@@ -52,6 +52,11 @@ public:
 
     // A pattern fill that would need more strokes than this draws no pattern.
     static constexpr std::int64_t kMaxPatternStrokes = 200000;
+    // Limits on what a file can ask of the canvas: pen widths and font
+    // heights in device pixels, and the reach of circles and pictures.
+    static constexpr int kMaxPenWidth = 32767;
+    static constexpr int kMaxFontPixels = 16384;
+    static constexpr int kMaxDeviceReach = 1 << 28;
 
 private:
     // Thin solid lines in one colour are gathered and drawn in one call;
