@@ -407,10 +407,27 @@ void g_primal_object::DrawColorTriangles(const TTriangleMeshRecord& r)
     table.Build(r.Mode, r.LowerFlag != 0, r.TableFile, r.Upper, r.UpperFlag != 0, r.Lower, interval, zMax, zMin);
     const int bands = int(table.Bands.size());
     const int n = TriangleList.Count();
+    // The z range of each triangle (stored sorted by z), so that a band
+    // passes over the triangles it does not reach; a mesh whose bands and
+    // triangles would make more than kMaxBandChecks pairs is not drawn.
+    if (double(bands) * n > double(kMaxBandChecks)) {
+        ShowStatusText(QStringLiteral("Too many colour bands for the triangles of ") + FileName);
+        TriangleList.Clear();
+        return;
+    }
+    std::vector<std::pair<double, double>> range(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const TTriangle t = TriangleList.Get(i);
+        range[std::size_t(i)] = {std::min({t.V[0].Z, t.V[1].Z, t.V[2].Z}), std::max({t.V[0].Z, t.V[1].Z, t.V[2].Z})};
+    }
     for (int b = 0; b < bands; ++b) {
         const TColorBand& band = table.Bands[std::size_t(b)];
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            const auto& [lo, hi] = range[std::size_t(i)];
+            if (hi < band.From || lo > band.To)
+                continue; // no part of this triangle lies in the band
             ClipTriangleToBand(std::int32_t(band.Color), r.Layer, band.From, band.To, TriangleList.Get(i));
+        }
         ShowProgress(double(b) / bands);
     }
     TriangleList.Clear();
@@ -587,7 +604,11 @@ void g_primal_object::DrawPolyline(const TPolylineRecord& r)
     const int m = int(dense.size());
     std::vector<std::pair<int, int>> runs;
     int s = 0;
-    while (m - 1 - s >= 2) {
+    // Steps of the label search; a line that turns everywhere would
+    // otherwise be searched point by point over its whole length again and
+    // again. Past the budget the rest of the line is drawn without labels.
+    std::int64_t budget = kMaxLabelSteps;
+    while (m - 1 - s >= 2 && budget > 0) {
         double dist = 0;
         int q = s;
         while (q + 1 < m && dist < r.LabelSpacing) {
@@ -605,6 +626,9 @@ void g_primal_object::DrawPolyline(const TPolylineRecord& r)
                 d2 += Dist(dense[std::size_t(f)], dense[std::size_t(f + 1)]);
                 ++f;
             }
+            budget -= f - q;
+            if (budget <= 0)
+                break;
             if (d2 < width)
                 break;
             double lo = 1e300, hi = -1e300;

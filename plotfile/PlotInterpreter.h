@@ -115,6 +115,8 @@ public:
     static constexpr int kMaxGridLines = 100000;
     static constexpr int kMaxTicks = 100000;
     static constexpr int kMaxFitSteps = 1000;
+    static constexpr double kMaxBandChecks = 2e8;
+    static constexpr std::int64_t kMaxLabelSteps = 20'000'000;
 
 protected:
     pattern_object* Patterns() const { return m_patterns.get(); }

@@ -106,7 +106,7 @@ public:
     int R = 0; // size of the last group
     int S = 0; // colour step
     double Interval = 0; // the interval the bands were built with
-    static constexpr int kMaxBands = 100000;
+    static constexpr int kMaxBands = 10000;
 };
 
 // Parses the text of a colour-fill table.

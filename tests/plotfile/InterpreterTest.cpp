@@ -362,3 +362,30 @@ TEST(PlotInterpreter, SymbolExaggerationRules)
     EXPECT_EQ(dots[0].Points[0].X, 7);
     EXPECT_EQ(dots[0].Points[1].Y, 8);
 }
+
+TEST(PlotInterpreter, CraftedCompositesEndAndDrawWhatTheyCan)
+{
+    // A label as long as the line on a line that turns at every point: the
+    // label search ends and the line is still drawn.
+    Payload zig = Polyline(0, 20000 * 16);
+    zig.str(13, QByteArray(200, 'W')).f64(273, 5).f64(286, 0);
+    QByteArray pts;
+    for (int i = 0; i < 20000; ++i)
+        pts += Points({{double(i), double(i % 2)}});
+    const Played p = Play(PlotFile().record(44, zig, pts));
+    EXPECT_FALSE(OfKind(p.ops, "points").empty());
+
+    // A ramp of ten thousand bands over a mesh of ten thousand triangles is
+    // drawn; twenty thousand triangles under as many bands are too many
+    // pairs and draw nothing.
+    auto mesh = [](int triangles, double interval) {
+        Payload m(353);
+        m.f64(4, 0).f64(12, 10000).i32(20, 2).f64(24, interval).i64(296, std::int64_t(triangles) * 72).u8(304, 1);
+        QByteArray t;
+        for (int i = 0; i < triangles; ++i)
+            t += Doubles({0, 0, 0.5, 1, 0, 0.5, 0, 1, 0.5});
+        return PlotFile().record(47, m, t);
+    };
+    EXPECT_EQ(OfKind(Play(mesh(10000, 1)).ops, "triangle").size(), 10000u);
+    EXPECT_TRUE(OfKind(Play(mesh(20001, 1)).ops, "triangle").empty());
+}
