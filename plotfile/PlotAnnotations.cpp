@@ -176,8 +176,11 @@ void g_primal_object::DrawColorLegend(const TColorLegendRecord& r)
         qw::SnapRangeToInterval(zMin, zMax, r.Interval);
         if ((zMax - zMin) / r.Interval <= kMaxTicks) {
             int lines = 0;
-            for (double v = zMax; v >= zMin - r.Interval / 2 && lines < kMaxTicks; v -= r.Interval, ++lines)
+            for (double v = zMax; v >= zMin - r.Interval / 2 && lines < kMaxTicks; v -= r.Interval, ++lines) {
                 TextList.Add(Number(decimals, v));
+                if (v - r.Interval == v)
+                    break; // an interval below the values' precision
+            }
         }
     }
     const int n = TextList.Count();
@@ -323,7 +326,10 @@ void g_primal_object::DrawAnnotatedAxis(const TAxisRecord& r)
             v += interval;
         for (int i = 0; v <= v2 && i <= kMaxTicks; ++i) {
             out.push_back(v);
-            v = std::ceil(v1 / interval + i + 1) * interval;
+            const double next = std::ceil(v1 / interval + i + 1) * interval;
+            if (!(next > v))
+                break; // an interval below the values' precision
+            v = next;
         }
         return out;
     };

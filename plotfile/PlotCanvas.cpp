@@ -412,7 +412,10 @@ void pfw2can_object::PrepareTextFont(plat::Canvas& canvas, int angle, double& x,
                                      int vAlign, double heightPixels, double pxPerUnitY, double pxPerUnitX)
 {
     const double ratio = pxPerUnitY > pxPerUnitX ? 1 : (pxPerUnitX != 0 ? pxPerUnitY / pxPerUnitX : 1);
-    int height = -std::clamp(RoundClamped(heightPixels * ratio - 0.5), -kMaxFontPixels, kMaxFontPixels);
+    // A text taller than twice the device area shows nothing more than one
+    // of that height, and costs far more to draw.
+    const int most = std::clamp(2 * std::max(ClipRect.width(), ClipRect.height()), 256, kMaxFontPixels);
+    int height = -std::clamp(RoundClamped(heightPixels * ratio - 0.5), -most, most);
     if (height == 0)
         height = 1;
     plat::Font font;
@@ -471,6 +474,15 @@ void pfw2can_object::DrawText(const TTextRecord& r)
         Canvas->setTextColor(plat::COLORREF(r.Color) & 0xFFFFFFu);
     };
     const bool codes = r.Text.contains(QStringLiteral("%%^")) || r.Text.contains(QStringLiteral("%%v"));
+    // A text whose anchor lies farther from the device area than the text
+    // can reach is not drawn.
+    {
+        const double reach = std::fabs(heightPixels) * (r.Text.size() + 2);
+        const double ax = WorldToDeviceX(r.X), ay = WorldToDeviceY(r.Y);
+        if (ax < ClipRect.left - reach || ax > ClipRect.right + reach || ay < ClipRect.top - reach ||
+            ay > ClipRect.bottom + reach)
+            return;
+    }
     if (!codes) {
         PrepareTextFont(*Canvas, angle, x, y, r.Text, r.VAlign, heightPixels, py, px);
         begin();

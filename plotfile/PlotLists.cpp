@@ -191,6 +191,8 @@ void colorfill_object::BuildBands(int mode, double zMin, double zMax, double int
         double v = lo;
         do {
             Bands.push_back({v, v + interval, 0});
+            if (v + interval == v)
+                break; // an interval below the values' precision
             v += interval;
         } while (v < hi && int(Bands.size()) <= kMaxBands);
         const int n = int(Bands.size());
