@@ -288,3 +288,28 @@ TEST(PlotRenderer, PatternFillsStayInsideTheirPolygon)
     // A pattern number beyond the library draws no pattern.
     EXPECT_EQ(redInside(render(2000), true), 0);
 }
+
+TEST(PlotRenderer, HugeAndFarTextsAreHeldOrLeftOut)
+{
+    plat::RecordingCanvas canvas(100, plat::Size{200, 200});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("texts.gm6");
+    auto text = [](double x, double height, const char* t) {
+        Payload p(358);
+        p.f64(4, x).f64(12, 50).f64(20, height).f64(28, 90).str(53, t).u8(309, 1);
+        return p;
+    };
+    ASSERT_TRUE(PlotFile(0, 200, 0, 200).record(37, text(50, 1e6, "Big")).record(37, text(1e6, 10, "Far")).save(path));
+    pfw::pfw2can_object plot{QString(), QString()};
+    plot.Canvas = &canvas;
+    plot.PlotFileName = path;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = 100;
+    plot.ScaleX = plot.ScaleY = 100;
+    plot.ClipRect = plat::Rect{0, 0, 200, 200};
+    ASSERT_TRUE(plot.Play());
+    const auto texts = canvas.linesStartingWith("Text ");
+    ASSERT_EQ(texts.size(), 1u);
+    // Twice the larger side of the 200-pixel area.
+    EXPECT_TRUE(texts[0].contains("font=Arial/-400/")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("\"Big\""));
+}
