@@ -554,16 +554,17 @@ void g_primal_object::DrawPolyline(const TPolylineRecord& r)
     // Smoothing; the passes are bounded so that a crafted count cannot hang
     // the drawing (the line has long converged by then).
     if (r.Smoothing > 0 && count > 2) {
-        const std::int64_t budget = 50'000'000;
-        const std::int64_t passes = std::min<std::int64_t>(r.Smoothing, std::max<std::int64_t>(1, budget / count));
-        std::vector<TPlotPoint> prev;
+        const std::int64_t passes =
+            std::min<std::int64_t>(r.Smoothing, std::max<std::int64_t>(1, kMaxSmoothingSteps / count));
+        std::vector<TPlotPoint> prev = pts;
         for (std::int64_t p = 0; p < passes; ++p) {
-            prev = pts;
             for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
                 pts[i].X = (prev[i - 1].X + prev[i].X + prev[i + 1].X) / 3;
                 pts[i].Y = (prev[i - 1].Y + prev[i].Y + prev[i + 1].Y) / 3;
             }
+            prev.swap(pts); // the ends stay the same in both
         }
+        pts.swap(prev);
     }
     auto store = [this](const std::vector<TPlotPoint>& list) {
         Points.Clear();

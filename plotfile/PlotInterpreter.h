@@ -117,6 +117,8 @@ public:
     static constexpr int kMaxFitSteps = 1000;
     static constexpr double kMaxBandChecks = 2e8;
     static constexpr std::int64_t kMaxLabelSteps = 20'000'000;
+    // Smoothing passes times points; a line has long settled by then.
+    static constexpr std::int64_t kMaxSmoothingSteps = 5'000'000;
 
 protected:
     pattern_object* Patterns() const { return m_patterns.get(); }
