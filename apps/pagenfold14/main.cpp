@@ -4,6 +4,7 @@
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
+#include "plotfile/QWGeomira.h"
 
 #include "foundation/Messages.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     qw::SetPatternPicker([](QString& file, TPatternFill& fill) {
         return SelectPattern(file, fill, nullptr, 0, 0, 0, 0);
     });
+    qw::RegisterGeomiraKind();
     QStringList args = app.arguments();
     args.removeFirst();
     return qw::RunPagenfold(args);

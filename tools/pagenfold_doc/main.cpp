@@ -2,6 +2,7 @@
 // pagelayout/QWDocTool.h). Not shipped.
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWDocTool.h"
+#include "plotfile/QWGeomira.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     qw::LoadDrawDefaults();
+    qw::RegisterGeomiraKind();
     QTextStream out(stdout);
     QTextStream err(stderr);
     return qw::RunPageDocTool(args, out, err);

@@ -1,13 +1,15 @@
-// Fuzz harness: a page document of the page-layout program, loaded, dumped,
-// drawn through a picture context and saved again.
+// Fuzz harness: a page document of the page-layout program (plot objects
+// included), loaded, dumped, drawn through a picture context and saved again.
 #include "FuzzSupport.h"
 
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWPage.h"
+#include "plotfile/QWGeomira.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::Init();
+    qw::RegisterGeomiraKind(); // plot objects are read and drawn as in the program
     return 0;
 }
 

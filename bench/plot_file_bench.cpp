@@ -1,0 +1,188 @@
+// Plot files: a plot of 1,000,000 line records (1000 colours, one after
+// another, as contour levels come) read and rendered onto a
+// letter page at 96 dpi, with the peak resident memory the play adds as a
+// multiple of the file's size; and the cached page picture redrawn at
+// another zoom (stretched onto the screen canvas). Reports wall-clock
+// milliseconds; a blank page fails the run.
+#include <benchmark/benchmark.h>
+
+#include "plotfile/PlotCanvas.h"
+#include "plotfile/QWGeomira.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+
+long PeakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void Put16(QByteArray& b, std::uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
+
+// Written record by record straight to the file, so that writing it does not
+// raise the process's peak memory before the play is measured.
+QString WriteLinePlot(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/lines.gm6");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray b;
+    Put16(b, 0);
+    Put16(b, 8);
+    b.append("QW32F\0\0\0", 8);
+    Put16(b, 11);
+    Put16(b, 52);
+    const double dims[6] = {0, 1000, 0, 1000, 0, 1};
+    b.append(reinterpret_cast<const char*>(dims), 48).append(QByteArray(4, '\0'));
+    // The default layer, visible.
+    Put16(b, 400);
+    Put16(b, 262);
+    QByteArray layer(262, '\0');
+    layer[4] = 7;
+    layer.replace(5, 7, "Default");
+    layer[260] = 1;
+    b.append(layer);
+    f.write(b);
+    QByteArray rec(98, '\0');
+    for (int i = 0; i < kLines; ++i) {
+        char* p = rec.data();
+        p[0] = 43;
+        p[2] = 94;
+        // pen: solid, width 1; the colour changes every 1000 lines, as
+        // contour levels do
+        p[8] = 0;
+        p[9] = 1;
+        const std::int32_t color = ((i / 1000) * 2654435761u) & 0xFFFFFF;
+        std::memcpy(p + 13, &color, 4);
+        const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
+        std::memcpy(p + 17, &x1, 8);
+        std::memcpy(p + 25, &y1, 8);
+        std::memcpy(p + 33, &x2, 8);
+        std::memcpy(p + 41, &y2, 8);
+        p[49] = 1;
+        f.write(rec);
+    }
+    return path;
+}
+
+struct Shared {
+    QTemporaryDir dir;
+    QString file;
+    qint64 size = 0;
+    Shared()
+    {
+        file = WriteLinePlot(dir.path());
+        size = QFile(file).size();
+    }
+};
+
+Shared& Data()
+{
+    static Shared s;
+    return s;
+}
+
+// Letter page at 96 dpi, the plot's 1000 units over 8 inches.
+QImage RenderPage(const QString& file)
+{
+    plat::BitmapCanvas canvas(816, 1056, 96);
+    pfw::pfw2can_object plot{QString(), QString()};
+    plot.Canvas = &canvas;
+    plot.PlotFileName = file;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = 96;
+    plot.ScaleX = plot.ScaleY = 125;
+    plot.OffsetX = plot.OffsetY = 0.25;
+    plot.ClipRect = plat::Rect{0, 0, 816, 1056};
+    plot.LayerFilter = true;
+    plot.Play();
+    return canvas.image().copy();
+}
+
+void BM_ReadAndRenderMillionLines(benchmark::State& state)
+{
+    Shared& s = Data();
+    const long before = PeakRssKb();
+    double ms = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QImage img = RenderPage(s.file);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (img.pixel(100, 900) == qRgb(255, 255, 255) && img.pixel(400, 500) == qRgb(255, 255, 255))
+            state.SkipWithError("blank page");
+        benchmark::DoNotOptimize(img.bits());
+    }
+    const long after = PeakRssKb();
+    state.counters["file_MB"] = double(s.size) / (1 << 20);
+    state.counters["ms_per_page"] = ms;
+    state.counters["peak_added_over_file_size"] = double(after - before) * 1024.0 / double(s.size);
+}
+BENCHMARK(BM_ReadAndRenderMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RedrawCachedPlotAtAnotherZoom(benchmark::State& state)
+{
+    const QImage cache = RenderPage(Data().file);
+    // The screen at 150 %: the cached page stretched to its new size.
+    plat::BitmapCanvas screen(1224, 1584, 96);
+    double ms = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pfw::DrawBitmapStretched(screen, cache, 0, 0, 1224, 1584);
+        benchmark::DoNotOptimize(screen.image().bits());
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ms_per_redraw"] = ms;
+}
+BENCHMARK(BM_RedrawCachedPlotAtAnotherZoom)->Unit(benchmark::kMillisecond);
+
+// The plot object on the screen: a zoom change renders its cache again
+// (the stretched copy above is what a repaint at the same zoom costs).
+void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
+{
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{25, 25, 825, 1075});
+    o.LoadPlotFile(Data().file);
+    plat::BitmapCanvas screen(1300, 1700, 96);
+    qw::TDraw draw(&screen);
+    draw.SetScale(100, 96, 96);
+    o.Draw(draw);
+    int zoom = 100;
+    double ms = 0;
+    for (auto _ : state) {
+        zoom = zoom == 100 ? 150 : 100;
+        draw.SetScale(zoom, 96, 96);
+        const auto t0 = std::chrono::steady_clock::now();
+        o.Draw(draw);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ms_per_zoom_change"] = ms;
+}
+BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    plat::Screen::pin(96, 1920, 1080);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,542 @@
+#include "plotfile/PlotCanvas.h"
+
+#include "foundation/PatternLibrary.h"
+#include "foundation/Pictures.h"
+#include "pagelayout/QWTricks.h"
+#include "platform/Numeric.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace pfw {
+
+namespace {
+
+constexpr std::int32_t kWhite = 16777215;
+
+int RoundClamped(double a)
+{
+    if (std::isnan(a))
+        a = 0;
+    if (a > 2147483647.0)
+        a = 1073741823.5;
+    else if (a < -2147483647.0)
+        a = -1073741823.5;
+    return plat::RoundHalfEven(a);
+}
+
+} // namespace
+
+pfw2can_object::pfw2can_object(const QString& patternFile, const QString& symbolFile)
+    : g_primal_object(patternFile, symbolFile)
+{
+    VerticalExaggeration = 1.0;
+    ScreenPixelsPerInch = plat::Screen::pixelsPerInch();
+}
+
+int pfw2can_object::WorldToDeviceX(double x) const
+{
+    const double a = ((x - PlotDimensions.XMin) / ScaleX + OffsetX) * PixelsPerInchX;
+    return RoundClamped(a) + 1;
+}
+
+int pfw2can_object::WorldToDeviceY(double y) const
+{
+    const double b = ((y - PlotDimensions.YMin) / ScaleY + OffsetY) * PixelsPerInchY;
+    const std::int64_t device = std::int64_t(ClipRect.bottom) - RoundClamped(b) - 1;
+    return int(std::clamp<std::int64_t>(device, -2147483647, 2147483647));
+}
+
+int pfw2can_object::ScaleWidth(int width) const
+{
+    const int w = plat::MulDiv(width, PixelsPerInchY, std::max(1, ScreenPixelsPerInch));
+    return w < 2 ? 1 : std::min(w, kMaxPenWidth);
+}
+
+void pfw2can_object::Flush()
+{
+    if (m_pending.empty() || !Canvas)
+        return;
+    Canvas->setPen(plat::Pen{plat::psSolid, 1, m_pendingColor});
+    Canvas->lineSegments(m_pending, m_pendingColor);
+    Canvas->moveTo(m_pending[m_pending.size() - 2].x, m_pending[m_pending.size() - 2].y);
+    m_pending.clear();
+}
+
+void pfw2can_object::ResetCanvas()
+{
+    if (!Canvas)
+        return;
+    Flush();
+    Canvas->setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    Canvas->setBrush(plat::Brush::clear());
+    if (ClipRect.top < 0) {
+        const plat::Rect box = Canvas->clipBox();
+        ClipRect = box;
+    }
+}
+
+bool pfw2can_object::Play()
+{
+    FileName = PlotFileName;
+    ResetCanvas();
+    struct Reset {
+        pfw2can_object* self;
+        ~Reset() { self->ResetCanvas(); }
+    } reset{this};
+    return g_primal_object::Play();
+}
+
+void pfw2can_object::SelectPen(const TPlotPen& pen)
+{
+    const plat::Pen p{pen.Style, ScaleWidth(pen.Width), plat::COLORREF(pen.Color) & 0xFFFFFFu};
+    if (!(Canvas->pen() == p))
+        Canvas->setPen(p);
+}
+
+void pfw2can_object::SmoothLine(const std::vector<plat::Point>& pts, const TPlotPen& pen)
+{
+    // Styled lines are drawn smoothed where the canvas can smooth.
+    auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
+    const bool was = painter && painter->antialiasing();
+    if (painter)
+        painter->setAntialiasing(true);
+    const int style = (pen.Style >= 1 && pen.Style <= 4) ? int(pen.Style) : int(plat::psSolid);
+    Canvas->setPen(plat::Pen{style, ScaleWidth(pen.Width), plat::COLORREF(pen.Color) & 0xFFFFFFu});
+    Canvas->polyline(pts);
+    if (painter)
+        painter->setAntialiasing(was);
+}
+
+void pfw2can_object::DrawLine(std::int32_t, const TPlotPen& pen, double x1, double y1, double x2, double y2)
+{
+    if (!Canvas)
+        return;
+    const plat::Point p1{WorldToDeviceX(x1), WorldToDeviceY(y1)};
+    const plat::Point p2{WorldToDeviceX(x2), WorldToDeviceY(y2)};
+    // A pen of style 5 draws no line.
+    if (pen.Style == plat::psClear)
+        return;
+    SelectPen(pen);
+    const bool thinSolid = (pen.Style == plat::psSolid || pen.Style == plat::psInsideFrame) && Canvas->pen().width <= 1;
+    if (p1 == p2 || !thinSolid)
+        Flush();
+    if (p1 == p2) {
+        const int h = Canvas->pen().width / 2;
+        if (h > 0) {
+            // A disc of radius h in the pen colour (its right and bottom
+            // edges included, so it is round about the point).
+            const plat::Pen oldPen = Canvas->setPen(plat::Pen{plat::psSolid, 1, Canvas->pen().color});
+            Canvas->setBrush(plat::Brush::solid(Canvas->pen().color));
+            Canvas->ellipse(p1.x - h, p1.y - h, p1.x + h + 1, p1.y + h + 1);
+            Canvas->setPen(oldPen);
+            Canvas->setBrush(plat::Brush::clear());
+        } else {
+            Canvas->setPixel(p1.x, p1.y, Canvas->pen().color);
+        }
+        return;
+    }
+    if (pen.Style == plat::psSolid || pen.Style == plat::psInsideFrame) {
+        if (pen.Style == plat::psInsideFrame)
+            Canvas->setPen(plat::Pen{plat::psSolid, Canvas->pen().width, Canvas->pen().color});
+        if (Canvas->pen().width <= 1) {
+            // A thin line with its end pixel: both end pixels painted.
+            const plat::COLORREF color = Canvas->pen().color;
+            if (!m_pending.empty() && color != m_pendingColor)
+                Flush();
+            m_pendingColor = color;
+            m_pending.push_back(p1);
+            m_pending.push_back(p2);
+            if (m_pending.size() >= 8192)
+                Flush();
+            return;
+        }
+        // There and back, so that both end pixels are painted.
+        Canvas->moveTo(p1.x, p1.y);
+        Canvas->lineTo(p2.x, p2.y);
+        Canvas->lineTo(p1.x, p1.y);
+        return;
+    }
+    SmoothLine({p1, p2}, pen);
+}
+
+void pfw2can_object::StrokePoints(const TPlotPen& pen, int first, int last)
+{
+    Flush();
+    if (!Canvas || last <= first || first < 0 || last >= Points.Count() || pen.Style == plat::psClear)
+        return;
+    std::vector<plat::Point> pts;
+    pts.reserve(std::size_t(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        const TPlotPoint p = Points.Get(i);
+        pts.push_back({WorldToDeviceX(p.X), WorldToDeviceY(p.Y)});
+    }
+    if (pen.Style == plat::psSolid || pen.Style == plat::psInsideFrame) {
+        SelectPen(TPlotPen{plat::psSolid, pen.Width, pen.Color});
+        Canvas->moveTo(pts[0].x, pts[0].y);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            Canvas->lineTo(pts[i].x, pts[i].y);
+        // Back to the last but one point, so that the last pixel is painted.
+        if (last - 1 >= 1)
+            Canvas->lineTo(pts[pts.size() - 2].x, pts[pts.size() - 2].y);
+        return;
+    }
+    SmoothLine(pts, pen);
+}
+
+void pfw2can_object::DrawCircle(const TCircleRecord& r)
+{
+    Flush();
+    if (!Canvas)
+        return;
+    std::int64_t left = WorldToDeviceX(r.X - r.Radius), top = WorldToDeviceY(r.Y + r.Radius);
+    std::int64_t right = WorldToDeviceX(r.X + r.Radius), bottom = WorldToDeviceY(r.Y - r.Radius);
+    const std::int64_t w = right - left;
+    if (w < bottom - top) {
+        const std::int64_t mid = (top + bottom) / 2;
+        top = mid - w / 2;
+        bottom = top + w;
+    }
+    // A circle wholly outside the device area is left out; one reaching far
+    // beyond it is held to coordinates the canvas can take.
+    if (std::min(left, right) >= ClipRect.right || std::max(left, right) <= ClipRect.left ||
+        std::min(top, bottom) >= ClipRect.bottom || std::max(top, bottom) <= ClipRect.top)
+        return;
+    auto held = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -kMaxDeviceReach, kMaxDeviceReach)); };
+    if (r.Outline)
+        Canvas->setPen(plat::Pen{r.OutlinePen.Style, ScaleWidth(r.OutlinePen.Width),
+                                 plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
+    else
+        Canvas->setPen(plat::Pen{plat::psSolid, 1, plat::COLORREF(r.FillColor) & 0xFFFFFFu});
+    Canvas->setBrush(r.Fill ? plat::Brush::solid(plat::COLORREF(r.FillColor) & 0xFFFFFFu) : plat::Brush::clear());
+    Canvas->ellipse(held(left), held(top), held(right), held(bottom));
+    Canvas->setBrush(plat::Brush::clear());
+}
+
+void pfw2can_object::DrawTriangle(std::int32_t color, std::int32_t, TPlotPoint a, TPlotPoint b, TPlotPoint c)
+{
+    Flush();
+    if (!Canvas || color == kWhite)
+        return;
+    Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
+    Canvas->setBrush(plat::Brush::solid(plat::COLORREF(color) & 0xFFFFFFu));
+    Canvas->polygon({{WorldToDeviceX(a.X), WorldToDeviceY(a.Y)},
+                     {WorldToDeviceX(b.X), WorldToDeviceY(b.Y)},
+                     {WorldToDeviceX(c.X), WorldToDeviceY(c.Y)}});
+}
+
+void pfw2can_object::DrawQuad(const TQuadRecord& r)
+{
+    Flush();
+    if (!Canvas)
+        return;
+    Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
+    Canvas->setBrush(plat::Brush::solid(plat::COLORREF(r.FillColor) & 0xFFFFFFu));
+    Canvas->polygon({{WorldToDeviceX(r.X1), WorldToDeviceY(r.Y1)},
+                     {WorldToDeviceX(r.X2), WorldToDeviceY(r.Y2)},
+                     {WorldToDeviceX(r.X3), WorldToDeviceY(r.Y3)},
+                     {WorldToDeviceX(r.X4), WorldToDeviceY(r.Y4)}});
+}
+
+void pfw2can_object::DrawRectangle(const TRectangleRecord& r)
+{
+    const double xmin = std::min(r.X1, r.X2), xmax = std::max(r.X1, r.X2);
+    const double ymin = std::min(r.Y1, r.Y2), ymax = std::max(r.Y1, r.Y2);
+    Points.Clear();
+    Points.Add(xmin, ymin);
+    Points.Add(xmax, ymin);
+    Points.Add(xmax, ymax);
+    Points.Add(xmin, ymax);
+    Points.Add(xmin, ymin);
+    TPolygonRecord p;
+    p.Layer = r.Layer;
+    p.SolidFill = r.SolidFill;
+    p.FillColor = r.FillColor;
+    p.Outline = 1;
+    p.OutlinePen = r.Pen;
+    p.PatternFill = r.PatternFill;
+    p.Pattern = std::int16_t(std::uint16_t(std::uint32_t(r.Pattern) & 0xFFFFu));
+    p.PatternPen = r.PatternPen;
+    p.Density = r.Density;
+    p.Visible = 1;
+    DrawPolygon(p);
+    Points.Clear();
+}
+
+void pfw2can_object::DrawPolygon(const TPolygonRecord& r)
+{
+    Flush();
+    if (!Canvas || Points.Count() < 2) {
+        Points.Clear();
+        return;
+    }
+    Points.RecomputeExtents();
+    if (!(WorldToDeviceX(Points.XMin) < ClipRect.right && WorldToDeviceY(Points.YMin) > ClipRect.top &&
+          WorldToDeviceX(Points.XMax) > ClipRect.left && WorldToDeviceY(Points.YMax) < ClipRect.bottom)) {
+        Points.Clear();
+        return;
+    }
+    struct PointHash {
+        std::size_t operator()(const plat::Point& p) const
+        {
+            return std::hash<long long>()((static_cast<long long>(p.x) << 32) ^ static_cast<unsigned>(p.y));
+        }
+    };
+    std::vector<plat::Point> device;
+    std::unordered_set<plat::Point, PointHash> kept;
+    const int n = Points.Count();
+    device.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const TPlotPoint p = Points.Get(i);
+        plat::Point d{WorldToDeviceX(p.X), WorldToDeviceY(p.Y)};
+        if (!device.empty() && d == device.back())
+            continue;
+        // A vertex met before (other than the first and the last kept one)
+        // is moved down a pixel, so the outline does not touch itself.
+        if (device.size() > 1 && !(d == device.front()) && kept.count(d))
+            d.y += 1;
+        if (!device.empty() && !(device.back() == device.front()))
+            kept.insert(device.back());
+        device.push_back(d);
+    }
+    if (r.SolidFill && !NoFill) {
+        Canvas->setBrush(plat::Brush::solid(plat::COLORREF(r.FillColor) & 0xFFFFFFu));
+        Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
+        Canvas->polygon(device);
+    }
+    if (r.PatternFill)
+        PatternFill(r, device);
+    if (r.Outline) {
+        Canvas->setPen(plat::Pen{r.OutlinePen.Style, std::clamp(r.OutlinePen.Width, 0, kMaxPenWidth),
+                                 plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
+        Canvas->setBrush(plat::Brush::clear());
+        Canvas->polygon(device);
+    }
+    Points.Clear();
+}
+
+void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat::Point>& device)
+{
+    pattern_object* lib = Patterns();
+    if (!lib || r.Pattern < 0 || r.Pattern > 1000)
+        return;
+    double c;
+    if (ProjectDimensionsPresent && FixedPatternScale) {
+        const auto& p = ProjectDimensions;
+        c = std::sqrt((p.XMax - p.XMin) * (p.XMax - p.XMin) + (p.YMax - p.YMin) * (p.YMax - p.YMin) +
+                      (p.ZMax - p.ZMin) * (p.ZMax - p.ZMin));
+    } else {
+        const auto& d = PlotDimensions;
+        c = std::sqrt((d.XMin - d.XMax) * (d.XMin - d.XMax) + (d.YMin - d.YMax) * (d.YMin - d.YMax));
+    }
+    const double ux = 0.002 * r.Density * c * PatternScaleX;
+    const double uy = VerticalExaggeration != 0 ? 0.002 * r.Density * c / VerticalExaggeration * PatternScaleY : 0;
+    lib->ReadPattern(r.Pattern);
+    const ::TPatternRecord& pat = lib->Pattern();
+    const int strokes = pat.segmentCount();
+    if (strokes == 0)
+        return;
+    const double cw = pat.cellWidth * ux, ch = pat.cellHeight * uy;
+    if (!(std::fabs(cw) > 1e-7) || !(std::fabs(ch) > 1e-7) || !std::isfinite(cw) || !std::isfinite(ch))
+        return;
+    // The tiles cover the polygon's extent within the device area.
+    const double xmin = PlotDimensions.XMin, ymin = PlotDimensions.YMin;
+    const double clipLeft = (double(ClipRect.left) / PixelsPerInchX - OffsetX) * ScaleX + xmin;
+    const double clipRight = (double(ClipRect.right) / PixelsPerInchX - OffsetX) * ScaleX + xmin;
+    const double clipBottom = ymin - OffsetY * ScaleY;
+    const double clipTop = (double(ClipRect.bottom) / PixelsPerInchY - OffsetY) * ScaleY + ymin;
+    const double pxmin = std::max(Points.XMin, std::min(clipLeft, clipRight));
+    const double pxmax = std::min(Points.XMax, std::max(clipLeft, clipRight));
+    const double pymin = std::max(Points.YMin, std::min(clipBottom, clipTop));
+    const double pymax = std::min(Points.YMax, std::max(clipBottom, clipTop));
+    const double acw = std::fabs(cw), ach = std::fabs(ch);
+    const double x0 = clipLeft + std::floor((pxmin - clipLeft) / acw) * acw;
+    const double x1 = clipLeft + std::ceil((pxmax - clipLeft) / acw) * acw;
+    const double y0 = clipBottom + std::floor((pymin - clipBottom) / ach) * ach;
+    const double y1 = clipBottom + std::ceil((pymax - clipBottom) / ach) * ach;
+    const double cells = ((x1 - x0) / acw + 1) * ((y1 - y0) / ach + 1);
+    if (!std::isfinite(cells) || cells * strokes > double(kMaxPatternStrokes))
+        return;
+    Flush();
+    Canvas->saveDC();
+    Canvas->extSelectClipRgn(plat::Region::fromPolygon(device, plat::pfWinding), plat::RegionOp::And);
+    for (double y = y0; y <= y1; y += ach) {
+        for (double x = x0; x <= x1; x += acw) {
+            for (int s = 0; s < strokes; ++s) {
+                const ::TPatternSegment& seg = pat.segments[std::size_t(s)];
+                DrawLine(r.Layer, r.PatternPen, x + seg.x1 * ux, y + seg.y1 * uy, x + seg.x2 * ux, y + seg.y2 * uy);
+            }
+        }
+        if (y + ach == y)
+            break;
+    }
+    Flush();
+    Canvas->restoreDC(-1);
+}
+
+void pfw2can_object::DrawRaster(const TRasterRecord& r)
+{
+    Flush();
+    if (!Canvas)
+        return;
+    auto held = [](int v) { return std::clamp(v, -kMaxDeviceReach, kMaxDeviceReach); };
+    const plat::Rect dest{held(WorldToDeviceX(r.X1)), held(WorldToDeviceY(r.Y2)), held(WorldToDeviceX(r.X2)),
+                          held(WorldToDeviceY(r.Y1))};
+    if (!(dest.top < ClipRect.bottom && dest.bottom > ClipRect.top && dest.left < ClipRect.right &&
+          dest.right > ClipRect.left))
+        return;
+    const QImage picture = PictureFromStream(RasterBuffer.Bytes());
+    if (!picture.isNull()) {
+        const plat::Rect src = r.Crop ? plat::Rect{r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom} : plat::Rect{};
+        // The resample flag asks for smooth scaling where the canvas has it.
+        auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
+        const bool was = painter && painter->antialiasing();
+        if (painter)
+            painter->setAntialiasing(r.Resample != 0);
+        Canvas->stretchDraw(dest, picture, src);
+        if (painter)
+            painter->setAntialiasing(was);
+    }
+    if (r.Frame) {
+        Canvas->setPen(plat::Pen{r.FramePen.Style, ScaleWidth(r.FramePen.Width),
+                                 plat::COLORREF(r.FramePen.Color) & 0xFFFFFFu});
+        Canvas->setBrush(plat::Brush::clear());
+        Canvas->rectangle(dest);
+    }
+}
+
+void pfw2can_object::PrepareTextFont(plat::Canvas& canvas, int angle, double& x, double& y, const QString&,
+                                     int vAlign, double heightPixels, double pxPerUnitY, double pxPerUnitX)
+{
+    const double ratio = pxPerUnitY > pxPerUnitX ? 1 : (pxPerUnitX != 0 ? pxPerUnitY / pxPerUnitX : 1);
+    // A text taller than twice the device area shows nothing more than one
+    // of that height, and costs far more to draw.
+    const int most = std::clamp(2 * std::max(ClipRect.width(), ClipRect.height()), 256, kMaxFontPixels);
+    int height = -std::clamp(RoundClamped(heightPixels * ratio - 0.5), -most, most);
+    if (height == 0)
+        height = 1;
+    plat::Font font;
+    font.face = QStringLiteral("Arial");
+    font.height = height;
+    font.escapement = plat::RoundHalfEven(CompassToTextAngle(angle) * 10);
+    canvas.setFont(font);
+    const plat::TextMetrics tm = canvas.textMetrics();
+    const double lead = tm.externalLeading + tm.internalLeading;
+    const double t = angle * 0.017453292519943295769;
+    const double s = std::sin(t), c = std::cos(t);
+    double amount;
+    switch (vAlign) {
+    case 0: amount = lead; break;
+    case 1: amount = lead + (tm.ascent - lead) / 2; break;
+    case 2: amount = tm.ascent; break;
+    default: return;
+    }
+    if (pxPerUnitY != 0)
+        y += amount * s / pxPerUnitY;
+    if (pxPerUnitX != 0)
+        x += -amount * c / pxPerUnitX;
+}
+
+void pfw2can_object::DrawText(const TTextRecord& r)
+{
+    Flush();
+    if (!Canvas)
+        return;
+    double divisor = Landscape ? ScaleX : ScaleY;
+    if (VerticalExaggeration < 1)
+        divisor *= VerticalExaggeration;
+    const double heightPixels = divisor != 0 ? r.Height * PixelsPerInchY / divisor : 0;
+    const double bounded = std::isfinite(r.Angle) ? std::clamp(r.Angle, -1e6, 1e6) : 0;
+    const int angle = plat::RoundHalfEven(bounded);
+    double x = r.X, y = r.Y;
+    const double py = ScaleY != 0 ? PixelsPerInchY / ScaleY : 0;
+    const double px = ScaleX != 0 ? PixelsPerInchX / ScaleX : 0;
+    plat::Font base;
+    base.face = QStringLiteral("Arial");
+    base.height = 12;
+    Canvas->setFont(base);
+    auto begin = [&]() {
+        if (r.Opaque) {
+            Canvas->setBkColor(plat::COLORREF(r.Background) & 0xFFFFFFu);
+            Canvas->setBkMode(plat::bkOpaque);
+        } else {
+            Canvas->setBkMode(plat::bkTransparent);
+        }
+        switch (r.HAlign) {
+        case 0: Canvas->setTextAlign(plat::TA_LEFT | plat::TA_TOP); break;
+        case 1: Canvas->setTextAlign(plat::TA_CENTER | plat::TA_TOP); break;
+        case 2: Canvas->setTextAlign(plat::TA_RIGHT | plat::TA_TOP); break;
+        default: break;
+        }
+        Canvas->setTextColor(plat::COLORREF(r.Color) & 0xFFFFFFu);
+    };
+    const bool codes = r.Text.contains(QStringLiteral("%%^")) || r.Text.contains(QStringLiteral("%%v"));
+    // A text whose anchor lies farther from the device area than the text
+    // can reach is not drawn.
+    {
+        const double reach = std::fabs(heightPixels) * (r.Text.size() + 2);
+        const double ax = WorldToDeviceX(r.X), ay = WorldToDeviceY(r.Y);
+        if (ax < ClipRect.left - reach || ax > ClipRect.right + reach || ay < ClipRect.top - reach ||
+            ay > ClipRect.bottom + reach)
+            return;
+    }
+    if (!codes) {
+        PrepareTextFont(*Canvas, angle, x, y, r.Text, r.VAlign, heightPixels, py, px);
+        begin();
+        Canvas->textOut(WorldToDeviceX(x), WorldToDeviceY(y), r.Text);
+        Canvas->setBkMode(plat::bkTransparent);
+        return;
+    }
+    // Raised and lowered characters: three lines of equal length in a fixed
+    // pitch face, drawn horizontally.
+    QString upper, middle, lower;
+    bool raised = false, lowered = false;
+    for (int i = 0; i < r.Text.size(); ++i) {
+        const QStringView rest = QStringView(r.Text).mid(i);
+        if ((rest.startsWith(u"%%^") || rest.startsWith(u"%%v")) && i + 3 < r.Text.size()) {
+            const bool up = rest.startsWith(u"%%^");
+            const QChar ch = r.Text.at(i + 3);
+            upper += up ? ch : QLatin1Char(' ');
+            lower += up ? QLatin1Char(' ') : ch;
+            middle += QLatin1Char(' ');
+            (up ? raised : lowered) = true;
+            i += 3;
+            continue;
+        }
+        upper += QLatin1Char(' ');
+        lower += QLatin1Char(' ');
+        middle += r.Text.at(i);
+    }
+    PrepareTextFont(*Canvas, angle, x, y, r.Text, r.VAlign, heightPixels, py, px);
+    plat::Font fixed = Canvas->font();
+    fixed.face = QStringLiteral("Lucida Sans Typewriter");
+    fixed.escapement = 0;
+    Canvas->setFont(fixed);
+    begin();
+    const int ax = WorldToDeviceX(x), ay = WorldToDeviceY(y);
+    const int d = plat::MulDiv(std::abs(fixed.height), 72, std::max(1, Canvas->dpiY())) / 3;
+    Canvas->textOut(ax, ay, middle);
+    if (raised) {
+        double ux = 0, uy = 0;
+        qw::PolarToXY(ux, uy, ax, ay, angle + 90, d);
+        Canvas->textOut(RoundClamped(ux), RoundClamped(uy), upper);
+    }
+    if (lowered) {
+        double lx = 0, ly = 0;
+        qw::PolarToXY(lx, ly, ax, ay, angle - 90, d);
+        Canvas->textOut(RoundClamped(lx), RoundClamped(ly), lower);
+    }
+    Canvas->setBkMode(plat::bkTransparent);
+    fixed.face = QStringLiteral("Arial");
+    Canvas->setFont(fixed);
+}
+
+void DrawBitmapStretched(plat::Canvas& canvas, const QImage& bitmap, int x, int y, int width, int height)
+{
+    canvas.stretchDraw(plat::Rect{x, y, x + width, y + height}, bitmap);
+}
+
+} // namespace pfw

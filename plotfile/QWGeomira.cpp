@@ -1,0 +1,579 @@
+#include "plotfile/QWGeomira.h"
+
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWTricks.h"
+#include "plotfile/PlotCanvas.h"
+#include "platform/Numeric.h"
+#include "platform/QPainterCanvas.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qw {
+
+namespace {
+
+TPlotFileSearch& Search()
+{
+    static TPlotFileSearch search;
+    return search;
+}
+
+// A library name the renderer can open: the default, when its file exists.
+QString Library(const QString& name) { return QFileInfo::exists(name) ? name : QString(); }
+
+struct Hourglass {
+    Hourglass()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::platformName() != "offscreen")
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            active = false;
+    }
+    ~Hourglass()
+    {
+        if (active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    bool active = true;
+};
+
+// The cache with white made transparent, for drawing it 1:1.
+QImage WhiteTransparent(const QImage& cache)
+{
+    QImage out = cache.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                line[x] = 0;
+    }
+    return out;
+}
+
+// A value for the document: NaN and infinity never reach a file.
+double Finite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+// A margin in inches as page units, held to a sane range (a document may
+// hold any value).
+int MarginUnits(double inches)
+{
+    const double v = inches * 100;
+    return std::isfinite(v) ? plat::RoundHalfEven(std::clamp(v, -1e7, 1e7)) : 0;
+}
+
+} // namespace
+
+void SetPlotFileSearch(TPlotFileSearch search) { Search() = std::move(search); }
+
+TQWGeomira::TQWGeomira(int layerId, int typeId) : TQWRectangle(layerId, typeId)
+{
+    const TDrawDefaults& d = DrawDefaults();
+    FillType = 0;
+    BrushStyle = 1;
+    BrushColor = plat::clWhite;
+    Pen = TQWPen{d.PfwPenStyle, d.PfwPenWidth, d.PfwPenColor};
+    Clip = d.PfwClip;
+    Monochrome = d.PfwMono;
+    FixedPattern = d.FixedPatternScaling;
+    PatternFactorX = d.HorizontalPatternFactor;
+    PatternFactorY = d.VerticalPatternFactor;
+    Changed = true;
+}
+
+TQWGeomira::~TQWGeomira()
+{
+    if (Embedded && !WorkingFile.isEmpty())
+        QFile::remove(WorkingFile);
+}
+
+bool TQWGeomira::HasFile() const { return Embedded || QFileInfo::exists(PlotName); }
+
+void TQWGeomira::LoadPlotFile(const QString& name)
+{
+    QString file = name;
+    if (!Embedded && !QFileInfo::exists(file)) {
+        const QString question =
+            QStringLiteral("The file [") + name + QStringLiteral("] can't be found.\r\nDo you want to search?");
+        if (ShowNotifier(nkConfirmation, question) && Search()) {
+            const QString chosen = Search()(name);
+            if (!chosen.isEmpty())
+                file = chosen;
+        }
+    }
+    if (file.compare(PlotName, Qt::CaseInsensitive) != 0) {
+        PlotName = file;
+        if (!Embedded)
+            WorkingFile = file;
+    }
+    Extent.XMin = 1e27;
+    Extent.XMax = -1e27;
+    pfw::g_primal_object reader{QString(), QString()};
+    const bool ok = reader.OpenPlotFile(WorkingFile);
+    reader.IsOpen = false;
+    if (!ok)
+        throw pfw::EPlotFileError(QStringLiteral("Plot file \"%1\": the second record is not the dimensions record.")
+                                      .arg(WorkingFile));
+    Extent = reader.PlotDimensions;
+    Changed = true;
+}
+
+void TQWGeomira::SetEmbedded(bool on)
+{
+    if (WorkingFile.isEmpty())
+        WorkingFile = PlotName;
+    if (on == Embedded)
+        return;
+    if (on) {
+        const QString copy = CopyToTempFile(PlotName);
+        if (copy.isEmpty())
+            throw pfw::EPlotFileError(QStringLiteral("Cannot copy \"%1\" to a temporary file.").arg(PlotName));
+        WorkingFile = copy;
+    } else {
+        if (!WorkingFile.isEmpty() && WorkingFile != PlotName)
+            QFile::remove(WorkingFile);
+        WorkingFile = PlotName;
+    }
+    Embedded = on;
+    Changed = true;
+}
+
+void TQWGeomira::SetFixedPattern(bool on)
+{
+    if (FixedPattern != on) {
+        FixedPattern = on;
+        Changed = true;
+    }
+}
+
+void TQWGeomira::SetPatternFactorX(double v)
+{
+    if (PatternFactorX != v) {
+        PatternFactorX = v;
+        Changed = true;
+    }
+}
+
+void TQWGeomira::SetPatternFactorY(double v)
+{
+    if (PatternFactorY != v) {
+        PatternFactorY = v;
+        Changed = true;
+    }
+}
+
+int TQWGeomira::PrepareBitmap(QImage& bitmap, int width, int height)
+{
+    int factor = 1;
+    Reduced = false;
+    std::int64_t w = std::max(width, 1), h = std::max(height, 1);
+    while (w * h > 8388608) {
+        w /= 2;
+        h /= 2;
+        factor *= 2;
+        Reduced = true;
+    }
+    bitmap = QImage(int(std::max<std::int64_t>(w, 1)), int(std::max<std::int64_t>(h, 1)), QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    CacheFactor = factor;
+    return factor;
+}
+
+void TQWGeomira::DrawMissing(plat::Canvas& c, int width, int height) const
+{
+    plat::Font f;
+    f.face = QStringLiteral("Arial");
+    f.height = -plat::MulDiv(16, c.dpiY(), 72);
+    c.setFont(f);
+    c.setTextAlign(plat::TA_CENTER | plat::TA_BASELINE);
+    c.setBkMode(plat::bkTransparent);
+    c.setTextColor(plat::clBlack);
+    c.textOut(width / 2, height / 2, QStringLiteral("Pfw Missing"));
+    c.setPen(plat::Pen{plat::psSolid, 2, 0x0000FF});
+    c.setBrush(plat::Brush::clear());
+    c.rectangle(1, 1, width - 2, height - 2);
+}
+
+void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
+{
+    const bool exists = QFileInfo::exists(WorkingFile);
+    // A missing file keeps the picture drawn before; with none, the
+    // missing-file frame fills the box.
+    if (!exists && !bitmap.isNull())
+        return;
+    CacheZoom = T.Zoom;
+    const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
+    const int mx = T.WidthToDevice(MarginUnits(HMargin));
+    const int my = T.HeightToDevice(MarginUnits(VMargin));
+    int r = 1;
+    if (AutoScale || !exists) {
+        TRect dr;
+        NormalizeRect(T.RectToDevice(Bounds), dr);
+        const int W = std::max(1, dr.right - dr.left - 2 * mx), H = std::max(1, dr.bottom - dr.top - 2 * my);
+        r = PrepareBitmap(bitmap, W + 1, H + 1);
+        TRect back;
+        NormalizeRect(T.RectToLogical(TRect{0, 0, W, H}), back);
+        const double Wp = back.right - back.left - 1, Hp = back.bottom - back.top - 1;
+        if (Wp > 0 && Hp > 0 && exists) {
+            XScale = dx / (Wp / 100);
+            YScale = dy / (Hp / 100);
+            if (EqualScale)
+                XScale = YScale = std::max(XScale, YScale);
+        }
+    } else {
+        const double w = dx / XScale * 100, h = dy / YScale * 100;
+        const int pw = std::isfinite(w) ? plat::RoundHalfEven(std::clamp(w, 0.0, 1e8)) + 1 : 1;
+        const int ph = std::isfinite(h) ? plat::RoundHalfEven(std::clamp(h, 0.0, 1e8)) + 1 : 1;
+        TRect d;
+        NormalizeRect(T.RectToDevice(TRect{0, 0, pw, ph}), d);
+        r = PrepareBitmap(bitmap, d.right + 1, d.bottom + 1);
+    }
+    plat::BitmapCanvas canvas(bitmap.width(), bitmap.height(), T.XResolution);
+    ShowsMissing = false;
+    if (!exists || pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0)) {
+        DrawMissing(canvas, bitmap.width(), bitmap.height());
+        ShowsMissing = true;
+        bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+        return; // the changed flag stays set
+    }
+    Hourglass busy;
+    try {
+        const TDrawDefaults& d = DrawDefaults();
+        pfw::pfw2can_object plot(Library(d.PatternFile), Library(d.SymbolFile));
+        plot.LayerFilter = true;
+        plot.Canvas = &canvas;
+        plot.PlotFileName = WorkingFile;
+        plot.PixelsPerInchX = T.XResolution;
+        plot.PixelsPerInchY = T.YResolution;
+        plot.FixedPatternScale = FixedPattern;
+        plot.PatternScaleX = PatternFactorX;
+        plot.PatternScaleY = PatternFactorY;
+        plot.ClipRect = plat::Rect{0, 0, bitmap.width(), bitmap.height()};
+        plot.NoFill = Monochrome;
+        VertExag = YScale != 0 ? XScale / YScale : 1;
+        plot.VerticalExaggeration = VertExag;
+        plot.Landscape = dx >= dy;
+        const double zoom = std::max(1, T.Zoom);
+        plot.ScaleX = XScale * 100 * r / zoom;
+        plot.ScaleY = YScale * 100 * r / zoom;
+        plot.OffsetX = plot.OffsetY = 0;
+        if (!plot.Play()) {
+            DrawMissing(canvas, bitmap.width(), bitmap.height());
+            ShowsMissing = true;
+        } else {
+            Changed = false;
+        }
+    } catch (const pfw::EPlotFileError& e) {
+        // A plot that cannot be read: the frame, and the reason once.
+        plat::BitmapCanvas frame(bitmap.width(), bitmap.height(), T.XResolution);
+        DrawMissing(frame, bitmap.width(), bitmap.height());
+        ShowsMissing = true;
+        bitmap = frame.image().convertToFormat(QImage::Format_RGB32);
+        qw::ShowError(e.message());
+        return;
+    } catch (const ELibraryError& e) {
+        qw::ShowError(e.message());
+    }
+    bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+}
+
+void TQWGeomira::RenderVectors(TDraw& T)
+{
+    if (!T.Canvas)
+        return;
+    plat::Canvas& c = *T.Canvas;
+    TRect D;
+    NormalizeRect(T.RectToDevice(Bounds), D);
+    c.saveDC();
+    if (Clip)
+        c.intersectClipRect(plat::Rect{D.left, D.top, D.right, D.bottom});
+    const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
+    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion()) {
+        // Missing, unreadable or of another version: the missing-file frame.
+        c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
+        DrawMissing(c, D.right - D.left, D.bottom - D.top);
+        c.restoreDC(-1);
+        return;
+    }
+    Hourglass busy;
+    try {
+        const TDrawDefaults& d = DrawDefaults();
+        pfw::pfw2can_object plot(Library(d.PatternFile), Library(d.SymbolFile));
+        plot.LayerFilter = true;
+        plot.ScaleX = T.Zoom * XScale / 100;
+        plot.ScaleY = T.Zoom * YScale / 100;
+        plot.PlotFileName = WorkingFile;
+        plot.Canvas = &c;
+        plot.NoFill = Monochrome;
+        plot.PixelsPerInchX = T.XResolution;
+        plot.PixelsPerInchY = T.YResolution;
+        plot.FixedPatternScale = FixedPattern;
+        plot.PatternScaleX = PatternFactorX;
+        plot.PatternScaleY = PatternFactorY;
+        plot.ClipRect = plat::Rect{D.left, std::max(0, D.top), D.right, D.bottom};
+        plot.VerticalExaggeration = plot.ScaleY != 0 ? plot.ScaleX / plot.ScaleY : 1;
+        plot.Landscape = dx >= dy;
+        plot.OffsetX = double(D.left) / std::max(1, T.XResolution) + HMargin;
+        plot.OffsetY = VMargin;
+        plot.Play();
+    } catch (const pfw::EPlotFileError& e) {
+        qw::ShowError(e.message());
+    } catch (const ELibraryError& e) {
+        qw::ShowError(e.message());
+    }
+    c.restoreDC(-1);
+}
+
+void TQWGeomira::Draw(TDraw& T)
+{
+    if (!T.Canvas)
+        return;
+    plat::Canvas& c = *T.Canvas;
+    const bool selected = Selected;
+    Selected = false;
+    const TQWPen pen = Pen;
+    Pen.style = plat::psClear;
+    TQWRectangle::Draw(T);
+    Pen = pen;
+    TRect dr;
+    NormalizeRect(T.RectToDevice(Bounds), dr);
+    const bool printer = dynamic_cast<TPrinterDraw*>(&T) != nullptr;
+    const bool exporting = dynamic_cast<TExportDraw*>(&T) != nullptr;
+    if (printer) {
+        RenderVectors(T);
+    } else {
+        if (exporting) {
+            RenderToBitmap(T, Cache);
+            Changed = true;
+        } else if (CacheZoom != T.Zoom || Changed) {
+            RenderToBitmap(T, Cache);
+        }
+        if (!Cache.isNull()) {
+            c.saveDC();
+            if (Clip)
+                c.intersectClipRect(plat::Rect{dr.left, dr.top, dr.right, dr.bottom});
+            const int mx = T.WidthToDevice(MarginUnits(HMargin));
+            const int my = T.HeightToDevice(MarginUnits(VMargin));
+            if (Reduced) {
+                if (AutoScale) {
+                    TRect inner;
+                    NormalizeRect(T.RectToDevice(TRect{Bounds.left + MarginUnits(HMargin),
+                                                       Bounds.top + MarginUnits(VMargin),
+                                                       Bounds.right - MarginUnits(HMargin),
+                                                       Bounds.bottom - MarginUnits(VMargin)}),
+                                  inner);
+                    pfw::DrawBitmapStretched(c, Cache, inner.left, inner.top, inner.right - inner.left,
+                                             inner.bottom - inner.top);
+                } else {
+                    // Custom scales keep their size: the reduced picture is
+                    // stretched back by its factor from the bottom-left corner.
+                    const int w = Cache.width() * CacheFactor, h = Cache.height() * CacheFactor;
+                    pfw::DrawBitmapStretched(c, WhiteTransparent(Cache), dr.left + mx, dr.bottom - my - h, w, h);
+                }
+            } else {
+                const QImage picture = WhiteTransparent(Cache);
+                c.stretchDraw(plat::Rect{dr.left + mx, dr.bottom - my - picture.height(),
+                                         dr.left + mx + picture.width(), dr.bottom - my},
+                              picture);
+            }
+            c.restoreDC(-1);
+        }
+    }
+    Selected = selected;
+    if (Pen.style != plat::psClear) {
+        c.setPen(Pen);
+        c.setBrush(plat::Brush::clear());
+        c.rectangle(plat::Rect{dr.left, dr.top, dr.right, dr.bottom});
+    }
+    DrawHandlesIfSelected(T);
+}
+
+void TQWGeomira::EndHandleDrag(TDraw& draw)
+{
+    TQWRectangle::EndHandleDrag(draw);
+    Changed = true;
+}
+
+void TQWGeomira::WriteData(TQWWriter& w)
+{
+    TQWRectangle::WriteData(w);
+    w.WriteString(QStringLiteral("AUTOSCALE"));
+    w.WriteBoolean(AutoScale);
+    w.WriteString(QStringLiteral("XSCALE"));
+    w.WriteFloat(Finite(XScale, 100));
+    w.WriteString(QStringLiteral("YSCALE"));
+    w.WriteFloat(Finite(YScale, 100));
+    w.WriteString(QStringLiteral("UNITS"));
+    w.WriteInteger(Units);
+    w.WriteString(QStringLiteral("CLIP"));
+    w.WriteBoolean(Clip);
+    w.WriteString(QStringLiteral("MONOCHROME"));
+    w.WriteBoolean(Monochrome);
+    w.WriteString(QStringLiteral("EQUALSCALE"));
+    w.WriteBoolean(EqualScale);
+    w.WriteString(QStringLiteral("VERTEXAG"));
+    w.WriteFloat(Finite(VertExag, 1));
+    w.WriteString(QStringLiteral("NAME"));
+    w.WriteString(Embedded ? QFileInfo(PlotName).fileName() : PlotName);
+    w.WriteString(QStringLiteral("HMARGIN"));
+    w.WriteFloat(Finite(HMargin, 0));
+    w.WriteString(QStringLiteral("VMARGIN"));
+    w.WriteFloat(Finite(VMargin, 0));
+    w.WriteString(QStringLiteral("FIXEDPAT"));
+    w.WriteBoolean(FixedPattern);
+    w.WriteString(QStringLiteral("FIXEDPAT_HORZ"));
+    w.WriteFloat(Finite(PatternFactorX, 1));
+    w.WriteString(QStringLiteral("FIXEDPAT_VERT"));
+    w.WriteFloat(Finite(PatternFactorY, 1));
+    if (Embedded) {
+        // The embedded bytes as they were read or copied, byte for byte.
+        QByteArray bytes;
+        QFile f(WorkingFile);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        else if (m_embeddedRead)
+            bytes = m_embeddedBytes;
+        if (f.isOpen() || m_embeddedRead) {
+            w.WriteString(QStringLiteral("EMBEDDED"));
+            w.WriteInteger(std::int32_t(bytes.size()));
+            w.WriteRaw(bytes);
+        }
+    }
+}
+
+bool TQWGeomira::ReadKey(TQWReader& r, const QString& key)
+{
+    if (key == QLatin1String("AUTOSCALE"))
+        AutoScale = r.ReadBoolean();
+    else if (key == QLatin1String("XSCALE"))
+        XScale = r.ReadFloat();
+    else if (key == QLatin1String("YSCALE"))
+        YScale = r.ReadFloat();
+    else if (key == QLatin1String("UNITS"))
+        Units = std::uint8_t(r.ReadInteger());
+    else if (key == QLatin1String("CLIP"))
+        Clip = r.ReadBoolean();
+    else if (key == QLatin1String("MONOCHROME"))
+        Monochrome = r.ReadBoolean();
+    else if (key == QLatin1String("EQUALSCALE"))
+        EqualScale = r.ReadBoolean();
+    else if (key == QLatin1String("VERTEXAG"))
+        VertExag = r.ReadFloat();
+    else if (key == QLatin1String("NAME"))
+        PlotName = r.ReadString();
+    else if (key == QLatin1String("HMARGIN"))
+        HMargin = r.ReadFloat();
+    else if (key == QLatin1String("VMARGIN"))
+        VMargin = r.ReadFloat();
+    else if (key == QLatin1String("FIXEDPAT"))
+        FixedPattern = r.ReadBoolean();
+    else if (key == QLatin1String("FIXEDPAT_HORZ"))
+        PatternFactorX = r.ReadFloat();
+    else if (key == QLatin1String("FIXEDPAT_VERT"))
+        PatternFactorY = r.ReadFloat();
+    else if (key == QLatin1String("EMBEDDED")) {
+        const std::int32_t count = r.ReadInteger();
+        if (count < 0 || count > r.Remaining())
+            throw EFilerError(QString::fromLatin1(kStreamReadError));
+        m_embeddedBytes = r.ReadRaw(count);
+        m_embeddedRead = true;
+    } else
+        return TQWRectangle::ReadKey(r, key);
+    return true;
+}
+
+bool TQWGeomira::ReadData(TQWReader& r)
+{
+    if (!TQWGObject::ReadData(r))
+        return false;
+    // The working copy of an embedded plot; a linked plot is played where it
+    // is. A plot that cannot be found or read keeps its object (and every
+    // value it was stored with) and draws the missing-file frame.
+    Embedded = m_embeddedRead;
+    if (Embedded) {
+        WorkingFile = SaveStreamToTempFile(m_embeddedBytes, QStringLiteral(".pfw"));
+    }
+    const QString stored = PlotName;
+    PlotName.clear();
+    try {
+        if (Embedded || QFileInfo::exists(stored)) {
+            LoadPlotFile(stored);
+        } else {
+            PlotName = stored;
+            WorkingFile = stored;
+        }
+    } catch (const pfw::EPlotFileError&) {
+        PlotName = stored;
+    }
+    if (!Embedded)
+        WorkingFile = PlotName;
+    UpdateGeometry();
+    Changed = true;
+    return true;
+}
+
+bool TQWGeomira::EditOptions(const TPoint& screenPoint)
+{
+    if (!TQWGObject::EditOptions(screenPoint))
+        return false;
+    TDrawDefaults& d = DrawDefaults();
+    d.PfwClip = Clip;
+    d.PfwMono = Monochrome;
+    d.PfwHorzMargin = HMargin;
+    d.PfwVertMargin = VMargin;
+    d.PfwPenStyle = std::uint8_t(Pen.style);
+    d.PfwPenWidth = Pen.width;
+    d.PfwPenColor = Pen.color;
+    d.FixedPatternScaling = FixedPattern;
+    d.HorizontalPatternFactor = PatternFactorX;
+    d.VerticalPatternFactor = PatternFactorY;
+    return true;
+}
+
+std::unique_ptr<TQWGeomira> CreateGeomiraObject(const QString& plotFile, int layerId, int left, int top, int right,
+                                                int bottom)
+{
+    auto o = std::make_unique<TQWGeomira>(layerId);
+    o->SetBounds(TRect{left, top, right, bottom});
+    try {
+        o->LoadPlotFile(plotFile);
+    } catch (const pfw::EPlotFileError& e) {
+        qw::ShowError(e.message());
+        return nullptr;
+    }
+    return o;
+}
+
+TQWGeomira* PlacePlotFile(TQWPage& page, const QString& plotFile)
+{
+    const int layer = page.Layers.ActiveId();
+    if (layer < 0)
+        return nullptr;
+    auto o = CreateGeomiraObject(plotFile, layer, 100, 100, 700, 700);
+    if (!o)
+        return nullptr;
+    TQWGeomira* placed = o.release();
+    page.Objects.Add(placed);
+    page.Selection.UnselectAll();
+    page.Selection.Add(placed);
+    placed->SetSelected(true);
+    return placed;
+}
+
+void RegisterGeomiraKind()
+{
+    RegisterObjectKind(qwGeomira, [](int layerId, int typeId) -> std::unique_ptr<TQWGObject> {
+        return std::make_unique<TQWGeomira>(layerId, typeId);
+    });
+}
+
+} // namespace qw

@@ -1,0 +1,260 @@
+// The plot page object: cache sizes and scales, linked and embedded files
+// in page documents, the missing-file frame, and the page-document tool
+// drawing a document that holds a plot.
+#include <gtest/gtest.h>
+
+#include "PlotFixture.h"
+#include "pagelayout/QWDocTool.h"
+#include "pagelayout/QWPage.h"
+#include "plotfile/PlotStream.h"
+#include "plotfile/QWGeomira.h"
+#include "platform/QPainterCanvas.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace plotfixture;
+
+namespace {
+
+struct Registered {
+    Registered() { qw::RegisterGeomiraKind(); }
+};
+const Registered kRegistered;
+
+// A plot whose whole extent is one filled red rectangle.
+PlotFile FilledPlot(double width, double height, const QByteArray& version = QByteArray("QW32F\0\0\0", 8))
+{
+    Payload rect(121);
+    rect.pen(4, 0, 1, 255).f64(13, 0).f64(21, 0).f64(29, width).f64(37, height).u8(45, 1).i32(46, 255).u8(72, 1);
+    return PlotFile(0, width, 0, height, version).layer(0, 1).record(49, rect);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int CountColor(const QImage& img, QRgb rgb, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PlotObject, CacheSizesAndReduction)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("p.gm6");
+    ASSERT_TRUE(FilledPlot(200, 100).save(file));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 1000, 500}); // 10 x 5 inches
+    o.LoadPlotFile(file);
+    plat::BitmapCanvas canvas(10, 10);
+    struct Case {
+        int zoom, w, h, factor;
+        bool reduced;
+    };
+    const Case cases[] = {{100, 961, 481, 1, false}, {400, 3841, 1921, 1, false}, {500, 2400, 1200, 2, true}};
+    for (const Case& c : cases) {
+        qw::TDraw draw(&canvas);
+        draw.SetScale(c.zoom, 96, 96);
+        o.RenderToBitmap(draw, o.Cache);
+        EXPECT_EQ(o.Cache.width(), c.w) << c.zoom;
+        EXPECT_EQ(o.Cache.height(), c.h) << c.zoom;
+        EXPECT_EQ(o.CacheFactor, c.factor) << c.zoom;
+        EXPECT_EQ(o.Reduced, c.reduced) << c.zoom;
+        EXPECT_EQ(o.CacheZoom, c.zoom);
+        EXPECT_FALSE(o.ShowsMissing);
+    }
+}
+
+TEST(PlotObject, BestFitStretchAndCustomScales)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wide.gm6");
+    ASSERT_TRUE(FilledPlot(500, 250).save(file));
+    plat::BitmapCanvas canvas(10, 10);
+    qw::TDraw draw(&canvas);
+    draw.SetScale(100, 96, 96);
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 500, 500}); // a 5-inch square
+    o.LoadPlotFile(file);
+
+    // Best fit: equal scales, the plot at the bottom-left, half the height.
+    o.RenderToBitmap(draw, o.Cache);
+    EXPECT_EQ(o.XScale, o.YScale);
+    EXPECT_DOUBLE_EQ(o.VertExag, 1);
+    const QImage& fit = o.Cache;
+    EXPECT_EQ(CountColor(fit, qRgb(255, 255, 255), QRect(10, 10, fit.width() - 20, fit.height() / 2 - 20)),
+              (fit.width() - 20) * (fit.height() / 2 - 20));
+    EXPECT_GT(CountColor(fit, qRgb(255, 0, 0), QRect(10, fit.height() * 3 / 4, fit.width() - 20, 10)),
+              (fit.width() - 20) * 9);
+
+    // Stretch: the plot fills the box; exaggeration X / Y.
+    o.EqualScale = false;
+    o.RenderToBitmap(draw, o.Cache);
+    EXPECT_NEAR(o.XScale / o.YScale, 2, 0.01);
+    EXPECT_DOUBLE_EQ(o.VertExag, o.XScale / o.YScale);
+    EXPECT_GT(CountColor(o.Cache, qRgb(255, 0, 0), QRect(5, 5, o.Cache.width() - 10, o.Cache.height() - 10)),
+              (o.Cache.width() - 10) * (o.Cache.height() - 10) * 9 / 10);
+
+    // Custom: 100 units an inch, 500 units wide: 5 inches whatever the box.
+    o.AutoScale = false;
+    o.XScale = o.YScale = 100;
+    o.SetBounds(qw::TRect{0, 0, 200, 200});
+    o.RenderToBitmap(draw, o.Cache);
+    // The box (0,0)-(501,251) page units is 481 x 241 pixels; the cache one
+    // more each way.
+    EXPECT_EQ(o.Cache.width(), 482);
+    EXPECT_EQ(o.Cache.height(), 242);
+    EXPECT_GT(CountColor(o.Cache, qRgb(255, 0, 0), QRect(0, 120, 482, 1)), 470);
+    EXPECT_EQ(CountColor(o.Cache, qRgb(255, 0, 0), QRect(0, 120, 482, 1)),
+              CountColor(o.Cache, qRgb(255, 0, 0), QRect(0, 121, 482, 1)));
+}
+
+TEST(PlotObject, EmbeddedPlotsSurviveTheirFileAndAreWrittenBackByteForByte)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("map.gm6");
+    ASSERT_TRUE(FilledPlot(300, 300).save(plot));
+    const QByteArray plotBytes = ReadAll(plot);
+    const QString doc = dir.filePath("page.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        ASSERT_TRUE(o);
+        o->SetEmbedded(true);
+        page.Objects.Add(o.release());
+        ASSERT_TRUE(page.SaveToFile(doc)) << page.LastError().toStdString();
+    }
+    ASSERT_TRUE(ReadAll(doc).contains(plotBytes));
+    ASSERT_TRUE(QFile::remove(plot));
+
+    qw::TQWPage page;
+    ASSERT_TRUE(page.LoadFromFile(doc, false)) << page.LastError().toStdString();
+    ASSERT_EQ(page.Objects.Count(), 1);
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page.Objects.GetItem(0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->Embedded);
+    EXPECT_EQ(o->PlotName, "map.gm6");
+    EXPECT_EQ(o->Extent.XMax, 300);
+    const QImage img = qw::RenderPage(page, 96);
+    // The box from 1 to 4 inches: red inside.
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(120, 120, 250, 250)), 250 * 250 * 9 / 10);
+    // Saved again: the same bytes.
+    EXPECT_TRUE(page.DocumentBytes().contains(plotBytes));
+}
+
+TEST(PlotObject, MissingOrOlderPlotsDrawTheMissingFrameAndStayInTheDocument)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("linked.gm6");
+    const QString older = dir.filePath("older.gm6");
+    ASSERT_TRUE(FilledPlot(300, 300).save(plot));
+    ASSERT_TRUE(FilledPlot(300, 300, QByteArray("QW32E\0\0\0", 8)).save(older));
+    const QString doc = dir.filePath("page.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto linked = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        auto old = qw::CreateGeomiraObject(older, 1, 500, 100, 800, 400);
+        ASSERT_TRUE(linked && old);
+        page.Objects.Add(linked.release());
+        page.Objects.Add(old.release());
+        ASSERT_TRUE(page.SaveToFile(doc));
+    }
+    ASSERT_TRUE(QFile::remove(plot));
+    qw::TQWPage page;
+    ASSERT_TRUE(page.LoadFromFile(doc, false));
+    ASSERT_EQ(page.Objects.Count(), 2);
+    const QImage img = qw::RenderPage(page, 96);
+    // Linked and missing, and the older version: the red frame (its left
+    // side), nothing inside.
+    EXPECT_EQ(CountColor(img, qRgb(255, 0, 0), QRect(120, 120, 250, 250)), 0);
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(96, 96, 4, 288)), 200);
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(480, 96, 4, 288)), 200);
+    EXPECT_GT(CountColor(img, qRgb(0, 0, 0), QRect(120, 200, 250, 60)), 20); // the words
+    auto* missing = dynamic_cast<qw::TQWGeomira*>(page.Objects.GetItem(0));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->PlotName, plot);
+    EXPECT_FALSE(missing->HasFile());
+    // The document keeps the object and its name.
+    EXPECT_TRUE(page.DocumentBytes().contains(plot.toLatin1()));
+}
+
+TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("bad.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).record(44, Polyline(0, 1'000'000), Points({{0, 0}})).save(plot));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 300, 300});
+    o.LoadPlotFile(plot);
+    plat::BitmapCanvas canvas(400, 400);
+    qw::TDraw draw(&canvas);
+    draw.SetScale(100, 96, 96);
+    o.Draw(draw);
+    EXPECT_TRUE(o.ShowsMissing);
+    const QImage img = canvas.image();
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(0, 0, 5, 290)), 200);
+}
+
+TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("tool.gm6");
+    ASSERT_TRUE(FilledPlot(300, 300).save(plot));
+    const QString doc = dir.filePath("tool.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        ASSERT_TRUE(o);
+        o->SetEmbedded(true);
+        page.Objects.Add(o.release());
+        ASSERT_TRUE(page.SaveToFile(doc));
+    }
+    ASSERT_TRUE(QFile::remove(plot));
+    const QString png = dir.filePath("tool.png");
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "96"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(120, 120, 250, 250)), 250 * 250 * 9 / 10);
+}
+
+TEST(PlotObject, APlotFileNamedOnTheCommandLineIsPlacedOnTheActiveLayer)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("cmd.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    qw::TQWPage page;
+    EXPECT_EQ(qw::PlacePlotFile(page, plot), nullptr); // no layer yet
+    page.Layers.Add("Base", 4, true);
+    qw::TQWGeomira* o = qw::PlacePlotFile(page, plot);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->LayerId, 4);
+    EXPECT_EQ(o->Bounds, (qw::TRect{100, 100, 700, 700}));
+    EXPECT_TRUE(o->Selected);
+    EXPECT_EQ(page.Selection.Count(), 1);
+    EXPECT_EQ(o->Extent.XMax, 100);
+    // A file that is not a plot file places nothing.
+    const QString notPlot = dir.filePath("text.gm6");
+    QFile f(notPlot);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just text, no records");
+    f.close();
+    EXPECT_EQ(qw::PlacePlotFile(page, notPlot), nullptr);
+    EXPECT_EQ(page.Objects.Count(), 1);
+}
