@@ -3,6 +3,7 @@
 #include "compiler/KeyList.h"
 #include "dataeditor/GridDialogs.h"
 #include "foundation/Messages.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -369,7 +370,19 @@ void TKeyEditDlg::FindBTNClick()
     }
 }
 
-void TKeyEditDlg::PatternBTNClick() { ShowInfo(QStringLiteral("The pattern picker is not available yet.")); }
+void TKeyEditDlg::PatternBTNClick()
+{
+    if (m_current < 0)
+        return;
+    TKeyPattern& p = *m_items[size_t(m_current)].pattern;
+    TPatternFill fill;
+    p.GetPatternFill(fill);
+    // The dialog may also change the program's pattern library.
+    SelectPattern(gLogSettings.FilesVectorPatterns, fill, nullptr, 0, 0, 0, 0);
+    p.SetPatternFill(fill);
+    m_modified = true;
+    ShowCurrentKeyword();
+}
 
 void TKeyEditDlg::OKBtnClick()
 {

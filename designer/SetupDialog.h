@@ -11,6 +11,7 @@
 #include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/ColorButton.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -28,18 +29,6 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class TJvValidateEdit;
-
-// A colour button: shows its colour, "&Other..." is the system colour dialog.
-class TColorBtn : public QPushButton {
-public:
-    explicit TColorBtn(QWidget* parent = nullptr);
-    plat::COLORREF color() const { return m_color; }
-    void setColor(plat::COLORREF c);
-    std::function<void()> OnChange;
-
-private:
-    plat::COLORREF m_color = 0;
-};
 
 // A "&Font" button with the font's colour button beside it; the two agree:
 // the font dialog starts from the button's colour and an OK gives the button
