@@ -622,7 +622,8 @@ void TSymbolDialog::done(int r)
         m_renaming = -1;
         if (gRasterSymbols && !m_rasterFile.isEmpty()) {
             gRasterSymbols->Clear();
-            gRasterSymbols->LoadFromFile(m_rasterFile);
+            if (QFileInfo(m_rasterFile).isFile())
+                gRasterSymbols->LoadFromFile(m_rasterFile);
         }
     }
     QDialog::done(r);
