@@ -1,5 +1,5 @@
 #pragma once
-// The owner-drawn pieces of the library windows: a preview picture and a
+// The owner-drawn controls of the library windows: a preview picture and a
 // grid of numbered cells.
 
 #include "platform/Canvas.h"
