@@ -96,6 +96,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     hover->setObjectName(QStringLiteral("Panel2"));
     hover->setFrameShape(QFrame::StyledPanel);
     side->addWidget(hover);
+    Grid->ColumnRule = [this](int width) { return GridColumns(width, this->width()); };
     Grid->OnHover = [hover](int index) { hover->setText(QString::number(std::min(index + 1, kMaxPatternIndex))); };
 
     // The library commands.
@@ -172,6 +173,20 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
         ShowError(QStringLiteral("Pattern File [%1] is missing.").arg(m_fileName));
     }
     resize(660, 460);
+}
+
+int TPatternDlg::GridColumns(int gridWidth, int formWidth)
+{
+    int columns = gridWidth / 51;
+    if (columns * 50 + 10 > formWidth)
+        --columns;
+    return std::max(1, columns);
+}
+
+int TPatternDlg::GridRows(int columns)
+{
+    columns = std::max(1, columns);
+    return (kMaxPatternIndex + columns - 1) / columns;
 }
 
 void TPatternDlg::SelectNumber(int number)

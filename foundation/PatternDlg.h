@@ -18,6 +18,13 @@ class TPreviewImage;
 
 class TPatternDlg : public QDialog {
 public:
+    // The grid's columns: as many 51-pixel columns as the grid is wide, one
+    // less when that many 50-pixel cells and a 10-pixel margin would not fit
+    // the dialog (at least one).
+    static int GridColumns(int gridWidth, int formWidth);
+    // Rows enough for the 1000 patterns.
+    static int GridRows(int columns);
+
     TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent = nullptr);
 
     // Starts on a fill: its number, density, pen width (at least 1) and

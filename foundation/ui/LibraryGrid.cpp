@@ -67,6 +67,8 @@ TLibraryGrid::TLibraryGrid(int cellSize, int count, QWidget* parent)
 
 int TLibraryGrid::columns() const
 {
+    if (ColumnRule)
+        return std::max(1, ColumnRule(width()));
     return std::max(1, width() / (m_cell + 1));
 }
 

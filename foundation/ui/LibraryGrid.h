@@ -53,6 +53,8 @@ public:
     std::function<void(plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected)> OnDrawCell;
     std::function<void(int index)> OnSelect;
     std::function<void(int index)> OnHover;
+    // The columns for a grid width (by default as many cells as fit).
+    std::function<int(int width)> ColumnRule;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

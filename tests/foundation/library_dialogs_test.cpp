@@ -440,3 +440,54 @@ TEST_F(LibraryDialogs, IndexWithoutAPrinterSaysSo)
               QStringLiteral("No default printer has been installed.\r\n\r\nUse the Window's Control Panel to install a "
                              "printer."));
 }
+
+TEST_F(LibraryDialogs, PatternGridColumnsFollowTheDialogWidth)
+{
+    struct Case {
+        int grid, form, columns, rows;
+    };
+    for (const Case& c : {Case{520, 540, 10, 100}, Case{520, 505, 9, 112}, Case{50, 60, 1, 1000}, Case{10, 20, 1, 1000}}) {
+        SCOPED_TRACE(testing::Message() << c.grid << " in " << c.form);
+        EXPECT_EQ(TPatternDlg::GridColumns(c.grid, c.form), c.columns);
+        EXPECT_EQ(TPatternDlg::GridRows(c.columns), c.rows);
+    }
+    // In a dialog 505 wide the last row holds pattern 1000 alone: a click
+    // after it keeps 1000 selected.
+    TPatternDlg dlg(pat, false);
+    dlg.resize(505, 460);
+    dlg.Grid->resize(520, dlg.Grid->height());
+    ASSERT_EQ(dlg.Grid->columns(), 9);
+    dlg.SelectNumber(1000);
+    const QPoint after(50 + 25, 111 * 50 + 25);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(after), dlg.Grid->mapToGlobal(QPointF(after)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(dlg.Grid, &e);
+    }
+    EXPECT_EQ(dlg.Selected(), 1000);
+    // A click on the first cell of that row selects 1000 as well.
+    const QPoint last(25, 111 * 50 + 25);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(last), dlg.Grid->mapToGlobal(QPointF(last)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    dlg.SelectNumber(3);
+    QApplication::sendEvent(dlg.Grid, &press);
+    EXPECT_EQ(dlg.Selected(), 1000);
+}
+
+// Save As copies the library under the new name and goes on with the copy.
+TEST_F(LibraryDialogs, PatternSaveAsGoesOnWithTheCopy)
+{
+    const QString copy = dir.filePath(QStringLiteral("copy.pat"));
+    WriteBytes(copy, QByteArray("an older file that is replaced"));
+    LibraryWindowHooks().saveFile = [&](QWidget*, const QString& title, const QString&, const QString& ext,
+                                        const QString&) {
+        EXPECT_EQ(title, QStringLiteral("Save Pattern File"));
+        EXPECT_EQ(ext, QStringLiteral("pat"));
+        return copy;
+    };
+    TPatternDlg dlg(pat, false);
+    dlg.SaveAsClick();
+    EXPECT_EQ(dlg.FileName(), copy);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select Pattern - ") + copy);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(pat));
+}
