@@ -491,3 +491,34 @@ TEST_F(LibraryDialogs, PatternSaveAsGoesOnWithTheCopy)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select Pattern - ") + copy);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(pat));
 }
+
+// "Import Symbols..." takes a range from another library chosen in its
+// range dialog.
+TEST_F(LibraryDialogs, SymbolImportFromAnotherLibrary)
+{
+    const QString target = dir.filePath(QStringLiteral("target.sym"));
+    WriteBytes(target, QByteArray(1001 * kSymbolRecordSize, '\0'));
+    LibraryWindowHooks().openFiles = [&](QWidget*, const QString&, const QString& filter, const QString&, bool) {
+        EXPECT_TRUE(filter.startsWith(QStringLiteral("Symbol Files (*.sym)")));
+        return QStringList{sym};
+    };
+    TSymbolDialog dlg(target, QStringLiteral("1\\0"), false, false);
+    test::WhenModalOpens<TMoveRangeFrm>([](TMoveRangeFrm* frm) {
+        EXPECT_EQ(frm->windowTitle(), QStringLiteral("Import Symbols"));
+        EXPECT_TRUE(frm->SourceFileGroup->isVisibleTo(frm));
+        EXPECT_EQ(frm->ToStartEd->AsInteger(), 2);
+        frm->findChild<QPushButton*>(QStringLiteral("BrowseBtn"))->click();
+        frm->FromStartEd->SetValue(1);
+        frm->FromEndEd->SetValue(4);
+        frm->ToStartEd->SetValue(300);
+        frm->accept();
+    });
+    dlg.ImportClick();
+    const QByteArray source = ReadBytes(sym), after = ReadBytes(target);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(after.mid(qsizetype(300 + i) * kSymbolRecordSize, kSymbolRecordSize),
+                  source.mid(qsizetype(1 + i) * kSymbolRecordSize, kSymbolRecordSize))
+            << i;
+    EXPECT_FALSE(SymbolIsEmpty(target, 300));
+    EXPECT_TRUE(SymbolIsEmpty(target, 304));
+}
