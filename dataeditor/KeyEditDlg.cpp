@@ -7,6 +7,7 @@
 #include "dataeditor/QWMDBImportDlg.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -381,14 +382,13 @@ void TKeyEditDlg::PatternBTNClick()
     TKeyPattern* p = m_current >= 0 && m_current < int(m_items.size()) ? m_items[size_t(m_current)].pattern.get() : nullptr;
     if (!p)
         return;
-    if (!KeywordPatternPicker()) {
-        ShowInfo(QStringLiteral("The pattern picker is not available yet."));
-        return;
-    }
     TPatternFill fill;
     p->GetPatternFill(fill);
+    // The dialog may also change the program's pattern library.
     QString library = gLogSettings.FilesVectorPatterns;
-    if (!KeywordPatternPicker()(library, fill))
+    const bool chosen = KeywordPatternPicker() ? KeywordPatternPicker()(library, fill)
+                                               : SelectPattern(library, fill, nullptr, 0, 0, 0, 0);
+    if (!chosen)
         return;
     gLogSettings.FilesVectorPatterns = library;
     p->SetPatternFill(fill);

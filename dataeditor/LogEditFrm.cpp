@@ -27,6 +27,8 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/SymbolDialog.h"
 #include "foundation/SymbolLibrary.h"
 #include "foundation/Utils.h"
 #include "platform/QPainterCanvas.h"
@@ -1475,7 +1477,14 @@ void TLogEditFrm::EditCellByDialog()
         SetModified(true);
     };
     if (prefix == QLatin1String("SYM") && col == 2) {
-        notAvailable(QStringLiteral("The symbol picker"));
+        QString file = gLogSettings.FilesVectorSymbols;
+        QString reference = cell;
+        if (SelectSymbol(file, reference, true, false)) {
+            gLogSettings.FilesVectorSymbols = file;
+            set(reference);
+        }
+        if (gRasterSymbols)
+            gLogSettings.FilesRasterSymbols = gRasterSymbols->FileName();
     } else if (prefix == QLatin1String("BMP") && col == 4) {
         const QString file = AskFileName(QStringLiteral("Open Picture"), cell,
                                          QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;"

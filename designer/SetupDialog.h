@@ -11,6 +11,7 @@
 #include "design/BodyFields.h"
 #include "design/TldBase.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/ColorButton.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -34,18 +35,6 @@ class TJvValidateEdit;
 // set by the program (a stored value) is shown and kept whole however long
 // it is; the user may shorten it but not make it longer than the limit.
 void SetTypingLimit(QLineEdit* edit, int limit);
-
-// A colour button: shows its colour, "&Other..." is the system colour dialog.
-class TColorBtn : public QPushButton {
-public:
-    explicit TColorBtn(QWidget* parent = nullptr);
-    plat::COLORREF color() const { return m_color; }
-    void setColor(plat::COLORREF c);
-    std::function<void()> OnChange;
-
-private:
-    plat::COLORREF m_color = 0;
-};
 
 // The font dialog of the font pickers: the scalable (TrueType) faces, their
 // styles and sizes, the effects (strike-out, underline) and the font's

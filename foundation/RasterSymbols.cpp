@@ -111,6 +111,22 @@ int TBMPList::AddBitmap(const QString& name, const QImage& bitmap)
     return int(it - m_items.begin());
 }
 
+int TBMPList::RenameBitmap(int index, const QString& name)
+{
+    if (index < 0 || index >= Count() || name.isEmpty())
+        return -1;
+    const int other = IndexOf(name);
+    if (other >= 0 && other != index)
+        return -1;
+    Item item = std::move(m_items[std::size_t(index)]);
+    m_items.erase(m_items.begin() + index);
+    item.name = name;
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), name,
+                               [](const Item& i, const QString& n) { return compareNames(i.name, n) < 0; });
+    it = m_items.insert(it, std::move(item));
+    return int(it - m_items.begin());
+}
+
 void TBMPList::DeleteBitmap(int index)
 {
     if (index < 0 || index >= Count()) {

@@ -45,6 +45,10 @@ public:
     // returns its index; -1 (nothing added) when the name is present, empty or
     // the bitmap is not 64 x 64.
     int AddBitmap(const QString& name, const QImage& bitmap);
+    // Renames entry `index` and returns its new index in the sorted list; -1
+    // (nothing changed) when the name is empty, another entry has it (compared
+    // without regard to case) or the index is outside the list.
+    int RenameBitmap(int index, const QString& name);
     // Removes an entry; an index outside the list only beeps.
     void DeleteBitmap(int index);
     // The bitmap of an entry, or a null image for an index outside the list.

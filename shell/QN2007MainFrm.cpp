@@ -4,7 +4,9 @@
 #include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/RasterSymbols.h"
+#include "foundation/SymbolDialog.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
@@ -395,9 +397,21 @@ void TQN2007MainFrm::buildMenus()
     m_toolsMenu->addAction(act(QStringLiteral("Keyword Editor..."), "KeywordEditorA", QStringLiteral("Edit the keyword file"),
                                [this] { keywordEditorClick(); }));
     m_toolsMenu->addAction(act(QStringLiteral("Pattern Editor..."), "PatternEditorA", QString(),
-                               [this] { notAvailable(QStringLiteral("The pattern editor")); }));
+                               [] {
+                                   // The file chosen in the dialog becomes the program's pattern library.
+                                   QString file = gLogSettings.FilesVectorPatterns;
+                                   if (ShowPatternLibrary(file, false))
+                                       gLogSettings.FilesVectorPatterns = file;
+                               }));
     m_toolsMenu->addAction(act(QStringLiteral("SymbolEditor..."), "SymbolEditorA", QString(),
-                               [this] { notAvailable(QStringLiteral("The symbol editor")); }));
+                               [] {
+                                   QString file = gLogSettings.FilesVectorSymbols;
+                                   if (ShowSymbolLibrary(file, false))
+                                       gLogSettings.FilesVectorSymbols = file;
+                                   // The raster page may have loaded another raster library.
+                                   if (gRasterSymbols)
+                                       gLogSettings.FilesRasterSymbols = gRasterSymbols->FileName();
+                               }));
 
     // Options (group 5).
     m_optionsMenu = new QMenu(QStringLiteral("&Options"), this);

@@ -1,0 +1,202 @@
+#include "foundation/LibraryEdits.h"
+
+#include "foundation/LibraryError.h"
+#include "foundation/LibraryFileStamp.h"
+#include "foundation/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRecordsInLibrary = kMaxPatternIndex + 1; // records 0 to 1000
+
+QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile())
+        throw ELibraryError(QStringLiteral("The file [%1] doesn't exist.").arg(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    // A library never needs more than its 1001 records; a longer file keeps
+    // its tail as it is.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    const qint64 wanted = qint64(kRecordsInLibrary) * recordSize;
+    if (bytes.size() < wanted) {
+        // Whole records only, then empty records up to record 1000.
+        bytes.truncate(bytes.size() / recordSize * recordSize);
+        bytes.append(QByteArray(int(wanted - bytes.size()), '\0'));
+    }
+    return bytes;
+}
+
+void WriteWholeLibrary(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(fileName, out.errorString()));
+    NoteLibraryFileWritten(LibraryFileKey(fileName));
+}
+
+bool RangesOverlap(int a1, int a2, int b1, int b2)
+{
+    return a1 <= b2 && b1 <= a2;
+}
+
+} // namespace
+
+bool SameLibraryFile(const QString& a, const QString& b)
+{
+    const QString fa = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+    const QString fb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return fa.compare(fb, Qt::CaseInsensitive) == 0;
+}
+
+void SaveLibraryRecords(const QString& fileName, int recordSize, const std::vector<std::pair<int, QByteArray>>& records)
+{
+    for (const auto& [index, bytes] : records) {
+        if (index < 0 || index > kMaxPatternIndex)
+            throw ELibraryError(QStringLiteral("Record %1 is outside the library \"%2\".").arg(index).arg(fileName));
+        if (bytes.size() != recordSize)
+            throw ELibraryError(QStringLiteral("Record %1 for \"%2\" has %3 bytes.").arg(index).arg(fileName).arg(bytes.size()));
+    }
+    QByteArray library = ReadWholeLibrary(fileName, recordSize);
+    for (const auto& [index, bytes] : records)
+        library.replace(qsizetype(index) * recordSize, recordSize, bytes);
+    WriteWholeLibrary(fileName, library);
+}
+
+void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record)
+{
+    SaveLibraryRecords(fileName, kPatternRecordSize, {{index, record.toBytes()}});
+}
+
+void SaveSymbolRecord(const QString& fileName, int index, const TSymbolRecord& record)
+{
+    SaveLibraryRecords(fileName, kSymbolRecordSize, {{index, record.toBytes()}});
+}
+
+std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSize, int first, int last)
+{
+    std::vector<QByteArray> out;
+    if (first < 0 || last < first)
+        return out;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    const qint64 records = file.size() / recordSize;
+    for (qint64 n = first; n <= last && n < records; ++n) {
+        if (!file.seek(n * recordSize))
+            throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+        QByteArray bytes = file.read(recordSize);
+        if (bytes.size() != recordSize)
+            break;
+        out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+int ImportPatternRange(const QString& source, const QString& target, int from, int to, int insertAt)
+{
+    if (to < from)
+        throw ELibraryError(QStringLiteral("The starting pattern index can't be greater than the ending index."));
+    if (SameLibraryFile(source, target))
+        throw ELibraryError(QStringLiteral("Use the Edit Pattern/Import when the patterns are in the same file."));
+    if (from < 1 || to > kMaxPatternIndex || insertAt < 1 || insertAt > kMaxPatternIndex)
+        throw ELibraryError(QStringLiteral("Pattern numbers run from 1 to %1.").arg(kMaxPatternIndex));
+    if (!QFileInfo(source).isFile())
+        throw ELibraryError(QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(source));
+    const int room = kMaxPatternIndex + 1 - insertAt;
+    const int last = std::min(to, from + room - 1);
+    const std::vector<QByteArray> read = ReadLibraryRecords(source, kPatternRecordSize, from, last);
+    std::vector<std::pair<int, QByteArray>> records;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        records.emplace_back(insertAt + int(i), read[i]);
+    SaveLibraryRecords(target, kPatternRecordSize, records);
+    return int(records.size());
+}
+
+QString SymbolMoveProblem(int start, int end, int dest)
+{
+    if (end < start)
+        return QString();
+    if (start < 0 || dest < 0)
+        return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
+    const int destEnd = dest + (end - start);
+    if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
+        return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was moved.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(kMaxSymbolIndex);
+    if (RangesOverlap(start, end, dest, destEnd))
+        return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was moved.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(start)
+            .arg(end);
+    return QString();
+}
+
+void MoveSymbolRange(const QString& fileName, int start, int end, int dest)
+{
+    if (end < start)
+        return;
+    const QString problem = SymbolMoveProblem(start, end, dest);
+    if (!problem.isEmpty())
+        throw ELibraryError(problem);
+    const QByteArray library = ReadWholeLibrary(fileName, kSymbolRecordSize);
+    std::vector<std::pair<int, QByteArray>> records;
+    for (int n = start; n <= end; ++n) {
+        QByteArray record = library.mid(qsizetype(n) * kSymbolRecordSize, kSymbolRecordSize);
+        records.emplace_back(dest + (n - start), record);
+        record[0] = '\0'; // the segment count (little-endian) becomes 0
+        record[1] = '\0';
+        records.emplace_back(n, record);
+    }
+    SaveLibraryRecords(fileName, kSymbolRecordSize, records);
+}
+
+QString SymbolImportProblem(const QString& source, const QString& target, int start, int end, int dest)
+{
+    if (end < start)
+        return QString();
+    if (start < 0 || dest < 0)
+        return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
+    const int destEnd = dest + (end - start);
+    if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
+        return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was imported.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(kMaxSymbolIndex);
+    if (SameLibraryFile(source, target) && RangesOverlap(start, end, dest, destEnd))
+        return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was imported.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(start)
+            .arg(end);
+    return QString();
+}
+
+int ImportSymbolRange(const QString& source, const QString& target, int start, int end, int dest)
+{
+    if (!QFileInfo(source).isFile()) {
+        ShowErrorNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(source), 1035);
+        throw ESilentAbort();
+    }
+    if (end < start)
+        return 0;
+    const QString problem = SymbolImportProblem(source, target, start, end, dest);
+    if (!problem.isEmpty())
+        throw ELibraryError(problem);
+    const std::vector<QByteArray> read = ReadLibraryRecords(source, kSymbolRecordSize, start, end);
+    std::vector<std::pair<int, QByteArray>> records;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        records.emplace_back(dest + int(i), read[i]);
+    SaveLibraryRecords(target, kSymbolRecordSize, records);
+    return int(records.size());
+}

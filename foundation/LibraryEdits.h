@@ -1,0 +1,62 @@
+#pragma once
+// Edits of the pattern and symbol libraries that the library windows make:
+// one record written after the editor's OK, a range of records imported from
+// another library, a range of symbols moved inside one library.
+//
+// Every edit rewrites the library through a temporary file in the same folder
+// renamed over the old one, so a failure midway leaves the old library whole.
+// The library caches see the new file by its stamp and reread it.
+
+#include "foundation/PatternLibrary.h"
+#include "foundation/SymbolLibrary.h"
+
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+// Replaces records of the library `fileName` (records of `recordSize` bytes;
+// each value holds exactly that many bytes). The library is first expanded
+// to records 0 to 1000 with empty records. Throws ELibraryError (the file
+// unchanged) when the file is missing, a record number is outside 0 to 1000
+// or the file cannot be written.
+void SaveLibraryRecords(const QString& fileName, int recordSize,
+                        const std::vector<std::pair<int, QByteArray>>& records);
+void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record);
+void SaveSymbolRecord(const QString& fileName, int index, const TSymbolRecord& record);
+
+// The records `first` to `last` of a library as stored (fewer when the file
+// ends before `last`; a partial record at the end is not returned). Throws
+// ELibraryError when the file cannot be read.
+std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSize, int first, int last);
+
+// Copies pattern records `from` to `to` of `source` into `target` starting
+// at record `insertAt`, at most up to record 1000; records the source does
+// not hold are not written. Returns the number of records copied. Refuses
+// (ELibraryError, nothing written) a range that ends before it starts, a
+// source that is the target, and numbers outside 1 to 1000.
+int ImportPatternRange(const QString& source, const QString& target, int from, int to, int insertAt);
+
+// Why a move of symbols `start` to `end` onto `dest` in one library is
+// refused, or an empty text: the destination range must not overlap the
+// source range and must end at 1000 at the latest.
+QString SymbolMoveProblem(int start, int end, int dest);
+// Moves symbols `start` to `end` to `dest` onward; each source record keeps
+// its bytes with a segment count of 0 (an empty symbol). Nothing happens when
+// end < start. Refuses (ELibraryError, nothing written) what
+// SymbolMoveProblem names.
+void MoveSymbolRange(const QString& fileName, int start, int end, int dest);
+
+// Why an import of symbols `start` to `end` into `dest` onward is refused,
+// or an empty text: the destination range must end at 1000 at the latest,
+// and must not overlap the source range when the source is the target.
+QString SymbolImportProblem(const QString& source, const QString& target, int start, int end, int dest);
+// Copies symbol records `start` to `end` of `source` as records `dest`
+// onward of `target`; records the source does not hold are not written.
+// Returns the number copied. A missing source shows error 1035 and throws
+// ESilentAbort; a refused range throws ELibraryError; nothing is written
+// then.
+int ImportSymbolRange(const QString& source, const QString& target, int start, int end, int dest);
+
+// Two file names that name the same file (compared without regard to case).
+bool SameLibraryFile(const QString& a, const QString& b);

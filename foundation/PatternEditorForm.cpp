@@ -1,0 +1,318 @@
+#include "foundation/PatternEditorForm.h"
+
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
+#include "foundation/NumberText.h"
+#include "foundation/ui/LibraryGrid.h"
+#include "foundation/ui/LibraryWindowHooks.h"
+#include "foundation/ui/UnitCellImage.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCellWidth = 160;
+constexpr int kCellHeight = 150;
+
+void Line(plat::Canvas& canvas, int x1, int y1, int x2, int y2)
+{
+    canvas.moveTo(x1, y1);
+    canvas.lineTo(x2, y2);
+}
+
+int RoundTen(double v)
+{
+    return int(std::nearbyint(v / 10.0));
+}
+
+} // namespace
+
+TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWidget* parent)
+    : QDialog(parent), m_fileName(fileName), m_number(number)
+{
+    setObjectName(QStringLiteral("PatternEditorForm"));
+    setWindowTitle(QString::asprintf("Pattern #%d", number));
+    auto* top = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    top->addLayout(body);
+    auto* left = new QVBoxLayout;
+    body->addLayout(left);
+    m_cell = new TUnitCellImage(kCellWidth, kCellHeight);
+    m_cell->setObjectName(QStringLiteral("UnitCellImage"));
+    left->addWidget(m_cell);
+    left->addWidget(new QLabel(QStringLiteral("Start patterns in the lower left corner.")));
+    m_segmentsLbl = new QLabel;
+    m_segmentsLbl->setObjectName(QStringLiteral("Segments"));
+    left->addWidget(m_segmentsLbl);
+
+    auto* right = new QVBoxLayout;
+    body->addLayout(right);
+    m_preview = new TPreviewImage;
+    m_preview->setObjectName(QStringLiteral("PreviewImage"));
+    m_preview->setFixedSize(90, 150);
+    right->addWidget(m_preview);
+    auto* sizeRow = new QHBoxLayout;
+    m_sizeLbl = new QLabel;
+    m_sizeLbl->setObjectName(QStringLiteral("Label9"));
+    auto* down = new QToolButton;
+    down->setObjectName(QStringLiteral("SizeDownBtn"));
+    down->setArrowType(Qt::DownArrow);
+    auto* up = new QToolButton;
+    up->setObjectName(QStringLiteral("SizeUpBtn"));
+    up->setArrowType(Qt::UpArrow);
+    sizeRow->addWidget(new QLabel(QStringLiteral("Size")));
+    sizeRow->addWidget(m_sizeLbl);
+    sizeRow->addWidget(down);
+    sizeRow->addWidget(up);
+    right->addLayout(sizeRow);
+
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(QStringLiteral("&Undo"), "UndoBtn"), &QPushButton::clicked, this, &TPatternEditorForm::UndoClick);
+    connect(button(QStringLiteral("&Clear"), "ClearBtn"), &QPushButton::clicked, this, &TPatternEditorForm::ClearClick);
+    connect(button(QStringLiteral("&Import"), "ImportBtn"), &QPushButton::clicked, this,
+            &TPatternEditorForm::ImportClick);
+    connect(button(QStringLiteral("Ok"), "OKBtn"), &QPushButton::clicked, this, &TPatternEditorForm::OkClick);
+    connect(button(QStringLiteral("Cancel"), "CancelBtn"), &QPushButton::clicked, this, &QDialog::reject);
+    connect(up, &QToolButton::clicked, this, &TPatternEditorForm::SizeUpClick);
+    connect(down, &QToolButton::clicked, this, &TPatternEditorForm::SizeDownClick);
+
+    m_cell->OnPress = [this] {
+        if (int(m_segments.size()) >= kMaxPatternSegments) {
+            ShowError(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
+            return false;
+        }
+        return true;
+    };
+    m_cell->OnSegment = [this](QPoint a, QPoint b) {
+        if (int(m_segments.size()) >= kMaxPatternSegments) {
+            ShowWarning(QStringLiteral("The maximum number of pattern segments [") + QString::number(kMaxPatternSegments) +
+                        QStringLiteral("] has been reached."));
+            return;
+        }
+        auto px = [](int x) { return RoundTen(x - 5) * 10; };
+        auto py = [](int y) { return 140 - RoundTen(y - 5) * 10; };
+        m_segments.push_back({px(a.x()), py(a.y()), px(b.x()), py(b.y())});
+        Changed();
+    };
+    m_preview->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& rect) { DrawPreview(canvas, rect); };
+
+    // The library must exist; its record is the starting point.
+    pattern_object library(m_fileName);
+    library.ReadPattern(m_number);
+    const TPatternRecord& rec = library.Pattern();
+    for (int i = 0; i < rec.segmentCount(); ++i) {
+        const TPatternSegment& s = rec.segments[size_t(i)];
+        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
+    }
+    m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
+    Changed();
+}
+
+TPatternEditorForm::~TPatternEditorForm() = default;
+
+void TPatternEditorForm::LoadRecord(int number)
+{
+    pattern_object library(m_fileName);
+    library.ReadPattern(number);
+    const TPatternRecord& rec = library.Pattern();
+    m_segments.clear();
+    for (int i = 0; i < rec.segmentCount(); ++i) {
+        const TPatternSegment& s = rec.segments[size_t(i)];
+        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
+    }
+}
+
+void TPatternEditorForm::Changed()
+{
+    m_segmentsLbl->setText(QStringLiteral("Segments: ") + QString::number(m_segments.size()));
+    DrawCell();
+    m_preview->Redraw();
+}
+
+void TPatternEditorForm::DrawCell()
+{
+    QImage& img = m_cell->image();
+    img.fill(Qt::white);
+    plat::QPainterCanvas canvas(&img);
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    canvas.setBrush(plat::Brush::solid(plat::clWhite));
+    canvas.rectangle(0, 0, kCellWidth, kCellHeight);
+    for (int i = 0; i <= 15; ++i)
+        for (int j = 0; j <= 14; ++j)
+            canvas.setPixel(10 * i + 5, 10 * j + 5, 0x0000FF);
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    for (const Segment& s : m_segments) {
+        if (s[0] == s[2] && s[1] == s[3]) {
+            Line(canvas, s[0] + 4, 145 - s[1], s[0] + 7, 145 - s[1]);
+            Line(canvas, s[0] + 5, 146 - s[1], s[0] + 5, 143 - s[1]);
+        } else {
+            Line(canvas, s[0] + 5, 145 - s[1], s[2] + 5, 145 - s[3]);
+        }
+    }
+    m_cell->update();
+}
+
+void TPatternEditorForm::DrawPreview(plat::Canvas& canvas, const plat::Rect& rect)
+{
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    canvas.setBrush(plat::Brush::solid(plat::clWhite));
+    canvas.rectangle(rect);
+    if (m_segments.empty())
+        return;
+    const double scale = m_size * 0.02 * plat::Screen::pixelsPerInch();
+    int maxX = 0, maxY = 0;
+    for (const Segment& s : m_segments) {
+        maxX = std::max({maxX, RoundTen(s[0]), RoundTen(s[2])});
+        maxY = std::max({maxY, RoundTen(s[1]), RoundTen(s[3])});
+    }
+    m_cellWidth = maxX;
+    m_cellHeight = maxY;
+    int hStep = int(std::nearbyint(scale * maxX));
+    int vStep = int(std::nearbyint(scale * maxY));
+    if (hStep == 0)
+        hStep = 10;
+    if (vStep == 0)
+        vStep = 10;
+    const int w = rect.width(), h = rect.height();
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    for (int ox = 0; ox <= w; ox += hStep)
+        for (int oy = 0; oy <= h; oy += vStep)
+            for (const Segment& s : m_segments) {
+                const int x1 = rect.left + ox + int(std::nearbyint(s[0] / 10.0 * scale));
+                const int y1 = rect.bottom - oy - int(std::nearbyint(s[1] / 10.0 * scale));
+                const int x2 = rect.left + ox + int(std::nearbyint(s[2] / 10.0 * scale));
+                const int y2 = rect.bottom - oy - int(std::nearbyint(s[3] / 10.0 * scale));
+                if (x1 == x2 && y1 == y2)
+                    canvas.setPixel(x1, y1, plat::clBlack);
+                else
+                    Line(canvas, x1, y1, x2, y2);
+            }
+}
+
+void TPatternEditorForm::UndoClick()
+{
+    if (m_segments.empty()) {
+        QApplication::beep();
+        return;
+    }
+    m_segments.pop_back();
+    Changed();
+}
+
+void TPatternEditorForm::ClearClick()
+{
+    m_segments.clear();
+    Changed();
+}
+
+void TPatternEditorForm::SizeUpClick()
+{
+    if (m_size >= 10) {
+        QApplication::beep();
+        return;
+    }
+    m_size += 0.5;
+    m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
+    m_preview->Redraw();
+}
+
+void TPatternEditorForm::SizeDownClick()
+{
+    if (m_size <= 0.5) {
+        QApplication::beep();
+        return;
+    }
+    m_size -= 0.5;
+    m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
+    m_preview->Redraw();
+}
+
+void TPatternEditorForm::ImportClick()
+{
+    QString text = QString::number(m_number);
+    if (!LibraryWindowHooks().inputText(
+            this, QStringLiteral("Import Existing Symbol"),
+            QString::asprintf("Index number for pattern to be imported (1..%d)", kMaxPatternIndex), text))
+        return;
+    int number = 0;
+    try {
+        number = StrToIntStrict(text.trimmed());
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    try {
+        LoadRecord(number);
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    Changed();
+}
+
+void TPatternEditorForm::OkClick()
+{
+    if (!m_segments.empty()) {
+        if (m_cellWidth == 0) {
+            ShowWarning(QStringLiteral("The pattern width is too small."));
+            return;
+        }
+        if (m_cellHeight == 0) {
+            ShowWarning(QStringLiteral("The pattern height is too small."));
+            return;
+        }
+    }
+    TPatternRecord rec;
+    {
+        pattern_object library(m_fileName);
+        library.ReadPattern(m_number);
+        rec = library.Pattern();
+    }
+    rec.count = std::uint16_t(m_segments.size());
+    rec.cellWidth = std::uint16_t(m_cellWidth);
+    rec.cellHeight = std::uint16_t(m_cellHeight);
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const Segment& s = m_segments[i];
+        rec.segments[i] = TPatternSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
+                                          std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
+    }
+    try {
+        SavePatternRecord(m_fileName, m_number, rec);
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    accept();
+}
+
+bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)
+{
+    const QString file = QFileInfo(fileName).isFile() ? fileName : QString();
+    try {
+        TPatternEditorForm form(file, number, parent);
+        return form.exec() == QDialog::Accepted;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}

@@ -1,0 +1,651 @@
+#include "foundation/SymbolDialog.h"
+
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
+#include "foundation/MoveRangeFrm.h"
+#include "foundation/PatIndexFrm.h"
+#include "foundation/Pictures.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
+#include "foundation/SymbolEditorForm.h"
+#include "foundation/SymbolLibrary.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/ColorButton.h"
+#include "foundation/ui/LibraryGrid.h"
+#include "foundation/ui/LibraryWindowHooks.h"
+#include "platform/Responder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class F>
+void Guarded(F&& draw)
+{
+    try {
+        draw();
+    } catch (const std::exception&) {
+    }
+}
+
+const QString kSymbolFilter = QStringLiteral("Symbol File (*.sym);;All Files (*)");
+const QString kRasterFilter = QStringLiteral("Raster Symbol File (*.rsf)");
+
+// A picture as a raster symbol: 64 x 64, one bit (dark is ink); a picture
+// that is not already that is stretched onto one, over white.
+QImage AsRasterSymbolPicture(const QImage& picture)
+{
+    if (picture.depth() == 1 && picture.width() == kRasterSymbolSize && picture.height() == kRasterSymbolSize)
+        return picture;
+    QImage white(kRasterSymbolSize, kRasterSymbolSize, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter p(&white);
+    p.drawImage(QRect(0, 0, kRasterSymbolSize, kRasterSymbolSize), picture);
+    p.end();
+    return white;
+}
+
+} // namespace
+
+TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference, bool showColor, bool noCancel,
+                             QWidget* parent)
+    : QDialog(parent), m_vectorFile(vectorFile)
+{
+    setObjectName(QStringLiteral("SymbolDlg"));
+    setWindowTitle(QStringLiteral("Select Symbol"));
+    if (gRasterSymbols)
+        m_rasterFile = gRasterSymbols->FileName();
+    auto* top = new QVBoxLayout(this);
+    Pages = new QTabWidget;
+    top->addWidget(Pages, 1);
+
+    // ---- Vector Symbols ----
+    auto* vector = new QWidget;
+    auto* vl = new QHBoxLayout(vector);
+    Grid = new TLibraryGrid(34, kMaxSymbolIndex);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    vl->addWidget(LibraryScrollArea(Grid), 1);
+    auto* side = new QVBoxLayout;
+    vl->addLayout(side);
+    PreviewImage = new TPreviewImage;
+    PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
+    PreviewImage->setFixedSize(96, 96);
+    side->addWidget(PreviewImage);
+    auto* colorPanel = new QWidget;
+    colorPanel->setObjectName(QStringLiteral("ColorPanel"));
+    auto* cl = new QHBoxLayout(colorPanel);
+    cl->setContentsMargins(0, 0, 0, 0);
+    SymbolColor = new TColorBtn;
+    SymbolColor->setObjectName(QStringLiteral("SymbolColor"));
+    SymbolColor->setColor(plat::clBlack);
+    cl->addWidget(new QLabel(QStringLiteral("Color")));
+    cl->addWidget(SymbolColor);
+    colorPanel->setVisible(showColor);
+    side->addWidget(colorPanel);
+    auto vbutton = [side](const QString& text, const char* name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        side->addWidget(b);
+        return b;
+    };
+    connect(vbutton(QStringLiteral("&Edit"), "EditButton"), &QPushButton::clicked, this, &TSymbolDialog::EditClick);
+    connect(vbutton(QStringLiteral("&Move"), "MoveButton"), &QPushButton::clicked, this, &TSymbolDialog::MoveClick);
+    QPushButton* fileBtn = vbutton(QStringLiteral("&File"), "FileBtn");
+    FileMenu = new QMenu(this);
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FileMenu->addAction(QStringLiteral("&Open"), this, &TSymbolDialog::OpenClick);
+    FileMenu->addAction(QStringLiteral("&Save"), this, &TSymbolDialog::SaveClick);
+    FileMenu->addAction(QStringLiteral("Save &As"), this, &TSymbolDialog::SaveAsClick);
+    FileMenu->addAction(QStringLiteral("Import Symbols..."), this, &TSymbolDialog::ImportClick);
+    FileMenu->addAction(QStringLiteral("E&xit"), this, &QDialog::accept);
+    connect(fileBtn, &QPushButton::clicked, this,
+            [this, fileBtn] { FileMenu->popup(fileBtn->mapToGlobal(QPoint(0, fileBtn->height()))); });
+    side->addStretch();
+    Pages->addTab(vector, QStringLiteral("Vector Symbols"));
+
+    // ---- Bitmap Symbols ----
+    auto* raster = new QWidget;
+    auto* rl = new QHBoxLayout(raster);
+    SymImg = new TLibraryGrid(40, 0);
+    SymImg->setObjectName(QStringLiteral("SymImg"));
+    auto* scroll = LibraryScrollArea(SymImg);
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    rl->addWidget(scroll, 1);
+    auto* rside = new QVBoxLayout;
+    rl->addLayout(rside);
+    auto* nameStack = new QStackedLayout;
+    m_nameStack = nameStack;
+    SymNameCmb = new QComboBox;
+    SymNameCmb->setObjectName(QStringLiteral("SymNameCmb"));
+    RenameEd = new QLineEdit;
+    RenameEd->setObjectName(QStringLiteral("RenameEd"));
+    nameStack->addWidget(SymNameCmb);
+    nameStack->addWidget(RenameEd);
+    rside->addLayout(nameStack);
+    RenameBtn = new QPushButton(QStringLiteral("Rename"));
+    RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+    RenameBtn->setCheckable(true);
+    RenameBtn->setAutoDefault(false);
+    rside->addWidget(RenameBtn);
+    pb = new TPreviewImage;
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setFixedSize(96, 96);
+    rside->addWidget(pb);
+    auto* colours = new QFormLayout;
+    BmpFGBtn = new TColorBtn;
+    BmpFGBtn->setObjectName(QStringLiteral("BmpFGBtn"));
+    BmpBGBtn = new TColorBtn;
+    BmpBGBtn->setObjectName(QStringLiteral("BmpBGBtn"));
+    BmpBGBtn->setColor(plat::clWhite);
+    colours->addRow(QStringLiteral("Foreground"), BmpFGBtn);
+    colours->addRow(QStringLiteral("Background"), BmpBGBtn);
+    rside->addLayout(colours);
+    BorderCb = new QCheckBox(QStringLiteral("Border"));
+    BorderCb->setObjectName(QStringLiteral("BorderCb"));
+    rside->addWidget(BorderCb);
+    auto* rsfBtn = new QPushButton(QStringLiteral("&File"));
+    rsfBtn->setObjectName(QStringLiteral("RsfFileBtn"));
+    rsfBtn->setAutoDefault(false);
+    rside->addWidget(rsfBtn);
+    rside->addStretch();
+    RsfFileMenu = new QMenu(this);
+    RsfFileMenu->setObjectName(QStringLiteral("RsfFileMenu"));
+    RsfFileMenu->addAction(QStringLiteral("&Open"), this, &TSymbolDialog::RsfOpenClick);
+    RsfFileMenu->addAction(QStringLiteral("&Save"), this, &TSymbolDialog::RsfSaveClick);
+    RsfFileMenu->addAction(QStringLiteral("Save &As"), this, &TSymbolDialog::RsfSaveAsClick);
+    RsfFileMenu->addAction(QStringLiteral("A&dd Symbol"), this, &TSymbolDialog::AddSymbolClick);
+    RsfFileMenu->addAction(QStringLiteral("&Delete Symbol"), this, &TSymbolDialog::DeleteSymbolClick);
+    connect(rsfBtn, &QPushButton::clicked, this,
+            [this, rsfBtn] { RsfFileMenu->popup(rsfBtn->mapToGlobal(QPoint(0, rsfBtn->height()))); });
+    Pages->addTab(raster, QStringLiteral("Bitmap Symbols"));
+
+    // ---- both pages ----
+    auto* bottom = new QHBoxLayout;
+    top->addLayout(bottom);
+    SymbolNumber = new QLabel;
+    SymbolNumber->setObjectName(QStringLiteral("SymbolNumber"));
+    SymbolNumber->setAlignment(Qt::AlignCenter);
+    SymbolNumber->setMinimumWidth(40);
+    SymbolNumber->setFrameShape(QFrame::StyledPanel);
+    DefaultSymbol = new QLabel;
+    DefaultSymbol->setObjectName(QStringLiteral("DefaultSymbol"));
+    DefaultSymbol->setMinimumWidth(40);
+    DefaultSymbol->setFrameShape(QFrame::StyledPanel);
+    IndexButton = new QPushButton(QStringLiteral("Create &Printable Index"));
+    IndexButton->setObjectName(QStringLiteral("IndexButton"));
+    IndexButton->setAutoDefault(false);
+    bottom->addWidget(SymbolNumber);
+    bottom->addWidget(DefaultSymbol);
+    bottom->addWidget(IndexButton);
+    bottom->addStretch();
+    connect(IndexButton, &QPushButton::clicked, this, &TSymbolDialog::IndexClick);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(!noCancel);
+    bottom->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // ---- behaviour ----
+    Grid->OnDrawCell = [this](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
+        if (m_vectorOpen)
+            Guarded([&] {
+                if (!SymbolIsEmpty(m_vectorFile, index + 1))
+                    DrawSymbol(m_vectorFile, index + 1, SymbolColor->color(), true, canvas, cell.left + 2,
+                               cell.top + 2, cell.right - 2, cell.bottom - 2);
+            });
+        canvas.setPen(plat::Pen{plat::psSolid, 1, selected ? plat::COLORREF(0x0000FF) : plat::COLORREF(0xC0C0C0)});
+        canvas.setBrush(plat::Brush::clear());
+        canvas.rectangle(cell);
+    };
+    Grid->OnSelect = [this](int index) { SelectNumber(index + 1); };
+    Grid->OnHover = [this](int index) { DefaultSymbol->setText(QString::number(index + 1)); };
+    PreviewImage->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& clip) {
+        if (m_vectorOpen)
+            Guarded([&] {
+                DrawSymbol(m_vectorFile, m_number, SymbolColor->color(), true, canvas, clip.left, clip.top,
+                           clip.right, clip.bottom);
+            });
+    };
+    SymbolColor->OnChange = [this] { RepaintVector(); };
+
+    SymImg->OnDrawCell = [](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
+        if (!gRasterSymbols)
+            return;
+        const plat::Rect square(cell.left + 4, cell.top + 4, cell.left + 36, cell.top + 36);
+        gRasterSymbols->Draw(canvas, square, index, plat::clBlack, plat::clWhite, true);
+        if (selected) {
+            canvas.setPen(plat::Pen{plat::psSolid, 2, 0x0000FF});
+            canvas.setBrush(plat::Brush::clear());
+            canvas.rectangle(cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1);
+        }
+    };
+    SymImg->OnSelect = [this](int index) { SymNameCmb->setCurrentIndex(index); };
+    connect(SymNameCmb, &QComboBox::currentIndexChanged, this, [this](int index) {
+        SymImg->setSelected(index);
+        pb->Redraw();
+    });
+    pb->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& clip) {
+        if (gRasterSymbols && SelectedRaster() >= 0)
+            gRasterSymbols->Draw(canvas, clip, SelectedRaster(), BmpFGBtn->color(), BmpBGBtn->color(),
+                                 BorderCb->isChecked());
+    };
+    BmpFGBtn->OnChange = [this] { pb->Redraw(); };
+    BmpBGBtn->OnChange = [this] { pb->Redraw(); };
+    connect(BorderCb, &QCheckBox::toggled, this, [this] { pb->Redraw(); });
+    connect(RenameBtn, &QPushButton::toggled, this, [this](bool down) {
+        if (down)
+            RenameStart();
+        else
+            RenameEnd();
+    });
+    connect(RenameEd, &QLineEdit::returnPressed, this, [this] { RenameEnd(); });
+    connect(RenameEd, &QLineEdit::editingFinished, this, [this] { RenameEnd(); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateCaption(); });
+
+    // The reference decides the page and the selection.
+    FillThumbnails();
+    if (reference.startsWith(QLatin1String("B\\"))) {
+        Pages->setCurrentIndex(1);
+        RasterSymbolRef ref;
+        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(reference, ref) : -1;
+        SelectRaster(index);
+        BmpFGBtn->setColor(ref.foreground);
+        BmpBGBtn->setColor(ref.background);
+        BorderCb->setChecked(ref.border);
+    } else {
+        Pages->setCurrentIndex(0);
+        plat::COLORREF color = 0;
+        int number = -1;
+        if (ParseSymbolRef(reference, number, color))
+            SymbolColor->setColor(color);
+        m_number = number;
+    }
+    m_vectorOpen = QFileInfo(m_vectorFile).isFile();
+    if (!m_vectorOpen)
+        ShowError(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
+    if (m_number >= 1 && m_number <= kMaxSymbolIndex)
+        Grid->setSelected(m_number - 1);
+    SymbolNumber->setText(QString::asprintf("%d", m_number));
+    UpdateCaption();
+    resize(640, 420);
+}
+
+bool TSymbolDialog::RasterPage() const
+{
+    return Pages->currentIndex() == 1;
+}
+
+int TSymbolDialog::SelectedRaster() const
+{
+    return SymNameCmb->currentIndex();
+}
+
+void TSymbolDialog::UpdateCaption()
+{
+    const QString file = RasterPage() ? m_rasterFile : m_vectorFile;
+    setWindowTitle(QStringLiteral("Select Symbol - ") + QFileInfo(file).fileName());
+    setToolTip(file);
+    const bool vector = !RasterPage();
+    SymbolNumber->setVisible(vector);
+    DefaultSymbol->setVisible(vector);
+    IndexButton->setVisible(vector);
+}
+
+QString TSymbolDialog::Reference() const
+{
+    if (RasterPage())
+        return TBMPList::MakeSymbolRef(
+            RasterSymbolRef{SymNameCmb->currentText(), BmpFGBtn->color(), BmpBGBtn->color(), BorderCb->isChecked()});
+    return QStringLiteral("%1\\%2").arg(m_number).arg(qint32(SymbolColor->color()));
+}
+
+// ---- vector page ----
+
+void TSymbolDialog::RepaintVector()
+{
+    Grid->update();
+    PreviewImage->Redraw();
+}
+
+void TSymbolDialog::SelectNumber(int number)
+{
+    if (number < 1 || number > kMaxSymbolIndex)
+        return;
+    m_number = number;
+    Grid->setSelected(number - 1);
+    SymbolNumber->setText(QString::asprintf("%d", m_number));
+    PreviewImage->Redraw();
+}
+
+void TSymbolDialog::OpenVector(const QString& file)
+{
+    m_vectorFile = file;
+    m_vectorOpen = QFileInfo(file).isFile();
+    UpdateCaption();
+    RepaintVector();
+}
+
+void TSymbolDialog::EditClick()
+{
+    if (!m_vectorOpen)
+        return;
+    ShowSymbolEditor(m_number, m_vectorFile, this);
+    RepaintVector();
+}
+
+void TSymbolDialog::MoveClick()
+{
+    if (!m_vectorOpen)
+        return;
+    QString unused;
+    int start = m_number, end = m_number, dest = 2;
+    if (!ShowMoveRange(0, unused, start, end, dest, this))
+        return;
+    const QString problem = SymbolMoveProblem(start, end, dest);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
+    try {
+        MoveSymbolRange(m_vectorFile, start, end, dest);
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+    RepaintVector();
+}
+
+void TSymbolDialog::OpenClick()
+{
+    const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Open a Vector Symbol File"),
+                                                             kSymbolFilter, m_vectorFile, false);
+    if (!files.isEmpty())
+        OpenVector(files.front());
+}
+
+void TSymbolDialog::SaveClick()
+{
+    // Records are written as they are edited: the library is only read again.
+    OpenVector(m_vectorFile);
+}
+
+void TSymbolDialog::SaveAsClick()
+{
+    if (!m_vectorOpen)
+        return;
+    const QString file = LibraryWindowHooks().saveFile(this, QStringLiteral("Save Vector Symbol File"), kSymbolFilter,
+                                                       QStringLiteral("sym"), m_vectorFile);
+    if (file.isEmpty())
+        return;
+    QFile source(m_vectorFile);
+    QByteArray bytes;
+    if (source.open(QIODevice::ReadOnly))
+        bytes = source.readAll();
+    QSaveFile out(file);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        ShowError(QStringLiteral("Saving \"%1\": %2").arg(file, out.errorString()));
+        return;
+    }
+    OpenVector(file);
+}
+
+void TSymbolDialog::ImportClick()
+{
+    if (!m_vectorOpen)
+        return;
+    QString source;
+    int start = 1, end = 1, dest = 2;
+    if (!ShowMoveRange(1, source, start, end, dest, this))
+        return;
+    const QString problem = SymbolImportProblem(source, m_vectorFile, start, end, dest);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
+    try {
+        ImportSymbolRange(source, m_vectorFile, start, end, dest);
+    } catch (const ESilentAbort&) {
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+    RepaintVector();
+}
+
+void TSymbolDialog::IndexClick()
+{
+    if (plat::Ask(plat::MessageKind::Confirmation, QString(),
+                  QStringLiteral("The preview function will save changes and make the current file the system "
+                                 "symbol file.\r\nDo you want to continue?"),
+                  plat::ansOk | plat::ansCancel, plat::ansOk) != plat::ansOk)
+        return;
+    if (m_vectorOpen)
+        gLogSettings.FilesVectorSymbols = m_vectorFile;
+    ShowPatternIndex(m_vectorFile, true, this);
+}
+
+// ---- bitmap page ----
+
+void TSymbolDialog::FillThumbnails()
+{
+    const int keep = SymNameCmb->currentIndex();
+    const QSignalBlocker block(SymNameCmb);
+    SymNameCmb->clear();
+    const int count = gRasterSymbols ? gRasterSymbols->Count() : 0;
+    for (int i = 0; i < count; ++i)
+        SymNameCmb->addItem(gRasterSymbols->Name(i));
+    SymImg->setCount(count);
+    SymNameCmb->setCurrentIndex(keep < count ? keep : -1);
+    SymImg->update();
+    pb->Redraw();
+}
+
+void TSymbolDialog::SelectRaster(int index)
+{
+    const int count = gRasterSymbols ? gRasterSymbols->Count() : 0;
+    SymNameCmb->setCurrentIndex(index >= 0 && index < count ? index : -1);
+    if (index >= 0 && index < count)
+        SymImg->setSelected(index);
+    pb->Redraw();
+}
+
+void TSymbolDialog::RenameStart()
+{
+    if (!gRasterSymbols || SelectedRaster() < 0) {
+        const QSignalBlocker block(RenameBtn);
+        RenameBtn->setChecked(false);
+        return;
+    }
+    m_renaming = SelectedRaster();
+    RenameEd->setText(SymNameCmb->currentText());
+    m_nameStack->setCurrentWidget(RenameEd);
+    RenameEd->selectAll();
+    RenameEd->setFocus();
+}
+
+void TSymbolDialog::RenameEnd()
+{
+    if (m_renaming < 0)
+        return;
+    const int index = m_renaming;
+    m_renaming = -1;
+    const QString name = RenameEd->text().trimmed();
+    if (name.isEmpty()) {
+        ShowWarning(QStringLiteral("A raster symbol needs a name."));
+    } else if (gRasterSymbols->IndexOf(name) >= 0 && gRasterSymbols->IndexOf(name) != index) {
+        ShowWarning(QStringLiteral("Duplicate name!"));
+    } else {
+        const int renamed = gRasterSymbols->RenameBitmap(index, name);
+        FillThumbnails();
+        SelectRaster(renamed);
+    }
+    m_nameStack->setCurrentWidget(SymNameCmb);
+    const QSignalBlocker block(RenameBtn);
+    RenameBtn->setChecked(false);
+}
+
+void TSymbolDialog::RsfOpenClick()
+{
+    if (!gRasterSymbols)
+        return;
+    const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Open a Raster Symbol File"),
+                                                             kRasterFilter, m_rasterFile, false);
+    if (files.isEmpty())
+        return;
+    m_rasterFile = files.front();
+    gRasterSymbols->Clear();
+    gRasterSymbols->LoadFromFile(m_rasterFile);
+    FillThumbnails();
+    SelectRaster(-1);
+    UpdateCaption();
+}
+
+void TSymbolDialog::RsfSaveClick()
+{
+    if (!gRasterSymbols)
+        return;
+    try {
+        gRasterSymbols->SaveToFile(m_rasterFile);
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+}
+
+void TSymbolDialog::RsfSaveAsClick()
+{
+    if (!gRasterSymbols)
+        return;
+    const QString file = LibraryWindowHooks().saveFile(this, QStringLiteral("Save Raster Symbol File"), kRasterFilter,
+                                                       QStringLiteral("rsf"), m_rasterFile);
+    if (file.isEmpty())
+        return;
+    try {
+        gRasterSymbols->SaveToFile(file);
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    m_rasterFile = file;
+    UpdateCaption();
+}
+
+bool TSymbolDialog::AddSymbols(const QStringList& files)
+{
+    if (!gRasterSymbols)
+        return false;
+    bool allRead = true;
+    int added = -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString& file : files) {
+        QFile f(file);
+        QImage picture;
+        if (f.open(QIODevice::ReadOnly))
+            picture = PictureFromStream(f.readAll());
+        if (picture.isNull()) {
+            allRead = false;
+            QApplication::restoreOverrideCursor();
+            ShowError(QStringLiteral("The picture [%1] cannot be read as a raster symbol.").arg(file));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            continue;
+        }
+        const QString name = QFileInfo(file).completeBaseName();
+        added = gRasterSymbols->AddBitmap(name, AsRasterSymbolPicture(picture));
+    }
+    QApplication::restoreOverrideCursor();
+    FillThumbnails();
+    SelectRaster(added);
+    return allRead;
+}
+
+void TSymbolDialog::AddSymbolClick()
+{
+    const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Add Symbol"),
+                                                             QStringLiteral("Bitmap 64x64 (*.bmp)"), QString(), true);
+    if (!files.isEmpty())
+        AddSymbols(files);
+}
+
+void TSymbolDialog::DeleteSymbolClick()
+{
+    if (!gRasterSymbols)
+        return;
+    const int index = SelectedRaster();
+    if (index < 0) {
+        QApplication::beep();
+        return;
+    }
+    gRasterSymbols->DeleteBitmap(index);
+    FillThumbnails();
+    SelectRaster(index - 1);
+}
+
+void TSymbolDialog::done(int r)
+{
+    if (r == QDialog::Accepted) {
+        // OK while a rename is under way only ends the rename.
+        if (m_renaming >= 0) {
+            RenameEnd();
+            return;
+        }
+        if (gRasterSymbols && !m_rasterFile.isEmpty()) {
+            try {
+                gRasterSymbols->SaveToFile(m_rasterFile);
+            } catch (const std::exception& e) {
+                ShowError(ExceptionMessage(e));
+                return;
+            }
+        }
+    } else {
+        // Cancel drops the raster edits of the dialog (a rename under way
+        // with them): the library is read again from its file.
+        m_renaming = -1;
+        if (gRasterSymbols && !m_rasterFile.isEmpty()) {
+            gRasterSymbols->Clear();
+            if (QFileInfo(m_rasterFile).isFile())
+                gRasterSymbols->LoadFromFile(m_rasterFile);
+        }
+    }
+    QDialog::done(r);
+}
+
+// ---- entry points ----
+
+bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool noCancel)
+{
+    TSymbolDialog dlg(vectorFile, reference, showColor, noCancel, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    vectorFile = dlg.VectorFile();
+    reference = dlg.Reference();
+    return true;
+}
+
+bool ShowSymbolLibrary(QString& vectorFile, bool noCancel)
+{
+    TSymbolDialog dlg(vectorFile, QStringLiteral("1\\0"), false, noCancel, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    vectorFile = dlg.VectorFile();
+    return true;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The symbol library dialog: picks a symbol reference and maintains both
+// symbol libraries. Its page "Vector Symbols" shows the 1000 records of a
+// vector library with the editor, a range move, a range import and the
+// printed index; its page "Bitmap Symbols" shows the program's raster
+// symbols with adding from picture files, renaming, deleting, and opening
+// and saving raster libraries.
+
+#include "platform/Gdi.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QTabWidget;
+class TColorBtn;
+class TLibraryGrid;
+class TPreviewImage;
+
+class TSymbolDialog : public QDialog {
+public:
+    TSymbolDialog(const QString& vectorFile, const QString& reference, bool showColor, bool noCancel,
+                  QWidget* parent = nullptr);
+
+    // The reference of the active page.
+    QString Reference() const;
+    const QString& VectorFile() const { return m_vectorFile; }
+    const QString& RasterFile() const { return m_rasterFile; }
+    int SelectedSymbol() const { return m_number; }
+    int SelectedRaster() const;
+    bool RasterPage() const;
+
+    QTabWidget* Pages = nullptr;
+    TLibraryGrid* Grid = nullptr;
+    TPreviewImage* PreviewImage = nullptr;
+    TColorBtn* SymbolColor = nullptr;
+    QLabel* SymbolNumber = nullptr;
+    QLabel* DefaultSymbol = nullptr;
+    QPushButton* IndexButton = nullptr;
+    QMenu* FileMenu = nullptr;
+    TLibraryGrid* SymImg = nullptr;
+    QComboBox* SymNameCmb = nullptr;
+    QPushButton* RenameBtn = nullptr;
+    QLineEdit* RenameEd = nullptr;
+    TColorBtn* BmpFGBtn = nullptr;
+    TColorBtn* BmpBGBtn = nullptr;
+    QCheckBox* BorderCb = nullptr;
+    TPreviewImage* pb = nullptr;
+    QMenu* RsfFileMenu = nullptr;
+
+    // Vector page.
+    void SelectNumber(int number);
+    void EditClick();
+    void MoveClick();
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    void ImportClick();
+    void IndexClick();
+    // Bitmap page.
+    void SelectRaster(int index);
+    void RenameStart();
+    void RenameEnd();
+    void RsfOpenClick();
+    void RsfSaveClick();
+    void RsfSaveAsClick();
+    // Adds the pictures as raster symbols; false when one was refused.
+    bool AddSymbols(const QStringList& files);
+    void AddSymbolClick();
+    void DeleteSymbolClick();
+    void done(int r) override;
+
+private:
+    void OpenVector(const QString& file);
+    void FillThumbnails();
+    void UpdateCaption();
+    void RepaintVector();
+
+    QString m_vectorFile;
+    QString m_rasterFile;
+    bool m_vectorOpen = false;
+    int m_number = 1;
+    int m_renaming = -1;
+    QStackedLayout* m_nameStack = nullptr; // the name list, or the rename edit over it
+};
+
+// "Select Symbol": starts on the page and selection the reference names; on
+// OK the file receives the dialog's vector library and the reference is
+// rebuilt from the active page. Nothing changes on Cancel.
+bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool noCancel);
+// Library maintenance: the reference "1\0" and no colour panel; on OK only
+// the chosen vector file is returned.
+bool ShowSymbolLibrary(QString& vectorFile, bool noCancel);

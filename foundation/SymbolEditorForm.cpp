@@ -1,0 +1,228 @@
+#include "foundation/SymbolEditorForm.h"
+
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
+#include "foundation/ui/LibraryGrid.h"
+#include "foundation/ui/LibraryWindowHooks.h"
+#include "foundation/ui/UnitCellImage.h"
+#include "platform/QPainterCanvas.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int kCellSize = 210;
+constexpr int kPreviewSize = 30;
+
+void Line(plat::Canvas& canvas, int x1, int y1, int x2, int y2)
+{
+    canvas.moveTo(x1, y1);
+    canvas.lineTo(x2, y2);
+}
+
+int RoundTen(double v)
+{
+    return int(std::nearbyint(v / 10.0));
+}
+
+} // namespace
+
+TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidget* parent)
+    : QDialog(parent), m_fileName(fileName), m_number(number)
+{
+    setObjectName(QStringLiteral("SymbolEditorForm"));
+    setWindowTitle(QStringLiteral("Symbol #") + QString::number(number));
+    auto* top = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    top->addLayout(body);
+    m_cell = new TUnitCellImage(kCellSize, kCellSize);
+    m_cell->setObjectName(QStringLiteral("UnitCellImage"));
+    body->addWidget(m_cell);
+    auto* right = new QVBoxLayout;
+    body->addLayout(right);
+    m_preview = new TPreviewImage;
+    m_preview->setObjectName(QStringLiteral("PreviewImage"));
+    m_preview->setMinimumSize(kPreviewSize, kPreviewSize);
+    m_preview->setFixedSize(kPreviewSize, kPreviewSize);
+    right->addWidget(m_preview);
+    m_segmentLbl = new QLabel;
+    m_segmentLbl->setObjectName(QStringLiteral("SegmentLbl"));
+    right->addWidget(m_segmentLbl);
+    right->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(QStringLiteral("&Undo"), "UndoBtn"), &QPushButton::clicked, this, &TSymbolEditorForm::UndoClick);
+    connect(button(QStringLiteral("&Clear"), "ClearBtn"), &QPushButton::clicked, this, &TSymbolEditorForm::ClearClick);
+    connect(button(QStringLiteral("&Import"), "ImportBtn"), &QPushButton::clicked, this,
+            &TSymbolEditorForm::ImportClick);
+    connect(button(QStringLiteral("&Ok"), "OKBtn"), &QPushButton::clicked, this, &TSymbolEditorForm::OkClick);
+    connect(button(QStringLiteral("&Cancel"), "CancelBtn"), &QPushButton::clicked, this, &QDialog::reject);
+
+    m_cell->OnPress = [this] {
+        if (int(m_segments.size()) >= kMaxSymbolSegments) {
+            ShowWarning(QString::asprintf("The maximum (%d) number of symbol segments has been reached.",
+                                          kMaxSymbolSegments));
+            return false;
+        }
+        return true;
+    };
+    m_cell->OnSegment = [this](QPoint a, QPoint b) {
+        if (int(m_segments.size()) >= kMaxSymbolSegments)
+            return;
+        auto px = [](int x) { return RoundTen(x - 5) * 10 - 100; };
+        auto py = [](int y) { return 100 - RoundTen(y - 5) * 10; };
+        m_segments.push_back({px(a.x()), py(a.y()), px(b.x()), py(b.y())});
+        Changed();
+    };
+    m_preview->OnDraw = [this](plat::Canvas& canvas, const plat::Rect&) {
+        canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+        canvas.setBrush(plat::Brush::solid(plat::clWhite));
+        canvas.rectangle(0, 0, kPreviewSize, kPreviewSize);
+        for (const Segment& s : m_segments)
+            Line(canvas, RoundTen(s[0]) + 15, 15 - RoundTen(s[1]), RoundTen(s[2]) + 15, 15 - RoundTen(s[3]));
+    };
+    LoadRecord(m_number);
+    Changed();
+}
+
+void TSymbolEditorForm::LoadRecord(int number)
+{
+    symbol_object library(m_fileName);
+    library.ReadSymbol(number);
+    const TSymbolRecord& rec = library.Symbol();
+    m_segments.clear();
+    for (int i = 0; i < rec.segmentCount(); ++i) {
+        const TSymbolSegment& s = rec.segments[size_t(i)];
+        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
+    }
+}
+
+void TSymbolEditorForm::Changed()
+{
+    m_segmentLbl->setText(QStringLiteral("Segments: ") + QString::number(m_segments.size()));
+    DrawCell();
+    m_preview->Redraw();
+}
+
+void TSymbolEditorForm::DrawCell()
+{
+    QImage& img = m_cell->image();
+    img.fill(Qt::white);
+    plat::QPainterCanvas canvas(&img);
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    canvas.setBrush(plat::Brush::solid(plat::clWhite));
+    canvas.rectangle(0, 0, kCellSize, kCellSize);
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j)
+            canvas.setPixel(10 * i + 5, 10 * j + 5, 0x0000FF);
+    canvas.setPen(plat::Pen{plat::psSolid, 1, 0x800080});
+    Line(canvas, 102, 105, 108, 105);
+    Line(canvas, 105, 102, 105, 108);
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    for (const Segment& s : m_segments) {
+        if (s[0] == s[2] && s[1] == s[3]) {
+            Line(canvas, s[0] + 104, 105 - s[1], s[0] + 107, 105 - s[1]);
+            Line(canvas, s[0] + 105, 106 - s[1], s[0] + 105, 103 - s[1]);
+        } else {
+            Line(canvas, s[0] + 105, 105 - s[1], s[2] + 105, 105 - s[3]);
+        }
+    }
+    canvas.setPen(plat::Pen{plat::psSolid, 1, 0x800000});
+    Line(canvas, 101, 105, 110, 105);
+    Line(canvas, 105, 101, 105, 110);
+    m_cell->update();
+}
+
+void TSymbolEditorForm::UndoClick()
+{
+    if (!m_segments.empty())
+        m_segments.pop_back();
+    Changed();
+}
+
+void TSymbolEditorForm::ClearClick()
+{
+    m_segments.clear();
+    Changed();
+}
+
+void TSymbolEditorForm::ImportClick()
+{
+    QString text = QString::number(m_number);
+    // Cancelling the box keeps the edited number, which reloads its stored
+    // segments.
+    LibraryWindowHooks().inputText(this, QStringLiteral("Import Existing Symbol"),
+                                   QStringLiteral("Index number for symbol to be imported ..."), text);
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < 0 || number > kMaxSymbolIndex) {
+        ShowWarning(text + QStringLiteral(" is not a valid Symbol index."));
+        return;
+    }
+    try {
+        LoadRecord(number);
+    } catch (const ESilentAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    Changed();
+}
+
+void TSymbolEditorForm::OkClick()
+{
+    TSymbolRecord rec;
+    try {
+        {
+            symbol_object library(m_fileName);
+            library.ReadSymbol(m_number);
+            rec = library.Symbol();
+        }
+        rec.count = std::uint16_t(m_segments.size());
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            const Segment& s = m_segments[i];
+            rec.segments[i] = TSymbolSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
+                                             std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
+        }
+        SaveSymbolRecord(m_fileName, m_number, rec);
+    } catch (const ESilentAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    accept();
+}
+
+bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ShowError(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
+        return false;
+    }
+    try {
+        TSymbolEditorForm form(fileName, number, parent);
+        return form.exec() == QDialog::Accepted;
+    } catch (const ESilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}

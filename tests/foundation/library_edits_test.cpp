@@ -1,0 +1,299 @@
+// Edits of the pattern and symbol libraries: one record saved safely, range
+// imports and moves, and the refusals that leave a library as it was.
+#include <gtest/gtest.h>
+
+#include "LibraryTestHelpers.h"
+
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
+#include "foundation/PatternLibrary.h"
+#include "foundation/SymbolLibrary.h"
+#include "platform/QPainterCanvas.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+
+using libtest::MessageCapture;
+using libtest::ReadBytes;
+using libtest::WriteBytes;
+
+namespace {
+
+// A record whose bytes tell records apart: `n` segments of distinct values.
+TPatternRecord NumberedPattern(int n)
+{
+    TPatternRecord r;
+    r.count = std::uint16_t(1 + n % 7);
+    r.cellWidth = std::uint16_t(1 + n % 13);
+    r.cellHeight = std::uint16_t(1 + n % 11);
+    for (int i = 0; i < r.count; ++i)
+        r.segments[size_t(i)] = TPatternSegment{std::int8_t(i), std::int8_t(n % 15), std::int8_t(i + 1), std::int8_t(n % 14)};
+    return r;
+}
+
+TSymbolRecord NumberedSymbol(int n)
+{
+    TSymbolRecord r;
+    r.count = std::uint16_t(1 + n % 5);
+    for (int i = 0; i < r.count; ++i)
+        r.segments[size_t(i)] = TSymbolSegment{std::int8_t(-i), std::int8_t(n % 10), std::int8_t(i), std::int8_t(-(n % 9))};
+    return r;
+}
+
+// A library of `records` records, record n built by `make(n)` (record 0 and
+// odd numbers left empty when `sparse`).
+template <class Make>
+QByteArray Library(int records, Make make, int recordSize)
+{
+    QByteArray bytes;
+    for (int n = 0; n < records; ++n) {
+        QByteArray rec = make(n).toBytes();
+        EXPECT_EQ(rec.size(), recordSize);
+        bytes.append(rec);
+    }
+    return bytes;
+}
+
+QByteArray Record(const QByteArray& library, int n, int size)
+{
+    return library.mid(qsizetype(n) * size, size);
+}
+
+class LibraryEdits : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ClosePatternLibraries();
+        CloseSymbolLibraries();
+    }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+    MessageCapture messages;
+};
+
+} // namespace
+
+TEST_F(LibraryEdits, PatternRangeImportCopiesRecordsByteForByte)
+{
+    const QString source = Path("source.pat"), target = Path("target.pat");
+    WriteBytes(source, Library(1001, NumberedPattern, kPatternRecordSize));
+    WriteBytes(target, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    const QByteArray sourceBefore = ReadBytes(source);
+
+    EXPECT_EQ(ImportPatternRange(source, target, 1, 10, 101), 10);
+    const QByteArray after = ReadBytes(target);
+    ASSERT_EQ(after.size(), 1001 * kPatternRecordSize);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Record(after, 101 + i, kPatternRecordSize), Record(sourceBefore, 1 + i, kPatternRecordSize)) << i;
+    // Nothing else changed, and the source was only read.
+    for (int n : {0, 1, 10, 100, 111, 1000})
+        EXPECT_EQ(Record(after, n, kPatternRecordSize), TPatternRecord{}.toBytes()) << n;
+    EXPECT_EQ(ReadBytes(source), sourceBefore);
+}
+
+TEST_F(LibraryEdits, PatternRangeImportStopsAtTheLastPattern)
+{
+    const QString source = Path("source.pat"), target = Path("target.pat");
+    WriteBytes(source, Library(1001, NumberedPattern, kPatternRecordSize));
+    WriteBytes(target, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    // From 10 to 20 into 995: only 10 to 15 fit, as 995 to 1000.
+    EXPECT_EQ(ImportPatternRange(source, target, 10, 20, 995), 6);
+    const QByteArray after = ReadBytes(target);
+    EXPECT_EQ(after.size(), 1001 * kPatternRecordSize); // no record beyond 1000
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Record(after, 995 + i, kPatternRecordSize), NumberedPattern(10 + i).toBytes()) << i;
+    EXPECT_EQ(Record(after, 994, kPatternRecordSize), TPatternRecord{}.toBytes());
+}
+
+TEST_F(LibraryEdits, PatternRangeImportWritesOnlyWhatTheSourceHolds)
+{
+    // A short source (records 0 to 4) and a short target that is expanded.
+    const QString source = Path("short.pat"), target = Path("target.pat");
+    WriteBytes(source, Library(5, NumberedPattern, kPatternRecordSize));
+    const TPatternRecord kept = NumberedPattern(999);
+    WriteBytes(target, Library(3, [&](int) { return kept; }, kPatternRecordSize));
+    EXPECT_EQ(ImportPatternRange(source, target, 3, 8, 20), 2);
+    const QByteArray after = ReadBytes(target);
+    ASSERT_EQ(after.size(), 1001 * kPatternRecordSize);
+    EXPECT_EQ(Record(after, 20, kPatternRecordSize), NumberedPattern(3).toBytes());
+    EXPECT_EQ(Record(after, 21, kPatternRecordSize), NumberedPattern(4).toBytes());
+    EXPECT_EQ(Record(after, 22, kPatternRecordSize), TPatternRecord{}.toBytes());
+    EXPECT_EQ(Record(after, 2, kPatternRecordSize), kept.toBytes());
+}
+
+TEST_F(LibraryEdits, RefusedPatternImportsWriteNothing)
+{
+    const QString source = Path("source.pat"), target = Path("target.pat");
+    WriteBytes(source, Library(1001, NumberedPattern, kPatternRecordSize));
+    WriteBytes(target, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    const QByteArray before = ReadBytes(target);
+    struct Case {
+        const char* what;
+        QString source;
+        int from, to, insertAt;
+        QString message;
+    };
+    const Case cases[] = {
+        {"end before start", source, 20, 10, 1,
+         QStringLiteral("The starting pattern index can't be greater than the ending index.")},
+        {"same file in another case", Path("TARGET.PAT"), 1, 5, 50,
+         QStringLiteral("Use the Edit Pattern/Import when the patterns are in the same file.")},
+        {"insertion beyond 1000", source, 1, 5, 1001, QStringLiteral("Pattern numbers run from 1 to 1000.")},
+        {"missing source", Path("gone.pat"), 1, 5, 50, QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(Path("gone.pat"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ImportPatternRange(c.source, target, c.from, c.to, c.insertAt);
+            ADD_FAILURE() << "not refused";
+        } catch (const ELibraryError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(ReadBytes(target), before);
+    }
+}
+
+TEST_F(LibraryEdits, SymbolMoveEmptiesTheSourceAndFillsTheDestination)
+{
+    const QString file = Path("lib.sym");
+    WriteBytes(file, Library(1001, NumberedSymbol, kSymbolRecordSize));
+    const QByteArray before = ReadBytes(file);
+    MoveSymbolRange(file, 5, 6, 20);
+    const QByteArray after = ReadBytes(file);
+    EXPECT_EQ(Record(after, 20, kSymbolRecordSize), Record(before, 5, kSymbolRecordSize));
+    EXPECT_EQ(Record(after, 21, kSymbolRecordSize), Record(before, 6, kSymbolRecordSize));
+    symbol_object lib(file);
+    for (int n : {5, 6}) {
+        lib.ReadSymbol(n);
+        EXPECT_EQ(lib.Symbol().count, 0) << n;
+        EXPECT_TRUE(SymbolIsEmpty(file, n)) << n;
+    }
+    EXPECT_EQ(Record(after, 4, kSymbolRecordSize), Record(before, 4, kSymbolRecordSize));
+    EXPECT_EQ(Record(after, 7, kSymbolRecordSize), Record(before, 7, kSymbolRecordSize));
+    EXPECT_EQ(Record(after, 22, kSymbolRecordSize), Record(before, 22, kSymbolRecordSize));
+}
+
+TEST_F(LibraryEdits, OverlappingOrOverlongSymbolRangesAreRefusedWhole)
+{
+    const QString file = Path("lib.sym"), other = Path("other.sym");
+    WriteBytes(file, Library(1001, NumberedSymbol, kSymbolRecordSize));
+    WriteBytes(other, Library(1001, NumberedSymbol, kSymbolRecordSize));
+    const QByteArray before = ReadBytes(file);
+    struct Case {
+        const char* what;
+        int start, end, dest;
+        bool overlap; // else past 1000
+    };
+    const Case cases[] = {
+        {"destination inside the source, after its start", 5, 10, 7, true},
+        {"destination ending inside the source", 5, 10, 2, true},
+        {"onto itself", 5, 5, 5, true},
+        {"past 1000", 990, 999, 995, false},
+        {"source past 1000", 999, 1001, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString problem = SymbolMoveProblem(c.start, c.end, c.dest);
+        EXPECT_TRUE(problem.contains(c.overlap ? QStringLiteral("overlaps") : QStringLiteral("past symbol 1000")))
+            << problem.toStdString();
+        EXPECT_THROW(MoveSymbolRange(file, c.start, c.end, c.dest), ELibraryError);
+        EXPECT_EQ(ReadBytes(file), before);
+        // An import from the same file is refused alike; from another file
+        // only a range past 1000 is.
+        EXPECT_THROW(ImportSymbolRange(file, file, c.start, c.end, c.dest), ELibraryError);
+        EXPECT_EQ(SymbolImportProblem(other, file, c.start, c.end, c.dest).isEmpty(), c.overlap);
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    // Adjacent ranges do not overlap.
+    EXPECT_TRUE(SymbolMoveProblem(5, 10, 11).isEmpty());
+    EXPECT_TRUE(SymbolMoveProblem(5, 10, 1000 - 5).isEmpty());
+}
+
+TEST_F(LibraryEdits, SymbolRangeImportCopiesFromAnotherLibrary)
+{
+    const QString source = Path("source.sym"), target = Path("target.sym");
+    WriteBytes(source, Library(1001, NumberedSymbol, kSymbolRecordSize));
+    WriteBytes(target, Library(1001, [](int) { return TSymbolRecord{}; }, kSymbolRecordSize));
+    EXPECT_EQ(ImportSymbolRange(source, target, 1, 3, 500), 3);
+    const QByteArray after = ReadBytes(target);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Record(after, 500 + i, kSymbolRecordSize), NumberedSymbol(1 + i).toBytes());
+    EXPECT_EQ(Record(after, 503, kSymbolRecordSize), TSymbolRecord{}.toBytes());
+
+    // A missing source names the library and writes nothing.
+    messages.messages.clear();
+    EXPECT_THROW(ImportSymbolRange(Path("gone.sym"), target, 1, 3, 600), ESilentAbort);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.front().text.contains(Path("gone.sym")));
+    EXPECT_EQ(ReadBytes(target), after);
+}
+
+// A save that fails midway (the file may not grow) leaves the old library
+// whole and readable.
+TEST_F(LibraryEdits, AFailedSaveLeavesTheOldLibraryWhole)
+{
+    const QString file = Path("lib.pat");
+    WriteBytes(file, Library(1001, NumberedPattern, kPatternRecordSize));
+    const QByteArray before = ReadBytes(file);
+    TPatternRecord changed = NumberedPattern(3);
+    changed.count = 1;
+    changed.segments[0] = TPatternSegment{0, 0, 9, 9};
+
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        SavePatternRecord(file, 3, changed);
+    } catch (const ELibraryError& e) {
+        threw = true;
+        EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("lib.pat")}); // no leftovers
+
+    // Without the limit the same save goes through.
+    SavePatternRecord(file, 3, changed);
+    pattern_object lib(file);
+    lib.ReadPattern(3);
+    EXPECT_EQ(lib.Pattern(), changed);
+}
+
+// A window that drew a pattern before a save draws the saved one after it:
+// the cached library sees the new file.
+TEST_F(LibraryEdits, CachedDrawingSeesASavedRecord)
+{
+    const QString file = Path("lib.pat");
+    WriteBytes(file, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    auto draw = [&] {
+        QImage img(60, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        plat::QPainterCanvas canvas(&img, 96, 96);
+        DrawPatternFile(file, canvas, MakePatternFill(12, plat::clWhite, plat::clBlack, 3.0, 0), 0, 0, 60, 60, false,
+                        true);
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ink += img.pixel(x, y) == qRgb(0, 0, 0);
+        return ink;
+    };
+    EXPECT_EQ(draw(), 0);
+    EXPECT_TRUE(PatternIsEmpty(file, 12));
+    TPatternRecord line;
+    line.count = 1;
+    line.cellWidth = 4;
+    line.cellHeight = 4;
+    line.segments[0] = TPatternSegment{0, 0, 4, 0};
+    SavePatternRecord(file, 12, line);
+    EXPECT_GT(draw(), 0);
+    EXPECT_FALSE(PatternIsEmpty(file, 12));
+}
