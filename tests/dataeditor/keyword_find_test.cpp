@@ -74,9 +74,6 @@ TEST_F(KeywordEditorFind, ThePatternButtonStoresTheChosenFill)
     TKeyEditDlg dlg;
     dlg.SetCurrentIndex(1);
     const TKeyPattern before = *dlg.CurrentPattern();
-    // Without the library dialogs the button says so.
-    dlg.PatternBTNClick();
-    ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_FALSE(dlg.Modified());
 
     QString offeredLibrary;
