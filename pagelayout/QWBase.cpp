@@ -1,6 +1,7 @@
 #include "pagelayout/QWBase.h"
 
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWRaster.h"
 #include "foundation/Messages.h"
 #include "platform/Region.h"
 #include "platform/Screen.h"
@@ -27,6 +28,8 @@ std::map<int, TObjectFactory>& Factories()
         {qwPolyline, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolyline(l, t)); }},
         {qwPolygon, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPolygon(l, t)); }},
         {qwRectangle, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWRectangle(l, t)); }},
+        {qwRaster, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWRaster(l, t)); }},
+        {qwWorldRaster, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWWorldRaster(l, t)); }},
     };
     return f;
 }

@@ -2,10 +2,14 @@
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/QWStartFile.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace qw {
@@ -16,7 +20,8 @@ QString Hex(plat::COLORREF c) { return QStringLiteral("0x") + QStringLiteral("%1
 QString Number(double v) { return QString::number(v, 'g', 15); }
 
 const char* const kUsage =
-    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N]\n";
+    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N]\n"
+    "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n";
 } // namespace
 
 QString DumpPage(const TQWPage& page)
@@ -49,6 +54,12 @@ QString DumpPage(const TQWPage& page)
                 o << (k ? " " : "") << line->Vertex(k).x << "," << line->Vertex(k).y;
             o << "]";
         }
+        if (const auto* world = dynamic_cast<const TQWWorldRaster*>(ob))
+            o << " picture=\"" << world->PictureName << "\" world=\"" << world->WorldName << "\" scale="
+              << Number(world->Scale) << (world->WorldEmbedded ? " embedded" : " linked");
+        else if (const auto* raster = dynamic_cast<const TQWRaster*>(ob))
+            o << " picture=\"" << raster->PictureName << "\"" << (raster->Embedded ? " embedded" : " linked")
+              << (raster->EqualScale ? " equal" : " stretch");
         if (dynamic_cast<const TQWPendingObject*>(ob))
             o << " (kept unchanged: kind not available yet)";
         o << "\n";
@@ -73,20 +84,19 @@ QImage RenderPage(const TQWPage& page, int dpi)
 
 int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    if (args.isEmpty()) {
-        err << kUsage;
-        return 2;
-    }
-    const QString file = args.front();
-    QString resave, png;
+    QString file, resave, png, script, place;
     int dpi = 96;
-    for (int i = 1; i < args.size(); ++i) {
+    for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--resave") && hasValue) {
+        if ((a == QLatin1String("--resave") || a == QLatin1String("--save")) && hasValue) {
             resave = args[++i];
         } else if (a == QLatin1String("--png") && hasValue) {
             png = args[++i];
+        } else if (a == QLatin1String("--script") && hasValue) {
+            script = args[++i];
+        } else if (a == QLatin1String("--place") && hasValue) {
+            place = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
             bool ok = false;
             dpi = args[++i].toInt(&ok);
@@ -94,19 +104,35 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
                 err << "pagenfold_doc: --dpi takes a resolution from 1 to 10000\n";
                 return 2;
             }
+        } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
+            file = a;
         } else {
             err << kUsage;
             return 2;
         }
     }
+    if (file.isEmpty() && script.isEmpty() && place.isEmpty()) {
+        err << kUsage;
+        return 2;
+    }
 
     TQWPage page;
     page.Clear();
-    if (!page.LoadFromFile(file, false)) {
-        // The message routine has written the message to standard error.
+    // The message routine writes refusals to standard error.
+    if (!file.isEmpty() && !page.LoadFromFile(file, false)) {
         err.flush();
         return 1;
     }
+    if (!script.isEmpty()) {
+        if (!QFileInfo(script).isFile()) {
+            err << "pagenfold_doc: the script " << script << " does not exist\n";
+            return 1;
+        }
+        if (RunPageScript(page, script) < 0)
+            return 1;
+    }
+    if (!place.isEmpty() && !PlacePicture(page, place))
+        return 1;
     if (!resave.isEmpty() && !page.SaveToFile(resave))
         return 1;
     if (!png.isEmpty()) {

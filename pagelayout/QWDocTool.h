@@ -4,6 +4,9 @@
 //   pagenfold_doc FILE                      dumps the document as text
 //   pagenfold_doc FILE --resave OUT         loads it and saves it as OUT
 //   pagenfold_doc FILE --png OUT --dpi N    renders the page as a PNG picture
+//   pagenfold_doc --script S --save OUT     runs a page script onto a new page
+//   pagenfold_doc --place P --save OUT      places a picture as the log
+//                                           program's hand-over does
 // A refused document gives its message on standard error and exit code 1;
 // wrong arguments exit with 2.
 

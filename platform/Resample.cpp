@@ -28,6 +28,60 @@ double mitchellKernel(double x)
     return 0.0;
 }
 
+double linearKernel(double x)
+{
+    x = std::fabs(x);
+    return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+// Cubic B-spline: smooth, slightly soft.
+double splineKernel(double x)
+{
+    x = std::fabs(x);
+    if (x < 1.0)
+        return (4.0 - 6.0 * x * x + 3.0 * x * x * x) / 6.0;
+    if (x < 2.0) {
+        const double t = 2.0 - x;
+        return t * t * t / 6.0;
+    }
+    return 0.0;
+}
+
+double sinc(double x)
+{
+    if (std::fabs(x) < 1e-12)
+        return 1.0;
+    return std::sin(M_PI * x) / (M_PI * x);
+}
+
+// Lanczos with three lobes.
+double lanczosKernel(double x)
+{
+    x = std::fabs(x);
+    return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+double kernelSupport(ResampleFilter f)
+{
+    switch (f) {
+    case ResampleFilter::Mitchell:
+    case ResampleFilter::Spline: return 2.0;
+    case ResampleFilter::Lanczos: return 3.0;
+    default: return 1.0;
+    }
+}
+
+double kernelAt(ResampleFilter f, double x)
+{
+    switch (f) {
+    case ResampleFilter::Mitchell: return mitchellKernel(x);
+    case ResampleFilter::Spline: return splineKernel(x);
+    case ResampleFilter::Lanczos: return lanczosKernel(x);
+    case ResampleFilter::Linear: return linearKernel(x);
+    default: return cosineKernel(x);
+    }
+}
+
 struct Contribution {
     int first = 0;
     std::vector<double> weights;
@@ -36,11 +90,18 @@ struct Contribution {
 // The weights of the source pixels for every destination pixel along one axis.
 std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter filter)
 {
-    const bool mitchell = filter == ResampleFilter::Mitchell;
     std::vector<Contribution> out(static_cast<std::size_t>(dstSize));
     const double scale = double(dstSize) / double(srcSize);
+    if (filter == ResampleFilter::Nearest) {
+        for (int i = 0; i < dstSize; ++i) {
+            Contribution& c = out[std::size_t(i)];
+            c.first = std::clamp(int(std::floor((i + 0.5) / scale)), 0, srcSize - 1);
+            c.weights.assign(1, 1.0);
+        }
+        return out;
+    }
     const double widen = scale < 1.0 ? 1.0 / scale : 1.0; // reduction widens the kernel
-    const double support = (mitchell ? 2.0 : 1.0) * widen;
+    const double support = kernelSupport(filter) * widen;
     for (int i = 0; i < dstSize; ++i) {
         const double centre = (i + 0.5) / scale - 0.5; // in source pixel coordinates
         int lo = int(std::floor(centre - support));
@@ -51,7 +112,7 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
         c.first = lo;
         double sum = 0;
         for (int s = lo; s <= hi; ++s) {
-            double w = mitchell ? mitchellKernel((s - centre) / widen) : cosineKernel((s - centre) / widen);
+            const double w = kernelAt(filter, (s - centre) / widen);
             c.weights.push_back(w);
             sum += w;
         }
@@ -89,7 +150,7 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
     const auto cy = contributions(sh, height, filter);
 
     // Horizontal pass into a floating buffer of sh rows by width columns.
-    std::vector<double> tmp(std::size_t(sh) * std::size_t(width) * 4);
+    std::vector<float> tmp(std::size_t(sh) * std::size_t(width) * 4);
     for (int y = 0; y < sh; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -103,11 +164,11 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
                 g += w * qGreen(p);
                 b += w * qBlue(p);
             }
-            double* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-            t[0] = a;
-            t[1] = r;
-            t[2] = g;
-            t[3] = b;
+            float* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            t[0] = float(a);
+            t[1] = float(r);
+            t[2] = float(g);
+            t[3] = float(b);
         }
     }
     QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -119,7 +180,7 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
         for (int x = 0; x < width; ++x) {
             double a = 0, r = 0, g = 0, b = 0;
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const double* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
+                const float* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
                 const double w = c.weights[k];
                 a += w * t[0];
                 r += w * t[1];
