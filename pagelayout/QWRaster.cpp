@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qw {
 
@@ -134,14 +135,25 @@ void TQWRaster::Draw(TDraw& draw)
     c.setBrush(plat::Brush::clear());
     c.setPen(Pen);
     c.rectangle(dr);
-    try {
+    const auto copyToDevice = [&](const QImage& picture) {
+        if (picture.isNull())
+            return;
         const TPoint at = PicturePoint(draw);
-        if (IsPrinter(draw)) {
-            QImage picture;
-            if (RenderBitmap(draw, picture) && !picture.isNull())
-                c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()},
-                              picture.convertToFormat(QImage::Format_RGB32));
-        } else {
+        c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()},
+                      picture.format() == QImage::Format_RGB32 ? picture
+                                                              : picture.convertToFormat(QImage::Format_RGB32));
+    };
+    if (IsPrinter(draw)) {
+        // A printout renders apart and never touches the cache.
+        QImage picture;
+        try {
+            if (RenderBitmap(draw, picture))
+                copyToDevice(picture);
+        } catch (const ERasterError& e) {
+            ReportOnce(e.message());
+        }
+    } else {
+        try {
             bool rendered = false;
             if (dynamic_cast<const TExportDraw*>(&draw)) {
                 rendered = RenderBitmap(draw, Cache);
@@ -152,13 +164,11 @@ void TQWRaster::Draw(TDraw& draw)
                 if (RenderBitmap(draw, Cache))
                     CacheZoom = draw.Zoom;
             }
-            if (!Cache.isNull())
-                c.stretchDraw(TRect{at.x, at.y, at.x + Cache.width(), at.y + Cache.height()},
-                              Cache.format() == QImage::Format_RGB32 ? Cache
-                                                                     : Cache.convertToFormat(QImage::Format_RGB32));
+        } catch (const ERasterError& e) {
+            ReportOnce(e.message());
         }
-    } catch (const ERasterError& e) {
-        ReportOnce(e.message());
+        // A failed rendering shows the previous picture.
+        copyToDevice(Cache);
     }
     DrawHandlesIfSelected(draw);
 }
@@ -466,11 +476,13 @@ QImage TWorldBitmap::Shear(const QImage& picture, double d, double b, plat::COLO
     QImage out(int(bw), int(bh), QImage::Format_ARGB32);
     if (out.isNull())
         throw ERasterError(QStringLiteral("Out of memory - output width=%1 height=%2").arg(int(bw)).arg(int(bh)));
-    const QRgb fill = qRgb(plat::GetRValue(outer), plat::GetGValue(outer), plat::GetBValue(outer));
-    out.fill(fill);
+    const double outerRgb[3] = {double(plat::GetRValue(outer)), double(plat::GetGValue(outer)),
+                                double(plat::GetBValue(outer))};
     const int ow = out.width(), oh = out.height();
     // Each source pixel is spread over the four target pixels it overlaps,
-    // weighted by the overlap.
+    // weighted by the overlap; what a target pixel is not covered by keeps
+    // the outer colour.
+    std::vector<float> acc(std::size_t(ow) * std::size_t(oh) * 4, 0.0f);
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -483,12 +495,27 @@ QImage TWorldBitmap::Shear(const QImage& picture, double d, double b, plat::COLO
             for (int k = 0; k < 4; ++k) {
                 if (wts[k] <= 0 || px[k] < 0 || py[k] < 0 || px[k] >= ow || py[k] >= oh)
                     continue;
-                QRgb& t = reinterpret_cast<QRgb*>(out.scanLine(py[k]))[px[k]];
-                const double a = wts[k];
-                t = qRgb(int(std::lround(qRed(t) * (1 - a) + qRed(s) * a)),
-                         int(std::lround(qGreen(t) * (1 - a) + qGreen(s) * a)),
-                         int(std::lround(qBlue(t) * (1 - a) + qBlue(s) * a)));
+                float* a = &acc[(std::size_t(py[k]) * std::size_t(ow) + std::size_t(px[k])) * 4];
+                const float wk = float(wts[k]);
+                a[0] += wk * float(qRed(s));
+                a[1] += wk * float(qGreen(s));
+                a[2] += wk * float(qBlue(s));
+                a[3] += wk;
             }
+        }
+    }
+    for (int y = 0; y < oh; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < ow; ++x) {
+            const float* a = &acc[(std::size_t(y) * std::size_t(ow) + std::size_t(x)) * 4];
+            int ch[3];
+            for (int k = 0; k < 3; ++k) {
+                // Covered more than once: the weighted mean; less: the rest
+                // is the outer colour.
+                const double v = a[3] >= 1 ? a[k] / a[3] : a[k] + (1 - a[3]) * outerRgb[k];
+                ch[k] = std::clamp(int(std::lround(v)), 0, 255);
+            }
+            line[x] = qRgb(ch[0], ch[1], ch[2]);
         }
     }
     return out;
