@@ -5,6 +5,7 @@
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/RasterTools.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -59,6 +60,20 @@ void BM_LoadAndResampleToPage(benchmark::State& state)
     state.counters["goal_seconds"] = 1.0;
 }
 BENCHMARK(BM_LoadAndResampleToPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The resampler alone on a 10,000 x 10,000 bitmap already in memory (what a
+// picture kind without a reduced decoding, such as PNG, costs on top of its
+// decoding).
+void BM_ResampleWholeBitmap(benchmark::State& state)
+{
+    QImage img(kSide, kSide, QImage::Format_ARGB32);
+    img.fill(qRgb(120, 60, 30));
+    for (auto _ : state) {
+        const QImage out = qw::ResampleBitmap32(img, 650, 650, qw::sfMitchell);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+BENCHMARK(BM_ResampleWholeBitmap)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_RedrawFromCache(benchmark::State& state)
 {

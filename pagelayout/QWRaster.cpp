@@ -182,11 +182,14 @@ bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
     NormalizeRect(draw.RectToDevice(Bounds), dr);
     long long W = (long long)dr.right - dr.left - 2LL * mx;
     long long H = (long long)dr.bottom - dr.top - 2LL * my;
-    const QImage picture = qw::LoadBitmap32(WorkingFile);
-    if (picture.isNull())
+    QSize full;
+    const QImage picture = LoadBitmap32ForSize(
+        WorkingFile, QSize(int(std::clamp(W, 1LL, 65536LL)), int(std::clamp(H, 1LL, 65536LL))), full);
+    if (picture.isNull() || full.isEmpty())
         return false;
     if (W > 0 && H > 0 && EqualScale) {
-        const double p = double(picture.width()) / picture.height();
+        // The proportions of the picture itself, not of a reduced decoding.
+        const double p = double(full.width()) / full.height();
         if (p > double(W) / double(H))
             H = std::llround(double(W) / p);
         else

@@ -1,5 +1,6 @@
 #include "pagelayout/RasterTools.h"
 
+#include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"
@@ -70,10 +71,13 @@ TPictureKind PictureKindOfStream(const QByteArray& bytes)
 
 namespace {
 
-QImage to32(const QImage& img)
+QImage to32(QImage img)
 {
     if (img.isNull() || img.width() == 0 || img.height() == 0)
         return QImage();
+    // RGB32 pixels are opaque ARGB32 pixels already: no copy.
+    if (img.format() == QImage::Format_RGB32 && img.reinterpretAsFormat(QImage::Format_ARGB32))
+        return img;
     return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -148,6 +152,33 @@ QImage LoadBitmap32(const QString& fileName)
     // The shared loader reads every kind the program knows, reports a file it
     // cannot decode with ": loading [file]." and draws metafiles over white.
     return to32(::LoadBitmap32(fileName));
+}
+
+QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize)
+{
+    fullSize = QSize();
+    if (PictureKindOfFile(fileName) != pkJPEG) {
+        QImage img = qw::LoadBitmap32(fileName);
+        fullSize = img.size();
+        return img;
+    }
+    if (!QFileInfo::exists(fileName))
+        return QImage();
+    try {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ERasterError(f.errorString());
+        if (f.size() > (qint64(1) << 31))
+            throw ERasterError(QStringLiteral("The picture file is too large"));
+        return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
+    } catch (const std::exception& e) {
+        const auto* fe = dynamic_cast<const plat::FormatError*>(&e);
+        const auto* re = dynamic_cast<const ERasterError*>(&e);
+        const QString why = fe ? fe->message() : re ? re->message() : QString::fromStdString(e.what());
+        ShowError(why + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+        fullSize = QSize();
+        return QImage();
+    }
 }
 
 QImage ReadPictureFile(const QString& fileName)

@@ -26,16 +26,30 @@ void checkSize(const QString& source, qint64 w, qint64 h)
         fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(w).arg(h));
 }
 
-QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what)
+QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what,
+                  QSize target = {}, QSize* fullSize = nullptr)
 {
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
+    // Our own picture limit holds, not the general reader's smaller one.
+    const int limitMb = int(kMaxPicturePixels * 4 / (1024 * 1024));
+    if (QImageReader::allocationLimit() < limitMb)
+        QImageReader::setAllocationLimit(limitMb);
     QImageReader reader(&buf, format);
     reader.setAutoTransform(false);
     const QSize s = reader.size();
     if (s.isValid())
         checkSize(source, s.width(), s.height());
+    if (fullSize)
+        *fullSize = s;
+    if (s.isValid() && target.width() > 0 && target.height() > 0) {
+        int k = 8;
+        while (k > 1 && ((s.width() + k - 1) / k < 2 * target.width() || (s.height() + k - 1) / k < 2 * target.height()))
+            k /= 2;
+        if (k > 1)
+            reader.setScaledSize(QSize((s.width() + k - 1) / k, (s.height() + k - 1) / k));
+    }
     QImage img;
     if (!reader.read(&img) || img.isNull())
         fail(source, QStringLiteral("Invalid %1 picture (%2)").arg(QLatin1String(what), reader.errorString()));
@@ -72,6 +86,13 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
 }
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
 QImage ReadJpeg(const QByteArray& data, const QString& source) { return readWithQt(data, "JPEG", source, "JPEG"); }
+QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+{
+    QImage img = readWithQt(data, "JPEG", source, "JPEG", target, fullSize);
+    if (fullSize && !fullSize->isValid())
+        *fullSize = img.size();
+    return img;
+}
 QImage ReadGif(const QByteArray& data, const QString& source) { return readWithQt(data, "GIF", source, "GIF"); }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,7 @@ double kernelAt(ResampleFilter f, double x)
 struct Contribution {
     int first = 0;
     std::vector<double> weights;
+    std::vector<float> fweights; // the same, for the wide first pass
 };
 
 // The weights of the source pixels for every destination pixel along one axis.
@@ -97,6 +98,7 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
             Contribution& c = out[std::size_t(i)];
             c.first = std::clamp(int(std::floor((i + 0.5) / scale)), 0, srcSize - 1);
             c.weights.assign(1, 1.0);
+            c.fweights.assign(1, 1.0f);
         }
         return out;
     }
@@ -125,6 +127,7 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
             for (double& w : c.weights)
                 w /= sum;
         }
+        c.fweights.assign(c.weights.begin(), c.weights.end());
     }
     return out;
 }
@@ -143,7 +146,13 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
 {
     if (src.isNull() || width <= 0 || height <= 0)
         return QImage();
-    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // 32-bit pictures are read as they are (premultiplied on the way);
+    // others are converted first.
+    const QImage::Format f = src.format();
+    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_ARGB32_Premultiplied;
+    const QImage in = direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiply = in.format() == QImage::Format_ARGB32;
     const int sw = in.width();
     const int sh = in.height();
     const auto cx = contributions(sw, width, filter);
@@ -155,14 +164,29 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
         const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
         for (int x = 0; x < width; ++x) {
             const Contribution& c = cx[std::size_t(x)];
-            double a = 0, r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const QRgb p = row[c.first + int(k)];
-                const double w = c.weights[k];
-                a += w * qAlpha(p);
-                r += w * qRed(p);
-                g += w * qGreen(p);
-                b += w * qBlue(p);
+            float a = 0, r = 0, g = 0, b = 0;
+            const float* wt = c.fweights.data();
+            const QRgb* px = row + c.first;
+            const std::size_t n = c.fweights.size();
+            if (premultiply) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const QRgb p = px[k];
+                    const float al = float(qAlpha(p));
+                    const float w = wt[k], wa = w * al * (1.0f / 255.0f);
+                    a += w * al;
+                    r += wa * float(qRed(p));
+                    g += wa * float(qGreen(p));
+                    b += wa * float(qBlue(p));
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const QRgb p = px[k];
+                    const float w = wt[k];
+                    a += w * float(qAlpha(p));
+                    r += w * float(qRed(p));
+                    g += w * float(qGreen(p));
+                    b += w * float(qBlue(p));
+                }
             }
             float* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
             t[0] = float(a);

@@ -377,3 +377,38 @@ TEST(SavingPictures, ByExtensionAndReadBack)
     EXPECT_EQ(quint8(p[28]), 1); // interlace method
     EXPECT_TRUE(p.contains("tRNS"));
 }
+
+// A JPEG for a small page rectangle is decoded reduced, never below twice
+// the rectangle; its own size is reported for the proportions.
+TEST(PictureLoading, JpegDecodedReducedForItsTarget)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.jpg"));
+    testsupport::WriteBytes(file, plat::WriteJpeg(pagetest::TwoColourPicture(2000, 1000), 90));
+    const struct { QSize target, decoded; } cases[] = {
+        {QSize(100, 50), QSize(250, 125)},
+        {QSize(200, 100), QSize(500, 250)},
+        {QSize(100, 240), QSize(1000, 500)},
+        {QSize(1500, 700), QSize(2000, 1000)},
+    };
+    for (const auto& c : cases) {
+        QSize full;
+        const QImage img = LoadBitmap32ForSize(file, c.target, full);
+        EXPECT_EQ(img.size(), c.decoded) << c.target.width() << "x" << c.target.height();
+        EXPECT_EQ(full, QSize(2000, 1000));
+        EXPECT_TRUE(pagetest::Near(img.pixel(img.width() / 2, 2), qRgb(255, 0, 0), 12));
+        EXPECT_TRUE(pagetest::Near(img.pixel(img.width() / 2, img.height() - 3), qRgb(0, 0, 255), 12));
+    }
+    // Other kinds load whole.
+    const QString png = dir.filePath(QStringLiteral("big.png"));
+    pagetest::WritePng(png, pagetest::TwoColourPicture(300, 200));
+    QSize full;
+    EXPECT_EQ(LoadBitmap32ForSize(png, QSize(10, 10), full).size(), QSize(300, 200));
+    EXPECT_EQ(full, QSize(300, 200));
+    test::ScopedRecordingResponder rec;
+    testsupport::WriteBytes(dir.filePath(QStringLiteral("bad.jpg")), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+    EXPECT_TRUE(LoadBitmap32ForSize(dir.filePath(QStringLiteral("bad.jpg")), QSize(10, 10), full).isNull());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + dir.filePath(QStringLiteral("bad.jpg")) +
+                                              QStringLiteral("].")));
+}
