@@ -73,7 +73,9 @@ bool TQWRScripter::LoadScript(const QString& fileName)
 {
     QStringList lines;
     CurrentLine = 0;
-    if (!plat::ReadTextLines(fileName, lines))
+    // Any file that is no picture or document may be run as a script: a
+    // large one is not read into memory.
+    if (QFileInfo(fileName).size() > kMaxScriptBytes || !plat::ReadTextLines(fileName, lines))
         return false;
     return SetLines(lines, QFileInfo(fileName).absolutePath());
 }
@@ -505,6 +507,10 @@ std::unique_ptr<TQWGObject> TQWRScripter::NextObject()
 int RunPageScript(TQWPage& page, const QString& fileName)
 {
     TQWRScripter scripter(-1);
+    if (QFileInfo(fileName).size() > kMaxScriptBytes) {
+        ShowError(QStringLiteral("The file [") + fileName + QStringLiteral("] is too large for a page script."));
+        return -1;
+    }
     if (!scripter.LoadScript(fileName)) {
         ShowError(QStringLiteral("The file [") + fileName +
                   QStringLiteral("] is not a page script: its first line must read ") + QLatin1String(kHeader) +

@@ -16,6 +16,9 @@ namespace qw {
 
 class TQWPage;
 
+// Larger files are not read as scripts.
+constexpr qint64 kMaxScriptBytes = qint64(64) << 20;
+
 class TQWRScripter {
 public:
     explicit TQWRScripter(int layerId);

@@ -283,7 +283,7 @@ bool TQWRaster::ReadData(TQWReader& r)
 
 QString TQWRaster::FindFile(const QString& name, bool worldFile)
 {
-    if (Exists(name))
+    if (name.isEmpty() || Exists(name))
         return name;
     if (!ShowNotifier(nkConfirmation, QStringLiteral("The file [") + name +
                                           QStringLiteral("] can't be found.\r\nDo you want to search?")))

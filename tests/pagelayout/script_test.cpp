@@ -312,6 +312,25 @@ TEST_F(ScriptTest, RunningOntoAPageAndRefusingAFileWithoutHeader)
     EXPECT_EQ(page.Objects.Count(), 3);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.contains(noHeader));
+
+    // A large file (anything that is no picture or document runs as a
+    // script) is refused without reading it.
+    const QString large = dir.filePath(QStringLiteral("large.bin"));
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN_QWR_SCRIPT\nLINE: 0, 0, 1, 1\n");
+        ASSERT_TRUE(f.resize(kMaxScriptBytes + 1));
+    }
+    rec.messages.clear();
+    EXPECT_EQ(RunPageScript(page, large), -1);
+    EXPECT_EQ(page.Objects.Count(), 3);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("The file [") + large +
+                                        QStringLiteral("] is too large for a page script."));
+    TQWRScripter s(1);
+    EXPECT_FALSE(s.LoadScript(large));
+    EXPECT_EQ(s.LineCount(), 0);
 }
 
 // pagenfold_doc --script and --place, run as a user starts them.
