@@ -152,3 +152,33 @@ TEST_F(RasterDialogTest, WorldDialogAutoScaleUnitsAndChecks)
     dlg.CancelButton->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted); // the object has both files and the fields pass
 }
+
+// Closing the dialog of an object whose picture exists is OK, so the
+// object's settings become the defaults even without Apply.
+TEST_F(RasterDialogTest, ClosingWithAPictureMakesTheSettingsTheDefaults)
+{
+    TQWRaster r(12);
+    r.PictureName = r.WorkingFile = pic;
+    r.EqualScale = false;
+    r.HMargin = 0.3;
+    r.VMargin = 0.4;
+    r.Pen = plat::Pen{plat::psDot, 1, 0x00FF00};
+    SetOptionsEditor([&](TQWGObject& o, const TPoint&) {
+        TRasterOptionsFrm dlg(dynamic_cast<TQWRaster&>(o), layers, 0);
+        dlg.CloseButton->click();
+        return dlg.result() == QDialog::Accepted;
+    });
+    const bool ok = r.EditOptions(TPoint{10, 10});
+    SetOptionsEditor(nullptr);
+    ASSERT_TRUE(ok);
+    const TDrawDefaults& d = DrawDefaults();
+    EXPECT_FALSE(d.RasterEqualScale);
+    EXPECT_DOUBLE_EQ(d.RasterHorzMargin, 0.3);
+    EXPECT_DOUBLE_EQ(d.RasterVertMargin, 0.4);
+    EXPECT_EQ(d.RectLineStyle, plat::psDot);
+    EXPECT_EQ(d.RectLineColor, 0x00FF00u);
+    // A new raster starts from them.
+    TQWRaster next(12);
+    EXPECT_FALSE(next.EqualScale);
+    EXPECT_DOUBLE_EQ(next.HMargin, 0.3);
+}

@@ -241,6 +241,25 @@ TEST_F(RasterTest, LinkedRasterKeepsItsNameAndIsDroppedWithoutItsPicture)
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("The file [") + pic +
                                                 QStringLiteral("] can't be found.\r\nDo you want to search?")));
+
+    // Searching: the file chosen in the open-picture dialog replaces the name.
+    const QString moved = picture(QStringLiteral("moved.png"), pagetest::PlainPicture(20, 20, kRed));
+    rec.answer = plat::ansYes;
+    QString asked;
+    SetPictureSearch([&](const QString& name, bool worldFile) {
+        asked = name;
+        EXPECT_FALSE(worldFile);
+        return moved;
+    });
+    TQWPage found;
+    found.LoadFromFile(file(QStringLiteral("l.qw6")), false);
+    SetPictureSearch(nullptr);
+    EXPECT_EQ(asked, pic);
+    ASSERT_EQ(found.Objects.Count(), 2);
+    auto* r = dynamic_cast<TQWRaster*>(found.Objects.GetItem(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->PictureName, moved);
+    EXPECT_EQ(r->WorkingFile, moved);
 }
 
 // Values spelled like keys stay values in the rasters' own readers.
