@@ -5,6 +5,7 @@
 #include "pagelayout/QWScaleBar.h"
 #include "pagelayout/QWSymbol.h"
 #include "pagelayout/QWTextObjects.h"
+#include "pagelayout/QWRaster.h"
 #include "foundation/Messages.h"
 #include "platform/Region.h"
 #include "platform/Screen.h"
@@ -38,6 +39,8 @@ std::map<int, TObjectFactory>& Factories()
         {qwPatternLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWPatternLegend(l, t)); }},
         {qwSymbolLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWSymbolLegend(l, t)); }},
         {qwColorLegend, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWColorLegend(l, t)); }},
+        {qwRaster, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWRaster(l, t)); }},
+        {qwWorldRaster, [](int l, int t) { return std::unique_ptr<TQWGObject>(new TQWWorldRaster(l, t)); }},
     };
     return f;
 }

@@ -7,10 +7,14 @@
 #include "pagelayout/QWScaleBar.h"
 #include "pagelayout/QWSymbol.h"
 #include "pagelayout/QWTextObjects.h"
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/QWStartFile.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace qw {
@@ -86,7 +90,8 @@ void DumpKindFields(QTextStream& o, const TQWGObject* ob)
 
 const char* const kUsage =
     "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{emf,wmf,bmp,jpg,png} [--dpi N]\n"
-    "                           | --print-pdf OUT.pdf]\n";
+    "                           | --print-pdf OUT.pdf]\n"
+    "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n";
 } // namespace
 
 QString DumpPage(const TQWPage& page)
@@ -120,6 +125,12 @@ QString DumpPage(const TQWPage& page)
             o << "]";
         }
         DumpKindFields(o, ob);
+        if (const auto* world = dynamic_cast<const TQWWorldRaster*>(ob))
+            o << " picture=\"" << world->PictureName << "\" world=\"" << world->WorldName << "\" scale="
+              << Number(world->Scale) << (world->WorldEmbedded ? " embedded" : " linked");
+        else if (const auto* raster = dynamic_cast<const TQWRaster*>(ob))
+            o << " picture=\"" << raster->PictureName << "\"" << (raster->Embedded ? " embedded" : " linked")
+              << (raster->EqualScale ? " equal" : " stretch");
         if (dynamic_cast<const TQWPendingObject*>(ob))
             o << " (kept unchanged: kind not available yet)";
         o << "\n";
@@ -144,17 +155,12 @@ QImage RenderPage(const TQWPage& page, int dpi)
 
 int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    if (args.isEmpty()) {
-        err << kUsage;
-        return 2;
-    }
-    const QString file = args.front();
-    QString resave, png, exportFile, pdf;
+    QString file, resave, png, exportFile, pdf, script, place;
     int dpi = 96;
-    for (int i = 1; i < args.size(); ++i) {
+    for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--resave") && hasValue) {
+        if ((a == QLatin1String("--resave") || a == QLatin1String("--save")) && hasValue) {
             resave = args[++i];
         } else if (a == QLatin1String("--png") && hasValue) {
             png = args[++i];
@@ -162,6 +168,10 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             exportFile = args[++i];
         } else if (a == QLatin1String("--print-pdf") && hasValue) {
             pdf = args[++i];
+        } else if (a == QLatin1String("--script") && hasValue) {
+            script = args[++i];
+        } else if (a == QLatin1String("--place") && hasValue) {
+            place = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
             bool ok = false;
             dpi = args[++i].toInt(&ok);
@@ -169,10 +179,16 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
                 err << "pagenfold_doc: --dpi takes a resolution from 1 to 10000\n";
                 return 2;
             }
+        } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
+            file = a;
         } else {
             err << kUsage;
             return 2;
         }
+    }
+    if (file.isEmpty() && script.isEmpty() && place.isEmpty()) {
+        err << kUsage;
+        return 2;
     }
 
     TExportKind kind = TExportKind::Png;
@@ -183,11 +199,21 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 
     TQWPage page;
     page.Clear();
-    if (!page.LoadFromFile(file, false)) {
-        // The message routine has written the message to standard error.
+    // The message routine writes refusals to standard error.
+    if (!file.isEmpty() && !page.LoadFromFile(file, false)) {
         err.flush();
         return 1;
     }
+    if (!script.isEmpty()) {
+        if (!QFileInfo(script).isFile()) {
+            err << "pagenfold_doc: the script " << script << " does not exist\n";
+            return 1;
+        }
+        if (RunPageScript(page, script) < 0)
+            return 1;
+    }
+    if (!place.isEmpty() && !PlacePicture(page, place))
+        return 1;
     if (!resave.isEmpty() && !page.SaveToFile(resave))
         return 1;
     if (!png.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,16 +26,30 @@ void checkSize(const QString& source, qint64 w, qint64 h)
         fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(w).arg(h));
 }
 
-QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what)
+QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what,
+                  QSize target = {}, QSize* fullSize = nullptr)
 {
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
+    // Our own picture limit holds, not the general reader's smaller one.
+    const int limitMb = int(kMaxPicturePixels * 4 / (1024 * 1024));
+    if (QImageReader::allocationLimit() < limitMb)
+        QImageReader::setAllocationLimit(limitMb);
     QImageReader reader(&buf, format);
     reader.setAutoTransform(false);
     const QSize s = reader.size();
     if (s.isValid())
         checkSize(source, s.width(), s.height());
+    if (fullSize)
+        *fullSize = s;
+    if (s.isValid() && target.width() > 0 && target.height() > 0) {
+        int k = 8;
+        while (k > 1 && ((s.width() + k - 1) / k < 2 * target.width() || (s.height() + k - 1) / k < 2 * target.height()))
+            k /= 2;
+        if (k > 1)
+            reader.setScaledSize(QSize((s.width() + k - 1) / k, (s.height() + k - 1) / k));
+    }
     QImage img;
     if (!reader.read(&img) || img.isNull())
         fail(source, QStringLiteral("Invalid %1 picture (%2)").arg(QLatin1String(what), reader.errorString()));
@@ -43,9 +58,41 @@ QImage readWithQt(const QByteArray& data, const char* format, const QString& sou
 
 } // namespace
 
-QImage ReadBmp(const QByteArray& data, const QString& source) { return readWithQt(data, "BMP", source, "bitmap"); }
+QImage ReadBmp(const QByteArray& data, const QString& source)
+{
+    // Uncompressed pixels must all be there: the general reader would fill a
+    // short file's missing rows without a word.
+    if (data.size() >= 34 && data[0] == 'B' && data[1] == 'M') {
+        const auto u32 = [&](int at) {
+            return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
+                   quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24;
+        };
+        const quint32 offset = u32(10), headerSize = u32(14);
+        if (headerSize >= 40) {
+            const qint64 w = qint32(u32(18)), h = qint32(u32(22));
+            const int bpp = quint8(data[28]) | quint8(data[29]) << 8;
+            const quint32 compression = u32(30);
+            if ((compression == 0 || compression == 3) && w > 0 && h != 0 && bpp > 0 && bpp <= 32) {
+                checkSize(source, w, std::abs(h));
+                const qint64 stride = (w * bpp + 31) / 32 * 4;
+                if (qint64(offset) + stride * std::abs(h) > data.size())
+                    fail(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its header says (%2)")
+                                     .arg(data.size())
+                                     .arg(qint64(offset) + stride * std::abs(h)));
+            }
+        }
+    }
+    return readWithQt(data, "BMP", source, "bitmap");
+}
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
 QImage ReadJpeg(const QByteArray& data, const QString& source) { return readWithQt(data, "JPEG", source, "JPEG"); }
+QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+{
+    QImage img = readWithQt(data, "JPEG", source, "JPEG", target, fullSize);
+    if (fullSize && !fullSize->isValid())
+        *fullSize = img.size();
+    return img;
+}
 QImage ReadGif(const QByteArray& data, const QString& source) { return readWithQt(data, "GIF", source, "GIF"); }
 
 // ---------------------------------------------------------------------------

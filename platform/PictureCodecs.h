@@ -25,6 +25,10 @@ QImage ReadTiff(const QByteArray& data, const QString& source = {});
 QImage ReadPcx(const QByteArray& data, const QString& source = {});
 QImage ReadTga(const QByteArray& data, const QString& source = {});
 QImage ReadGif(const QByteArray& data, const QString& source = {});
+// A JPEG decoded at 1/2, 1/4 or 1/8 of its size (the decoder's own
+// reduction) when that still leaves at least twice `target` each way; the
+// whole picture otherwise. fullSize receives the picture's own size.
+QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source = {});
 
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits

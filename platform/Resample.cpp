@@ -28,19 +28,82 @@ double mitchellKernel(double x)
     return 0.0;
 }
 
+double linearKernel(double x)
+{
+    x = std::fabs(x);
+    return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+// Cubic B-spline: smooth, slightly soft.
+double splineKernel(double x)
+{
+    x = std::fabs(x);
+    if (x < 1.0)
+        return (4.0 - 6.0 * x * x + 3.0 * x * x * x) / 6.0;
+    if (x < 2.0) {
+        const double t = 2.0 - x;
+        return t * t * t / 6.0;
+    }
+    return 0.0;
+}
+
+double sinc(double x)
+{
+    if (std::fabs(x) < 1e-12)
+        return 1.0;
+    return std::sin(M_PI * x) / (M_PI * x);
+}
+
+// Lanczos with three lobes.
+double lanczosKernel(double x)
+{
+    x = std::fabs(x);
+    return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+double kernelSupport(ResampleFilter f)
+{
+    switch (f) {
+    case ResampleFilter::Mitchell:
+    case ResampleFilter::Spline: return 2.0;
+    case ResampleFilter::Lanczos: return 3.0;
+    default: return 1.0;
+    }
+}
+
+double kernelAt(ResampleFilter f, double x)
+{
+    switch (f) {
+    case ResampleFilter::Mitchell: return mitchellKernel(x);
+    case ResampleFilter::Spline: return splineKernel(x);
+    case ResampleFilter::Lanczos: return lanczosKernel(x);
+    case ResampleFilter::Linear: return linearKernel(x);
+    default: return cosineKernel(x);
+    }
+}
+
 struct Contribution {
     int first = 0;
     std::vector<double> weights;
+    std::vector<float> fweights; // the same, for the wide first pass
 };
 
 // The weights of the source pixels for every destination pixel along one axis.
 std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter filter)
 {
-    const bool mitchell = filter == ResampleFilter::Mitchell;
     std::vector<Contribution> out(static_cast<std::size_t>(dstSize));
     const double scale = double(dstSize) / double(srcSize);
+    if (filter == ResampleFilter::Nearest) {
+        for (int i = 0; i < dstSize; ++i) {
+            Contribution& c = out[std::size_t(i)];
+            c.first = std::clamp(int(std::floor((i + 0.5) / scale)), 0, srcSize - 1);
+            c.weights.assign(1, 1.0);
+            c.fweights.assign(1, 1.0f);
+        }
+        return out;
+    }
     const double widen = scale < 1.0 ? 1.0 / scale : 1.0; // reduction widens the kernel
-    const double support = (mitchell ? 2.0 : 1.0) * widen;
+    const double support = kernelSupport(filter) * widen;
     for (int i = 0; i < dstSize; ++i) {
         const double centre = (i + 0.5) / scale - 0.5; // in source pixel coordinates
         int lo = int(std::floor(centre - support));
@@ -51,7 +114,7 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
         c.first = lo;
         double sum = 0;
         for (int s = lo; s <= hi; ++s) {
-            double w = mitchell ? mitchellKernel((s - centre) / widen) : cosineKernel((s - centre) / widen);
+            const double w = kernelAt(filter, (s - centre) / widen);
             c.weights.push_back(w);
             sum += w;
         }
@@ -64,6 +127,7 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
             for (double& w : c.weights)
                 w /= sum;
         }
+        c.fweights.assign(c.weights.begin(), c.weights.end());
     }
     return out;
 }
@@ -82,32 +146,53 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
 {
     if (src.isNull() || width <= 0 || height <= 0)
         return QImage();
-    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // 32-bit pictures are read as they are (premultiplied on the way);
+    // others are converted first.
+    const QImage::Format f = src.format();
+    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_ARGB32_Premultiplied;
+    const QImage in = direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiply = in.format() == QImage::Format_ARGB32;
     const int sw = in.width();
     const int sh = in.height();
     const auto cx = contributions(sw, width, filter);
     const auto cy = contributions(sh, height, filter);
 
     // Horizontal pass into a floating buffer of sh rows by width columns.
-    std::vector<double> tmp(std::size_t(sh) * std::size_t(width) * 4);
+    std::vector<float> tmp(std::size_t(sh) * std::size_t(width) * 4);
     for (int y = 0; y < sh; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
         for (int x = 0; x < width; ++x) {
             const Contribution& c = cx[std::size_t(x)];
-            double a = 0, r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const QRgb p = row[c.first + int(k)];
-                const double w = c.weights[k];
-                a += w * qAlpha(p);
-                r += w * qRed(p);
-                g += w * qGreen(p);
-                b += w * qBlue(p);
+            float a = 0, r = 0, g = 0, b = 0;
+            const float* wt = c.fweights.data();
+            const QRgb* px = row + c.first;
+            const std::size_t n = c.fweights.size();
+            if (premultiply) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const QRgb p = px[k];
+                    const float al = float(qAlpha(p));
+                    const float w = wt[k], wa = w * al * (1.0f / 255.0f);
+                    a += w * al;
+                    r += wa * float(qRed(p));
+                    g += wa * float(qGreen(p));
+                    b += wa * float(qBlue(p));
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const QRgb p = px[k];
+                    const float w = wt[k];
+                    a += w * float(qAlpha(p));
+                    r += w * float(qRed(p));
+                    g += w * float(qGreen(p));
+                    b += w * float(qBlue(p));
+                }
             }
-            double* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-            t[0] = a;
-            t[1] = r;
-            t[2] = g;
-            t[3] = b;
+            float* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            t[0] = float(a);
+            t[1] = float(r);
+            t[2] = float(g);
+            t[3] = float(b);
         }
     }
     QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -119,7 +204,7 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
         for (int x = 0; x < width; ++x) {
             double a = 0, r = 0, g = 0, b = 0;
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const double* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
+                const float* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
                 const double w = c.weights[k];
                 a += w * t[0];
                 r += w * t[1];

@@ -6,13 +6,16 @@
 // reduced ones blend the pixels they cover. The Mitchell filter (a cubic
 // with B = C = 1/3 over two source pixels each way) keeps pictures sharper
 // when they are scaled to the page: the renderers use it for pictures and
-// raster symbols.
+// raster symbols. Nearest takes the source pixel under each target pixel's
+// centre; Linear is the triangle over one source pixel each way, Spline the
+// cubic B-spline over two and Lanczos the three-lobed windowed sinc. Every
+// kernel is widened by the reduction factor when reducing.
 
 #include <QImage>
 
 namespace plat {
 
-enum class ResampleFilter { Cosine, Mitchell };
+enum class ResampleFilter { Cosine, Mitchell, Nearest, Linear, Spline, Lanczos };
 
 // Returns `src` resampled to width x height as Format_ARGB32 (a null image
 // when a size is not positive or src is null). Colours are blended with

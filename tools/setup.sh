@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig locales
   xvfb xauth imagemagick libtiff-tools pngcheck poppler-utils
-  shapelib python3-openpyxl
+  shapelib python3-openpyxl gdal-bin
 )
 
 # The fuzz command builds with clang and libFuzzer (./build.sh fuzz).

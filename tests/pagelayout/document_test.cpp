@@ -284,7 +284,7 @@ TEST_F(DocumentTest, StringValuesSpelledLikeKeysStayValues)
              w.WriteInteger(8);
              w.WriteRaw(QByteArray("<KEY99>\n"));
          }},
-        {"raster", qwRaster,
+        {"plot file object", qwGeomira,
          [](TQWWriter& w) {
              w.WriteString("EQUALSCALE");
              w.WriteBoolean(true);
@@ -293,21 +293,8 @@ TEST_F(DocumentTest, StringValuesSpelledLikeKeysStayValues)
              w.WriteString("HMARGIN");
              w.WriteFloat(0.25);
          }},
-        {"world raster", qwWorldRaster,
-         [](TQWWriter& w) {
-             w.WriteString("NAME");
-             w.WriteString("QWPATTERN");
-             w.WriteString("WORLDNAME");
-             w.WriteString("FONT");
-             w.WriteString("SCALER");
-             w.WriteFloat(2.5);
-             w.WriteString("EMBEDDED");
-             w.WriteInteger(3);
-             w.WriteRaw(QByteArray("BMx"));
-             w.WriteString("EMBEDDED");
-             w.WriteInteger(4);
-             w.WriteRaw(QByteArray("TEXT"));
-         }},
+        // Rasters and world rasters are drawn kinds with a reader of their
+        // own: raster_test.cpp reads the same values spelled like keys.
         {"scale bar", qwScaleBar,
          [](TQWWriter& w) {
              w.WriteString("SCALER");
@@ -439,7 +426,7 @@ TEST_F(DocumentTest, TruncatedDocumentsAreRefusedAtEveryByte)
             o->WriteData(w);
             w.WriteListEnd();
         }
-        WritePendingObject(w, qwRaster, 3);
+        WritePendingObject(w, qwGeomira, 3);
     });
     test::ScopedRecordingResponder rec;
     for (int n = 0; n < doc.size(); ++n) {
@@ -461,7 +448,7 @@ TEST_F(DocumentTest, CraftedLengthsAndCountsAreRefused)
 {
     const QByteArray doc = DocumentWithObjects([](TQWWriter& w) {
         WriteRectObject(w, 3, TRect{0, 0, 50, 50});
-        WritePendingObject(w, qwRaster, 3);
+        WritePendingObject(w, qwGeomira, 3);
     });
     const int text = int(doc.indexOf("\x06\x0A" "Borehole 7"));
     const int embedded = int(doc.indexOf("EMBEDDED")) + 8;

@@ -1,0 +1,704 @@
+#include "pagelayout/QWRaster.h"
+
+#include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWTempFiles.h"
+#include "pagelayout/RasterTools.h"
+#include "foundation/Messages.h"
+#include "platform/Canvas.h"
+#include "platform/Numeric.h"
+#include "platform/PictureCodecs.h"
+#include "platform/UserLocale.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qw {
+
+const char* const kRasterFilter =
+    "All Raster Images|*.bmp;*.jpg;*.jpeg;*.tif;*.tiff;*.png;*.emf;*.wmf;*.tga;*.pcx|Bitmap (*.bmp)|*.bmp|"
+    "JPEG (*.jpeg,*.jpg)|*.jpeg;*.jpg|Metafiles (*.wmf,*.emf)|*.wmf;*.emf|ZSoft PCX (*.pcx)|*.pcx|"
+    "PNG (*.png)|*.png|Targa (*.tga)|*.tga|Tiff (*.tiff,*.tif)|*.tiff;*.tif|All Files (*.*)|*.*";
+const char* const kWorldFilter =
+    "World File|*.tfw;*.jfw;*.jgw;*.bpw|TIFF (*.tfw)|*.tfw|JPG (*.jfw,*.jgw)|*.jfw;*.jgw|BMP (*.bpw)|*.bpw|"
+    "All Files (*.*)|*.*";
+
+namespace {
+
+TPictureSearch& PictureSearch()
+{
+    static TPictureSearch search;
+    return search;
+}
+
+bool Exists(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString NotFound(const QString& name)
+{
+    return QStringLiteral("Error: The file \"") + name + QStringLiteral("\" cannot be found.");
+}
+
+bool IsPrinter(const TDraw& draw) { return dynamic_cast<const TPrinterDraw*>(&draw) != nullptr; }
+
+// A length in inches on the device of a context: the printer divides by its
+// print percentage, the screen and export multiply by the zoom.
+int InchesToDevice(const TDraw& draw, double inches, int resolution)
+{
+    const double v = IsPrinter(draw) ? inches * 100.0 * resolution / std::max(1, draw.Zoom)
+                                     : double(draw.Zoom) * inches * resolution / 100.0;
+    if (!std::isfinite(v) || std::fabs(v) > 2147483647.0)
+        throw ERasterError(QStringLiteral("The picture is too large for the page"));
+    return plat::RoundHalfEven(v);
+}
+
+// Reports a drawing failure once per text, so a repaint does not repeat it.
+void ReportOnce(const QString& text)
+{
+    static QSet<QString> reported;
+    if (reported.contains(text))
+        return;
+    reported.insert(text);
+    ShowError(text);
+}
+
+QString ExtensionOf(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+void RemoveTemp(const QString& name)
+{
+    if (!name.isEmpty() && QFileInfo(name).absolutePath() == QFileInfo(TempFolder()).absolutePath())
+        QFile::remove(name);
+}
+
+QStringList WorldLines(const QString& fileName, bool& ok)
+{
+    QFile f(fileName);
+    ok = f.open(QIODevice::ReadOnly | QIODevice::Text) && f.size() < (qint64(1) << 20);
+    QStringList lines;
+    if (!ok)
+        return lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        lines << QString::fromLatin1(l).trimmed();
+    return lines;
+}
+
+} // namespace
+
+void SetPictureSearch(TPictureSearch search) { PictureSearch() = std::move(search); }
+
+// ---------------------------------------------------------------------------
+// Raster
+
+TQWRaster::TQWRaster(int layerId, int typeId) : TQWRectangle(layerId, typeId)
+{
+    const TDrawDefaults& d = DrawDefaults();
+    BrushStyle = 1;
+    FillType = 0;
+    EqualScale = d.RasterEqualScale;
+    HMargin = d.RasterHorzMargin;
+    VMargin = d.RasterVertMargin;
+    Changed = true;
+}
+
+TQWRaster::~TQWRaster()
+{
+    if (Embedded)
+        RemoveTemp(WorkingFile);
+}
+
+int TQWRaster::MarginX(const TDraw& draw) const { return InchesToDevice(draw, HMargin, draw.XResolution); }
+int TQWRaster::MarginY(const TDraw& draw) const { return InchesToDevice(draw, VMargin, draw.YResolution); }
+
+TPoint TQWRaster::PicturePoint(const TDraw& draw) const
+{
+    const int x = plat::RoundHalfEven(std::clamp(double(Bounds.left) + HMargin * 100.0, -2e9, 2e9));
+    const int y = plat::RoundHalfEven(std::clamp(double(Bounds.top) + VMargin * 100.0, -2e9, 2e9));
+    return draw.PointToDevice(TPoint{x, y});
+}
+
+void TQWRaster::Draw(TDraw& draw)
+{
+    if (!draw.Canvas)
+        return;
+    plat::Canvas& c = *draw.Canvas;
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    c.setBrush(plat::Brush::clear());
+    c.setPen(Pen);
+    c.rectangle(dr);
+    const auto copyToDevice = [&](const QImage& picture) {
+        if (picture.isNull())
+            return;
+        const TPoint at = PicturePoint(draw);
+        c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()},
+                      picture.format() == QImage::Format_RGB32 ? picture
+                                                              : picture.convertToFormat(QImage::Format_RGB32));
+    };
+    if (IsPrinter(draw)) {
+        // A printout renders apart and never touches the cache.
+        QImage picture;
+        try {
+            if (RenderBitmap(draw, picture))
+                copyToDevice(picture);
+        } catch (const ERasterError& e) {
+            ReportOnce(e.message());
+        }
+    } else {
+        try {
+            bool rendered = false;
+            if (dynamic_cast<const TExportDraw*>(&draw)) {
+                rendered = RenderBitmap(draw, Cache);
+                if (rendered)
+                    Changed = true; // the next screen drawing renders at screen size again
+            }
+            if (!rendered && (CacheZoom != draw.Zoom || Changed)) {
+                if (RenderBitmap(draw, Cache))
+                    CacheZoom = draw.Zoom;
+            }
+        } catch (const ERasterError& e) {
+            ReportOnce(e.message());
+        }
+        // A failed rendering shows the previous picture.
+        copyToDevice(Cache);
+    }
+    DrawHandlesIfSelected(draw);
+}
+
+bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
+{
+    if (!Exists(WorkingFile))
+        throw ERasterError(NotFound(WorkingFile));
+    const int mx = MarginX(draw), my = MarginY(draw);
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    long long W = (long long)dr.right - dr.left - 2LL * mx;
+    long long H = (long long)dr.bottom - dr.top - 2LL * my;
+    QSize full;
+    const QImage picture = LoadBitmap32ForSize(
+        WorkingFile, QSize(int(std::clamp(W, 1LL, 65536LL)), int(std::clamp(H, 1LL, 65536LL))), full);
+    if (picture.isNull() || full.isEmpty())
+        return false;
+    if (W > 0 && H > 0 && EqualScale) {
+        // The proportions of the picture itself, not of a reduced decoding.
+        const double p = double(full.width()) / full.height();
+        if (p > double(W) / double(H))
+            H = std::llround(double(W) / p);
+        else
+            W = std::llround(double(H) * p);
+    }
+    // An object no larger than its margins shows no picture.
+    if (W <= 0 || H <= 0)
+        target = QImage();
+    else
+        target = ResampleBitmap32(picture, int(std::min(W, 2147483647LL)), int(std::min(H, 2147483647LL)),
+                                  sfMitchell)
+                     .convertToFormat(QImage::Format_RGB32);
+    Changed = false;
+    return true;
+}
+
+void TQWRaster::EndHandleDrag(TDraw& draw)
+{
+    TQWRectangle::EndHandleDrag(draw);
+    Changed = true;
+}
+
+void TQWRaster::WriteRasterKeys(TQWWriter& w, bool fullName)
+{
+    TQWRectangle::WriteData(w);
+    w.WriteString(QStringLiteral("EQUALSCALE"));
+    w.WriteBoolean(EqualScale);
+    w.WriteString(QStringLiteral("NAME"));
+    w.WriteString(fullName ? PictureName : QFileInfo(PictureName).fileName());
+    w.WriteString(QStringLiteral("HMARGIN"));
+    w.WriteFloat(HMargin);
+    w.WriteString(QStringLiteral("VMARGIN"));
+    w.WriteFloat(VMargin);
+}
+
+void TQWRaster::WriteData(TQWWriter& w)
+{
+    WriteRasterKeys(w, !Embedded);
+    if (Embedded && Exists(WorkingFile))
+        WriteEmbeddedFile(w, WorkingFile);
+}
+
+bool TQWRaster::ReadKey(TQWReader& r, const QString& key)
+{
+    if (key == QLatin1String("BRUSH")) {
+        plat::COLORREF color = 0;
+        std::uint8_t style = 0;
+        ReadBrushValue(r, color, style); // the brush stays clear
+    } else if (key == QLatin1String("EQUALSCALE")) {
+        EqualScale = r.ReadBoolean();
+    } else if (key == QLatin1String("NAME")) {
+        m_readName = r.ReadString();
+    } else if (key == QLatin1String("HMARGIN")) {
+        HMargin = r.ReadFloat();
+    } else if (key == QLatin1String("VMARGIN")) {
+        VMargin = r.ReadFloat();
+    } else if (key == QLatin1String("EMBEDDED")) {
+        m_readPicture = ReadEmbeddedBytes(r);
+        m_readEmbedded = true;
+    } else {
+        return TQWRectangle::ReadKey(r, key);
+    }
+    return true;
+}
+
+void TQWRaster::EndOfRead()
+{
+    if (m_readEmbedded) {
+        WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+        Embedded = true;
+    }
+    m_readPicture.clear();
+    SetPictureFile(m_readName);
+    if (!Embedded)
+        WorkingFile = PictureName;
+    UpdateGeometry();
+    Changed = true;
+}
+
+bool TQWRaster::ReadKeys(TQWReader& r)
+{
+    return TQWGObject::ReadData(r);
+}
+
+bool TQWRaster::ReadData(TQWReader& r)
+{
+    if (!ReadKeys(r))
+        return false;
+    return Exists(WorkingFile);
+}
+
+QString TQWRaster::FindFile(const QString& name, bool worldFile)
+{
+    if (name.isEmpty() || Exists(name))
+        return name;
+    if (!ShowNotifier(nkConfirmation, QStringLiteral("The file [") + name +
+                                          QStringLiteral("] can't be found.\r\nDo you want to search?")))
+        return name;
+    const TPictureSearch& search = PictureSearch();
+    if (!search)
+        return name;
+    const QString chosen = search(name, worldFile);
+    return chosen.isEmpty() ? name : chosen;
+}
+
+void TQWRaster::SetPictureFile(const QString& name)
+{
+    const QString file = Embedded ? name : FindFile(name, false);
+    if (Embedded) {
+        // The bytes are in the document; the name is only shown.
+        if (file != PictureName) {
+            PictureName = file;
+            Changed = true;
+        }
+        return;
+    }
+    if (Exists(file) && !SameName(file, PictureName)) {
+        PictureName = file;
+        Changed = true;
+    }
+    if (PictureName.isEmpty())
+        PictureName = file;
+}
+
+void TQWRaster::SetEmbedded(bool embedded)
+{
+    if (WorkingFile.isEmpty())
+        WorkingFile = PictureName;
+    if (embedded == Embedded)
+        return;
+    if (embedded) {
+        const QString copy = CopyToTempFile(PictureName);
+        if (copy.isEmpty())
+            return;
+        WorkingFile = copy;
+    } else {
+        RemoveTemp(WorkingFile);
+        WorkingFile = PictureName;
+    }
+    Embedded = embedded;
+    Changed = true;
+}
+
+bool TQWRaster::HasFile() const { return Embedded ? Exists(WorkingFile) : Exists(PictureName); }
+
+bool TQWRaster::EditOptions(const TPoint& screenPoint)
+{
+    if (!TQWGObject::EditOptions(screenPoint))
+        return false;
+    TDrawDefaults& d = DrawDefaults();
+    if (TypeId == qwRaster)
+        d.RasterEqualScale = EqualScale;
+    d.RasterHorzMargin = HMargin;
+    d.RasterVertMargin = VMargin;
+    d.RectLineColor = Pen.color;
+    d.RectLineStyle = std::uint8_t(Pen.style);
+    d.RectLineWidth = Pen.width;
+    d.RectFillColor = BrushColor;
+    d.RectFillStyle = BrushStyle;
+    return true;
+}
+
+std::unique_ptr<TQWRaster> CreateRasterObject(const QString& pictureFile, int layerId, int left, int top, int right,
+                                              int bottom, bool embedded)
+{
+    if (!Exists(pictureFile))
+        return nullptr;
+    auto o = std::make_unique<TQWRaster>(layerId, qwRaster);
+    o->PictureName = pictureFile;
+    o->WorkingFile = pictureFile;
+    if (embedded) {
+        o->SetEmbedded(true);
+        if (!o->Embedded)
+            return nullptr;
+    }
+    o->SetBounds(TRect{left, top, right, bottom});
+    o->Selected = false;
+    o->Changed = true;
+    return o;
+}
+
+// ---------------------------------------------------------------------------
+// World files
+
+bool ReadWorldFile(const QString& fileName, TWorldParams& params)
+{
+    params = TWorldParams{};
+    bool ok = false;
+    const QStringList lines = WorldLines(fileName, ok);
+    if (!ok || lines.size() < 6)
+        return false;
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        if (!plat::UserLocale::current().parse(lines[i], v[i]) || !std::isfinite(v[i]))
+            return false;
+    if (v[0] == 0 || v[3] == 0)
+        return false;
+    params = TWorldParams{v[0], v[1], v[2], v[3], v[4], v[5]};
+    return true;
+}
+
+bool ReadWorldExtent(const QString& pictureFile, const QString& worldFile, double& left, double& top, double& right,
+                     double& bottom)
+{
+    if (!Exists(pictureFile) || !Exists(worldFile))
+        return false;
+    QImage picture;
+    try {
+        picture = ReadPictureFile(pictureFile);
+    } catch (const ERasterError& e) {
+        throw ERasterError(e.message() + QStringLiteral(" - Opening Image File [") + pictureFile +
+                           QStringLiteral("]"));
+    }
+    const double w = picture.width(), h = picture.height();
+    bool ok = false;
+    const QStringList lines = WorldLines(worldFile, ok);
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        // Locale-independent: '.' is the decimal separator whatever the user's.
+        if (!ok || i >= lines.size() || !plat::TextToFloat(lines[i], v[i]) || !std::isfinite(v[i]) ||
+            ((i == 0 || i == 3) && v[i] == 0))
+            throw ERasterError(QStringLiteral("Error line %1 : invalid World File [").arg(i + 1) + worldFile +
+                               QStringLiteral("]"));
+    }
+    const double A = v[0], E = v[3], C = v[4], F = v[5];
+    left = C;
+    top = F;
+    right = C + w * A;
+    bottom = F + h * E;
+    if (left > right)
+        std::swap(left, right);
+    if (bottom > top)
+        std::swap(bottom, top);
+    return true;
+}
+
+double WorldAutoScale(double left, double top, double right, double bottom, double widthInches,
+                      double heightInches, double hMarginInches, double vMarginInches)
+{
+    const double iw = widthInches - 2 * hMarginInches, ih = heightInches - 2 * vMarginInches;
+    if (!(iw > 0) || !(ih > 0))
+        return 0;
+    const double sx = std::fabs(right - left) / iw;
+    const double sy = std::fabs(top - bottom) / ih;
+    return sy >= sx ? sy : sx;
+}
+
+// ---------------------------------------------------------------------------
+// World bitmap
+
+TWorldBitmap::TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor)
+    : OuterColor(outerColor)
+{
+    WorldFileRead = ReadWorldFile(worldFile, Params);
+    const QImage picture = qw::LoadBitmap32(pictureFile);
+    if (picture.isNull())
+        return;
+    Bitmap = Shear(picture, Params.D, Params.B, outerColor, OffsetX, OffsetY);
+}
+
+QImage TWorldBitmap::Shear(const QImage& picture, double d, double b, plat::COLORREF outer, int& offsetX,
+                           int& offsetY)
+{
+    offsetX = offsetY = 0;
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32);
+    if (std::fabs(d) <= 1e-19 && std::fabs(b) <= 1e-19)
+        return src;
+    const int w = src.width(), h = src.height();
+    double minX = 0, minY = 0, maxX = w, maxY = h;
+    const double corners[4][2] = {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
+    for (const auto& c : corners) {
+        const double x = std::round(c[0] + c[1] * d), y = std::round(c[1] - c[0] * b);
+        if (!(std::fabs(x) < 2147483647.0) || !(std::fabs(y) < 2147483647.0))
+            throw ERasterError(QStringLiteral("Range check error"));
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    const double bw = maxX - minX, bh = maxY - minY;
+    if (bw * bh > double(plat::kMaxPicturePixels))
+        throw ERasterError(QStringLiteral("The sheared picture is too large - output width=%1 height=%2")
+                               .arg(qint64(bw))
+                               .arg(qint64(bh)));
+    offsetX = int(-minX);
+    offsetY = int(-minY);
+    QImage out(int(bw), int(bh), QImage::Format_ARGB32);
+    if (out.isNull())
+        throw ERasterError(QStringLiteral("Out of memory - output width=%1 height=%2").arg(int(bw)).arg(int(bh)));
+    const double outerRgb[3] = {double(plat::GetRValue(outer)), double(plat::GetGValue(outer)),
+                                double(plat::GetBValue(outer))};
+    const int ow = out.width(), oh = out.height();
+    // Each source pixel is spread over the four target pixels it overlaps,
+    // weighted by the overlap; what a target pixel is not covered by keeps
+    // the outer colour.
+    std::vector<float> acc(std::size_t(ow) * std::size_t(oh) * 4, 0.0f);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const double fx = offsetX + x + y * d, fy = offsetY + y - x * b;
+            const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            const double ax = fx - ix, ay = fy - iy;
+            const double wts[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+            const int px[4] = {ix, ix + 1, ix, ix + 1}, py[4] = {iy, iy, iy + 1, iy + 1};
+            const QRgb s = row[x];
+            for (int k = 0; k < 4; ++k) {
+                if (wts[k] <= 0 || px[k] < 0 || py[k] < 0 || px[k] >= ow || py[k] >= oh)
+                    continue;
+                float* a = &acc[(std::size_t(py[k]) * std::size_t(ow) + std::size_t(px[k])) * 4];
+                const float wk = float(wts[k]);
+                a[0] += wk * float(qRed(s));
+                a[1] += wk * float(qGreen(s));
+                a[2] += wk * float(qBlue(s));
+                a[3] += wk;
+            }
+        }
+    }
+    for (int y = 0; y < oh; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < ow; ++x) {
+            const float* a = &acc[(std::size_t(y) * std::size_t(ow) + std::size_t(x)) * 4];
+            int ch[3];
+            for (int k = 0; k < 3; ++k) {
+                // Covered more than once: the weighted mean; less: the rest
+                // is the outer colour.
+                const double v = a[3] >= 1 ? a[k] / a[3] : a[k] + (1 - a[3]) * outerRgb[k];
+                ch[k] = std::clamp(int(std::lround(v)), 0, 255);
+            }
+            line[x] = qRgb(ch[0], ch[1], ch[2]);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// World raster
+
+TQWWorldRaster::TQWWorldRaster(int layerId, int typeId) : TQWRaster(layerId, typeId)
+{
+    Units = DrawDefaults().Units;
+}
+
+TQWWorldRaster::~TQWWorldRaster()
+{
+    if (WorldEmbedded) {
+        RemoveTemp(WorkingFile);
+        RemoveTemp(WorkingWorld);
+    }
+}
+
+void TQWWorldRaster::WriteData(TQWWriter& w)
+{
+    WriteRasterKeys(w, true);
+    w.WriteString(QStringLiteral("WORLDNAME"));
+    w.WriteString(WorldEmbedded ? QFileInfo(WorldName).fileName() : WorldName);
+    w.WriteString(QStringLiteral("SCALER"));
+    w.WriteFloat(Scale);
+    w.WriteString(QStringLiteral("UNITS"));
+    w.WriteInteger(Units);
+    w.WriteString(QStringLiteral("HMARGIN"));
+    w.WriteFloat(HMargin);
+    w.WriteString(QStringLiteral("VMARGIN"));
+    w.WriteFloat(VMargin);
+    // Both copies or none, so that a reader always finds the pair.
+    if (WorldEmbedded && Exists(WorkingFile) && Exists(WorkingWorld)) {
+        WriteEmbeddedFile(w, WorkingFile);
+        WriteEmbeddedFile(w, WorkingWorld);
+    }
+}
+
+bool TQWWorldRaster::ReadKey(TQWReader& r, const QString& key)
+{
+    if (key == QLatin1String("WORLDNAME")) {
+        m_readWorldName = r.ReadString();
+    } else if (key == QLatin1String("SCALER")) {
+        Scale = r.ReadFloat();
+    } else if (key == QLatin1String("UNITS")) {
+        Units = std::uint8_t(std::clamp(r.ReadInteger(), 0, 1));
+    } else if (key == QLatin1String("EMBEDDED")) {
+        m_readPicture = ReadEmbeddedBytes(r);
+        r.ReadString(); // the key before the world file's bytes
+        m_readWorld = ReadEmbeddedBytes(r);
+        m_readEmbedded = true;
+    } else {
+        return TQWRaster::ReadKey(r, key);
+    }
+    return true;
+}
+
+void TQWWorldRaster::EndOfRead()
+{
+    Embedded = false;
+    if (m_readEmbedded) {
+        WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+        WorkingWorld = SaveStreamToTempFile(m_readWorld, ExtensionOf(m_readWorldName));
+        WorldEmbedded = true;
+    }
+    m_readPicture.clear();
+    m_readWorld.clear();
+    SetPictureFile(m_readName);
+    SetWorldFile(m_readWorldName);
+    if (!WorldEmbedded) {
+        WorkingFile = PictureName;
+        WorkingWorld = WorldName;
+    }
+    UpdateGeometry();
+    Changed = true;
+}
+
+bool TQWWorldRaster::ReadData(TQWReader& r)
+{
+    if (!ReadKeys(r))
+        return false;
+    return Exists(WorkingFile) && Exists(WorkingWorld);
+}
+
+void TQWWorldRaster::SetPictureFile(const QString& name)
+{
+    const QString file = WorldEmbedded ? name : FindFile(name, false);
+    if (WorldEmbedded) {
+        PictureName = file;
+        return;
+    }
+    if (Exists(file) && !SameName(file, PictureName)) {
+        PictureName = file;
+        Changed = true;
+    }
+    if (PictureName.isEmpty())
+        PictureName = file;
+}
+
+void TQWWorldRaster::SetWorldFile(const QString& name)
+{
+    const QString file = WorldEmbedded ? name : FindFile(name, true);
+    if (WorldEmbedded) {
+        WorldName = file;
+        return;
+    }
+    if (Exists(file) && !SameName(file, WorldName)) {
+        WorldName = file;
+        Changed = true;
+    }
+    if (WorldName.isEmpty())
+        WorldName = file;
+}
+
+void TQWWorldRaster::SetEmbedded(bool embedded)
+{
+    if (WorkingFile.isEmpty())
+        WorkingFile = PictureName;
+    if (WorkingWorld.isEmpty())
+        WorkingWorld = WorldName;
+    if (embedded == WorldEmbedded)
+        return;
+    if (embedded) {
+        const QString picture = CopyToTempFile(PictureName);
+        const QString world = CopyToTempFile(WorldName);
+        if (picture.isEmpty() || world.isEmpty()) {
+            RemoveTemp(picture);
+            RemoveTemp(world);
+            return;
+        }
+        WorkingFile = picture;
+        WorkingWorld = world;
+    } else {
+        RemoveTemp(WorkingFile);
+        RemoveTemp(WorkingWorld);
+        WorkingFile = PictureName;
+        WorkingWorld = WorldName;
+    }
+    WorldEmbedded = embedded;
+    Changed = true;
+}
+
+bool TQWWorldRaster::HasFiles() const
+{
+    if (WorldEmbedded)
+        return Exists(WorkingFile) && Exists(WorkingWorld);
+    return Exists(WorldName) && Exists(WorkingWorld) && Exists(PictureName);
+}
+
+bool TQWWorldRaster::GetWorldExtent(const QString& picture, const QString& world, double& left, double& top,
+                                    double& right, double& bottom) const
+{
+    return ReadWorldExtent(picture, world, left, top, right, bottom);
+}
+
+bool TQWWorldRaster::RenderBitmap(TDraw& draw, QImage& target)
+{
+    if (!Exists(WorkingFile))
+        throw ERasterError(NotFound(WorkingFile));
+    const TWorldBitmap world(WorkingFile, WorkingWorld, plat::clWhite);
+    Changed = false;
+    if (!world.WorldFileRead)
+        throw ERasterError(QStringLiteral("Error reading the world file : invalid World File [") + WorldName +
+                           QStringLiteral("]"));
+    if (world.Bitmap.isNull() || !(Scale > 0))
+        return false;
+    const TWorldParams& p = world.Params;
+    const int width = InchesToDevice(draw, p.A * world.Bitmap.width() / Scale, draw.XResolution);
+    const int height = InchesToDevice(draw, -p.E * world.Bitmap.height() / Scale, draw.YResolution);
+    if (width <= 0 || height <= 0)
+        return false;
+    QImage out;
+    ResampleIntoBitmap32(world.Bitmap, out, width, height, sfMitchell);
+    target = out.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+bool TQWWorldRaster::EditOptions(const TPoint& screenPoint) { return TQWRaster::EditOptions(screenPoint); }
+
+} // namespace qw

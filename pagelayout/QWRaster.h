@@ -1,0 +1,165 @@
+#pragma once
+// Raster page objects: TQWRaster (type 8) places a picture file inside its
+// rectangle's margins, stretched or at the picture's proportions;
+// TQWWorldRaster (type 10) places a georeferenced picture whose size on the
+// page follows from its world file and a scale. The picture is linked by
+// name or embedded in the document (then it is read from a temporary working
+// copy). Each keeps the picture resampled to the screen's device size in a
+// cache, so a redraw at the same zoom is a single copy.
+
+#include "pagelayout/QWBase.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qw {
+
+// Offers an open-picture dialog on a name that cannot be found; gives the
+// chosen file, or an empty text. Installed by the page window; without one
+// the name is kept.
+using TPictureSearch = std::function<QString(const QString& name, bool worldFile)>;
+void SetPictureSearch(TPictureSearch search);
+
+// The open-dialog filters of the picture and world-file fields.
+extern const char* const kRasterFilter;
+extern const char* const kWorldFilter;
+
+class TQWRaster : public TQWRectangle {
+public:
+    TQWRaster(int layerId, int typeId = qwRaster);
+    ~TQWRaster() override;
+
+    QImage Cache;
+    int CacheZoom = -999;
+    bool EqualScale = true;
+    double HMargin = 0.12; // inches
+    double VMargin = 0.12;
+    QString PictureName;
+    bool Embedded = false;
+    QString WorkingFile;
+
+    void Draw(TDraw& draw) override;
+    void EndHandleDrag(TDraw& draw) override;
+    void WriteData(TQWWriter& w) override;
+    bool ReadData(TQWReader& r) override;
+    bool EditOptions(const TPoint& screenPoint) override;
+
+    // The picture at its size on the context's device into target; false
+    // (target untouched) when the picture cannot be loaded. Throws
+    // ERasterError "Error: The file "name" cannot be found." when the
+    // working picture is missing.
+    virtual bool RenderBitmap(TDraw& draw, QImage& target);
+
+    virtual void SetPictureFile(const QString& name);
+    virtual void SetEmbedded(bool embedded);
+    virtual bool HasFile() const;
+    // The device point of the picture's top-left corner (inside the margins).
+    TPoint PicturePoint(const TDraw& draw) const;
+    // The margins in device pixels of a context.
+    int MarginX(const TDraw& draw) const;
+    int MarginY(const TDraw& draw) const;
+
+protected:
+    bool ReadKey(TQWReader& r, const QString& key) override;
+    void EndOfRead() override;
+    // Reads to the list end; false when a value was wrong.
+    bool ReadKeys(TQWReader& r);
+    // Asks to search for a missing file; gives the name to use.
+    static QString FindFile(const QString& name, bool worldFile);
+    void WriteRasterKeys(TQWWriter& w, bool fullName);
+
+    QString m_readName;
+    QByteArray m_readPicture;
+    bool m_readEmbedded = false;
+};
+
+// The six terms of a world file: pixel width A, rotation terms D and B,
+// pixel height E, and the world position C, F of the top-left pixel.
+struct TWorldParams {
+    double A = 1, D = 0, B = 0, E = 1, C = 0, F = 0;
+};
+// Reads a world file with the user's number parser; false (the fallback
+// A = E = 1, the rest 0, in params) for a missing file, fewer than six
+// lines, a line that is no number or a zero pixel size.
+bool ReadWorldFile(const QString& fileName, TWorldParams& params);
+
+// A picture sheared by its world file's rotation terms onto a bitmap
+// cleared to the outer colour.
+class TWorldBitmap {
+public:
+    TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor);
+
+    QImage Bitmap; // null when the picture could not be loaded
+    TWorldParams Params;
+    bool WorldFileRead = false;
+    int OffsetX = 0;
+    int OffsetY = 0;
+    plat::COLORREF OuterColor = plat::clWhite;
+
+    // The shear of a picture: every pixel (x, y) moves to
+    // (x + y * D, y - x * B), written with sub-pixel weights. Throws
+    // ERasterError when the sheared picture is past the picture limit.
+    static QImage Shear(const QImage& picture, double d, double b, plat::COLORREF outer, int& offsetX,
+                        int& offsetY);
+};
+
+// The world rectangle of a picture and its world file: left = C, top = F,
+// right = C + w * A, bottom = F + h * E, ordered so that left < right and
+// top > bottom. False when a file does not exist; throws ERasterError
+// "Error line N : invalid World File [file]" for a line that is missing, no
+// number ('.' only) or a zero pixel size, and "<reason> - Opening Image File
+// [file]" for a picture that cannot be read.
+bool ReadWorldExtent(const QString& pictureFile, const QString& worldFile, double& left, double& top, double& right,
+                     double& bottom);
+// World units per page inch that fit the world rectangle inside an object of
+// widthInches x heightInches less its margins (the larger of the two
+// directions' scales); 0 when the inner size is not above 0.
+double WorldAutoScale(double left, double top, double right, double bottom, double widthInches,
+                      double heightInches, double hMarginInches, double vMarginInches);
+
+class TQWWorldRaster : public TQWRaster {
+public:
+    TQWWorldRaster(int layerId, int typeId = qwWorldRaster);
+    ~TQWWorldRaster() override;
+
+    QString WorldName;
+    double Scale = 100.0;      // world units per page inch
+    std::uint8_t Units = 0;    // the dialog's scale unit: 0 inch, 1 centimetre
+    QString WorkingWorld;
+    bool WorldEmbedded = false;
+
+    void WriteData(TQWWriter& w) override;
+    bool ReadData(TQWReader& r) override;
+    bool EditOptions(const TPoint& screenPoint) override;
+    // The picture at world scale. Throws ERasterError for a missing working
+    // picture, and "Error line N : invalid World File [file]" when the world
+    // file cannot be read (the cache keeps the previous picture).
+    bool RenderBitmap(TDraw& draw, QImage& target) override;
+
+    void SetPictureFile(const QString& name) override;
+    void SetWorldFile(const QString& name);
+    void SetEmbedded(bool embedded) override;
+    bool HasFile() const override { return HasFiles(); }
+    bool HasFiles() const;
+    bool GetWorldExtent(const QString& picture, const QString& world, double& left, double& top, double& right,
+                        double& bottom) const;
+
+protected:
+    bool ReadKey(TQWReader& r, const QString& key) override;
+    void EndOfRead() override;
+
+private:
+    QString m_readWorldName;
+    QByteArray m_readWorld;
+};
+
+// A new raster of type 8 on the layer with those bounds (page units);
+// nullptr when the picture does not exist or its working copy cannot be
+// made. An embedded raster reads its own temporary copy, never the file
+// named here.
+std::unique_ptr<TQWRaster> CreateRasterObject(const QString& pictureFile, int layerId, int left, int top, int right,
+                                              int bottom, bool embedded);
+
+} // namespace qw

@@ -1,0 +1,253 @@
+#include "pagelayout/RasterOptionsFrm.h"
+
+#include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/QWTricks.h"
+#include "foundation/HelpPages.h"
+#include "pagelayout/QWTricks.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qw {
+
+namespace {
+constexpr int kRasterHelp = 9522;
+}
+
+// ---------------------------------------------------------------------------
+// Outline page
+
+TOutlinePage::TOutlinePage(QWidget* parent) : QWidget(parent)
+{
+    auto* form = new QFormLayout(this);
+    ColorButton = new QPushButton(this);
+    ColorButton->setObjectName(QStringLiteral("ColorButton"));
+    WidthEdit = new QSpinBox(this);
+    WidthEdit->setRange(0, 100);
+    StyleList = new QComboBox(this);
+    StyleList->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                         QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot"), QStringLiteral("Clear")});
+    form->addRow(QStringLiteral("Color"), ColorButton);
+    form->addRow(QStringLiteral("Width"), WidthEdit);
+    form->addRow(QStringLiteral("Style"), StyleList);
+    connect(ColorButton, &QPushButton::clicked, this, [this] {
+        m_color = PickColor(m_color);
+        showColor();
+    });
+}
+
+void TOutlinePage::showColor()
+{
+    const plat::COLORREF c = plat::ResolveColor(m_color);
+    ColorButton->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3)")
+                                   .arg(plat::GetRValue(c))
+                                   .arg(plat::GetGValue(c))
+                                   .arg(plat::GetBValue(c)));
+}
+
+void TOutlinePage::SetPen(const plat::Pen& pen)
+{
+    m_color = pen.color;
+    WidthEdit->setValue(pen.width);
+    StyleList->setCurrentIndex(std::clamp(pen.style, 0, 5));
+    showColor();
+}
+
+plat::Pen TOutlinePage::Pen() const
+{
+    plat::Pen p;
+    p.color = m_color;
+    p.width = WidthEdit->value();
+    p.style = StyleList->currentIndex();
+    return p;
+}
+
+void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId)
+{
+    list->clear();
+    int selected = -1;
+    for (const TLayerNode& n : layers.Nodes) {
+        list->addItem(n.Text, n.Id);
+        if (n.Id == layerId && selected < 0)
+            selected = list->count() - 1;
+    }
+    list->setCurrentIndex(selected);
+}
+
+QString DialogFilter(const char* pipeFilter)
+{
+    const QStringList parts = QString::fromLatin1(pipeFilter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// ---------------------------------------------------------------------------
+// Raster options
+
+TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers, int pageUnits, QWidget* parent)
+    : QDialog(parent), m_object(object)
+{
+    setWindowTitle(QStringLiteral("Raster Options"));
+    m_factor = pageUnits == 1 ? 2.54 : 1.0;
+    auto* top = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    top->addWidget(Pages);
+
+    auto* raster = new QWidget(Pages);
+    auto* rl = new QVBoxLayout(raster);
+    auto* scaling = new QGroupBox(QStringLiteral("Scaling"), raster);
+    auto* sl = new QHBoxLayout(scaling);
+    BestFit = new QRadioButton(QStringLiteral("Best Fit (Equal)"), scaling);
+    Stretch = new QRadioButton(QStringLiteral("Stretch"), scaling);
+    sl->addWidget(BestFit);
+    sl->addWidget(Stretch);
+    rl->addWidget(scaling);
+
+    auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), raster);
+    auto* ml = new QFormLayout(margins);
+    HorzEdit = new QDoubleSpinBox(margins);
+    VertEdit = new QDoubleSpinBox(margins);
+    for (QDoubleSpinBox* e : {HorzEdit, VertEdit}) {
+        e->setDecimals(6);
+        e->setRange(0, 1000);
+    }
+    ml->addRow(QStringLiteral("Horizontal"), HorzEdit);
+    ml->addRow(QStringLiteral("Vertical"), VertEdit);
+    rl->addWidget(margins);
+
+    auto* picture = new QGroupBox(QStringLiteral("Picture"), raster);
+    auto* pl = new QVBoxLayout(picture);
+    auto* fileRow = new QHBoxLayout;
+    FileEdit = new QLineEdit(picture);
+    BrowseButton = new QPushButton(QStringLiteral("..."), picture);
+    fileRow->addWidget(FileEdit);
+    fileRow->addWidget(BrowseButton);
+    pl->addLayout(fileRow);
+    auto* embedRow = new QHBoxLayout;
+    Embed = new QRadioButton(QStringLiteral("Embed"), picture);
+    Link = new QRadioButton(QStringLiteral("Link"), picture);
+    embedRow->addWidget(Embed);
+    embedRow->addWidget(Link);
+    pl->addLayout(embedRow);
+    rl->addWidget(picture);
+
+    auto* layer = new QGroupBox(QStringLiteral("Layer"), raster);
+    auto* ll = new QVBoxLayout(layer);
+    LayerList = new QComboBox(layer);
+    ll->addWidget(LayerList);
+    rl->addWidget(layer);
+    Pages->addTab(raster, QStringLiteral("Raster"));
+
+    Outline = new TOutlinePage(Pages);
+    Pages->addTab(Outline, QStringLiteral("Outline"));
+
+    auto* buttons = new QHBoxLayout;
+    ApplyButton = new QPushButton(QStringLiteral("Apply"), this);
+    ApplyButton->setDefault(true);
+    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch();
+    buttons->addWidget(ApplyButton);
+    buttons->addWidget(CloseButton);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+
+    // Showing.
+    FileEdit->setText(object.PictureName);
+    (object.Embedded ? Embed : Link)->setChecked(true);
+    (object.EqualScale ? BestFit : Stretch)->setChecked(true);
+    HorzEdit->setValue(object.HMargin * m_factor);
+    VertEdit->setValue(object.VMargin * m_factor);
+    Outline->SetPen(object.Pen);
+    FillLayerList(LayerList, layers, object.LayerId);
+    updateEnabled();
+    Pages->setCurrentIndex(0);
+    object.Changed = false;
+    m_loading = false;
+
+    connect(Embed, &QRadioButton::toggled, this, [this] { updateEnabled(); });
+    connect(BrowseButton, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open Picture"), FileEdit->text(),
+                                                       DialogFilter(kRasterFilter));
+        if (!f.isEmpty()) {
+            FileEdit->setText(f);
+            Apply();
+        }
+    });
+    // A new file name applies at once.
+    connect(FileEdit, &QLineEdit::editingFinished, this, [this] {
+        if (!m_loading && FileEdit->isModified()) {
+            FileEdit->setModified(false);
+            Apply();
+        }
+    });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(kRasterHelp); });
+}
+
+void TRasterOptionsFrm::updateEnabled()
+{
+    FileEdit->setEnabled(Link->isChecked());
+    BrowseButton->setEnabled(Link->isChecked());
+}
+
+bool TRasterOptionsFrm::Apply()
+{
+    const QString file = FileEdit->text().trimmed();
+    if (Link->isChecked() && !QFileInfo(file).isFile()) {
+        Pages->setCurrentIndex(0);
+        FileEdit->setFocus();
+        FileEdit->selectAll();
+        qw::ShowWarning(QStringLiteral("You must select a valid image file."));
+        return false;
+    }
+    m_object.SetPictureFile(file);
+    m_object.SetEmbedded(Embed->isChecked());
+    m_object.EqualScale = BestFit->isChecked();
+    m_object.HMargin = HorzEdit->value() / m_factor;
+    m_object.VMargin = VertEdit->value() / m_factor;
+    m_object.Pen = Outline->Pen();
+    if (LayerList->currentIndex() >= 0)
+        m_object.LayerId = LayerList->currentData().toInt();
+    m_object.Changed = true;
+    if (OnApplied)
+        OnApplied();
+    return true;
+}
+
+void TRasterOptionsFrm::done(int result)
+{
+    // Closing is OK whenever the object has its picture.
+    QDialog::done(m_object.HasFile() ? QDialog::Accepted : result);
+}
+
+bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
+                       const TLayerTree& layers, int pageUnits)
+{
+    TRasterOptionsFrm dlg(object, layers, pageUnits);
+    dlg.setWindowTitle(caption);
+    dlg.move(screenPoint.x, screenPoint.y);
+    FitFormToWorkArea(&dlg);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+} // namespace qw

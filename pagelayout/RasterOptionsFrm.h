@@ -1,0 +1,90 @@
+#pragma once
+// "Raster Options": the options dialog of a raster object (scaling, margins,
+// the picture file linked or embedded, the layer) with an "Outline" page for
+// its pen. Apply writes the fields into the object; closing gives OK when the
+// object has its picture.
+
+#include "pagelayout/QWGeometry.h"
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qw {
+
+class TLayerTree;
+class TQWRaster;
+class TQWWorldRaster;
+
+// The pen of a box-shaped object: colour, width and style 0 to 5.
+class TOutlinePage : public QWidget {
+public:
+    explicit TOutlinePage(QWidget* parent = nullptr);
+    void SetPen(const plat::Pen& pen);
+    plat::Pen Pen() const;
+
+    QPushButton* ColorButton = nullptr;
+    QSpinBox* WidthEdit = nullptr;
+    QComboBox* StyleList = nullptr;
+
+private:
+    void showColor();
+    plat::COLORREF m_color = 0;
+};
+
+// Fills a layer list with the page's layers (each with its id) and selects
+// the one with layerId; none when it is not there.
+void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId);
+// A "Bitmap|*.bmp|..." filter as the file dialog's filter list.
+QString DialogFilter(const char* pipeFilter);
+
+class TRasterOptionsFrm : public QDialog {
+public:
+    // pageUnits: 0 inches, 1 centimetres (the margins are shown in them).
+    TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers, int pageUnits, QWidget* parent = nullptr);
+
+    QTabWidget* Pages = nullptr;
+    QRadioButton* BestFit = nullptr;
+    QRadioButton* Stretch = nullptr;
+    QDoubleSpinBox* HorzEdit = nullptr;
+    QDoubleSpinBox* VertEdit = nullptr;
+    QLineEdit* FileEdit = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QRadioButton* Embed = nullptr;
+    QRadioButton* Link = nullptr;
+    QComboBox* LayerList = nullptr;
+    TOutlinePage* Outline = nullptr;
+    QPushButton* ApplyButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    // Called after every apply (the window redraws the page and the object).
+    std::function<void()> OnApplied;
+
+    // Writes the fields into the object; false (after the warning) when a
+    // linked picture does not exist.
+    bool Apply();
+
+protected:
+    void done(int result) override;
+
+private:
+    void updateEnabled();
+    TQWRaster& m_object;
+    double m_factor = 1.0;
+    bool m_loading = true;
+};
+
+// The dialog at a screen point, fitted into the work area; true on OK. When
+// OK, the object's settings become the defaults (the caller does that).
+bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
+                       const TLayerTree& layers, int pageUnits);
+
+} // namespace qw

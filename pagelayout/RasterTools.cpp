@@ -1,0 +1,369 @@
+#include "pagelayout/RasterTools.h"
+
+#include "foundation/Messages.h"
+#include "foundation/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace qw {
+
+TPictureKind PictureKindOfFile(const QString& fileName)
+{
+    // The extension with its dot, compared exactly after upper-casing.
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot).toUpper();
+    if (ext == QLatin1String(".BMP"))
+        return pkBMP;
+    if (ext == QLatin1String(".TIF") || ext == QLatin1String(".TIFF"))
+        return pkTIFF;
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG"))
+        return pkJPEG;
+    if (ext == QLatin1String(".PNG"))
+        return pkPNG;
+    if (ext == QLatin1String(".PCX"))
+        return pkPCX;
+    if (ext == QLatin1String(".TGA"))
+        return pkTGA;
+    if (ext == QLatin1String(".GIF"))
+        return pkGIF;
+    if (ext == QLatin1String(".WMF"))
+        return pkWMF;
+    if (ext == QLatin1String(".EMF"))
+        return pkEMF;
+    return pkUnknown;
+}
+
+TPictureKind PictureKindOfStream(const QByteArray& bytes)
+{
+    if (bytes.size() < 10)
+        return pkUnknown;
+    const auto b = [&](int i) { return std::uint8_t(bytes[i]); };
+    if (b(0) == 'B' && b(1) == 'M')
+        return pkBMP;
+    if (b(0) == 0x49 && b(1) == 0x49 && b(2) == 0x2A && b(3) == 0x00)
+        return pkTIFF;
+    const QByteArray mark = bytes.mid(6, 4);
+    if (mark == "JFIF" || mark == "JFXX" || mark == "Exif")
+        return pkJPEG;
+    if (b(0) == 0x89 && b(1) == 'P' && b(2) == 'N' && b(3) == 'G')
+        return pkPNG;
+    if (b(0) == 0x0A && b(1) == 0x05)
+        return pkPCX;
+    if (b(0) == 0x00 && b(1) == 0x00 && b(2) == 0x02)
+        return pkTGA;
+    if (b(0) == 'G' && b(1) == 'I' && b(2) == 'F')
+        return pkGIF;
+    if (b(0) == 0xD7 && b(1) == 0xCD && b(2) == 0xC6 && b(3) == 0x9A)
+        return pkWMF;
+    if (b(0) == 0x01 && b(1) == 0x00 && b(2) == 0x00 && b(3) == 0x00)
+        return pkEMF;
+    return pkUnknown;
+}
+
+namespace {
+
+QImage to32(QImage img)
+{
+    if (img.isNull() || img.width() == 0 || img.height() == 0)
+        return QImage();
+    // RGB32 pixels are opaque ARGB32 pixels already: no copy.
+    if (img.format() == QImage::Format_RGB32 && img.reinterpretAsFormat(QImage::Format_ARGB32))
+        return img;
+    return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Opaque drawing: the alpha of the picture is not blended.
+QImage opaque(const QImage& img) { return img.convertToFormat(QImage::Format_RGB32); }
+
+QString sizeSuffix(int width, int height)
+{
+    return QStringLiteral(" - output width=%1 height=%2").arg(width).arg(height);
+}
+
+plat::ResampleFilter resampler(TStretchFilter f)
+{
+    switch (f) {
+    case sfNearest: return plat::ResampleFilter::Nearest;
+    case sfDraft:
+    case sfLinear: return plat::ResampleFilter::Linear;
+    case sfCosine: return plat::ResampleFilter::Cosine;
+    case sfSpline: return plat::ResampleFilter::Spline;
+    case sfLanczos: return plat::ResampleFilter::Lanczos;
+    default: return plat::ResampleFilter::Mitchell;
+    }
+}
+
+// Fits r into the proportions width:height, keeping its left and top.
+void fitProportions(TRect& r, double width, double height)
+{
+    const double rw = r.right - r.left, rh = r.bottom - r.top;
+    const double p = width / height;
+    if (rh != 0 && rw / rh > p)
+        r.right = r.left + int(std::lround(rh * p));
+    else
+        r.bottom = r.top + int(std::lround(rw / p));
+}
+
+// Draws the picture into r as it is, mirrored when r runs upward or leftward.
+void blit(plat::Canvas& canvas, const QImage& picture, const TRect& r)
+{
+    TRect n;
+    NormalizeRect(r, n);
+    if (n.right <= n.left || n.bottom <= n.top)
+        return;
+    const bool flipX = r.right < r.left, flipY = r.bottom < r.top;
+    canvas.stretchDraw(n, opaque(flipX || flipY ? picture.mirrored(flipX, flipY) : picture));
+}
+
+void writeFile(const QString& fileName, const QByteArray& bytes)
+{
+    QString error;
+    if (!plat::WriteFileSafely(fileName, bytes, &error))
+        throw ERasterError(error.isEmpty() ? QStringLiteral("Cannot write ") + fileName : error);
+}
+
+template <class F>
+QByteArray encode(F&& f)
+{
+    try {
+        return f();
+    } catch (const ERasterError&) {
+        throw;
+    } catch (const plat::FormatError& e) {
+        throw ERasterError(e.message());
+    } catch (const std::exception& e) {
+        throw ERasterError(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace
+
+QImage LoadBitmap32(const QString& fileName)
+{
+    // The shared loader reads every kind the program knows, reports a file it
+    // cannot decode with ": loading [file]." and draws metafiles over white.
+    return to32(::LoadBitmap32(fileName));
+}
+
+QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize)
+{
+    fullSize = QSize();
+    if (PictureKindOfFile(fileName) != pkJPEG) {
+        QImage img = qw::LoadBitmap32(fileName);
+        fullSize = img.size();
+        return img;
+    }
+    if (!QFileInfo::exists(fileName))
+        return QImage();
+    try {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ERasterError(f.errorString());
+        if (f.size() > (qint64(1) << 31))
+            throw ERasterError(QStringLiteral("The picture file is too large"));
+        return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
+    } catch (const std::exception& e) {
+        const auto* fe = dynamic_cast<const plat::FormatError*>(&e);
+        const auto* re = dynamic_cast<const ERasterError*>(&e);
+        const QString why = fe ? fe->message() : re ? re->message() : QString::fromStdString(e.what());
+        ShowError(why + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+        fullSize = QSize();
+        return QImage();
+    }
+}
+
+QImage ReadPictureFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ERasterError(f.errorString());
+    if (f.size() > (qint64(1) << 31))
+        throw ERasterError(QStringLiteral("The picture file is too large"));
+    const QByteArray bytes = f.readAll();
+    try {
+        switch (PictureKindOfFile(fileName)) {
+        case pkBMP: return to32(plat::ReadBmp(bytes));
+        case pkJPEG: return to32(plat::ReadJpeg(bytes));
+        case pkPCX: return to32(plat::ReadPcx(bytes));
+        case pkPNG: return to32(plat::ReadPng(bytes));
+        case pkTGA: return to32(plat::ReadTga(bytes));
+        case pkTIFF: return to32(plat::ReadTiff(bytes));
+        case pkGIF: return to32(plat::ReadGif(bytes));
+        case pkWMF:
+        case pkEMF: {
+            QString error;
+            const QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);
+            if (img.isNull())
+                throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
+            return to32(img);
+        }
+        default: break;
+        }
+    } catch (const plat::FormatError& e) {
+        throw ERasterError(e.message());
+    }
+    const TPictureKind byContent = PictureKindOfStream(bytes);
+    if (byContent == pkGIF) {
+        try {
+            return to32(plat::ReadGif(bytes));
+        } catch (const plat::FormatError& e) {
+            throw ERasterError(e.message());
+        }
+    }
+    if (byContent == pkUnknown)
+        throw ERasterError(QStringLiteral("Unknown picture format"));
+    QImage img = qw::Bitmap32FromStream(bytes);
+    if (img.isNull())
+        throw ERasterError(QStringLiteral("Unable to read the picture"));
+    return img;
+}
+
+QImage Bitmap32FromStream(const QByteArray& bytes)
+{
+    try {
+        switch (PictureKindOfStream(bytes)) {
+        case pkBMP:
+            try {
+                return to32(plat::ReadBmp(bytes));
+            } catch (const std::exception&) {
+                return QImage();
+            }
+        case pkWMF:
+        case pkEMF: {
+            QString error;
+            QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);
+            if (img.isNull())
+                throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
+            return to32(img);
+        }
+        case pkJPEG: return to32(plat::ReadJpeg(bytes));
+        case pkPCX: return to32(plat::ReadPcx(bytes));
+        case pkPNG: return to32(plat::ReadPng(bytes));
+        case pkTGA: return to32(plat::ReadTga(bytes));
+        case pkTIFF: return to32(plat::ReadTiff(bytes));
+        default: return QImage();
+        }
+    } catch (const plat::FormatError& e) {
+        throw ERasterError(e.message());
+    }
+}
+
+QImage ResampleBitmap32(const QImage& source, int width, int height, TStretchFilter filter)
+{
+    if (source.isNull() || width <= 0 || height <= 0)
+        return QImage();
+    if (qint64(width) * qint64(height) > plat::kMaxPicturePixels)
+        throw ERasterError(QStringLiteral("The picture is too large") + sizeSuffix(width, height));
+    QImage out;
+    try {
+        out = plat::Resample(source, width, height, resampler(filter));
+    } catch (const std::bad_alloc&) {
+        throw ERasterError(QStringLiteral("Out of memory") + sizeSuffix(width, height));
+    }
+    if (out.isNull())
+        throw ERasterError(QStringLiteral("Out of memory") + sizeSuffix(width, height));
+    return out;
+}
+
+void ResampleIntoBitmap32(const QImage& source, QImage& target, int width, int height, TStretchFilter filter)
+{
+    target = ResampleBitmap32(source, width, height, filter);
+}
+
+bool DrawStreamPicture(plat::Canvas& canvas, const QByteArray& bytes, const TRect& r, bool stretch, TRect& drawn)
+{
+    const QImage picture = qw::Bitmap32FromStream(bytes);
+    if (picture.isNull())
+        return false;
+    TRect used = r;
+    if (stretch) {
+        const int w = r.right - r.left, h = std::abs(r.bottom - r.top);
+        // A failure's text already ends with the output size.
+        const QImage target = ResampleBitmap32(picture, w, h, sfMitchell);
+        if (!target.isNull())
+            blit(canvas, target, used);
+    } else {
+        fitProportions(used, picture.width(), picture.height());
+        blit(canvas, picture, used);
+    }
+    drawn = used;
+    return true;
+}
+
+bool DrawStreamPicturePart(plat::Canvas& canvas, const QByteArray& bytes, const TRect& source, const TRect& dest,
+                           bool exact, TRect& drawn)
+{
+    const QImage picture = qw::Bitmap32FromStream(bytes);
+    if (picture.isNull())
+        return false;
+    TRect s = source;
+    s.left = std::max(s.left, 0);
+    s.top = std::max(s.top, 0);
+    s.right = std::min(s.right, picture.width() - 1);
+    s.bottom = std::min(s.bottom, picture.height() - 1);
+    const int tw = dest.right - dest.left, th = dest.bottom - dest.top;
+    TRect used = dest;
+    if (s.right > s.left && s.bottom > s.top && tw > 0 && th > 0) {
+        const QImage part = picture.copy(s.left, s.top, s.right - s.left, s.bottom - s.top);
+        const QImage target = ResampleBitmap32(part, tw, th, sfMitchell);
+        if (!exact)
+            fitProportions(used, tw, th);
+        blit(canvas, target, used);
+    }
+    drawn = used;
+    return true;
+}
+
+bool SavePngFile(const QImage& bitmap, const QString& fileName, int compression, bool progressive, bool transparent,
+                 plat::COLORREF transparentColor, bool writeBackground, plat::COLORREF backgroundColor)
+{
+    plat::PngOptions o;
+    o.compression = std::clamp(compression, 0, 2);
+    o.interlaced = progressive;
+    o.transparent = transparent;
+    o.transparentColor = transparentColor;
+    o.writeBackground = writeBackground;
+    o.backgroundColor = backgroundColor;
+    // The page image is stored as 24-bit true colour.
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB32);
+    writeFile(fileName, encode([&] { return plat::WritePng(rgb, o); }));
+    return true;
+}
+
+bool SaveRasterFile(const QString& fileName, const QImage& bitmap, int jpegQuality, int jpegImageFormat,
+                    int tiffCompression, int tiffImageFormat, int bmpPixelFormat)
+{
+    if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0)
+        return false;
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB32);
+    switch (PictureKindOfFile(fileName)) {
+    case pkBMP:
+        writeFile(fileName, encode([&] { return plat::WriteBmp(rgb, std::clamp(bmpPixelFormat, 1, 7)); }));
+        break;
+    case pkJPEG:
+        writeFile(fileName, encode([&] {
+                      return plat::WriteJpeg(rgb, std::clamp(jpegQuality, 1, 100), jpegImageFormat);
+                  }));
+        break;
+    case pkPNG: SavePngFile(bitmap, fileName, 0, false, false, plat::clWhite, false, plat::clWhite); break;
+    case pkTIFF:
+        writeFile(fileName, encode([&] { return plat::WriteTiff(rgb, tiffCompression, tiffImageFormat); }));
+        break;
+    default:
+        // Any other name gets the plain bitmap writer.
+        writeFile(fileName, encode([&] { return plat::WriteBmp(rgb, bpf24); }));
+        break;
+    }
+    return true;
+}
+
+} // namespace qw

@@ -1,0 +1,117 @@
+#pragma once
+// Picture loading, resampling and saving of the page-layout program: picture
+// files and picture bytes become 32-bit bitmaps (QImage::Format_ARGB32; a
+// null or empty image is "no picture"), bitmaps are resampled to device
+// size, picture bytes are drawn into a device rectangle, and page images are
+// saved as BMP, JPEG, PNG or TIFF. Nothing here keeps state between calls.
+
+#include "pagelayout/QWGeometry.h"
+#include "platform/Gdi.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace plat {
+class Canvas;
+}
+
+namespace qw {
+
+enum TPictureKind : std::uint8_t {
+    pkUnknown = 0,
+    pkBMP = 1,
+    pkEMF = 2,
+    pkGIF = 3,
+    pkJPEG = 4,
+    pkPCX = 5,
+    pkPNG = 6,
+    pkTGA = 7,
+    pkTIFF = 8,
+    pkWMF = 9,
+};
+
+// The stretch filter codes passed to the resamplers.
+enum TStretchFilter : std::uint8_t {
+    sfNearest = 0,
+    sfDraft = 1,
+    sfLinear = 2,
+    sfCosine = 3,
+    sfSpline = 4,
+    sfLanczos = 5,
+    sfMitchell = 6,
+};
+
+// A failure of a resampler or a decoder; what() is the text the user sees.
+class ERasterError : public std::runtime_error {
+public:
+    explicit ERasterError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The kind by the file's extension (case ignored).
+TPictureKind PictureKindOfFile(const QString& fileName);
+// The kind by the first ten bytes (unknown for fewer bytes).
+TPictureKind PictureKindOfStream(const QByteArray& bytes);
+
+// The picture of a file, or a null image: silently for a missing file; a
+// file that cannot be decoded shows "<reason>: loading [file]." as an error
+// message. Metafiles are drawn at their own size over white.
+QImage LoadBitmap32(const QString& fileName);
+// As LoadBitmap32 for a picture that is to be resampled to target: a JPEG
+// is decoded at the largest reduction (1/2, 1/4, 1/8) that keeps at least
+// twice the target's size. fullSize receives the picture's own size.
+QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize);
+// The picture of a file by its extension (by its content for other
+// extensions and GIF); throws ERasterError with the decoder's reason.
+QImage ReadPictureFile(const QString& fileName);
+// The picture of bytes by their content. GIF and unknown bytes, and BMP bytes
+// that fail, give a null image; the other kinds throw the decoder's error.
+QImage Bitmap32FromStream(const QByteArray& bytes);
+
+// The source resampled to width x height with the filter. Throws
+// ERasterError "<reason> - output width=W height=H" when it cannot be done
+// (a size past the picture limit, memory). A size not above 0 gives a null
+// image.
+QImage ResampleBitmap32(const QImage& source, int width, int height, TStretchFilter filter);
+void ResampleIntoBitmap32(const QImage& source, QImage& target, int width, int height, TStretchFilter filter);
+
+// Decodes bytes and draws them into the device rectangle r. With stretch the
+// picture is resampled (Mitchell) to r's size (a rectangle whose bottom is
+// above its top gets it mirrored); without it the picture keeps its
+// proportions at r's left and top. False (drawn untouched) when the bytes
+// give no picture; else the rectangle used.
+bool DrawStreamPicture(plat::Canvas& canvas, const QByteArray& bytes, const TRect& r, bool stretch, TRect& drawn);
+// The source rectangle (picture pixels, clamped to width-1 and height-1) of
+// the decoded bytes resampled into the destination; without exact the
+// destination keeps the resampled part's proportions.
+bool DrawStreamPicturePart(plat::Canvas& canvas, const QByteArray& bytes, const TRect& source, const TRect& dest,
+                           bool exact, TRect& drawn);
+
+// Image formats of the JPEG and TIFF savers: 0 black and white, 1 16 grey
+// levels, 2 256 grey levels (8-bit greyscale), 3 16 colours, 4 256 colours,
+// 5 24-bit true colour.
+enum TRasterImageFormat : std::uint8_t { rfBlackWhite = 0, rfGray16 = 1, rfGray256 = 2, rfColor16 = 3,
+                                         rfColor256 = 4, rfTrueColor = 5 };
+// BMP pixel formats: 1 1 bit, 2 4 bits, 3 8 bits, 4 15 bits, 5 16 bits,
+// 6 24 bits, 7 32 bits.
+enum TBmpPixelFormat : std::uint8_t { bpf1 = 1, bpf4 = 2, bpf8 = 3, bpf15 = 4, bpf16 = 5, bpf24 = 6, bpf32 = 7 };
+
+// Writes a PNG through a temporary file. The compression choice (0 low,
+// 1 medium, 2 high) sets the deflate level. Throws ERasterError when the
+// file cannot be written.
+bool SavePngFile(const QImage& bitmap, const QString& fileName, int compression, bool progressive, bool transparent,
+                 plat::COLORREF transparentColor, bool writeBackground, plat::COLORREF backgroundColor);
+// Writes by the name's extension: BMP, JPEG, PNG, TIFF, and a BMP file for
+// any other name. False when the bitmap is null or empty; throws
+// ERasterError when the file cannot be written.
+bool SaveRasterFile(const QString& fileName, const QImage& bitmap, int jpegQuality, int jpegImageFormat,
+                    int tiffCompression, int tiffImageFormat, int bmpPixelFormat);
+
+} // namespace qw

@@ -1,0 +1,273 @@
+#include "pagelayout/WorldOptionsFrm.h"
+
+#include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/RasterOptionsFrm.h"
+#include "foundation/HelpPages.h"
+#include "pagelayout/QWTricks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qw {
+
+namespace {
+constexpr int kWorldHelp = 9523;
+
+bool IsFile(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
+} // namespace
+
+TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& layers, int pageUnits, QWidget* parent)
+    : QDialog(parent), m_object(object)
+{
+    setWindowTitle(QStringLiteral("World Options"));
+    m_marginFactor = pageUnits == 1 ? 2.54 : 1.0;
+    m_unitFactor = object.Units == 1 ? 2.54 : 1.0;
+    auto* top = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    top->addWidget(Pages);
+
+    auto* raster = new QWidget(Pages);
+    auto* rl = new QVBoxLayout(raster);
+    auto* scaling = new QGroupBox(QStringLiteral("Scaling"), raster);
+    auto* sl = new QHBoxLayout(scaling);
+    ScaleEdit = new QDoubleSpinBox(scaling);
+    ScaleEdit->setDecimals(6);
+    ScaleEdit->setRange(0.000001, 1e12);
+    ScaleEdit->setValue(0.000001);
+    UnitList = new QComboBox(scaling);
+    UnitList->addItems({QStringLiteral("Inch"), QStringLiteral("Centimeter")});
+    AutoScaleButton = new QPushButton(QStringLiteral("Auto Scale"), scaling);
+    AutoScaleButton->setEnabled(false);
+    sl->addWidget(ScaleEdit);
+    sl->addWidget(new QLabel(QStringLiteral("Units"), scaling));
+    sl->addWidget(new QLabel(QStringLiteral("per"), scaling));
+    sl->addWidget(UnitList);
+    sl->addWidget(AutoScaleButton);
+    rl->addWidget(scaling);
+
+    auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), raster);
+    auto* ml = new QFormLayout(margins);
+    HorzEdit = new QDoubleSpinBox(margins);
+    VertEdit = new QDoubleSpinBox(margins);
+    for (QDoubleSpinBox* e : {HorzEdit, VertEdit}) {
+        e->setDecimals(6);
+        e->setRange(0, 1000);
+    }
+    ml->addRow(QStringLiteral("Horizontal"), HorzEdit);
+    ml->addRow(QStringLiteral("Vertical"), VertEdit);
+    rl->addWidget(margins);
+
+    auto* files = new QGroupBox(QStringLiteral("Files"), raster);
+    auto* fl = new QFormLayout(files);
+    PictureEdit = new QLineEdit(files);
+    WorldEdit = new QLineEdit(files);
+    auto* pictureBrowse = new QPushButton(QStringLiteral("..."), files);
+    auto* worldBrowse = new QPushButton(QStringLiteral("..."), files);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(PictureEdit);
+    pictureRow->addWidget(pictureBrowse);
+    auto* worldRow = new QHBoxLayout;
+    worldRow->addWidget(WorldEdit);
+    worldRow->addWidget(worldBrowse);
+    fl->addRow(QStringLiteral("Picture"), pictureRow);
+    fl->addRow(QStringLiteral("World"), worldRow);
+    auto* embedRow = new QHBoxLayout;
+    Embed = new QRadioButton(QStringLiteral("Embed"), files);
+    Link = new QRadioButton(QStringLiteral("Link"), files);
+    embedRow->addWidget(Embed);
+    embedRow->addWidget(Link);
+    fl->addRow(embedRow);
+    rl->addWidget(files);
+
+    auto* layer = new QGroupBox(QStringLiteral("Layer"), raster);
+    auto* ll = new QVBoxLayout(layer);
+    LayerList = new QComboBox(layer);
+    ll->addWidget(LayerList);
+    rl->addWidget(layer);
+    Pages->addTab(raster, QStringLiteral("Raster"));
+    Outline = new TOutlinePage(Pages);
+    Pages->addTab(Outline, QStringLiteral("Outline"));
+
+    auto* buttons = new QHBoxLayout;
+    ApplyButton = new QPushButton(QStringLiteral("Apply"), this);
+    ApplyButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch();
+    buttons->addWidget(ApplyButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+
+    // The scale field holds as many characters as letters "O" fit in it.
+    const int letters = ScaleEdit->width() / std::max(1, QFontMetrics(ScaleEdit->font()).horizontalAdvance(QLatin1Char('O')));
+    ScaleEdit->findChild<QLineEdit*>()->setMaxLength(letters + 1);
+
+    // Showing.
+    PictureEdit->setText(object.PictureName);
+    WorldEdit->setText(object.WorldName);
+    (object.WorldEmbedded ? Embed : Link)->setChecked(true);
+    UnitList->setCurrentIndex(object.Units == 1 ? 1 : 0);
+    ScaleEdit->setValue(object.Scale / m_unitFactor);
+    HorzEdit->setValue(object.HMargin * m_marginFactor);
+    VertEdit->setValue(object.VMargin * m_marginFactor);
+    Outline->SetPen(object.Pen);
+    FillLayerList(LayerList, layers, object.LayerId);
+    updateEnabled();
+    AutoScaleButton->setEnabled(false);
+    Pages->setCurrentIndex(0);
+    m_loading = false;
+
+    // The number in the scale field is read in the new unit, not converted.
+    connect(UnitList, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_unitFactor = index == 1 ? 2.54 : 1.0; });
+    connect(Embed, &QRadioButton::toggled, this, [this] { updateEnabled(); });
+    connect(PictureEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
+    connect(WorldEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
+    connect(pictureBrowse, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open Picture"), PictureEdit->text(),
+                                                       DialogFilter(kRasterFilter));
+        if (!f.isEmpty())
+            PictureEdit->setText(f);
+    });
+    connect(worldBrowse, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open World File"), WorldEdit->text(),
+                                                       DialogFilter(kWorldFilter));
+        if (!f.isEmpty())
+            WorldEdit->setText(f);
+    });
+    connect(AutoScaleButton, &QPushButton::clicked, this, [this] {
+        try {
+            AutoScale();
+        } catch (const std::exception& e) {
+            qw::ShowError(QString::fromStdString(e.what()));
+        }
+    });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(kWorldHelp); });
+}
+
+QString TWorldOptionsFrm::workingPicture() const
+{
+    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingFile : PictureEdit->text().trimmed();
+}
+
+QString TWorldOptionsFrm::workingWorld() const
+{
+    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingWorld : WorldEdit->text().trimmed();
+}
+
+void TWorldOptionsFrm::updateEnabled()
+{
+    PictureEdit->setEnabled(Link->isChecked());
+    WorldEdit->setEnabled(Link->isChecked());
+}
+
+void TWorldOptionsFrm::filesChanged()
+{
+    if (m_loading)
+        return;
+    const bool both = IsFile(workingPicture()) && IsFile(workingWorld());
+    AutoScaleButton->setEnabled(both);
+    if (both) {
+        try {
+            AutoScale();
+        } catch (const std::exception& e) {
+            qw::ShowError(QString::fromStdString(e.what()));
+        }
+    }
+}
+
+void TWorldOptionsFrm::AutoScale()
+{
+    double l = 0, t = 0, r = 0, b = 0;
+    if (!m_object.GetWorldExtent(workingPicture(), workingWorld(), l, t, r, b))
+        return;
+    const TRect& box = m_object.Bounds;
+    const double scale = WorldAutoScale(l, t, r, b, (box.right - box.left) / 100.0, (box.bottom - box.top) / 100.0,
+                                        HorzEdit->value() / m_marginFactor, VertEdit->value() / m_marginFactor);
+    // An object no larger than its margins has no scale to offer.
+    if (scale > 0)
+        ScaleEdit->setValue(scale / m_unitFactor);
+}
+
+bool TWorldOptionsFrm::check()
+{
+    auto refuse = [this](QWidget* field, const QString& text) {
+        Pages->setCurrentIndex(0);
+        field->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(field))
+            e->selectAll();
+        else if (auto* s = qobject_cast<QDoubleSpinBox*>(field))
+            s->selectAll();
+        qw::ShowWarning(text);
+        return false;
+    };
+    if (Link->isChecked() && !IsFile(PictureEdit->text().trimmed()))
+        return refuse(PictureEdit, QStringLiteral("You must select a valid image file."));
+    if (Link->isChecked() && !IsFile(WorldEdit->text().trimmed()))
+        return refuse(WorldEdit, QStringLiteral("You must select a valid world file."));
+    if (!(ScaleEdit->value() > 0))
+        return refuse(ScaleEdit, QStringLiteral("The scale must be gretaer than 0."));
+    return true;
+}
+
+bool TWorldOptionsFrm::Apply()
+{
+    if (!check())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_object.PictureName = PictureEdit->text().trimmed();
+    m_object.WorldName = WorldEdit->text().trimmed();
+    if (!m_object.WorldEmbedded) {
+        m_object.WorkingFile = m_object.PictureName;
+        m_object.WorkingWorld = m_object.WorldName;
+    }
+    m_object.SetEmbedded(Embed->isChecked());
+    m_object.Units = std::uint8_t(UnitList->currentIndex() == 1 ? 1 : 0);
+    m_object.Scale = ScaleEdit->value() * m_unitFactor;
+    m_object.HMargin = HorzEdit->value() / m_marginFactor;
+    m_object.VMargin = VertEdit->value() / m_marginFactor;
+    m_object.Pen = Outline->Pen();
+    if (LayerList->currentIndex() >= 0)
+        m_object.LayerId = LayerList->currentData().toInt();
+    m_object.Changed = true;
+    if (OnApplied)
+        OnApplied();
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TWorldOptionsFrm::done(int result)
+{
+    const bool ok = m_object.HasFiles() && check();
+    QDialog::done(ok ? QDialog::Accepted : result);
+}
+
+bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorldRaster& object,
+                      const TLayerTree& layers, int pageUnits)
+{
+    TWorldOptionsFrm dlg(object, layers, pageUnits);
+    dlg.setWindowTitle(caption);
+    dlg.move(screenPoint.x, screenPoint.y);
+    FitFormToWorkArea(&dlg);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+} // namespace qw

@@ -1,0 +1,389 @@
+// Page scripts: the header, every command's parameters, the messages with
+// their line numbers, open polylines and text blocks, and running a script
+// onto a page, in-process and through pagenfold_doc as a user starts it.
+#include "PageFixtures.h"
+#include "PictureFixtures.h"
+#include "pagelayout/QWDocTool.h"
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
+#include "support/FileBytes.h"
+#include "support/RecordingResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace qw;
+
+namespace {
+
+// All objects of a script given as lines (the header is added).
+std::vector<std::unique_ptr<TQWGObject>> RunScript(TQWRScripter& s, const QStringList& body, const QString& folder = {})
+{
+    EXPECT_TRUE(s.SetLines(QStringList{QStringLiteral("BEGIN_QWR_SCRIPT")} + body, folder));
+    std::vector<std::unique_ptr<TQWGObject>> out;
+    while (std::unique_ptr<TQWGObject> o = s.NextObject())
+        out.push_back(std::move(o));
+    return out;
+}
+
+QString Items(const QStringList& items)
+{
+    QString s;
+    for (const QString& i : items)
+        s += i + QStringLiteral("\r\n");
+    return s;
+}
+
+struct ScriptTest : ::testing::Test {
+    void SetUp() override { pagetest::ResetDefaults(); }
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder rec;
+};
+
+} // namespace
+
+TEST_F(ScriptTest, HeaderIsTheFirstSignificantLine)
+{
+    const struct { const char* what; QStringList lines; bool ok; int current; } cases[] = {
+        {"header only", {"BEGIN_QWR_SCRIPT"}, true, 1},
+        {"bar comments and empty lines first", {"| made by a tool", "", "  begin_qwr_script  "}, true, 3},
+        {"a ';' comment before it is taken as the header", {"; comment", "BEGIN_QWR_SCRIPT"}, false, 1},
+        {"a line of blanks before it is taken as the header", {"   ", "BEGIN_QWR_SCRIPT"}, false, 1},
+        {"no significant line", {"", "|x", ""}, false, 0},
+        {"nothing", {}, false, 0},
+        {"a document read as a script", {"\x07QWR2004 binary"}, false, 1},
+    };
+    for (const auto& c : cases) {
+        TQWRScripter s(1);
+        EXPECT_EQ(s.SetLines(c.lines), c.ok) << c.what;
+        EXPECT_EQ(s.CurrentLine, c.current) << c.what;
+    }
+    // A script of only the header makes nothing and says nothing.
+    TQWRScripter s(1);
+    EXPECT_TRUE(RunScript(s, {}).empty());
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+// A rectangle, a line and a text with a VERTEX line out of place: the shapes
+// are made, the VERTEX line is reported with its number, the text is
+// reported as a kind this build cannot place yet.
+TEST_F(ScriptTest, ExampleWithAMisplacedVertex)
+{
+    TQWRScripter s(42);
+    const auto objects = RunScript(s, {
+                                    "| rectangle, line and text",     // line 2
+                                    "LINE-DEF: 255, 0, 0, 2, 0",       // 3
+                                    "RECTANGLE: 100, 100, 300, 200",   // 4
+                                    "VERTEX: 50, 50",                  // 5
+                                    "LINE: 100, 400, 400, 400",        // 6
+                                    "TEXT-DEF: 14, T, F, F, F, 0, 0, 255, Arial", // 7
+                                    "TEXT: 100, 500, 0, 0, 0, Borehole 7", // 8
+                                });
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->TypeId, qwRectangle);
+    EXPECT_EQ(objects[0]->Bounds, (TRect{100, 100, 400, 300}));
+    EXPECT_EQ(objects[1]->TypeId, qwLine);
+    for (const auto& o : objects) {
+        EXPECT_EQ(o->LayerId, 42);
+        EXPECT_FALSE(o->Selected);
+        EXPECT_EQ(o->Pen.color, 0x0000FFu);
+        EXPECT_EQ(o->Pen.width, 2);
+    }
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Warning);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Invalid VERTEX on line 5 when not expecting a VERTEX or END-POLY.\r\n\r\n") +
+                                        Items({"VERTEX", "50", "50"}));
+    EXPECT_TRUE(rec.messages[1].text.startsWith(QStringLiteral("TEXT on line 8 ")));
+    EXPECT_EQ(s.Font.Style, fsBold);
+    EXPECT_EQ(s.Font.Size, 14);
+    EXPECT_EQ(s.Font.Color, 0xFF0000u);
+}
+
+TEST_F(ScriptTest, SettingsAndTheirParameters)
+{
+    TQWRScripter s(1);
+    RunScript(s, {"LINE-DEF: 300, -5, 0, 2, 1", "BRUSH-QWPAT: 7, 250, 2, 1, 2, 3, 4, 5, 6", "BRUSH-SYS: 6, 10, 20, 30",
+            "TEXT-DEF: 9, f, Yes, true, x, 1, 2, 3, Times New Roman"});
+    EXPECT_EQ(s.Pen.color, 0x0000FFu); // red 255, green 0, blue 0
+    EXPECT_EQ(s.Pen.width, 2);
+    EXPECT_EQ(s.Pen.style, plat::psDash);
+    EXPECT_EQ(s.Pattern, (TQWPatternFields{7, 2.5, 2, 0x030201, 0x060504}));
+    EXPECT_EQ(s.BrushStyle, 6);
+    EXPECT_EQ(s.BrushColor, 0x1E140Au);
+    EXPECT_EQ(s.Font.Name, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(s.Font.Style, fsItalic | fsUnderline);
+    EXPECT_TRUE(rec.messages.empty());
+    // User and alternate pen styles are stored as solid.
+    TQWRScripter t(1);
+    RunScript(t, {"LINE-DEF: 0, 0, 0, 1, 7"});
+    EXPECT_EQ(t.Pen.style, plat::psSolid);
+}
+
+// A line with too few or unreadable parameters reports its command, its line
+// number and its items, and changes nothing.
+TEST_F(ScriptTest, InvalidParametersReportTheirLine)
+{
+    const struct { const char* line; const char* name; QStringList items; } cases[] = {
+        {"RECTANGLE: 1, 2, 3", "RECTANGLE", {"RECTANGLE", "1", "2", "3"}},
+        {"LINE: 1, 2, 3, x", "LINE", {"LINE", "1", "2", "3", "x"}},
+        {"SYMBOL: 1, 2, 3, 4, 0, 1, 0, 0, 0, 255, 255, 255", "SYMBOL",
+         {"SYMBOL", "1", "2", "3", "4", "0", "1", "0", "0", "0", "255", "255", "255"}},
+        {"BRUSH-QWPAT: 1, 300, 0, 0, 0, 0, 0, 0", "BRUSH-QWPAT",
+         {"BRUSH-QWPAT", "1", "300", "0", "0", "0", "0", "0", "0"}},
+        {"LINE-DEF: 1.5, 0, 0, 1, 0", "LINE-DEF", {"LINE-DEF", "1.5", "0", "0", "1", "0"}},
+        {"TEXT-DEF: 12, T, F, F, F, 0, 0, 0", "TEXT-DEF", {"TEXT-DEF", "12", "T", "F", "F", "F", "0", "0", "0"}},
+        {"TEXT: 1, 2, 0, 0, 0,", "TEXT", {"TEXT", "1", "2", "0", "0", "0", ""}},
+        {"RASTER: missing.png, 0, 0, 100, 100, T", "RASTER", {"RASTER", "missing.png", "0", "0", "100", "100", "T"}},
+        {"RECTANGLE: 99999999999, 0, 1, 1", "RECTANGLE", {"RECTANGLE", "99999999999", "0", "1", "1"}},
+        {"POLYGON: 5", "POLYGON", {"POLYGON", "5"}},
+        {"BRUSH-DEF:", "BRUSH-DEF", {"BRUSH-DEF"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        rec.messages.clear();
+        TQWRScripter s(1);
+        const TQWPen pen = s.Pen;
+        const auto objects = RunScript(s, {"| comment", "", QString::fromLatin1(c.line), "LINE: 0, 0, 10, 10"},
+                                 dir.path());
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].text, QStringLiteral("Invalid %1 parameters on line 4.\r\n\r\n")
+                                            .arg(QLatin1String(c.name)) + Items(c.items));
+        ASSERT_EQ(objects.size(), 1u); // interpretation went on
+        EXPECT_EQ(objects[0]->Pen, pen);
+        EXPECT_EQ(s.PolyMode, 0);
+    }
+}
+
+TEST_F(ScriptTest, InchesAndCentimetres)
+{
+    TQWRScripter s(1);
+    const auto objects = RunScript(s, {"INCH: F", "RECTANGLE: 254, 254, 254, 254", "INCH:", "LINE: 254, 0, 127, 1",
+                                 "INCH: T", "RECTANGLE: 254, 254, 254, 254", "INCH: no",
+                                 "TEXT-BLOCK: 254, 254, 254, 254"});
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->Bounds, (TRect{100, 100, 200, 200}));
+    // An empty flag changes nothing: still hundredths of a centimetre.
+    auto* line = dynamic_cast<TQWLine*>(objects[1].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Vertex(0), (TPoint{100, 0}));
+    EXPECT_EQ(line->Vertex(1), (TPoint{50, 0}));
+    EXPECT_EQ(objects[2]->Bounds, (TRect{254, 254, 508, 508}));
+    EXPECT_TRUE(s.Metric);
+}
+
+TEST_F(ScriptTest, FillOfNewObjects)
+{
+    TQWRScripter s(1);
+    const auto objects = RunScript(s, {"RECTANGLE: 0, 0, 10, 10",                     // FillKind 3: no fill
+                                 "BRUSH-SYS: 0, 255, 255, 0", "BRUSH-DEF: 0", "RECTANGLE: 0, 0, 10, 10",
+                                 "LINE: 0, 0, 5, 5",                            // lines get no fill
+                                 "BRUSH-DEF: 1", "POLYGON: 0, 0", "VERTEX: 10, 0", "VERTEX: 10, 10", "END-POLY:"});
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0]->FillType, 0);
+    EXPECT_EQ(objects[0]->BrushStyle, 1);
+    EXPECT_EQ(objects[1]->FillType, 0);
+    EXPECT_EQ(objects[1]->BrushStyle, 0);
+    EXPECT_EQ(objects[1]->BrushColor, 0x00FFFFu);
+    EXPECT_EQ(objects[2]->TypeId, qwLine);
+    EXPECT_EQ(objects[2]->FillType, TQWLine(1).FillType);
+    EXPECT_EQ(objects[3]->TypeId, qwPolygon);
+    EXPECT_EQ(objects[3]->FillType, 1);
+    EXPECT_EQ(objects[3]->Pattern, (TQWPatternFields{1, 3.0, 0, 0xFF0000, 0x00FFFF}));
+    EXPECT_EQ(dynamic_cast<TQWLine*>(objects[3].get())->VertexCount(), 3);
+}
+
+TEST_F(ScriptTest, PolylinesTextBlocksAndOutOfPlaceLines)
+{
+    TQWRScripter s(1);
+    const auto objects = RunScript(s, {
+                                    "POLYLINE: 0, 0",            // 2
+                                    "VERTEX: 10, 0",             // 3
+                                    "RECTANGLE: 0, 0, 5, 5",     // 4 obeyed inside the polyline
+                                    "TEXT-LINE: x",              // 5 out of place
+                                    "HELLO: 1",                  // 6 unknown: out of place here
+                                    "end:",                      // 7 small letters: unknown
+                                    "END",                       // 8 no colon: ignored
+                                    "END-POLY: ; closes it",     // 9
+                                    "END-POLY:",                 // 10 out of place
+                                    "TEXT-BLOCK: 100, 100, 300, 0", // 11
+                                    "TEXT-LINE: a; b",           // 12
+                                    "VERTEX: 1, 1",              // 13 out of place in a block
+                                    "END-TEXT:",                 // 14
+                                    "POLYGON: 0, 0",             // 15 opens after the block
+                                    "TEXT-BLOCK: 1, 1, 1, 1",    // 16
+                                    "END-TEXT:",                 // 17 an empty block gives nothing
+                                    "LINE: 1, 1, 2, 2",          // 18
+                                });
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->TypeId, qwRectangle);
+    EXPECT_EQ(objects[1]->TypeId, qwPolyline);
+    EXPECT_EQ(dynamic_cast<TQWLine*>(objects[1].get())->VertexCount(), 2);
+    EXPECT_EQ(objects[2]->TypeId, qwLine);
+    EXPECT_EQ(s.PolyMode, 0); // the open polygon was discarded at the end
+    std::vector<QString> starts;
+    for (const auto& m : rec.messages)
+        starts.push_back(m.text.left(m.text.indexOf(QLatin1Char('\r'))));
+    const std::vector<QString> expected = {
+        "Invalid TEXT-LINE on line 5 when not expecting a TEXT-LINE or END-TEXT",
+        "Invalid HELLO when expecting a VERTEX or END-POLY on line 6.",
+        "Invalid end when expecting a VERTEX or END-POLY on line 7.",
+        "Invalid END-POLY on line 10 when not expecting a VERTEX or END-POLY.",
+        "TEXT-BLOCK on line 11 makes a text block, which this version cannot place yet.",
+        "Invalid VERTEX when expecting a TEXT-LINE or END-TEXT on line 13.",
+        "TEXT-BLOCK on line 16 makes a text block, which this version cannot place yet.",
+    };
+    EXPECT_EQ(starts, expected);
+}
+
+TEST_F(ScriptTest, LastLineAndEnd)
+{
+    TQWRScripter s(1);
+    ASSERT_TRUE(s.SetLines({"BEGIN_QWR_SCRIPT", "POLYLINE: 0, 0", "VERTEX: 5, 5", "END-POLY:"}));
+    EXPECT_NE(s.NextObject(), nullptr);
+    EXPECT_EQ(s.NextObject(), nullptr);
+    EXPECT_TRUE(rec.messages.empty());
+    TQWRScripter e(1);
+    const auto objects = RunScript(e, {"LINE: 0, 0, 1, 1", "end: ; unknown outside a polyline", "END",
+                                       "END:", "LINE: 0, 0, 1, 1", "VERTEX: 1, 1"});
+    EXPECT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+// Lines the interpreter cannot make sense of are reported or skipped, never
+// a crash.
+TEST_F(ScriptTest, UnreadableLinesDoNotStopTheScript)
+{
+    QStringList body;
+    body << QString::fromLatin1(QByteArray("\x00\x01\xFF:\xFE,,,", 8)) << QStringLiteral(":::,,,")
+         << QStringLiteral("LINE: ,,,,") << QString(5000, QLatin1Char(',')).prepend(QStringLiteral("RECTANGLE:"))
+         << QStringLiteral("VERTEX: -2147483648, 2147483647") << QStringLiteral("LINE: 0, 0, 1, 1");
+    TQWRScripter s(1);
+    const auto objects = RunScript(s, body);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(rec.messages.size(), 3u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("Invalid LINE parameters on line 4.")));
+    EXPECT_TRUE(rec.messages[1].text.startsWith(QStringLiteral("Invalid RECTANGLE parameters on line 5.")));
+    EXPECT_TRUE(rec.messages[2].text.startsWith(QStringLiteral("Invalid VERTEX on line 6 ")));
+}
+
+TEST_F(ScriptTest, RasterCommandPlacesALinkedPicture)
+{
+    pagetest::WritePng(dir.filePath(QStringLiteral("core.png")), pagetest::PlainPicture(20, 10, qRgb(255, 0, 0)));
+    TQWRScripter s(3);
+    const auto objects = RunScript(s, {"BRUSH-DEF: 0", "RASTER: core.png, 100, 200, 300, 150, F"}, dir.path());
+    ASSERT_EQ(objects.size(), 1u);
+    auto* r = dynamic_cast<TQWRaster*>(objects[0].get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Bounds, (TRect{100, 200, 400, 350}));
+    EXPECT_FALSE(r->EqualScale);
+    EXPECT_FALSE(r->Embedded);
+    EXPECT_EQ(r->PictureName, dir.filePath(QStringLiteral("core.png")));
+    EXPECT_EQ(r->LayerId, 3);
+    EXPECT_TRUE(rec.messages.empty());
+    // Plot files cannot be placed in this build: a message naming the line.
+    TQWRScripter g(3);
+    EXPECT_TRUE(RunScript(g, {"GEOMIRA: core.png, 0, 0, 10, 10, T"}, dir.path()).empty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("GEOMIRA on line 2 ")));
+}
+
+TEST_F(ScriptTest, RunningOntoAPageAndRefusingAFileWithoutHeader)
+{
+    const QString script = dir.filePath(QStringLiteral("page.txt"));
+    testsupport::WriteBytes(script, "| made by hand\r\nBEGIN_QWR_SCRIPT\r\nRECTANGLE: 0, 0, 100, 100\r\n"
+                                    "LINE: 0, 0, 100, 100\r\n");
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("Back"), 11, true);
+    page.Layers.Add(QStringLiteral("Front"), 12, true); // the active layer
+    pagetest::AddRect(page, 11, TRect{5, 5, 6, 6});
+    EXPECT_EQ(RunPageScript(page, script), 2);
+    ASSERT_EQ(page.Objects.Count(), 3);
+    EXPECT_EQ(page.Objects.GetItem(1)->LayerId, 12);
+    EXPECT_EQ(page.Objects.GetItem(2)->LayerId, 12);
+    EXPECT_FALSE(page.Objects.GetItem(2)->Selected);
+
+    const QString noHeader = dir.filePath(QStringLiteral("plain.txt"));
+    testsupport::WriteBytes(noHeader, "RECTANGLE: 0, 0, 100, 100\nLINE: 0, 0, 1, 1\n");
+    rec.messages.clear();
+    EXPECT_EQ(RunPageScript(page, noHeader), -1);
+    EXPECT_EQ(page.Objects.Count(), 3);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.contains(noHeader));
+
+    // A large file (anything that is no picture or document runs as a
+    // script) is refused without reading it.
+    const QString large = dir.filePath(QStringLiteral("large.bin"));
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN_QWR_SCRIPT\nLINE: 0, 0, 1, 1\n");
+        ASSERT_TRUE(f.resize(kMaxScriptBytes + 1));
+    }
+    rec.messages.clear();
+    EXPECT_EQ(RunPageScript(page, large), -1);
+    EXPECT_EQ(page.Objects.Count(), 3);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("The file [") + large +
+                                        QStringLiteral("] is too large for a page script."));
+    TQWRScripter s(1);
+    EXPECT_FALSE(s.LoadScript(large));
+    EXPECT_EQ(s.LineCount(), 0);
+}
+
+// pagenfold_doc --script and --place, run as a user starts them.
+TEST_F(ScriptTest, ToolRunsScriptsAndPlacesPictures)
+{
+    const QString exe = QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc");
+    ASSERT_TRUE(QFile::exists(exe));
+    const QString script = dir.filePath(QStringLiteral("s.txt"));
+    testsupport::WriteBytes(script, "BEGIN_QWR_SCRIPT\nLINE-DEF: 0, 0, 255, 1, 0\nRECTANGLE: 100, 100, 200, 100\n"
+                                    "VERTEX: 1, 1\nLINE: 100, 300, 300, 300\n");
+    const QString out = dir.filePath(QStringLiteral("out.qw6"));
+    QProcess p;
+    p.start(exe, {"--script", script, "--save", out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("Invalid VERTEX on line 4"));
+    TQWPage page;
+    ASSERT_TRUE(page.LoadFromFile(out, false));
+    ASSERT_EQ(page.Objects.Count(), 2);
+    EXPECT_EQ(page.Objects.GetItem(0)->Bounds, (TRect{100, 100, 300, 200}));
+    EXPECT_EQ(page.Objects.GetItem(0)->Pen.color, 0xFF0000u);
+
+    // The hand-over path: the picture is embedded, so the saved page still
+    // draws it after the picture file is deleted.
+    const QString pic = dir.filePath(QStringLiteral("log page 1.png"));
+    pagetest::WritePng(pic, pagetest::PlainPicture(60, 90, qRgb(255, 0, 0)));
+    const QString placed = dir.filePath(QStringLiteral("placed.qw6"));
+    p.start(exe, {"--place", pic, "--save", placed});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(QFile::remove(pic));
+    const QString png = dir.filePath(QStringLiteral("placed.png"));
+    p.start(exe, {placed, "--png", png, "--dpi", "50"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    // (100, 100, 700, 700) at 50 ppi with 0.12 inch margins: the picture
+    // starts at 56 and is 2/3 as wide as tall, 288 pixels tall.
+    EXPECT_TRUE(pagetest::Near(img.pixel(60, 60), qRgb(255, 0, 0)));
+    EXPECT_TRUE(pagetest::Near(img.pixel(240, 330), qRgb(255, 0, 0)));
+    EXPECT_EQ(img.pixel(300, 200), qRgb(255, 255, 255));
+
+    // Refusals: a script without its header, a missing picture.
+    const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+    testsupport::WriteBytes(plain, "LINE: 0, 0, 1, 1\n");
+    p.start(exe, {"--script", plain, "--save", dir.filePath(QStringLiteral("x.qw6"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("plain.txt"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.qw6"))));
+    p.start(exe, {"--place", pic, "--save", dir.filePath(QStringLiteral("y.qw6"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("log page 1.png"));
+}
