@@ -227,32 +227,4 @@ std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QSt
     return it != StartFileKinds().end() ? it->second(path, layerId) : nullptr;
 }
 
-TStartFileKind ClassifyStartFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return sfFolder;
-    if (!info.exists())
-        return sfMissing;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot >= 0 ? path.mid(dot + 1).toUpper() : QString();
-    static const QStringList pictures{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
-                                      QStringLiteral("WMF"), QStringLiteral("EMF"),  QStringLiteral("PCX"),
-                                      QStringLiteral("PNG"), QStringLiteral("TGA"),  QStringLiteral("TIF"),
-                                      QStringLiteral("TIFF")};
-    if (pictures.contains(ext))
-        return sfPicture;
-    if (ext == QLatin1String("GM6"))
-        return sfPlotFile;
-    if (ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray header = f.read(kHeaderSize);
-            if (header.size() == kHeaderSize && HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier))
-                return sfDocument;
-        }
-    }
-    return sfScript;
-}
-
 } // namespace qw

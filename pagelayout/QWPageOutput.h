@@ -4,6 +4,8 @@
 // kind of a path given on the command line. Kept apart from the window so
 // that pagenfold_doc and the tests run the same code.
 
+#include "pagelayout/QWStartFile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -74,17 +76,6 @@ bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* 
 // One PDF page of the sheet's size with the visible objects at true size,
 // written through a temporary file.
 bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error = nullptr);
-
-// Start-file kinds of the command line.
-enum TStartFileKind {
-    sfPicture = 0,
-    sfDocument = 1,
-    sfPlotFile = 2,
-    sfScript = 5,
-    sfFolder = 6,
-    sfMissing = 7,
-};
-TStartFileKind ClassifyStartFile(const QString& path);
 
 class TQWGObject;
 // The object a picture or plot file named on the command line becomes (a

@@ -43,18 +43,18 @@ TStartFileKind ClassifyStartFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        return skFolder;
+        return sfFolder;
     if (!info.exists())
-        return skMissing;
+        return sfMissing;
     static const QStringList pictures = {"JPG", "JPEG", "BMP", "WMF", "EMF", "PCX", "PNG", "TGA", "TIF", "TIFF"};
     const QString ext = UpperExtension(path);
     if (pictures.contains(ext))
-        return skPicture;
+        return sfPicture;
     if (ext == QLatin1String("GM6"))
-        return skPlotFile;
+        return sfPlotFile;
     if ((ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) && HasCurrentHeader(path))
-        return skDocument;
-    return skScript;
+        return sfDocument;
+    return sfScript;
 }
 
 bool PlacePicture(TQWPage& page, const QString& pictureFile)
@@ -75,15 +75,15 @@ bool PlacePicture(TQWPage& page, const QString& pictureFile)
 bool OpenStartFile(TQWPage& page, const QString& path)
 {
     switch (ClassifyStartFile(path)) {
-    case skPicture: return PlacePicture(page, path);
-    case skDocument: return page.LoadFromFile(path, false);
-    case skPlotFile:
+    case sfPicture: return PlacePicture(page, path);
+    case sfDocument: return page.LoadFromFile(path, false);
+    case sfPlotFile:
         ShowError(QStringLiteral("The plot file [") + path +
                   QStringLiteral("] cannot be placed: plot files are not available yet."));
         return false;
-    case skScript: return RunPageScript(page, path) >= 0;
-    case skFolder: return QDir::setCurrent(path);
-    case skMissing:
+    case sfScript: return RunPageScript(page, path) >= 0;
+    case sfFolder: return QDir::setCurrent(path);
+    case sfMissing:
     default:
         ShowError(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
         ShowError(path + QStringLiteral(" is not a valid command line parameter."));

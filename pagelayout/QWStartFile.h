@@ -11,13 +11,13 @@ namespace qw {
 
 class TQWPage;
 
-enum TStartFileKind : int {
-    skPicture = 0,
-    skDocument = 1,
-    skPlotFile = 2,
-    skScript = 5,
-    skFolder = 6,
-    skMissing = 7,
+enum TStartFileKind {
+    sfPicture = 0,
+    sfDocument = 1,
+    sfPlotFile = 2,
+    sfScript = 5,
+    sfFolder = 6,
+    sfMissing = 7,
 };
 
 TStartFileKind ClassifyStartFile(const QString& path);

@@ -342,7 +342,7 @@ TEST_F(WindowTest, PolylineEndsOnDoubleClickNotOnRightButton)
 
 TEST_F(WindowTest, ToolsOfKindsNotYetAvailableSaySo)
 {
-    for (int action : {taRaster, taWorldRaster}) {
+    for (int action : {taGeomira}) {
         rec.messages.clear();
         tool(action);
         EXPECT_EQ(window->Tool().GetAction(), taSelect) << action;
