@@ -12,6 +12,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/ViewerDialogs.h"
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "dataeditor/DataCompile.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "dataeditor/LasDocumentImport.h"
 #include "dataeditor/LasImport.h"
@@ -397,6 +398,76 @@ TEST_F(MainWindowForms, OptionsOkOpensADesignChosenThereInTheDesigner)
     };
     window->ActionByName("LogSettingsA")->trigger();
     EXPECT_EQ(gDesignFileName, folder + "other.ldfx");
+}
+
+TEST_F(MainWindowForms, ADesignChosenInTheEditorsCompileDialogsOpensInTheDesigner)
+{
+    start();
+    ASSERT_TRUE(QFile::copy(folder + "lithology1.ldfx", folder + "other.ldfx"));
+    ASSERT_TRUE(QFile::copy(folder + "lithology1.ldfx", folder + "third.ldfx"));
+    ASSERT_TRUE(gCordraftFrm);
+    ASSERT_EQ(gDesignFileName, folder + "lithology1.ldfx");
+    window->OpenDataFiles({folder + "Borehole 1.dat"}, false);
+    ASSERT_FALSE(editors().isEmpty());
+    TLogEditFrm* editor = editors().back();
+    window->PageCtrl()->setCurrentWidget(editor);
+    QAction* compile = editor->Action(QStringLiteral("Compile1"));
+    ASSERT_TRUE(compile);
+
+    struct Case {
+        const char* what;
+        QString chosenInInterval; // the design the depth dialog leaves in the settings
+        bool intervalOk;
+        QString chosenInOptions;  // empty: the options dialog is not expected
+        QString designerAfter;
+        int viewersAdded;
+    };
+    const Case cases[] = {
+        {"cancelled depth dialog", folder + "other.ldfx", false, {}, folder + "lithology1.ldfx", 0},
+        {"confirmed depth dialog", folder + "other.ldfx", true, {}, folder + "other.ldfx", 1},
+        {"same design", folder + "other.ldfx", true, {}, folder + "other.ldfx", 1},
+        {"missing design, then one chosen in the options", folder + "missing.ldfx", true, folder + "third.ldfx",
+         folder + "third.ldfx", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int optionRuns = 0;
+        CompileDialogs().interval = [&c](int context) {
+            EXPECT_EQ(context, 47);
+            gLogSettings.FilesFormat = c.chosenInInterval;
+            return c.intervalOk;
+        };
+        CompileDialogs().options = [&c, &optionRuns](int tab) {
+            EXPECT_EQ(tab, 0);
+            ++optionRuns;
+            // While the dialog is up the designer still shows the old design.
+            EXPECT_NE(gDesignFileName, c.chosenInOptions);
+            gLogSettings.FilesFormat = c.chosenInOptions;
+            return true;
+        };
+        const auto before = window->Viewers().size();
+        responder.messages.clear();
+        compile->trigger();
+        EXPECT_EQ(optionRuns, c.chosenInOptions.isEmpty() ? 0 : 1);
+        EXPECT_EQ(gDesignFileName, c.designerAfter) << messages().join('|').toStdString();
+        EXPECT_TRUE(IsDesignerOpen());
+        EXPECT_EQ(window->Viewers().size() - before, c.viewersAdded) << messages().join('|').toStdString();
+        if (!c.chosenInOptions.isEmpty()) {
+            EXPECT_TRUE(messages().contains("Could not find default design format file."));
+        }
+    }
+
+    // With the designer closed the compile still uses the chosen design.
+    ASSERT_TRUE(window->CloseTab(designerIndex()));
+    ASSERT_FALSE(IsDesignerOpen());
+    CompileDialogs().interval = [this](int) {
+        gLogSettings.FilesFormat = folder + "other.ldfx";
+        return true;
+    };
+    const auto before = window->Viewers().size();
+    compile->trigger();
+    EXPECT_EQ(window->Viewers().size(), before + 1);
+    EXPECT_EQ(gLogSettings.FilesFormat, folder + "other.ldfx");
 }
 
 TEST_F(MainWindowForms, ClosingWithAnUnsavedEditorAsksAndCancelKeepsEverything)
