@@ -4,7 +4,18 @@
 // metafile (WMF) or an enhanced metafile (EMF), in units of 1/96 inch. It is
 // the screen renderer drawing onto a metafile canvas with the layout of a
 // continuous log of one page, less what a metafile does not carry: raster
-// strips, section hatches and the report section.
+// strips, section hatches and the report section. Its own steps: x positions
+// are truncated, not rounded; vector symbols are drawn at twice the screen
+// scale and without clips; section texts take their size from the record
+// (a WMF one a size larger, with narrower spacing) and labels in a WMF one
+// size smaller; labels are not cut to the body; texts kept inside the body
+// are held within the margins around it; interval texts are written as
+// text (a WMF's at a cell height of the point size), not as pictures; a
+// hatched bar is a white box with the hatched box over it, outlined in its
+// colour when framed or clear; footer items lie at the footer's top plus
+// their offset (text boxes and colour ramps one unit higher). Line widths are units at 96 per
+// inch of the screen's pixels (a pen width record is taken as it is), and a
+// colour record sets the pen alone.
 //
 //   logmf_object mf(libraries);
 //   mf.FileName = "well.qnt";
@@ -42,6 +53,34 @@ public:
     bool WriteMetafile(QString* error);
     // The picture's bytes (what WriteMetafile writes).
     QByteArray RenderMetafile(QString* error);
+
+    // Drawing steps that differ from the screen renderer's.
+    void SetDrawColor(plat::COLORREF colour) override;
+    void SetPenWidth(std::int32_t width) override;
+    void DrawLabel(std::int32_t angle, std::uint8_t justification, double x, double y, double z, double size,
+                   const QString& text, bool draw) override;
+    void DrawClampedText(std::uint8_t direction, std::int32_t align, double x, double y, const QString& text,
+                         std::uint8_t keepInside) override;
+    void DrawSectionText(std::int32_t size, std::int32_t angle, double x, double y, const QString& text,
+                         std::uint8_t section) override;
+    void DrawIntervalText(std::uint8_t leaderFlags, std::uint8_t direction, double x1, double y1, double x2,
+                          double y2, std::uint8_t opaque, plat::COLORREF background, const QString& text) override;
+    void DrawVectorSymbol(std::uint16_t symbol, double x, double y, double ignored16, double width, double height,
+                          double ignored42) override;
+    void DrawSymbolInInterval(std::uint16_t symbol, double x, double topY, double ignored16, double bottomY,
+                              double width) override;
+    void DrawSectionSymbol(std::uint16_t symbol, std::uint8_t section, double x, double y, double ignored16,
+                           double width, double height, double ignored42) override;
+
+    void DrawSectionTextBox(std::uint8_t section, std::int32_t formatFlags, double x1, double y1, double x2,
+                            double y2, std::uint8_t frame, std::uint8_t opaque, plat::COLORREF fillColour,
+                            std::int32_t textLength, const QString& text, std::int32_t pointSize, double leftMargin,
+                            double topMargin, double rightMargin, double bottomMargin) override;
+    void FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
+                              std::uint8_t reversed, double leftX, double topY, double rightX,
+                              double bottomY) override;
+    void FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
+                   std::uint8_t frame) override;
 
     // Not drawn in metafiles.
     void DrawRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
