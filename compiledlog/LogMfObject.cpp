@@ -2,6 +2,7 @@
 #include "compiledlog/LogMfObject.h"
 
 #include "foundation/Status.h"
+#include "foundation/Utils.h"
 #include "platform/EmfCanvas.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
@@ -158,6 +159,78 @@ bool logmf_object::WriteMetafile(QString* error)
         return false;
     }
     return true;
+}
+
+// ---- lines ---------------------------------------------------------------------------------
+
+// slot 49
+void logmf_object::DrawLine(double x1, double y1, double x2, double y2)
+{
+    applyLineBrushRule();
+    clipNone();
+    int phase = 0;
+    styledLine(MapX(x1), MapY(y1), MapX(x2), MapY(y2), phase, TotalHeight + UnitsPerInch / 4);
+    setBrushClear();
+}
+
+// slot 50
+void logmf_object::DrawArrow(double x1, double y1, double x2, double y2, double headSize)
+{
+    DrawLine(x1, y1, x2, y2);
+    const plat::COLORREF c = Canvas->pen().color;
+    const plat::Point tip{MapX(x1), MapY(y1)};
+    const plat::Point other{MapX(x2), MapY(y2)};
+    Canvas->setBrush(plat::Brush::solid(c));
+    plat::Pen p = Canvas->pen();
+    p.style = plat::psSolid;
+    Canvas->setPen(p);
+    const int size = plat::RoundHalfEven(UnitsPerInch * headSize);
+    const double d = AzimuthDegrees(double(other.x) - tip.x, double(other.y) - tip.y);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    PolarToXY(tip.x, tip.y, d + 15, size, ax, ay);
+    PolarToXY(tip.x, tip.y, d - 15, size, bx, by);
+    Canvas->polygon({tip, {plat::RoundHalfEven(ax), plat::RoundHalfEven(ay)},
+                     {plat::RoundHalfEven(bx), plat::RoundHalfEven(by)}});
+}
+
+// slot 31
+void logmf_object::DrawColumnLine(double x)
+{
+    applyLineBrushRule();
+    const int px = MapX(x);
+    clipNone();
+    int phase = 0;
+    styledLine(px, HeaderBottom, px, FooterTop, phase, TotalHeight + UnitsPerInch / 4);
+}
+
+// slot 39
+void logmf_object::DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2)
+{
+    int ay = 0, by = 0;
+    if (!MapSectionY(section, y1, ay) || !MapSectionY(section, y2, by))
+        return;
+    applyLineBrushRule();
+    clipNone();
+    int phase = 0;
+    styledLine(MapX(x1), ay, MapX(x2), by, phase, TotalHeight + UnitsPerInch / 4);
+    setBrushClear();
+}
+
+// slot 62
+void logmf_object::DrawPolyline()
+{
+    setBrushColor(Canvas->pen().color);
+    std::vector<TPointD> pts;
+    ReadPointRun(pts);
+    clipNone();
+    int phase = 0;
+    plat::Point prev;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const plat::Point p{MapX(pts[i].x), MapY(pts[i].y)};
+        if (i > 0)
+            styledLine(prev.x, prev.y, p.x, p.y, phase, TotalHeight + UnitsPerInch / 4);
+        prev = p;
+    }
 }
 
 // ---- fills ---------------------------------------------------------------------------------

@@ -13,7 +13,10 @@
 // text (a WMF's at a cell height of the point size), not as pictures; a
 // hatched bar is a white box with the hatched box over it, outlined in its
 // colour when framed or clear; footer items lie at the footer's top plus
-// their offset (text boxes and colour ramps one unit higher). Line widths are units at 96 per
+// their offset (text boxes and colour ramps one unit higher); lines,
+// arrows and polylines are drawn whole, without range tests or clips (cut
+// only at the picture's bottom), column lines from the header's bottom to
+// the footer's top, section lines between their own ends. Line widths are units at 96 per
 // inch of the screen's pixels (a pen width record is taken as it is), and a
 // colour record sets the pen alone.
 //
@@ -79,6 +82,11 @@ public:
     void FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
                               std::uint8_t reversed, double leftX, double topY, double rightX,
                               double bottomY) override;
+    void DrawLine(double x1, double y1, double x2, double y2) override;
+    void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
+    void DrawColumnLine(double x) override;
+    void DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2) override;
+    void DrawPolyline() override;
     void FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
                    std::uint8_t frame) override;
 

@@ -462,3 +462,80 @@ TEST_F(MetafileSteps, HatchedBarsAreAWhiteBoxUnderTheHatchOutlinedInTheirColourW
         }
     }
 }
+
+TEST_F(MetafileSteps, LinesAreDrawnWholeBetweenTheirOwnEnds)
+{
+    // Header 1 (2 in): the header ends at 192, the body runs from 216 to
+    // 1080, the footer starts at 1104. Depth -50 maps to 168, -1050 to 1128.
+    auto normalised = [](std::vector<Segment> segs) {
+        std::vector<std::array<int, 4>> out;
+        for (Segment s : segs) {
+            if (std::make_pair(s.y2, s.x2) < std::make_pair(s.y1, s.x1)) {
+                std::swap(s.x1, s.x2);
+                std::swap(s.y1, s.y2);
+            }
+            out.push_back({s.x1, s.y1, s.x2, s.y2});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Segs = std::vector<std::array<int, 4>>;
+    struct Case {
+        const char* what;
+        std::function<void(QntFixtureWriter&)> record;
+        Segs metafile;
+    };
+    const Case cases[] = {
+        {"line past both body edges", [](QntFixtureWriter& w) { w.line(1.0, -50, 1.0, -1050); }, {{96, 168, 96, 1128}}},
+        {"column line", [](QntFixtureWriter& w) { w.columnLine(2.0); }, {{192, 192, 192, 1104}}},
+        {"header line, not lengthened",
+         [](QntFixtureWriter& w) { w.sectionLine(1.0, 0.5, 1.0, 1.0, 1); }, {{96, 48, 96, 96}}},
+        {"polyline starting above the body",
+         [](QntFixtureWriter& w) { w.polyline().point(1.0, -50).point(2.0, -50).point(2.0, -1050).endOfRun(); },
+         {{96, 168, 192, 168}, {192, 168, 192, 1128}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QntFixtureWriter w;
+        w.header303();
+        w.color(kSymbolColour);
+        c.record(w);
+        for (bool enhanced : {false, true}) {
+            SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+            const Played mf = PlayMetafile(dir, w, enhanced);
+            ASSERT_EQ(mf.bodyTop, 216);
+            EXPECT_EQ(normalised(SegmentsIn(mf.lines, kSymbolPen)), c.metafile)
+                << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+            for (const QString& l : mf.lines)
+                EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none"))
+                    << l.toStdString();
+        }
+        // The screen's page cuts or lengthens each of them.
+        const Played screen = PlayScreen(dir, w);
+        EXPECT_NE(normalised(SegmentsIn(screen.lines, kSymbolPen)), c.metafile);
+    }
+}
+
+TEST_F(MetafileSteps, ArrowHeadsAreNinetySixUnitsPerInchOfTheirSize)
+{
+    QntFixtureWriter w;
+    w.header303();
+    w.color(kSymbolColour);
+    // Tip at the top, pointing up out of the body; a head of 0.25 in.
+    w.arrow(2.0, -50, 2.0, -500, 0.25);
+    const Played mf = PlayMetafile(dir, w, true);
+    std::vector<QString> heads;
+    for (const QString& l : mf.lines)
+        if (l.startsWith(QStringLiteral("Polygon ")) && l.contains(QStringLiteral("brush=solid/FF0000")))
+            heads.push_back(l);
+    ASSERT_EQ(heads.size(), 1u) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+    // The tip at (192, 168); the other corners 24 units away at 15 degrees
+    // either side of the shaft: 24 x cos 15 = 23.2 below, 24 x sin 15 = 6.2
+    // aside.
+    EXPECT_TRUE(heads[0].startsWith(QStringLiteral("Polygon 192,168 "))) << heads[0].toStdString();
+    EXPECT_TRUE(heads[0].contains(QStringLiteral(" 186,191 "))) << heads[0].toStdString();
+    EXPECT_TRUE(heads[0].contains(QStringLiteral(" 198,191 "))) << heads[0].toStdString();
+    // Above the body and not cut: no clip on the way.
+    for (const QString& l : mf.lines)
+        EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none")) << l.toStdString();
+}
