@@ -49,6 +49,23 @@ struct FooterOneUp {
 
 } // namespace
 
+template <class Step>
+void logmf_object::withoutBodyClip(Step step)
+{
+    const plat::Region body = BodyClip, band = BandClip;
+    struct Restore {
+        logmf_object& o;
+        plat::Region body, band;
+        ~Restore()
+        {
+            o.BodyClip = body;
+            o.BandClip = band;
+        }
+    } restore{*this, body, band};
+    BodyClip = BandClip = plat::Region::fromRect(plat::Rect{0, 0, TotalWidth, TotalHeight + UnitsPerInch / 4});
+    step();
+}
+
 // ---- state ---------------------------------------------------------------------------------
 
 // slot 33: the pen's colour; the brush stays as it is.
@@ -255,6 +272,16 @@ void logmf_object::FillSectionColorRamp(std::uint8_t section, std::int32_t first
     corv_object::FillSectionColorRamp(section, firstValue, secondValue, reversed, leftX, topY, rightX, bottomY);
 }
 
+// slot 64: a solid fill unless it lies wholly above the body or below the
+// picture.
+void logmf_object::FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2)
+{
+    const int t = MapY(y1), b = MapY(y2);
+    if (std::max(t, b) < BodyTop || std::min(t, b) >= TotalHeight)
+        return;
+    withoutBodyClip([&] { corv_object::FillSolidRect(colour, x1, y1, x2, y2); });
+}
+
 // slot 71
 void logmf_object::FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2,
                              double y2, std::uint8_t frame)
@@ -298,14 +325,14 @@ void logmf_object::DrawLabel(std::int32_t angle, std::uint8_t justification, dou
     // A WMF label is drawn one size smaller, and no label is cut to the body.
     if (!Enhanced)
         size -= 1;
-    const plat::Region body = BodyClip;
-    BodyClip = plat::Region::fromRect(plat::Rect{0, 0, TotalWidth, TotalHeight + UnitsPerInch / 4});
-    struct Restore {
-        logmf_object& o;
-        plat::Region r;
-        ~Restore() { o.BodyClip = r; }
-    } restore{*this, body};
-    corv_object::DrawLabel(angle, justification, x, y, z, size, text, draw);
+    withoutBodyClip([&] { corv_object::DrawLabel(angle, justification, x, y, z, size, text, draw); });
+}
+
+// slot 25
+void logmf_object::DrawDepthText(std::uint8_t vertical, std::uint8_t transparent, double x, double y,
+                                 std::int32_t align, std::uint8_t centre, const QString& text)
+{
+    withoutBodyClip([&] { corv_object::DrawDepthText(vertical, transparent, x, y, align, centre, text); });
 }
 
 // slot 26
@@ -473,6 +500,41 @@ void logmf_object::DrawIntervalText(std::uint8_t leaderFlags, std::uint8_t direc
     }
     Canvas->setFont(keep);
     Canvas->setTextColor(plat::clBlack);
+}
+
+// ---- markers -------------------------------------------------------------------------------
+
+// slot 46
+void logmf_object::DrawMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size)
+{
+    withoutBodyClip([&] { corv_object::DrawMarker(kind, colour, x, y, size); });
+}
+
+// slot 47: wherever it lies, uncut.
+void logmf_object::DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
+                               double azimuth)
+{
+    const int py = MapY(y);
+    const int px = MapX(x);
+    int r = plat::RoundHalfEven(UnitsPerInch * diameter / 2);
+    if (r == 0 || r == 1)
+        r = 1;
+    Canvas->setPen(plat::Pen{plat::psSolid, plat::MulDiv(r, 2, 5), colour});
+    Canvas->setBrush(style == 0 ? plat::Brush::solid(colour) : plat::Brush::clear());
+    clipNone();
+    Canvas->ellipse(px - r, py - r, px + r, py + r);
+    if (style == 2) {
+        const int k = plat::Trunc(r * 0.707);
+        Canvas->moveTo(px - k, py - k);
+        Canvas->lineTo(px + k, py + k);
+        Canvas->moveTo(px - k, py + k);
+        Canvas->lineTo(px + k, py - k);
+    }
+    const double a = azimuth * (3.14159265358979323846 / 180.0);
+    const int dx = plat::RoundHalfEven(r * std::sin(a));
+    const int dy = plat::RoundHalfEven(r * std::cos(a));
+    Canvas->moveTo(px + 2 * dx, py - 2 * dy);
+    Canvas->lineTo(px + dx, py - dy);
 }
 
 // ---- vector symbols --------------------------------------------------------------------------

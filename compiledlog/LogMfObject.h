@@ -16,7 +16,8 @@
 // their offset (text boxes and colour ramps one unit higher); lines,
 // arrows and polylines are drawn whole, without range tests or clips (cut
 // only at the picture's bottom), column lines from the header's bottom to
-// the footer's top, section lines between their own ends. Line widths are units at 96 per
+// the footer's top, section lines between their own ends; depth texts,
+// markers, tadpoles and filled rectangles are not cut to the body. Line widths are units at 96 per
 // inch of the screen's pixels (a pen width record is taken as it is), and a
 // colour record sets the pen alone.
 //
@@ -82,6 +83,12 @@ public:
     void FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
                               std::uint8_t reversed, double leftX, double topY, double rightX,
                               double bottomY) override;
+    void DrawDepthText(std::uint8_t vertical, std::uint8_t transparent, double x, double y, std::int32_t align,
+                       std::uint8_t centre, const QString& text) override;
+    void DrawMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size) override;
+    void DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
+                     double azimuth) override;
+    void FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2) override;
     void DrawLine(double x1, double y1, double x2, double y2) override;
     void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
     void DrawColumnLine(double x) override;
@@ -98,6 +105,10 @@ public:
                           double x1, double y1, double x2, double y2) override;
 
 private:
+    // Runs a screen step with the body clip widened to the whole picture.
+    template <class Step>
+    void withoutBodyClip(Step step);
+
     int m_headerKind = 0;
     int m_footerKind = 0;
 };

@@ -539,3 +539,44 @@ TEST_F(MetafileSteps, ArrowHeadsAreNinetySixUnitsPerInchOfTheirSize)
     for (const QString& l : mf.lines)
         EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none")) << l.toStdString();
 }
+
+TEST_F(MetafileSteps, ItemsAboveTheBodyAreDrawnUncut)
+{
+    // Depth -50 lies at row 168, in the margin above the body (216).
+    struct Case {
+        const char* what;
+        std::function<void(QntFixtureWriter&)> record;
+        QString drawn; // the start of the line that draws it
+    };
+    const Case cases[] = {
+        {"depth text", [](QntFixtureWriter& w) { w.depthText(2.0, -50, 0, 1, 0, 0, QStringLiteral("ABOVE")); },
+         QStringLiteral("Text 192,168 \"ABOVE\"")},
+        {"filled rectangle", [](QntFixtureWriter& w) { w.filledRect(2.0, -50, 3.0, -150, 0x00FF0000); },
+         QStringLiteral("Polygon 192,168 288,168 ")},
+        {"tadpole", [](QntFixtureWriter& w) { w.tadpole(2.0, -50, 0.25, 90, 0x00FF0000, 1); },
+         QStringLiteral("Ellipse 180,156,204,180 ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QntFixtureWriter w;
+        w.header303();
+        c.record(w);
+        const Played mf = PlayMetafile(dir, w, false);
+        bool found = false;
+        for (const QString& l : mf.lines) {
+            found = found || l.startsWith(c.drawn);
+            // At most the whole picture (816 x 1248 + 24 units).
+            EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none") ||
+                        l == QStringLiteral("Clip 0,0,816,1272"))
+                << l.toStdString();
+        }
+        EXPECT_TRUE(found) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+    }
+    // A rectangle wholly above the body is left out.
+    QntFixtureWriter w;
+    w.header303();
+    w.filledRect(2.0, -20, 3.0, -60, 0x00FF0000);
+    for (const QString& l : PlayMetafile(dir, w, false).lines)
+        EXPECT_FALSE(l.contains(QStringLiteral("brush=solid/FF0000")) && !l.startsWith(QStringLiteral("Set")))
+            << l.toStdString();
+}
