@@ -250,6 +250,22 @@ void logmf_object::DrawPolyline()
     }
 }
 
+// slot 63
+void logmf_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std::uint8_t penStyle)
+{
+    const int width = penWidth == 0 ? 0 : penPixels(penWidth);
+    clipNone();
+    const plat::Pen keepPen = Canvas->pen();
+    const plat::Brush keepBrush = Canvas->brush();
+    int phase = 0;
+    ReadLineRun([&](const TLineD& l) {
+        styledLine(MapX(l.x1), MapY(l.y1), MapX(l.x2), MapY(l.y2), phase, TotalHeight + UnitsPerInch / 4, penStyle,
+                   colour, width);
+    });
+    Canvas->setPen(keepPen);
+    Canvas->setBrush(keepBrush);
+}
+
 // ---- fills ---------------------------------------------------------------------------------
 
 // slot 40

@@ -16,7 +16,8 @@
 // their offset (text boxes and colour ramps one unit higher); lines,
 // arrows and polylines are drawn whole, without range tests or clips (cut
 // only at the picture's bottom), column lines from the header's bottom to
-// the footer's top, section lines between their own ends; depth texts,
+// the footer's top, section lines between their own ends, curves whole and
+// wherever they lie across the page; depth texts,
 // markers, tadpoles and filled rectangles are not cut to the body. Line widths are units at 96 per
 // inch of the screen's pixels (a pen width record is taken as it is), and a
 // colour record sets the pen alone.
@@ -94,6 +95,7 @@ public:
     void DrawColumnLine(double x) override;
     void DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2) override;
     void DrawPolyline() override;
+    void DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std::uint8_t penStyle) override;
     void FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2, double y2,
                    std::uint8_t frame) override;
 

@@ -490,6 +490,10 @@ TEST_F(MetafileSteps, LinesAreDrawnWholeBetweenTheirOwnEnds)
         {"column line", [](QntFixtureWriter& w) { w.columnLine(2.0); }, {{192, 192, 192, 1104}}},
         {"header line, not lengthened",
          [](QntFixtureWriter& w) { w.sectionLine(1.0, 0.5, 1.0, 1.0, 1); }, {{96, 48, 96, 96}}},
+        // x = 9 inches lies beyond the page's 8.5: the screen holds it at 816.
+        {"curve leaving the body and the page",
+         [](QntFixtureWriter& w) { w.lineRun(1, kSymbolColour, 0).line(1.0, -50, 9.0, -500).endOfRun(); },
+         {{96, 168, 864, 600}}},
         {"polyline starting above the body",
          [](QntFixtureWriter& w) { w.polyline().point(1.0, -50).point(2.0, -50).point(2.0, -1050).endOfRun(); },
          {{96, 168, 192, 168}, {192, 168, 192, 1128}}},
