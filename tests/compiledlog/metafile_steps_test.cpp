@@ -584,3 +584,47 @@ TEST_F(MetafileSteps, ItemsAboveTheBodyAreDrawnUncut)
         EXPECT_FALSE(l.contains(QStringLiteral("brush=solid/FF0000")) && !l.startsWith(QStringLiteral("Set")))
             << l.toStdString();
 }
+
+TEST_F(MetafileSteps, AFooterPatternLandsInTheFooterWithSinglePixelDotsInsideItsBox)
+{
+    // Pattern 2: dots every 6 units of 0.02 in (11.52 units) at density 1;
+    // a box 1 to 2 in across and 0.25 to 0.75 in down the footer.
+    QntFixtureWriter w;
+    w.header303();
+    w.color(kSymbolColour);
+    w.sectionPattern(1.0, 0.25, 2.0, 0.75, 2, 1, 1, 0, 3);
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const Played mf = PlayMetafile(dir, w, enhanced);
+        for (const QString& l : mf.lines)
+            EXPECT_FALSE(l.startsWith(QStringLiteral("Ellipse"))) << l.toStdString();
+        // Drawn: blue pixels only inside the box, one pixel each.
+        const QString file = dir.filePath(enhanced ? QStringLiteral("dots.emf") : QStringLiteral("dots.wmf"));
+        {
+            logmf_object out(corvtest::StandardLibraries());
+            out.FileName = dir.filePath(QStringLiteral("steps.qnt"));
+            ASSERT_TRUE(out.loadFile());
+            out.Enhanced = enhanced;
+            out.MetafileName = file;
+            QString error;
+            ASSERT_TRUE(out.Prepare(1, 1, &error));
+            ASSERT_TRUE(out.WriteMetafile(&error)) << error.toStdString();
+        }
+        QString error;
+        const QImage img = plat::RenderMetafileFileToImage(file, plat::Size{816, 1272}, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        const QRect box(96, mf.footerTop + 24, 96, 48);
+        int inside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qBlue(p) > 128 && qRed(p) < 128) {
+                    EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
+                    EXPECT_FALSE(qBlue(img.pixel(x + 1, y)) > 128 && qRed(img.pixel(x + 1, y)) < 128) << x << "," << y;
+                    ++inside;
+                }
+            }
+        // About 8 x 4 cells of two dots each.
+        EXPECT_GE(inside, 40);
+    }
+}
