@@ -400,6 +400,77 @@ void logmf_object::DrawClampedText(std::uint8_t direction, std::int32_t align, d
     Canvas->setFont(keep);
 }
 
+// slot 35
+void logmf_object::DrawWrappedText(std::uint8_t insetA, std::uint8_t insetB, double x1, double y1, double x2,
+                                   double y2, const QString& text)
+{
+    useTextColours();
+    setBrushClear();
+    const int left = MapX(x1), top = MapY(y1), right = MapX(x2), bottom = MapY(y2);
+    if (!(bottom >= BodyTop && top < TotalHeight))
+        return;
+    // Boxed: outlined, 0.05 in in from the sides and down; indented: no side
+    // inset, 0.025 in down; otherwise 0.05 in from the sides.
+    const int fivePercent = plat::RoundHalfEven(0.05 * UnitsPerInch);
+    int inset = fivePercent, shift = 0;
+    if (insetB) {
+        Canvas->rectangle(left, top, right, bottom);
+        shift = fivePercent;
+    } else if (insetA) {
+        inset = 0;
+        shift = plat::RoundHalfEven(0.025 * UnitsPerInch);
+    }
+    const plat::Rect area{left + inset, top + shift, right - inset, bottom + shift};
+
+    // Lines are ended by CR (a LF after it is part of the break); the last
+    // line is drawn also when no CR ends it.
+    QStringList lines;
+    {
+        QString cur;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\r')) {
+                lines << cur;
+                cur.clear();
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+            } else {
+                cur.append(c);
+            }
+        }
+        if (!cur.isEmpty())
+            lines << cur;
+    }
+    if (lines.isEmpty())
+        return;
+
+    const int lineHeight = std::max(1, Canvas->textHeight(QStringLiteral("Xy")));
+    clipTo(plat::Region::fromRect(
+        plat::Rect{left, BodyTop, right, area.bottom + (area.top < BodyTop ? lineHeight : 0)}));
+    Canvas->setBkMode(plat::bkTransparent);
+    const unsigned keepAlign = Canvas->setTextAlign(0);
+    const bool continuous = header.Continuous != 0;
+    std::int64_t y = area.top;
+    for (const QString& line : lines) {
+        if (continuous) {
+            if (y + lineHeight <= BodyTop) {
+                y += lineHeight;
+                continue;
+            }
+            if (y < BodyTop)
+                y = BodyTop;
+            else if (y + lineHeight > TotalHeight)
+                break;
+        }
+        Canvas->textOut(area.left, int(y), line);
+        y += lineHeight;
+        if (continuous ? y + lineHeight > TotalHeight : y > TotalHeight)
+            break;
+    }
+    Canvas->setTextAlign(keepAlign);
+    clipNone();
+}
+
 // slot 41
 void logmf_object::DrawSectionText(std::int32_t size, std::int32_t angle, double x, double y, const QString& text,
                                    std::uint8_t section)

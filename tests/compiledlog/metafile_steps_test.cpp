@@ -628,3 +628,43 @@ TEST_F(MetafileSteps, AFooterPatternLandsInTheFooterWithSinglePixelDotsInsideIts
         EXPECT_GE(inside, 40);
     }
 }
+
+TEST_F(MetafileSteps, DescriptionsAreBoxedOrIndentedWithLinesAsHighAsXy)
+{
+    plat::RecordingCanvas measure(96);
+    plat::Font f;
+    f.face = QStringLiteral("Arial");
+    f.height = -plat::MulDiv(10, 96, 72);
+    measure.setFont(f);
+    const int lineHeight = measure.textExtent(QStringLiteral("Xy")).cy;
+    // x 2 to 4 in (192 to 384), depth -400 to -500 (rows 504 to 600).
+    struct Case {
+        const char* what;
+        std::uint8_t insetA, insetB;
+        QPoint first;
+        bool outlined;
+    };
+    const Case cases[] = {
+        {"boxed", 0, 1, QPoint(197, 509), true},
+        {"indented", 1, 0, QPoint(192, 506), false},
+        {"plain", 0, 0, QPoint(197, 504), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QntFixtureWriter w;
+        w.header303();
+        w.font(QStringLiteral("Arial"), 10, 0, 0);
+        w.wrappedText(2.0, -400, 4.0, -500, c.insetA, c.insetB, QStringLiteral("ONE  \rTWO\r"));
+        const Played mf = PlayMetafile(dir, w, true);
+        const std::vector<QString> one = TextsOf(mf.lines, QStringLiteral("ONE  ")); // blanks kept
+        const std::vector<QString> two = TextsOf(mf.lines, QStringLiteral("TWO"));
+        ASSERT_EQ(one.size(), 1u) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+        ASSERT_EQ(two.size(), 1u);
+        EXPECT_EQ(TextPoint(one[0]), c.first);
+        EXPECT_EQ(TextPoint(two[0]), c.first + QPoint(0, lineHeight));
+        bool outline = false;
+        for (const QString& l : mf.lines)
+            outline = outline || l.startsWith(QStringLiteral("Rectangle 192,504,384,600 "));
+        EXPECT_EQ(outline, c.outlined);
+    }
+}
