@@ -2,6 +2,7 @@
 #include "compiledlog/LogMfObject.h"
 
 #include "foundation/Status.h"
+#include "foundation/TextFormat.h"
 #include "foundation/Utils.h"
 #include "platform/EmfCanvas.h"
 #include "platform/Numeric.h"
@@ -469,6 +470,34 @@ void logmf_object::DrawWrappedText(std::uint8_t insetA, std::uint8_t insetB, dou
     }
     Canvas->setTextAlign(keepAlign);
     clipNone();
+}
+
+// slot 36
+void logmf_object::DrawTextBox(const QString& text, std::int32_t pointSize, double x1, double y1, double x2,
+                               double y2, std::int32_t formatFlags, double margin, double verticalInset)
+{
+    if (text.isEmpty())
+        return;
+    plat::Rect box{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (!(box.bottom >= BodyTop && box.top < TotalHeight))
+        return;
+    const plat::Font keep = Canvas->font();
+    plat::Font f = keep;
+    const int resolution = Canvas->dpiY();
+    f.height = -plat::MulDiv(pointSize, resolution, 72);
+    f.escapement = 0;
+    Canvas->setFont(f);
+    TTextFormat format(*Canvas, f, pointSize, resolution, margin, margin, 0, 0);
+    clipTo(plat::Region::fromRect(plat::Rect{0, BodyTop, TotalWidth, FooterTop}));
+    double w = 0, h = 0;
+    format.TextExtent(QStringLiteral("O"), w, h);
+    const int inset = plat::RoundHalfEven(h * verticalInset);
+    box.top += inset;
+    box.bottom -= inset;
+    format.DrawText(text, box, formatFlags | tfWordBreak);
+    clipNone();
+    Canvas->setTextAlign(0);
+    Canvas->setFont(keep);
 }
 
 // slot 41

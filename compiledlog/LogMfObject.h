@@ -10,7 +10,9 @@
 // (a WMF one a size larger, with narrower spacing) and labels in a WMF one
 // size smaller; labels are not cut to the body; texts kept inside the body
 // are held within the margins around it; descriptions are cut only to their
-// own box (a boxed one outlined), with lines as high as "Xy"; interval texts are written as
+// own box (a boxed one outlined), with lines as high as "Xy"; text boxes
+// are set in by their inset on every log and cut only at the body's top
+// and the footer; interval texts are written as
 // text (a WMF's at a cell height of the point size), not as pictures; a
 // hatched bar is a white box with the hatched box over it, outlined in its
 // colour when framed or clear; footer items lie at the footer's top plus
@@ -69,6 +71,8 @@ public:
                          std::uint8_t keepInside) override;
     void DrawWrappedText(std::uint8_t insetA, std::uint8_t insetB, double x1, double y1, double x2, double y2,
                          const QString& text) override;
+    void DrawTextBox(const QString& text, std::int32_t pointSize, double x1, double y1, double x2, double y2,
+                     std::int32_t formatFlags, double margin, double verticalInset) override;
     void DrawSectionText(std::int32_t size, std::int32_t angle, double x, double y, const QString& text,
                          std::uint8_t section) override;
     void DrawIntervalText(std::uint8_t leaderFlags, std::uint8_t direction, double x1, double y1, double x2,

@@ -668,3 +668,25 @@ TEST_F(MetafileSteps, DescriptionsAreBoxedOrIndentedWithLinesAsHighAsXy)
         EXPECT_EQ(outline, c.outlined);
     }
 }
+
+TEST_F(MetafileSteps, TextBoxesAreSetInByTheirInsetAlsoOnAContinuousLog)
+{
+    fixture::QntHeaderFields h;
+    h.continuous = 1;
+    QntFixtureWriter w;
+    w.header303(h);
+    w.font(QStringLiteral("Arial"), 10, 0, 0);
+    // An inset of one line height of "O" at 10 points (some 15 units).
+    w.textBox(2.0, -400, 4.0, -500, 10, 0, 0, 1.0, QStringLiteral("WORD"));
+    const Played mf = PlayMetafile(dir, w, true);
+    const Played screen = PlayScreen(dir, w);
+    const std::vector<QString> a = TextsOf(mf.lines, QStringLiteral("WORD"));
+    const std::vector<QString> b = TextsOf(screen.lines, QStringLiteral("WORD"));
+    ASSERT_EQ(a.size(), 1u) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(mf.bodyTop, screen.bodyTop);
+    const int down = TextPoint(a[0]).y() - TextPoint(b[0]).y();
+    EXPECT_GE(down, 10) << a[0].toStdString() << " / " << b[0].toStdString();
+    EXPECT_LE(down, 20);
+    EXPECT_EQ(TextPoint(a[0]).x(), TextPoint(b[0]).x());
+}
