@@ -653,6 +653,57 @@ void logmf_object::DrawTadpole(plat::COLORREF colour, std::uint8_t style, double
     Canvas->lineTo(px + dx, py - dy);
 }
 
+// ---- pictures and raster symbols --------------------------------------------------------------
+
+// slot 28
+void logmf_object::DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                   double y2, std::uint8_t stretch)
+{
+    withoutBodyClip([&] { corv_object::DrawPictureFile(fileName, frame, x1, y1, x2, y2, stretch); });
+}
+
+// slot 30
+void logmf_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                   double y2, std::int64_t byteCount, std::uint8_t stretch, std::uint8_t embedded,
+                                   std::uint8_t keepWidth)
+{
+    withoutBodyClip([&] {
+        corv_object::DrawRasterImage(fileName, frame, x1, y1, x2, y2, byteCount, stretch, embedded, keepWidth);
+    });
+}
+
+// slot 68
+void logmf_object::DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY,
+                                    double bottomY, double size, plat::COLORREF background, std::uint8_t frame)
+{
+    setPenColor(colour);
+    setBrushColor(colour);
+    const int h = plat::RoundHalfEven(UnitsPerInch * size / 2);
+    int top = MapY(topY), bottom = MapY(bottomY);
+    if (top == bottom) {
+        const int y = top;
+        top = y - h;
+        bottom = y + h;
+    }
+    if (!(top < FooterTop && bottom > HeaderBottom))
+        return;
+    const int cx = MapX(x);
+    const plat::Rect r{cx - h, top, cx + h, bottom};
+    clipNone();
+    if (r.width() > 0 && r.height() > 0) {
+        // Nearest pixels, at exactly the box's size.
+        const QImage scaled = rasterSymbolImage(image, colour, background)
+                                  .scaled(r.width(), r.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        Canvas->stretchDraw(r, scaled);
+    }
+    if (frame) {
+        setBrushClear();
+        Canvas->setPen(plat::Pen{plat::psSolid, 0, Canvas->pen().color});
+        Canvas->rectangle(r);
+    }
+}
+
 // ---- vector symbols --------------------------------------------------------------------------
 
 namespace {

@@ -21,7 +21,8 @@
 // only at the picture's bottom), column lines from the header's bottom to
 // the footer's top, section lines between their own ends, curves whole and
 // wherever they lie across the page; depth texts,
-// markers, tadpoles and filled rectangles are not cut to the body. Line widths are units at 96 per
+// markers, tadpoles, filled rectangles, pictures and raster symbols are not
+// cut to the body, raster symbols scaled to their box pixel for pixel. Line widths are units at 96 per
 // inch of the screen's pixels (a pen width record is taken as it is), and a
 // colour record sets the pen alone.
 //
@@ -97,6 +98,13 @@ public:
     void DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
                      double azimuth) override;
     void FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2) override;
+    void DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
+                         std::uint8_t stretch) override;
+    void DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
+                         std::int64_t byteCount, std::uint8_t stretch, std::uint8_t embedded,
+                         std::uint8_t keepWidth) override;
+    void DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY, double bottomY,
+                          double size, plat::COLORREF background, std::uint8_t frame) override;
     void DrawLine(double x1, double y1, double x2, double y2) override;
     void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
     void DrawColumnLine(double x) override;

@@ -690,3 +690,29 @@ TEST_F(MetafileSteps, TextBoxesAreSetInByTheirInsetAlsoOnAContinuousLog)
     EXPECT_LE(down, 20);
     EXPECT_EQ(TextPoint(a[0]).x(), TextPoint(b[0]).x());
 }
+
+TEST_F(MetafileSteps, RasterSymbolsAreScaledToTheirBoxAndNotCut)
+{
+    // A checker of 8 x 8 blocks; a point symbol of 0.25 in at depth -70
+    // (row 187): a box of 24 units around (192, 187), across the top of the
+    // band the screen cuts at (row 192).
+    QntFixtureWriter::Image checker{};
+    for (int y = 0; y < 64; ++y)
+        for (int b = 0; b < 8; ++b)
+            checker[std::size_t(y * 8 + b)] = ((y / 8 + b) % 2) ? 0xFF : 0x00;
+    QntFixtureWriter w;
+    w.header303();
+    w.rasterSymbol(2.0, -70, -70, 0.25, 0x000000FF, 0x00FFFFFF, 1, checker);
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const Played mf = PlayMetafile(dir, w, enhanced);
+        bool drawn = false, framed = false;
+        for (const QString& l : mf.lines) {
+            drawn = drawn || l.startsWith(QStringLiteral("StretchDraw 180,175,204,199 src=0,0,24,24 picture=24x24"));
+            framed = framed || l.startsWith(QStringLiteral("Rectangle 180,175,204,199 "));
+            EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none")) << l.toStdString();
+        }
+        EXPECT_TRUE(drawn) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+        EXPECT_TRUE(framed);
+    }
+}
