@@ -1,6 +1,7 @@
 // The metafile renderer: the whole log on a WMF or EMF canvas.
 #include "compiledlog/LogMfObject.h"
 
+#include "foundation/ColorRamp.h"
 #include "foundation/Status.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Utils.h"
@@ -68,14 +69,6 @@ void logmf_object::withoutBodyClip(Step step)
 }
 
 // ---- state ---------------------------------------------------------------------------------
-
-// slot 33: the pen's colour; the brush stays as it is.
-void logmf_object::SetDrawColor(plat::COLORREF colour)
-{
-    if (!Canvas)
-        return;
-    setPenColor(colour);
-}
 
 // slot 75: the record's width in units.
 void logmf_object::SetPenWidth(std::int32_t width)
@@ -297,6 +290,44 @@ void logmf_object::FillSolidRect(plat::COLORREF colour, double x1, double y1, do
     if (std::max(t, b) < BodyTop || std::min(t, b) >= TotalHeight)
         return;
     withoutBodyClip([&] { corv_object::FillSolidRect(colour, x1, y1, x2, y2); });
+}
+
+// slot 59
+void logmf_object::FillPolygon(std::int32_t pattern, std::uint8_t outline, double unitX, double unitY)
+{
+    withoutBodyClip([&] { corv_object::FillPolygon(pattern, outline, unitX, unitY); });
+}
+
+// slot 60
+void logmf_object::FillPolygonColor(plat::COLORREF colour, std::uint8_t b20, double d4, double d12, std::int32_t i21)
+{
+    withoutBodyClip([&] { corv_object::FillPolygonColor(colour, b20, d4, d12, i21); });
+}
+
+// slot 61: the ramp spans the picture from its top to the footer.
+void logmf_object::FillPolygonColorRamp(std::int32_t firstValue, std::int32_t secondValue, double leftX,
+                                        double rightX, std::uint8_t reversed)
+{
+    const plat::Pen keepPen = Canvas->pen();
+    plat::Pen solid = keepPen;
+    solid.style = plat::psSolid;
+    Canvas->setPen(solid);
+    clipNone();
+    const plat::Rect ramp{MapX(leftX), 0, MapX(rightX), FooterTop};
+    TDrawHSV hsv(*Canvas, plat::COLORREF(firstValue), plat::COLORREF(secondValue), ramp.right - ramp.left,
+                 reversed != 0);
+    fillPolygonChunks(255, false, [&](const std::vector<plat::Point>& pts) {
+        hsv.FillPolygon(pts, int(pts.size()) - 1, ramp);
+    });
+    Canvas->setPen(keepPen);
+}
+
+// slot 53
+void logmf_object::FillColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX,
+                                 double bottomY, double rightX, double endX, std::uint8_t reversed)
+{
+    withoutBodyClip(
+        [&] { corv_object::FillColorRamp(firstValue, secondValue, topY, leftX, bottomY, rightX, endX, reversed); });
 }
 
 // slot 71

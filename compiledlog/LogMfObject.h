@@ -4,27 +4,27 @@
 // metafile (WMF) or an enhanced metafile (EMF), in units of 1/96 inch. It is
 // the screen renderer drawing onto a metafile canvas with the layout of a
 // continuous log of one page, less what a metafile does not carry: raster
-// strips, section hatches and the report section. Its own steps: x positions
-// are truncated, not rounded; vector symbols are drawn at twice the screen
-// scale and without clips; section texts take their size from the record
-// (a WMF one a size larger, with narrower spacing) and labels in a WMF one
-// size smaller; labels are not cut to the body; texts kept inside the body
-// are held within the margins around it; descriptions are cut only to their
-// own box (a boxed one outlined), with lines as high as "Xy"; text boxes
-// are set in by their inset on every log and cut only at the body's top
-// and the footer; interval texts are written as
-// text (a WMF's at a cell height of the point size), not as pictures; a
-// hatched bar is a white box with the hatched box over it, outlined in its
-// colour when framed or clear; footer items lie at the footer's top plus
-// their offset (text boxes and colour ramps one unit higher); lines,
-// arrows and polylines are drawn whole, without range tests or clips (cut
-// only at the picture's bottom), column lines from the header's bottom to
-// the footer's top, section lines between their own ends, curves whole and
-// wherever they lie across the page; depth texts,
-// markers, tadpoles, filled rectangles, pictures and raster symbols are not
-// cut to the body, raster symbols scaled to their box pixel for pixel. Line widths are units at 96 per
-// inch of the screen's pixels (a pen width record is taken as it is), and a
-// colour record sets the pen alone.
+// strips, section hatches and the report section. Its own steps:
+//  - x positions are truncated, not rounded; line widths are units at 96
+//    per inch of the screen's pixels (a pen width record is taken as it is);
+//  - vector symbols are drawn at twice the screen's scale;
+//  - section texts take their size from the record (a WMF's a size larger,
+//    with narrower spacing); labels in a WMF are a size smaller;
+//  - texts kept inside the body are held within the margins around it;
+//    descriptions are cut only to their own box (a boxed one outlined), with
+//    lines as high as "Xy"; text boxes are set in by their inset on every log
+//    and cut only at the body's top and the footer; interval texts are
+//    written as text (a WMF's at a cell height of the point size);
+//  - a hatched bar is a white box with the hatched box over it, outlined in
+//    its colour when framed or clear;
+//  - footer items lie at the footer's top plus their offset (text boxes and
+//    colour ramps one unit higher);
+//  - lines, arrows, polylines and curves are drawn whole, cut only at the
+//    picture's bottom; column lines run from the header's bottom to the
+//    footer's top; section lines between their own ends;
+//  - labels, depth texts, symbols, markers, tadpoles, filled rectangles,
+//    polygon fills, colour ramps, pictures and raster symbols are not cut to
+//    the body; raster symbols are scaled to their box pixel for pixel.
 //
 //   logmf_object mf(libraries);
 //   mf.FileName = "well.qnt";
@@ -64,7 +64,6 @@ public:
     QByteArray RenderMetafile(QString* error);
 
     // Drawing steps that differ from the screen renderer's.
-    void SetDrawColor(plat::COLORREF colour) override;
     void SetPenWidth(std::int32_t width) override;
     void DrawLabel(std::int32_t angle, std::uint8_t justification, double x, double y, double z, double size,
                    const QString& text, bool draw) override;
@@ -98,6 +97,12 @@ public:
     void DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
                      double azimuth) override;
     void FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2) override;
+    void FillPolygon(std::int32_t pattern, std::uint8_t outline, double unitX, double unitY) override;
+    void FillPolygonColor(plat::COLORREF colour, std::uint8_t b20, double d4, double d12, std::int32_t i21) override;
+    void FillPolygonColorRamp(std::int32_t firstValue, std::int32_t secondValue, double leftX, double rightX,
+                              std::uint8_t reversed) override;
+    void FillColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX, double bottomY,
+                       double rightX, double endX, std::uint8_t reversed) override;
     void DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
                          std::uint8_t stretch) override;
     void DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,

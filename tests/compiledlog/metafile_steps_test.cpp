@@ -559,6 +559,11 @@ TEST_F(MetafileSteps, ItemsAboveTheBodyAreDrawnUncut)
          QStringLiteral("Polygon 192,168 288,168 ")},
         {"tadpole", [](QntFixtureWriter& w) { w.tadpole(2.0, -50, 0.25, 90, 0x00FF0000, 1); },
          QStringLiteral("Ellipse 180,156,204,180 ")},
+        {"colour polygon",
+         [](QntFixtureWriter& w) {
+             w.polygonColor(0x0000FF00, 0, 0, 0, 0).point(2.0, -50).point(3.0, -50).point(3.0, -150).endOfRun();
+         },
+         QStringLiteral("Polygon 192,168 288,168 288,264 ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
