@@ -24,6 +24,13 @@ plat::Rect OrderedRect(int x1, int y1, int x2, int y2)
     return plat::Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+int RoundToPixel(double v)
+{
+    return plat::RoundHalfEven(v);
+}
+
+} // namespace
+
 // Brush of a stored brush style.
 plat::Brush BrushOfStyle(int style, plat::COLORREF colour)
 {
@@ -38,13 +45,6 @@ plat::Brush BrushOfStyle(int style, plat::COLORREF colour)
     default: return plat::Brush::hatched(plat::hsHorizontal, colour);
     }
 }
-
-int RoundToPixel(double v)
-{
-    return plat::RoundHalfEven(v);
-}
-
-} // namespace
 
 void corv_object::TilePattern(const TPatternCell& cell, int left, int top, int right, int bottom, double scaleX,
                               double scaleY, plat::COLORREF foreground, std::int32_t penWidth, bool ownPens,

@@ -267,7 +267,7 @@ double corv_object::DeviceToDepth(std::int32_t deviceY, bool elevation) const
 
 std::int32_t corv_object::MapX(double x) const
 {
-    return plat::Trunc(x * XScale + 0.5);
+    return TruncateX ? plat::Trunc(x * XScale) : plat::Trunc(x * XScale + 0.5);
 }
 
 std::int32_t corv_object::MapY(double y) const
@@ -295,7 +295,7 @@ bool corv_object::MapSectionY(std::uint8_t section, double y, std::int32_t& devi
         return true;
     }
     if (section == FooterSection) {
-        deviceY = plat::RoundHalfEven(double(FooterTop) + std::nearbyint(y * ppi) - 1);
+        deviceY = plat::RoundHalfEven(double(FooterTop) + std::nearbyint(y * ppi) + FooterRowShift);
         return true;
     }
     return false;
@@ -517,7 +517,9 @@ void corv_object::PlayCommands()
     if (!Canvas)
         return;
     BlackAndWhite = ForceBlackAndWhite || (gLogSettings.CorscopeBlackAndWhite && PrinterCanvas);
-    PenScale = PrinterCanvas ? plat::MulDiv(PixelsPerInch, 2, 3) : plat::MulDiv(PixelsPerInch, 3, 4);
+    PenScale = FixedPenScale > 0           ? FixedPenScale
+               : PrinterCanvas ? plat::MulDiv(PixelsPerInch, 2, 3)
+                               : plat::MulDiv(PixelsPerInch, 3, 4);
     setBrushClear();
     PlatformNT = true;
     PlatformNTMinorZero = false;

@@ -58,6 +58,10 @@ class Canvas;
 // taller than it doubles it until it covers the page height.
 extern std::int32_t gMaxGdiCoord;
 
+// The brush of a stored brush style (0 solid, 1 clear, 2 to 7 hatches) in a
+// colour.
+plat::Brush BrushOfStyle(int style, plat::COLORREF colour);
+
 // The page layout of one page kind, as GetPageLayout computes it.
 struct TPageLayout {
     double headerHeight = 0;     // inches, of the current page's kind
@@ -302,6 +306,13 @@ public:
     int CachedPictureCount() const { return int(m_pictures.size()); }
 
 protected:
+    // MapX drops the fraction instead of rounding (the metafile renderer).
+    bool TruncateX = false;
+    // Device units per screen pixel of line width instead of the screen's and
+    // printer's share of the resolution (0: those).
+    std::int32_t FixedPenScale = 0;
+    // Added to a footer item's device y (MapSectionY).
+    std::int32_t FooterRowShift = -1;
     // The pen colour after the black-and-white rule (slots that honour it).
     plat::COLORREF bwColor(plat::COLORREF c) const { return BlackAndWhite ? plat::clBlack : c; }
     // The colour rule of column lines, lines, arrows and old pattern fills:

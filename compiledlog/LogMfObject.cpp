@@ -1,7 +1,10 @@
 // The metafile renderer: the whole log on a WMF or EMF canvas.
 #include "compiledlog/LogMfObject.h"
 
+#include "foundation/ColorRamp.h"
 #include "foundation/Status.h"
+#include "foundation/TextFormat.h"
+#include "foundation/Utils.h"
 #include "platform/EmfCanvas.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
@@ -9,6 +12,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -29,7 +33,52 @@ std::unique_ptr<TDeviceLibraries> BorrowedDeviceLibraries(TDeviceLibraries& libr
     return std::make_unique<BorrowedLibraries>(libraries);
 }
 
-logmf_object::logmf_object(std::unique_ptr<TDeviceLibraries> libraries) : corv_object(std::move(libraries)) {}
+logmf_object::logmf_object(std::unique_ptr<TDeviceLibraries> libraries) : corv_object(std::move(libraries))
+{
+    TruncateX = true;
+    FixedPenScale = UnitsPerInch;
+    FooterRowShift = 0;
+}
+
+namespace {
+
+// Footer items one unit higher while a step runs.
+struct FooterOneUp {
+    std::int32_t& shift;
+    explicit FooterOneUp(std::int32_t& s) : shift(s) { shift = -1; }
+    ~FooterOneUp() { shift = 0; }
+};
+
+} // namespace
+
+template <class Step>
+void logmf_object::withoutBodyClip(Step step)
+{
+    const plat::Region body = BodyClip, band = BandClip;
+    struct Restore {
+        logmf_object& o;
+        plat::Region body, band;
+        ~Restore()
+        {
+            o.BodyClip = body;
+            o.BandClip = band;
+        }
+    } restore{*this, body, band};
+    BodyClip = BandClip = plat::Region::fromRect(plat::Rect{0, 0, TotalWidth, TotalHeight + UnitsPerInch / 4});
+    step();
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+// slot 75: the record's width in units.
+void logmf_object::SetPenWidth(std::int32_t width)
+{
+    if (!Canvas)
+        return;
+    plat::Pen p = Canvas->pen();
+    p.width = std::max(width, 0);
+    Canvas->setPen(p);
+}
 
 logmf_object::~logmf_object() = default;
 
@@ -123,6 +172,184 @@ bool logmf_object::WriteMetafile(QString* error)
     return true;
 }
 
+// ---- lines ---------------------------------------------------------------------------------
+
+// slot 49
+void logmf_object::DrawLine(double x1, double y1, double x2, double y2)
+{
+    applyLineBrushRule();
+    clipNone();
+    int phase = 0;
+    styledLine(MapX(x1), MapY(y1), MapX(x2), MapY(y2), phase, TotalHeight + UnitsPerInch / 4);
+    setBrushClear();
+}
+
+// slot 50
+void logmf_object::DrawArrow(double x1, double y1, double x2, double y2, double headSize)
+{
+    DrawLine(x1, y1, x2, y2);
+    const plat::COLORREF c = Canvas->pen().color;
+    const plat::Point tip{MapX(x1), MapY(y1)};
+    const plat::Point other{MapX(x2), MapY(y2)};
+    Canvas->setBrush(plat::Brush::solid(c));
+    plat::Pen p = Canvas->pen();
+    p.style = plat::psSolid;
+    Canvas->setPen(p);
+    const int size = plat::RoundHalfEven(UnitsPerInch * headSize);
+    const double d = AzimuthDegrees(double(other.x) - tip.x, double(other.y) - tip.y);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    PolarToXY(tip.x, tip.y, d + 15, size, ax, ay);
+    PolarToXY(tip.x, tip.y, d - 15, size, bx, by);
+    Canvas->polygon({tip, {plat::RoundHalfEven(ax), plat::RoundHalfEven(ay)},
+                     {plat::RoundHalfEven(bx), plat::RoundHalfEven(by)}});
+}
+
+// slot 31
+void logmf_object::DrawColumnLine(double x)
+{
+    applyLineBrushRule();
+    const int px = MapX(x);
+    clipNone();
+    int phase = 0;
+    styledLine(px, HeaderBottom, px, FooterTop, phase, TotalHeight + UnitsPerInch / 4);
+}
+
+// slot 39
+void logmf_object::DrawSectionLine(std::uint8_t section, double x1, double y1, double x2, double y2)
+{
+    int ay = 0, by = 0;
+    if (!MapSectionY(section, y1, ay) || !MapSectionY(section, y2, by))
+        return;
+    applyLineBrushRule();
+    clipNone();
+    int phase = 0;
+    styledLine(MapX(x1), ay, MapX(x2), by, phase, TotalHeight + UnitsPerInch / 4);
+    setBrushClear();
+}
+
+// slot 62
+void logmf_object::DrawPolyline()
+{
+    setBrushColor(Canvas->pen().color);
+    std::vector<TPointD> pts;
+    ReadPointRun(pts);
+    clipNone();
+    int phase = 0;
+    plat::Point prev;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const plat::Point p{MapX(pts[i].x), MapY(pts[i].y)};
+        if (i > 0)
+            styledLine(prev.x, prev.y, p.x, p.y, phase, TotalHeight + UnitsPerInch / 4);
+        prev = p;
+    }
+}
+
+// slot 63
+void logmf_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std::uint8_t penStyle)
+{
+    const int width = penWidth == 0 ? 0 : penPixels(penWidth);
+    clipNone();
+    const plat::Pen keepPen = Canvas->pen();
+    const plat::Brush keepBrush = Canvas->brush();
+    int phase = 0;
+    ReadLineRun([&](const TLineD& l) {
+        styledLine(MapX(l.x1), MapY(l.y1), MapX(l.x2), MapY(l.y2), phase, TotalHeight + UnitsPerInch / 4, penStyle,
+                   colour, width);
+    });
+    Canvas->setPen(keepPen);
+    Canvas->setBrush(keepBrush);
+}
+
+// ---- fills ---------------------------------------------------------------------------------
+
+// slot 40
+void logmf_object::DrawSectionTextBox(std::uint8_t section, std::int32_t formatFlags, double x1, double y1, double x2,
+                                      double y2, std::uint8_t frame, std::uint8_t opaque, plat::COLORREF fillColour,
+                                      std::int32_t textLength, const QString& text, std::int32_t pointSize,
+                                      double leftMargin, double topMargin, double rightMargin, double bottomMargin)
+{
+    FooterOneUp up(FooterRowShift);
+    corv_object::DrawSectionTextBox(section, formatFlags, x1, y1, x2, y2, frame, opaque, fillColour, textLength, text,
+                                    pointSize, leftMargin, topMargin, rightMargin, bottomMargin);
+}
+
+// slot 55
+void logmf_object::FillSectionColorRamp(std::uint8_t section, std::int32_t firstValue, std::int32_t secondValue,
+                                        std::uint8_t reversed, double leftX, double topY, double rightX,
+                                        double bottomY)
+{
+    FooterOneUp up(FooterRowShift);
+    corv_object::FillSectionColorRamp(section, firstValue, secondValue, reversed, leftX, topY, rightX, bottomY);
+}
+
+// slot 64: a solid fill unless it lies wholly above the body or below the
+// picture.
+void logmf_object::FillSolidRect(plat::COLORREF colour, double x1, double y1, double x2, double y2)
+{
+    const int t = MapY(y1), b = MapY(y2);
+    if (std::max(t, b) < BodyTop || std::min(t, b) >= TotalHeight)
+        return;
+    withoutBodyClip([&] { corv_object::FillSolidRect(colour, x1, y1, x2, y2); });
+}
+
+// slot 59
+void logmf_object::FillPolygon(std::int32_t pattern, std::uint8_t outline, double unitX, double unitY)
+{
+    withoutBodyClip([&] { corv_object::FillPolygon(pattern, outline, unitX, unitY); });
+}
+
+// slot 60
+void logmf_object::FillPolygonColor(plat::COLORREF colour, std::uint8_t b20, double d4, double d12, std::int32_t i21)
+{
+    withoutBodyClip([&] { corv_object::FillPolygonColor(colour, b20, d4, d12, i21); });
+}
+
+// slot 61: the ramp spans the picture from its top to the footer.
+void logmf_object::FillPolygonColorRamp(std::int32_t firstValue, std::int32_t secondValue, double leftX,
+                                        double rightX, std::uint8_t reversed)
+{
+    const plat::Pen keepPen = Canvas->pen();
+    plat::Pen solid = keepPen;
+    solid.style = plat::psSolid;
+    Canvas->setPen(solid);
+    clipNone();
+    const plat::Rect ramp{MapX(leftX), 0, MapX(rightX), FooterTop};
+    TDrawHSV hsv(*Canvas, plat::COLORREF(firstValue), plat::COLORREF(secondValue), ramp.right - ramp.left,
+                 reversed != 0);
+    fillPolygonChunks(255, false, [&](const std::vector<plat::Point>& pts) {
+        hsv.FillPolygon(pts, int(pts.size()) - 1, ramp);
+    });
+    Canvas->setPen(keepPen);
+}
+
+// slot 53
+void logmf_object::FillColorRamp(std::int32_t firstValue, std::int32_t secondValue, double topY, double leftX,
+                                 double bottomY, double rightX, double endX, std::uint8_t reversed)
+{
+    withoutBodyClip(
+        [&] { corv_object::FillColorRamp(firstValue, secondValue, topY, leftX, bottomY, rightX, endX, reversed); });
+}
+
+// slot 71
+void logmf_object::FillHatch(std::uint8_t brushStyle, plat::COLORREF colour, double x1, double y1, double x2,
+                             double y2, std::uint8_t frame)
+{
+    const int l = MapX(x1), t = MapY(y1), r = MapX(x2), b = MapY(y2);
+    // One unit right of the left edge: the column's own line stays visible.
+    const plat::Rect box{std::min(l, r) + 1, std::min(t, b), std::max(l, r), std::max(t, b)};
+    clipNone();
+    const plat::Pen pen = Canvas->pen();
+    Canvas->setPen(plat::Pen{pen.style, pen.width, plat::clWhite});
+    Canvas->setBrush(plat::Brush::solid(plat::clWhite));
+    Canvas->rectangle(box);
+    Canvas->setBkColor(plat::clWhite);
+    Canvas->setBrush(BrushOfStyle(brushStyle, colour));
+    Canvas->setPen(plat::Pen{pen.style, pen.width, (frame || brushStyle == 1) ? colour : pen.color});
+    Canvas->rectangle(box);
+    setPenColor(plat::clBlack);
+    setBrushClear();
+}
+
 void logmf_object::DrawRasterStrip(const QString&, std::uint8_t, double, double, double, double, std::uint8_t,
                                    std::uint8_t, std::int32_t, std::int32_t)
 {
@@ -131,4 +358,463 @@ void logmf_object::DrawRasterStrip(const QString&, std::uint8_t, double, double,
 void logmf_object::FillSectionHatch(std::uint8_t, std::uint8_t, plat::COLORREF, std::uint8_t, double, double, double,
                                     double)
 {
+}
+
+// ---- text ----------------------------------------------------------------------------------
+
+// slot 37
+void logmf_object::DrawLabel(std::int32_t angle, std::uint8_t justification, double x, double y, double z, double size,
+                             const QString& text, bool draw)
+{
+    if (!draw || !Canvas) {
+        corv_object::DrawLabel(angle, justification, x, y, z, size, text, draw);
+        return;
+    }
+    // A WMF label is drawn one size smaller, and no label is cut to the body.
+    if (!Enhanced)
+        size -= 1;
+    withoutBodyClip([&] { corv_object::DrawLabel(angle, justification, x, y, z, size, text, draw); });
+}
+
+// slot 25
+void logmf_object::DrawDepthText(std::uint8_t vertical, std::uint8_t transparent, double x, double y,
+                                 std::int32_t align, std::uint8_t centre, const QString& text)
+{
+    withoutBodyClip([&] { corv_object::DrawDepthText(vertical, transparent, x, y, align, centre, text); });
+}
+
+// slot 26
+void logmf_object::DrawClampedText(std::uint8_t direction, std::int32_t align, double x, double y,
+                                   const QString& text, std::uint8_t keepInside)
+{
+    useTextColours();
+    int px = MapX(x);
+    int py = MapY(y);
+    const int margin = plat::RoundHalfEven(UnitsPerInch * header.HeaderMargin);
+    const int limit = FooterTop - margin;
+    const plat::Size ext = Canvas->textExtent(text);
+    const int w = ext.cx, h = ext.cy;
+    const plat::Font keep = Canvas->font();
+    if (direction != 0) {
+        const int half = w / 2;
+        if (keepInside) {
+            if (py - half < BodyTop)
+                py = BodyTop <= 0 ? half : BodyTop + (w - margin) / 2;
+            else if (py + half > limit)
+                py = limit < TotalHeight ? limit - (w - margin) / 2 : limit - half;
+        }
+        const int q = Canvas->textHeight(QStringLiteral("O")) / 4;
+        const bool low = (align & 24) != 0;
+        plat::Font f = keep;
+        if (direction == 1) {
+            f.escapement = -900;
+            px += low ? q : -q;
+        } else {
+            f.escapement = 900;
+            px += low ? -q : q;
+        }
+        Canvas->setFont(f);
+    } else {
+        py -= h / 2;
+        if (keepInside) {
+            if (py < BodyTop)
+                py = std::max(BodyTop - margin / 2, 0);
+            else if (py > limit)
+                py = limit < TotalHeight ? limit + margin / 2 - h : limit - h;
+        }
+        px += (align & 2) ? -(w / 4) : w / 4;
+    }
+    Canvas->setBkMode(plat::bkTransparent);
+    Canvas->setTextAlign(unsigned(align));
+    clipNone();
+    Canvas->textOut(px, py, text);
+    Canvas->setTextAlign(0);
+    Canvas->setFont(keep);
+}
+
+// slot 35
+void logmf_object::DrawWrappedText(std::uint8_t insetA, std::uint8_t insetB, double x1, double y1, double x2,
+                                   double y2, const QString& text)
+{
+    useTextColours();
+    setBrushClear();
+    const int left = MapX(x1), top = MapY(y1), right = MapX(x2), bottom = MapY(y2);
+    if (!(bottom >= BodyTop && top < TotalHeight))
+        return;
+    // Boxed: outlined, 0.05 in in from the sides and down; indented: no side
+    // inset, 0.025 in down; otherwise 0.05 in from the sides.
+    const int fivePercent = plat::RoundHalfEven(0.05 * UnitsPerInch);
+    int inset = fivePercent, shift = 0;
+    if (insetB) {
+        Canvas->rectangle(left, top, right, bottom);
+        shift = fivePercent;
+    } else if (insetA) {
+        inset = 0;
+        shift = plat::RoundHalfEven(0.025 * UnitsPerInch);
+    }
+    const plat::Rect area{left + inset, top + shift, right - inset, bottom + shift};
+
+    // Lines are ended by CR (a LF after it is part of the break); the last
+    // line is drawn also when no CR ends it.
+    QStringList lines;
+    {
+        QString cur;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\r')) {
+                lines << cur;
+                cur.clear();
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+            } else {
+                cur.append(c);
+            }
+        }
+        if (!cur.isEmpty())
+            lines << cur;
+    }
+    if (lines.isEmpty())
+        return;
+
+    const int lineHeight = std::max(1, Canvas->textHeight(QStringLiteral("Xy")));
+    clipTo(plat::Region::fromRect(
+        plat::Rect{left, BodyTop, right, area.bottom + (area.top < BodyTop ? lineHeight : 0)}));
+    Canvas->setBkMode(plat::bkTransparent);
+    const unsigned keepAlign = Canvas->setTextAlign(0);
+    const bool continuous = header.Continuous != 0;
+    std::int64_t y = area.top;
+    for (const QString& line : lines) {
+        if (continuous) {
+            if (y + lineHeight <= BodyTop) {
+                y += lineHeight;
+                continue;
+            }
+            if (y < BodyTop)
+                y = BodyTop;
+            else if (y + lineHeight > TotalHeight)
+                break;
+        }
+        Canvas->textOut(area.left, int(y), line);
+        y += lineHeight;
+        if (continuous ? y + lineHeight > TotalHeight : y > TotalHeight)
+            break;
+    }
+    Canvas->setTextAlign(keepAlign);
+    clipNone();
+}
+
+// slot 36
+void logmf_object::DrawTextBox(const QString& text, std::int32_t pointSize, double x1, double y1, double x2,
+                               double y2, std::int32_t formatFlags, double margin, double verticalInset)
+{
+    if (text.isEmpty())
+        return;
+    plat::Rect box{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (!(box.bottom >= BodyTop && box.top < TotalHeight))
+        return;
+    const plat::Font keep = Canvas->font();
+    plat::Font f = keep;
+    const int resolution = Canvas->dpiY();
+    f.height = -plat::MulDiv(pointSize, resolution, 72);
+    f.escapement = 0;
+    Canvas->setFont(f);
+    TTextFormat format(*Canvas, f, pointSize, resolution, margin, margin, 0, 0);
+    clipTo(plat::Region::fromRect(plat::Rect{0, BodyTop, TotalWidth, FooterTop}));
+    double w = 0, h = 0;
+    format.TextExtent(QStringLiteral("O"), w, h);
+    const int inset = plat::RoundHalfEven(h * verticalInset);
+    box.top += inset;
+    box.bottom -= inset;
+    format.DrawText(text, box, formatFlags | tfWordBreak);
+    clipNone();
+    Canvas->setTextAlign(0);
+    Canvas->setFont(keep);
+}
+
+// slot 41
+void logmf_object::DrawSectionText(std::int32_t size, std::int32_t angle, double x, double y, const QString& text,
+                                   std::uint8_t section)
+{
+    int py = 0;
+    if (!MapSectionY(section, y, py))
+        return;
+    int px = MapX(x);
+    useTextColours();
+    setBrushClear();
+    const QString expanded = ExpandPageMacros(text, CurrentPage, LastPageIndex);
+    clipNone();
+    // The record's size: an EMF takes it as it is; a WMF draws it a size
+    // larger (points at 96 per inch less one) with the characters closer.
+    const std::int32_t points = Enhanced ? size : plat::RoundHalfEven(size * 96.0 / 72.0) - 1;
+    const std::int32_t extra = Enhanced ? 0 : -std::abs(points / 10);
+    plat::Font f = Canvas->font();
+    f.height = -plat::MulDiv(points, PixelsPerInch, 72);
+    f.escapement = 0;
+    Canvas->setFont(f);
+    const plat::Size ext = Canvas->textExtent(expanded);
+    if (angle != 0) {
+        const double s = std::sin(angle * (3.14159265358979323846 / 180.0));
+        if (angle <= 0)
+            px -= plat::RoundHalfEven(ext.cy * s);
+        else
+            py += plat::RoundHalfEven(ext.cx * s);
+    }
+    // The font stays selected, as the record made it.
+    Canvas->setFont(CreateRotatedFont(f, angle));
+    const unsigned keepAlign = Canvas->setTextAlign(0);
+    std::vector<int> advances;
+    if (extra != 0) {
+        advances.reserve(std::size_t(expanded.size()));
+        const plat::Font upright = f;
+        const plat::Font turned = Canvas->font();
+        Canvas->setFont(upright);
+        for (const QChar c : expanded)
+            advances.push_back(std::max(0, Canvas->textExtent(QString(c)).cx + extra));
+        Canvas->setFont(turned);
+    }
+    Canvas->extTextOut(px, py, 0, nullptr, expanded, advances);
+    Canvas->setTextAlign(keepAlign);
+}
+
+// slot 74
+void logmf_object::DrawIntervalText(std::uint8_t leaderFlags, std::uint8_t direction, double x1, double y1, double x2,
+                                    double y2, std::uint8_t opaque, plat::COLORREF background, const QString& text)
+{
+    plat::Rect box{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
+    if (box.top > box.bottom)
+        std::swap(box.top, box.bottom);
+    clipNone();
+    if (opaque) {
+        Canvas->fillRect(box, plat::Brush::solid(background));
+        setBrushClear();
+    }
+    const plat::Font keep = Canvas->font();
+    plat::Font f = keep;
+    // A WMF takes the point size as a cell height; an EMF keeps the font.
+    if (!Enhanced)
+        f.height = plat::MulDiv(m_fontPointSize, UnitsPerInch, 72);
+    f.escapement = 0;
+    Canvas->setFont(f);
+    const plat::Size ext = Canvas->textExtent(text.isEmpty() ? QStringLiteral("A") : text);
+    int w = text.isEmpty() ? 0 : ext.cx;
+    int h = ext.cy;
+    if (text.size() >= 2 && w < h)
+        std::swap(w, h);
+    if (box.width() < h)
+        h = box.width() - 2;
+    const plat::Rect tr{(box.left + box.right - h) / 2, (box.top + box.bottom - w) / 2, (box.left + box.right + h) / 2,
+                        (box.top + box.bottom + w) / 2};
+    const plat::COLORREF fontColour = Canvas->textColor();
+
+    const int gap = plat::RoundHalfEven(0.05 * UnitsPerInch);
+    const int textGap = text.isEmpty() ? 0 : gap;
+    const int inset = (leaderFlags & 4) ? 0 : gap;
+    if ((leaderFlags & 3) && 2 * inset + box.top + 2 * textGap < tr.top) {
+        // The arrows in the current pen.
+        const int mid = (box.left + box.right) / 2;
+        const int head = (leaderFlags & 1) ? h / 2 : 0;
+        const int half = h / 2;
+        auto line = [this](int ax, int ay, int bx, int by) {
+            Canvas->moveTo(ax, ay);
+            Canvas->lineTo(bx, by);
+        };
+        line(mid, tr.top - textGap, mid, box.top + inset);
+        line(mid, box.top + inset, mid - half, box.top + inset + head);
+        line(mid, box.top + inset, mid + half, box.top + inset + head);
+        line(mid, tr.bottom + textGap, mid, box.bottom - inset);
+        line(mid, box.bottom - inset, mid - half, box.bottom - inset - head);
+        line(mid, box.bottom - inset, mid + half, box.bottom - inset - head);
+    }
+
+    if (!text.isEmpty() && tr.width() > 0 && tr.height() > 0) {
+        plat::Font rf = f;
+        rf.escapement = direction ? -900 : 900;
+        Canvas->setFont(rf);
+        Canvas->setTextColor(fontColour);
+        if (opaque) {
+            Canvas->setBkMode(plat::bkTransparent);
+        } else {
+            Canvas->setBkMode(plat::bkOpaque);
+            Canvas->setBkColor(plat::clWhite);
+        }
+        const unsigned keepAlign = Canvas->setTextAlign(0);
+        if (direction)
+            Canvas->textOut(tr.right, tr.top, text);
+        else
+            Canvas->textOut(tr.left, tr.bottom, text);
+        Canvas->setTextAlign(keepAlign);
+        Canvas->setBkMode(plat::bkTransparent);
+    }
+    Canvas->setFont(keep);
+    Canvas->setTextColor(plat::clBlack);
+}
+
+// ---- markers -------------------------------------------------------------------------------
+
+// slot 46
+void logmf_object::DrawMarker(std::uint8_t kind, plat::COLORREF colour, double x, double y, double size)
+{
+    withoutBodyClip([&] { corv_object::DrawMarker(kind, colour, x, y, size); });
+}
+
+// slot 47: wherever it lies, uncut.
+void logmf_object::DrawTadpole(plat::COLORREF colour, std::uint8_t style, double x, double y, double diameter,
+                               double azimuth)
+{
+    const int py = MapY(y);
+    const int px = MapX(x);
+    int r = plat::RoundHalfEven(UnitsPerInch * diameter / 2);
+    if (r == 0 || r == 1)
+        r = 1;
+    Canvas->setPen(plat::Pen{plat::psSolid, plat::MulDiv(r, 2, 5), colour});
+    Canvas->setBrush(style == 0 ? plat::Brush::solid(colour) : plat::Brush::clear());
+    clipNone();
+    Canvas->ellipse(px - r, py - r, px + r, py + r);
+    if (style == 2) {
+        const int k = plat::Trunc(r * 0.707);
+        Canvas->moveTo(px - k, py - k);
+        Canvas->lineTo(px + k, py + k);
+        Canvas->moveTo(px - k, py + k);
+        Canvas->lineTo(px + k, py - k);
+    }
+    const double a = azimuth * (3.14159265358979323846 / 180.0);
+    const int dx = plat::RoundHalfEven(r * std::sin(a));
+    const int dy = plat::RoundHalfEven(r * std::cos(a));
+    Canvas->moveTo(px + 2 * dx, py - 2 * dy);
+    Canvas->lineTo(px + dx, py - dy);
+}
+
+// ---- pictures and raster symbols --------------------------------------------------------------
+
+// slot 28
+void logmf_object::DrawPictureFile(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                   double y2, std::uint8_t stretch)
+{
+    withoutBodyClip([&] { corv_object::DrawPictureFile(fileName, frame, x1, y1, x2, y2, stretch); });
+}
+
+// slot 30
+void logmf_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
+                                   double y2, std::int64_t byteCount, std::uint8_t stretch, std::uint8_t embedded,
+                                   std::uint8_t keepWidth)
+{
+    withoutBodyClip([&] {
+        corv_object::DrawRasterImage(fileName, frame, x1, y1, x2, y2, byteCount, stretch, embedded, keepWidth);
+    });
+}
+
+// slot 68
+void logmf_object::DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY,
+                                    double bottomY, double size, plat::COLORREF background, std::uint8_t frame)
+{
+    setPenColor(colour);
+    setBrushColor(colour);
+    const int h = plat::RoundHalfEven(UnitsPerInch * size / 2);
+    int top = MapY(topY), bottom = MapY(bottomY);
+    if (top == bottom) {
+        const int y = top;
+        top = y - h;
+        bottom = y + h;
+    }
+    if (!(top < FooterTop && bottom > HeaderBottom))
+        return;
+    const int cx = MapX(x);
+    const plat::Rect r{cx - h, top, cx + h, bottom};
+    clipNone();
+    if (r.width() > 0 && r.height() > 0) {
+        // Nearest pixels, at exactly the box's size.
+        const QImage scaled = rasterSymbolImage(image, colour, background)
+                                  .scaled(r.width(), r.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        Canvas->stretchDraw(r, scaled);
+    }
+    if (frame) {
+        setBrushClear();
+        Canvas->setPen(plat::Pen{plat::psSolid, 0, Canvas->pen().color});
+        Canvas->rectangle(r);
+    }
+}
+
+// ---- vector symbols --------------------------------------------------------------------------
+
+namespace {
+
+struct Extent {
+    double min = 0, max = 0;
+};
+
+} // namespace
+
+// slot 67
+void logmf_object::DrawVectorSymbol(std::uint16_t symbol, double x, double y, double, double width, double, double)
+{
+    setBrushColor(Canvas->pen().color);
+    const auto segs = libraries().readSymbol(symbol);
+    if (!segs)
+        return;
+    const int cx = MapX(x), cy = MapY(y);
+    // Twice the screen's scale: a symbol unit is a tenth of the width.
+    const double unit = UnitsPerInch * width / 10;
+    clipNone();
+    for (const TLibrarySegment& s : *segs) {
+        Canvas->moveTo(cx + plat::RoundHalfEven(unit * s.x1), cy - plat::RoundHalfEven(unit * s.y1));
+        Canvas->lineTo(cx + plat::RoundHalfEven(unit * s.x2), cy - plat::RoundHalfEven(unit * s.y2));
+    }
+}
+
+// slot 69
+void logmf_object::DrawSymbolInInterval(std::uint16_t symbol, double x, double topY, double, double bottomY,
+                                        double width)
+{
+    setBrushColor(Canvas->pen().color);
+    const int top = MapY(topY);
+    const int bottom = MapY(bottomY);
+    const auto segs = libraries().readSymbol(symbol);
+    if (!segs || segs->empty())
+        return;
+    Extent e{double(segs->front().y1), double(segs->front().y1)};
+    for (const TLibrarySegment& s : *segs) {
+        e.min = std::min({e.min, double(s.y1), double(s.y2)});
+        e.max = std::max({e.max, double(s.y1), double(s.y2)});
+    }
+    if (e.min == e.max)
+        return;
+    clipNone();
+    const int cx = MapX(x);
+    const double h = UnitsPerInch * width; // twice the screen's half-width
+    const double v = (double(bottom) - top) / (e.max - e.min);
+    const double mid = (e.min + e.max) / 2;
+    const int c = int((std::int64_t(top) + bottom) / 2);
+    const plat::COLORREF colour = Canvas->pen().color;
+    for (const TLibrarySegment& s : *segs) {
+        const int X1 = cx + plat::RoundHalfEven(h * s.x1 / 10), Y1 = c - plat::RoundHalfEven(v * (s.y1 - mid));
+        const int X2 = cx + plat::RoundHalfEven(h * s.x2 / 10), Y2 = c - plat::RoundHalfEven(v * (s.y2 - mid));
+        if (X1 == X2 && Y1 == Y2) {
+            Canvas->setPixel(X1, Y1, colour);
+        } else {
+            Canvas->moveTo(X1, Y1);
+            Canvas->lineTo(X2, Y2);
+        }
+    }
+}
+
+// slot 70
+void logmf_object::DrawSectionSymbol(std::uint16_t symbol, std::uint8_t section, double x, double y, double, double,
+                                     double height, double)
+{
+    int py = 0;
+    if (!MapSectionY(section, y, py))
+        return;
+    const int px = MapX(x);
+    setBrushColor(Canvas->pen().color);
+    const auto segs = libraries().readSymbol(symbol);
+    clipNone();
+    if (!segs)
+        return;
+    // The second size alone: 96 units x size per 10 symbol units.
+    const double scale = UnitsPerInch * height / 10;
+    for (const TLibrarySegment& s : *segs) {
+        Canvas->moveTo(px + plat::RoundHalfEven(scale * s.x1), py - plat::RoundHalfEven(scale * s.y1));
+        Canvas->lineTo(px + plat::RoundHalfEven(scale * s.x2), py - plat::RoundHalfEven(scale * s.y2));
+    }
 }

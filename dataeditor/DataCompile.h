@@ -45,6 +45,9 @@ TSetupValues ApplySetupToSettings(const TDataDocument& doc);
 struct TCompileDialogs {
     std::function<bool(int helpContext)> interval;
     std::function<bool(int tab)> options;
+    // After either dialog was confirmed: the design the settings now name
+    // goes into the open designer.
+    std::function<void()> designChosen;
 };
 TCompileDialogs& CompileDialogs();
 

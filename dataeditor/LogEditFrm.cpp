@@ -1903,12 +1903,18 @@ void TLogEditFrm::CompileData(bool askInterval)
     TSetupValues v = ApplySetupToSettings(m_doc);
     // The interval and the log settings may change in the depth dialog.
     const TCompileDialogs& dialogs = CompileDialogs();
-    if (askInterval && dialogs.interval && !dialogs.interval(47))
-        return;
+    if (askInterval && dialogs.interval) {
+        if (!dialogs.interval(47))
+            return;
+        if (dialogs.designChosen)
+            dialogs.designChosen();
+    }
     while (!QFileInfo::exists(gLogSettings.FilesFormat)) {
         ShowError(QStringLiteral("Could not find default design format file."));
         if (!dialogs.options || !dialogs.options(0))
             return;
+        if (dialogs.designChosen)
+            dialogs.designChosen();
     }
     v.top = gLogSettings.CompileTopDepth;
     v.bottom = gLogSettings.CompileBottomDepth;

@@ -103,6 +103,15 @@ bool IsDesignerOpen()
     return gDesignerOpen;
 }
 
+void OpenSettingsDesignInDesigner()
+{
+    if (!gDesignerOpen || !gCordraftFrm)
+        return;
+    const QString chosen = gLogSettings.FilesFormat;
+    if (chosen.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(chosen))
+        gCordraftFrm->OpenDesign(chosen);
+}
+
 void PromptSaveDesign()
 {
     if (!gDesignerOpen || gDesignSaved || !gCordraftFrm)

@@ -274,6 +274,10 @@ bool IsDesignerOpen();
 // Asks to save the open design when it has unsaved changes (before compiles
 // and data templates).
 void PromptSaveDesign();
+// Opens the settings' design (FILES "Format") in the open designer when it
+// differs from the designer's design (names compared ignoring case) and the
+// file exists; a missing file is left to the caller to report.
+void OpenSettingsDesignInDesigner();
 
 // Makes a new data editor filled from the current design (the program's
 // main window sets it: the designer does not know the data editor); false

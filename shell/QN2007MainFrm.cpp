@@ -221,6 +221,8 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     BatchDialogRunner() = [](std::vector<TBatchRow>& rows) { return ShowBatchDialog(rows); };
     CompileDialogs().interval = [](int helpContext) { return ExecuteDepthDialog(helpContext); };
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
+    // A design chosen in the editor's compile dialogs opens in the designer.
+    CompileDialogs().designChosen = [] { OpenSettingsDesignInDesigner(); };
     m_dialogs.openFiles = DefaultOpenFiles;
     // Imports that fill new documents open their data editor tabs here.
     DataEditorTabCreator() = [this]() -> TLogEditFrm* {

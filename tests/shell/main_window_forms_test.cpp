@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/QntFixtureWriter.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -12,6 +13,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/ViewerDialogs.h"
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "dataeditor/DataCompile.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "dataeditor/LasDocumentImport.h"
 #include "dataeditor/LasImport.h"
@@ -25,6 +27,8 @@
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/TabForm.h"
 #include "foundation/Text2KFrm.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/RecordingCanvas.h"
 #include "shell/PageSetupDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
@@ -399,6 +403,76 @@ TEST_F(MainWindowForms, OptionsOkOpensADesignChosenThereInTheDesigner)
     EXPECT_EQ(gDesignFileName, folder + "other.ldfx");
 }
 
+TEST_F(MainWindowForms, ADesignChosenInTheEditorsCompileDialogsOpensInTheDesigner)
+{
+    start();
+    ASSERT_TRUE(QFile::copy(folder + "lithology1.ldfx", folder + "other.ldfx"));
+    ASSERT_TRUE(QFile::copy(folder + "lithology1.ldfx", folder + "third.ldfx"));
+    ASSERT_TRUE(gCordraftFrm);
+    ASSERT_EQ(gDesignFileName, folder + "lithology1.ldfx");
+    window->OpenDataFiles({folder + "Borehole 1.dat"}, false);
+    ASSERT_FALSE(editors().isEmpty());
+    TLogEditFrm* editor = editors().back();
+    window->PageCtrl()->setCurrentWidget(editor);
+    QAction* compile = editor->Action(QStringLiteral("Compile1"));
+    ASSERT_TRUE(compile);
+
+    struct Case {
+        const char* what;
+        QString chosenInInterval; // the design the depth dialog leaves in the settings
+        bool intervalOk;
+        QString chosenInOptions;  // empty: the options dialog is not expected
+        QString designerAfter;
+        int viewersAdded;
+    };
+    const Case cases[] = {
+        {"cancelled depth dialog", folder + "other.ldfx", false, {}, folder + "lithology1.ldfx", 0},
+        {"confirmed depth dialog", folder + "other.ldfx", true, {}, folder + "other.ldfx", 1},
+        {"same design", folder + "other.ldfx", true, {}, folder + "other.ldfx", 1},
+        {"missing design, then one chosen in the options", folder + "missing.ldfx", true, folder + "third.ldfx",
+         folder + "third.ldfx", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int optionRuns = 0;
+        CompileDialogs().interval = [&c](int context) {
+            EXPECT_EQ(context, 47);
+            gLogSettings.FilesFormat = c.chosenInInterval;
+            return c.intervalOk;
+        };
+        CompileDialogs().options = [&c, &optionRuns](int tab) {
+            EXPECT_EQ(tab, 0);
+            ++optionRuns;
+            // While the dialog is up the designer still shows the old design.
+            EXPECT_NE(gDesignFileName, c.chosenInOptions);
+            gLogSettings.FilesFormat = c.chosenInOptions;
+            return true;
+        };
+        const auto before = window->Viewers().size();
+        responder.messages.clear();
+        compile->trigger();
+        EXPECT_EQ(optionRuns, c.chosenInOptions.isEmpty() ? 0 : 1);
+        EXPECT_EQ(gDesignFileName, c.designerAfter) << messages().join('|').toStdString();
+        EXPECT_TRUE(IsDesignerOpen());
+        EXPECT_EQ(window->Viewers().size() - before, c.viewersAdded) << messages().join('|').toStdString();
+        if (!c.chosenInOptions.isEmpty()) {
+            EXPECT_TRUE(messages().contains("Could not find default design format file."));
+        }
+    }
+
+    // With the designer closed the compile still uses the chosen design.
+    ASSERT_TRUE(window->CloseTab(designerIndex()));
+    ASSERT_FALSE(IsDesignerOpen());
+    CompileDialogs().interval = [this](int) {
+        gLogSettings.FilesFormat = folder + "other.ldfx";
+        return true;
+    };
+    const auto before = window->Viewers().size();
+    compile->trigger();
+    EXPECT_EQ(window->Viewers().size(), before + 1);
+    EXPECT_EQ(gLogSettings.FilesFormat, folder + "other.ldfx");
+}
+
 TEST_F(MainWindowForms, ClosingWithAnUnsavedEditorAsksAndCancelKeepsEverything)
 {
     start();
@@ -616,6 +690,75 @@ TEST_F(MainWindowForms, TheViewerOfATreeCompileCopiesAndExportsFromItsMenus)
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(html.readAll());
     EXPECT_TRUE(text.contains("<img", Qt::CaseInsensitive)) << text.toStdString();
+    viewer->setDialogs(nullptr);
+}
+
+namespace {
+
+// The viewer's metafile dialog answered with a file name.
+class MetafileAnswer : public TViewerDialogs {
+public:
+    QString fileName;
+    TPictureFormat format = TPictureFormat::Wmf;
+    bool MetafileOptions(QWidget*, TLogExportOptions& v) override
+    {
+        v.fileName = fileName;
+        v.format = format;
+        return true;
+    }
+};
+
+// The text lines of a metafile played one unit to one pixel.
+QStringList PlayedTexts(const QString& file)
+{
+    plat::MetafilePlayer player;
+    QString error;
+    if (!player.loadFile(file, &error))
+        return {QStringLiteral("unreadable: ") + error};
+    const plat::Size size = player.sizeAt(96);
+    plat::RecordingCanvas canvas(96, size);
+    player.play(canvas, plat::Rect{0, 0, size.cx, size.cy}, &error);
+    QStringList out;
+    for (const QString& l : canvas.lines())
+        if (l.startsWith(QStringLiteral("Text ")))
+            out << l;
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowForms, TheViewersMetafileExportWritesHeaderTextsAtTheMetafilesSizes)
+{
+    start();
+    // A log with a 10-point header text at x = 2.006 inches (192.576 units).
+    fixture::QntFixtureWriter w;
+    w.header303();
+    w.font(QStringLiteral("Arial"), 24, 0, 0);
+    w.sectionText(2.006, 0.5, 10, 0, QStringLiteral("HEADER WORD"), 1);
+    w.save(folder + "words.qnt");
+    const QList<TCorscopeFrm*> viewers = window->OpenLogFiles({folder + "words.qnt"});
+    ASSERT_EQ(viewers.size(), 1) << messages().join('|').toStdString();
+    TCorscopeFrm* viewer = viewers.front();
+    ASSERT_FALSE(viewer->NoPages);
+    MetafileAnswer answer;
+    viewer->setDialogs(&answer);
+    QAction* exportMetafile = viewer->findChild<QAction*>(QStringLiteral("WMF1"));
+    ASSERT_NE(exportMetafile, nullptr);
+    struct Case {
+        TPictureFormat format;
+        const char* name;
+        int fontHeight; // 12 points in a WMF, the record's 10 in an EMF
+    };
+    for (const Case& c : {Case{TPictureFormat::Wmf, "words.wmf", -16}, Case{TPictureFormat::Emf, "words.emf", -13}}) {
+        SCOPED_TRACE(c.name);
+        answer.format = c.format;
+        answer.fileName = QString::fromLatin1(c.name); // no folder: beside the log
+        exportMetafile->trigger();
+        const QStringList texts = PlayedTexts(folder + c.name).filter(QStringLiteral("\"HEADER WORD\""));
+        ASSERT_EQ(texts.size(), 1) << messages().join('|').toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Text 192,48 "))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("/%1/").arg(c.fontHeight))) << texts[0].toStdString();
+    }
     viewer->setDialogs(nullptr);
 }
 
