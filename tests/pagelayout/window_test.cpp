@@ -342,7 +342,9 @@ TEST_F(WindowTest, PolylineEndsOnDoubleClickNotOnRightButton)
 
 TEST_F(WindowTest, ToolsOfKindsNotYetAvailableSaySo)
 {
-    for (int action : {taText, taTextBlock, taRaster, taScaleBar, taPatternLegend}) {
+    // Pictures have no object kind in this program yet (plot objects come
+    // with the plot library, which this window is started without).
+    for (int action : {taRaster, taWorldRaster, taGeomira}) {
         rec.messages.clear();
         tool(action);
         EXPECT_EQ(window->Tool().GetAction(), taSelect) << action;
@@ -710,7 +712,7 @@ TEST_F(WindowTest, PageSetupResizesThePage)
 
 TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableShowTheirFrame)
 {
-    std::unique_ptr<TQWGObject> pending = CreateObject(page().Layers.Nodes[0].Id, qwText);
+    std::unique_ptr<TQWGObject> pending = CreateObject(page().Layers.Nodes[0].Id, qwRaster);
     ASSERT_TRUE(dynamic_cast<TQWPendingObject*>(pending.get()));
     pending->Bounds = TRect{100, 100, 300, 200};
     page().Objects.Add(pending.release());
@@ -818,7 +820,7 @@ TEST_F(WindowTest, OpeningADocumentOfKindsNotYetAvailableWarnsOnce)
 {
     TQWPage other;
     other.Layers.Add(QStringLiteral("L"), 5, true);
-    std::unique_ptr<TQWGObject> pending = CreateObject(5, qwScaleBar);
+    std::unique_ptr<TQWGObject> pending = CreateObject(5, qwWorldRaster);
     ASSERT_TRUE(dynamic_cast<TQWPendingObject*>(pending.get()));
     other.Objects.Add(pending.release());
     const QString file = dir.filePath(QStringLiteral("pending.qw6"));
@@ -860,12 +862,12 @@ TEST_F(WindowTest, RegisteredKindsTakeStartFilesAndOpenTheirDialogs)
 
 TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableMoveAndSaveTheirPlace)
 {
-    // A text block as a later build writes it: the base keys and RECTANGLE.
+    // A picture as a later build writes it: the base keys and RECTANGLE.
     TQWPage other;
     other.Layers.Add(QStringLiteral("L"), 5, true);
     auto* block = new TQWRectangle(5);
     block->SetBounds(TRect{100, 100, 300, 200});
-    block->TypeId = qwTextBlock;
+    block->TypeId = qwRaster;
     block->Pen = TQWPen{2, 0, 0x123456};
     other.Objects.Add(block);
     const QString file = dir.filePath(QStringLiteral("block.qw6"));
@@ -892,7 +894,7 @@ TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableMoveAndSaveTheirPlace)
     ASSERT_EQ(back.Objects.Count(), 1);
     const auto* o = dynamic_cast<const TQWPendingObject*>(back.Objects.GetItem(0));
     ASSERT_TRUE(o);
-    EXPECT_EQ(o->TypeId, qwTextBlock);
+    EXPECT_EQ(o->TypeId, qwRaster);
     EXPECT_EQ(o->Bounds, (TRect{150, 125, 350, 225}));
     // Every other value is written back as it was read.
     EXPECT_EQ(o->RectStart, was->RectStart);
