@@ -210,6 +210,7 @@ bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend
 {
     TLegendDlg dlg(kind, legend, layers, owner);
     dlg.Redraw = OptionsHost().RedrawPage;
+    dlg.adjustSize();
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
     return dlg.exec() == QDialog::Accepted;

@@ -191,6 +191,7 @@ bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& 
     TSymbolFrm form(symbol, layers, owner);
     form.Redraw = OptionsHost().RedrawPage;
     form.setWindowTitle(caption);
+    form.adjustSize();
     form.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&form);
     return form.exec() == QDialog::Accepted;

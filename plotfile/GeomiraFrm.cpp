@@ -355,6 +355,7 @@ bool EditGeomiraOptions(const QString& caption, const TPoint& screenPoint, TQWGe
     TGeomiraFrm dlg(object, layers, pageUnits, QApplication::activeWindow());
     dlg.Redraw = OptionsHost().RedrawPage;
     dlg.setWindowTitle(caption);
+    dlg.adjustSize(); // its size is known before it is fitted to the work area
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
     return dlg.exec() == QDialog::Accepted;
