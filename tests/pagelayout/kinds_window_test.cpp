@@ -20,6 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -354,4 +357,41 @@ TEST_F(KindsWindowTest, OutlineAndFillPagesAreTheWindowsFramesWithTheInstalledPi
     });
     window->Properties1Click();
     EXPECT_EQ(bar->Pen.style, 5);
+}
+
+TEST_F(KindsWindowTest, AMovedLegendTableIsSearchedForWithTheFileDialog)
+{
+    // A document whose colour legend links a table that has since moved.
+    const QString doc = dir.filePath(QStringLiteral("moved.qw6"));
+    const QString moved = dir.filePath(QStringLiteral("moved colours.tab"));
+    {
+        TQWPage other;
+        other.Layers.Add(QStringLiteral("L"), 3, true);
+        auto* legend = new TQWColorLegend(3);
+        legend->SetBounds(TRect{100, 100, 500, 300});
+        legend->SetFileName(table("colours.tab"));
+        ASSERT_TRUE(legend->TableAvailable());
+        other.Objects.Add(legend);
+        ASSERT_TRUE(other.SaveToFile(doc));
+    }
+    ASSERT_TRUE(QFile::rename(table("colours.tab"), moved));
+
+    test::ScopedInteractiveResponder rec;
+    rec.answer = plat::ansYes; // "Do you want to search?"
+    QString offered;
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        offered = d->selectedFiles().value(0);
+        d->selectFile(moved);
+        static_cast<QDialog*>(d)->accept();
+    });
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* legend = dynamic_cast<TQWColorLegend*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(legend);
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("colours.tab"));
+    EXPECT_EQ(legend->FileName, moved);
+    EXPECT_TRUE(legend->TableAvailable());
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("Do you want to search?")));
 }
