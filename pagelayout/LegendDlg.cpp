@@ -1,6 +1,7 @@
 #include "pagelayout/LegendDlg.h"
 
 #include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
 #include "platform/Numeric.h"
@@ -208,6 +209,8 @@ bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend
                        QWidget* owner)
 {
     TLegendDlg dlg(kind, legend, layers, owner);
+    dlg.Redraw = OptionsHost().RedrawPage;
+    dlg.adjustSize();
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
     return dlg.exec() == QDialog::Accepted;

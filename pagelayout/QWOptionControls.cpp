@@ -96,71 +96,23 @@ void TFontControls::Store(TQWFont& font) const
 
 void TPenControls::Build(QFormLayout* form)
 {
-    Color = new TColorButton;
-    Style = new QComboBox;
-    Style->addItems({QStringLiteral("Solid"), QStringLiteral("Dashed"), QStringLiteral("Dotted"),
-                     QStringLiteral("Dash - Dot"), QStringLiteral("Dash - Dot - Dot"), QStringLiteral("None")});
-    Width = new QSpinBox;
-    Width->setRange(0, 100);
-    form->addRow(QStringLiteral("Color"), Color);
-    form->addRow(QStringLiteral("Style"), Style);
-    form->addRow(QStringLiteral("Width"), Width);
-    QObject::connect(Style, &QComboBox::currentIndexChanged, Width, [this](int i) {
-        if (i != 0)
-            Width->setValue(0);
-        Width->setEnabled(i == 0);
-    });
+    Frame = new TPenOptions;
+    form->addRow(Frame);
 }
 
-void TPenControls::Load(const TQWPen& pen)
-{
-    Color->SetColor(pen.color);
-    Style->setCurrentIndex(std::clamp(pen.style, 0, 5));
-    Width->setValue(pen.width);
-    Width->setEnabled(Style->currentIndex() == 0);
-}
+void TPenControls::Load(const TQWPen& pen) { LoadPenFrame(*Frame, pen); }
 
-void TPenControls::Store(TQWPen& pen) const
-{
-    pen.color = Color->Color();
-    pen.style = Style->currentIndex();
-    pen.width = Width->value();
-}
+void TPenControls::Store(TQWPen& pen) const { StorePenFrame(*Frame, pen); }
 
 void TFillControls::Build(QFormLayout* form)
 {
-    Stock = new QRadioButton(QStringLiteral("Stock Fills"));
-    Patterns = new QRadioButton(QStringLiteral("Kelvane Patterns"));
-    Color = new TColorButton;
-    Style = new QComboBox;
-    Style->addItems({QStringLiteral("Solid"), QStringLiteral("None"), QStringLiteral("Horizontal"),
-                     QStringLiteral("Vertical"), QStringLiteral("Diagonal 1"), QStringLiteral("Diagonal 2"),
-                     QStringLiteral("Cross"), QStringLiteral("Cross Diagonal")});
-    form->addRow(Stock);
-    form->addRow(QStringLiteral("Color"), Color);
-    form->addRow(QStringLiteral("Style"), Style);
-    form->addRow(Patterns);
-    QObject::connect(Style, &QComboBox::currentIndexChanged, Color, [this](int i) { Color->setEnabled(i != 1); });
+    Frame = new TBrushOptions;
+    form->addRow(Frame);
 }
 
-void TFillControls::Load(const TQWGObject& o)
-{
-    (o.FillType == 1 ? Patterns : Stock)->setChecked(true);
-    Color->SetColor(o.BrushColor);
-    Style->setCurrentIndex(std::clamp<int>(o.BrushStyle, 0, 7));
-    Color->setEnabled(Style->currentIndex() != 1);
-    Pattern = o.Pattern;
-    if (Pattern.Index < 1 || Pattern.Index > 1000)
-        Pattern.Index = 1;
-}
+void TFillControls::Load(const TQWGObject& o) { LoadFillFrame(*Frame, o); }
 
-void TFillControls::Store(TQWGObject& o) const
-{
-    o.FillType = Stock->isChecked() ? 0 : 1;
-    o.BrushColor = Color->Color();
-    o.BrushStyle = std::uint8_t(Style->currentIndex());
-    o.Pattern = Pattern;
-}
+void TFillControls::Store(TQWGObject& o) const { StoreFillFrame(*Frame, o); }
 
 void TLayerControls::Build(QFormLayout* form)
 {

@@ -1,11 +1,13 @@
 #pragma once
 // Controls the options dialogs of texts, symbols, legends and scale bars
 // share: a colour button, the font controls, the outline (pen) and fill
-// controls and the layer list. Each loads from and stores into the fields of
-// a page object; none of them knows the object's kind.
+// pages with the window's pen and fill frames, and the layer list. Each
+// loads from and stores into the fields of a page object; none of them knows
+// the object's kind.
 
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWSetupDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,22 +51,19 @@ struct TFontControls {
     void Store(TQWFont& font) const;
 };
 
+// The outline page: the window's pen frame.
 struct TPenControls {
-    TColorButton* Color = nullptr;
-    QComboBox* Style = nullptr; // "Solid" .. "None": pen styles 0 to 5
-    QSpinBox* Width = nullptr;
+    TPenOptions* Frame = nullptr;
 
     void Build(QFormLayout* form);
     void Load(const TQWPen& pen);
     void Store(TQWPen& pen) const;
 };
 
+// The fill page: the window's fill frame (stock brush or library pattern,
+// whose "Select" opens the installed pattern picker).
 struct TFillControls {
-    QRadioButton* Stock = nullptr;
-    QRadioButton* Patterns = nullptr; // "Kelvane Patterns"
-    TColorButton* Color = nullptr;
-    QComboBox* Style = nullptr; // "Solid", "None", hatches
-    TQWPatternFields Pattern;   // kept as shown
+    TBrushOptions* Frame = nullptr;
 
     void Build(QFormLayout* form);
     void Load(const TQWGObject& o);

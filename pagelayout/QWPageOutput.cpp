@@ -221,6 +221,8 @@ void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory)
         StartFileKinds().erase(kind);
 }
 
+bool StartFileKindAvailable(TStartFileKind kind) { return StartFileKinds().count(kind) > 0; }
+
 std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId)
 {
     const auto it = StartFileKinds().find(kind);

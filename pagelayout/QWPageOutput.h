@@ -83,6 +83,7 @@ class TQWGObject;
 // when they exist. Without one such a start file is refused by name.
 using TStartFileObjectFactory = std::function<std::unique_ptr<TQWGObject>(const QString& path, int layerId)>;
 void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory);
+bool StartFileKindAvailable(TStartFileKind kind);
 // Nothing when no kind is registered or it gives no object.
 std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId);
 

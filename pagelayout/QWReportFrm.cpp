@@ -7,9 +7,13 @@
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/Rulers.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/LegendDlg.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWKindDialogs.h"
+#include "pagelayout/QWScaleBar.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWTextObjects.h"
 #include "pagelayout/QWTricks.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Printers.h"
@@ -461,6 +465,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     };
     host.DrawObject = [this](TQWGObject& o) { DrawObject(o); };
     host.RedrawPage = [this] { RedrawPage(); };
+    host.Page = [this] { return m_page.get(); };
     SetOptionsHost(host);
 
     BuildMenus();
@@ -761,6 +766,8 @@ void TQWReportFrm::StartWithFile(const QString& path)
                                 : -1;
         const TStartFileKind kind = ClassifyStartFile(path);
         std::unique_ptr<TQWGObject> o = CreateStartFileObject(kind, path, layerId);
+        if (!o && StartFileKindAvailable(kind))
+            break; // the kind has said why it could not place the file
         if (!o) {
             qw::ShowError(kind == sfPicture
                               ? QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the "
@@ -772,6 +779,7 @@ void TQWReportFrm::StartWithFile(const QString& path)
             break;
         }
         o->SetBounds(TRect{100, 100, 700, 700});
+        m_page->Selection.UnselectAll();
         o->SetSelected(true);
         m_page->Selection.Add(o.get());
         m_page->Objects.Add(o.release());
@@ -1382,8 +1390,16 @@ void TQWReportFrm::CreateObjectAt(int action, int x, int y)
         return;
     TDraw& draw = *m_draw;
     const TRect rubber = draw.RectToLogical(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y});
-    if (action != taText + 1)
+    if (action == taText + 1) {
+        if (auto* text = dynamic_cast<TQWText*>(o.get()))
+            text->Origin = TPoint{draw.ToLogical(x), draw.ToLogical(y)};
+    } else {
         o->SetBounds(rubber);
+    }
+    if (action == taScaleBar + 1) {
+        if (auto* bar = dynamic_cast<TQWScaleBar*>(o.get()))
+            bar->OrientFromShape();
+    }
     if (action == taSymbol + 1 || action == taRectangle + 1 || action == taScaleBar + 1) {
         o->SetSelected(true);
         m_page->Selection.Add(o.get());
@@ -2159,6 +2175,23 @@ void TQWReportFrm::closeEvent(QCloseEvent* e)
 // ---------------------------------------------------------------------------
 // The program
 
+// The options dialogs of texts, symbols, legends and scale bars, with the
+// window's layers.
+void InstallKindOptionsDialogs()
+{
+    const TOptionsDialog show = [](TQWGObject& o, const QPoint& at) {
+        // Nobody to answer a dialog in an unattended run: cancelled.
+        if (!plat::CurrentResponder().interactive())
+            return false;
+        TQWPage* page = OptionsHostPage();
+        return ShowKindOptions(o, TPoint{at.x(), at.y()}, page ? &page->Layers : nullptr,
+                               QApplication::activeWindow())
+            .value_or(false);
+    };
+    for (int kind : {qwText, qwTextBlock, qwSymbol, qwPatternLegend, qwSymbolLegend, qwColorLegend, qwScaleBar})
+        RegisterOptionsDialog(kind, show);
+}
+
 std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
 {
     QApplication::setApplicationName(QStringLiteral("Pagenfold14"));
@@ -2168,6 +2201,8 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
         gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
     InstallShapeOptionsEditor();
+    InstallKindOptionsDialogs();
+    InstallLegendFileSearchDialog(nullptr);
     auto window = std::make_unique<TQWReportFrm>();
     window->show();
     window->FormShow(arguments.isEmpty() ? QString() : arguments.front());

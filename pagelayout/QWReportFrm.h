@@ -251,6 +251,10 @@ private:
 // " - " and the document for a named one.
 QString ReportTitle(const QString& documentName);
 
+// Installs the options dialogs of texts, text blocks, symbols, the three
+// legends and scale bars for the window's dispatcher.
+void InstallKindOptionsDialogs();
+
 // The program's start-up: application title, version text, message
 // responder, the shape dialogs, and the window shown with the first argument
 // (if any).

@@ -108,6 +108,8 @@ public:
 
 void SetPatternPicker(TPatternPicker picker) { Picker() = std::move(picker); }
 void SetOptionsHost(TOptionsHost host) { Host() = std::move(host); }
+const TOptionsHost& OptionsHost() { return Host(); }
+TQWPage* OptionsHostPage() { return Host().Page ? Host().Page() : nullptr; }
 
 int BitmapListIndex(int pixelFormat)
 {
@@ -779,13 +781,33 @@ TRectOptnsDlg::TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent)
     connect(help, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void LoadPenFrame(TPenOptions& frame, const plat::Pen& pen) { frame.SetPen(pen.color, pen.style, pen.width); }
+
+void StorePenFrame(const TPenOptions& frame, plat::Pen& pen) { frame.GetPen(pen); }
+
+void LoadFillFrame(TBrushOptions& frame, const TQWGObject& o)
+{
+    frame.SetFill(o.FillType, o.BrushColor, o.Pattern.BackColor, o.Pattern.ForeColor, o.Pattern.LineWidth,
+                  o.Pattern.Density, o.Pattern.Index, o.BrushStyle);
+}
+
+void StoreFillFrame(const TBrushOptions& frame, TQWGObject& o)
+{
+    int fillType = 0, lineWidth = 0, index = 1, style = 0;
+    plat::COLORREF brush = 0, back = 0, fore = 0;
+    double density = 3.0;
+    frame.GetFill(fillType, brush, back, fore, lineWidth, density, index, style);
+    o.FillType = std::uint8_t(fillType);
+    o.BrushColor = brush;
+    o.BrushStyle = std::uint8_t(style);
+    o.Pattern = TQWPatternFields{index, density, lineWidth, fore, back};
+}
+
 void TRectOptnsDlg::LoadFromObject()
 {
     if (Fill)
-        Fill->SetFill(m_object.FillType, m_object.BrushColor, m_object.Pattern.BackColor, m_object.Pattern.ForeColor,
-                      m_object.Pattern.LineWidth, m_object.Pattern.Density, m_object.Pattern.Index,
-                      m_object.BrushStyle);
-    Pen->SetPen(m_object.Pen.color, m_object.Pen.style, m_object.Pen.width);
+        LoadFillFrame(*Fill, m_object);
+    LoadPenFrame(*Pen, m_object.Pen);
     LayerList->clear();
     const QStringList names = Host().LayerNames ? Host().LayerNames() : QStringList();
     const QList<int> ids = Host().LayerIds ? Host().LayerIds() : QList<int>();
@@ -795,17 +817,9 @@ void TRectOptnsDlg::LoadFromObject()
 
 void TRectOptnsDlg::StoreToObject()
 {
-    if (Fill) {
-        int fillType = 0, lineWidth = 0, index = 1, style = 0;
-        plat::COLORREF brush = 0, back = 0, fore = 0;
-        double density = 3.0;
-        Fill->GetFill(fillType, brush, back, fore, lineWidth, density, index, style);
-        m_object.FillType = std::uint8_t(fillType);
-        m_object.BrushColor = brush;
-        m_object.BrushStyle = std::uint8_t(style);
-        m_object.Pattern = TQWPatternFields{index, density, lineWidth, fore, back};
-    }
-    Pen->GetPen(m_object.Pen);
+    if (Fill)
+        StoreFillFrame(*Fill, m_object);
+    StorePenFrame(*Pen, m_object.Pen);
     const QList<int> ids = Host().LayerIds ? Host().LayerIds() : QList<int>();
     const int i = LayerList->currentIndex();
     if (i >= 0 && i < ids.size())

@@ -28,6 +28,7 @@ namespace qw {
 
 class TQWGObject;
 class TQWLine;
+class TQWPage;
 
 bool EditPageSetup(int& xRes, int& yRes, int& horzOffset, int& vertOffset, int& pageWidth, int& pageHeight,
                    int& printWidth, int& printHeight, int& units);
@@ -192,8 +193,20 @@ struct TOptionsHost {
     std::function<QList<int>()> LayerIds;
     std::function<void(TQWGObject&)> DrawObject;
     std::function<void()> RedrawPage;
+    // The window's page (its layers and units); none without a window.
+    std::function<TQWPage*()> Page;
 };
 void SetOptionsHost(TOptionsHost host);
+const TOptionsHost& OptionsHost();
+// The page of the options host, or none.
+TQWPage* OptionsHostPage();
+
+// The pen and fill frames shown with an object's pen and fill, and stored
+// back into it.
+void LoadPenFrame(TPenOptions& frame, const plat::Pen& pen);
+void StorePenFrame(const TPenOptions& frame, plat::Pen& pen);
+void LoadFillFrame(TBrushOptions& frame, const TQWGObject& object);
+void StoreFillFrame(const TBrushOptions& frame, TQWGObject& object);
 
 bool ShowRectOptions(const QString& caption, const QPoint& screenPoint, TQWGObject& object);
 bool ShowLineOptions(const QString& caption, const QPoint& screenPoint, TQWGObject& line);

@@ -1,6 +1,7 @@
 #include "pagelayout/ScaleBarFrm.h"
 
 #include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
 #include "platform/Numeric.h"
@@ -195,6 +196,7 @@ void TScaleBarFrm::reject()
 bool ShowScaleBarOptions(const TPoint& screenPoint, TQWScaleBar& bar, const TLayerTree* layers, QWidget* owner)
 {
     TScaleBarFrm form(bar, layers, owner);
+    form.Redraw = OptionsHost().RedrawPage;
     form.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&form);
     return form.exec() == QDialog::Accepted;

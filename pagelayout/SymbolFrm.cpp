@@ -1,6 +1,7 @@
 #include "pagelayout/SymbolFrm.h"
 
 #include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
 #include "platform/QPainterCanvas.h"
@@ -10,6 +11,16 @@
 #include <QVBoxLayout>
 
 namespace qw {
+
+namespace {
+TSymbolPicker& Picker()
+{
+    static TSymbolPicker picker;
+    return picker;
+}
+} // namespace
+
+void SetSymbolPicker(TSymbolPicker picker) { Picker() = std::move(picker); }
 
 TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* parent)
     : QDialog(parent), m_symbol(symbol), m_layers(layers)
@@ -30,6 +41,8 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     Index = new QSpinBox;
     Index->setRange(0, kMaxPageSymbol);
     indexForm->addRow(QStringLiteral("Index"), Index);
+    TableBtn = new QPushButton(QStringLiteral("Table"));
+    indexForm->addRow(TableBtn);
     EqualScales = new QCheckBox(QStringLiteral("Equal Scales"));
     indexForm->addRow(EqualScales);
     form->addRow(IndexGroup);
@@ -70,6 +83,7 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     connect(Index, &QSpinBox::valueChanged, this, [this] { UpdateFrm(); });
     connect(LineColor, &QPushButton::clicked, this, [this] { UpdateFrm(); });
     connect(FillColor, &QPushButton::clicked, this, [this] { UpdateFrm(); });
+    connect(TableBtn, &QPushButton::clicked, this, [this] { QWSymTableBtnClick(); });
     Pages->setCurrentIndex(0);
     LoadFromObject();
     m_shown = true;
@@ -86,6 +100,21 @@ void TSymbolFrm::LoadFromObject()
     Pen.Load(m_symbol.Pen);
     EqualScales->setChecked(m_symbol.EqualScale);
     Layer.Load(m_layers, m_symbol.LayerId);
+}
+
+void TSymbolFrm::QWSymTableBtnClick()
+{
+    if (!Picker())
+        return;
+    QString file = DrawDefaults().SymbolFile;
+    int index = Index->value();
+    plat::COLORREF color = LineColor->Color();
+    if (!Picker()(file, index, color))
+        return;
+    DrawDefaults().SymbolFile = file;
+    Index->setValue(std::clamp(index, 0, kMaxPageSymbol));
+    LineColor->SetColor(color);
+    UpdateFrm();
 }
 
 void TSymbolFrm::UpdateFrm()
@@ -160,7 +189,9 @@ bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& 
                        QWidget* owner)
 {
     TSymbolFrm form(symbol, layers, owner);
+    form.Redraw = OptionsHost().RedrawPage;
     form.setWindowTitle(caption);
+    form.adjustSize();
     form.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&form);
     return form.exec() == QDialog::Accepted;

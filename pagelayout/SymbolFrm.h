@@ -34,6 +34,7 @@ public:
     QGroupBox* FillGroup = nullptr; // "Fill"
     TColorButton* FillColor = nullptr;
     QLabel* Preview = nullptr;
+    QPushButton* TableBtn = nullptr; // "Table"
     TFillControls Fill;
     TPenControls Pen;
     TLayerControls Layer;
@@ -42,12 +43,20 @@ public:
     static constexpr int HelpContext = 9515;
 
     void reject() override { accept(); }
+    // "Table": the installed symbol picker on the symbol library, the index
+    // and the line colour; takes the index and colour back.
+    void QWSymTableBtnClick();
 
 private:
     TQWSymbol& m_symbol;
     const TLayerTree* m_layers;
     bool m_shown = false;
 };
+
+// The symbol picker the program installs: the library file, the symbol index
+// and its colour, each changed on OK; true on OK.
+using TSymbolPicker = std::function<bool(QString& libraryFile, int& index, plat::COLORREF& color)>;
+void SetSymbolPicker(TSymbolPicker picker);
 
 bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& screenPoint, const TLayerTree* layers,
                        QWidget* owner = nullptr);

@@ -1,6 +1,7 @@
 #include "pagelayout/TextOptionsFrm.h"
 
 #include "pagelayout/FitFormDlg.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
 
 #include <QEvent>
@@ -178,6 +179,7 @@ bool TTextOptionsFrm::eventFilter(QObject* watched, QEvent* event)
 bool ShowTextOptions(const TPoint& screenPoint, TQWTextBlock& object, const TLayerTree* layers, QWidget* owner)
 {
     TTextOptionsFrm form(object, layers, owner);
+    form.Redraw = OptionsHost().RedrawPage;
     form.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&form);
     return form.exec() == QDialog::Accepted;

@@ -3,12 +3,14 @@
 #include "foundation/HelpPages.h"
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTricks.h"
 #include "plotfile/PlotStream.h"
 #include "plotfile/QWGeomira.h"
 #include "platform/Numeric.h"
 #include "platform/UserLocale.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -129,6 +131,11 @@ TGeomiraFrm::TGeomiraFrm(TQWGeomira& object, const TLayerTree* layers, int pageU
     grid->addWidget(layerBox, 1, 1);
     grid->addWidget(fileBox, 2, 0, 1, 2);
 
+    Pen = new TPenOptions;
+    Pages->addTab(Pen, QStringLiteral("Outline"));
+    Fill = new TBrushOptions;
+    Pages->addTab(Fill, QStringLiteral("&Fill (Background)"));
+
     ApplyBtn = new QPushButton(QStringLiteral("Apply"));
     ApplyBtn->setDefault(true);
     CloseBtn = new QPushButton(QStringLiteral("Close"));
@@ -163,6 +170,8 @@ TGeomiraFrm::TGeomiraFrm(TQWGeomira& object, const TLayerTree* layers, int pageU
     FixedPatternCb->setChecked(object.FixedPattern);
     PatternXEd->setText(Fixed(object.PatternFactorX, 2));
     PatternYEd->setText(Fixed(object.PatternFactorY, 2));
+    LoadFillFrame(*Fill, object);
+    LoadPenFrame(*Pen, object.Pen);
     if (layers) {
         for (const TLayerNode& n : layers->Nodes) {
             auto* item = new QListWidgetItem(n.Text, LayerList);
@@ -253,6 +262,15 @@ void TGeomiraFrm::FillCurrentView()
     CurrentViewMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+QString TGeomiraFrm::DrawnFile() const
+{
+    // A new object to be embedded has no copy yet: the named file is the
+    // one that will be copied and drawn.
+    if (LinkRb->isChecked() || m_object.WorkingFile.isEmpty())
+        return PfwFilenameEd->text();
+    return m_object.WorkingFile;
+}
+
 bool TGeomiraFrm::CheckFields(bool checkVersion)
 {
     auto refuse = [this](QLineEdit* field, const QString& text) {
@@ -272,7 +290,7 @@ bool TGeomiraFrm::CheckFields(bool checkVersion)
         }
     }
     if (checkVersion) {
-        const QString file = LinkRb->isChecked() ? PfwFilenameEd->text() : m_object.WorkingFile;
+        const QString file = DrawnFile();
         if (pfw::PlotFileVersion(file) != pfw::CurrentVersion()) {
             PfwFilenameEd->setFocus();
             qw::ShowWarning(file + QStringLiteral(" is not a current version Geomira file.") +
@@ -288,7 +306,8 @@ bool TGeomiraFrm::Apply()
     if (!CheckFields(true))
         return false;
     try {
-        m_object.LoadPlotFile(LinkRb->isChecked() ? PfwFilenameEd->text() : m_object.PlotName);
+        m_object.LoadPlotFile(LinkRb->isChecked() || m_object.WorkingFile.isEmpty() ? PfwFilenameEd->text()
+                                                                                    : m_object.PlotName);
         m_object.SetEmbedded(EmbedRb->isChecked());
     } catch (const pfw::EPlotFileError& e) {
         qw::ShowError(e.message());
@@ -307,10 +326,14 @@ bool TGeomiraFrm::Apply()
     m_object.SetFixedPattern(FixedPatternCb->isChecked());
     m_object.SetPatternFactorX(ValueOr(PatternXEd, m_object.PatternFactorX));
     m_object.SetPatternFactorY(ValueOr(PatternYEd, m_object.PatternFactorY));
+    StoreFillFrame(*Fill, m_object);
+    StorePenFrame(*Pen, m_object.Pen);
     if (QListWidgetItem* item = LayerList->currentItem())
         m_object.LayerId = item->data(Qt::UserRole).toInt();
     m_object.Changed = true;
     FillCurrentView();
+    if (Redraw)
+        Redraw();
     return true;
 }
 
@@ -329,8 +352,10 @@ void TGeomiraFrm::reject()
 bool EditGeomiraOptions(const QString& caption, const TPoint& screenPoint, TQWGeomira& object,
                         const TLayerTree* layers, int pageUnits)
 {
-    TGeomiraFrm dlg(object, layers, pageUnits);
+    TGeomiraFrm dlg(object, layers, pageUnits, QApplication::activeWindow());
+    dlg.Redraw = OptionsHost().RedrawPage;
     dlg.setWindowTitle(caption);
+    dlg.adjustSize(); // its size is known before it is fitted to the work area
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
     return dlg.exec() == QDialog::Accepted;

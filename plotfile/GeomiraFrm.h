@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,6 +23,8 @@ namespace qw {
 
 class TQWGeomira;
 class TLayerTree;
+class TPenOptions;
+class TBrushOptions;
 
 class TGeomiraFrm : public QDialog {
 public:
@@ -49,6 +52,8 @@ public:
     QRadioButton* EmbedRb = nullptr;
     QRadioButton* LinkRb = nullptr;
     QListWidget* LayerList = nullptr;
+    TPenOptions* Pen = nullptr;    // "Outline"
+    TBrushOptions* Fill = nullptr; // "&Fill (Background)"
     QPushButton* ApplyBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
 
@@ -60,10 +65,16 @@ public:
     void FillCurrentView();
     // Whether closing makes the result OK.
     bool CloseAccepted();
+    // Called after each Apply that stored the dialog (the window redraws
+    // the page).
+    std::function<void()> Redraw;
     void reject() override;
 
 private:
     void UpdateEnabled();
+    // The file Apply draws: the named one when linked, the embedded copy
+    // when there is one.
+    QString DrawnFile() const;
     void ScaleEdited(QLineEdit* which);
     TQWGeomira& m_object;
     const TLayerTree* m_layers;

@@ -4,10 +4,14 @@
 #include "foundation/Messages.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWSetupDlg.h"
+#include "plotfile/GeomiraFrm.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 #include "plotfile/PlotCanvas.h"
 #include "platform/Numeric.h"
+#include "platform/Responder.h"
 #include "platform/QPainterCanvas.h"
 
 #include <QFile>
@@ -573,6 +577,17 @@ void RegisterGeomiraKind()
 {
     RegisterObjectKind(qwGeomira, [](int layerId, int typeId) -> std::unique_ptr<TQWGObject> {
         return std::make_unique<TQWGeomira>(layerId, typeId);
+    });
+    RegisterOptionsDialog(qwGeomira, [](TQWGObject& o, const QPoint& at) {
+        auto* plot = dynamic_cast<TQWGeomira*>(&o);
+        if (!plot || !plat::CurrentResponder().interactive())
+            return false;
+        TQWPage* page = OptionsHostPage();
+        return EditGeomiraOptions(QStringLiteral("Geomira Options"), TPoint{at.x(), at.y()}, *plot,
+                                  page ? &page->Layers : nullptr, page ? page->Units : 0);
+    });
+    RegisterStartFileKind(sfPlotFile, [](const QString& path, int layerId) -> std::unique_ptr<TQWGObject> {
+        return CreateGeomiraObject(path, layerId, 100, 100, 700, 700);
     });
 }
 

@@ -92,7 +92,8 @@ TQWGeomira* PlacePlotFile(TQWPage& page, const QString& plotFile);
 using TPlotFileSearch = std::function<QString(const QString& missing)>;
 void SetPlotFileSearch(TPlotFileSearch search);
 
-// Registers type 7 with the page object factory.
+// Registers type 7 with the page object factory, its options dialog (with
+// the window's layers and units) and plot files named on the command line.
 void RegisterGeomiraKind();
 
 } // namespace qw

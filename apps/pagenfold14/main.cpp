@@ -3,12 +3,14 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/SymbolFrm.h"
 #include "pagelayout/QWTempFiles.h"
 #include "plotfile/QWGeomira.h"
 
 #include "foundation/Messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
@@ -25,6 +27,32 @@ int main(int argc, char** argv)
     // The fill frame's "Select" opens the log designer's pattern picker.
     qw::SetPatternPicker([](QString& file, TPatternFill& fill) {
         return SelectPattern(file, fill, nullptr, 0, 0, 0, 0);
+    });
+    // The symbol dialog's "Table" opens the log designer's symbol picker.
+    qw::SetSymbolPicker([](QString& file, int& index, plat::COLORREF& color) {
+        QString reference = QStringLiteral("%1\\%2").arg(index).arg(qint32(color));
+        if (!SelectSymbol(file, reference, true, false))
+            return false;
+        const QStringList parts = reference.split(QLatin1Char('\\'));
+        bool indexOk = false, colorOk = false;
+        const int i = parts.value(0).toInt(&indexOk);
+        const qint32 c = parts.value(1).toInt(&colorOk);
+        if (parts.size() != 2 || !indexOk || !colorOk)
+            return false; // a raster symbol has no place in a symbol object
+        index = i;
+        color = plat::COLORREF(c);
+        return true;
+    });
+    // A linked plot file that is missing can be searched for.
+    qw::SetPlotFileSearch([](const QString& missing) {
+        QFileDialog dialog(nullptr);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("gm6"));
+        dialog.setNameFilters({QStringLiteral("Geomira (*.gm6)"), QStringLiteral("All Files (*)")});
+        dialog.selectFile(missing);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().front();
     });
     qw::RegisterGeomiraKind();
     QStringList args = app.arguments();

@@ -64,8 +64,8 @@ TEST_F(OptionsDialogsTest, TextOptionsShowAndStoreASingleText)
     f.Font.Strikeout->setChecked(true);
     f.Font.Size->setEditText(QStringLiteral("20"));
     f.VertAlign->setCurrentIndex(2);
-    f.Pen.Style->setCurrentIndex(5);
-    f.Fill.Style->setCurrentIndex(0);
+    f.Pen.Frame->LineStyleCmb->setCurrentIndex(5);
+    f.Fill.Frame->BrushStyleCmb->setCurrentIndex(0);
     f.Layer.Combo->setCurrentIndex(1);
     int redraws = 0;
     f.Redraw = [&] { ++redraws; };

@@ -342,6 +342,8 @@ TEST_F(WindowTest, PolylineEndsOnDoubleClickNotOnRightButton)
 
 TEST_F(WindowTest, ToolsOfKindsNotYetAvailableSaySo)
 {
+    // Plot objects come with the plot library, which this window is started
+    // without.
     for (int action : {taGeomira}) {
         rec.messages.clear();
         tool(action);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlotFixture.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "support/RecordingResponder.h"
 #include "plotfile/GeomiraFrm.h"
 #include "plotfile/QWGeomira.h"
@@ -119,6 +120,8 @@ TEST(PlotObjectDialog, ApplyStoresTheFieldsInTheObject)
     dlg.FixedPatternCb->setChecked(true);
     dlg.PatternXEd->setText("1.5");
     dlg.EmbedRb->setChecked(true);
+    dlg.Pen->LineStyleCmb->setCurrentIndex(2);
+    dlg.Fill->BrushStyleCmb->setCurrentIndex(0);
     ASSERT_TRUE(dlg.Apply());
     const qw::TQWGeomira& o = *f.object;
     EXPECT_FALSE(o.AutoScale);
@@ -132,6 +135,9 @@ TEST(PlotObjectDialog, ApplyStoresTheFieldsInTheObject)
     EXPECT_DOUBLE_EQ(o.PatternFactorX, 1.5);
     EXPECT_TRUE(o.Embedded);
     EXPECT_NE(o.WorkingFile, f.plot);
+    EXPECT_EQ(o.Pen.style, 2);   // the outline page
+    EXPECT_EQ(o.BrushStyle, 0);  // the fill page
+    EXPECT_EQ(o.FillType, 0);
     // An embedded plot whose file is gone can still be applied and closed.
     ASSERT_TRUE(QFile::remove(f.plot));
     EXPECT_TRUE(dlg.Apply());

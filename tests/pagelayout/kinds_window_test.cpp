@@ -1,0 +1,397 @@
+// Texts, text blocks, symbols, legends and scale bars made with the page
+// window's tools as a user does: the tool, a drag or click on the paint box,
+// the kind's options dialog answered, then the document saved and read back.
+#include "PageFixtures.h"
+#include "pagelayout/LegendDlg.h"
+#include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
+#include "pagelayout/ScaleBarFrm.h"
+#include "pagelayout/SymbolFrm.h"
+#include "pagelayout/TextOptionsFrm.h"
+#include "support/FileBytes.h"
+#include "support/ModalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+using namespace qw;
+
+namespace {
+
+struct KindsWindowTest : ::testing::Test {
+    void SetUp() override
+    {
+        pagetest::ResetDefaults();
+        pagetest::UseBuildLibraries();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
+        window = StartPagenfold({});
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        testsupport::WriteBytes(table("strata.tab"), "Sandstone\t12/3.5/16777215/0/1\r\nShale\t2/3/16777215/0/0\r\n");
+        testsupport::WriteBytes(table("wells.tab"), "1\t5\t3/255\t1\r\n5\t9\t4/65280\t9\r\n");
+        testsupport::WriteBytes(table("colours.tab"), "255\tRed\r\n65280\tGreen\r\n");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetPatternPicker(nullptr);
+        SetSymbolPicker(nullptr);
+        ClearObjectsClipboard();
+    }
+    QString table(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void mouse(QEvent::Type type, int x, int y)
+    {
+        const QPointF local(x, y);
+        const QPointF global = window->PaintBox()->mapToGlobal(local);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(window->PaintBox(), &e);
+    }
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        QThread::msleep(60);
+        mouse(QEvent::MouseButtonPress, x0, y0);
+        for (int k = 1; k <= 4; ++k)
+            mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        mouse(QEvent::MouseButtonRelease, x1, y1);
+    }
+    int L(int p) const { return window->ScreenDraw().ToLogical(p); }
+    TQWPage& page() { return window->Page(); }
+    // The paint box as the user sees it.
+    QImage shown() { return window->PaintBox()->grab().toImage(); }
+    QTemporaryDir dir;
+    std::unique_ptr<TQWReportFrm> window;
+};
+
+int CountRgb(const QImage& img, QRgb rgb, QRect area)
+{
+    area &= img.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+}
+
+// How many widgets of a class (without its own meta-object) a dialog holds.
+template <class T>
+int CountOf(const QObject* parent)
+{
+    int n = 0;
+    for (const QObject* o : parent->findChildren<QObject*>())
+        n += dynamic_cast<const T*>(o) != nullptr;
+    return n;
+}
+
+// Answers a legend dialog with a table file.
+void AnswerLegend(TLegendDlg* d, const QString& file)
+{
+    d->FileEdit->setText(file);
+    d->ApplyBtn->click();
+    d->CloseBtn->click();
+}
+
+} // namespace
+
+TEST_F(KindsWindowTest, EachToolCreatesItsKindThatSavesAndReadsBack)
+{
+    test::ScopedInteractiveResponder rec;
+    struct Case {
+        int action;
+        int typeId;
+        QRect drag; // paint-box pixels; a click when empty in size
+        std::function<void()> answer; // the dialog's answer; none: no dialog opens
+    };
+    const std::vector<Case> cases = {
+        {taSymbol, qwSymbol, QRect(QPoint(40, 40), QPoint(90, 90)), nullptr},
+        {taText, qwText, QRect(QPoint(120, 60), QPoint(120, 60)),
+         [] {
+             test::WhenModalOpens<TTextOptionsFrm>([](TTextOptionsFrm* d) {
+                 d->TextEdit->setText(QStringLiteral("Well 7"));
+                 d->ApplyBtn->click();
+                 d->CloseBtn->click();
+             });
+         }},
+        {taTextBlock, qwTextBlock, QRect(QPoint(200, 40), QPoint(330, 100)),
+         [] {
+             test::WhenModalOpens<TTextOptionsFrm>([](TTextOptionsFrm* d) {
+                 d->Memo->setPlainText(QStringLiteral("First line\nSecond line"));
+                 d->ApplyBtn->click();
+                 d->CloseBtn->click();
+             });
+         }},
+        {taPatternLegend, qwPatternLegend, QRect(QPoint(40, 150), QPoint(200, 260)),
+         [this] { test::WhenModalOpens<TLegendDlg>([f = table("strata.tab")](TLegendDlg* d) { AnswerLegend(d, f); }); }},
+        {taSymbolLegend, qwSymbolLegend, QRect(QPoint(220, 150), QPoint(380, 260)),
+         [this] { test::WhenModalOpens<TLegendDlg>([f = table("wells.tab")](TLegendDlg* d) { AnswerLegend(d, f); }); }},
+        {taColorLegend, qwColorLegend, QRect(QPoint(40, 280), QPoint(200, 380)),
+         [this] { test::WhenModalOpens<TLegendDlg>([f = table("colours.tab")](TLegendDlg* d) { AnswerLegend(d, f); }); }},
+        // A tall box gives an upright bar; a wide one a lying bar.
+        {taScaleBar, qwScaleBar, QRect(QPoint(260, 400), QPoint(290, 560)), nullptr},
+        {taScaleBar, qwScaleBar, QRect(QPoint(40, 420), QPoint(230, 450)), nullptr},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        window->ToolButton(c.action)->click();
+        ASSERT_EQ(window->Tool().GetAction(), c.action) << i;
+        if (c.answer)
+            c.answer();
+        drag(c.drag.left(), c.drag.top(), c.drag.right(), c.drag.bottom());
+        QApplication::processEvents();
+        ASSERT_EQ(page().Objects.Count(), int(i) + 1) << "case " << i;
+        const TQWGObject* o = page().Objects.GetItem(int(i));
+        EXPECT_EQ(o->TypeId, c.typeId) << i;
+        EXPECT_TRUE(o->Selected) << i;
+        EXPECT_EQ(page().Selection.Count(), 1) << i;
+        EXPECT_EQ(o->LayerId, page().Layers.Nodes[std::size_t(window->ActiveLayer())].Id) << i;
+        EXPECT_EQ(window->Tool().GetAction(), taSelect) << i;
+    }
+    // What each tool gave its object.
+    auto* sym = dynamic_cast<TQWSymbol*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(sym);
+    EXPECT_EQ(sym->Bounds, (TRect{L(40), L(40), L(90), L(90)}));
+    auto* text = dynamic_cast<TQWText*>(page().Objects.GetItem(1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text, QStringLiteral("Well 7"));
+    EXPECT_EQ(text->Origin, (TPoint{L(120), L(60)}));
+    auto* block = dynamic_cast<TQWTextBlock*>(page().Objects.GetItem(2));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->Text, QStringLiteral("First line\r\nSecond line"));
+    EXPECT_EQ(block->Bounds.left, L(200));
+    EXPECT_EQ(block->Bounds.top, L(40));
+    auto* upright = dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(6));
+    auto* lying = dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(7));
+    ASSERT_TRUE(upright && lying);
+    EXPECT_EQ(upright->ScalePosition, 0);
+    EXPECT_EQ(upright->Angle, 180);
+    EXPECT_EQ(lying->ScalePosition, 3);
+    EXPECT_EQ(lying->Angle, 90);
+    // Each legend holds its table's entries.
+    for (int k : {3, 4, 5}) {
+        auto* legend = dynamic_cast<TQWLegend*>(page().Objects.GetItem(k));
+        ASSERT_TRUE(legend) << k;
+        EXPECT_TRUE(legend->TableAvailable()) << k;
+    }
+
+    // Saved through the File menu and opened in a new window: the same kinds
+    // in the same order with their texts and places.
+    const QString doc = dir.filePath(QStringLiteral("kinds.qw6"));
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    EXPECT_FALSE(window->Modified());
+    window.reset();
+    window = StartPagenfold({});
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    ASSERT_EQ(page().Objects.Count(), int(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(page().Objects.GetItem(int(i))->TypeId, cases[i].typeId) << i;
+    EXPECT_EQ(dynamic_cast<TQWText*>(page().Objects.GetItem(1))->Origin, (TPoint{L(120), L(60)}));
+    EXPECT_EQ(dynamic_cast<TQWTextBlock*>(page().Objects.GetItem(2))->Text, QStringLiteral("First line\r\nSecond line"));
+    EXPECT_EQ(dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(6))->ScalePosition, 0);
+    EXPECT_EQ(dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(7))->ScalePosition, 3);
+    EXPECT_EQ(dynamic_cast<TQWLegend*>(page().Objects.GetItem(4))->FileName, table("wells.tab"));
+}
+
+TEST_F(KindsWindowTest, ClosingTheDialogOfANewTextWithoutTextKeepsNothing)
+{
+    test::ScopedInteractiveResponder rec;
+    for (int action : {taText, taTextBlock, taPatternLegend}) {
+        window->ToolButton(action)->click();
+        test::WhenModalOpens<QDialog>([](QDialog* d) { d->reject(); });
+        drag(100, 100, 200, 160);
+        QApplication::processEvents();
+        EXPECT_EQ(page().Objects.Count(), 0) << action;
+        EXPECT_EQ(page().Selection.Count(), 0) << action;
+        EXPECT_EQ(window->Tool().GetAction(), taSelect) << action;
+    }
+}
+
+TEST_F(KindsWindowTest, PropertiesOpensEachKindsDialogAndApplyRedrawsThePage)
+{
+    test::ScopedInteractiveResponder rec;
+    const int layer = page().Layers.Nodes[0].Id;
+    // A filled circle: Apply after a new fill colour shows it on the page
+    // while the dialog is still open.
+    auto* sym = new TQWSymbol(layer);
+    sym->SetBounds(TRect{L(100), L(100), L(200), L(200)});
+    sym->SymStyle = 6;
+    sym->FillColor = 0x00FF00; // green
+    sym->Pen.style = plat::psClear;
+    page().Objects.Add(sym);
+    page().Selection.Add(sym);
+    sym->SetSelected(true);
+    window->RedrawPage();
+    const QRect inside(140, 140, 20, 20);
+    ASSERT_GT(CountRgb(shown(), qRgb(0, 255, 0), inside), 300);
+    int redAfterApply = -1;
+    test::WhenModalOpens<TSymbolFrm>([&](TSymbolFrm* d) {
+        d->FillColor->SetColor(0x0000FF); // red
+        d->ApplyBtn->click();
+        redAfterApply = CountRgb(shown(), qRgb(255, 0, 0), inside);
+        d->CloseBtn->click();
+    });
+    window->Properties1Click();
+    EXPECT_GT(redAfterApply, 300);
+    EXPECT_EQ(sym->FillColor, 0x0000FFu);
+
+    // Every other kind opens its own dialog through the same command.
+    struct Case {
+        TQWGObject* object;
+        const char* dialog;
+    };
+    auto* text = new TQWText(layer);
+    text->Text = QStringLiteral("T");
+    auto* bar = new TQWScaleBar(layer);
+    bar->SetBounds(TRect{100, 400, 500, 450});
+    auto* legend = new TQWColorLegend(layer);
+    legend->SetBounds(TRect{100, 500, 500, 700});
+    legend->SetFileName(table("colours.tab"));
+    for (TQWGObject* o : std::initializer_list<TQWGObject*>{text, bar, legend})
+        page().Objects.Add(o);
+    const std::vector<Case> cases = {{text, "Text"}, {bar, "ScaleBar"}, {legend, "Legend"}};
+    for (const Case& c : cases) {
+        page().Selection.UnselectAll();
+        page().Selection.Add(c.object);
+        QString opened;
+        test::WhenModalOpens<QDialog>([&](QDialog* d) {
+            opened = dynamic_cast<TTextOptionsFrm*>(d)  ? QStringLiteral("Text")
+                     : dynamic_cast<TScaleBarFrm*>(d) ? QStringLiteral("ScaleBar")
+                     : dynamic_cast<TLegendDlg*>(d)   ? QStringLiteral("Legend")
+                                                      : QStringLiteral("other");
+            d->accept();
+        });
+        window->Properties1Click();
+        EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
+    }
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(KindsWindowTest, OutlineAndFillPagesAreTheWindowsFramesWithTheInstalledPickers)
+{
+    test::ScopedInteractiveResponder rec;
+    const int layer = page().Layers.Nodes[0].Id;
+    int patternPicks = 0;
+    SetPatternPicker([&](QString&, TPatternFill& fill) {
+        ++patternPicks;
+        fill.pattern = 42;
+        return true;
+    });
+    int symbolPicks = 0;
+    SetSymbolPicker([&](QString&, int& index, plat::COLORREF& color) {
+        ++symbolPicks;
+        EXPECT_EQ(index, 1);
+        index = 9;
+        color = 0x123456;
+        return true;
+    });
+    // The text: the fill page's "Select" takes the picker's pattern, the
+    // outline page's style is stored.
+    auto* text = new TQWText(layer);
+    text->Text = QStringLiteral("Pattern");
+    page().Objects.Add(text);
+    page().Selection.Add(text);
+    test::WhenModalOpens<TTextOptionsFrm>([](TTextOptionsFrm* d) {
+        EXPECT_EQ(CountOf<TPenOptions>(d), 1);
+        ASSERT_EQ(CountOf<TBrushOptions>(d), 1);
+        TBrushOptions* fill = d->Fill.Frame;
+        fill->QWPatternRb->setChecked(true);
+        fill->SelectQWPatBtn->click();
+        d->Pen.Frame->LineStyleCmb->setCurrentIndex(2);
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    window->Properties1Click();
+    EXPECT_EQ(patternPicks, 1);
+    EXPECT_EQ(text->FillType, 1);
+    EXPECT_EQ(text->Pattern.Index, 42);
+    EXPECT_EQ(text->Pen.style, 2);
+
+    // The symbol: "Table" opens the installed symbol picker.
+    auto* sym = new TQWSymbol(layer);
+    sym->SetBounds(TRect{100, 100, 300, 300});
+    sym->SymStyle = 0;
+    sym->SymIndex = 1;
+    page().Objects.Add(sym);
+    page().Selection.UnselectAll();
+    page().Selection.Add(sym);
+    test::WhenModalOpens<TSymbolFrm>([](TSymbolFrm* d) {
+        EXPECT_EQ(CountOf<TPenOptions>(d), 1);
+        EXPECT_EQ(CountOf<TBrushOptions>(d), 1);
+        d->TableBtn->click();
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    window->Properties1Click();
+    EXPECT_EQ(symbolPicks, 1);
+    EXPECT_EQ(sym->SymIndex, 9);
+    EXPECT_EQ(sym->Color, 0x123456u);
+
+    // Legends and scale bars have an outline page with the pen frame.
+    auto* bar = new TQWScaleBar(layer);
+    bar->SetBounds(TRect{100, 400, 500, 450});
+    page().Objects.Add(bar);
+    page().Selection.UnselectAll();
+    page().Selection.Add(bar);
+    test::WhenModalOpens<TScaleBarFrm>([](TScaleBarFrm* d) {
+        EXPECT_EQ(CountOf<TPenOptions>(d), 1);
+        d->Pen.Frame->LineStyleCmb->setCurrentIndex(5);
+        d->ApplyBtn->click();
+        d->CloseBtn->click();
+    });
+    window->Properties1Click();
+    EXPECT_EQ(bar->Pen.style, 5);
+}
+
+TEST_F(KindsWindowTest, AMovedLegendTableIsSearchedForWithTheFileDialog)
+{
+    // A document whose colour legend links a table that has since moved.
+    const QString doc = dir.filePath(QStringLiteral("moved.qw6"));
+    const QString moved = dir.filePath(QStringLiteral("moved colours.tab"));
+    {
+        TQWPage other;
+        other.Layers.Add(QStringLiteral("L"), 3, true);
+        auto* legend = new TQWColorLegend(3);
+        legend->SetBounds(TRect{100, 100, 500, 300});
+        legend->SetFileName(table("colours.tab"));
+        ASSERT_TRUE(legend->TableAvailable());
+        other.Objects.Add(legend);
+        ASSERT_TRUE(other.SaveToFile(doc));
+    }
+    ASSERT_TRUE(QFile::rename(table("colours.tab"), moved));
+
+    test::ScopedInteractiveResponder rec;
+    rec.answer = plat::ansYes; // "Do you want to search?"
+    QString offered;
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        offered = d->selectedFiles().value(0);
+        d->selectFile(moved);
+        static_cast<QDialog*>(d)->accept();
+    });
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* legend = dynamic_cast<TQWColorLegend*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(legend);
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("colours.tab"));
+    EXPECT_EQ(legend->FileName, moved);
+    EXPECT_TRUE(legend->TableAvailable());
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("Do you want to search?")));
+}
