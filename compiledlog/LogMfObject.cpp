@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -293,6 +295,77 @@ void logmf_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std
         styledLine(MapX(l.x1), MapY(l.y1), MapX(l.x2), MapY(l.y2), phase, TotalHeight + UnitsPerInch / 4, penStyle,
                    colour, width);
     });
+    Canvas->setPen(keepPen);
+    Canvas->setBrush(keepBrush);
+}
+
+// slot 34: the whole runs, the fills cut to the picture from the body's top
+// down, the outlines whole in the recorded width.
+void logmf_object::FillBetweenCurves(const TCurveFill& fill)
+{
+    auto readRun = [this]() {
+        std::vector<TPointD> run;
+        ReadPointRun(run);
+        std::vector<plat::Point> pts;
+        pts.reserve(run.size());
+        for (const TPointD& p : run)
+            pts.push_back({MapX(p.x), MapY(p.y)});
+        return pts;
+    };
+    const std::vector<plat::Point> p1 = readRun();
+    const std::vector<plat::Point> p2 = readRun();
+    const int n1 = int(p1.size()), n2 = int(p2.size());
+    if (n1 <= 2 && n2 <= 2)
+        return;
+    plat::Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto* run : {&p1, &p2})
+        for (const plat::Point& p : *run) {
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+    if (box.right <= box.left || box.bottom <= box.top)
+        return;
+    clipNone();
+    plat::Region r1, r2, r3;
+    bool fill1 = n1 >= 3, fill2 = n2 >= 3, fill3 = false;
+    if (fill1)
+        r1 = plat::Region::fromPolygon(p1, plat::pfWinding);
+    if (fill2)
+        r2 = plat::Region::fromPolygon(p2, plat::pfWinding);
+    if (fill1 && fill2) {
+        const plat::Region picture = plat::Region::fromRect(plat::Rect{0, BodyTop, TotalWidth, TotalHeight});
+        r1.combine(picture, plat::RegionOp::And);
+        r2.combine(picture, plat::RegionOp::And);
+        r3 = r1;
+        r3.combine(r2, plat::RegionOp::And);
+        fill3 = !r3.isEmpty();
+        r1.combine(r3, plat::RegionOp::Diff);
+        r2.combine(r3, plat::RegionOp::Diff);
+        fill1 = !r1.isEmpty();
+        fill2 = !r2.isEmpty();
+    }
+    if (fill1 && fill.area1Kind != 1)
+        fillRegionStyled(r1, fill.area1Kind, fill.area1Color);
+    if (fill2 && fill.area2Kind != 1)
+        fillRegionStyled(r2, fill.area2Kind, fill.area2Color);
+    if (fill3 && fill.overlapKind != 1)
+        fillRegionStyled(r3, fill.overlapKind, fill.overlapColor);
+    // The curve points: all but the first point and the last two, which close
+    // the run along its base line.
+    auto outline = [this](const std::vector<plat::Point>& pts, int style, plat::COLORREF colour, int width) {
+        int phase = 0;
+        for (std::size_t i = 1; i + 3 < pts.size(); ++i)
+            styledLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, phase, TotalHeight + UnitsPerInch / 4, style,
+                       colour, std::max(width, 0));
+    };
+    const plat::Pen keepPen = Canvas->pen();
+    const plat::Brush keepBrush = Canvas->brush();
+    if (fill.line1Style != plat::psClear)
+        outline(p1, fill.line1Style, fill.line1Color, fill.line1Width);
+    if (fill.line2Style != plat::psClear)
+        outline(p2, fill.line2Style, fill.line2Color, fill.line2Width);
     Canvas->setPen(keepPen);
     Canvas->setBrush(keepBrush);
 }

@@ -23,6 +23,9 @@
 //    only at the picture's bottom (arcs and circles as the base device's
 //    chains of one-degree chords); column lines run from the header's bottom
 //    to the footer's top; section lines between their own ends;
+//  - fills between curves take whole runs, cut to the picture below the
+//    body's top (not at the body's bottom); their outlines are drawn whole
+//    in the recorded width;
 //  - fonts take their size in points at 96 units per inch and bold as a
 //    plain bold (700); text boxes and header text boxes make their own font
 //    at the canvas's resolution;
@@ -130,6 +133,7 @@ public:
                          std::uint8_t keepWidth) override;
     void DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY, double bottomY,
                           double size, plat::COLORREF background, std::uint8_t frame) override;
+    void FillBetweenCurves(const TCurveFill& fill) override;
     void DrawLine(double x1, double y1, double x2, double y2) override;
     void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
     void DrawColumnLine(double x) override;

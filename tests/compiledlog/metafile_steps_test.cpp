@@ -1005,3 +1005,55 @@ TEST_F(MetafileSteps, SectionRasterSymbolsPassTheirColourToPenAndBrush)
         EXPECT_TRUE(SegmentsIn(mf.lines, kSymbolPen).empty());
     }
 }
+
+TEST_F(MetafileSteps, FillsBetweenCurvesReachBelowTheBodyAndTheirOutlinesAreWhole)
+{
+    // Curve 1 runs down x = 2 in (192) from depth -50 (row 168, above the
+    // body's top at 216) to -1050 (row 1128, below the body's bottom at 1080
+    // and the footer's top at 1104), its area reaching back to the base line
+    // at x = 1 in; curve 2 is a small box beside it.
+    QntFixtureWriter w;
+    w.header303();
+    w.curveFill(0x00FF0000, 0, 1, 0x0000FF00, 0, 0x00000000, 5, 1, 0x000000FF, 0, 0x00FFFF00, 0);
+    w.point(1.0, -50).point(2.0, -50).point(2.0, -1050).point(1.0, -1050).point(1.0, -50).endOfRun();
+    w.point(5.0, -400).point(6.0, -400).point(6.0, -500).point(5.0, -500).point(5.0, -400).endOfRun();
+    const QString log = dir.filePath(QStringLiteral("curves.qnt"));
+    w.save(log);
+    const QRgb green = 0x00FF00, blue = 0x0000FF, red = 0xFF0000, white = 0xFFFFFF;
+    struct Probe {
+        const char* what;
+        int x, y;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {"area in the body", 144, 600, green},
+        {"area below the body's bottom", 144, 1095, green},
+        {"area below the footer's top", 144, 1120, green},
+        {"no area above the body", 144, 200, white},
+        {"outline above the body", 192, 190, blue},
+        {"outline below the body", 192, 1110, blue},
+        {"second area", 528, 550, red},
+    };
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const QString file = dir.filePath(enhanced ? QStringLiteral("curves.emf") : QStringLiteral("curves.wmf"));
+        {
+            logmf_object out(corvtest::StandardLibraries());
+            out.FileName = log;
+            ASSERT_TRUE(out.loadFile());
+            out.Enhanced = enhanced;
+            out.MetafileName = file;
+            QString error;
+            ASSERT_TRUE(out.Prepare(1, 1, &error));
+            ASSERT_EQ(out.TotalHeight, 1248);
+            ASSERT_TRUE(out.WriteMetafile(&error)) << error.toStdString();
+            ASSERT_EQ(out.BodyTop, 216);
+            ASSERT_EQ(out.FooterTop, 1104);
+        }
+        QString error;
+        const QImage img = plat::RenderMetafileFileToImage(file, plat::Size{816, 1272}, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        for (const Probe& p : probes)
+            EXPECT_EQ(img.pixel(p.x, p.y) & 0xFFFFFF, p.colour) << p.what;
+    }
+}
