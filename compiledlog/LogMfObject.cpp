@@ -1,16 +1,24 @@
 // The metafile renderer: the whole log on a WMF or EMF canvas.
 #include "compiledlog/LogMfObject.h"
 
+#include "design/ItemDrawing.h"
+#include "design/PaintLog.h"
 #include "foundation/ColorRamp.h"
 #include "foundation/Status.h"
+#include "foundation/StyledLines.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Utils.h"
 #include "platform/EmfCanvas.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 #include "platform/WmfCanvas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -78,6 +86,30 @@ void logmf_object::SetPenWidth(std::int32_t width)
     plat::Pen p = Canvas->pen();
     p.width = std::max(width, 0);
     Canvas->setPen(p);
+}
+
+// slot 38: the record's face, its size in points of the picture's 96 units
+// per inch, bold as a plain bold weight (no heavier small fonts), and its
+// colour.
+void logmf_object::SetTextFont(const QString& face, std::int32_t pointSize, std::uint8_t style, plat::COLORREF colour)
+{
+    if (!Canvas) {
+        corv_object::SetTextFont(face, pointSize, style, colour);
+        return;
+    }
+    m_fontPointSize = pointSize;
+    plat::Font f = Canvas->font();
+    // The face-name field of a logical font holds 31 characters.
+    f.face = face.left(31);
+    f.height = -FontHeightForDC(*Canvas, pointSize, UnitsPerInch, 1);
+    f.width = 0;
+    f.escapement = 0;
+    f.weight = (style & 1) ? 700 : 400;
+    f.italic = style & 2;
+    f.underline = style & 4;
+    f.strikeOut = style & 8;
+    Canvas->setFont(f);
+    Canvas->setTextColor(colour);
 }
 
 logmf_object::~logmf_object() = default;
@@ -184,6 +216,13 @@ void logmf_object::DrawLine(double x1, double y1, double x2, double y2)
     setBrushClear();
 }
 
+// slots 27 and 32: arcs and circles as the base device draws them, chords of
+// a degree each through slot 49, whole wherever they lie.
+void logmf_object::DrawArc(double cx, double cy, double radius, double firstAngle, double secondAngle)
+{
+    gd_object::DrawArc(cx, cy, radius, firstAngle, secondAngle);
+}
+
 // slot 50
 void logmf_object::DrawArrow(double x1, double y1, double x2, double y2, double headSize)
 {
@@ -260,17 +299,130 @@ void logmf_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std
     Canvas->setBrush(keepBrush);
 }
 
+// slot 34: the whole runs, the fills cut to the picture from the body's top
+// down, the outlines whole in the recorded width.
+void logmf_object::FillBetweenCurves(const TCurveFill& fill)
+{
+    auto readRun = [this]() {
+        std::vector<TPointD> run;
+        ReadPointRun(run);
+        std::vector<plat::Point> pts;
+        pts.reserve(run.size());
+        for (const TPointD& p : run)
+            pts.push_back({MapX(p.x), MapY(p.y)});
+        return pts;
+    };
+    const std::vector<plat::Point> p1 = readRun();
+    const std::vector<plat::Point> p2 = readRun();
+    const int n1 = int(p1.size()), n2 = int(p2.size());
+    if (n1 <= 2 && n2 <= 2)
+        return;
+    plat::Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto* run : {&p1, &p2})
+        for (const plat::Point& p : *run) {
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+    if (box.right <= box.left || box.bottom <= box.top)
+        return;
+    clipNone();
+    plat::Region r1, r2, r3;
+    bool fill1 = n1 >= 3, fill2 = n2 >= 3, fill3 = false;
+    if (fill1)
+        r1 = plat::Region::fromPolygon(p1, plat::pfWinding);
+    if (fill2)
+        r2 = plat::Region::fromPolygon(p2, plat::pfWinding);
+    if (fill1 && fill2) {
+        const plat::Region picture = plat::Region::fromRect(plat::Rect{0, BodyTop, TotalWidth, TotalHeight});
+        r1.combine(picture, plat::RegionOp::And);
+        r2.combine(picture, plat::RegionOp::And);
+        r3 = r1;
+        r3.combine(r2, plat::RegionOp::And);
+        fill3 = !r3.isEmpty();
+        r1.combine(r3, plat::RegionOp::Diff);
+        r2.combine(r3, plat::RegionOp::Diff);
+        fill1 = !r1.isEmpty();
+        fill2 = !r2.isEmpty();
+    }
+    if (fill1 && fill.area1Kind != 1)
+        fillRegionStyled(r1, fill.area1Kind, fill.area1Color);
+    if (fill2 && fill.area2Kind != 1)
+        fillRegionStyled(r2, fill.area2Kind, fill.area2Color);
+    if (fill3 && fill.overlapKind != 1)
+        fillRegionStyled(r3, fill.overlapKind, fill.overlapColor);
+    // The curve points: all but the first point and the last two, which close
+    // the run along its base line.
+    auto outline = [this](const std::vector<plat::Point>& pts, int style, plat::COLORREF colour, int width) {
+        int phase = 0;
+        for (std::size_t i = 1; i + 3 < pts.size(); ++i)
+            styledLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, phase, TotalHeight + UnitsPerInch / 4, style,
+                       colour, std::max(width, 0));
+    };
+    const plat::Pen keepPen = Canvas->pen();
+    const plat::Brush keepBrush = Canvas->brush();
+    if (fill.line1Style != plat::psClear)
+        outline(p1, fill.line1Style, fill.line1Color, fill.line1Width);
+    if (fill.line2Style != plat::psClear)
+        outline(p2, fill.line2Style, fill.line2Color, fill.line2Width);
+    Canvas->setPen(keepPen);
+    Canvas->setBrush(keepBrush);
+}
+
 // ---- fills ---------------------------------------------------------------------------------
 
 // slot 40
 void logmf_object::DrawSectionTextBox(std::uint8_t section, std::int32_t formatFlags, double x1, double y1, double x2,
                                       double y2, std::uint8_t frame, std::uint8_t opaque, plat::COLORREF fillColour,
-                                      std::int32_t textLength, const QString& text, std::int32_t pointSize,
+                                      std::int32_t, const QString& text, std::int32_t pointSize,
                                       double leftMargin, double topMargin, double rightMargin, double bottomMargin)
 {
-    FooterOneUp up(FooterRowShift);
-    corv_object::DrawSectionTextBox(section, formatFlags, x1, y1, x2, y2, frame, opaque, fillColour, textLength, text,
-                                    pointSize, leftMargin, topMargin, rightMargin, bottomMargin);
+    int top = 0, bottom = 0;
+    {
+        FooterOneUp up(FooterRowShift);
+        if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+            return;
+    }
+    plat::Rect box{MapX(x1), top, MapX(x2), bottom};
+    clipNone();
+    if (opaque) {
+        Canvas->fillRect(box, plat::Brush::solid(fillColour));
+        setBrushClear();
+    }
+    if (frame) {
+        const plat::Pen pen = Canvas->pen();
+        int phase = 0;
+        const plat::Point c[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
+                                  {box.left, box.bottom}, {box.left, box.top}};
+        for (int i = 0; i < 4; ++i)
+            styledLine(c[i].x, c[i].y, c[i + 1].x, c[i + 1].y, phase, TotalHeight + UnitsPerInch / 4);
+        Canvas->setPen(pen);
+        setBrushClear();
+    }
+    if (text.isEmpty())
+        return;
+    // Page macros give the picture's one page.
+    const QString expanded = ExpandPageMacros(text, CurrentPage, LastPageIndex);
+    const plat::Font keep = Canvas->font();
+    // The font and the format at the canvas's own resolution; sizes and
+    // margins no picture can draw are held to drawable ones, and a box whose
+    // text still cannot be laid out is left out alone.
+    try {
+        const int points = DrawablePoints(pointSize);
+        const int resolution = Canvas->dpiY();
+        plat::Font f = keep;
+        f.height = -FontHeightForDC(*Canvas, points, resolution, 1);
+        f.escapement = 0;
+        Canvas->setFont(f);
+        TTextFormat format(*Canvas, f, points, resolution, DrawableInches(leftMargin), DrawableInches(rightMargin),
+                           DrawableInches(topMargin), DrawableInches(bottomMargin));
+        format.DrawText(expanded, box, formatFlags | tfWordBreak);
+    } catch (const std::exception& e) {
+        LogPaintProblem(QStringLiteral("A text box of the log could not be drawn: ") + QString::fromUtf8(e.what()));
+    }
+    Canvas->setTextAlign(0);
+    Canvas->setFont(keep);
 }
 
 // slot 55
@@ -515,7 +667,7 @@ void logmf_object::DrawTextBox(const QString& text, std::int32_t pointSize, doub
     const plat::Font keep = Canvas->font();
     plat::Font f = keep;
     const int resolution = Canvas->dpiY();
-    f.height = -plat::MulDiv(pointSize, resolution, 72);
+    f.height = -FontHeightForDC(*Canvas, pointSize, resolution, 1);
     f.escapement = 0;
     Canvas->setFont(f);
     TTextFormat format(*Canvas, f, pointSize, resolution, margin, margin, 0, 0);
@@ -701,6 +853,92 @@ void logmf_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, 
     withoutBodyClip([&] {
         corv_object::DrawRasterImage(fileName, frame, x1, y1, x2, y2, byteCount, stretch, embedded, keepWidth);
     });
+}
+
+QString logmf_object::TempMetafileName()
+{
+    return QDir(plat::ProcessTempFolder()).filePath(QStringLiteral("~tempmet.wmf"));
+}
+
+// slot 43: a bitmap as on the screen; a metafile goes through a placeable
+// metafile file, is painted into a bitmap of its own size and that bitmap is
+// stretched into place.
+void logmf_object::DrawSectionPicture(std::int32_t byteCount, const QByteArray& bytes, double x1, double y1, double x2,
+                                      double y2, std::uint8_t kind, std::uint8_t section)
+{
+    if (kind == 1) {
+        corv_object::DrawSectionPicture(byteCount, bytes, x1, y1, x2, y2, kind, section);
+        return;
+    }
+    int top = 0, bottom = 0;
+    if (!mapSectionSpan(section, y1, y2, top, bottom))
+        return;
+    const plat::Rect rect{MapX(x1), top, MapX(x2), bottom};
+    clipNone();
+    QByteArray data = bytes;
+    switch (plat::DetectMetafileKind(data)) {
+    case plat::MetafileKind::Wmf:
+        AddPlaceableHeader(data, std::uint32_t(data.size() / 2),
+                           plat::Rect{0, 0, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top)});
+        break;
+    case plat::MetafileKind::PlaceableWmf:
+    case plat::MetafileKind::Emf:
+        break;
+    case plat::MetafileKind::Unknown:
+        throw plat::FormatError(QStringLiteral("A header picture in %1 is not a Windows metafile (%2 bytes).")
+                                    .arg(FileName)
+                                    .arg(bytes.size()));
+    }
+    const QString path = TempMetafileName();
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
+        throw plat::FormatError(QStringLiteral("A header picture of %1 cannot be written to %2: %3")
+                                    .arg(FileName, path, file.errorString()));
+    file.close();
+    const plat::Pen pen = Canvas->pen();
+    const plat::Brush brush = Canvas->brush();
+    try {
+        DrawMetafileFileAsBitmap(*Canvas, rect, path);
+    } catch (const plat::FormatError& e) {
+        throw plat::FormatError(QStringLiteral("A header picture in %1 cannot be read: %2").arg(FileName, e.message()));
+    }
+    Canvas->setPen(pen);
+    Canvas->setBrush(brush);
+}
+
+// slot 44: the bitmap stretched into its rectangle.
+void logmf_object::DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
+                                     double y2)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    const int left = MapX(x1), right = MapX(x2);
+    clipNone();
+    StretchBitmapToDC(*Canvas, cachedBytes(bmp, false), left, top, right - left, bottom - top);
+}
+
+// slot 45: pen and brush take the symbol's colour; nearest pixels at exactly
+// the box's size.
+void logmf_object::DrawSectionRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x1, double y1,
+                                           double x2, double y2, plat::COLORREF background, std::uint8_t section)
+{
+    int top = 0, bottom = 0;
+    if (!MapSectionY(section, y1, top) || !MapSectionY(section, y2, bottom))
+        return;
+    setPenColor(colour);
+    setBrushColor(colour);
+    const plat::Rect r{MapX(x1), top, MapX(x2), bottom};
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const QImage scaled = rasterSymbolImage(image, colour, background)
+                              .scaled(r.width(), r.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    Canvas->stretchDraw(r, scaled);
 }
 
 // slot 68

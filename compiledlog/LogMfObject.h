@@ -19,9 +19,20 @@
 //    its colour when framed or clear;
 //  - footer items lie at the footer's top plus their offset (text boxes and
 //    colour ramps one unit higher);
-//  - lines, arrows, polylines and curves are drawn whole, cut only at the
-//    picture's bottom; column lines run from the header's bottom to the
-//    footer's top; section lines between their own ends;
+//  - lines, arrows, polylines, curves, arcs and circles are drawn whole, cut
+//    only at the picture's bottom (arcs and circles as the base device's
+//    chains of one-degree chords); column lines run from the header's bottom
+//    to the footer's top; section lines between their own ends;
+//  - fills between curves take whole runs, cut to the picture below the
+//    body's top (not at the body's bottom); their outlines are drawn whole
+//    in the recorded width;
+//  - fonts take their size in points at 96 units per inch and bold as a
+//    plain bold (700); text boxes and header text boxes make their own font
+//    at the canvas's resolution;
+//  - a metafile picture in a header or footer is written as a placeable
+//    metafile to TempMetafileName(), painted into a bitmap of its box's size,
+//    stretched in and the file removed; header raster symbols set the pen
+//    and brush to their colour;
 //  - labels, depth texts, symbols, markers, tadpoles, filled rectangles,
 //    polygon fills, colour ramps, pictures and raster symbols are not cut to
 //    the body; raster symbols are scaled to their box pixel for pixel.
@@ -63,8 +74,20 @@ public:
     // The picture's bytes (what WriteMetafile writes).
     QByteArray RenderMetafile(QString* error);
 
+    // The file a header metafile picture passes through on its way into the
+    // picture (in the process's temporary folder; removed after each use).
+    static QString TempMetafileName();
+
     // Drawing steps that differ from the screen renderer's.
     void SetPenWidth(std::int32_t width) override;
+    void SetTextFont(const QString& face, std::int32_t pointSize, std::uint8_t style, plat::COLORREF colour) override;
+    void DrawArc(double cx, double cy, double radius, double firstAngle, double secondAngle) override;
+    void DrawSectionPicture(std::int32_t byteCount, const QByteArray& bytes, double x1, double y1, double x2,
+                            double y2, std::uint8_t kind, std::uint8_t section) override;
+    void DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
+                           double y2) override;
+    void DrawSectionRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x1, double y1, double x2,
+                                 double y2, plat::COLORREF background, std::uint8_t section) override;
     void DrawLabel(std::int32_t angle, std::uint8_t justification, double x, double y, double z, double size,
                    const QString& text, bool draw) override;
     void DrawClampedText(std::uint8_t direction, std::int32_t align, double x, double y, const QString& text,
@@ -110,6 +133,7 @@ public:
                          std::uint8_t keepWidth) override;
     void DrawRasterSymbol(const TSymbolImage& image, plat::COLORREF colour, double x, double topY, double bottomY,
                           double size, plat::COLORREF background, std::uint8_t frame) override;
+    void FillBetweenCurves(const TCurveFill& fill) override;
     void DrawLine(double x1, double y1, double x2, double y2) override;
     void DrawArrow(double x1, double y1, double x2, double y2, double headSize) override;
     void DrawColumnLine(double x) override;

@@ -25,6 +25,8 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/WmfCanvas.h"
 #include "platform/Registry.h"
 #include "support/RecordingResponder.h"
 
@@ -489,6 +491,64 @@ TEST_F(LogExport, ViewerCommandsOfferTheirDefaultsAndExport)
     EXPECT_EQ(TiffCompressionTag(path(QStringLiteral("well.tiff"))), 5);
     v->close();
     viewertest::RunDeferredDeletes();
+}
+
+TEST_F(LogExport, TheViewersMetafileExportDrawsHeaderPicturesAsBitmapsAndCirclesAsChords)
+{
+    // A header metafile picture filled red and a blue circle in the body.
+    QByteArray red;
+    {
+        plat::WmfCanvas wmf(plat::Size{40, 20}, 96, false);
+        wmf.setPen(plat::Pen{plat::psClear, 0, 0});
+        wmf.fillRect(plat::Rect{0, 0, 40, 20}, plat::Brush::solid(0x000000FF));
+        red = wmf.finish();
+    }
+    QntFixtureWriter w = viewertest::PagedLog();
+    w.sectionPicture(1.0, 0.25, 2.0, 0.75, 0, 1, red);
+    w.color(0x00FF0000);
+    w.circle(3.0, -500, 0.5);
+    // A bold 11-point font (bold 700 in a metafile, 900 on the screen), and a
+    // header raster symbol whose colour the next line takes.
+    w.font(QStringLiteral("Arial"), 11, 1, 0);
+    w.depthText(1.0, -300, 0, 1, 0, 0, QStringLiteral("BOLD"));
+    QntFixtureWriter::Image ink{};
+    w.sectionRasterSymbol(3.0, 0.25, 3.5, 0.75, ink, 0x00008000, 0x00FFFFFF, 1);
+    w.line(1.0, -600, 3.0, -600);
+    const QString logFile = save(w, QStringLiteral("pictures.qnt"));
+    ExportDialogs dialogs;
+    dialogs.answer = [](TLogExportOptions&) {};
+    QPointer<TCorscopeFrm> v = viewertest::OpenViewer(logFile, &dialogs);
+    ASSERT_FALSE(v->NoPages);
+    v->WMF1Click();
+    v->close();
+    viewertest::RunDeferredDeletes();
+
+    const QString wmfFile = path(QStringLiteral("pictures.wmf"));
+    plat::MetafilePlayer player;
+    QString error;
+    ASSERT_TRUE(player.loadFile(wmfFile, &error)) << error.toStdString();
+    const plat::Size size = player.sizeAt(96);
+    plat::RecordingCanvas canvas(96, size);
+    ASSERT_TRUE(player.play(canvas, plat::Rect{0, 0, size.cx, size.cy}, &error)) << error.toStdString();
+    int pictures = 0, chords = 0, bold = 0, symbolLines = 0;
+    for (const QString& l : canvas.lines()) {
+        if (l.startsWith(QStringLiteral("StretchDraw 96,24,192,72 src=0,0,96,48 picture=96x48")))
+            ++pictures;
+        if (l.startsWith(QStringLiteral("Line ")) && l.endsWith(QStringLiteral("/FF0000")))
+            ++chords;
+        if (l.startsWith(QStringLiteral("Text ")) && l.contains(QStringLiteral("\"BOLD\""))) {
+            ++bold;
+            EXPECT_TRUE(l.contains(QStringLiteral(" font=Arial/-14/0/0/700/"))) << l.toStdString();
+        }
+        if (l.startsWith(QStringLiteral("Line ")) && l.endsWith(QStringLiteral("/008000")))
+            ++symbolLines;
+        EXPECT_FALSE(l.contains(QStringLiteral("brush=solid/0000FF"))) << l.toStdString();
+    }
+    EXPECT_EQ(bold, 1);
+    EXPECT_EQ(symbolLines, 1);
+    EXPECT_EQ(pictures, 1) << canvas.lines().size();
+    EXPECT_EQ(chords, 361);
+    EXPECT_FALSE(QFileInfo::exists(logmf_object::TempMetafileName()));
 }
 
 TEST_F(LogExport, HandOverWritesNumberedPicturesAndStartsThePageLayoutProgram)

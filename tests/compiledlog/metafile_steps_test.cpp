@@ -5,6 +5,9 @@
 // renderer draws the same log for comparison.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -13,6 +16,9 @@
 #include "compiledlog/LogMfObject.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/SafeFile.h"
+#include "platform/WmfCanvas.h"
+#include "support/RecordingResponder.h"
 
 namespace {
 
@@ -719,5 +725,335 @@ TEST_F(MetafileSteps, RasterSymbolsAreScaledToTheirBoxAndNotCut)
         }
         EXPECT_TRUE(drawn) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
         EXPECT_TRUE(framed);
+    }
+}
+
+TEST_F(MetafileSteps, ArcsAndCirclesAreChainsOfDegreeChordsDrawnWhole)
+{
+    // Centre x 3 in (288 units), radius 0.5 in record units: 48 units across
+    // and 0.48 units up and down (half a depth unit). The log's top is depth
+    // -100: at depth -60 the circle lies in the margin above the body (row
+    // 216), which the screen cuts away.
+    struct Case {
+        const char* what;
+        std::function<void(QntFixtureWriter&)> record;
+        int chords; // one a degree
+        int row;    // of the centre
+    };
+    const Case cases[] = {
+        {"circle above the body", [](QntFixtureWriter& w) { w.circle(3.0, -60, 0.5); }, 360, 216 - 38},
+        {"quarter arc in the body", [](QntFixtureWriter& w) { w.arc(3.0, -500, 0.5, 0, 90); }, 90, 216 + 384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QntFixtureWriter w;
+        w.header303();
+        w.color(kSymbolColour);
+        c.record(w);
+        for (bool enhanced : {false, true}) {
+            SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+            const Played mf = PlayMetafile(dir, w, enhanced);
+            ASSERT_EQ(mf.bodyTop, 216);
+            const std::vector<Segment> segs = SegmentsIn(mf.lines, kSymbolPen);
+            // One line a degree and the last one to the end bearing (of no
+            // length here).
+            ASSERT_EQ(int(segs.size()), c.chords + 1)
+                << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+            for (const Segment& s : segs) {
+                for (int x : {s.x1, s.x2}) {
+                    EXPECT_GE(x, 288 - 48);
+                    EXPECT_LE(x, 288 + 48);
+                }
+                for (int y : {s.y1, s.y2}) {
+                    EXPECT_GE(y, c.row - 1);
+                    EXPECT_LE(y, c.row + 1);
+                }
+            }
+            // One chain: each chord starts where the one before ended.
+            for (size_t i = 1; i < segs.size(); ++i) {
+                const bool joined = (segs[i].x1 == segs[i - 1].x2 && segs[i].y1 == segs[i - 1].y2) ||
+                                    (segs[i].x2 == segs[i - 1].x2 && segs[i].y2 == segs[i - 1].y2) ||
+                                    (segs[i].x1 == segs[i - 1].x1 && segs[i].y1 == segs[i - 1].y1);
+                EXPECT_TRUE(joined) << i;
+            }
+            for (const QString& l : mf.lines) {
+                EXPECT_FALSE(l.startsWith(QStringLiteral("Ellipse")) || l.startsWith(QStringLiteral("Arc")))
+                    << l.toStdString();
+                EXPECT_TRUE(!l.startsWith(QStringLiteral("Clip ")) || l == QStringLiteral("Clip none"))
+                    << l.toStdString();
+            }
+        }
+    }
+}
+
+namespace {
+
+// A plain Windows metafile (no placeable header) filled red.
+QByteArray RedWmf(int width, int height)
+{
+    plat::WmfCanvas wmf(plat::Size{width, height}, 96, false);
+    wmf.setPen(plat::Pen{plat::psClear, 0, 0});
+    wmf.fillRect(plat::Rect{0, 0, width, height}, plat::Brush::solid(0x000000FF));
+    return wmf.finish();
+}
+
+// A 24-bit bitmap file of one colour.
+QByteArray GreenBmp(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB888);
+    img.fill(QColor(0, 255, 0));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "BMP");
+    return bytes;
+}
+
+QStringList TempFolderEntries()
+{
+    return QDir(plat::ProcessTempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+TEST_F(MetafileSteps, SectionPicturesAreStretchedBitmapsInTheirBoxes)
+{
+    // A box 1 to 2 in across and 0.25 to 0.75 in down its section: 96 x 48
+    // units. A metafile is painted at the box's size and stretched in as a
+    // bitmap; a bitmap keeps its own size until it is stretched.
+    struct Case {
+        const char* what;
+        std::function<void(QntFixtureWriter&, std::uint8_t)> record;
+        QString picture; // the stretched bitmap's size
+    };
+    const Case cases[] = {
+        {"metafile picture",
+         [](QntFixtureWriter& w, std::uint8_t s) { w.sectionPicture(1.0, 0.25, 2.0, 0.75, 0, s, RedWmf(40, 20)); },
+         QStringLiteral("96x48")},
+        {"bitmap picture",
+         [](QntFixtureWriter& w, std::uint8_t s) { w.sectionPicture(1.0, 0.25, 2.0, 0.75, 1, s, GreenBmp(8, 4)); },
+         QStringLiteral("8x4")},
+        {"section bitmap",
+         [](QntFixtureWriter& w, std::uint8_t s) { w.sectionBitmap(1.0, 0.25, 2.0, 0.75, s, GreenBmp(8, 4)); },
+         QStringLiteral("8x4")},
+    };
+    const QStringList tempBefore = TempFolderEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint8_t section : {std::uint8_t(1), std::uint8_t(3)}) {
+            SCOPED_TRACE(section);
+            QntFixtureWriter w;
+            w.header303();
+            c.record(w, section);
+            for (bool enhanced : {false, true}) {
+                SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+                const Played mf = PlayMetafile(dir, w, enhanced);
+                const int top = section == 1 ? 24 : mf.footerTop + 24;
+                std::vector<QString> drawn;
+                for (const QString& l : mf.lines) {
+                    if (l.startsWith(QStringLiteral("StretchDraw ")))
+                        drawn.push_back(l);
+                    // The metafile's own red fill never reaches the picture
+                    // as a vector area.
+                    EXPECT_FALSE(l.contains(QStringLiteral("brush=solid/0000FF"))) << l.toStdString();
+                }
+                ASSERT_EQ(drawn.size(), 1u)
+                    << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+                EXPECT_TRUE(drawn[0].startsWith(QStringLiteral("StretchDraw 96,%1,192,%2 ").arg(top).arg(top + 48)))
+                    << drawn[0].toStdString();
+                EXPECT_TRUE(drawn[0].contains(QStringLiteral(" picture=") + c.picture)) << drawn[0].toStdString();
+            }
+        }
+    }
+    // The metafile passed through a file of the program's own temporary
+    // folder, which is gone again.
+    EXPECT_EQ(TempFolderEntries(), tempBefore);
+    EXPECT_FALSE(QFileInfo::exists(logmf_object::TempMetafileName()));
+
+    // The picture in the written file shows the metafile's colour.
+    QntFixtureWriter w;
+    w.header303();
+    w.sectionPicture(1.0, 0.25, 2.0, 0.75, 0, 1, RedWmf(40, 20));
+    const QString log = dir.filePath(QStringLiteral("picture.qnt"));
+    w.save(log);
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const QString file = dir.filePath(enhanced ? QStringLiteral("picture.emf") : QStringLiteral("picture.wmf"));
+        {
+            logmf_object out(corvtest::StandardLibraries());
+            out.FileName = log;
+            ASSERT_TRUE(out.loadFile());
+            out.Enhanced = enhanced;
+            out.MetafileName = file;
+            QString error;
+            ASSERT_TRUE(out.Prepare(1, 1, &error));
+            ASSERT_TRUE(out.WriteMetafile(&error)) << error.toStdString();
+        }
+        QString error;
+        const QImage img = plat::RenderMetafileFileToImage(file, plat::Size{816, 1272}, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        EXPECT_EQ(img.pixel(144, 48) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(img.pixel(90, 48) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(img.pixel(144, 80) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST_F(MetafileSteps, AHeaderMetafileWithoutSizeWarnsAndAnUnreadableOneFailsTheExportByName)
+{
+    {
+        // No width: the picture has no size.
+        QntFixtureWriter w;
+        w.header303();
+        w.sectionPicture(1.0, 0.25, 1.0, 0.75, 0, 1, RedWmf(40, 20));
+        test::ScopedRecordingResponder messages;
+        const Played mf = PlayMetafile(dir, w, false);
+        for (const QString& l : mf.lines)
+            EXPECT_FALSE(l.startsWith(QStringLiteral("StretchDraw "))) << l.toStdString();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, QStringLiteral("Unable to convert this Window's metafile (wmf)."));
+    }
+    {
+        QntFixtureWriter w;
+        w.header303();
+        w.sectionPicture(1.0, 0.25, 2.0, 0.75, 0, 1, QByteArray("no metafile, only text of some length"));
+        const QString log = dir.filePath(QStringLiteral("junk.qnt"));
+        w.save(log);
+        test::ScopedRecordingResponder messages;
+        logmf_object mf(corvtest::StandardLibraries());
+        mf.FileName = log;
+        ASSERT_TRUE(mf.loadFile());
+        mf.MetafileName = dir.filePath(QStringLiteral("junk.wmf"));
+        QString error;
+        ASSERT_TRUE(mf.Prepare(1, 1, &error));
+        EXPECT_FALSE(mf.WriteMetafile(&error));
+        EXPECT_TRUE(error.contains(log)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("header picture"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mf.MetafileName));
+        EXPECT_FALSE(QFileInfo::exists(logmf_object::TempMetafileName()));
+    }
+}
+
+TEST_F(MetafileSteps, FontsAreSizedAtNinetySixUnitsPerInchAndTextBoxesAtTheCanvasResolution)
+{
+    // 11 points at 96 per inch are 14.67 units, a font height of 14 (a text
+    // box's own size reaches the same). Bold is a plain bold (700) in the
+    // metafile and a heavy one (900) on the screen; a text box's size goes
+    // to its own font, not the one before it.
+    struct Case {
+        const char* what;
+        std::function<void(QntFixtureWriter&)> record;
+        QString text;
+        int metafileHeight;
+        int metafileWeight;
+        int screenHeight; // 0: not compared
+    };
+    const Case cases[] = {
+        {"font record, depth text",
+         [](QntFixtureWriter& w) { w.depthText(2.0, -500, 0, 1, 0, 0, QStringLiteral("DEPTH")); },
+         QStringLiteral("DEPTH"), -14, 700, -14},
+        {"text box",
+         [](QntFixtureWriter& w) { w.textBox(2.0, -400, 4.0, -500, 11, 0, 0, 0, QStringLiteral("BOX")); },
+         QStringLiteral("BOX"), -14, 700, 0},
+        {"header text box",
+         [](QntFixtureWriter& w) {
+             w.sectionTextBox(1.0, 0.5, 4.0, 1.5, 1, 0, 0, 0, 0, QStringLiteral("HEAD"), 11, 0, 0, 0, 0);
+         },
+         QStringLiteral("HEAD"), -14, 700, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QntFixtureWriter w;
+        w.header303();
+        w.font(QStringLiteral("Arial"), c.text == QStringLiteral("DEPTH") ? 11 : 30, 1, 0);
+        c.record(w);
+        for (bool enhanced : {false, true}) {
+            SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+            const Played mf = PlayMetafile(dir, w, enhanced);
+            const std::vector<QString> t = TextsOf(mf.lines, c.text);
+            ASSERT_EQ(t.size(), 1u) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+            EXPECT_EQ(FontHeight(t[0]), c.metafileHeight) << t[0].toStdString();
+            EXPECT_TRUE(t[0].contains(QStringLiteral("/%1/").arg(c.metafileWeight))) << t[0].toStdString();
+        }
+        if (c.screenHeight != 0) {
+            const Played screen = PlayScreen(dir, w);
+            const std::vector<QString> t = TextsOf(screen.lines, c.text);
+            ASSERT_EQ(t.size(), 1u);
+            EXPECT_EQ(FontHeight(t[0]), c.screenHeight) << t[0].toStdString();
+            EXPECT_TRUE(t[0].contains(QStringLiteral("/900/"))) << t[0].toStdString();
+        }
+    }
+}
+
+TEST_F(MetafileSteps, SectionRasterSymbolsPassTheirColourToPenAndBrush)
+{
+    QntFixtureWriter::Image solid{}; // all ink
+    QntFixtureWriter w;
+    w.header303();
+    w.color(kSymbolColour);
+    w.sectionRasterSymbol(1.0, 0.25, 1.5, 0.75, solid, 0x000000FF, 0x00FFFFFF, 1);
+    w.line(1.0, -500, 3.0, -500); // no colour record of its own
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const Played mf = PlayMetafile(dir, w, enhanced);
+        bool drawn = false;
+        for (const QString& l : mf.lines)
+            drawn = drawn || l.startsWith(QStringLiteral("StretchDraw 96,24,144,72 src=0,0,48,48 picture=48x48"));
+        EXPECT_TRUE(drawn) << QStringList(mf.lines.begin(), mf.lines.end()).join(QLatin1Char(10)).toStdString();
+        const std::vector<Segment> red = SegmentsIn(mf.lines, QStringLiteral("0000FF"));
+        ASSERT_EQ(red.size(), 1u);
+        EXPECT_EQ(red[0].y1, 600);
+        EXPECT_TRUE(SegmentsIn(mf.lines, kSymbolPen).empty());
+    }
+}
+
+TEST_F(MetafileSteps, FillsBetweenCurvesReachBelowTheBodyAndTheirOutlinesAreWhole)
+{
+    // Curve 1 runs down x = 2 in (192) from depth -50 (row 168, above the
+    // body's top at 216) to -1050 (row 1128, below the body's bottom at 1080
+    // and the footer's top at 1104), its area reaching back to the base line
+    // at x = 1 in; curve 2 is a small box beside it.
+    QntFixtureWriter w;
+    w.header303();
+    w.curveFill(0x00FF0000, 0, 1, 0x0000FF00, 0, 0x00000000, 5, 1, 0x000000FF, 0, 0x00FFFF00, 0);
+    w.point(1.0, -50).point(2.0, -50).point(2.0, -1050).point(1.0, -1050).point(1.0, -50).endOfRun();
+    w.point(5.0, -400).point(6.0, -400).point(6.0, -500).point(5.0, -500).point(5.0, -400).endOfRun();
+    const QString log = dir.filePath(QStringLiteral("curves.qnt"));
+    w.save(log);
+    const QRgb green = 0x00FF00, blue = 0x0000FF, red = 0xFF0000, white = 0xFFFFFF;
+    struct Probe {
+        const char* what;
+        int x, y;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {"area in the body", 144, 600, green},
+        {"area below the body's bottom", 144, 1095, green},
+        {"area below the footer's top", 144, 1120, green},
+        {"no area above the body", 144, 200, white},
+        {"outline above the body", 192, 190, blue},
+        {"outline below the body", 192, 1110, blue},
+        {"second area", 528, 550, red},
+    };
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const QString file = dir.filePath(enhanced ? QStringLiteral("curves.emf") : QStringLiteral("curves.wmf"));
+        {
+            logmf_object out(corvtest::StandardLibraries());
+            out.FileName = log;
+            ASSERT_TRUE(out.loadFile());
+            out.Enhanced = enhanced;
+            out.MetafileName = file;
+            QString error;
+            ASSERT_TRUE(out.Prepare(1, 1, &error));
+            ASSERT_EQ(out.TotalHeight, 1248);
+            ASSERT_TRUE(out.WriteMetafile(&error)) << error.toStdString();
+            ASSERT_EQ(out.BodyTop, 216);
+            ASSERT_EQ(out.FooterTop, 1104);
+        }
+        QString error;
+        const QImage img = plat::RenderMetafileFileToImage(file, plat::Size{816, 1272}, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        for (const Probe& p : probes)
+            EXPECT_EQ(img.pixel(p.x, p.y) & 0xFFFFFF, p.colour) << p.what;
     }
 }
