@@ -4,6 +4,7 @@
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
 #include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -224,7 +225,13 @@ void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory)
 std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId)
 {
     const auto it = StartFileKinds().find(kind);
-    return it != StartFileKinds().end() ? it->second(path, layerId) : nullptr;
+    if (it != StartFileKinds().end())
+        return it->second(path, layerId);
+    // A picture (the log program hands its pages over this way) is embedded,
+    // so the page keeps it when the handed-over file is deleted.
+    if (kind == sfPicture && layerId >= 0)
+        return CreateRasterObject(path, layerId, 100, 100, 700, 700, true);
+    return nullptr;
 }
 
 TStartFileKind ClassifyStartFile(const QString& path)

@@ -88,8 +88,9 @@ TStartFileKind ClassifyStartFile(const QString& path);
 
 class TQWGObject;
 // The object a picture or plot file named on the command line becomes (a
-// raster or plot object on the given layer); registered by the object kinds
-// when they exist. Without one such a start file is refused by name.
+// raster or plot object on the given layer, bounds (100, 100, 700, 700));
+// the plot kind registers its own. A picture without a registered kind
+// becomes an embedded raster.
 using TStartFileObjectFactory = std::function<std::unique_ptr<TQWGObject>(const QString& path, int layerId)>;
 void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory);
 // Nothing when no kind is registered or it gives no object.

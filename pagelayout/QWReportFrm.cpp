@@ -1,5 +1,8 @@
 #include "pagelayout/QWReportFrm.h"
 
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
+
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -8,9 +11,12 @@
 #include "foundation/ui/Rulers.h"
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
+#include "pagelayout/RasterOptionsFrm.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
@@ -461,6 +467,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     };
     host.DrawObject = [this](TQWGObject& o) { DrawObject(o); };
     host.RedrawPage = [this] { RedrawPage(); };
+    host.PageUnits = [this] { return m_page->Units; };
     SetOptionsHost(host);
 
     BuildMenus();
@@ -763,9 +770,7 @@ void TQWReportFrm::StartWithFile(const QString& path)
         std::unique_ptr<TQWGObject> o = CreateStartFileObject(kind, path, layerId);
         if (!o) {
             qw::ShowError(kind == sfPicture
-                              ? QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the "
-                                               "raster object is not available in this version.")
-                                    .arg(path)
+                              ? QStringLiteral("The picture [%1] cannot be placed on the page.").arg(path)
                               : QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the "
                                                "plot object is not available in this version.")
                                     .arg(path));
@@ -779,9 +784,9 @@ void TQWReportFrm::StartWithFile(const QString& path)
         break;
     }
     case sfScript:
-        qw::ShowError(QStringLiteral("Error opening %1\r\nPage scripts cannot be run yet: the script interpreter "
-                                 "is not available in this version.")
-                      .arg(path));
+        // The script's objects go onto the active layer, unselected.
+        RunPageScript(*m_page, path);
+        RedrawPage();
         break;
     }
 }
@@ -2168,6 +2173,16 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
         gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
     InstallShapeOptionsEditor();
+    // A picture or world file that a document names and that cannot be found
+    // is searched for with an open dialog on its name.
+    SetPictureSearch([](const QString& name, bool worldFile) {
+        if (!UserPresent())
+            return QString();
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                            worldFile ? QStringLiteral("Open World File")
+                                                      : QStringLiteral("Open Picture"),
+                                            name, DialogFilter(worldFile ? kWorldFilter : kRasterFilter));
+    });
     auto window = std::make_unique<TQWReportFrm>();
     window->show();
     window->FormShow(arguments.isEmpty() ? QString() : arguments.front());

@@ -192,6 +192,7 @@ struct TOptionsHost {
     std::function<QList<int>()> LayerIds;
     std::function<void(TQWGObject&)> DrawObject;
     std::function<void()> RedrawPage;
+    std::function<int()> PageUnits; // 0 inches, 1 centimetres
 };
 void SetOptionsHost(TOptionsHost host);
 
@@ -202,8 +203,9 @@ bool ShowLineOptions(const QString& caption, const QPoint& screenPoint, TQWGObje
 using TOptionsDialog = std::function<bool(TQWGObject& object, const QPoint& screenPoint)>;
 void RegisterOptionsDialog(int typeId, TOptionsDialog dialog);
 // Installs the slot-12 dispatch: the registered dialog of the object's kind,
-// the built-in ones of rectangles, polygons, lines and polylines, and for any
-// other kind a message that its options are not available yet.
+// the built-in ones of rectangles, polygons, lines, polylines, rasters and
+// world rasters, and for any other kind a message that its options are not
+// available yet.
 void InstallShapeOptionsEditor();
 
 } // namespace qw

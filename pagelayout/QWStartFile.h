@@ -5,22 +5,13 @@
 // plot object, any other file runs as a page script, a folder becomes the
 // current folder.
 
+#include "pagelayout/QWPageOutput.h" // TStartFileKind, ClassifyStartFile
+
 #include <QString>
 
 namespace qw {
 
 class TQWPage;
-
-enum TStartFileKind : int {
-    skPicture = 0,
-    skDocument = 1,
-    skPlotFile = 2,
-    skScript = 5,
-    skFolder = 6,
-    skMissing = 7,
-};
-
-TStartFileKind ClassifyStartFile(const QString& path);
 
 // The picture as an embedded raster (100, 100, 700, 700) on the active layer
 // (a first layer is made when the page has none), selected. False, with a

@@ -241,9 +241,11 @@ void TRasterOptionsFrm::done(int result)
 }
 
 bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
-                       const TLayerTree& layers, int pageUnits)
+                       const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied)
 {
     TRasterOptionsFrm dlg(object, layers, pageUnits);
+    dlg.OnApplied = std::move(onApplied);
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);

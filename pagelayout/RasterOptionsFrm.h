@@ -85,6 +85,7 @@ private:
 // The dialog at a screen point, fitted into the work area; true on OK. When
 // OK, the object's settings become the defaults (the caller does that).
 bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
-                       const TLayerTree& layers, int pageUnits);
+                       const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied = {});
 
 } // namespace qw

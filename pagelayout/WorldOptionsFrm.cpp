@@ -261,9 +261,11 @@ void TWorldOptionsFrm::done(int result)
 }
 
 bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorldRaster& object,
-                      const TLayerTree& layers, int pageUnits)
+                      const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied)
 {
     TWorldOptionsFrm dlg(object, layers, pageUnits);
+    dlg.OnApplied = std::move(onApplied);
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);

@@ -66,6 +66,7 @@ private:
 };
 
 bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorldRaster& object,
-                      const TLayerTree& layers, int pageUnits);
+                      const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied = {});
 
 } // namespace qw

@@ -1,9 +1,12 @@
 #include "plotfile/QWGeomira.h"
 
+#include "pagelayout/QWRScripter.h"
+
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 #include "plotfile/PlotCanvas.h"
@@ -573,6 +576,13 @@ void RegisterGeomiraKind()
 {
     RegisterObjectKind(qwGeomira, [](int layerId, int typeId) -> std::unique_ptr<TQWGObject> {
         return std::make_unique<TQWGeomira>(layerId, typeId);
+    });
+    SetScriptPlotMaker([](const QString& plotFile, int layerId, const TRect& b,
+                          bool equalScale) -> std::unique_ptr<TQWGObject> {
+        std::unique_ptr<TQWGeomira> o = CreateGeomiraObject(plotFile, layerId, b.left, b.top, b.right, b.bottom);
+        if (o)
+            o->EqualScale = equalScale;
+        return o;
     });
 }
 

@@ -92,7 +92,8 @@ TQWGeomira* PlacePlotFile(TQWPage& page, const QString& plotFile);
 using TPlotFileSearch = std::function<QString(const QString& missing)>;
 void SetPlotFileSearch(TPlotFileSearch search);
 
-// Registers type 7 with the page object factory.
+// Registers type 7 with the page object factory and as the maker of page
+// scripts' GEOMIRA objects.
 void RegisterGeomiraKind();
 
 } // namespace qw

@@ -215,7 +215,7 @@ TEST_F(DocumentTest, ObjectsOfKindsNotBuiltYetAreNamedKeptAndWrittenBack)
 {
     const QByteArray doc = DocumentWithObjects([](TQWWriter& w) {
         WriteRectObject(w, 3, TRect{0, 0, 50, 50});
-        WritePendingObject(w, qwRaster, 3);
+        WritePendingObject(w, qwGeomira, 3);
         WriteRectObject(w, 3, TRect{60, 60, 90, 90});
     });
     testsupport::WriteBytes(path("k.qw6"), doc);
@@ -223,11 +223,11 @@ TEST_F(DocumentTest, ObjectsOfKindsNotBuiltYetAreNamedKeptAndWrittenBack)
     TQWPage page;
     ASSERT_TRUE(page.LoadFromFile(path("k.qw6"), false));
     ASSERT_EQ(page.Objects.Count(), 3);
-    EXPECT_EQ(page.Objects.GetItem(1)->TypeId, qwRaster);
+    EXPECT_EQ(page.Objects.GetItem(1)->TypeId, qwGeomira);
     EXPECT_EQ(page.Objects.GetItem(1)->Bounds, (TRect{10, 20, 110, 220}));
     EXPECT_EQ(page.Objects.GetItem(2)->Bounds, (TRect{60, 60, 90, 90}));
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("Error loading object ID=8 (object 2, raster)")));
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("Error loading object ID=7 (object 2, plot file object)")));
     EXPECT_TRUE(rec.messages[0].text.contains(path("k.qw6")));
 
     // Saved back, the document is the same bytes (the page size is added).

@@ -572,9 +572,9 @@ TEST_F(RasterTest, StartPathsByKind)
     testsupport::WriteBytes(file(QStringLiteral("s.txt")), "BEGIN_QWR_SCRIPT\n");
     testsupport::WriteBytes(file(QStringLiteral("p.gm6")), "x");
     const struct { QString path; TStartFileKind kind; } cases[] = {
-        {pic, skPicture}, {file(QStringLiteral("d.qw6")), skDocument}, {file(QStringLiteral("old.qwr")), skScript},
-        {file(QStringLiteral("s.txt")), skScript}, {file(QStringLiteral("p.gm6")), skPlotFile},
-        {dir.path(), skFolder}, {file(QStringLiteral("nothing.png")), skMissing},
+        {pic, sfPicture}, {file(QStringLiteral("d.qw6")), sfDocument}, {file(QStringLiteral("old.qwr")), sfScript},
+        {file(QStringLiteral("s.txt")), sfScript}, {file(QStringLiteral("p.gm6")), sfPlotFile},
+        {dir.path(), sfFolder}, {file(QStringLiteral("nothing.png")), sfMissing},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyStartFile(c.path), c.kind) << c.path.toStdString();
