@@ -34,6 +34,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,12 +421,15 @@ TEST_F(WindowTest, RasterToolsMakePicturesThroughTheirDialogs)
     test::WhenModalOpens<TRasterOptionsFrm>([&caption](TRasterOptionsFrm* d) {
         caption = d->windowTitle() + QLatin1Char('|') + d->FileEdit->text();
         d->HorzEdit->setValue(0.5);
+        d->Pages->setCurrentIndex(1); // "Outline": the window's pen frame
+        d->Outline->LineStyleCmb->setCurrentIndex(plat::psDash);
         d->ApplyButton->click();
         d->CloseButton->click();
     });
     window->Properties1Click();
     EXPECT_EQ(caption, QStringLiteral("Raster Options|") + pic);
     EXPECT_DOUBLE_EQ(r->HMargin, 0.5);
+    EXPECT_EQ(r->Pen.style, plat::psDash);
     EXPECT_TRUE(rec.messages.empty()) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
 
     // Escape and a second click on the active tool return to selection.
