@@ -4,6 +4,7 @@
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
 #include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -226,7 +227,41 @@ bool StartFileKindAvailable(TStartFileKind kind) { return StartFileKinds().count
 std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId)
 {
     const auto it = StartFileKinds().find(kind);
-    return it != StartFileKinds().end() ? it->second(path, layerId) : nullptr;
+    if (it != StartFileKinds().end())
+        return it->second(path, layerId);
+    // A picture (the log program hands its pages over this way) is embedded,
+    // so the page keeps it when the handed-over file is deleted.
+    if (kind == sfPicture && layerId >= 0)
+        return CreateRasterObject(path, layerId, 100, 100, 700, 700, true);
+    return nullptr;
+}
+
+TStartFileKind ClassifyStartFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return sfFolder;
+    if (!info.exists())
+        return sfMissing;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? path.mid(dot + 1).toUpper() : QString();
+    static const QStringList pictures{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
+                                      QStringLiteral("WMF"), QStringLiteral("EMF"),  QStringLiteral("PCX"),
+                                      QStringLiteral("PNG"), QStringLiteral("TGA"),  QStringLiteral("TIF"),
+                                      QStringLiteral("TIFF")};
+    if (pictures.contains(ext))
+        return sfPicture;
+    if (ext == QLatin1String("GM6"))
+        return sfPlotFile;
+    if (ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray header = f.read(kHeaderSize);
+            if (header.size() == kHeaderSize && HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier))
+                return sfDocument;
+        }
+    }
+    return sfScript;
 }
 
 } // namespace qw

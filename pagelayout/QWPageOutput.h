@@ -4,8 +4,6 @@
 // kind of a path given on the command line. Kept apart from the window so
 // that pagenfold_doc and the tests run the same code.
 
-#include "pagelayout/QWStartFile.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -77,14 +75,26 @@ bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* 
 // written through a temporary file.
 bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error = nullptr);
 
+// Start-file kinds of the command line.
+enum TStartFileKind {
+    sfPicture = 0,
+    sfDocument = 1,
+    sfPlotFile = 2,
+    sfScript = 5,
+    sfFolder = 6,
+    sfMissing = 7,
+};
+TStartFileKind ClassifyStartFile(const QString& path);
+
 class TQWGObject;
 // The object a picture or plot file named on the command line becomes (a
-// raster or plot object on the given layer); registered by the object kinds
-// when they exist. Without one such a start file is refused by name.
+// raster or plot object on the given layer, bounds (100, 100, 700, 700));
+// the plot kind registers its own. A picture without a registered kind
+// becomes an embedded raster.
 using TStartFileObjectFactory = std::function<std::unique_ptr<TQWGObject>(const QString& path, int layerId)>;
 void RegisterStartFileKind(TStartFileKind kind, TStartFileObjectFactory factory);
-bool StartFileKindAvailable(TStartFileKind kind);
 // Nothing when no kind is registered or it gives no object.
+bool StartFileKindAvailable(TStartFileKind kind);
 std::unique_ptr<TQWGObject> CreateStartFileObject(TStartFileKind kind, const QString& path, int layerId);
 
 } // namespace qw

@@ -2,6 +2,8 @@
 
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
@@ -48,6 +50,12 @@ int DocumentPenStyle(int style) { return style >= 0 && style <= 6 ? style : 0; }
 
 // Bounds of a box from its corner and size, left above right and top above
 // bottom.
+TScriptPlotMaker& PlotMaker()
+{
+    static TScriptPlotMaker maker;
+    return maker;
+}
+
 TRect BoxBounds(int x, int y, int w, int h)
 {
     const long long r = (long long)x + w, b = (long long)y + h;
@@ -68,6 +76,8 @@ TQWRScripter::TQWRScripter(int layerId) : LayerId(layerId)
 }
 
 TQWRScripter::~TQWRScripter() = default;
+
+void SetScriptPlotMaker(TScriptPlotMaker maker) { PlotMaker() = std::move(maker); }
 
 bool TQWRScripter::LoadScript(const QString& fileName)
 {
@@ -343,8 +353,20 @@ std::unique_ptr<TQWGObject> TQWRScripter::DoGeomira(const TCommand& c)
         ReportInvalid(c);
         return nullptr;
     }
-    ReportUnavailable(c, qwGeomira);
-    return nullptr;
+    const TScriptPlotMaker& maker = PlotMaker();
+    if (!maker) {
+        ReportUnavailable(c, qwGeomira);
+        return nullptr;
+    }
+    const TRect b = BoxBounds(x, y, w, h);
+    std::unique_ptr<TQWGObject> o = maker(file, LayerId, b, equal);
+    if (!o)
+        return nullptr;
+    o->Pen = Pen;
+    ApplyFill(*o);
+    o->Selected = false;
+    o->UpdateGeometry();
+    return o;
 }
 
 std::unique_ptr<TQWGObject> TQWRScripter::DoSymbol(const TCommand& c)
@@ -357,8 +379,18 @@ std::unique_ptr<TQWGObject> TQWRScripter::DoSymbol(const TCommand& c)
         ReportInvalid(c);
         return nullptr;
     }
-    ReportUnavailable(c, qwSymbol);
-    return nullptr;
+    auto o = std::make_unique<TQWSymbol>(LayerId);
+    o->Pen = Pen;
+    ApplyFill(*o);
+    o->Bounds = BoxBounds(x, y, w, h);
+    o->SymStyle = std::uint8_t(std::clamp(style, 0, 255));
+    o->SymIndex = index;
+    o->Color = plat::RGB(r, g, b);
+    o->FillColor = plat::RGB(fr, fg, fb);
+    o->EqualScale = equal;
+    o->Selected = false;
+    o->UpdateGeometry();
+    return o;
 }
 
 std::unique_ptr<TQWGObject> TQWRScripter::DoText(const TCommand& c)
@@ -370,8 +402,20 @@ std::unique_ptr<TQWGObject> TQWRScripter::DoText(const TCommand& c)
         ReportInvalid(c);
         return nullptr;
     }
-    ReportUnavailable(c, qwText);
-    return nullptr;
+    auto o = std::make_unique<TQWText>(LayerId);
+    o->Pen = Pen;
+    ApplyFill(*o);
+    o->Font = Font;
+    o->Origin = TPoint{x, y};
+    o->HorzAlign = h;
+    o->VertAlign = v;
+    o->SetAngle(angle);
+    o->Text = text;
+    // The box follows the text's size when it is first drawn.
+    o->SetBounds(TRect{x, y, x, y});
+    o->Selected = false;
+    o->UpdateGeometry();
+    return o;
 }
 
 void TQWRScripter::DoTextBlock(const TCommand& c)
@@ -379,19 +423,35 @@ void TQWRScripter::DoTextBlock(const TCommand& c)
     int x, y, w, fourth;
     TextMode = false;
     TextLines.clear();
+    m_openBlock.reset();
     if (!Coordinate(c, 0, x) || !Coordinate(c, 1, y) || !Coordinate(c, 2, w) || !Integer(c, 3, fourth))
         return ReportInvalid(c);
-    // The block's lines are collected so that they are not taken for
-    // misplaced commands; the block itself cannot be made yet.
-    ReportUnavailable(c, qwTextBlock);
+    // The fourth number is read but not used: the block is as tall as it is
+    // wide until its text is edited.
+    m_openBlock = std::make_unique<TQWTextBlock>(LayerId);
+    m_openBlock->Font = Font;
+    m_openBlock->Pen = Pen;
+    ApplyFill(*m_openBlock);
+    m_openBlock->Bounds = BoxBounds(x, y, w, w);
     TextMode = true;
 }
 
 std::unique_ptr<TQWGObject> TQWRScripter::DoEndText()
 {
     TextMode = false;
+    std::unique_ptr<TQWTextBlock> block = std::move(m_openBlock);
+    if (!block || TextLines.isEmpty()) {
+        TextLines.clear();
+        return nullptr;
+    }
+    QString text;
+    for (const QString& line : TextLines)
+        text += line + QStringLiteral("\r\n");
     TextLines.clear();
-    return nullptr;
+    block->Text = text;
+    block->Selected = false;
+    block->UpdateGeometry();
+    return block;
 }
 
 void TQWRScripter::DoPoly(const TCommand& c, bool polygon)
@@ -498,6 +558,7 @@ std::unique_ptr<TQWGObject> TQWRScripter::NextObject()
     }
     // Blocks and polylines left open are discarded.
     m_openPoly.reset();
+    m_openBlock.reset();
     PolyMode = 0;
     TextMode = false;
     TextLines.clear();

@@ -10,11 +10,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace qw {
 
 class TQWPage;
+class TQWTextBlock;
 
 // Larger files are not read as scripts.
 constexpr qint64 kMaxScriptBytes = qint64(64) << 20;
@@ -95,7 +97,16 @@ private:
     QStringList m_lines;
     QString m_folder;
     std::unique_ptr<TQWLine> m_openPoly;
+    std::unique_ptr<TQWTextBlock> m_openBlock;
 };
+
+// Makes the plot object of a GEOMIRA line with its bounds and equal-scale
+// flag (the plot-file kind installs it, RegisterGeomiraKind): nullptr when
+// the plot file cannot be placed, after its own message. Without one GEOMIRA
+// lines are reported as not placeable.
+using TScriptPlotMaker = std::function<std::unique_ptr<TQWGObject>(const QString& plotFile, int layerId,
+                                                                   const TRect& bounds, bool equalScale)>;
+void SetScriptPlotMaker(TScriptPlotMaker maker);
 
 // Runs a script onto the page: every object goes to the active layer (a
 // first layer is made when the page has none), unselected, at the end of the

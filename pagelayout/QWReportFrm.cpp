@@ -1,5 +1,8 @@
 #include "pagelayout/QWReportFrm.h"
 
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
+
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -11,10 +14,13 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWKindDialogs.h"
 #include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWRScripter.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTextObjects.h"
 #include "pagelayout/QWTricks.h"
+#include "pagelayout/RasterOptionsFrm.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
@@ -466,6 +472,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     host.DrawObject = [this](TQWGObject& o) { DrawObject(o); };
     host.RedrawPage = [this] { RedrawPage(); };
     host.Page = [this] { return m_page.get(); };
+    host.PageUnits = [this] { return m_page->Units; };
     SetOptionsHost(host);
 
     BuildMenus();
@@ -770,9 +777,7 @@ void TQWReportFrm::StartWithFile(const QString& path)
             break; // the kind has said why it could not place the file
         if (!o) {
             qw::ShowError(kind == sfPicture
-                              ? QStringLiteral("Error opening %1\r\nPictures cannot be placed on a page yet: the "
-                                               "raster object is not available in this version.")
-                                    .arg(path)
+                              ? QStringLiteral("The picture [%1] cannot be placed on the page.").arg(path)
                               : QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the "
                                                "plot object is not available in this version.")
                                     .arg(path));
@@ -787,9 +792,9 @@ void TQWReportFrm::StartWithFile(const QString& path)
         break;
     }
     case sfScript:
-        qw::ShowError(QStringLiteral("Error opening %1\r\nPage scripts cannot be run yet: the script interpreter "
-                                 "is not available in this version.")
-                      .arg(path));
+        // The script's objects go onto the active layer, unselected.
+        RunPageScript(*m_page, path);
+        RedrawPage();
         break;
     }
 }
@@ -2203,6 +2208,16 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     InstallShapeOptionsEditor();
     InstallKindOptionsDialogs();
     InstallLegendFileSearchDialog(nullptr);
+    // A picture or world file that a document names and that cannot be found
+    // is searched for with an open dialog on its name.
+    SetPictureSearch([](const QString& name, bool worldFile) {
+        if (!UserPresent())
+            return QString();
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                            worldFile ? QStringLiteral("Open World File")
+                                                      : QStringLiteral("Open Picture"),
+                                            name, DialogFilter(worldFile ? kWorldFilter : kRasterFilter));
+    });
     auto window = std::make_unique<TQWReportFrm>();
     window->show();
     window->FormShow(arguments.isEmpty() ? QString() : arguments.front());

@@ -4,7 +4,11 @@
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTricks.h"
+#include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/WorldOptionsFrm.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
@@ -873,6 +877,31 @@ void RegisterOptionsDialog(int typeId, TOptionsDialog dialog)
         OptionsDialogs().erase(typeId);
 }
 
+namespace {
+// The raster dialogs list the window's layers and show margins in its units;
+// each Apply redraws the page and then the object.
+bool ShowRasterOptions(const TPoint& at, TQWGObject& o)
+{
+    TLayerTree layers;
+    const QStringList names = Host().LayerNames ? Host().LayerNames() : QStringList();
+    const QList<int> ids = Host().LayerIds ? Host().LayerIds() : QList<int>();
+    for (int i = 0; i < names.size() && i < ids.size(); ++i)
+        layers.Add(names[i], ids[i], true);
+    const int units = Host().PageUnits ? Host().PageUnits() : 0;
+    const auto applied = [&o] {
+        if (Host().RedrawPage)
+            Host().RedrawPage();
+        if (Host().DrawObject)
+            Host().DrawObject(o);
+    };
+    if (auto* world = dynamic_cast<TQWWorldRaster*>(&o))
+        return EditWorldOptions(QStringLiteral("World Options"), at, *world, layers, units, applied);
+    if (auto* raster = dynamic_cast<TQWRaster*>(&o))
+        return EditRasterOptions(QStringLiteral("Raster Options"), at, *raster, layers, units, applied);
+    return false;
+}
+} // namespace
+
 void InstallShapeOptionsEditor()
 {
     SetOptionsEditor([](TQWGObject& o, const TPoint& p) {
@@ -889,6 +918,9 @@ void InstallShapeOptionsEditor()
             return ShowLineOptions(QStringLiteral("Line Options"), at, o);
         case qwPolyline:
             return ShowLineOptions(QStringLiteral("Polyline Options"), at, o);
+        case qwRaster:
+        case qwWorldRaster:
+            return ShowRasterOptions(p, o);
         default:
             qw::ShowInfo(QStringLiteral("The options of %1 objects are not available yet.").arg(TypeIdName(o.TypeId)));
             return false;

@@ -195,6 +195,7 @@ struct TOptionsHost {
     std::function<void()> RedrawPage;
     // The window's page (its layers and units); none without a window.
     std::function<TQWPage*()> Page;
+    std::function<int()> PageUnits; // 0 inches, 1 centimetres
 };
 void SetOptionsHost(TOptionsHost host);
 const TOptionsHost& OptionsHost();
@@ -215,8 +216,9 @@ bool ShowLineOptions(const QString& caption, const QPoint& screenPoint, TQWGObje
 using TOptionsDialog = std::function<bool(TQWGObject& object, const QPoint& screenPoint)>;
 void RegisterOptionsDialog(int typeId, TOptionsDialog dialog);
 // Installs the slot-12 dispatch: the registered dialog of the object's kind,
-// the built-in ones of rectangles, polygons, lines and polylines, and for any
-// other kind a message that its options are not available yet.
+// the built-in ones of rectangles, polygons, lines, polylines, rasters and
+// world rasters, and for any other kind a message that its options are not
+// available yet.
 void InstallShapeOptionsEditor();
 
 } // namespace qw

@@ -12,22 +12,6 @@
 namespace qw {
 
 namespace {
-QString UpperExtension(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
-}
-
-bool HasCurrentHeader(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = f.read(kHeaderSize);
-    return header.size() == kHeaderSize && HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier);
-}
-
 void EnsureActiveLayer(TQWPage& page)
 {
     if (page.Layers.ActiveId() >= 0)
@@ -39,29 +23,10 @@ void EnsureActiveLayer(TQWPage& page)
 }
 } // namespace
 
-TStartFileKind ClassifyStartFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return sfFolder;
-    if (!info.exists())
-        return sfMissing;
-    static const QStringList pictures = {"JPG", "JPEG", "BMP", "WMF", "EMF", "PCX", "PNG", "TGA", "TIF", "TIFF"};
-    const QString ext = UpperExtension(path);
-    if (pictures.contains(ext))
-        return sfPicture;
-    if (ext == QLatin1String("GM6"))
-        return sfPlotFile;
-    if ((ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) && HasCurrentHeader(path))
-        return sfDocument;
-    return sfScript;
-}
-
 bool PlacePicture(TQWPage& page, const QString& pictureFile)
 {
     EnsureActiveLayer(page);
-    std::unique_ptr<TQWRaster> o =
-        CreateRasterObject(pictureFile, page.Layers.ActiveId(), 100, 100, 700, 700, true);
+    std::unique_ptr<TQWGObject> o = CreateStartFileObject(sfPicture, pictureFile, page.Layers.ActiveId());
     if (!o) {
         ShowError(QStringLiteral("The picture [") + pictureFile + QStringLiteral("] cannot be placed on the page."));
         return false;

@@ -5,22 +5,13 @@
 // plot object, any other file runs as a page script, a folder becomes the
 // current folder.
 
+#include "pagelayout/QWPageOutput.h" // TStartFileKind, ClassifyStartFile
+
 #include <QString>
 
 namespace qw {
 
 class TQWPage;
-
-enum TStartFileKind {
-    sfPicture = 0,
-    sfDocument = 1,
-    sfPlotFile = 2,
-    sfScript = 5,
-    sfFolder = 6,
-    sfMissing = 7,
-};
-
-TStartFileKind ClassifyStartFile(const QString& path);
 
 // The picture as an embedded raster (100, 100, 700, 700) on the active layer
 // (a first layer is made when the page has none), selected. False, with a

@@ -3,9 +3,9 @@
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTricks.h"
 #include "foundation/HelpPages.h"
-#include "pagelayout/QWTricks.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -25,54 +25,6 @@ namespace qw {
 
 namespace {
 constexpr int kRasterHelp = 9522;
-}
-
-// ---------------------------------------------------------------------------
-// Outline page
-
-TOutlinePage::TOutlinePage(QWidget* parent) : QWidget(parent)
-{
-    auto* form = new QFormLayout(this);
-    ColorButton = new QPushButton(this);
-    ColorButton->setObjectName(QStringLiteral("ColorButton"));
-    WidthEdit = new QSpinBox(this);
-    WidthEdit->setRange(0, 100);
-    StyleList = new QComboBox(this);
-    StyleList->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
-                         QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot"), QStringLiteral("Clear")});
-    form->addRow(QStringLiteral("Color"), ColorButton);
-    form->addRow(QStringLiteral("Width"), WidthEdit);
-    form->addRow(QStringLiteral("Style"), StyleList);
-    connect(ColorButton, &QPushButton::clicked, this, [this] {
-        m_color = PickColor(m_color);
-        showColor();
-    });
-}
-
-void TOutlinePage::showColor()
-{
-    const plat::COLORREF c = plat::ResolveColor(m_color);
-    ColorButton->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3)")
-                                   .arg(plat::GetRValue(c))
-                                   .arg(plat::GetGValue(c))
-                                   .arg(plat::GetBValue(c)));
-}
-
-void TOutlinePage::SetPen(const plat::Pen& pen)
-{
-    m_color = pen.color;
-    WidthEdit->setValue(pen.width);
-    StyleList->setCurrentIndex(std::clamp(pen.style, 0, 5));
-    showColor();
-}
-
-plat::Pen TOutlinePage::Pen() const
-{
-    plat::Pen p;
-    p.color = m_color;
-    p.width = WidthEdit->value();
-    p.style = StyleList->currentIndex();
-    return p;
 }
 
 void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId)
@@ -156,7 +108,7 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
     rl->addWidget(layer);
     Pages->addTab(raster, QStringLiteral("Raster"));
 
-    Outline = new TOutlinePage(Pages);
+    Outline = new TPenOptions(Pages);
     Pages->addTab(Outline, QStringLiteral("Outline"));
 
     auto* buttons = new QHBoxLayout;
@@ -176,7 +128,7 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
     (object.EqualScale ? BestFit : Stretch)->setChecked(true);
     HorzEdit->setValue(object.HMargin * m_factor);
     VertEdit->setValue(object.VMargin * m_factor);
-    Outline->SetPen(object.Pen);
+    Outline->SetPen(object.Pen.color, object.Pen.style, object.Pen.width);
     FillLayerList(LayerList, layers, object.LayerId);
     updateEnabled();
     Pages->setCurrentIndex(0);
@@ -225,7 +177,7 @@ bool TRasterOptionsFrm::Apply()
     m_object.EqualScale = BestFit->isChecked();
     m_object.HMargin = HorzEdit->value() / m_factor;
     m_object.VMargin = VertEdit->value() / m_factor;
-    m_object.Pen = Outline->Pen();
+    Outline->GetPen(m_object.Pen);
     if (LayerList->currentIndex() >= 0)
         m_object.LayerId = LayerList->currentData().toInt();
     m_object.Changed = true;
@@ -241,9 +193,11 @@ void TRasterOptionsFrm::done(int result)
 }
 
 bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
-                       const TLayerTree& layers, int pageUnits)
+                       const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied)
 {
     TRasterOptionsFrm dlg(object, layers, pageUnits);
+    dlg.OnApplied = std::move(onApplied);
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);

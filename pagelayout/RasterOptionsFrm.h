@@ -21,24 +21,9 @@ class QTabWidget;
 namespace qw {
 
 class TLayerTree;
+class TPenOptions;
 class TQWRaster;
 class TQWWorldRaster;
-
-// The pen of a box-shaped object: colour, width and style 0 to 5.
-class TOutlinePage : public QWidget {
-public:
-    explicit TOutlinePage(QWidget* parent = nullptr);
-    void SetPen(const plat::Pen& pen);
-    plat::Pen Pen() const;
-
-    QPushButton* ColorButton = nullptr;
-    QSpinBox* WidthEdit = nullptr;
-    QComboBox* StyleList = nullptr;
-
-private:
-    void showColor();
-    plat::COLORREF m_color = 0;
-};
 
 // Fills a layer list with the page's layers (each with its id) and selects
 // the one with layerId; none when it is not there.
@@ -61,7 +46,7 @@ public:
     QRadioButton* Embed = nullptr;
     QRadioButton* Link = nullptr;
     QComboBox* LayerList = nullptr;
-    TOutlinePage* Outline = nullptr;
+    TPenOptions* Outline = nullptr; // the window's pen frame
     QPushButton* ApplyButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
@@ -85,6 +70,7 @@ private:
 // The dialog at a screen point, fitted into the work area; true on OK. When
 // OK, the object's settings become the defaults (the caller does that).
 bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRaster& object,
-                       const TLayerTree& layers, int pageUnits);
+                       const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied = {});
 
 } // namespace qw

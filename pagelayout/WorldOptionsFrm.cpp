@@ -3,6 +3,7 @@
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/RasterOptionsFrm.h"
 #include "foundation/HelpPages.h"
 #include "pagelayout/QWTricks.h"
@@ -100,7 +101,7 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     ll->addWidget(LayerList);
     rl->addWidget(layer);
     Pages->addTab(raster, QStringLiteral("Raster"));
-    Outline = new TOutlinePage(Pages);
+    Outline = new TPenOptions(Pages);
     Pages->addTab(Outline, QStringLiteral("Outline"));
 
     auto* buttons = new QHBoxLayout;
@@ -126,7 +127,7 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     ScaleEdit->setValue(object.Scale / m_unitFactor);
     HorzEdit->setValue(object.HMargin * m_marginFactor);
     VertEdit->setValue(object.VMargin * m_marginFactor);
-    Outline->SetPen(object.Pen);
+    Outline->SetPen(object.Pen.color, object.Pen.style, object.Pen.width);
     FillLayerList(LayerList, layers, object.LayerId);
     updateEnabled();
     AutoScaleButton->setEnabled(false);
@@ -244,7 +245,7 @@ bool TWorldOptionsFrm::Apply()
     m_object.Scale = ScaleEdit->value() * m_unitFactor;
     m_object.HMargin = HorzEdit->value() / m_marginFactor;
     m_object.VMargin = VertEdit->value() / m_marginFactor;
-    m_object.Pen = Outline->Pen();
+    Outline->GetPen(m_object.Pen);
     if (LayerList->currentIndex() >= 0)
         m_object.LayerId = LayerList->currentData().toInt();
     m_object.Changed = true;
@@ -261,9 +262,11 @@ void TWorldOptionsFrm::done(int result)
 }
 
 bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorldRaster& object,
-                      const TLayerTree& layers, int pageUnits)
+                      const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied)
 {
     TWorldOptionsFrm dlg(object, layers, pageUnits);
+    dlg.OnApplied = std::move(onApplied);
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);

@@ -18,7 +18,7 @@ class QTabWidget;
 namespace qw {
 
 class TLayerTree;
-class TOutlinePage;
+class TPenOptions;
 class TQWWorldRaster;
 
 class TWorldOptionsFrm : public QDialog {
@@ -36,7 +36,7 @@ public:
     QRadioButton* Embed = nullptr;
     QRadioButton* Link = nullptr;
     QComboBox* LayerList = nullptr;
-    TOutlinePage* Outline = nullptr;
+    TPenOptions* Outline = nullptr; // the window's pen frame
     QPushButton* ApplyButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
@@ -66,6 +66,7 @@ private:
 };
 
 bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorldRaster& object,
-                      const TLayerTree& layers, int pageUnits);
+                      const TLayerTree& layers, int pageUnits,
+                       std::function<void()> onApplied = {});
 
 } // namespace qw

@@ -1,5 +1,7 @@
 #include "plotfile/QWGeomira.h"
 
+#include "pagelayout/QWRScripter.h"
+
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 #include "pagelayout/QWDefaults.h"
@@ -7,6 +9,7 @@
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "plotfile/GeomiraFrm.h"
+#include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 #include "plotfile/PlotCanvas.h"
@@ -588,6 +591,13 @@ void RegisterGeomiraKind()
     });
     RegisterStartFileKind(sfPlotFile, [](const QString& path, int layerId) -> std::unique_ptr<TQWGObject> {
         return CreateGeomiraObject(path, layerId, 100, 100, 700, 700);
+    });
+    SetScriptPlotMaker([](const QString& plotFile, int layerId, const TRect& b,
+                          bool equalScale) -> std::unique_ptr<TQWGObject> {
+        std::unique_ptr<TQWGeomira> o = CreateGeomiraObject(plotFile, layerId, b.left, b.top, b.right, b.bottom);
+        if (o)
+            o->EqualScale = equalScale;
+        return o;
     });
 }
 

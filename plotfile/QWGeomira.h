@@ -93,7 +93,8 @@ using TPlotFileSearch = std::function<QString(const QString& missing)>;
 void SetPlotFileSearch(TPlotFileSearch search);
 
 // Registers type 7 with the page object factory, its options dialog (with
-// the window's layers and units) and plot files named on the command line.
+// the window's layers and units), plot files named on the command line and
+// the maker of page scripts' GEOMIRA objects.
 void RegisterGeomiraKind();
 
 } // namespace qw

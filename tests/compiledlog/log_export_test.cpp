@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -606,14 +607,18 @@ TEST_F(LogExport, TheHandOverFindsThePageLayoutProgramBesideItAndStartsItWithThe
     const QString wrapper = path(QStringLiteral("run pagenfold.sh"));
     const QString said = path(QStringLiteral("said.txt"));
     const QString status = path(QStringLiteral("status.txt"));
+    // The page window's temporary folder, where an embedded picture's
+    // working copy lives.
+    const QString temp = path(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
     {
         QFile f(wrapper);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // The page window stays open, so the wrapper notes its process and
         // the test ends it once the window has taken the picture.
-        f.write(QStringLiteral("#!/bin/sh\necho $$ > '%3'\nQT_QPA_PLATFORM=offscreen exec timeout 60 '%1' \"$1\" "
-                               "> /dev/null 2> '%2'\n")
-                    .arg(real, said, status)
+        f.write(QStringLiteral("#!/bin/sh\necho $$ > '%3'\nTMPDIR='%4' QT_QPA_PLATFORM=offscreen exec timeout 60 '%1' "
+                               "\"$1\" > /dev/null 2> '%2'\n")
+                    .arg(real, said, status, temp)
                     .toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
@@ -634,15 +639,33 @@ TEST_F(LogExport, TheHandOverFindsThePageLayoutProgramBesideItAndStartsItWithThe
     v->PagenfoldPath = wrapper;
     const QString picture = v->CurrentPage1Click();
     ASSERT_TRUE(QFileInfo(picture).isFile());
+    // The page window places the picture as an embedded raster: its working
+    // copy, the picture's bytes, appears in the window's temporary folder.
+    const QByteArray pictureBytes = FileBytes(picture);
+    ASSERT_FALSE(pictureBytes.isEmpty());
+    const auto placedCopy = [&] {
+        QDirIterator it(temp, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (QFileInfo(f).fileName().startsWith(QLatin1String("~QWK")) && FileBytes(f) == pictureBytes)
+                return f;
+        }
+        return QString();
+    };
     QElapsedTimer t;
     t.start();
-    while (!QString::fromUtf8(FileBytes(said)).contains(picture) && t.elapsed() < 30000)
+    while (placedCopy().isEmpty() && t.elapsed() < 30000)
         QThread::msleep(20);
-    // The page window names the picture it was handed.
-    EXPECT_TRUE(QString::fromUtf8(FileBytes(said)).contains(picture)) << FileBytes(said).toStdString();
+    EXPECT_FALSE(placedCopy().isEmpty()) << FileBytes(said).toStdString();
+    // Placing a picture is no error: nothing was said.
+    EXPECT_FALSE(QString::fromUtf8(FileBytes(said)).contains(picture)) << FileBytes(said).toStdString();
     const qint64 pid = QString::fromUtf8(FileBytes(status)).trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGTERM);
+    // The window's process ends.
+    t.restart();
+    while (::kill(pid_t(pid), 0) == 0 && t.elapsed() < 10000)
+        QThread::msleep(20);
     {
         plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
         reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), QString());

@@ -267,12 +267,14 @@ TEST_F(ObjectsTest, PolygonWithOneVertexDrawsNothingWithTwoALine)
 TEST_F(ObjectsTest, FactoryKnowsTheIds)
 {
     EXPECT_NE(dynamic_cast<TQWPolygon*>(CreateObject(1, qwPolygon).get()), nullptr);
+    // The plot kind registers itself where it is linked; here it is pending.
     EXPECT_NE(dynamic_cast<TQWPendingObject*>(CreateObject(1, qwGeomira).get()), nullptr);
     EXPECT_EQ(dynamic_cast<TQWPendingObject*>(CreateObject(1, qwTextBlock).get()), nullptr);
     EXPECT_EQ(CreateObject(1, 14), nullptr);
     EXPECT_EQ(CreateObject(1, -1), nullptr);
     EXPECT_FALSE(ObjectKindAvailable(qwGeomira));
-    for (int id : {qwRaster, qwWorldRaster, qwSymbol, qwText, qwTextBlock, qwScaleBar, qwPatternLegend, qwSymbolLegend, qwColorLegend}) {
+    for (int id : {qwSymbol, qwText, qwTextBlock, qwRaster, qwScaleBar, qwWorldRaster, qwPatternLegend,
+                   qwSymbolLegend, qwColorLegend}) {
         EXPECT_TRUE(ObjectKindAvailable(id)) << id;
         EXPECT_EQ(CreateObject(1, id)->TypeId, id);
     }

@@ -6,6 +6,8 @@
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
 
@@ -67,9 +69,9 @@ TEST_F(ScriptTest, HeaderIsTheFirstSignificantLine)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-// A rectangle, a line and a text with a VERTEX line out of place: the shapes
-// are made, the VERTEX line is reported with its number, the text is
-// reported as a kind this build cannot place yet.
+// A rectangle, a line and a text with a VERTEX line out of place: the three
+// objects are made with the script's pen and font, only the VERTEX line is
+// reported, with its number.
 TEST_F(ScriptTest, ExampleWithAMisplacedVertex)
 {
     TQWRScripter s(42);
@@ -82,21 +84,26 @@ TEST_F(ScriptTest, ExampleWithAMisplacedVertex)
                                     "TEXT-DEF: 14, T, F, F, F, 0, 0, 255, Arial", // 7
                                     "TEXT: 100, 500, 0, 0, 0, Borehole 7", // 8
                                 });
-    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0]->TypeId, qwRectangle);
     EXPECT_EQ(objects[0]->Bounds, (TRect{100, 100, 400, 300}));
     EXPECT_EQ(objects[1]->TypeId, qwLine);
+    auto* text = dynamic_cast<TQWText*>(objects[2].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->TypeId, qwText);
+    EXPECT_EQ(text->Text, QStringLiteral("Borehole 7"));
+    EXPECT_EQ(text->Origin, (TPoint{100, 500}));
+    EXPECT_EQ(text->Font, (TQWFont{QStringLiteral("Arial"), 14, fsBold, 0xFF0000}));
     for (const auto& o : objects) {
         EXPECT_EQ(o->LayerId, 42);
         EXPECT_FALSE(o->Selected);
         EXPECT_EQ(o->Pen.color, 0x0000FFu);
         EXPECT_EQ(o->Pen.width, 2);
     }
-    ASSERT_EQ(rec.messages.size(), 2u);
+    ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Warning);
     EXPECT_EQ(rec.messages[0].text, QStringLiteral("Invalid VERTEX on line 5 when not expecting a VERTEX or END-POLY.\r\n\r\n") +
                                         Items({"VERTEX", "50", "50"}));
-    EXPECT_TRUE(rec.messages[1].text.startsWith(QStringLiteral("TEXT on line 8 ")));
     EXPECT_EQ(s.Font.Style, fsBold);
     EXPECT_EQ(s.Font.Size, 14);
     EXPECT_EQ(s.Font.Color, 0xFF0000u);
@@ -162,8 +169,8 @@ TEST_F(ScriptTest, InchesAndCentimetres)
     TQWRScripter s(1);
     const auto objects = RunScript(s, {"INCH: F", "RECTANGLE: 254, 254, 254, 254", "INCH:", "LINE: 254, 0, 127, 1",
                                  "INCH: T", "RECTANGLE: 254, 254, 254, 254", "INCH: no",
-                                 "TEXT-BLOCK: 254, 254, 254, 254"});
-    ASSERT_EQ(objects.size(), 3u);
+                                 "TEXT-BLOCK: 254, 254, 254, 254", "TEXT-LINE: x", "END-TEXT:"});
+    ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0]->Bounds, (TRect{100, 100, 200, 200}));
     // An empty flag changes nothing: still hundredths of a centimetre.
     auto* line = dynamic_cast<TQWLine*>(objects[1].get());
@@ -171,6 +178,10 @@ TEST_F(ScriptTest, InchesAndCentimetres)
     EXPECT_EQ(line->Vertex(0), (TPoint{100, 0}));
     EXPECT_EQ(line->Vertex(1), (TPoint{50, 0}));
     EXPECT_EQ(objects[2]->Bounds, (TRect{254, 254, 508, 508}));
+    // The block's three coordinates are converted, its fourth number is not
+    // used: it is as tall as it is wide.
+    EXPECT_EQ(objects[3]->TypeId, qwTextBlock);
+    EXPECT_EQ(objects[3]->Bounds, (TRect{100, 100, 200, 200}));
     EXPECT_TRUE(s.Metric);
 }
 
@@ -217,11 +228,18 @@ TEST_F(ScriptTest, PolylinesTextBlocksAndOutOfPlaceLines)
                                     "END-TEXT:",                 // 17 an empty block gives nothing
                                     "LINE: 1, 1, 2, 2",          // 18
                                 });
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0]->TypeId, qwRectangle);
     EXPECT_EQ(objects[1]->TypeId, qwPolyline);
     EXPECT_EQ(dynamic_cast<TQWLine*>(objects[1].get())->VertexCount(), 2);
-    EXPECT_EQ(objects[2]->TypeId, qwLine);
+    // The block of line 11 ends with line 14; the comment after "a" is cut.
+    auto* block = dynamic_cast<TQWTextBlock*>(objects[2].get());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->TypeId, qwTextBlock);
+    EXPECT_EQ(block->Text, QStringLiteral("a\r\n"));
+    EXPECT_EQ(block->Bounds, (TRect{100, 100, 400, 400}));
+    EXPECT_FALSE(block->Selected);
+    EXPECT_EQ(objects[3]->TypeId, qwLine);
     EXPECT_EQ(s.PolyMode, 0); // the open polygon was discarded at the end
     std::vector<QString> starts;
     for (const auto& m : rec.messages)
@@ -231,9 +249,7 @@ TEST_F(ScriptTest, PolylinesTextBlocksAndOutOfPlaceLines)
         "Invalid HELLO when expecting a VERTEX or END-POLY on line 6.",
         "Invalid end when expecting a VERTEX or END-POLY on line 7.",
         "Invalid END-POLY on line 10 when not expecting a VERTEX or END-POLY.",
-        "TEXT-BLOCK on line 11 makes a text block, which this version cannot place yet.",
         "Invalid VERTEX when expecting a TEXT-LINE or END-TEXT on line 13.",
-        "TEXT-BLOCK on line 16 makes a text block, which this version cannot place yet.",
     };
     EXPECT_EQ(starts, expected);
 }
@@ -283,11 +299,86 @@ TEST_F(ScriptTest, RasterCommandPlacesALinkedPicture)
     EXPECT_EQ(r->PictureName, dir.filePath(QStringLiteral("core.png")));
     EXPECT_EQ(r->LayerId, 3);
     EXPECT_TRUE(rec.messages.empty());
-    // Plot files cannot be placed in this build: a message naming the line.
+    // Without the plot kind installed, a GEOMIRA line is reported by its
+    // number and makes nothing.
+    SetScriptPlotMaker(nullptr);
     TQWRScripter g(3);
     EXPECT_TRUE(RunScript(g, {"GEOMIRA: core.png, 0, 0, 10, 10, T"}, dir.path()).empty());
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("GEOMIRA on line 2 ")));
+}
+
+// SYMBOL makes a symbol with its style, index, colours and equal-scale flag;
+// GEOMIRA hands the plot file, the layer, the bounds and the equal-scale flag
+// to the plot kind's maker. Both get the script's pen and fill.
+TEST_F(ScriptTest, SymbolAndPlotLines)
+{
+    testsupport::WriteBytes(dir.filePath(QStringLiteral("map.gm6")), "plot");
+    struct Seen {
+        QString file;
+        int layer = 0;
+        TRect bounds;
+        bool equal = true;
+    } seen;
+    bool refuse = false;
+    SetScriptPlotMaker([&](const QString& file, int layer, const TRect& b, bool equal) -> std::unique_ptr<TQWGObject> {
+        seen = Seen{file, layer, b, equal};
+        if (refuse)
+            return nullptr;
+        return std::make_unique<TQWRectangle>(layer, qwGeomira);
+    });
+    TQWRScripter s(9);
+    const auto objects = RunScript(s,
+                                   {
+                                       "LINE-DEF: 0, 128, 0, 3, 0",                                  // 2
+                                       "BRUSH-SYS: 0, 1, 2, 3", "BRUSH-DEF: 0",                      // 3, 4
+                                       "SYMBOL: 100, 200, 50, 60, 3, 17, 255, 0, 0, 0, 0, 255, F",  // 5
+                                       "INCH: F",                                                     // 6
+                                       "GEOMIRA: map.gm6, 254, 508, 254, 254, n",                    // 7
+                                       "SYMBOL: 1, 2, 3, 4, 300, 1, 0, 0, 0, 0, 0, 0, Y",           // 8
+                                   },
+                                   dir.path());
+    ASSERT_EQ(objects.size(), 3u);
+    auto* sym = dynamic_cast<TQWSymbol*>(objects[0].get());
+    ASSERT_NE(sym, nullptr);
+    EXPECT_EQ(sym->TypeId, qwSymbol);
+    EXPECT_EQ(sym->Bounds, (TRect{100, 200, 150, 260}));
+    EXPECT_EQ(sym->SymStyle, 3);
+    EXPECT_EQ(sym->SymIndex, 17);
+    EXPECT_EQ(sym->Color, 0x0000FFu);
+    EXPECT_EQ(sym->FillColor, 0xFF0000u);
+    EXPECT_FALSE(sym->EqualScale);
+    EXPECT_EQ(sym->BrushColor, 0x030201u);
+    EXPECT_EQ(sym->BrushStyle, 0);
+
+    EXPECT_EQ(objects[1]->TypeId, qwGeomira);
+    EXPECT_EQ(seen.file, dir.filePath(QStringLiteral("map.gm6")));
+    EXPECT_EQ(seen.layer, 9);
+    EXPECT_EQ(seen.bounds, (TRect{100, 200, 200, 300})); // centimetres converted
+    EXPECT_FALSE(seen.equal);
+    EXPECT_EQ(objects[1]->BrushColor, 0x030201u);
+    // A symbol style past a byte is clamped, not wrapped.
+    EXPECT_EQ(dynamic_cast<TQWSymbol*>(objects[2].get())->SymStyle, 255);
+    EXPECT_TRUE(dynamic_cast<TQWSymbol*>(objects[2].get())->EqualScale);
+    for (const auto& o : objects) {
+        EXPECT_EQ(o->LayerId, 9);
+        EXPECT_EQ(o->Pen, (TQWPen{plat::psSolid, 3, 0x008000}));
+        EXPECT_FALSE(o->Selected);
+    }
+    EXPECT_TRUE(rec.messages.empty());
+
+    // A plot file the maker refuses makes nothing; the script goes on.
+    refuse = true;
+    TQWRScripter t(9);
+    const auto after = RunScript(t, {"GEOMIRA: map.gm6, 0, 0, 10, 10, T", "LINE: 0, 0, 1, 1"}, dir.path());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]->TypeId, qwLine);
+    // A missing plot file is an invalid parameter, reported with its line.
+    TQWRScripter u(9);
+    EXPECT_TRUE(RunScript(u, {"", "GEOMIRA: gone.gm6, 0, 0, 10, 10, T"}, dir.path()).empty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("Invalid GEOMIRA parameters on line 3.")));
+    SetScriptPlotMaker(nullptr);
 }
 
 TEST_F(ScriptTest, RunningOntoAPageAndRefusingAFileWithoutHeader)

@@ -4,7 +4,11 @@
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/WorldOptionsFrm.h"
+#include "support/ModalDriver.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWTricks.h"
@@ -30,6 +34,11 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -352,6 +361,91 @@ TEST_F(WindowTest, ToolsOfKindsNotYetAvailableSaySo)
         ASSERT_EQ(rec.messages.size(), 1u) << action;
         EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("not available yet"))) << action;
     }
+}
+
+// The raster tools: a drag, then the kind's dialog, where the picture is
+// chosen; Apply and Close keep the object on the active layer, selected.
+// Closing without a picture frees it.
+TEST_F(WindowTest, RasterToolsMakePicturesThroughTheirDialogs)
+{
+    const QString pic = dir.filePath(QStringLiteral("core.png"));
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(pic));
+    const QString world = dir.filePath(QStringLiteral("core.pgw"));
+    testsupport::WriteBytes(world, "2\n0\n0\n-2\n1000\n5000\n");
+    const int activeId = page().Layers.Nodes[0].Id;
+
+    QString caption;
+    test::WhenModalOpens<TRasterOptionsFrm>([&caption, pic](TRasterOptionsFrm* d) {
+        caption = d->windowTitle();
+        d->Link->setChecked(true);
+        d->Stretch->setChecked(true);
+        d->FileEdit->setText(pic);
+        d->ApplyButton->click();
+        d->CloseButton->click();
+    });
+    tool(taRaster);
+    drag(100, 100, 300, 250);
+    EXPECT_EQ(caption, QStringLiteral("Raster Options"));
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* r = dynamic_cast<TQWRaster*>(page().Objects.GetItem(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->TypeId, qwRaster);
+    EXPECT_EQ(r->PictureName, pic);
+    EXPECT_FALSE(r->Embedded);
+    EXPECT_FALSE(r->EqualScale);
+    EXPECT_EQ(r->LayerId, activeId);
+    EXPECT_EQ(r->Bounds, (TRect{L(100), L(100), L(300), L(250)}));
+    EXPECT_TRUE(r->Selected);
+    EXPECT_EQ(window->Tool().GetAction(), taSelect);
+    // OK made the settings the defaults of the next raster.
+    EXPECT_FALSE(DrawDefaults().RasterEqualScale);
+
+    // Closed without a picture: nothing is added.
+    test::WhenModalOpens<TRasterOptionsFrm>([](TRasterOptionsFrm* d) { d->CloseButton->click(); });
+    tool(taRaster);
+    drag(400, 100, 500, 200);
+    EXPECT_EQ(page().Objects.Count(), 1);
+
+    test::WhenModalOpens<TWorldOptionsFrm>([&caption, pic, world](TWorldOptionsFrm* d) {
+        caption = d->windowTitle();
+        d->Link->setChecked(true);
+        d->PictureEdit->setText(pic);
+        d->WorldEdit->setText(world);
+        d->ScaleEdit->setValue(500);
+        d->ApplyButton->click();
+        d->CancelButton->click();
+    });
+    tool(taWorldRaster);
+    drag(100, 300, 200, 400);
+    EXPECT_EQ(caption, QStringLiteral("World Options"));
+    ASSERT_EQ(page().Objects.Count(), 2);
+    auto* w = dynamic_cast<TQWWorldRaster*>(page().Objects.GetItem(1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TypeId, qwWorldRaster);
+    EXPECT_EQ(w->PictureName, pic);
+    EXPECT_EQ(w->WorldName, world);
+    EXPECT_DOUBLE_EQ(w->Scale, 500);
+    EXPECT_EQ(w->LayerId, activeId);
+
+    // Properties on the selected raster opens its dialog again; the margins
+    // typed there are applied.
+    page().Selection.UnselectAll();
+    r->SetSelected(true);
+    page().Selection.Add(r);
+    test::WhenModalOpens<TRasterOptionsFrm>([&caption](TRasterOptionsFrm* d) {
+        caption = d->windowTitle() + QLatin1Char('|') + d->FileEdit->text();
+        d->HorzEdit->setValue(0.5);
+        d->Pages->setCurrentIndex(1); // "Outline": the window's pen frame
+        d->Outline->LineStyleCmb->setCurrentIndex(plat::psDash);
+        d->ApplyButton->click();
+        d->CloseButton->click();
+    });
+    window->Properties1Click();
+    EXPECT_EQ(caption, QStringLiteral("Raster Options|") + pic);
+    EXPECT_DOUBLE_EQ(r->HMargin, 0.5);
+    EXPECT_EQ(r->Pen.style, plat::psDash);
+    EXPECT_TRUE(rec.messages.empty()) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
+
     // Escape and a second click on the active tool return to selection.
     tool(taLine);
     EXPECT_EQ(window->Tool().GetAction(), taLine);
@@ -609,16 +703,15 @@ TEST_F(WindowTest, StartPathsOfTheCommandLine)
               (QStringList{QStringLiteral("Error opening ") + missing + QStringLiteral("\r\nThe file doesn't exist."),
                            missing + QStringLiteral(" is not a valid command line parameter.")}));
 
-    // A picture handed over by the log program is refused by name until
-    // raster objects exist.
+    // A picture handed over by the log program is placed without a word.
     window.reset();
     rec.messages.clear();
     const QString bmp = dir.filePath(QStringLiteral("log page.bmp"));
     QImage(10, 10, QImage::Format_RGB32).save(bmp);
     window = StartPagenfold({bmp});
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_TRUE(rec.messages[0].text.contains(bmp));
-    EXPECT_EQ(window->Page().Objects.Count(), 0);
+    EXPECT_TRUE(rec.messages.empty()) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(window->Page().Objects.Count(), 1);
+    EXPECT_EQ(window->Page().Objects.GetItem(0)->TypeId, qwRaster);
 
     // A document opens but stays unnamed.
     window.reset();
@@ -858,6 +951,54 @@ TEST_F(WindowTest, RegisteredKindsTakeStartFilesAndOpenTheirDialogs)
     window->Properties1Click();
     RegisterOptionsDialog(qwRaster, nullptr);
     EXPECT_EQ(dialogs, 1);
+}
+
+// Started with a picture (as the log program hands a page over), the window
+// shows it as an embedded raster; started with any other file, it runs the
+// file as a page script onto the active layer.
+TEST_F(WindowTest, StartingWithAPictureOrAScriptPutsItOnThePage)
+{
+    const QString bmp = dir.filePath(QStringLiteral("~temp0.bmp"));
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(img.save(bmp));
+    window.reset();
+    window = StartPagenfold({bmp});
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* r = dynamic_cast<TQWRaster*>(page().Objects.GetItem(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Bounds, (TRect{100, 100, 700, 700}));
+    EXPECT_TRUE(r->Embedded);
+    EXPECT_TRUE(r->Selected);
+    EXPECT_EQ(r->LayerId, page().Layers.Nodes[0].Id);
+    // The page draws from its own copy: the handed-over file may go.
+    EXPECT_NE(r->WorkingFile, bmp);
+    EXPECT_EQ(testsupport::ReadBytes(r->WorkingFile), testsupport::ReadBytes(bmp));
+    ASSERT_TRUE(QFile::remove(bmp));
+    window->RedrawPage();
+    EXPECT_TRUE(rec.messages.empty()) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
+
+    const QString script = dir.filePath(QStringLiteral("page.scr"));
+    testsupport::WriteBytes(script, "BEGIN_QWR_SCRIPT\r\n"
+                                    "RECTANGLE: 100, 100, 300, 200\r\n"
+                                    "TEXT: 100, 400, 0, 0, 0, Well 7\r\n"
+                                    "SYMBOL: 500, 100, 50, 50, 1, 1, 0, 0, 0, 255, 255, 255, T\r\n"
+                                    "VERTEX: 1, 1\r\n");
+    window.reset();
+    rec.messages.clear();
+    window = StartPagenfold({script});
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 3);
+    EXPECT_EQ(page().Objects.GetItem(0)->TypeId, qwRectangle);
+    EXPECT_EQ(page().Objects.GetItem(1)->TypeId, qwText);
+    EXPECT_EQ(page().Objects.GetItem(2)->TypeId, qwSymbol);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page().Objects.GetItem(i)->LayerId, page().Layers.Nodes[0].Id);
+        EXPECT_FALSE(page().Objects.GetItem(i)->Selected);
+    }
+    ASSERT_EQ(rec.messages.size(), 1u) << Texts(rec.messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("Invalid VERTEX on line 5 ")));
 }
 
 TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableMoveAndSaveTheirPlace)

@@ -11,6 +11,7 @@
 #include "platform/QPainterCanvas.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -257,4 +258,43 @@ TEST(PlotObject, APlotFileNamedOnTheCommandLineIsPlacedOnTheActiveLayer)
     f.close();
     EXPECT_EQ(qw::PlacePlotFile(page, notPlot), nullptr);
     EXPECT_EQ(page.Objects.Count(), 1);
+}
+
+// A page script's GEOMIRA line, run by the page-document tool as a user
+// starts it, makes a plot object with the line's bounds and equal-scale
+// flag; a plot file of the wrong kind makes nothing and the script goes on.
+TEST(PlotObject, AScriptsGeomiraLineMakesAPlotObject)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(FilledPlot(300, 300).save(dir.filePath("map.gm6")));
+    {
+        QFile f(dir.filePath("not a plot.gm6"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just text, no records");
+    }
+    const QString script = dir.filePath("page.scr");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN_QWR_SCRIPT\n"
+                "GEOMIRA: map.gm6, 100, 100, 300, 200, F\n"
+                "GEOMIRA: not a plot.gm6, 0, 0, 10, 10, T\n"
+                "RECTANGLE: 500, 500, 10, 10\n");
+    }
+    const QString doc = dir.filePath("page.qw6");
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {"--script", script, "--save", doc});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    qw::TQWPage page;
+    ASSERT_TRUE(page.LoadFromFile(doc, false)) << page.LastError().toStdString();
+    ASSERT_EQ(page.Objects.Count(), 2);
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page.Objects.GetItem(0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Bounds, (qw::TRect{100, 100, 400, 300}));
+    EXPECT_FALSE(o->EqualScale);
+    EXPECT_EQ(QFileInfo(o->PlotName).fileName(), QStringLiteral("map.gm6"));
+    EXPECT_EQ(page.Objects.GetItem(1)->TypeId, qw::qwRectangle);
 }
