@@ -71,7 +71,7 @@ void TPreviewImage::Redraw()
     m_image.fill(Qt::white);
     if (OnDraw) {
         plat::QPainterCanvas canvas(&m_image);
-        OnDraw(canvas, plat::Rect(0, 0, m_image.width(), m_image.height()));
+        OnDraw(canvas, plat::Rect{0, 0, m_image.width(), m_image.height()});
     }
     update();
 }
@@ -172,7 +172,7 @@ void TLibraryGrid::paintEvent(QPaintEvent* e)
             const int index = col + row * c;
             if (index >= m_count)
                 return;
-            const plat::Rect cell(col * m_cell, row * m_cell, (col + 1) * m_cell, (row + 1) * m_cell);
+            const plat::Rect cell{col * m_cell, row * m_cell, (col + 1) * m_cell, (row + 1) * m_cell};
             if (OnDrawCell)
                 OnDrawCell(canvas, cell, index, index == m_selected);
         }
@@ -351,7 +351,7 @@ TSymbolPicker::TSymbolPicker(const QString& vectorFile, const QString& reference
     m_thumbs->OnDrawCell = [](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
         if (!gRasterSymbols)
             return;
-        const plat::Rect square(cell.left + 4, cell.top + 4, cell.left + 36, cell.top + 36);
+        const plat::Rect square{cell.left + 4, cell.top + 4, cell.left + 36, cell.top + 36};
         gRasterSymbols->Draw(canvas, square, index, plat::clBlack, plat::clWhite, true);
         if (selected) {
             canvas.setPen(plat::Pen{plat::psSolid, 2, 0x0000FF});
