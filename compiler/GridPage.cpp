@@ -128,16 +128,22 @@ private:
         std::swap(top, base);
         return true;
     }
-    // Top and base of a lithology or interbed row; a base that is no number
-    // is missing and is not checked for swapping.
+    // Top and base of a lithology or interbed row; an empty base is missing
+    // and is not checked for swapping, a base that is no number is error 32.
     bool lithInterval(int row, colfile::LithRecord& rec, const char* prefix)
     {
         if (!depth(row, 0, rec.top))
             return false;
-        d.ErrorCol = 1;
+        if (cell(row, 1).trimmed().isEmpty()) {
+            d.ErrorCol = 1;
+            rec.base = colfile::kNoBase;
+            return true;
+        }
         double base;
-        rec.base = toNumber(cell(row, 1), base) ? base * d.DepthSign : colfile::kNoBase;
-        return colfile::IsNoBase(rec.base) || swapCheck(rec.top, rec.base, prefix);
+        if (!depth(row, 1, base))
+            return false;
+        rec.base = base;
+        return swapCheck(rec.top, rec.base, prefix);
     }
     void textLine(const QString& text, const char* what, int row)
     {
@@ -270,13 +276,13 @@ bool TPageWriter::row(int r)
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
         rec.keyword = cell(r, 2).trimmed().left(60);
-        int style = 0, width = 1;
+        int style = 0, width = 0;
         plat::COLORREF colour = 0;
-        // A contact that does not parse draws as the data-file parser draws
-        // it, so a file compiles alike from the editor and from disk.
+        // A contact that does not parse is width 0 here (the data-file
+        // parser makes it width 1).
         if (!ParseLineSpec(cell(r, 3).trimmed(), style, width, colour)) {
             style = 0;
-            width = 1;
+            width = 0;
             colour = 0;
         }
         rec.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
@@ -480,10 +486,23 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
         return false;
     }
     data.IgnoreSwapped = CurrentCompileSettings().ignoreSwapped;
+    // The files are closed on every path; a write failure while closing is
+    // raised to the caller, except while another failure is on its way.
     struct Closer {
         TColumnWriter& w;
-        ~Closer() { w.close(); }
+        bool closed = false;
+        ~Closer()
+        {
+            if (closed)
+                return;
+            try {
+                w.close();
+            } catch (...) {
+            }
+        }
     } closer{*w};
     TPageWriter(data, grid, kind, *w).run();
+    closer.closed = true;
+    w->close();
     return data.ErrorCode == 0;
 }

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kMaxText = 2048;
+// The length of a text line that the data-file writer cut inside a word.
+constexpr int kHardCutLength = 120;
 
 bool isSpaceOrControl(QChar c) { return c.unicode() <= 32; }
 
@@ -1014,8 +1016,20 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         failed = true;
         return;
     }
-    double base;
-    r.base = m_reader.ReadFloat(base) ? base * DepthSign : colfile::kNoBase;
+    // An empty base is missing; a base that is no number is error 32.
+    const QString baseToken = m_reader.NextToken().trimmed();
+    if (baseToken.isEmpty()) {
+        r.base = colfile::kNoBase;
+    } else {
+        const QByteArray bytes = baseToken.toLatin1();
+        double base = 0;
+        if (!plat::BytesToFloat(bytes.constData(), bytes.constData() + bytes.size(), base)) {
+            fail(32, 1);
+            failed = true;
+            return;
+        }
+        r.base = base * DepthSign;
+    }
     if (!colfile::IsNoBase(r.base) && !swapCheck(r.top, r.base)) {
         failed = true;
         return;
@@ -1030,11 +1044,13 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     } else {
         QString lastLine;
         // A description that reaches END-DATA: without its terminator stops
-        // there; the END-DATA: line still ends the section.
+        // there; the END-DATA: line still ends the section. A line of 120
+        // characters was cut inside a word and joins the next without a blank.
         while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
             m_reader.NextLine(false);
+            const bool hardCut = lastLine.size() == kHardCutLength;
             lastLine = m_reader.CurrentLine();
-            if (!description.isEmpty())
+            if (!description.isEmpty() && !hardCut)
                 description += QLatin1Char(' ');
             description += lastLine;
             if (description.size() > kMaxText + term.size() + 120)
@@ -1079,9 +1095,14 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
         return;
     }
     QString text = m_reader.CurrentLine();
+    qsizetype lastLength = text.size();
     while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
         m_reader.NextLine(false);
-        text += QLatin1Char(' ') + m_reader.CurrentLine();
+        const QString line = m_reader.CurrentLine();
+        if (lastLength != kHardCutLength)
+            text += QLatin1Char(' ');
+        text += line;
+        lastLength = line.size();
         if (text.size() > kMaxText + term.size() + 120)
             break;
     }

@@ -80,7 +80,9 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
             log.append(QStringLiteral("%1 - Error: %2File: %3")
                            .arg(n)
                            .arg((compileCode > 0 ? CompileErrorText(compileCode) : failure) + cr, row.dataFile));
-            QFile::remove(output);
+            // An existing output file stays as it was.
+            if (row.outputFile.isEmpty())
+                QFile::remove(output);
             return;
         }
     } catch (const std::exception& e) {

@@ -122,7 +122,7 @@ QString valueText(double v, int decimals) { return missing(v) ? QString() : Form
 } // namespace
 
 bool ResampleColumns(QList<QStringList>& columns, bool intervalPage, double start, double interval, int decimals,
-                     bool closest, qsizetype maxRows)
+                     bool closest, qsizetype maxRows, const std::function<bool(double rows)>& confirmRows)
 {
     const double step = std::fabs(interval);
     if (columns.isEmpty() || !(step > 0) || !std::isfinite(start))
@@ -170,6 +170,9 @@ bool ResampleColumns(QList<QStringList>& columns, bool intervalPage, double star
     std::vector<double> depths;
     if (s0 >= bottom) {
         const double count = std::floor((s0 - bottom) / step + 1e-9) + 1;
+        // The new depths, the title row and the empty row at the end.
+        if (confirmRows && !confirmRows(count + 2))
+            return false;
         if (!(count <= double(maxRows)))
             return false;
         depths.reserve(size_t(count));

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // "%.*f" with the user's decimal separator.
 QString FormatUserFixed(double v, int decimals);
@@ -45,8 +46,11 @@ bool SmoothColumn(const QStringList& column, qsizetype rows, int window, int dec
 // columns are replaced; each gets the title, one cell per new depth and one
 // empty row. False, with nothing changed, when the interval is not above 0 or
 // the walk would make more than maxRows rows.
+// confirmRows, when set, is asked with the row count the columns would get
+// before any is made; false leaves everything unchanged.
 bool ResampleColumns(QList<QStringList>& columns, bool intervalPage, double start, double interval, int decimals,
-                     bool closest, qsizetype maxRows = 10'000'000);
+                     bool closest, qsizetype maxRows = 10'000'000,
+                     const std::function<bool(double rows)>& confirmRows = {});
 
 // The checks of the fill dialog: the message that refuses the values, or an
 // empty text.

@@ -1,6 +1,8 @@
 #include "dataeditor/ColumnToolsDlg.h"
 
 #include "dataeditor/ColumnTools.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/GridDialogs.h"
 #include "dataeditor/ui/ModalRun.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
@@ -267,7 +269,7 @@ void TResampleFrm::tryAccept()
 bool TResampleFrm::Apply(QList<QStringList>& columns, bool intervalPage) const
 {
     return ResampleColumns(columns, intervalPage, number(StartEd), number(IntervalEd), DecimalsEd->value(),
-                           ClosestRb->isChecked());
+                           ClosestRb->isChecked(), kMaxPageRows, ConfirmRowCount);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "dataeditor/DataCompile.h"
 
 #include "compiledlog/CorvObject.h"
+#include "compiler/CompileDataFile.h"
 #include "compiler/CompileErrors.h"
+#include "compiler/CompileSettings.h"
 #include "compiler/GridPage.h"
 #include "compiler/LogCompToQnt.h"
 #include "foundation/Messages.h"
@@ -12,7 +14,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& doc, const QString& baseFolder)
 {
@@ -61,23 +67,52 @@ TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& d
 
 int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* failure)
 {
+    // The log is written beside its target under a name of its own and
+    // renamed over the target when complete: a failed compile leaves a file
+    // of that name as it was.
+    QString work;
+    auto dropWork = [&work] {
+        if (!work.isEmpty())
+            QFile::remove(work);
+    };
     try {
+        // The same depth bounds as the compile from the file tree.
+        if (const QString refused = CheckLogDepthRange(data.TopDepth, data.BottomDepth, CurrentCompileSettings().scale);
+            !refused.isEmpty()) {
+            HideStatus();
+            if (failure)
+                *failure = refused;
+            return -1;
+        }
         StatusMessage(QStringLiteral("Create file for output...."));
+        const QFileInfo target(fileName);
+        {
+            QTemporaryFile t(target.absolutePath() + QStringLiteral("/~QnXXXXXX.TMP"));
+            t.setAutoRemove(false);
+            if (!t.open()) {
+                HideStatus();
+                if (failure)
+                    *failure = QStringLiteral("Unable to create a file in [") + target.absolutePath() +
+                               QStringLiteral("]: ") + t.errorString();
+                return -1;
+            }
+            work = t.fileName();
+        }
         corv_object device;
-        device.FileName = fileName;
+        device.FileName = work;
         device.NewFile();
         device.SetResolution(plat::Screen::pixelsPerInch());
         ShowProgress(0);
         StatusMessage(QStringLiteral("Start Compiling Log...."));
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
-        plat::BitmapCanvas work(50, 50, plat::Screen::pixelsPerInch());
-        TQNLogCompToQNT compiler(&data, fileName, &work, &device);
+        plat::BitmapCanvas work50(50, 50, plat::Screen::pixelsPerInch());
+        TQNLogCompToQNT compiler(&data, fileName, &work50, &device);
         if (!compiler.CompileLog()) {
             HideStatus();
             // The partly written log is dropped, not saved when the device goes.
             device.FileName.clear();
-            QFile::remove(fileName);
+            dropWork();
             if (failure)
                 *failure = QStringLiteral("Unable to compile [") + fileName + QStringLiteral("].");
             return compiler.ErrorCode != 0 ? compiler.ErrorCode : -1;
@@ -85,11 +120,28 @@ int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* fail
         HideStatus();
         device.RewriteHeader();
         device.SaveIfChanged();
+        const qint64 size = device.Size();
+        device.FileName.clear();
+        if (QFileInfo(work).size() != size) {
+            dropWork();
+            if (failure)
+                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("].");
+            return -1;
+        }
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(work.toStdU16String()),
+                                std::filesystem::path(fileName.toStdU16String()), error);
+        if (error) {
+            dropWork();
+            if (failure)
+                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("]: ") +
+                           QString::fromStdString(error.message());
+            return -1;
+        }
         return 0;
     } catch (const std::exception& e) {
         HideStatus();
-        // A failed compile leaves no partial log behind.
-        QFile::remove(fileName);
+        dropWork();
         if (failure)
             *failure = QString::fromStdString(e.what());
         return -1;
@@ -133,13 +185,11 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
             HideStatus();
             if (r.errorCode != 40)
                 ShowError(CompileErrorText(r.errorCode));
-            QFile::remove(fileName);
             return false;
         }
         return CompileToQntFile(store, fileName);
     } catch (const std::exception& e) {
         HideStatus();
-        QFile::remove(fileName);
         ShowError(QString::fromStdString(e.what()));
         return false;
     }

@@ -21,9 +21,10 @@ struct TStoreFillResult {
 // relative picture names resolve (the data file's folder).
 TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& doc, const QString& baseFolder);
 
-// Compiles a filled store with the current design into fileName. On a
-// compiler error its message is shown and the file is deleted; an exception
-// is shown and the file deleted as well. True on success.
+// Compiles a filled store with the current design into fileName. The log is
+// written to a file of its own beside fileName and renamed over it when
+// complete, so a failure leaves an existing file as it was. On a compiler
+// error its message is shown, an exception likewise. True on success.
 bool CompileToQntFile(TBinaryData& data, const QString& fileName);
 // The same without messages: 0 on success, the compiler's error code, or -1
 // with the failure's text.
@@ -48,6 +49,7 @@ struct TCompileDialogs {
 TCompileDialogs& CompileDialogs();
 
 // The whole compile of a document into fileName without questions (store,
-// pages, compile); false with the message shown. For the batch run and tests.
+// pages, compile); false with the message shown, an existing fileName left
+// as it was. For the batch run and tests.
 bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, const QString& fileName,
                            TStoreFillResult* fill = nullptr);

@@ -79,6 +79,30 @@ const SectionKind kSections[] = {
 // The most data columns a multi-column page takes from a file.
 constexpr int kMaxDataColumns = 1000;
 
+// A line that ends a note which lacks its terminator: a keyword line in the
+// form the writer gives it (the keyword, then a TAB or a one-word name, or
+// the keyword alone), SETUP: or a column-width line. A line of note text
+// that only starts with such a word ("Curve: GR reads high") is text: the
+// writer never puts a TAB into a note line.
+bool endsANote(const QString& line)
+{
+    if (line.startsWith(QLatin1String("SETUP:")) || line.startsWith(QLatin1String("<COL_WIDTH>")))
+        return true;
+    auto shaped = [&line](const char* keyword) {
+        if (!startsWithKeyword(line, keyword))
+            return false;
+        const QString rest = line.mid(qsizetype(qstrlen(keyword)));
+        return rest.contains(QLatin1Char('\t')) || !rest.trimmed().contains(QLatin1Char(' '));
+    };
+    for (const char* k : {"GROUP:", "GROUP-END:", "EDIT-TEXT:", "NOTE-TEXT:", "END-DATA:", "END-LOG:"})
+        if (shaped(k))
+            return true;
+    for (const SectionKind& s : kSections)
+        if (shaped(s.keyword))
+            return true;
+    return false;
+}
+
 QStringList quotedNames(const QString& line)
 {
     QStringList names;
@@ -133,7 +157,7 @@ private:
     void readSection(int type, const QString& header, const char* keyword);
     // Collects a text that ends at the terminator, from `first` on; the part
     // after the terminator goes to `after`. Stops at END-DATA: (left unread).
-    QString collectText(const QString& first, QString& after, bool skipComments);
+    QString collectText(const QString& first, QString& after);
 };
 
 void TDataFileReader::applyWidths(const QString& line)
@@ -156,25 +180,26 @@ void TDataFileReader::applyWidths(const QString& line)
     }
 }
 
-QString TDataFileReader::collectText(const QString& first, QString& after, bool skipComments)
+QString TDataFileReader::collectText(const QString& first, QString& after)
 {
     QString text;
     QString line = first;
     bool firstLine = true;
+    bool hardCut = false; // the line before was cut inside a word
     for (;;) {
         const qsizetype t = line.indexOf(m_term);
+        if (!firstLine && !text.isEmpty() && !hardCut)
+            text += QLatin1Char(' ');
         if (t >= 0) {
-            if (!firstLine && !text.isEmpty())
-                text += QLatin1Char(' ');
             text += line.left(t);
             after = line.mid(t + m_term.size());
             return text;
         }
-        if (!firstLine && !text.isEmpty())
-            text += QLatin1Char(' ');
         text += line;
+        hardCut = line.size() == kHardCutLength;
         firstLine = false;
-        // The next line of the text; empty (and comment) lines are skipped.
+        // The next line of the text; empty lines are skipped. A line that
+        // starts with ':' belongs to the text.
         for (;;) {
             if (m_next >= m_lines.size())
                 return text;
@@ -182,7 +207,7 @@ QString TDataFileReader::collectText(const QString& first, QString& after, bool 
             if (peek.contains(QLatin1String("END-DATA:")))
                 return text;
             ++m_next;
-            if (peek.isEmpty() || (skipComments && peek.startsWith(QLatin1Char(':'))))
+            if (peek.isEmpty())
                 continue;
             line = peek;
             break;
@@ -242,19 +267,19 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
             } else {
                 put(2, rest);
                 QString first;
-                // The description starts on the next line that is not empty
-                // and no comment.
+                // The description starts on the next line that is not empty;
+                // it may start with ':' like any line of the text.
                 while (m_next < m_lines.size()) {
                     const QString& peek = m_lines[m_next];
                     if (peek.contains(QLatin1String("END-DATA:")))
                         break;
                     ++m_next;
-                    if (peek.isEmpty() || peek.startsWith(QLatin1Char(':')))
+                    if (peek.isEmpty())
                         continue;
                     first = peek;
                     break;
                 }
-                put(4, collectText(first, after, true));
+                put(4, collectText(first, after));
             }
             TFieldReader c(after, m_blank);
             put(3, c.field());
@@ -263,7 +288,7 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
         case 11: {
             put(0, f.field());
             QString after;
-            put(1, collectText(f.rest(), after, true));
+            put(1, collectText(f.rest(), after));
             break;
         }
         case 23:
@@ -342,7 +367,10 @@ TDataFileReadResult TDataFileReader::run()
             const QString name = line.mid(10).trimmed();
             QString text, piece;
             bool first = true;
-            while (nextLine(piece)) {
+            // A note without its terminator ends before the next keyword
+            // line, which is read as usual.
+            while (m_next < m_lines.size() && !endsANote(m_lines[m_next])) {
+                nextLine(piece);
                 const qsizetype t = piece.indexOf(m_term);
                 if (!first)
                     text += QStringLiteral("/*");

@@ -203,6 +203,27 @@ QString EntityNameToIdent(const QString& name)
     return out;
 }
 
+QString SingleLineCellText(const QString& text)
+{
+    const auto isBreak = [](QChar c) { return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QLatin1Char('\r') || text[end - 1] == QLatin1Char('\n')))
+        --end;
+    QString out;
+    out.reserve(end);
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text[i];
+        if (!isBreak(c)) {
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\r') && i + 1 < end && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        out += QLatin1Char(' ');
+    }
+    return out;
+}
+
 QStringList SplitDescriptionLines(const QString& text)
 {
     QStringList lines;
@@ -216,7 +237,16 @@ QStringList SplitDescriptionLines(const QString& text)
             lines.append(rest);
             break;
         }
-        const qsizetype blank = rest.left(120).lastIndexOf(QLatin1Char(' '));
+        // The last blank within the first 120 characters, except one that
+        // would leave an empty line or start the next line with ':' (which
+        // reads as a comment line).
+        qsizetype blank = -1;
+        for (qsizetype i = 119; i > 0; --i) {
+            if (rest[i] == QLatin1Char(' ') && rest[i + 1] != QLatin1Char(':')) {
+                blank = i;
+                break;
+            }
+        }
         if (blank >= 0) {
             lines.append(rest.left(blank));
             rest.remove(0, blank + 1);

@@ -79,8 +79,22 @@ int GridNameToPageType(const QString& name);
 QString EntityNameToIdent(const QString& name);
 // Cuts a text into lines of at most 120 characters at the last blank within
 // the first 120 (the blank dropped), hard at 120 without one; an empty text
-// gives one empty line.
+// gives one empty line. No line but the first starts with ':' where a blank
+// allows it, and a line cut at a blank is never longer than 119 characters,
+// so a line of exactly 120 is a hard cut that the reader joins without a
+// blank (kHardCutLength).
 QStringList SplitDescriptionLines(const QString& text);
+constexpr int kHardCutLength = 120;
+
+// The most rows a command that makes rows (fill, append, insert, resample)
+// gives a page, and the count above which it asks first: a mistyped
+// interval or count must not make a page of millions of rows.
+constexpr int kMaxPageRows = 1'000'000;
+constexpr int kAskPageRows = 100'000;
+// A text as a cell holds it: cells never hold TAB, CR or LF, which would
+// shift the fields of a saved row. Line ends at the end are dropped; every
+// other TAB, CR, LF or CR LF becomes one blank.
+QString SingleLineCellText(const QString& text);
 // The column titles of a new page of the type.
 QStringList PageTitles(int type);
 // The tab hint of a page of the type and name.

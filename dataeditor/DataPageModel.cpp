@@ -34,7 +34,7 @@ bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    QString text = value.toString();
+    QString text = SingleLineCellText(value.toString());
     if (lengthLimit) {
         const int limit = lengthLimit(index.column());
         if (limit == kMaxDescriptionLength && text.size() > limit) {

@@ -5,6 +5,7 @@
 #include "platform/Responder.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -33,6 +34,26 @@ int AskYesNoCancel(const QString& text)
     m.defaultAnswer = plat::ansNo;
     const plat::Answer a = plat::CurrentResponder().ask(m);
     return a == plat::ansYes ? 1 : a == plat::ansCancel ? -1 : 0;
+}
+
+bool ConfirmRowCount(double rows)
+{
+    if (!(rows <= double(kMaxPageRows))) {
+        const QString count =
+            std::isfinite(rows) && rows < 1e15 ? QString::number(qint64(rows)) : QStringLiteral("too many");
+        ShowWarning(QStringLiteral("This would make %1 rows; a page holds at most %2 rows.\r\n"
+                                   "Please check the values you entered.")
+                        .arg(count, QString::number(kMaxPageRows)));
+        return false;
+    }
+    if (rows <= double(kAskPageRows))
+        return true;
+    plat::Message m;
+    m.kind = plat::MessageKind::Confirmation;
+    m.text = QStringLiteral("This will make %1 rows.\r\nDo you want to go on?").arg(QString::number(qint64(rows)));
+    m.buttons = plat::ansYes | plat::ansNo;
+    m.defaultAnswer = plat::ansNo;
+    return plat::CurrentResponder().ask(m) == plat::ansYes;
 }
 
 void AddUniqueName(const QString& name, QStringList& list)

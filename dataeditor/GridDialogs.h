@@ -43,5 +43,10 @@ bool AskInputText(const QString& caption, const QString& prompt, QString& value)
 // 0 No, -1 Cancel.
 int AskYesNoCancel(const QString& text);
 
+// Before a command gives a page `rows` rows: above kMaxPageRows it is
+// refused with a warning, above kAskPageRows the user is asked (No when
+// nobody answers). True when the command may go on.
+bool ConfirmRowCount(double rows);
+
 // Adds the name unless the list holds it already.
 void AddUniqueName(const QString& name, QStringList& list);

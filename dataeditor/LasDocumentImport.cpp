@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "platform/Numeric.h"
 
 namespace {
 TLasDesignerHandler g_designer;
@@ -40,6 +41,17 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     const std::int64_t records = reader.ReadData(values);
     if (records <= 0) {
         HideStatus();
+        // Nothing imported is said, not left to be noticed: a LAS 3.0 file
+        // read on after its version question has no data section this
+        // reader knows.
+        double version = 0;
+        QString text = QStringLiteral("No data was imported from ") + reader.FileName + QStringLiteral(".");
+        if (plat::TextToFloat(reader.VersionText.trimmed(), version) && version > 2.0)
+            text += QStringLiteral("\r\n\r\nLAS ") + reader.VersionText +
+                    QStringLiteral(" files cannot be imported; only LAS 2.0 data is read.");
+        else if (reader.SelectedCount >= 2)
+            text += QStringLiteral("\r\n\r\nThe file holds no data rows that can be read.");
+        ShowWarning(text);
         return nullptr;
     }
     const int decimals = std::clamp(gLogSettings.LasDecimals, 0, 9);
@@ -48,8 +60,10 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
         TDataPage* setup = target.setup;
         if (setup->RowCount() < 2)
             setup->SetRowCount(2);
-        setup->SetCell(1, 0, FormatUserFixed(reader.Start, decimals));
-        setup->SetCell(1, 1, FormatUserFixed(reader.Stop, decimals));
+        // The depths in the units the data is converted to.
+        const double factor = reader.ConvertDepth ? reader.DepthFactor : 1.0;
+        setup->SetCell(1, 0, FormatUserFixed(reader.Start * factor, decimals));
+        setup->SetCell(1, 1, FormatUserFixed(reader.Stop * factor, decimals));
     }
     auto addEditTexts = [&](const QStringList& lines, bool reverse, bool skipVersion) {
         for (const TLasEditText& e : LasHeaderEditTexts(reader, lines, reverse, skipVersion))
@@ -106,9 +120,6 @@ bool ImportLasFile(TDataDocument& doc, const QString& fileName)
     reader.SelectedCount = reader.CurveCount();
     well.prepend(QStringLiteral("WRAP.   ") + (wrap ? QStringLiteral("YES") : QStringLiteral("NO")));
     well.prepend(QStringLiteral("VERS.   ") + version);
-    if (!ImportLasIntoDocument(DocumentTarget(doc), reader, well, params, UniqueCurveNames(mnemonics))) {
-        ShowError(fileName + QStringLiteral(" holds no data to import."));
-        return false;
-    }
-    return true;
+    // An empty data pass has been reported by the import.
+    return ImportLasIntoDocument(DocumentTarget(doc), reader, well, params, UniqueCurveNames(mnemonics)) != nullptr;
 }

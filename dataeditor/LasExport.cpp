@@ -8,6 +8,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -175,10 +176,26 @@ void TLASExport::AddColumn(const std::vector<TLasSourceRow>& rows, bool interval
         }
         table.push_back(r);
     }
+    // The rows are searched in the frame's depth order (decreasing),
+    // whichever way the page lists them.
+    std::stable_sort(table.begin(), table.end(),
+                     [](const TLasSourceRow& a, const TLasSourceRow& b) { return a.depth > b.depth; });
+    // The column's depth range: outside it the column has no value.
+    double highest = 0, lowest = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double hi = interval ? std::max(table[i].depth, table[i].base) : table[i].depth;
+        const double lo = interval ? std::min(table[i].depth, table[i].base) : table[i].depth;
+        highest = i == 0 ? hi : std::max(highest, hi);
+        lowest = i == 0 ? lo : std::min(lowest, lo);
+    }
     std::vector<double>& column = m_grid[size_t(m_nextColumn)];
     size_t k = 0;
     for (int j = 0; j < m_rows; ++j) {
         const double x = m_grid[0][size_t(j)];
+        if (table.empty() || x > highest + 1e-7 || x < lowest - 1e-7) {
+            column[size_t(j)] = gMissingValue;
+            continue;
+        }
         column[size_t(j)] = interval ? lookupInterval(table, k, x, closest) : lookupPoint(table, k, x, closest);
     }
     ++m_nextColumn;
@@ -246,7 +263,7 @@ void TLASExport::WriteWellSection(const QList<QStringList>& wellRows)
     const double last = m_rows > 0 ? OutputDepth(m_rows - 1) : first;
     const double second = m_rows > 1 ? OutputDepth(1) : first - m_step;
     auto text = [&](double v) {
-        const QString t = plat::FloatToFixed(std::fabs(v), m_valueDecimals);
+        const QString t = plat::FloatToFixed(std::fabs(v), m_depthDecimals);
         return std::signbit(v) ? QStringLiteral("-") + t : t;
     };
     writeLine(headerLine(QStringLiteral("STRT"), m_depthUnits, text(first), QStringLiteral("START DEPTH")));

@@ -50,7 +50,9 @@ public:
 
     // Resamples one column onto the next free grid column. interval is true
     // for rows of top, base and value; closest chooses closest point over
-    // weighted average. Rows whose depth (or base) is NaN are skipped.
+    // weighted average. Rows whose depth (or base) is NaN are skipped; the
+    // rows are taken in depth order whatever their order in the page, and
+    // grid depths outside the column's depth range get no value (NULL).
     void AddColumn(const std::vector<TLasSourceRow>& rows, bool interval, bool closest);
     // The same from the texts of a page's rows 1 and following (the user's
     // number form); baseTexts is null for point data.

@@ -251,9 +251,9 @@ QString TLASExportFrm::depthUnits() const
 
 void TLASExportFrm::DepthUnitsClick()
 {
+    // The depth curve takes its units from these buttons; the curve grid's
+    // rows are the exported columns, each with units of its own.
     OtherUnitsEd->setEnabled(OtherUnitsRb->isChecked());
-    if (CurveGrd && CurveGrd->rowCount() > 0)
-        SetTableCellText(CurveGrd, 0, cgUnits, depthUnits());
 }
 
 QList<QStringList> TLASExportFrm::wellRows() const

@@ -5,12 +5,14 @@
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
 #include "design/EntityFactory.h"
+#include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 QStringList UniqueCurveNames(const QStringList& names)
@@ -128,6 +130,19 @@ bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int h
     TBaseList list(true);
     AddLasDesignEntities(list, columns, headerMode, start, stop);
     TXLDFHeader header;
+    // Each header and footer is as high as its entities reach, with a margin
+    // below, so legends and captions do not draw over the log.
+    for (const TldBase* e : list.items()) {
+        const TInchRect& r = e->location();
+        const double reach = std::max(r.top, r.bottom) + 0.125;
+        switch (e->section()) {
+        case dsHeader1: header.header1Height = std::max(header.header1Height, reach); break;
+        case dsHeader2: header.header2Height = std::max(header.header2Height, reach); break;
+        case dsFooter1: header.footer1Height = std::max(header.footer1Height, reach); break;
+        case dsFooter2: header.footer2Height = std::max(header.footer2Height, reach); break;
+        default: break;
+        }
+    }
     QString error;
     if (!SaveDesignDocument(fileName, BuildDesignDocument(header, list), &error)) {
         ShowError(error.isEmpty() ? QStringLiteral("Unable to write ") + fileName : error);

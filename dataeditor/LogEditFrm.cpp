@@ -57,14 +57,42 @@ namespace {
 
 constexpr int kMenuFile = 0, kMenuEdit = 1, kMenuData = 2, kMenuLog = 3, kMenuOptions = 5;
 
+// The line edit of the in-cell editor. A paste of a text with TAB, CR or LF
+// does not go into the cell: it runs the editor's Paste, which closes the
+// in-cell editor and spreads the text over the grid.
+class TGridLineEdit : public QLineEdit {
+public:
+    TGridLineEdit(QWidget* parent, std::function<void()> gridPaste) : QLineEdit(parent), m_gridPaste(std::move(gridPaste))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Paste) && m_gridPaste) {
+            const QString text = QApplication::clipboard()->text();
+            if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+                e->accept();
+                m_gridPaste();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> m_gridPaste;
+};
+
 // The in-cell editor: a borderless pale-yellow line edit limited by column.
 class TGridEditDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<int(int col)> limit;
+    std::function<void()> gridPaste;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        auto* e = new QLineEdit(parent);
+        auto* e = new TGridLineEdit(parent, gridPaste);
         e->setFrame(false);
         e->setStyleSheet(QStringLiteral("background-color: #ffff80;"));
         const int l = limit ? limit(index.column()) : 255;
@@ -144,6 +172,7 @@ TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
     delegate->limit = [type](int col) { return CellLengthLimit(type, col); };
     m_model->lengthLimit = delegate->limit;
     delegate->prefix = page->GridName.left(3);
+    delegate->gridPaste = [editor] { editor->Paste1Click(); };
     setItemDelegate(delegate);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -544,8 +573,11 @@ bool TLogEditFrm::CanCloseTab()
     const int a = AskYesNoCancel(QStringLiteral("Save modifications to Corvane data file [%1]?").arg(m_fileName));
     if (a < 0)
         return false;
-    if (a > 0)
+    if (a > 0) {
+        // A cancelled Save As or a refused save keeps the editor open.
         Save1Click();
+        return !m_modified;
+    }
     return true;
 }
 
@@ -1171,7 +1203,10 @@ void TLogEditFrm::PasteText(const QString& text)
         return;
     TDataPage* p = g->page();
     const QModelIndexList sel = g->selectionModel()->selectedIndexes();
-    const bool multi = text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\r'));
+    // A block of rows may come with CR LF, LF (the Linux clipboard) or CR
+    // line ends.
+    const bool multi = text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\r')) ||
+                       text.contains(QLatin1Char('\n'));
     if (sel.size() > 1 && !multi) {
         for (const QModelIndex& i : sel)
             p->SetCell(i.row() + 1, i.column(), text);
@@ -1179,6 +1214,16 @@ void TLogEditFrm::PasteText(const QString& text)
         const int startRow = g->currentPageRow();
         const int startCol = g->currentColumn();
         const bool fixedSize = p->Role == TPageRole::Setup || p->Role == TPageRole::DefaultEditText;
+        if (!fixedSize) {
+            // The rows the text needs, checked before the grid grows.
+            qsizetype lines = 1;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i)
+                if (text[i] == QLatin1Char('\n') || (text[i] == QLatin1Char('\r') && text[i + 1] != QLatin1Char('\n')))
+                    ++lines;
+            const double needed = double(startRow) + double(lines) + 1;
+            if (needed > double(p->RowCount()) && !ConfirmRowCount(needed))
+                return;
+        }
         int row = startRow, col = startCol;
         QString cell;
         bool warned = false;
@@ -1202,7 +1247,7 @@ void TLogEditFrm::PasteText(const QString& text)
             const QChar c = text[i];
             if (c == QLatin1Char('\t')) {
                 // A TAB just before the line end ends the row.
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\r'))
+                if (i + 1 < text.size() && (text[i + 1] == QLatin1Char('\r') || text[i + 1] == QLatin1Char('\n')))
                     continue;
                 store();
                 ++col;
@@ -1237,7 +1282,8 @@ void TLogEditFrm::Paste1Click()
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        line && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\r'))) {
+        line && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\r')) &&
+        !text.contains(QLatin1Char('\n'))) {
         line->paste();
         SetModified(true);
         return;
@@ -1336,7 +1382,7 @@ void TLogEditFrm::AppendRows1Click()
     if (!g || CurrentPageType() == 21)
         return;
     int row = g->currentPageRow(), count = 100;
-    if (!ExecuteRowsDialog(rdAppend, row, count))
+    if (!ExecuteRowsDialog(rdAppend, row, count) || !ConfirmRowCount(double(g->page()->RowCount()) + count))
         return;
     g->page()->SetRowCount(g->page()->RowCount() + count);
     refreshGrid(g->page());
@@ -1350,7 +1396,7 @@ void TLogEditFrm::Insert1Click()
     if (!g || t == 1 || t == 21)
         return;
     int row = g->currentPageRow(), count = 1;
-    if (!ExecuteRowsDialog(rdInsert, row, count))
+    if (!ExecuteRowsDialog(rdInsert, row, count) || !ConfirmRowCount(double(g->page()->RowCount()) + count))
         return;
     g->page()->InsertRows(std::clamp(row, 1, g->page()->RowCount()), count);
     refreshGrid(g->page());
@@ -1413,14 +1459,17 @@ void TLogEditFrm::fillColumn(bool interval)
     int decimals = 0;
     if (!ExecuteFillDialog(start, end, step, interval ? QStringLiteral("Interval") : QStringLiteral("Depth"), decimals, this))
         return;
+    TDataPage* p = g->page();
+    const int first = g->currentPageRow();
     const double q = std::fabs(start - end) / step;
+    // The rows the fill needs, checked before any is made.
+    if (!ConfirmRowCount(double(first) + std::ceil(q - 1e-7) + 1))
+        return;
     int n = int(q);
     if (q - n > 1e-7)
         ++n;
     if (positive)
         step = -step;
-    TDataPage* p = g->page();
-    const int first = g->currentPageRow();
     if (p->RowCount() < first + n + 1)
         p->SetRowCount(first + n + 1);
     double value = start;
@@ -1678,27 +1727,35 @@ void TLogEditFrm::CompileData(bool askInterval)
     struct CursorGuard {
         ~CursorGuard() { QApplication::restoreOverrideCursor(); }
     } guard;
-    TBinaryData store(false, v.top, v.bottom, v.elevation, v.easting, v.northing);
-    const QString base = m_fileName == QLatin1String("Untitled") ? QString() : QFileInfo(m_fileName).absolutePath();
-    const TStoreFillResult fill = FillStoreFromDocument(store, m_doc, base);
-    if (!fill.ok) {
-        HideStatus();
-        if (fill.pageIndex > 0)
-            showFailingCell(fill.pageIndex, fill.row, fill.col);
-        if (fill.errorCode != 40)
-            ShowError(CompileErrorText(fill.errorCode));
-        return;
-    }
     QString out;
+    // A storage failure (temporary files, a full disk) is reported; the
+    // document and its edits stay as they are.
     try {
+        TBinaryData store(false, v.top, v.bottom, v.elevation, v.easting, v.northing);
+        const QString base =
+            m_fileName == QLatin1String("Untitled") ? QString() : QFileInfo(m_fileName).absolutePath();
+        const TStoreFillResult fill = FillStoreFromDocument(store, m_doc, base);
+        if (!fill.ok) {
+            HideStatus();
+            if (fill.pageIndex > 0)
+                showFailingCell(fill.pageIndex, fill.row, fill.col);
+            if (fill.errorCode != 40)
+                ShowError(CompileErrorText(fill.errorCode));
+            return;
+        }
         out = MakeTempFileName();
+        if (!CompileToQntFile(store, out)) {
+            QFile::remove(out);
+            return;
+        }
     } catch (const std::exception& e) {
         HideStatus();
-        ShowError(QString::fromStdString(e.what()));
+        if (!out.isEmpty())
+            QFile::remove(out);
+        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + m_fileName +
+                  QStringLiteral("]"));
         return;
     }
-    if (!CompileToQntFile(store, out))
-        return;
     // Without a viewer to own it the compiled log is not kept.
     TCorscopeFrm* viewer = MainWindowServices().NewCorscope(true) ? MainWindowServices().ActiveViewer() : nullptr;
     if (!viewer) {

@@ -12,9 +12,11 @@
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "platform/Numeric.h"
+#include "platform/Printers.h"
 #include "platform/Responder.h"
 #include "shell/Commands.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,7 +226,11 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                                        .arg(fill.col + 1));
                 if (host.showStoreError)
                     host.showStoreError(fill.pageIndex, fill.row, fill.col);
+                // The report holds the entry above; the message box does not
+                // add it a second time.
+                responder.reportReady = false;
                 ShowError(text);
+                responder.reportReady = true;
                 return finish(fail(TBatchEnding::StayOpen, text, true));
             }
             const int errorsBefore = responder.errors;
@@ -290,10 +296,27 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 viewer->CountPages();
                 viewer->PlotPage();
                 if (c.Print) {
+                    // A temporary log lives in the System folder: its PDF
+                    // goes beside the data file under the data file's name.
+                    if (!c.SaveFile.valid)
+                        viewer->PdfFileName = dataFolder + QLatin1Char('/') + QFileInfo(dataFile).completeBaseName() +
+                                              QStringLiteral(".pdf");
+                    const QString pdf = viewer->PdfFileName.isEmpty()
+                                            ? QFileInfo(logFile).absolutePath() + QLatin1Char('/') +
+                                                  QFileInfo(logFile).completeBaseName() + QStringLiteral(".pdf")
+                                            : viewer->PdfFileName;
+                    const bool toPdf = plat::CurrentPrinterIsPdfFile();
+                    const QDateTime before = QFileInfo(pdf).lastModified();
                     const int errorsBefore = responder.errors;
                     viewer->Print1Click(false);
-                    if (responder.errors > errorsBefore)
+                    if (responder.errors > errorsBefore) {
                         failures << responder.last;
+                    } else if (toPdf && QFileInfo::exists(pdf) && QFileInfo(pdf).lastModified() != before) {
+                        out.written << pdf;
+                        const QString text = QStringLiteral("The log was printed to the PDF file [") + pdf + QStringLiteral("].");
+                        toStderr(text);
+                        c.AppendDebugEntry(text);
+                    }
                 }
             }
         }

@@ -77,6 +77,9 @@ public:
     QString PagenfoldPath;
     bool Saved = false;
     QString FileName;
+    // Where the PDF file printer writes; empty: beside the log under its
+    // name. A batch run of a temporary log prints beside its data file.
+    QString PdfFileName;
     std::int32_t CurrentPageIndex = 0;
     bool NoPages = true;
 

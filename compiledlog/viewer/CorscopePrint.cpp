@@ -64,7 +64,9 @@ void TCorscopeFrm::Print1Click(bool interactive)
     if (plat::CurrentPrinterIsPdfFile()) {
         plat::FitPdfPaperToPage(h.PageWidth, h.PageHeight);
         const QFileInfo log(FileName);
-        printer->setOutputFileName(log.absolutePath() + QLatin1Char('/') + log.completeBaseName() + QStringLiteral(".pdf"));
+        printer->setOutputFileName(PdfFileName.isEmpty() ? log.absolutePath() + QLatin1Char('/') + log.completeBaseName() +
+                                                               QStringLiteral(".pdf")
+                                                         : PdfFileName);
     }
     {
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());

@@ -172,3 +172,50 @@ TEST(GridPage, NotesAndSymbols)
     EXPECT_FALSE(AddGridPage(other, "SYM", 13, symbols));
     EXPECT_EQ(other.ErrorCode, 25);
 }
+
+// Lithology rows from the editor's page: an empty base means no base, a base
+// that is not a number stops the page at its cell; a contact that does not
+// parse is width 0 on this path (the data-file parser makes it width 1).
+TEST(GridPage, LithologyBaseAndContactCells)
+{
+    Settings s(false);
+    struct Case {
+        const char* base;
+        const char* contact;
+        bool ok;
+        double expectedBase;
+        int expectedWidth;
+        std::uint8_t expectedStyle;
+    };
+    const Case cases[] = {
+        {"-20", "0/2/255", true, -20, 2, 0},
+        {"-20", "2/3/0", true, -20, 3, 2},
+        {"", "", true, colfile::kNoBase, 0, 0},
+        {"-20", "xyz", true, -20, 0, 0},
+        {"-20", "1/x/255", true, -20, 0, 0},
+        {"abc", "0/2/255", false, 0, 0, 0},
+        {"-2O", "", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("base \"") + c.base + "\", contact \"" + c.contact + "\"");
+        TBinaryData store(true, 0, -100, 0, 0, 0);
+        Grid g({{"Top", "Base", "Lithology", "Contact", "Description"},
+                {"0", "-10", "soil", "0/1/0", ""},
+                {"-10", c.base, "sand", c.contact, "loose"}});
+        const bool ok = AddGridPage(store, "LITH", 5, g);
+        ASSERT_EQ(ok, c.ok);
+        if (!ok) {
+            EXPECT_EQ(store.ErrorCode, 32);
+            EXPECT_EQ(store.ErrorRow, 2);
+            EXPECT_EQ(store.ErrorCol, 1);
+            continue;
+        }
+        const auto recs = records(store, "LITH", 5, colfile::LithRecord::kSize);
+        ASSERT_EQ(recs.size(), 2u);
+        plat::ByteReader br(recs[1]);
+        const auto rec = colfile::LithRecord::decode(br);
+        EXPECT_EQ(rec.base, c.expectedBase);
+        EXPECT_EQ(rec.contactWidth, c.expectedWidth);
+        EXPECT_EQ(rec.contactStyle, c.expectedStyle);
+    }
+}

@@ -121,8 +121,17 @@ TEST(DataFileParser, CurveRowsValuesAndOrder)
 
 TEST(DataFileParser, InvalidDepthReportsError32WithPosition)
 {
-    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\tbad\tclay^\nEND-DATA:\nEND-LOG:");
-    EXPECT_EQ(p.error, 0); // a base that is not a number means no base
+    // An empty base means no base; a base that is not a number is an error
+    // at its column (a mistyped base would otherwise reach the log's end).
+    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\t\tclay^\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(p.error, 0);
+    auto b = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\n-10\tabc\tclay^\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(b.error, 32);
+    EXPECT_EQ(b.line, 3);
+    EXPECT_EQ(b.column, 1);
+    EXPECT_TRUE(FormatCompileError(b.error, "well.dat", b.section, true, b.line, b.column)
+                    .endsWith("Section=LITH:\tLITHO Line #=3 Column=1"))
+        << FormatCompileError(b.error, "well.dat", b.section, true, b.line, b.column).toStdString();
     auto q = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tsand^\nabc\t-20\tclay^\nEND-DATA:\nEND-LOG:");
     EXPECT_EQ(q.error, 32);
     EXPECT_EQ(q.line, 3);
@@ -390,4 +399,28 @@ TEST(DataFileParser, BitmapNamesAreStoredResolvedFromTheDataFilesFolder)
         EXPECT_EQ(b.headerBase, 5);
     }
     QDir::setCurrent(keep);
+}
+
+// A text line of 120 characters was cut inside a word by the data-file
+// writer: it joins the next line without a blank, as the editor reads it;
+// shorter lines join with one blank. Lines starting with ':' are text.
+TEST(DataFileParser, HardCutTextLinesJoinWithoutABlank)
+{
+    const QString a120(120, 'a');
+    const QString b119(119, 'b');
+    auto p = parse("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\tclay\n" + a120 + "\nwxyz^0/2/255\n" + "-10\t-20\tsilt\n" +
+                   b119 + "\n: grise^\nEND-DATA:\n" + "TEXT-COLUMN:\tNOTES\n-5\t" + a120 + "\n" + a120 +
+                   "\nend^\nEND-DATA:\nEND-LOG:");
+    ASSERT_EQ(p.error, 0);
+    QStringList texts;
+    auto rows = lithRows(*p.store, "LITHO", &texts);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(texts[0], a120 + "wxyz");
+    EXPECT_EQ(rows[0].contactWidth, 2);
+    EXPECT_EQ(texts[1], b119 + " : grise");
+    auto r = p.store->OpenColumnData("NOTES", 11);
+    ASSERT_TRUE(r);
+    QString t;
+    ASSERT_TRUE(r->readTextLine(t));
+    EXPECT_EQ(t, a120 + a120 + "end");
 }

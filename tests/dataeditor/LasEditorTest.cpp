@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "dataeditor/ColumnTools.h"
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/LasEditorCommands.h"
@@ -29,6 +30,7 @@
 #include "dataeditor/ui/ModalRun.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -135,6 +137,64 @@ TEST_F(LasEditor, ARefusedFileLeavesTheDocumentUnchanged)
     EXPECT_FALSE(ed.Modified());
     ASSERT_FALSE(responder.messages.empty());
     EXPECT_TRUE(responder.messages[0].text.contains("Version Invalid"));
+}
+
+// "Convert Depth Units" converts the SETUP depths with the data depths.
+TEST_F(LasEditor, ConvertedDepthsGoToSetupToo)
+{
+    TLogEditFrm ed;
+    SetDialogRunner([&](QDialog& d) {
+        auto* w = qobject_cast<TLASImportDlg*>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->SetLasFile(las);
+        for (int r = 1; r < w->CurveGrid()->rowCount(); ++r)
+            w->CurveGrid()->item(r, 0)->setCheckState(Qt::Checked);
+        w->ShowPage(2);
+        for (QCheckBox* c : w->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("Convert Depth Units"))
+                c->setChecked(true);
+        for (QRadioButton* b : w->findChildren<QRadioButton*>())
+            if (b->text() == QStringLiteral("Feet to Meters"))
+                b->setChecked(true);
+        w->OKBtnClick();
+        w->OKBtnClick();
+        return w->result();
+    });
+    LASImportClick(ed);
+    SetDialogRunner({});
+    TDataPage* p = multiCurvePage(ed);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Cell(1, 0), FormatUserFixed(100.0 * 0.3048, 4));
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 0), p->Cell(1, 0));
+    EXPECT_EQ(ed.Document().Setup()->Cell(1, 1), p->Cell(3, 0));
+}
+
+// Reading on after the LAS 3.0 question imports nothing this reader knows;
+// the user is told so rather than left with nothing.
+TEST_F(LasEditor, Las3ReadOnAfterTheQuestionEndsWithAMessage)
+{
+    TLogEditFrm ed;
+    const int pages = ed.Document().PageCount();
+    const QString v3 = dir.filePath("v3.las");
+    QFile f(v3);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("~VERSION INFORMATION\r\n VERS. 3.0 : CWLS LOG ASCII STANDARD -VERSION 3.0\r\n"
+            " WRAP. NO : ONE LINE PER DEPTH STEP\r\n DLM . COMMA : DELIMITING CHARACTER\r\n"
+            "~Well Information\r\n STRT.M 10.0 : First\r\n STOP.M 11.0 : Last\r\n STEP.M 0.5 : STEP\r\n"
+            " NULL. -999.25 : NULL VALUE\r\n~CURVE INFORMATION\r\n DEPT.M : DEPTH\r\n GR.GAPI : GAMMA\r\n"
+            "~Log_Data | Log_Definition\r\n10.0,45\r\n10.5,46\r\n11.0,47\r\n");
+    f.close();
+    test::ScopedRecordingResponder responder;
+    responder.answer = plat::ansYes;
+    runImport(ed, v3);
+    EXPECT_EQ(ed.Document().PageCount(), pages);
+    EXPECT_FALSE(ed.Modified());
+    ASSERT_GE(responder.messages.size(), 2u);
+    EXPECT_TRUE(responder.messages.front().text.contains("Version Invalid"));
+    EXPECT_TRUE(responder.messages.back().text.contains("No data was imported from " + v3))
+        << responder.messages.back().text.toStdString();
+    EXPECT_TRUE(responder.messages.back().text.contains("LAS 3.0"));
 }
 
 // The imported page exported to LAS at the file's step reads back to the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -57,7 +58,13 @@ TEST(LasExportFrm, WritesTheSelectedCurvesOntoTheDepthGrid)
     TLASExportFrm dlg("0", "20", items, columnTexts);
     EXPECT_TRUE(dlg.MetersRb->isChecked());
     EXPECT_EQ(dlg.WellInfoGrid()->item(10, 0)->text(), "API");
-    EXPECT_EQ(dlg.CurveGrid()->item(0, 2)->text(), "M");
+    // The first exported curve keeps units of its own: the depth units
+    // belong to the depth curve only.
+    EXPECT_TRUE(!dlg.CurveGrid()->item(0, 2) || dlg.CurveGrid()->item(0, 2)->text().isEmpty());
+    dlg.CurveGrid()->setItem(0, 2, new QTableWidgetItem("API"));
+    dlg.FeetRb->setChecked(true);
+    dlg.MetersRb->setChecked(true);
+    EXPECT_EQ(dlg.CurveGrid()->item(0, 2)->text(), "API");
     dlg.WellInfoGrid()->item(1, 1) ? dlg.WellInfoGrid()->item(1, 1)->setText("A-1")
                                    : dlg.WellInfoGrid()->setItem(1, 1, new QTableWidgetItem("A-1"));
 
@@ -82,6 +89,14 @@ TEST(LasExportFrm, WritesTheSelectedCurvesOntoTheDepthGrid)
     EXPECT_EQ(h.depthUnit, lduMetres);
     ASSERT_EQ(r.CurveCount(), 3);
     EXPECT_EQ(h.curves[4], "GAMMA");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.contains("\r\nGAMMA.API ")) << text.constData();
+        EXPECT_TRUE(text.contains("\r\nDepth.M ")) << text.constData();
+        EXPECT_FALSE(text.contains("GAMMA.M"));
+    }
     EXPECT_TRUE(h.well.contains("WELL.       A-1                          :WELL NAME"));
     r.CurveSelection = {1, 1, 1};
     std::vector<double> v;

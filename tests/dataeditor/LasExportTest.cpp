@@ -11,7 +11,9 @@
 #include "dataeditor/LasReader.h"
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
+#include "design/TldBase.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
 #include "support/RecordingResponder.h"
@@ -58,9 +60,10 @@ TEST(LasExport, DepthGridRowsAndWellSection)
                                  "VERS.       2.0                          :CWLS LOG ASCII STANDARD - VERSION 2.0\r\n"
                                  "WRAP.       NO                           :ONE LINE PER DEPTH STEP\r\n"))
             << t.toStdString();
-        EXPECT_TRUE(t.contains("STRT.FT     -0.00                        :START DEPTH\r\n")) << t.toStdString();
-        EXPECT_TRUE(t.contains("STOP.FT     -100.00                      :STOP DEPTH\r\n"));
-        EXPECT_TRUE(t.contains("STEP.FT     -10.00                       :STEP\r\n"));
+        // STRT, STOP and STEP are depths: they have the depth decimals.
+        EXPECT_TRUE(t.contains("STRT.FT     -0.0                         :START DEPTH\r\n")) << t.toStdString();
+        EXPECT_TRUE(t.contains("STOP.FT     -100.0                       :STOP DEPTH\r\n"));
+        EXPECT_TRUE(t.contains("STEP.FT     -10.0                        :STEP\r\n"));
         EXPECT_TRUE(t.contains("NULL.       -999.25                      :NULL VALUE\r\n"));
         EXPECT_TRUE(t.contains("COMP.       ANY OIL                      :COMPANY NAME\r\n"));
         EXPECT_FALSE(t.contains(":y"));
@@ -128,9 +131,13 @@ TEST(LasExport, IntervalLookupClosestAndWeighted)
     EXPECT_EQ(at(2, 15), 7);
     EXPECT_EQ(at(1, 24), 7);
     EXPECT_DOUBLE_EQ(at(2, 24), 7 * 0.6 + 9 * 0.4);
-    EXPECT_EQ(at(1, 5), 7);  // above 10
-    EXPECT_EQ(at(1, 45), 9); // below 40
-    EXPECT_EQ(at(2, 45), 9);
+    // Outside the column's depth range (above 10, below 40) there is no
+    // value: the export writes NULL there rather than repeating an end value.
+    EXPECT_EQ(at(1, 5), gMissingValue);
+    EXPECT_EQ(at(1, 45), gMissingValue);
+    EXPECT_EQ(at(2, 45), gMissingValue);
+    EXPECT_EQ(at(1, 10), 7);
+    EXPECT_EQ(at(2, 40), 9);
 }
 
 TEST(LasExport, FixedWidthThatIsTooNarrowStopsAndLeavesTheOldFile)
@@ -341,4 +348,95 @@ TEST(LasImport, NewDesignFileHoldsScaleBarCurvesAndLegends)
     auto list = LoadDesignList(file);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 5); // scale bar, two curves, two legends
+
+    // The header is as high as the legends reach, so they do not draw over
+    // the log; sections without entities stay empty.
+    QString name = file;
+    TXLDFHeader header;
+    ASSERT_TRUE(ReadDesignHeader(name, header));
+    int inHeader = 0;
+    for (const TldBase* e : list->items()) {
+        if (e->section() != dsHeader1)
+            continue;
+        ++inHeader;
+        EXPECT_LE(std::max(e->location().top, e->location().bottom), header.header1Height);
+    }
+    EXPECT_EQ(inHeader, 2);
+    EXPECT_GT(header.header1Height, 1.0);
+    EXPECT_EQ(header.header2Height, 0);
+    EXPECT_EQ(header.footer1Height, 0);
+
+    // Captions (static text) likewise fit their header.
+    const QString captions = dir.filePath("captions.ldfx");
+    ASSERT_TRUE(WriteLasDesignFile(captions, cols, 2, 1670, 1660));
+    auto captionList = LoadDesignList(captions);
+    ASSERT_TRUE(captionList);
+    name = captions;
+    ASSERT_TRUE(ReadDesignHeader(name, header));
+    for (const TldBase* e : captionList->items())
+        if (e->section() == dsHeader1)
+            EXPECT_LE(std::max(e->location().top, e->location().bottom), header.header1Height);
+    EXPECT_GT(header.header1Height, 0.125);
+}
+
+// Rows are searched in depth order whatever the page's order, and a grid
+// depth outside a column's depth range is NULL: point and interval data,
+// depths running up or down the grid, pages listed either way.
+TEST(LasExport, PageOrderDoesNotMatterAndOutsideTheDataIsNull)
+{
+    const double N = gMissingValue;
+    struct Case {
+        const char* name;
+        double start, stop;
+        QStringList depth, base, value; // base empty: point data
+        bool closest;
+        std::vector<double> expected; // grid rows from start in steps of 5
+    };
+    const std::vector<double> pointClosest = {N, N, 1, 2, 2, 3, 3, N, N};
+    const std::vector<double> pointWeighted = {N, N, 1, 1.5, 2, 2.5, 3, N, N};
+    const std::vector<Case> cases = {
+        {"negative depths, top down", 0, -40, {"-10", "-20", "-30"}, {}, {"1", "2", "3"}, true, pointClosest},
+        {"negative depths, bottom up", 0, -40, {"-30", "-20", "-10"}, {}, {"3", "2", "1"}, true, pointClosest},
+        {"positive depths, top down", 0, 40, {"10", "20", "30"}, {}, {"1", "2", "3"}, true, pointClosest},
+        {"positive depths, bottom up", 0, 40, {"30", "20", "10"}, {}, {"3", "2", "1"}, true, pointClosest},
+        {"bottom up, weighted", 0, -40, {"-30", "-10", "-20"}, {}, {"3", "1", "2"}, false, pointWeighted},
+        {"positive, bottom up, weighted", 0, 40, {"30", "20", "10"}, {}, {"3", "2", "1"}, false, pointWeighted},
+        {"intervals bottom up", 0, 40, {"25", "10"}, {"30", "20"}, {"9", "7"}, true, {N, N, 7, 7, 7, 9, 9, N, N}},
+        {"intervals top down", 0, 40, {"10", "25"}, {"20", "30"}, {"7", "9"}, true, {N, N, 7, 7, 7, 9, 9, N, N}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        TLASExport x(dir.filePath("order.las"), 2, 2);
+        ASSERT_TRUE(x.SetDepthGrid("-999.25", false, 2, "M", 5, c.stop, c.start)) << c.name;
+        ASSERT_EQ(x.RowCount(), int(c.expected.size())) << c.name;
+        x.AddPageData(c.depth, c.base.isEmpty() ? nullptr : &c.base, c.value, c.closest);
+        for (int j = 0; j < x.RowCount(); ++j)
+            EXPECT_DOUBLE_EQ(x.Cell(1, j), c.expected[size_t(j)]) << c.name << ", row " << j;
+    }
+
+    // The NULL value is what the data section holds there.
+    TLASExport x(dir.filePath("null.las"), 1, 1);
+    ASSERT_TRUE(x.SetDepthGrid("-999.25", true, 2, "M", 5, 40, 0));
+    x.AddPageData(texts({"30", "20", "10"}), nullptr, texts({"3", "2", "1"}), true);
+    x.WriteVersionSection(true);
+    x.WriteWellSection({});
+    TDataRec depth, value;
+    value.ColumnName = "V";
+    ASSERT_TRUE(x.WriteCurvesAndData({depth, value}));
+    EXPECT_TRUE(x.Text().contains(" 0.0 -999.25\r\n")) << x.Text().toStdString();
+    EXPECT_TRUE(x.Text().endsWith(" 40.0 -999.25\r\n")) << x.Text().toStdString();
+    EXPECT_TRUE(x.Text().contains(" 10.0     1.0\r\n")) << x.Text().toStdString();
+}
+
+// STRT, STOP and STEP carry the depth decimals, not those of the values.
+TEST(LasExport, HeaderDepthsUseTheDepthDecimals)
+{
+    QTemporaryDir dir;
+    TLASExport x(dir.filePath("d.las"), 2, 3);
+    ASSERT_TRUE(x.SetDepthGrid("-999.25", true, 1, "M", 0.125, 1, 0.5));
+    x.WriteVersionSection(true);
+    x.WriteWellSection({});
+    EXPECT_TRUE(x.Text().contains("STRT.M      0.500 ")) << x.Text().toStdString();
+    EXPECT_TRUE(x.Text().contains("STOP.M      1.000 ")) << x.Text().toStdString();
+    EXPECT_TRUE(x.Text().contains("STEP.M      0.125 ")) << x.Text().toStdString();
 }

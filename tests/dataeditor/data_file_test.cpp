@@ -311,7 +311,17 @@ TEST_F(CompileFromDocument, SampleCompilesAlikeFromTheEditorAndTheFile)
 TEST_F(CompileFromDocument, EveryKindFileCompilesAlikeFromTheEditorAndTheFile)
 {
     const QString data = dir.filePath("every.dat");
-    ASSERT_TRUE(QFile::copy(everyKindFile(), data));
+    // The two paths differ on purpose for a lithology contact that does not
+    // parse (width 0 from the editor, width 1 from the file): here every
+    // lithology row has a contact.
+    QByteArray text = readAll(everyKindFile());
+    ASSERT_TRUE(text.contains("limestone, grey^\r\n"));
+    text.replace("limestone, grey^\r\n", "limestone, grey^0/1/0\r\n");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp"),
                             dir.filePath("GRANITE.bmp")));
     expectSameLog(data);
@@ -345,4 +355,148 @@ TEST_F(DataFileFixture, CraftedTitlesAndWidthsStayBounded)
     EXPECT_EQ(doc.Setup()->ColWidth(0), 2147483647); // kept as the file says
     EXPECT_EQ(doc.Setup()->ColWidth(1), 84); // a negative width is ignored
     EXPECT_EQ(doc.Setup()->ColWidth(2), 84); // no number: unchanged
+}
+
+// Long texts come back from a save and an open exactly as they were, and the
+// row after them is kept: a break before ':' (which would read as a comment
+// line), a word longer than a line, a break right after a 120-character word.
+TEST_F(DataFileFixture, LongTextsSurviveSaveAndOpenUnchanged)
+{
+    // The last blank within the first 120 characters stands before ':'.
+    const QString colon = QString(111, 'x') + QStringLiteral(" Argile : grise, plastique, avec passees sableuses");
+    ASSERT_EQ(colon.indexOf(QStringLiteral(" :")), 118);
+    const QString cases[] = {
+        colon,
+        QString(130, 'a') + QStringLiteral(" then words"),
+        QString(240, 'b'),
+        QString(250, 'c'),
+        QString(120, 'd') + QStringLiteral(" e"),
+        QStringLiteral("short : text"),
+        QString(100, 'f') + QStringLiteral(" ") + QString(30, 'g') + QStringLiteral(" : h ") + QString(200, 'i'),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        TDataDocument doc;
+        ReadDataLines(doc, {"SETUP:\t0\t-100\t", "LITH:\tLITHO", "0\t-10\tclay", "x^0/1/0", "-10\t-20\tsand^",
+                            "END-DATA:", "TEXT-COLUMN:\tREMARKS", "-5\ty^", "-15\tlast^", "END-DATA:", "END-LOG:"});
+        TDataPage* lith = doc.FindDataPage(5, QStringLiteral("LITHO"));
+        TDataPage* remarks = doc.FindDataPage(11, QStringLiteral("REMARKS"));
+        ASSERT_NE(lith, nullptr);
+        ASSERT_NE(remarks, nullptr);
+        lith->SetCell(1, 4, text);
+        remarks->SetCell(1, 1, text);
+        // Two rounds: a text must not change from one save to the next.
+        for (int round = 0; round < 2; ++round) {
+            const QStringList lines = DataFileLines(doc, false);
+            // No written line inside a text starts with ':'.
+            for (const QString& line : lines)
+                EXPECT_FALSE(line.startsWith(':')) << line.toStdString();
+            TDataDocument back;
+            const TDataFileReadResult r = ReadDataLines(back, lines);
+            EXPECT_FALSE(r.informationLost);
+            lith = back.FindDataPage(5, QStringLiteral("LITHO"));
+            remarks = back.FindDataPage(11, QStringLiteral("REMARKS"));
+            ASSERT_NE(lith, nullptr);
+            ASSERT_NE(remarks, nullptr);
+            EXPECT_EQ(lith->Cell(1, 4), text);
+            EXPECT_EQ(lith->Cell(1, 3), QStringLiteral("0/1/0"));
+            EXPECT_EQ(lith->Cell(2, 2), QStringLiteral("sand"));
+            EXPECT_EQ(lith->LastUsedRow(), 2);
+            EXPECT_EQ(remarks->Cell(1, 1), text);
+            EXPECT_EQ(remarks->Cell(2, 0), QStringLiteral("-15"));
+            EXPECT_EQ(remarks->Cell(2, 1), QStringLiteral("last"));
+            doc.ClearPages();
+            ReadDataLines(doc, lines);
+        }
+    }
+}
+
+// Files written elsewhere: a description line that starts with ':' belongs
+// to the text (the compiler reads it so too).
+TEST_F(DataFileFixture, ColonLinesInsideATextAreText)
+{
+    TDataDocument doc;
+    const TDataFileReadResult r = ReadDataLines(
+        doc, {"SETUP:\t0\t-100\t", "LITH:\tLITHO", "0\t-10\tclay", "Argile", ": grise^0/1/0", "-10\t-20\tsand^",
+              "END-DATA:", "TEXT-COLUMN:\tREMARKS", "-5\tNote", ":colon line^", "-15\tnext^", "END-DATA:"});
+    EXPECT_FALSE(r.informationLost);
+    TDataPage* lith = doc.FindDataPage(5, QStringLiteral("LITHO"));
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 4), QStringLiteral("Argile : grise"));
+    EXPECT_EQ(lith->Cell(1, 3), QStringLiteral("0/1/0"));
+    EXPECT_EQ(lith->Cell(2, 2), QStringLiteral("sand"));
+    TDataPage* remarks = doc.FindDataPage(11, QStringLiteral("REMARKS"));
+    ASSERT_NE(remarks, nullptr);
+    EXPECT_EQ(remarks->Cell(1, 1), QStringLiteral("Note :colon line"));
+    EXPECT_EQ(remarks->Cell(2, 1), QStringLiteral("next"));
+}
+
+// A note without its terminator ends before the next keyword line, which is
+// read as usual: nothing after it is swallowed into the note.
+TEST_F(DataFileFixture, UnterminatedNoteStopsAtTheNextKeywordLine)
+{
+    struct Case {
+        const char* name;
+        QStringList after; // the lines after the unterminated note
+        std::function<void(TDataDocument&)> check;
+    };
+    const Case cases[] = {
+        {"a section",
+         {"LITH:\tLITHO", "0\t-10\tsand^", "END-DATA:"},
+         [](TDataDocument& d) {
+             TDataPage* p = d.FindDataPage(5, QStringLiteral("LITHO"));
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->Cell(1, 2), QStringLiteral("sand"));
+         }},
+        {"a second note",
+         {"NOTE-TEXT:\tSECOND", "kept^"},
+         [](TDataDocument& d) {
+             ASSERT_NE(d.NotesPage(), nullptr);
+             EXPECT_EQ(d.NotesPage()->Cell(2, 0), QStringLiteral("SECOND"));
+             EXPECT_EQ(d.NotesPage()->Cell(2, 1), QStringLiteral("kept"));
+         }},
+        {"a column-width line",
+         {"<COL_WIDTH>\t90\t300\t</COL_WIDTH>", "CURVE:\tGAMMA", "0\t1", "END-DATA:"},
+         [](TDataDocument& d) {
+             ASSERT_NE(d.NotesPage(), nullptr);
+             EXPECT_EQ(d.NotesPage()->ColWidth(1), 300);
+             ASSERT_NE(d.FindDataPage(8, QStringLiteral("GAMMA")), nullptr);
+         }},
+        {"an edit text in lower case",
+         {"edit-text:\tWELL", "BH-1"},
+         [](TDataDocument& d) { EXPECT_TRUE(d.HasDataEntity(QStringLiteral("WELL"), 1)); }},
+        {"a section header written with a blank",
+         {"LITH: LITHO", "0 -10 sand^", "END-DATA:"},
+         [](TDataDocument& d) { ASSERT_NE(d.FindDataPage(5, QStringLiteral("LITHO")), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataDocument doc;
+        const QStringList lines = QStringList{"SETUP:\t0\t-100\t", "NOTE-TEXT:\tFIRST", "line one", "line two"} + c.after;
+        const TDataFileReadResult r = ReadDataLines(doc, lines);
+        EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+        ASSERT_NE(doc.NotesPage(), nullptr);
+        EXPECT_EQ(doc.NotesPage()->Cell(1, 0), QStringLiteral("FIRST"));
+        EXPECT_EQ(doc.NotesPage()->Cell(1, 1), QStringLiteral("line one/*line two"));
+        c.check(doc);
+    }
+}
+
+// Note text that only starts with a keyword word stays note text.
+TEST_F(DataFileFixture, NoteLinesThatStartWithAKeywordWordStayInTheNote)
+{
+    TDataDocument doc;
+    const QStringList lines = {"SETUP:\t0\t-100\t", "NOTE-TEXT:\tREMARK", "Curve: GR reads high below 40 m,",
+                               "lith: see the core photographs.^", "END-LOG:"};
+    const TDataFileReadResult r = ReadDataLines(doc, lines);
+    EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+    ASSERT_NE(doc.NotesPage(), nullptr);
+    EXPECT_EQ(doc.NotesPage()->Cell(1, 1),
+              QStringLiteral("Curve: GR reads high below 40 m,/*lith: see the core photographs."));
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("GR reads high below 40 m,")), nullptr);
+    // Written and read again, the note is the same.
+    TDataDocument back;
+    ReadDataLines(back, DataFileLines(doc, false));
+    ASSERT_NE(back.NotesPage(), nullptr);
+    EXPECT_EQ(back.NotesPage()->Cell(1, 1), doc.NotesPage()->Cell(1, 1));
 }

@@ -185,3 +185,78 @@ TEST_F(BatchProgramTest, PrintGoesToThePdfPrinterAndDisplayNeedsADisplay)
     EXPECT_TRUE(r.errors.contains("DISPLAY needs a display"));
     EXPECT_GT(QFileInfo(job("Out Dir/Printed.qnt")).size(), 1000);
 }
+
+// A data page that the store refuses is in the DEBUG report once, in the
+// report's form, after one rule; the message box does not add it again.
+TEST_F(BatchProgramTest, ADataPageErrorIsReportedOnce)
+{
+    WriteBytes(job("Bad.dat"), "SETUP:\t0\t-20\t0\t0\t0\r\n"
+                               "LITH:\tLITHOLOGY\r\n"
+                               "0\t-5\tsand\r\n"
+                               "Sand.^0/1/0\r\n"
+                               "-5x\t-10\tclay\r\n"
+                               "Clay.^0/1/0\r\n"
+                               "END-DATA:\r\n"
+                               "END-LOG:\r\n");
+    const BatchRun r = run("DATAFILE=Bad.dat\nPNG=Out Dir/Bad.png\nDEBUG=Out Dir/Report.txt\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    const QString report = QString::fromLatin1(ReadBytes(job("Out Dir/Report.txt")));
+    EXPECT_EQ(report.count(QString(83, QLatin1Char('='))), 1) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("Invalid number in the depth column.")), 1) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("ERROR: Invalid number in the depth column.\r\tFile: ") + job("Bad.dat") +
+                                QStringLiteral("\r\tSection: LITHOLOGY\r\tLine number: 2 Column: 1")))
+        << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(job("Out Dir/Bad.png")));
+}
+
+// A compile that fails (a design that cannot be read, depths beyond the
+// bound) leaves an existing SAVEFILE as it was; one that succeeds replaces
+// it.
+TEST_F(BatchProgramTest, AFailedCompileKeepsTheOldSaveFile)
+{
+    WriteBytes(job("Out Dir/Keep.qnt"), "an older log");
+    WriteBytes(job("Broken.ldfx"), "<not a design");
+    struct Case {
+        const char* name;
+        QByteArray lines;
+        const char* message; // on standard error
+    };
+    const Case cases[] = {
+        {"broken design", "FORMATFILE=Broken.ldfx\n", ""},
+        {"depth beyond the bound", "TOP=0\nBOTTOM=-2000000\n", "lie beyond 1000000 depth units"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n" + c.lines);
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(c.message)) << r.errors.toStdString();
+        EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), QByteArray("an older log"));
+        // Nothing of the failed compile is left beside it.
+        EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+    }
+
+    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n");
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_GT(QFileInfo(job("Out Dir/Keep.qnt")).size(), 1000);
+    EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+}
+
+// PRINT without SAVEFILE: the PDF goes beside the data file under its name
+// and the run names it on standard error and in the report.
+TEST_F(BatchProgramTest, PrintWithoutASaveFileWritesThePdfBesideTheDataFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has print queues; the batch run would print on them";
+    const BatchRun r = run("DATAFILE=Well-A.dat\nPRINT\nDEBUG=Out Dir/Report.txt\n", QStringLiteral("Job.txt"), true);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QString pdf = job("Well-A.pdf");
+    EXPECT_TRUE(ReadBytes(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(QString::fromLocal8Bit(r.errors).contains(pdf)) << r.errors.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(ReadBytes(job("Out Dir/Report.txt"))).contains(pdf));
+    // Nothing was printed into the System folder.
+    const QDir system(home + QStringLiteral("/Documents/Corvane 7/System"));
+    EXPECT_TRUE(system.entryList({"*.pdf", "*.PDF"}, QDir::Files).isEmpty());
+}

@@ -1,0 +1,151 @@
+// The data editor as the program hosts it: a data file opened from the main
+// window, edited in its grid, saved from the editor's File menu and opened
+// again; closing the program with edits that cannot be saved keeps the tab;
+// the editor's compile command refuses SETUP depths beyond the bound.
+#include <gtest/gtest.h>
+
+#include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
+
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/GridDialogs.h"
+#include "dataeditor/LogEditFrm.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/TabForm.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class EditorInMainWindow : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder;
+    test::RecordingResponder responder;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
+        QDir().mkpath(gSystemFolder);
+        folder = dir.filePath("Site") + "/";
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"),
+                                folder + "Borehole 1.dat"));
+        QFile::setPermissions(folder + "Borehole 1.dat", QFile::ReadOwner | QFile::WriteOwner);
+        gLogSettings.ProgramShowTutorial = false;
+        gLogSettings.FilesLastFolder = folder;
+        gLogSettings.CompilePositiveDepth = false;
+        gLogSettings.TextTerminator = QStringLiteral("^");
+        gHasParameters = false;
+        gProgramArguments.clear();
+        plat::SetResponder(&responder);
+        RegisterDataEditorForms();
+        window = std::make_unique<TQN2007MainFrm>();
+        SetMainWindowServices(window.get());
+        window->Start();
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(folder + "Borehole 1.dat", QFile::ReadOwner | QFile::WriteOwner);
+        responder.answer = plat::ansNo;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetMainWindowServices(nullptr);
+        plat::SetResponder(nullptr);
+        SetTabFormFactory(TTabKind::DataEditor, {});
+        DataEditorDialogHooks() = {};
+    }
+    // The editor tab that holds the file.
+    TLogEditFrm* editorOf(const QString& file)
+    {
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(file))
+                    return ed;
+        return nullptr;
+    }
+    TDataPage* page(TLogEditFrm* ed, int type)
+    {
+        for (int i = 1; i < ed->Document().PageCount(); ++i)
+            if (ed->Document().Page(i)->Type == type)
+                return ed->Document().Page(i);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorInMainWindow, LongTextsComeBackAndAFailedSaveKeepsTheTab)
+{
+    const QString file = folder + "Borehole 1.dat";
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    TDataPage* lith = page(ed, 5);
+    ASSERT_NE(lith, nullptr);
+    ed->ActivatePage(lith);
+
+    // Typed into the description cells as a user does.
+    const QString colon = QString(111, 'x') + QStringLiteral(" Argile : grise, plastique");
+    const QString word = QString(130, 'w') + QStringLiteral(" end");
+    QAbstractItemModel* model = ed->CurrentGrid()->model();
+    ASSERT_TRUE(model->setData(model->index(0, 4), colon, Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(1, 4), word, Qt::EditRole));
+    const QString secondKeyword = lith->Cell(2, 2);
+    const int rows = lith->LastUsedRow();
+    ed->Action(QStringLiteral("Save1"))->trigger();
+    EXPECT_FALSE(ed->Modified());
+
+    // Opened again (a second save in between), the texts are as typed.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ed->LoadDataFile(file));
+        lith = page(ed, 5);
+        ASSERT_NE(lith, nullptr);
+        EXPECT_EQ(lith->Cell(1, 4), colon);
+        EXPECT_EQ(lith->Cell(2, 4), word);
+        EXPECT_EQ(lith->Cell(2, 2), secondKeyword);
+        EXPECT_EQ(lith->LastUsedRow(), rows);
+        ed->SetModified(true);
+        ed->Action(QStringLiteral("Save1"))->trigger();
+    }
+
+    // Edits to a file that became read-only: Yes to the save question, the
+    // save is refused, the program and the tab stay.
+    lith->SetCell(1, 2, QStringLiteral("changed"));
+    ed->SetModified(true);
+    QFile::setPermissions(file, QFile::ReadOwner);
+    responder.answer = plat::ansYes;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(editorOf(file), ed);
+    EXPECT_TRUE(ed->Modified());
+    EXPECT_EQ(lith->Cell(1, 2), QStringLiteral("changed"));
+}
+
+TEST_F(EditorInMainWindow, TheCompileCommandRefusesSetupDepthsBeyondTheBound)
+{
+    const QString file = folder + "Borehole 1.dat";
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    ed->Document().Setup()->SetCell(1, 1, QStringLiteral("-1e10"));
+    const int viewers = window->Viewers().size();
+    responder.messages.clear();
+    ed->Action(QStringLiteral("Compile1"))->trigger();
+    EXPECT_EQ(window->Viewers().size(), viewers);
+    EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
+    bool refused = false;
+    for (const auto& m : responder.messages)
+        refused = refused || m.text.contains(QStringLiteral("lie beyond 1000000 depth units"));
+    EXPECT_TRUE(refused);
+}
