@@ -814,6 +814,34 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
         recs[3].setF64(32, bad);
         cases.push_back({QStringLiteral("location %1").arg(bad), LdfFileBytes(2005, recs), QStringLiteral("3")});
     }
+    // Numbers that are not finite: a tadpole's size, a curve legend's
+    // interval, a page height of the header.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<TLDComp> recs = AllRecords();
+        int tadpole = 0, curve = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].type() == etTadpole && !tadpole) {
+                recs[i].setF64(120, bad);
+                tadpole = int(i) + 1;
+            }
+        }
+        ASSERT_GT(tadpole, 0);
+        cases.push_back({QStringLiteral("tadpole size %1").arg(bad), LdfFileBytes(2005, recs), QString::number(tadpole)});
+        recs = AllRecords();
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].type() == etCurve && !curve) {
+                recs[i].setF32(254, float(bad));
+                curve = int(i) + 1;
+            }
+        }
+        ASSERT_GT(curve, 0);
+        cases.push_back({QStringLiteral("legend interval %1").arg(bad), LdfFileBytes(2005, recs), QString::number(curve)});
+        QByteArray b = whole;
+        plat::ByteWriter w;
+        w.f64(bad);
+        b.replace(12, 8, w.data()); // the page height
+        cases.push_back({QStringLiteral("page height %1").arg(bad), b, QStringLiteral("header")});
+    }
     cases.push_back({QStringLiteral("shorter than the header"), whole.left(20), QStringLiteral("header")});
     {
         QByteArray b = whole.left(kLdfHeaderSize + 100); // LDF2005 without its extension
