@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -269,6 +270,27 @@ TEST(DataDocumentPages, MultiColumnSheetNamesAndEditTexts)
     EXPECT_EQ(x->Titles(), (QStringList{"Depth", "GR", "SP"}));
     // A cross plot page carries the "MCR" prefix and so counts as a Multi-Curve page.
     EXPECT_TRUE(doc.HasDataEntity("sp", 8));
+}
+
+TEST(DataDocumentPages, SheetNamesStayUniqueWhenPagesComeAndGo)
+{
+    TDataDocument doc;
+    std::vector<TDataPage*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(doc.CreateDataPage(17, "Multi-Curve"));
+    // A freed name is given again, the shortest free one first.
+    doc.RemovePage(made[1]);
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCRx"));
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCRxxxx"));
+    doc.ClearPages();
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCR"));
+    // Many pages of one kind: every name differs from every other, ignoring case.
+    QSet<QString> names;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        names.insert(doc.Page(i)->SheetName.toLower());
+    for (int i = 0; i < 600; ++i)
+        names.insert(doc.CreateDataPage(17, "Multi-Curve")->SheetName.toLower());
+    EXPECT_EQ(names.size(), doc.PageCount());
 }
 
 // ------------------------------------------------------------ compiling
