@@ -13,8 +13,9 @@ PACKAGES=(
   xvfb xauth imagemagick libtiff-tools pngcheck poppler-utils
 )
 
-# The fuzz command builds with clang and libFuzzer (./build.sh fuzz).
-if [ "${1:-}" = "fuzz" ]; then
+# The fuzz command builds with clang and libFuzzer (./build.sh fuzz); the
+# test command builds the harnesses too, so the fuzz build is checked.
+if [ "${1:-}" = "fuzz" ] || [ "${1:-}" = "test" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi
 
