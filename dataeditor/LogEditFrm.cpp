@@ -325,6 +325,7 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
         m_doc.Comments = m_comments->toPlainText().split(QLatin1Char('\n'));
         if (m_doc.Comments == QStringList{QString()})
             m_doc.Comments.clear();
+        fitCommentWrap();
         SetModified(true);
     });
     m_tabs->addTab(m_setupSheet, QStringLiteral("SETUP"));
@@ -908,6 +909,7 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
         ok = false;
         ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
     }
+    fitCommentWrap();
     m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
     m_loading = false;
     rebuildTabs();
@@ -1837,4 +1839,29 @@ void RegisterDataEditorForms()
     // The picker has no owner window: it goes when the program's loop ends.
     if (QCoreApplication::instance())
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete gKeySelectFrm; });
+}
+
+bool HasLongUnbrokenRun(const QStringList& lines, int limit)
+{
+    for (const QString& line : lines) {
+        int run = 0;
+        for (const QChar c : line) {
+            run = c.isSpace() ? 0 : run + 1;
+            if (run > limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TLogEditFrm::fitCommentWrap()
+{
+    // Laying out a word of hundreds of kilobytes at word boundaries takes the
+    // text box minutes; such a comment wraps anywhere instead. The text
+    // itself is kept as it is.
+    const QTextOption::WrapMode mode = HasLongUnbrokenRun(m_doc.Comments, kLongCommentWord)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (m_comments->wordWrapMode() != mode)
+        m_comments->setWordWrapMode(mode);
 }

@@ -22,6 +22,12 @@ class QTabWidget;
 class TDataPageModel;
 class TLogEditFrm;
 
+// A comment line with a run of more characters than this without a blank
+// is wrapped anywhere in the comment box, not at word boundaries.
+constexpr int kLongCommentWord = 2000;
+// True when a line holds more than `limit` characters without a blank.
+bool HasLongUnbrokenRun(const QStringList& lines, int limit);
+
 // The grid of one page.
 class TDataGrid : public QTableView {
     Q_OBJECT
@@ -165,6 +171,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_comments = nullptr;
+    void fitCommentWrap();
     QLabel* m_rowPanel = nullptr;
     QLabel* m_modifiedPanel = nullptr;
     QWidget* m_setupSheet = nullptr;

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -148,4 +149,45 @@ TEST_F(EditorInMainWindow, TheCompileCommandRefusesSetupDepthsBeyondTheBound)
     for (const auto& m : responder.messages)
         refused = refused || m.text.contains(QStringLiteral("lie beyond 1000000 depth units"));
     EXPECT_TRUE(refused);
+}
+
+// A comment line of hundreds of kilobytes without a blank: the comment box
+// wraps it anywhere (a word-boundary layout of it takes minutes), ordinary
+// comments keep word wrapping, and the line is saved back whole.
+TEST_F(EditorInMainWindow, AHugeUnbrokenCommentIsWrappedAnywhereAndSavedWhole)
+{
+    QString word;
+    for (int i = 0; i < 60000; ++i)
+        word += QStringLiteral("<a>");
+    struct Case {
+        const char* name;
+        QString comment;
+        QTextOption::WrapMode wanted;
+    };
+    const Case cases[] = {
+        {"huge word", word, QTextOption::WrapAnywhere},
+        {"ordinary words", QStringLiteral("drilled by the north crew, cored from 12 to 40"),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + QString::fromLatin1(c.name) + ".dat";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(":" + c.comment.toLatin1() + "\r\nSETUP:\t0\t-100\r\nEND-LOG:\r\n");
+        }
+        window->OpenDataFiles({file}, false);
+        TLogEditFrm* ed = editorOf(file);
+        ASSERT_NE(ed, nullptr);
+        auto* box = ed->findChild<QPlainTextEdit*>(QStringLiteral("CommentsMem"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->wordWrapMode(), c.wanted);
+        EXPECT_EQ(box->toPlainText(), c.comment);
+        ed->SetModified(true);
+        ed->Action(QStringLiteral("Save1"))->trigger();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(":" + c.comment.toLatin1() + "\r\n"));
+    }
 }
