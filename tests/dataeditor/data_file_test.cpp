@@ -208,6 +208,49 @@ TEST_F(DataFileFixture, ReaderEdgeCases)
     EXPECT_TRUE(out.contains(QStringLiteral("kept text^")));
 }
 
+// A multi-column page without data columns is written with an empty titles
+// line; opened again it keeps every row, and saving again writes the same
+// lines.
+TEST_F(DataFileFixture, MultiColumnPagesWithoutDataColumnsKeepTheirRows)
+{
+    struct Case {
+        int type;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {12, {"Top", "Base"}},
+        {17, {"Depth"}},
+        {18, {"Top", "Base"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(c.type, c.type == 12 ? QStringLiteral("PCT") : QString());
+        ASSERT_NE(page, nullptr);
+        page->SetTitles(c.titles);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 0; col < int(c.titles.size()); ++col)
+                page->SetCell(r, col, QString::number(-r * 10 - col));
+        const QStringList written = DataFileLines(doc, false);
+        TDataDocument back;
+        ReadDataLines(back, written);
+        ASSERT_EQ(back.PageCount(), 2);
+        const TDataPage* again = back.Page(1);
+        EXPECT_EQ(again->LastUsedRow(), 3);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 0; col < int(c.titles.size()); ++col)
+                EXPECT_EQ(again->Cell(r, col), QString::number(-r * 10 - col)) << r << "," << col;
+        EXPECT_EQ(DataFileLines(back, false), written);
+    }
+    // A titles line after an empty line is still the titles line.
+    TDataDocument doc;
+    ReadDataLines(doc, {"SETUP:\t0\t-100", "PERCENT:\tP2", "", "\"sand\"\t\"shale\"", "0\t-1\t40\t60", "END-DATA:"});
+    const TDataPage* p = doc.FindDataPage(12, QStringLiteral("P2"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Titles(), (QStringList{"Top", "Base", "sand", "shale"}));
+    EXPECT_EQ(p->Cell(1, 3), QStringLiteral("60"));
+}
+
 TEST_F(DataFileFixture, BlankSeparatedRows)
 {
     TDataDocument doc;

@@ -1,7 +1,7 @@
 // Fuzz harness: a data file read into the data editor's pages, written back
-// and read again, and compiled from the pages with a design holding every
-// body column kind, as the editor's compile does; the log is drawn (first
-// and last pages).
+// and read again (saved twice, it writes the same lines), and compiled from
+// the pages with a design holding every body column kind, as the editor's
+// compile does; the log is drawn (first and last pages).
 #include "FuzzSupport.h"
 
 #include "dataeditor/DataCompile.h"
@@ -31,19 +31,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // The editor shows the reader's refusal and keeps what it read.
     }
-    // What the editor writes it reads back without refusal. (Written and
-    // read again, a damaged file need not give the same lines: a section
-    // without titles followed by one of the same name is merged into one
-    // page, which the next save writes differently.)
-    {
+    // What the editor writes it reads back without refusal, and from the
+    // second save on a file opened and saved again writes the same lines.
+    // (The first save may tidy a damaged file: sections of one name are
+    // merged into one page.)
+    QStringList lines = DataFileLines(doc, false);
+    for (int round = 0; round < 2; ++round) {
         TDataDocument again;
         try {
-            ReadDataLines(again, DataFileLines(doc, false));
+            ReadDataLines(again, lines);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "the editor's own file is refused: %s\n", e.what());
             std::abort();
         }
-        DataFileLines(again, false);
+        const QStringList back = DataFileLines(again, false);
+        if (round == 1 && back != lines) {
+            int i = 0;
+            while (i < lines.size() && i < back.size() && lines[i] == back[i])
+                ++i;
+            std::fprintf(stderr, "the editor's own file reads back different at line %d:\n[%s]\n[%s]\n", i + 1,
+                         qPrintable(lines.value(i).left(200)), qPrintable(back.value(i).left(200)));
+            std::abort();
+        }
+        lines = back;
     }
     const QString log = fuzz::WorkFolder() + QStringLiteral("/editor.qnt");
     try {
