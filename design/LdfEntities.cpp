@@ -654,10 +654,6 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
                 continue;
             }
             r.setRecord(QStringLiteral("header"));
-            for (const double v : {h.pageHeight, h.pageWidth, h.header1Height, h.header2Height, h.footer1Height,
-                                   h.footer2Height, h.reportHeight})
-                if (!std::isfinite(v))
-                    RefuseNumber(r, plat::RangeError("a page height or width is not a finite number"));
             if (h.count < 0)
                 r.fail(QStringLiteral("the record count %1 is negative").arg(h.count));
             // The printer takes the design's orientation (nothing happens

@@ -861,6 +861,27 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
     }
 }
 
+// The header alone (the designer's page settings) refuses a page size that
+// is not a finite number, naming the file and the record.
+TEST_F(LdfFile, HeaderNumbersThatAreNotFiniteAreRefusedByTheHeaderReader)
+{
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        QByteArray b = LdfFileBytes(2005, AllRecords());
+        plat::ByteWriter w;
+        w.f64(bad);
+        b.replace(20, 8, w.data()); // the page width
+        const QString path = WriteFile(dir, QStringLiteral("width.ldf"), b);
+        responder.messages.clear();
+        TXLDFHeader h;
+        QString name = path;
+        EXPECT_FALSE(ReadDesignHeader(name, h));
+        const QString shown = Messages(responder);
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("record header"))) << shown.toStdString();
+    }
+}
+
 TEST(LdfSaveName, AnLdfFileIsSavedAsLdfxBesideIt)
 {
     EXPECT_EQ(DesignSaveName(QStringLiteral("/d/old.ldf")), QStringLiteral("/d/old.ldfx"));
