@@ -191,3 +191,30 @@ TEST_F(EditorInMainWindow, AHugeUnbrokenCommentIsWrappedAnywhereAndSavedWhole)
         EXPECT_TRUE(f.readAll().contains(":" + c.comment.toLatin1() + "\r\n"));
     }
 }
+
+// Ctrl+L refuses a log longer than the paper bound at the compile scale, as
+// the file tree's compile does, and writes no log.
+TEST_F(EditorInMainWindow, CtrlLRefusesALogLongerThanThePaperBound)
+{
+    const QString file = folder + "Borehole 1.dat";
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    QAction* compile = ed->Action(QStringLiteral("Compile1"));
+    ASSERT_NE(compile, nullptr);
+    EXPECT_EQ(compile->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    ed->Document().Setup()->SetCell(1, 0, QStringLiteral("0"));
+    ed->Document().Setup()->SetCell(1, 1, QStringLiteral("-900000"));
+    gLogSettings.CompileScale = 1;
+    const int viewers = window->Viewers().size();
+    const QStringList before = QDir(gSystemFolder).entryList(QDir::Files);
+    responder.messages.clear();
+    compile->trigger();
+    EXPECT_EQ(window->Viewers().size(), viewers);
+    EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
+    bool refused = false;
+    for (const auto& m : responder.messages)
+        refused = refused || m.text.contains(QStringLiteral("the longest log that can be compiled is 100000 inches"));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(QDir(gSystemFolder).entryList(QDir::Files), before);
+}
