@@ -176,6 +176,9 @@ private:
     QLabel* m_modifiedPanel = nullptr;
     QWidget* m_setupSheet = nullptr;
     QHash<const TDataPage*, TDataGrid*> m_grids;
+    // The tab pages of pages whose grid is not made yet.
+    QHash<const TDataPage*, QWidget*> m_gridHolders;
+    TDataGrid* makeGrid(TDataPage* page, QWidget* holder);
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QMenu* m_gridMenu = nullptr;
