@@ -242,6 +242,20 @@ TEST_F(DataFileFixture, MultiColumnPagesWithoutDataColumnsKeepTheirRows)
                 EXPECT_EQ(again->Cell(r, col), QString::number(-r * 10 - col)) << r << "," << col;
         EXPECT_EQ(DataFileLines(back, false), written);
     }
+    // Without rows too: the page comes back without data columns.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(c.type, c.type == 12 ? QStringLiteral("PCT") : QString());
+        ASSERT_NE(page, nullptr);
+        page->SetTitles(c.titles);
+        const QStringList written = DataFileLines(doc, false);
+        TDataDocument back;
+        ReadDataLines(back, written);
+        ASSERT_EQ(back.PageCount(), 2);
+        EXPECT_EQ(back.Page(1)->Titles(), c.titles);
+        EXPECT_EQ(DataFileLines(back, false), written);
+    }
     // A titles line after an empty line is still the titles line.
     TDataDocument doc;
     ReadDataLines(doc, {"SETUP:\t0\t-100", "PERCENT:\tP2", "", "\"sand\"\t\"shale\"", "0\t-1\t40\t60", "END-DATA:"});

@@ -31,15 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // The editor shows the reader's refusal and keeps what it read.
     }
-    // What the editor writes it reads back without refusal, and from the
-    // second save on a file opened and saved again writes the same lines.
+    // What the editor saves it opens again without refusal, and from the
+    // second save on a file opened and saved again is written the same.
     // (The first save may tidy a damaged file: sections of one name are
     // merged into one page.)
+    const QString saved = fuzz::WorkFolder() + QStringLiteral("/saved.dat");
+    QFile::remove(saved);
+    if (!WriteDataFile(doc, saved, false)) {
+        std::fprintf(stderr, "the editor cannot save what it opened\n");
+        std::abort();
+    }
     QStringList lines = DataFileLines(doc, false);
     for (int round = 0; round < 2; ++round) {
         TDataDocument again;
         try {
-            ReadDataLines(again, lines);
+            ReadDataFile(again, saved);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "the editor's own file is refused: %s\n", e.what());
             std::abort();
@@ -54,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         lines = back;
+        QFile::remove(saved);
+        WriteDataFile(again, saved, false);
     }
+    QFile::remove(saved);
+    QFile::remove(fuzz::WorkFolder() + QStringLiteral("/saved.~da"));
     const QString log = fuzz::WorkFolder() + QStringLiteral("/editor.qnt");
     try {
         if (CompileDocumentToFile(doc, fuzz::WorkFolder(), log))
