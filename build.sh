@@ -4,7 +4,9 @@
 #         samples (a batch compile writing the compiled log and its pictures
 #         when there is no display)
 #   test  installs what is missing, builds with AddressSanitizer and
-#         UndefinedBehaviorSanitizer, and runs every test
+#         UndefinedBehaviorSanitizer, builds the fuzz harnesses with clang
+#         (build/fuzz, so the fuzz build cannot break unnoticed), and runs
+#         every test (among them each harness over its seed corpus once)
 #   bench installs, builds optimised, and runs the benchmarks
 #   fuzz [SECONDS] installs clang, builds the reader harnesses with libFuzzer
 #         and the sanitizers (build/fuzz) and runs each for SECONDS (60)
@@ -35,6 +37,13 @@ configure() { # dir, extra args...
   find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 }
 
+# The libFuzzer build of the reader harnesses (clang, the sanitizers).
+configure_fuzz() {
+  configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+    -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+}
+
 case "$cmd" in
   run)
     configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
@@ -44,6 +53,8 @@ case "$cmd" in
   test)
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
     cmake --build build/test -j "$jobs"
+    configure_fuzz
+    cmake --build build/fuzz -j "$jobs"
     cd build/test
     exec ctest --output-on-failure -j "$jobs" "$@"
     ;;
@@ -55,9 +66,7 @@ case "$cmd" in
     done
     ;;
   fuzz)
-    configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
-      -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+    configure_fuzz
     cmake --build build/fuzz -j "$jobs"
     exec bash tools/run-fuzz.sh build/fuzz "${1:-60}"
     ;;

@@ -114,9 +114,38 @@ void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
         state.SkipWithError("over the target: 2 s each way, 10x the file size in memory");
 }
 
+// A file of many small sections: one page, and one tab and grid, each
+// (target: 1,000 sections open in under a second).
+void BM_OpenManySections(benchmark::State& state)
+{
+    Files& f = files();
+    const QString path = f.dir.filePath(QStringLiteral("sections.dat"));
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write("SETUP:\t0\t-100\r\n");
+        for (int i = 0; i < state.range(0); ++i)
+            out.write("MULTICURVE:\r\n\"A\" \"B\"\r\n0\t1\t2\r\nEND-DATA:\r\n");
+        out.write("END-LOG:\r\n");
+    }
+    double openSeconds = 0;
+    for (auto _ : state) {
+        auto editor = std::make_unique<TLogEditFrm>();
+        QElapsedTimer t;
+        t.start();
+        if (!editor->LoadDataFile(path)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        openSeconds = double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["open s"] = openSeconds;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndSaveLargeDataFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenManySections)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

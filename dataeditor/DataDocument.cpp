@@ -11,7 +11,7 @@ TDataDocument::TDataDocument()
     setup->GridName = QStringLiteral("SETupGrd");
     setup->Caption = QStringLiteral("SETUP");
     setup->DefaultColWidth = 84;
-    m_pages.push_back(std::move(setup));
+    adopt(std::move(setup));
 }
 
 int TDataDocument::IndexOf(const TDataPage* page) const
@@ -22,16 +22,43 @@ int TDataDocument::IndexOf(const TDataPage* page) const
     return -1;
 }
 
-bool TDataDocument::sheetNameTaken(const QString& name) const
+TDataPage* TDataDocument::adopt(std::unique_ptr<TDataPage> page)
 {
-    return std::any_of(m_pages.begin(), m_pages.end(),
-                       [&](const auto& p) { return p->SheetName.compare(name, Qt::CaseInsensitive) == 0; });
+    TDataPage* raw = page.get();
+    ++m_sheetNames[raw->SheetName.toCaseFolded()];
+    m_pages.push_back(std::move(page));
+    return raw;
 }
 
-QString TDataDocument::uniqueSheetName(QString name) const
+void TDataDocument::forgetSheetName(const QString& name)
 {
-    while (sheetNameTaken(name))
+    const QString key = name.toCaseFolded();
+    auto it = m_sheetNames.find(key);
+    if (it != m_sheetNames.end() && --it.value() <= 0)
+        m_sheetNames.erase(it);
+    // A freed name may be shorter than what the hints skip to.
+    m_sheetNameHints.clear();
+}
+
+bool TDataDocument::sheetNameTaken(const QString& name) const
+{
+    return m_sheetNames.contains(name.toCaseFolded());
+}
+
+// The name with as few 'x' appended as make it unique. A file with many
+// pages of one kind asks for the same name again and again, so the number
+// of 'x' known to be taken is remembered per name: each page costs one or
+// two look-ups instead of a walk over every longer name.
+QString TDataDocument::uniqueSheetName(const QString& base)
+{
+    const QString key = base.toCaseFolded();
+    int n = m_sheetNameHints.value(key, 0);
+    QString name = base + QString(n, QLatin1Char('x'));
+    while (sheetNameTaken(name)) {
         name += QLatin1Char('x');
+        ++n;
+    }
+    m_sheetNameHints.insert(key, n);
     return name;
 }
 
@@ -106,8 +133,7 @@ TDataPage* TDataDocument::CreateDataPage(int type, const QString& name, bool* cr
     default:
         break;
     }
-    TDataPage* raw = page.get();
-    m_pages.push_back(std::move(page));
+    TDataPage* raw = adopt(std::move(page));
     if (created)
         *created = true;
     return raw;
@@ -134,8 +160,7 @@ TDataPage* TDataDocument::newEditTextPage(const QString& group)
     const int w0 = 20 * Metrics.charWidthN;
     page->SetColWidth(0, w0);
     page->SetColWidth(1, std::max(80, Metrics.clientWidth - w0 - 20));
-    TDataPage* raw = page.get();
-    m_pages.push_back(std::move(page));
+    TDataPage* raw = adopt(std::move(page));
     if (isDefault)
         m_defaultEditText = raw;
     return raw;
@@ -199,8 +224,7 @@ TDataPage* TDataDocument::AddNote(const QString& nameAndText)
         const int w0 = 20 * Metrics.charWidthN;
         page->SetColWidth(0, w0);
         page->SetColWidth(1, std::max(80, Metrics.clientWidth - w0 - 20));
-        m_notes = page.get();
-        m_pages.push_back(std::move(page));
+        m_notes = adopt(std::move(page));
     }
     appendNamedRow(m_notes, nameAndText);
     return m_notes;
@@ -215,6 +239,7 @@ void TDataDocument::RemovePage(TDataPage* page)
         m_notes = nullptr;
     if (page == m_defaultEditText)
         m_defaultEditText = nullptr;
+    forgetSheetName(page->SheetName);
     m_pages.erase(m_pages.begin() + i);
 }
 
@@ -234,6 +259,9 @@ void TDataDocument::ClearPages()
 {
     m_pages.resize(1);
     TDataPage* setup = m_pages.front().get();
+    m_sheetNames.clear();
+    m_sheetNameHints.clear();
+    ++m_sheetNames[setup->SheetName.toCaseFolded()];
     setup->ClearRows();
     setup->SetRowCount(2);
     m_notes = nullptr;

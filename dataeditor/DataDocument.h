@@ -7,6 +7,7 @@
 
 #include "dataeditor/DataPage.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -71,7 +72,14 @@ private:
     TDataPage* m_notes = nullptr;
     TDataPage* m_defaultEditText = nullptr;
 
+    // Sheet names in use (case-folded, with the number of pages holding
+    // each) and per asked-for name how many 'x' are known to be taken.
+    QHash<QString, int> m_sheetNames;
+    QHash<QString, int> m_sheetNameHints;
+
     TDataPage* newEditTextPage(const QString& group);
+    TDataPage* adopt(std::unique_ptr<TDataPage> page);
+    void forgetSheetName(const QString& name);
     bool sheetNameTaken(const QString& name) const;
-    QString uniqueSheetName(QString name) const;
+    QString uniqueSheetName(const QString& base);
 };

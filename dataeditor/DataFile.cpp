@@ -229,12 +229,22 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
     int row = page->LastUsedRow() + 1;
     QString line;
     if (type == 17 || type == 18 || type == 12) {
+        const int afterHeader = m_next;
         if (!nextDataLine(line))
-            return;
-        if (line.contains(QLatin1String("END-DATA:")))
             return;
         QStringList titles = type == 17 ? QStringList{QStringLiteral("Depth")}
                                         : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
+        // A page without data columns is written with an empty titles line;
+        // the row after it is a row, not titles (else every save and open
+        // would lose the first row), and the page has no data columns.
+        const bool emptyTitles = !line.contains(QLatin1Char('"')) && afterHeader < m_lines.size() &&
+                                 m_lines[afterHeader].isEmpty();
+        if (emptyTitles) {
+            m_next = afterHeader + 1;
+            line.clear();
+        } else if (line.contains(QLatin1String("END-DATA:"))) {
+            return;
+        }
         QStringList names = quotedNames(line);
         if (names.size() > kMaxDataColumns) {
             // A titles line beyond any real page is cut; what is cut is lost.

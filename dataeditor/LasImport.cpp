@@ -10,6 +10,7 @@
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -18,11 +19,22 @@
 QStringList UniqueCurveNames(const QStringList& names)
 {
     QStringList out;
+    out.reserve(names.size());
     QSet<QString> used;
+    // Per name the first number not yet tried: names used only grow, so the
+    // numbers below it stay taken, and many columns of one name cost one
+    // look-up each instead of a walk over every earlier number.
+    QHash<QString, int> next;
     for (const QString& name : names) {
+        const QString key = name.toUpper();
         QString candidate = name;
-        for (int n = 2; used.contains(candidate.toUpper()); ++n)
-            candidate = name + QStringLiteral("_") + QString::number(n);
+        if (used.contains(key)) {
+            int n = std::max(2, next.value(key, 2));
+            do
+                candidate = name + QStringLiteral("_") + QString::number(n++);
+            while (used.contains(candidate.toUpper()));
+            next.insert(key, n);
+        }
         used.insert(candidate.toUpper());
         out << candidate;
     }

@@ -337,6 +337,7 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
         m_doc.Comments = m_comments->toPlainText().split(QLatin1Char('\n'));
         if (m_doc.Comments == QStringList{QString()})
             m_doc.Comments.clear();
+        fitCommentWrap();
         SetModified(true);
     });
     m_tabs->addTab(m_setupSheet, QStringLiteral("SETUP"));
@@ -383,6 +384,7 @@ TLogEditFrm::~TLogEditFrm()
     delete m_tabs;
     m_tabs = nullptr;
     m_grids.clear();
+    m_gridHolders.clear();
     // The borrowed reopen menu goes back to the main window.
     if (m_borrowedReopen)
         m_menus.value(QStringLiteral("File"))->removeAction(m_borrowedReopen->menuAction());
@@ -725,21 +727,41 @@ QTabWidget* TLogEditFrm::hostTabs() const
 
 // ------------------------------------------------------------ pages and tabs
 
-TDataGrid* TLogEditFrm::GridOf(const TDataPage* page) const { return m_grids.value(page); }
-
-void TLogEditFrm::addTabFor(TDataPage* page)
+TDataGrid* TLogEditFrm::GridOf(const TDataPage* page) const
 {
-    auto* grid = new TDataGrid(this, page, m_tabs);
+    if (TDataGrid* g = m_grids.value(page))
+        return g;
+    // A page's grid is made the first time it is wanted (shown, edited,
+    // searched): a file of a thousand sections opens without a thousand grids.
+    if (QWidget* holder = m_gridHolders.value(page))
+        return const_cast<TLogEditFrm*>(this)->makeGrid(const_cast<TDataPage*>(page), holder);
+    return nullptr;
+}
+
+TDataGrid* TLogEditFrm::makeGrid(TDataPage* page, QWidget* holder)
+{
+    auto* grid = new TDataGrid(this, page, holder);
+    holder->layout()->addWidget(grid);
+    m_gridHolders.remove(page);
     m_grids.insert(page, grid);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& p) {
         gridMenuPopup(grid->viewport()->mapToGlobal(p));
     });
+    return grid;
+}
+
+void TLogEditFrm::addTabFor(TDataPage* page)
+{
+    auto* holder = new QWidget(m_tabs);
+    auto* lay = new QVBoxLayout(holder);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_gridHolders.insert(page, holder);
     QString caption = page->Caption;
     if (caption.isEmpty()) {
         // Multi-column pages have no entity name: the tab shows their kind.
         caption = page->Type == 18 ? QStringLiteral("Multi-Interval-Data") : QStringLiteral("Multi-Curve");
     }
-    const int i = m_tabs->addTab(grid, caption);
+    const int i = m_tabs->addTab(holder, caption);
     m_tabs->setTabToolTip(i, page->Hint);
 }
 
@@ -753,18 +775,29 @@ void TLogEditFrm::dropPageTabs()
     }
     TDataGrid* setup = m_grids.value(m_doc.Setup());
     m_grids.clear();
+    m_gridHolders.clear();
     m_grids.insert(m_doc.Setup(), setup);
 }
 
 void TLogEditFrm::rebuildTabs()
 {
+    // A shown tab bar lays out every tab again for each tab added: hidden
+    // while the pages are added, it lays them out once.
+    QTabBar* bar = m_tabs->tabBar();
+    const bool shown = bar->isVisible();
+    if (shown)
+        bar->hide();
     dropPageTabs();
-    QSignalBlocker block(m_tabs);
-    TDataGrid* setup = m_grids.value(m_doc.Setup());
-    setup->pageModel()->reload();
-    setup->applyColumnWidths();
-    for (int i = 1; i < m_doc.PageCount(); ++i)
-        addTabFor(m_doc.Page(i));
+    {
+        QSignalBlocker block(m_tabs);
+        TDataGrid* setup = m_grids.value(m_doc.Setup());
+        setup->pageModel()->reload();
+        setup->applyColumnWidths();
+        for (int i = 1; i < m_doc.PageCount(); ++i)
+            addTabFor(m_doc.Page(i));
+    }
+    if (shown)
+        bar->show();
 }
 
 void TLogEditFrm::refreshGrid(const TDataPage* page)
@@ -1044,6 +1077,7 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
         ok = false;
         ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
     }
+    fitCommentWrap();
     m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
     m_loading = false;
     rebuildTabs();
@@ -1806,6 +1840,7 @@ void TLogEditFrm::DeleteCurrPage()
     QWidget* w = m_tabs->widget(i);
     m_tabs->removeTab(i);
     m_grids.remove(p);
+    m_gridHolders.remove(p);
     delete w;
     m_doc.RemovePage(p);
     block.unblock();
@@ -2040,4 +2075,29 @@ void RegisterDataEditorForms()
     // The picker has no owner window: it goes when the program's loop ends.
     if (QCoreApplication::instance())
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete gKeySelectFrm; });
+}
+
+bool HasLongUnbrokenRun(const QStringList& lines, int limit)
+{
+    for (const QString& line : lines) {
+        int run = 0;
+        for (const QChar c : line) {
+            run = c.isSpace() ? 0 : run + 1;
+            if (run > limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TLogEditFrm::fitCommentWrap()
+{
+    // Laying out a word of hundreds of kilobytes at word boundaries takes the
+    // text box minutes; such a comment wraps anywhere instead. The text
+    // itself is kept as it is.
+    const QTextOption::WrapMode mode = HasLongUnbrokenRun(m_doc.Comments, kLongCommentWord)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (m_comments->wordWrapMode() != mode)
+        m_comments->setWordWrapMode(mode);
 }

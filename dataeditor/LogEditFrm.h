@@ -23,6 +23,12 @@ class QToolBar;
 class TDataPageModel;
 class TLogEditFrm;
 
+// A comment line with a run of more characters than this without a blank
+// is wrapped anywhere in the comment box, not at word boundaries.
+constexpr int kLongCommentWord = 2000;
+// True when a line holds more than `limit` characters without a blank.
+bool HasLongUnbrokenRun(const QStringList& lines, int limit);
+
 // The grid of one page.
 class TDataGrid : public QTableView {
     Q_OBJECT
@@ -180,10 +186,14 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_comments = nullptr;
+    void fitCommentWrap();
     QLabel* m_rowPanel = nullptr;
     QLabel* m_modifiedPanel = nullptr;
     QWidget* m_setupSheet = nullptr;
     QHash<const TDataPage*, TDataGrid*> m_grids;
+    // The tab pages of pages whose grid is not made yet.
+    QHash<const TDataPage*, QWidget*> m_gridHolders;
+    TDataGrid* makeGrid(TDataPage* page, QWidget* holder);
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QMenu* m_gridMenu = nullptr;

@@ -16,6 +16,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
+#include "platform/Numeric.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
@@ -613,6 +614,13 @@ void CopySettings(const TLdfHeader& h, bool fromExtension)
     }
 }
 
+// A number of a record that is infinite, not a number or beyond what its
+// field can hold: the file is refused naming the record.
+[[noreturn]] void RefuseNumber(const plat::ByteReader& r, const plat::RangeError& e)
+{
+    r.fail(QStringLiteral("a number is infinite, not a number or out of range (%1)").arg(QString::fromUtf8(e.what())));
+}
+
 } // namespace
 
 bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, QStringList* groupNames,
@@ -677,11 +685,13 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
                     if (!g.isEmpty() && !groups.contains(g))
                         groups << g;
                 }
-                ApplyEditionDefaults(c, edition, ppi);
                 try {
+                    ApplyEditionDefaults(c, edition, ppi);
                     made.push_back(MakeEntity(c, r, ppi));
                 } catch (const EDesignError& e) {
                     r.fail(e.message());
+                } catch (const plat::RangeError& e) {
+                    RefuseNumber(r, e);
                 }
             }
             list.fileVersion = edition;

@@ -295,6 +295,10 @@ TLdfHeader ParseLdfHeader(plat::ByteReader& r)
         h.reportHeight = r.f64();
         r.seek(start + kLdfExtensionSize);
     }
+    for (const double v : {h.pageHeight, h.pageWidth, h.header1Height, h.header2Height, h.footer1Height,
+                           h.footer2Height, h.reportHeight})
+        if (!std::isfinite(v))
+            r.fail(QStringLiteral("a page height or width is infinite or not a number"));
     return h;
 }
 

@@ -40,7 +40,7 @@ protected:
         const int ppi = plat::Screen::pixelsPerInch();
         plat::QPainterCanvas canvas(&painter, plat::Size{width(), height()}, ppi, ppi);
         if (OnPaint)
-            OnPaint(canvas, plat::Rect(0, 0, width(), height()));
+            OnPaint(canvas, plat::Rect{0, 0, width(), height()});
     }
 };
 

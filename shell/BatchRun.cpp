@@ -14,6 +14,7 @@
 #include "platform/Numeric.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
+#include "platform/Screen.h"
 #include "shell/Commands.h"
 
 #include <QDateTime>
@@ -63,6 +64,22 @@ private:
     plat::Responder* m_previous;
     plat::UnattendedResponder m_unattended;
 };
+
+// The pages of a compiled log as the viewer divides it; 0 when it cannot
+// be read (the outputs then say why).
+int BatchLogPages(const QString& logFile)
+{
+    try {
+        corv_object log;
+        log.FileName = logFile;
+        if (!log.OpenCompiledLog())
+            return 0;
+        log.SetResolution(plat::Screen::pixelsPerInch());
+        return log.CountPages();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 void toStderr(const QString& text)
 {
@@ -266,7 +283,25 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         };
         const int resolutionBefore = s.ExportResolution;
 
-        if (c.HtmlFile.valid) {
+        // Printing and the HTML page write a page or a picture per log page:
+        // a log of more pages than the bound is refused for them.
+        bool pagesBounded = true;
+        if (c.HtmlFile.valid || c.Print) {
+            const int pages = BatchLogPages(logFile);
+            if (pages > kMaxBatchPages) {
+                pagesBounded = false;
+                const QString text =
+                    QStringLiteral("The log [%1] has %2 pages; a batch run prints or writes page pictures for at most "
+                                   "%3 pages. Raise the SCALE or narrow the depth range.")
+                        .arg(logFile)
+                        .arg(pages)
+                        .arg(kMaxBatchPages);
+                ShowError(text);
+                failures << text;
+            }
+        }
+
+        if (c.HtmlFile.valid && pagesBounded) {
             TLogExportOptions o;
             o.format = TPictureFormat::Html;
             o.fileName = c.HtmlFile.path;
@@ -278,7 +313,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         }
 
         TCorscopeFrm* viewer = nullptr;
-        if (c.Print || c.Display) {
+        if ((c.Print && pagesBounded) || c.Display) {
             TMainWindowServices& main = MainWindowServices();
             if (main.NewCorscope(false))
                 viewer = main.ActiveViewer();
@@ -295,7 +330,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 viewer->CreateCanvas(false, false);
                 viewer->CountPages();
                 viewer->PlotPage();
-                if (c.Print) {
+                if (c.Print && pagesBounded) {
                     // A temporary log lives in the System folder: its PDF
                     // goes beside the data file under the data file's name.
                     if (!c.SaveFile.valid)

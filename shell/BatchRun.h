@@ -45,6 +45,11 @@ struct TBatchHost {
     std::function<void(int page, int row, int col)> showStoreError;
 };
 
+// The most pages a batch run prints or writes as page pictures (the HTML
+// page's pictures): a SCALE or depth range that makes a longer log is refused
+// for those outputs rather than filling the disk with thousands of pictures.
+constexpr int kMaxBatchPages = 1000;
+
 // Runs the batch file named by the command object's argument (already
 // classified as a batch request).
 TBatchOutcome RunBatchFile(TCommands& commands, const TBatchHost& host);

@@ -9,14 +9,20 @@
 # The corpora grow in BUILD-DIR/corpus/<harness> (seeded from
 # tests/fuzz/corpus/<harness>, which is never written); faults land in
 # BUILD-DIR/artifacts/<harness>/. An input running over 10 s or a process
-# above 2 GB counts as a fault. FUZZ_JOBS limits how many run at once.
+# above 2 GB counts as a fault. FUZZ_JOBS limits how many run at once;
+# FUZZ_HARNESSES (names without "fuzz_", separated by blanks) runs only those.
 set -uo pipefail
 build="$(cd "$1" && pwd)" # absolute: the harnesses change their current folder
 seconds="${2:-60}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 harnesses=()
 for h in "$build"/fuzz/fuzz_*; do
-  [ -x "$h" ] && harnesses+=("$(basename "$h")")
+  [ -x "$h" ] || continue
+  name="$(basename "$h")"
+  if [ -n "${FUZZ_HARNESSES:-}" ] && [[ " $FUZZ_HARNESSES " != *" ${name#fuzz_} "* ]]; then
+    continue
+  fi
+  harnesses+=("$name")
 done
 if [ "${#harnesses[@]}" -eq 0 ]; then
   echo "no harnesses in $build/fuzz" >&2

@@ -14,8 +14,9 @@ PACKAGES=(
   shapelib python3-openpyxl gdal-bin
 )
 
-# The fuzz command builds with clang and libFuzzer (./build.sh fuzz).
-if [ "${1:-}" = "fuzz" ]; then
+# The fuzz command builds with clang and libFuzzer (./build.sh fuzz); the
+# test command builds the harnesses too, so the fuzz build is checked.
+if [ "${1:-}" = "fuzz" ] || [ "${1:-}" = "test" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi
 

@@ -2,6 +2,8 @@
 // writes, fixed widths, mnemonic files, and a round trip through the reader.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -285,6 +287,19 @@ TEST(LasImport, NamesDecadesWidthsAndRanges)
 {
     EXPECT_EQ(UniqueCurveNames(texts({"DEPT", "GR", "gr", "GR", "GR_2"})),
               texts({"DEPT", "GR", "gr_2", "GR_3", "GR_2_2"}));
+    // A number taken by a name of the file is skipped, the lower free one kept.
+    EXPECT_EQ(UniqueCurveNames(texts({"A", "A_3", "a", "A", "A", "A_2_2", "A_2"})),
+              texts({"A", "A_3", "a_2", "A_4", "A_5", "A_2_2", "A_2_3"}));
+    {
+        // Many columns of one name: each gets the next number.
+        const QStringList many(3000, QStringLiteral("GR"));
+        const QStringList named = UniqueCurveNames(many);
+        ASSERT_EQ(named.size(), 3000);
+        EXPECT_EQ(named[0], QStringLiteral("GR"));
+        EXPECT_EQ(named[1], QStringLiteral("GR_2"));
+        EXPECT_EQ(named[2999], QStringLiteral("GR_3000"));
+        EXPECT_EQ(QSet<QString>(named.begin(), named.end()).size(), 3000);
+    }
     double mn = 0.5, mx = 2000;
     SpanWholeDecades(mn, mx);
     EXPECT_NEAR(mn, 0.2, 1e-12);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -207,6 +208,63 @@ TEST_F(DataFileFixture, ReaderEdgeCases)
     EXPECT_TRUE(out.contains(QStringLiteral("kept text^")));
 }
 
+// A multi-column page without data columns is written with an empty titles
+// line; opened again it keeps every row, and saving again writes the same
+// lines.
+TEST_F(DataFileFixture, MultiColumnPagesWithoutDataColumnsKeepTheirRows)
+{
+    struct Case {
+        int type;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {12, {"Top", "Base"}},
+        {17, {"Depth"}},
+        {18, {"Top", "Base"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(c.type, c.type == 12 ? QStringLiteral("PCT") : QString());
+        ASSERT_NE(page, nullptr);
+        page->SetTitles(c.titles);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 0; col < int(c.titles.size()); ++col)
+                page->SetCell(r, col, QString::number(-r * 10 - col));
+        const QStringList written = DataFileLines(doc, false);
+        TDataDocument back;
+        ReadDataLines(back, written);
+        ASSERT_EQ(back.PageCount(), 2);
+        const TDataPage* again = back.Page(1);
+        EXPECT_EQ(again->LastUsedRow(), 3);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 0; col < int(c.titles.size()); ++col)
+                EXPECT_EQ(again->Cell(r, col), QString::number(-r * 10 - col)) << r << "," << col;
+        EXPECT_EQ(DataFileLines(back, false), written);
+    }
+    // Without rows too: the page comes back without data columns.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(c.type, c.type == 12 ? QStringLiteral("PCT") : QString());
+        ASSERT_NE(page, nullptr);
+        page->SetTitles(c.titles);
+        const QStringList written = DataFileLines(doc, false);
+        TDataDocument back;
+        ReadDataLines(back, written);
+        ASSERT_EQ(back.PageCount(), 2);
+        EXPECT_EQ(back.Page(1)->Titles(), c.titles);
+        EXPECT_EQ(DataFileLines(back, false), written);
+    }
+    // A titles line after an empty line is still the titles line.
+    TDataDocument doc;
+    ReadDataLines(doc, {"SETUP:\t0\t-100", "PERCENT:\tP2", "", "\"sand\"\t\"shale\"", "0\t-1\t40\t60", "END-DATA:"});
+    const TDataPage* p = doc.FindDataPage(12, QStringLiteral("P2"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Titles(), (QStringList{"Top", "Base", "sand", "shale"}));
+    EXPECT_EQ(p->Cell(1, 3), QStringLiteral("60"));
+}
+
 TEST_F(DataFileFixture, BlankSeparatedRows)
 {
     TDataDocument doc;
@@ -269,6 +327,27 @@ TEST(DataDocumentPages, MultiColumnSheetNamesAndEditTexts)
     EXPECT_EQ(x->Titles(), (QStringList{"Depth", "GR", "SP"}));
     // A cross plot page carries the "MCR" prefix and so counts as a Multi-Curve page.
     EXPECT_TRUE(doc.HasDataEntity("sp", 8));
+}
+
+TEST(DataDocumentPages, SheetNamesStayUniqueWhenPagesComeAndGo)
+{
+    TDataDocument doc;
+    std::vector<TDataPage*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(doc.CreateDataPage(17, "Multi-Curve"));
+    // A freed name is given again, the shortest free one first.
+    doc.RemovePage(made[1]);
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCRx"));
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCRxxxx"));
+    doc.ClearPages();
+    EXPECT_EQ(doc.CreateDataPage(17, "Multi-Curve")->SheetName, QStringLiteral("TabMCR"));
+    // Many pages of one kind: every name differs from every other, ignoring case.
+    QSet<QString> names;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        names.insert(doc.Page(i)->SheetName.toLower());
+    for (int i = 0; i < 600; ++i)
+        names.insert(doc.CreateDataPage(17, "Multi-Curve")->SheetName.toLower());
+    EXPECT_EQ(names.size(), doc.PageCount());
 }
 
 // ------------------------------------------------------------ compiling

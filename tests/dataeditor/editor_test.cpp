@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -387,6 +388,45 @@ TEST_F(EditorFixture, BatchCompileWritesItsLog)
     EXPECT_FALSE(QFileInfo::exists(bad.outputFile));
     EXPECT_TRUE(QFileInfo::exists(gSystemFolder + QStringLiteral("Batchlog.txt")));
     EXPECT_EQ(gLogSettings.CompileBottomDepth, -50.0);
+}
+
+// The batch compile dialog's rows meet the bounds of the file tree's
+// compile before anything is written: an existing output stays as it was.
+TEST_F(EditorFixture, BatchCompileRefusesDepthsAndPaperBeyondTheBounds)
+{
+    struct Case {
+        const char* name;
+        double top, bottom, scale;
+        const char* wanted;
+    };
+    const Case cases[] = {
+        {"depth", 0, -1e7, 50, "lie beyond 1000000 depth units"},
+        {"not a number", 0, std::nan(""), 50, "lie beyond 1000000 depth units"},
+        {"paper", 0, -999999, 1, "the longest log that can be compiled is 100000 inches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBatchRow row;
+        row.dataFile = sample;
+        row.designFile = gLogSettings.FilesFormat;
+        row.top = c.top;
+        row.bottom = c.bottom;
+        row.scale = c.scale;
+        row.outputFile = dir.filePath("kept.qnt");
+        {
+            QFile f(row.outputFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("an older log");
+        }
+        const QStringList log = RunBatchCompile({row}, false);
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral("1 - Error: "))) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.last().contains(QLatin1String(c.wanted))) << log.join('\n').toStdString();
+        QFile f(row.outputFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("an older log"));
+        EXPECT_EQ(QDir(dir.path()).entryList({"~Qn*"}, QDir::Files), QStringList{});
+    }
 }
 
 TEST_F(EditorFixture, KeywordEditorEditsTheKeywordFile)

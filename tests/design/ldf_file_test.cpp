@@ -816,6 +816,34 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
         recs[3].setF64(32, bad);
         cases.push_back({QStringLiteral("location %1").arg(bad), LdfFileBytes(2005, recs), QStringLiteral("3")});
     }
+    // Numbers that are not finite: a tadpole's size, a curve legend's
+    // interval, a page height of the header.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<TLDComp> recs = AllRecords();
+        int tadpole = 0, curve = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].type() == etTadpole && !tadpole) {
+                recs[i].setF64(120, bad);
+                tadpole = int(i) + 1;
+            }
+        }
+        ASSERT_GT(tadpole, 0);
+        cases.push_back({QStringLiteral("tadpole size %1").arg(bad), LdfFileBytes(2005, recs), QString::number(tadpole)});
+        recs = AllRecords();
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].type() == etCurve && !curve) {
+                recs[i].setF32(254, float(bad));
+                curve = int(i) + 1;
+            }
+        }
+        ASSERT_GT(curve, 0);
+        cases.push_back({QStringLiteral("legend interval %1").arg(bad), LdfFileBytes(2005, recs), QString::number(curve)});
+        QByteArray b = whole;
+        plat::ByteWriter w;
+        w.f64(bad);
+        b.replace(12, 8, w.data()); // the page height
+        cases.push_back({QStringLiteral("page height %1").arg(bad), b, QStringLiteral("header")});
+    }
     cases.push_back({QStringLiteral("shorter than the header"), whole.left(20), QStringLiteral("header")});
     {
         QByteArray b = whole.left(kLdfHeaderSize + 100); // LDF2005 without its extension
@@ -832,6 +860,27 @@ TEST_F(LdfFile, DamagedFilesAreRefusedNamingFileAndRecord)
         EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("record ") + c.record)) << shown.toStdString();
         EXPECT_EQ(ReadBytes(path), c.bytes); // nothing written
+    }
+}
+
+// The header alone (the designer's page settings) refuses a page size that
+// is not a finite number, naming the file and the record.
+TEST_F(LdfFile, HeaderNumbersThatAreNotFiniteAreRefusedByTheHeaderReader)
+{
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        QByteArray b = LdfFileBytes(2005, AllRecords());
+        plat::ByteWriter w;
+        w.f64(bad);
+        b.replace(20, 8, w.data()); // the page width
+        const QString path = WriteFile(dir, QStringLiteral("width.ldf"), b);
+        responder.messages.clear();
+        TXLDFHeader h;
+        QString name = path;
+        EXPECT_FALSE(ReadDesignHeader(name, h));
+        const QString shown = Messages(responder);
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("record header"))) << shown.toStdString();
     }
 }
 

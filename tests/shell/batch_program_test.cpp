@@ -127,6 +127,25 @@ TEST_F(BatchProgramTest, EveryOutputIsWrittenAndTheProgramEndsWithStatusZero)
     EXPECT_TRUE(report.contains(QStringLiteral("Corvane Default Settings Used")));
 }
 
+// A SCALE that makes a log of thousands of pages: printing and the HTML
+// page's pictures are refused above the bound, the single pictures and the
+// SAVEFILE are still written, and the run ends with a failure.
+TEST_F(BatchProgramTest, ALogOfMorePagesThanTheBoundIsNeitherPrintedNorWrittenAsPagePictures)
+{
+    const BatchRun r = run("DATAFILE=Well-A.dat\nTOP=0\nBOTTOM=-40000\nSCALE=1\n"
+                           "SAVEFILE=Out Dir/Long.qnt\nHTMLFILE=Out Dir/Long.html\nPNG=Out Dir/Long.png\nPRINT\n",
+                           QStringLiteral("Job.txt"), true);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("page pictures for at most 1000 pages")) << r.errors.toStdString();
+    const QString out = job(QStringLiteral("Out Dir/"));
+    EXPECT_FALSE(QFileInfo::exists(out + "Long.html"));
+    EXPECT_FALSE(QFileInfo::exists(out + "Long_page_0001.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(out + "Long.pdf"));
+    EXPECT_TRUE(ReadBytes(out + "Long.png").startsWith("\x89PNG"));
+    EXPECT_GT(QFileInfo(out + "Long.qnt").size(), 1000);
+}
+
 TEST_F(BatchProgramTest, TheDepthCheckEndsTheRunWithAFailure)
 {
     WriteBytes(job("Out Dir/Keep.png"), "an older picture");
@@ -226,6 +245,8 @@ TEST_F(BatchProgramTest, AFailedCompileKeepsTheOldSaveFile)
     const Case cases[] = {
         {"broken design", "FORMATFILE=Broken.ldfx\n", ""},
         {"depth beyond the bound", "TOP=0\nBOTTOM=-2000000\n", "lie beyond 1000000 depth units"},
+        {"paper beyond the bound", "TOP=0\nBOTTOM=-900000\nSCALE=1\n",
+         "the longest log that can be compiled is 100000 inches"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

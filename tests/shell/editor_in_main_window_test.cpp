@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -148,4 +149,72 @@ TEST_F(EditorInMainWindow, TheCompileCommandRefusesSetupDepthsBeyondTheBound)
     for (const auto& m : responder.messages)
         refused = refused || m.text.contains(QStringLiteral("lie beyond 1000000 depth units"));
     EXPECT_TRUE(refused);
+}
+
+// A comment line of hundreds of kilobytes without a blank: the comment box
+// wraps it anywhere (a word-boundary layout of it takes minutes), ordinary
+// comments keep word wrapping, and the line is saved back whole.
+TEST_F(EditorInMainWindow, AHugeUnbrokenCommentIsWrappedAnywhereAndSavedWhole)
+{
+    QString word;
+    for (int i = 0; i < 60000; ++i)
+        word += QStringLiteral("<a>");
+    struct Case {
+        const char* name;
+        QString comment;
+        QTextOption::WrapMode wanted;
+    };
+    const Case cases[] = {
+        {"huge word", word, QTextOption::WrapAnywhere},
+        {"ordinary words", QStringLiteral("drilled by the north crew, cored from 12 to 40"),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + QString::fromLatin1(c.name) + ".dat";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(":" + c.comment.toLatin1() + "\r\nSETUP:\t0\t-100\r\nEND-LOG:\r\n");
+        }
+        window->OpenDataFiles({file}, false);
+        TLogEditFrm* ed = editorOf(file);
+        ASSERT_NE(ed, nullptr);
+        auto* box = ed->findChild<QPlainTextEdit*>(QStringLiteral("CommentsMem"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->wordWrapMode(), c.wanted);
+        EXPECT_EQ(box->toPlainText(), c.comment);
+        ed->SetModified(true);
+        ed->Action(QStringLiteral("Save1"))->trigger();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(":" + c.comment.toLatin1() + "\r\n"));
+    }
+}
+
+// Ctrl+L refuses a log longer than the paper bound at the compile scale, as
+// the file tree's compile does, and writes no log.
+TEST_F(EditorInMainWindow, CtrlLRefusesALogLongerThanThePaperBound)
+{
+    const QString file = folder + "Borehole 1.dat";
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    QAction* compile = ed->Action(QStringLiteral("Compile1"));
+    ASSERT_NE(compile, nullptr);
+    EXPECT_EQ(compile->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    ed->Document().Setup()->SetCell(1, 0, QStringLiteral("0"));
+    ed->Document().Setup()->SetCell(1, 1, QStringLiteral("-900000"));
+    gLogSettings.CompileScale = 1;
+    const int viewers = window->Viewers().size();
+    const QStringList before = QDir(gSystemFolder).entryList(QDir::Files);
+    responder.messages.clear();
+    compile->trigger();
+    EXPECT_EQ(window->Viewers().size(), viewers);
+    EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
+    bool refused = false;
+    for (const auto& m : responder.messages)
+        refused = refused || m.text.contains(QStringLiteral("the longest log that can be compiled is 100000 inches"));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(QDir(gSystemFolder).entryList(QDir::Files), before);
 }
