@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {"Employees", {"LastName", "BirthDate", "Notes", "Photo"}},
         };
         for (const Table& t : tables) {
-            plat::JetTable out;
+            plat::JetTextTable out;
             plat::ReadJetTable(file, QLatin1String(t.name), t.columns, out, error);
         }
     }
