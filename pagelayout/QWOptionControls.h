@@ -14,9 +14,12 @@
 #include <QFontComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFormLayout>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <functional>
 
-class QFormLayout;
+class QDialog;
 
 namespace qw {
 
@@ -80,5 +83,20 @@ struct TLayerControls {
     // The selected layer's id, or -1 when none is selected.
     int SelectedId() const;
 };
+
+// A tab holding one set of controls in a form of its own.
+template <class Controls>
+void AddControlsPage(QTabWidget* pages, Controls& controls, const QString& caption)
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    controls.Build(form);
+    pages->addTab(page, caption);
+}
+
+// Lays out the tabs over an Apply (default) and Close row: Apply calls apply,
+// Close rejects the dialog.
+void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
+                        const std::function<void()>& apply);
 
 } // namespace qw

@@ -58,27 +58,10 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     row->addWidget(Preview);
     Pages->addTab(symPage, QStringLiteral("Symbol"));
 
-    auto* fillPage = new QWidget;
-    auto* fill = new QFormLayout(fillPage);
-    Fill.Build(fill);
-    Pages->addTab(fillPage, QStringLiteral("&Fill"));
-    auto* penPage = new QWidget;
-    auto* pen = new QFormLayout(penPage);
-    Pen.Build(pen);
-    Pages->addTab(penPage, QStringLiteral("Outline"));
+    AddControlsPage(Pages, Fill, QStringLiteral("&Fill"));
+    AddControlsPage(Pages, Pen, QStringLiteral("Outline"));
 
-    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
-    ApplyBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CloseBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Pages);
-    main->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
     connect(Style, &QComboBox::currentIndexChanged, this, [this] { UpdateFrm(); });
     connect(Index, &QSpinBox::valueChanged, this, [this] { UpdateFrm(); });
     connect(LineColor, &QPushButton::clicked, this, [this] { UpdateFrm(); });
