@@ -35,6 +35,16 @@ TPlotFileSearch& Search()
 // A library name the renderer can open: the default, when its file exists.
 QString Library(const QString& name) { return QFileInfo::exists(name) ? name : QString(); }
 
+// Sets a field, marking the object changed only when the value differs.
+template <class T>
+void Update(T& field, T value, bool& changed)
+{
+    if (field != value) {
+        field = value;
+        changed = true;
+    }
+}
+
 struct Hourglass {
     Hourglass()
     {
@@ -153,26 +163,17 @@ void TQWGeomira::SetEmbedded(bool on)
 
 void TQWGeomira::SetFixedPattern(bool on)
 {
-    if (FixedPattern != on) {
-        FixedPattern = on;
-        Changed = true;
-    }
+    Update(FixedPattern, on, Changed);
 }
 
 void TQWGeomira::SetPatternFactorX(double v)
 {
-    if (PatternFactorX != v) {
-        PatternFactorX = v;
-        Changed = true;
-    }
+    Update(PatternFactorX, v, Changed);
 }
 
 void TQWGeomira::SetPatternFactorY(double v)
 {
-    if (PatternFactorY != v) {
-        PatternFactorY = v;
-        Changed = true;
-    }
+    Update(PatternFactorY, v, Changed);
 }
 
 int TQWGeomira::PrepareBitmap(QImage& bitmap, int width, int height)
