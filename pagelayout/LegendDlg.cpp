@@ -1,6 +1,5 @@
 #include "pagelayout/LegendDlg.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -194,9 +193,7 @@ bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend
     TLegendDlg dlg(kind, legend, layers, owner);
     dlg.Redraw = OptionsHost().RedrawPage;
     dlg.adjustSize();
-    dlg.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecOptionsAt(dlg, screenPoint);
 }
 
 } // namespace qw

@@ -1,5 +1,6 @@
 #include "pagelayout/QWOptionControls.h"
 
+#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWTricks.h"
 
@@ -155,6 +156,13 @@ void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyB
     main->addLayout(buttons);
     QObject::connect(applyBtn, &QPushButton::clicked, dialog, [apply] { apply(); });
     QObject::connect(closeBtn, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+bool ExecOptionsAt(QDialog& dialog, const TPoint& screenPoint)
+{
+    dialog.move(screenPoint.x, screenPoint.y);
+    FitFormToWorkArea(&dialog);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace qw

@@ -6,6 +6,7 @@
 // the object's kind.
 
 #include "pagelayout/QWFiler.h"
+#include "pagelayout/QWGeometry.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWSetupDlg.h"
 
@@ -98,5 +99,9 @@ void AddControlsPage(QTabWidget* pages, Controls& controls, const QString& capti
 // Close rejects the dialog.
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
                         const std::function<void()>& apply);
+
+// Runs an options dialog from a screen point, kept inside the work area;
+// true when it closed with OK.
+bool ExecOptionsAt(QDialog& dialog, const TPoint& screenPoint);
 
 } // namespace qw

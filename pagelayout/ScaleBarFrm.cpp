@@ -1,6 +1,5 @@
 #include "pagelayout/ScaleBarFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -183,9 +182,7 @@ bool ShowScaleBarOptions(const TPoint& screenPoint, TQWScaleBar& bar, const TLay
 {
     TScaleBarFrm form(bar, layers, owner);
     form.Redraw = OptionsHost().RedrawPage;
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw

@@ -1,6 +1,5 @@
 #include "pagelayout/SymbolFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -175,9 +174,7 @@ bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& 
     form.Redraw = OptionsHost().RedrawPage;
     form.setWindowTitle(caption);
     form.adjustSize();
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw

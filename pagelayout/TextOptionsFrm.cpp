@@ -1,6 +1,5 @@
 #include "pagelayout/TextOptionsFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
 
@@ -160,9 +159,7 @@ bool ShowTextOptions(const TPoint& screenPoint, TQWTextBlock& object, const TLay
 {
     TTextOptionsFrm form(object, layers, owner);
     form.Redraw = OptionsHost().RedrawPage;
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw
