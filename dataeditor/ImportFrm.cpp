@@ -23,6 +23,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+QLabel* AddTargetPageRow(QWidget* box, QVBoxLayout* layout, QToolButton*& back, QToolButton*& next)
+{
+    auto* pageRow = new QHBoxLayout;
+    back = new QToolButton(box);
+    back->setArrowType(Qt::LeftArrow);
+    next = new QToolButton(box);
+    next->setArrowType(Qt::RightArrow);
+    auto* panel = new QLabel(box);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setAlignment(Qt::AlignCenter);
+    pageRow->addWidget(new QLabel(QStringLiteral("Page"), box));
+    pageRow->addWidget(back);
+    pageRow->addWidget(panel, 1);
+    pageRow->addWidget(next);
+    layout->addLayout(pageRow);
+    return panel;
+}
+
+QSpinBox* AddStartRowLine(QWidget* box, QVBoxLayout* layout, int currentRow)
+{
+    auto* rowLine = new QHBoxLayout;
+    auto* row = new QSpinBox(box);
+    row->setRange(1, 99999999);
+    row->setValue(std::max(currentRow, 1));
+    rowLine->addWidget(new QLabel(QStringLiteral("Starting At Row"), box));
+    rowLine->addWidget(row);
+    rowLine->addStretch();
+    layout->addLayout(rowLine);
+    return row;
+}
+
 TDataPage* ImportTargetPage(TLogEditFrm& editor)
 {
     TDataDocument& doc = editor.Document();
@@ -84,19 +115,9 @@ TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : Q
 
     auto* toBox = new QGroupBox(QStringLiteral("&Import To"), this);
     auto* tl = new QVBoxLayout(toBox);
-    auto* pageRow = new QHBoxLayout;
-    auto* back = new QToolButton(toBox);
-    back->setArrowType(Qt::LeftArrow);
-    auto* next = new QToolButton(toBox);
-    next->setArrowType(Qt::RightArrow);
-    PagePnl = new QLabel(toBox);
-    PagePnl->setFrameShape(QFrame::Panel);
-    PagePnl->setAlignment(Qt::AlignCenter);
-    pageRow->addWidget(new QLabel(QStringLiteral("Page"), toBox));
-    pageRow->addWidget(back);
-    pageRow->addWidget(PagePnl, 1);
-    pageRow->addWidget(next);
-    tl->addLayout(pageRow);
+    QToolButton* back = nullptr;
+    QToolButton* next = nullptr;
+    PagePnl = AddTargetPageRow(toBox, tl, back, next);
     ColumnsCb = new QCheckBox(QStringLiteral("&Manually Select Columns"), toBox);
     tl->addWidget(ColumnsCb);
     MapGrid = new QTableWidget(20, 2, toBox);
@@ -104,14 +125,7 @@ TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : Q
     MapGrid->verticalHeader()->hide();
     MapGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tl->addWidget(MapGrid);
-    auto* rowLine = new QHBoxLayout;
-    RowEd = new QSpinBox(toBox);
-    RowEd->setRange(1, 99999999);
-    RowEd->setValue(std::max(currentRow, 1));
-    rowLine->addWidget(new QLabel(QStringLiteral("Starting At Row"), toBox));
-    rowLine->addWidget(RowEd);
-    rowLine->addStretch();
-    tl->addLayout(rowLine);
+    RowEd = AddStartRowLine(toBox, tl, currentRow);
     lay->addWidget(toBox);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     lay->addWidget(buttons);

@@ -14,6 +14,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
 class TDataPage;
 class TLogEditFrm;
 
@@ -24,6 +27,12 @@ void StepTargetPage(TLogEditFrm& editor, int delta);
 // page 1 first.
 TDataPage* ImportTargetPage(TLogEditFrm& editor);
 QString TargetPageCaption(const TDataPage* page);
+// The "Page" row of an import dialog's target box: back, the page panel
+// (returned), next.
+QLabel* AddTargetPageRow(QWidget* box, QVBoxLayout* layout, QToolButton*& back, QToolButton*& next);
+// The "Starting At Row" line of the target box, starting at currentRow (at
+// least 1).
+QSpinBox* AddStartRowLine(QWidget* box, QVBoxLayout* layout, int currentRow);
 
 class TImportFrm : public QDialog {
     Q_OBJECT

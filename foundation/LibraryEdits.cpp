@@ -48,6 +48,40 @@ bool RangesOverlap(int a1, int a2, int b1, int b2)
     return a1 <= b2 && b1 <= a2;
 }
 
+// Why a range of symbols `start` to `end` onto `dest` onward is refused, or
+// an empty text; `done` names what did not happen ("moved", "imported").
+QString SymbolRangeProblem(int start, int end, int dest, bool sameFile, const char* done)
+{
+    if (end < start)
+        return QString();
+    if (start < 0 || dest < 0)
+        return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
+    const int destEnd = dest + (end - start);
+    if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
+        return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was %4.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(kMaxSymbolIndex)
+            .arg(QLatin1String(done));
+    if (sameFile && RangesOverlap(start, end, dest, destEnd))
+        return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was %5.")
+            .arg(dest)
+            .arg(destEnd)
+            .arg(start)
+            .arg(end)
+            .arg(QLatin1String(done));
+    return QString();
+}
+
+// Records read from another library, numbered from `first` onward.
+std::vector<std::pair<int, QByteArray>> NumberedFrom(int first, const std::vector<QByteArray>& read)
+{
+    std::vector<std::pair<int, QByteArray>> records;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        records.emplace_back(first + int(i), read[i]);
+    return records;
+}
+
 } // namespace
 
 bool SameLibraryFile(const QString& a, const QString& b)
@@ -113,33 +147,14 @@ int ImportPatternRange(const QString& source, const QString& target, int from, i
         throw ELibraryError(QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(source));
     const int room = kMaxPatternIndex + 1 - insertAt;
     const int last = std::min(to, from + room - 1);
-    const std::vector<QByteArray> read = ReadLibraryRecords(source, kPatternRecordSize, from, last);
-    std::vector<std::pair<int, QByteArray>> records;
-    for (std::size_t i = 0; i < read.size(); ++i)
-        records.emplace_back(insertAt + int(i), read[i]);
+    const auto records = NumberedFrom(insertAt, ReadLibraryRecords(source, kPatternRecordSize, from, last));
     SaveLibraryRecords(target, kPatternRecordSize, records);
     return int(records.size());
 }
 
 QString SymbolMoveProblem(int start, int end, int dest)
 {
-    if (end < start)
-        return QString();
-    if (start < 0 || dest < 0)
-        return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
-    const int destEnd = dest + (end - start);
-    if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
-        return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was moved.")
-            .arg(dest)
-            .arg(destEnd)
-            .arg(kMaxSymbolIndex);
-    if (RangesOverlap(start, end, dest, destEnd))
-        return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was moved.")
-            .arg(dest)
-            .arg(destEnd)
-            .arg(start)
-            .arg(end);
-    return QString();
+    return SymbolRangeProblem(start, end, dest, true, "moved");
 }
 
 void MoveSymbolRange(const QString& fileName, int start, int end, int dest)
@@ -165,21 +180,7 @@ QString SymbolImportProblem(const QString& source, const QString& target, int st
 {
     if (end < start)
         return QString();
-    if (start < 0 || dest < 0)
-        return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
-    const int destEnd = dest + (end - start);
-    if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
-        return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was imported.")
-            .arg(dest)
-            .arg(destEnd)
-            .arg(kMaxSymbolIndex);
-    if (SameLibraryFile(source, target) && RangesOverlap(start, end, dest, destEnd))
-        return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was imported.")
-            .arg(dest)
-            .arg(destEnd)
-            .arg(start)
-            .arg(end);
-    return QString();
+    return SymbolRangeProblem(start, end, dest, SameLibraryFile(source, target), "imported");
 }
 
 int ImportSymbolRange(const QString& source, const QString& target, int start, int end, int dest)
@@ -193,10 +194,19 @@ int ImportSymbolRange(const QString& source, const QString& target, int start, i
     const QString problem = SymbolImportProblem(source, target, start, end, dest);
     if (!problem.isEmpty())
         throw ELibraryError(problem);
-    const std::vector<QByteArray> read = ReadLibraryRecords(source, kSymbolRecordSize, start, end);
-    std::vector<std::pair<int, QByteArray>> records;
-    for (std::size_t i = 0; i < read.size(); ++i)
-        records.emplace_back(dest + int(i), read[i]);
+    const auto records = NumberedFrom(dest, ReadLibraryRecords(source, kSymbolRecordSize, start, end));
     SaveLibraryRecords(target, kSymbolRecordSize, records);
     return int(records.size());
+}
+
+QString CopyLibraryFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    QSaveFile out(target);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return QStringLiteral("Saving \"%1\": %2").arg(target, out.errorString());
+    return QString();
 }

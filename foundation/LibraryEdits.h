@@ -58,5 +58,10 @@ QString SymbolImportProblem(const QString& source, const QString& target, int st
 // then.
 int ImportSymbolRange(const QString& source, const QString& target, int start, int end, int dest);
 
+// Copies a whole library to `target` (the library window's Save As) through
+// a temporary file; returns the error to show, or an empty text. An empty or
+// unreadable source is refused.
+QString CopyLibraryFile(const QString& source, const QString& target);
+
 // Two file names that name the same file (compared without regard to case).
 bool SameLibraryFile(const QString& a, const QString& b);

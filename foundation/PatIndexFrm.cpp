@@ -21,6 +21,28 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Writes the index under the wait cursor; false (the error shown) when it
+// failed. A silent abort has already said why and counts as done.
+template <class F>
+bool RunWithWaitCursor(F&& work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        work();
+    } catch (const ESilentAbort&) {
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+} // namespace
+
 TPatIndexFrm::TPatIndexFrm(bool symbols, QWidget* parent) : QDialog(parent), m_symbols(symbols)
 {
     setObjectName(QStringLiteral("PatIndexFrm"));
@@ -107,17 +129,8 @@ void TPatIndexFrm::OkClick()
                                                            QStringLiteral("bmp"), QString());
         if (file.isEmpty())
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            SaveLibraryIndexBitmap(file, library, m_symbols, perRow, PageWidth->Value());
-        } catch (const ESilentAbort&) {
-        } catch (const std::exception& e) {
-            QApplication::restoreOverrideCursor();
-            ShowError(ExceptionMessage(e));
-            return;
-        }
-        QApplication::restoreOverrideCursor();
-        accept();
+        if (RunWithWaitCursor([&] { SaveLibraryIndexBitmap(file, library, m_symbols, perRow, PageWidth->Value()); }))
+            accept();
         return;
     }
     QPrinter* printer = plat::CurrentPrinter();
@@ -135,17 +148,8 @@ void TPatIndexFrm::OkClick()
     }
     if (!LibraryWindowHooks().printDialog(this, *printer))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        PrintLibraryIndex(*printer, library, m_symbols, perRow);
-    } catch (const ESilentAbort&) {
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ShowError(ExceptionMessage(e));
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    accept();
+    if (RunWithWaitCursor([&] { PrintLibraryIndex(*printer, library, m_symbols, perRow); }))
+        accept();
 }
 
 void ShowPatternIndex(const QString& fileName, bool symbols, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "foundation/PatternDlg.h"
 
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 #include "foundation/PatIndexFrm.h"
@@ -15,7 +16,6 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,17 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-// Draws with a library that may be damaged: a failure leaves the picture as
-// it is (the library has already said why once).
-template <class F>
-void Guarded(F&& draw)
-{
-    try {
-        draw();
-    } catch (const std::exception&) {
-    }
-}
 
 const QString kPatternFilter = QStringLiteral("Pattern File (*.pat);;All Files (*)");
 
@@ -119,23 +108,16 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     FileMenu->addAction(QStringLiteral("&Save"), this, &TPatternDlg::SaveClick);
     FileMenu->addAction(QStringLiteral("Save &As"), this, &TPatternDlg::SaveAsClick);
     FileMenu->addAction(QStringLiteral("&Import Patterns..."), this, &TPatternDlg::ImportClick);
-    connect(fileBtn, &QPushButton::clicked, this,
-            [this, fileBtn] { FileMenu->popup(fileBtn->mapToGlobal(QPoint(0, fileBtn->height()))); });
+    PopupMenuBelow(fileBtn, FileMenu);
     connect(editBtn, &QPushButton::clicked, this, &TPatternDlg::EditClick);
     connect(indexBtn, &QPushButton::clicked, this, &TPatternDlg::IndexClick);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setEnabled(!noCancel);
-    tools->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    tools->addWidget(LibraryOkCancel(this, noCancel));
 
     Grid->OnDrawCell = [this](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
         if (!m_open)
             return;
-        Guarded([&] {
+        DrawGuarded([&] {
             DrawPatternFile(m_fileName, canvas, MakePatternFill(index + 1, plat::clWhite, plat::clBlack, 3.0, 0),
                             cell.left, cell.top, cell.right, cell.bottom, true, true);
         });
@@ -154,7 +136,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     };
     PreviewImage->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& clip) {
         if (m_open)
-            Guarded([&] {
+            DrawGuarded([&] {
                 DrawPatternFile(m_fileName, canvas, Fill(), clip.left, clip.top, clip.right, clip.bottom, true, true);
             });
     };
@@ -263,13 +245,9 @@ void TPatternDlg::SaveAsClick()
                                                        QStringLiteral("pat"), m_fileName);
     if (file.isEmpty())
         return;
-    QFile source(m_fileName);
-    QByteArray bytes;
-    if (source.open(QIODevice::ReadOnly))
-        bytes = source.readAll();
-    QSaveFile out(file);
-    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        ShowError(QStringLiteral("Saving \"%1\": %2").arg(file, out.errorString()));
+    const QString problem = CopyLibraryFile(m_fileName, file);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
         return;
     }
     OpenLibrary(file);
@@ -328,6 +306,6 @@ bool SelectPattern(QString& fileName, TPatternFill& fill, plat::Canvas* canvas, 
     fill = dlg.Fill();
     fileName = dlg.FileName();
     if (canvas && QFileInfo(fileName).isFile())
-        Guarded([&] { DrawPatternFile(fileName, *canvas, fill, left, top, right, bottom, false, true); });
+        DrawGuarded([&] { DrawPatternFile(fileName, *canvas, fill, left, top, right, bottom, false, true); });
     return true;
 }

@@ -26,16 +26,8 @@ namespace {
 constexpr int kCellWidth = 160;
 constexpr int kCellHeight = 150;
 
-void Line(plat::Canvas& canvas, int x1, int y1, int x2, int y2)
-{
-    canvas.moveTo(x1, y1);
-    canvas.lineTo(x2, y2);
-}
-
-int RoundTen(double v)
-{
-    return int(std::nearbyint(v / 10.0));
-}
+using unit_cell::Line;
+using unit_cell::RoundTen;
 
 } // namespace
 
@@ -80,13 +72,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
 
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
-    auto button = [&](const QString& text, const char* name) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto button = [&](const QString& text, const char* name) { return unit_cell::AddButton(buttons, text, name); };
     connect(button(QStringLiteral("&Undo"), "UndoBtn"), &QPushButton::clicked, this, &TPatternEditorForm::UndoClick);
     connect(button(QStringLiteral("&Clear"), "ClearBtn"), &QPushButton::clicked, this, &TPatternEditorForm::ClearClick);
     connect(button(QStringLiteral("&Import"), "ImportBtn"), &QPushButton::clicked, this,
@@ -120,10 +106,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     pattern_object library(m_fileName);
     library.ReadPattern(m_number);
     const TPatternRecord& rec = library.Pattern();
-    for (int i = 0; i < rec.segmentCount(); ++i) {
-        const TPatternSegment& s = rec.segments[size_t(i)];
-        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
-    }
+    m_segments = unit_cell::SegmentsOf(rec.segments.data(), rec.segmentCount());
     m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
     Changed();
 }
@@ -135,11 +118,7 @@ void TPatternEditorForm::LoadRecord(int number)
     pattern_object library(m_fileName);
     library.ReadPattern(number);
     const TPatternRecord& rec = library.Pattern();
-    m_segments.clear();
-    for (int i = 0; i < rec.segmentCount(); ++i) {
-        const TPatternSegment& s = rec.segments[size_t(i)];
-        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
-    }
+    m_segments = unit_cell::SegmentsOf(rec.segments.data(), rec.segmentCount());
 }
 
 void TPatternEditorForm::Changed()
@@ -154,21 +133,8 @@ void TPatternEditorForm::DrawCell()
     QImage& img = m_cell->image();
     img.fill(Qt::white);
     plat::QPainterCanvas canvas(&img);
-    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
-    canvas.setBrush(plat::Brush::solid(plat::clWhite));
-    canvas.rectangle(0, 0, kCellWidth, kCellHeight);
-    for (int i = 0; i <= 15; ++i)
-        for (int j = 0; j <= 14; ++j)
-            canvas.setPixel(10 * i + 5, 10 * j + 5, 0x0000FF);
-    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
-    for (const Segment& s : m_segments) {
-        if (s[0] == s[2] && s[1] == s[3]) {
-            Line(canvas, s[0] + 4, 145 - s[1], s[0] + 7, 145 - s[1]);
-            Line(canvas, s[0] + 5, 146 - s[1], s[0] + 5, 143 - s[1]);
-        } else {
-            Line(canvas, s[0] + 5, 145 - s[1], s[2] + 5, 145 - s[3]);
-        }
-    }
+    unit_cell::DrawGrid(canvas, kCellWidth, kCellHeight, 16, 15);
+    unit_cell::DrawSegments(canvas, m_segments, 5, 145);
     m_cell->update();
 }
 

@@ -30,22 +30,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-template <class F>
-void Guarded(F&& draw)
-{
-    try {
-        draw();
-    } catch (const std::exception&) {
-    }
-}
 
 const QString kSymbolFilter = QStringLiteral("Symbol File (*.sym);;All Files (*)");
 const QString kRasterFilter = QStringLiteral("Raster Symbol File (*.rsf)");
@@ -118,8 +108,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     FileMenu->addAction(QStringLiteral("Save &As"), this, &TSymbolDialog::SaveAsClick);
     FileMenu->addAction(QStringLiteral("Import Symbols..."), this, &TSymbolDialog::ImportClick);
     FileMenu->addAction(QStringLiteral("E&xit"), this, &QDialog::accept);
-    connect(fileBtn, &QPushButton::clicked, this,
-            [this, fileBtn] { FileMenu->popup(fileBtn->mapToGlobal(QPoint(0, fileBtn->height()))); });
+    PopupMenuBelow(fileBtn, FileMenu);
     side->addStretch();
     Pages->addTab(vector, QStringLiteral("Vector Symbols"));
 
@@ -175,8 +164,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     RsfFileMenu->addAction(QStringLiteral("Save &As"), this, &TSymbolDialog::RsfSaveAsClick);
     RsfFileMenu->addAction(QStringLiteral("A&dd Symbol"), this, &TSymbolDialog::AddSymbolClick);
     RsfFileMenu->addAction(QStringLiteral("&Delete Symbol"), this, &TSymbolDialog::DeleteSymbolClick);
-    connect(rsfBtn, &QPushButton::clicked, this,
-            [this, rsfBtn] { RsfFileMenu->popup(rsfBtn->mapToGlobal(QPoint(0, rsfBtn->height()))); });
+    PopupMenuBelow(rsfBtn, RsfFileMenu);
     Pages->addTab(raster, QStringLiteral("Bitmap Symbols"));
 
     // ---- both pages ----
@@ -199,19 +187,14 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     bottom->addWidget(IndexButton);
     bottom->addStretch();
     connect(IndexButton, &QPushButton::clicked, this, &TSymbolDialog::IndexClick);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = LibraryOkCancel(this, noCancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setEnabled(!noCancel);
     bottom->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     // ---- behaviour ----
     Grid->OnDrawCell = [this](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
         if (m_vectorOpen)
-            Guarded([&] {
+            DrawGuarded([&] {
                 if (!SymbolIsEmpty(m_vectorFile, index + 1))
                     DrawSymbol(m_vectorFile, index + 1, SymbolColor->color(), true, canvas, cell.left + 2,
                                cell.top + 2, cell.right - 2, cell.bottom - 2);
@@ -224,7 +207,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     Grid->OnHover = [this](int index) { DefaultSymbol->setText(QString::number(index + 1)); };
     PreviewImage->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& clip) {
         if (m_vectorOpen)
-            Guarded([&] {
+            DrawGuarded([&] {
                 DrawSymbol(m_vectorFile, m_number, SymbolColor->color(), true, canvas, clip.left, clip.top,
                            clip.right, clip.bottom);
             });
@@ -399,13 +382,9 @@ void TSymbolDialog::SaveAsClick()
                                                        QStringLiteral("sym"), m_vectorFile);
     if (file.isEmpty())
         return;
-    QFile source(m_vectorFile);
-    QByteArray bytes;
-    if (source.open(QIODevice::ReadOnly))
-        bytes = source.readAll();
-    QSaveFile out(file);
-    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        ShowError(QStringLiteral("Saving \"%1\": %2").arg(file, out.errorString()));
+    const QString problem = CopyLibraryFile(m_vectorFile, file);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
         return;
     }
     OpenVector(file);

@@ -21,16 +21,8 @@ namespace {
 constexpr int kCellSize = 210;
 constexpr int kPreviewSize = 30;
 
-void Line(plat::Canvas& canvas, int x1, int y1, int x2, int y2)
-{
-    canvas.moveTo(x1, y1);
-    canvas.lineTo(x2, y2);
-}
-
-int RoundTen(double v)
-{
-    return int(std::nearbyint(v / 10.0));
-}
+using unit_cell::Line;
+using unit_cell::RoundTen;
 
 } // namespace
 
@@ -59,13 +51,7 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
 
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
-    auto button = [&](const QString& text, const char* name) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto button = [&](const QString& text, const char* name) { return unit_cell::AddButton(buttons, text, name); };
     connect(button(QStringLiteral("&Undo"), "UndoBtn"), &QPushButton::clicked, this, &TSymbolEditorForm::UndoClick);
     connect(button(QStringLiteral("&Clear"), "ClearBtn"), &QPushButton::clicked, this, &TSymbolEditorForm::ClearClick);
     connect(button(QStringLiteral("&Import"), "ImportBtn"), &QPushButton::clicked, this,
@@ -105,11 +91,7 @@ void TSymbolEditorForm::LoadRecord(int number)
     symbol_object library(m_fileName);
     library.ReadSymbol(number);
     const TSymbolRecord& rec = library.Symbol();
-    m_segments.clear();
-    for (int i = 0; i < rec.segmentCount(); ++i) {
-        const TSymbolSegment& s = rec.segments[size_t(i)];
-        m_segments.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
-    }
+    m_segments = unit_cell::SegmentsOf(rec.segments.data(), rec.segmentCount());
 }
 
 void TSymbolEditorForm::Changed()
@@ -124,24 +106,11 @@ void TSymbolEditorForm::DrawCell()
     QImage& img = m_cell->image();
     img.fill(Qt::white);
     plat::QPainterCanvas canvas(&img);
-    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
-    canvas.setBrush(plat::Brush::solid(plat::clWhite));
-    canvas.rectangle(0, 0, kCellSize, kCellSize);
-    for (int i = 0; i <= 20; ++i)
-        for (int j = 0; j <= 20; ++j)
-            canvas.setPixel(10 * i + 5, 10 * j + 5, 0x0000FF);
+    unit_cell::DrawGrid(canvas, kCellSize, kCellSize, 21, 21);
     canvas.setPen(plat::Pen{plat::psSolid, 1, 0x800080});
     Line(canvas, 102, 105, 108, 105);
     Line(canvas, 105, 102, 105, 108);
-    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
-    for (const Segment& s : m_segments) {
-        if (s[0] == s[2] && s[1] == s[3]) {
-            Line(canvas, s[0] + 104, 105 - s[1], s[0] + 107, 105 - s[1]);
-            Line(canvas, s[0] + 105, 106 - s[1], s[0] + 105, 103 - s[1]);
-        } else {
-            Line(canvas, s[0] + 105, 105 - s[1], s[2] + 105, 105 - s[3]);
-        }
-    }
+    unit_cell::DrawSegments(canvas, m_segments, 105, 105);
     canvas.setPen(plat::Pen{plat::psSolid, 1, 0x800000});
     Line(canvas, 101, 105, 110, 105);
     Line(canvas, 105, 101, 105, 110);

@@ -1,6 +1,5 @@
 #include "pagelayout/LegendDlg.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -64,27 +63,10 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
     Layer.Build(form);
     Pages->addTab(settings, QStringLiteral("Settings"));
 
-    auto* fontPage = new QWidget;
-    auto* fontForm = new QFormLayout(fontPage);
-    Font.Build(fontForm);
-    Pages->addTab(fontPage, QStringLiteral("Font"));
-    auto* penPage = new QWidget;
-    auto* penForm = new QFormLayout(penPage);
-    Pen.Build(penForm);
-    Pages->addTab(penPage, QStringLiteral("Outline"));
+    AddControlsPage(Pages, Font, QStringLiteral("Font"));
+    AddControlsPage(Pages, Pen, QStringLiteral("Outline"));
 
-    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
-    ApplyBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CloseBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Pages);
-    main->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
     connect(Link, &QRadioButton::toggled, this, [this](bool on) {
         FileEdit->setEnabled(on);
         BrowseBtn->setEnabled(on);
@@ -211,9 +193,7 @@ bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend
     TLegendDlg dlg(kind, legend, layers, owner);
     dlg.Redraw = OptionsHost().RedrawPage;
     dlg.adjustSize();
-    dlg.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecOptionsAt(dlg, screenPoint);
 }
 
 } // namespace qw

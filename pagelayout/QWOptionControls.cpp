@@ -1,10 +1,13 @@
 #include "pagelayout/QWOptionControls.h"
 
+#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWTricks.h"
 
+#include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 
 namespace qw {
@@ -136,6 +139,30 @@ void TLayerControls::Load(const TLayerTree* tree, int layerId)
 int TLayerControls::SelectedId() const
 {
     return Combo->currentIndex() < 0 ? -1 : Combo->currentData().toInt();
+}
+
+void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
+                        const std::function<void()>& apply)
+{
+    applyBtn = new QPushButton(QStringLiteral("Apply"));
+    applyBtn->setDefault(true);
+    closeBtn = new QPushButton(QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(applyBtn);
+    buttons->addWidget(closeBtn);
+    auto* main = new QVBoxLayout(dialog);
+    main->addWidget(pages);
+    main->addLayout(buttons);
+    QObject::connect(applyBtn, &QPushButton::clicked, dialog, [apply] { apply(); });
+    QObject::connect(closeBtn, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+bool ExecOptionsAt(QDialog& dialog, const TPoint& screenPoint)
+{
+    dialog.move(screenPoint.x, screenPoint.y);
+    FitFormToWorkArea(&dialog);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace qw

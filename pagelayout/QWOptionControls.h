@@ -6,6 +6,7 @@
 // the object's kind.
 
 #include "pagelayout/QWFiler.h"
+#include "pagelayout/QWGeometry.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWSetupDlg.h"
 
@@ -14,9 +15,12 @@
 #include <QFontComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFormLayout>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <functional>
 
-class QFormLayout;
+class QDialog;
 
 namespace qw {
 
@@ -80,5 +84,24 @@ struct TLayerControls {
     // The selected layer's id, or -1 when none is selected.
     int SelectedId() const;
 };
+
+// A tab holding one set of controls in a form of its own.
+template <class Controls>
+void AddControlsPage(QTabWidget* pages, Controls& controls, const QString& caption)
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    controls.Build(form);
+    pages->addTab(page, caption);
+}
+
+// Lays out the tabs over an Apply (default) and Close row: Apply calls apply,
+// Close rejects the dialog.
+void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
+                        const std::function<void()>& apply);
+
+// Runs an options dialog from a screen point, kept inside the work area;
+// true when it closed with OK.
+bool ExecOptionsAt(QDialog& dialog, const TPoint& screenPoint);
 
 } // namespace qw

@@ -1,6 +1,5 @@
 #include "pagelayout/ScaleBarFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -81,23 +80,9 @@ TScaleBarFrm::TScaleBarFrm(TQWScaleBar& bar, const TLayerTree* layers, QWidget* 
     connect(PlotLabels, &QCheckBox::toggled, FontGroup, &QWidget::setEnabled);
     Pages->addTab(labelPage, QStringLiteral("&Labels"));
 
-    auto* penPage = new QWidget;
-    auto* penForm = new QFormLayout(penPage);
-    Pen.Build(penForm);
-    Pages->addTab(penPage, QStringLiteral("&Outline"));
+    AddControlsPage(Pages, Pen, QStringLiteral("&Outline"));
 
-    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
-    ApplyBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CloseBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Pages);
-    main->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
     // The unit list changes the factor, not the values shown.
     connect(Units, &QComboBox::currentIndexChanged, this, [this](int i) { Factor = i == 1 ? 2.54 : 1.0; });
     Factor = DrawDefaults().Units == 1 ? 2.54 : 1.0;
@@ -197,9 +182,7 @@ bool ShowScaleBarOptions(const TPoint& screenPoint, TQWScaleBar& bar, const TLay
 {
     TScaleBarFrm form(bar, layers, owner);
     form.Redraw = OptionsHost().RedrawPage;
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw

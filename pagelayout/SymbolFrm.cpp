@@ -1,6 +1,5 @@
 #include "pagelayout/SymbolFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -58,27 +57,10 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     row->addWidget(Preview);
     Pages->addTab(symPage, QStringLiteral("Symbol"));
 
-    auto* fillPage = new QWidget;
-    auto* fill = new QFormLayout(fillPage);
-    Fill.Build(fill);
-    Pages->addTab(fillPage, QStringLiteral("&Fill"));
-    auto* penPage = new QWidget;
-    auto* pen = new QFormLayout(penPage);
-    Pen.Build(pen);
-    Pages->addTab(penPage, QStringLiteral("Outline"));
+    AddControlsPage(Pages, Fill, QStringLiteral("&Fill"));
+    AddControlsPage(Pages, Pen, QStringLiteral("Outline"));
 
-    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
-    ApplyBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CloseBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Pages);
-    main->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
     connect(Style, &QComboBox::currentIndexChanged, this, [this] { UpdateFrm(); });
     connect(Index, &QSpinBox::valueChanged, this, [this] { UpdateFrm(); });
     connect(LineColor, &QPushButton::clicked, this, [this] { UpdateFrm(); });
@@ -192,9 +174,7 @@ bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& 
     form.Redraw = OptionsHost().RedrawPage;
     form.setWindowTitle(caption);
     form.adjustSize();
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw

@@ -1,6 +1,5 @@
 #include "pagelayout/TextOptionsFrm.h"
 
-#include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
 
@@ -36,31 +35,11 @@ TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers,
     Layer.Build(textForm);
     Pages->addTab(textPage, QStringLiteral("&Text"));
 
-    auto* fontPage = new QWidget;
-    auto* fontForm = new QFormLayout(fontPage);
-    Font.Build(fontForm);
-    Pages->addTab(fontPage, QStringLiteral("&Font"));
-    auto* penPage = new QWidget;
-    auto* penForm = new QFormLayout(penPage);
-    Pen.Build(penForm);
-    Pages->addTab(penPage, QStringLiteral("&Outline"));
-    auto* fillPage = new QWidget;
-    auto* fillForm = new QFormLayout(fillPage);
-    Fill.Build(fillForm);
-    Pages->addTab(fillPage, QStringLiteral("&Fill"));
+    AddControlsPage(Pages, Font, QStringLiteral("&Font"));
+    AddControlsPage(Pages, Pen, QStringLiteral("&Outline"));
+    AddControlsPage(Pages, Fill, QStringLiteral("&Fill"));
 
-    ApplyBtn = new QPushButton(QStringLiteral("Apply"));
-    ApplyBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CloseBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Pages);
-    main->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { StoreToObject(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
     // The editor's text in the chosen font.
     connect(Font.Name, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
         QFont shown = f;
@@ -180,9 +159,7 @@ bool ShowTextOptions(const TPoint& screenPoint, TQWTextBlock& object, const TLay
 {
     TTextOptionsFrm form(object, layers, owner);
     form.Redraw = OptionsHost().RedrawPage;
-    form.move(screenPoint.x, screenPoint.y);
-    FitFormToWorkArea(&form);
-    return form.exec() == QDialog::Accepted;
+    return ExecOptionsAt(form, screenPoint);
 }
 
 } // namespace qw

@@ -15,6 +15,29 @@ namespace {
 
 constexpr std::int32_t kWhite = 16777215;
 
+// A polygon through the corners; the point list is left empty.
+void DrawCorners(g_primal_object& plot, const TPolygonRecord& p, std::initializer_list<TPlotPoint> corners)
+{
+    plot.Points.Clear();
+    for (const TPlotPoint& c : corners)
+        plot.Points.Add(c.X, c.Y);
+    plot.DrawPolygon(p);
+    plot.Points.Clear();
+}
+
+// The white, outlined frame of an annotation block.
+void DrawFrame(g_primal_object& plot, decltype(TPolygonRecord::Layer) layer, const TPlotPen& pen, double x1,
+               double y1, double x2, double y2)
+{
+    TPolygonRecord p;
+    p.Layer = layer;
+    p.SolidFill = 1;
+    p.FillColor = kWhite;
+    p.Outline = 1;
+    p.OutlinePen = pen;
+    DrawCorners(plot, p, {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
+}
+
 TTextRecord MakeText(std::int32_t layer, double x, double y, double height, double angle, int hAlign, int vAlign,
                      std::int32_t color, const QString& text, std::uint8_t opaque = 0, std::int32_t background = 0)
 {
@@ -66,22 +89,8 @@ void g_primal_object::DrawPatternLegend(const TPatternLegendRecord& r)
     const double titleBand = r.TitleFlag ? r.TitleBand * 0.01 * H : rowGap;
     const double rowHeight = (H - titleBand - (n + 1) * rowGap) / n;
 
-    auto polygon = [&](const TPolygonRecord& p, std::initializer_list<TPlotPoint> corners) {
-        Points.Clear();
-        for (const TPlotPoint& c : corners)
-            Points.Add(c.X, c.Y);
-        DrawPolygon(p);
-        Points.Clear();
-    };
-    if (r.Frame) {
-        TPolygonRecord p;
-        p.Layer = r.Layer;
-        p.SolidFill = 1;
-        p.FillColor = kWhite;
-        p.Outline = 1;
-        p.OutlinePen = r.Pen;
-        polygon(p, {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
-    }
+    if (r.Frame)
+        DrawFrame(*this, r.Layer, r.Pen, x1, y1, x2, y2);
     if (r.TitleFlag) {
         const double h = Fit(r.Title, titleBand * VerticalExaggeration, titleWidth, true);
         DrawText(MakeText(r.Layer, (x1 + x2) / 2, y2 - titleBand / 2, h, 90, 1, 1, 0, r.Title));
@@ -105,7 +114,7 @@ void g_primal_object::DrawPatternLegend(const TPatternLegendRecord& r)
         p.Pattern = e.Pattern;
         p.Density = e.Density;
         p.PatternPen = TPlotPen{0, e.PenWidth, e.PatternColor};
-        polygon(p, {{x1 + left, bottom}, {x1 + left, top}, {x1 + swatch, top}, {x1 + swatch, bottom}});
+        DrawCorners(*this, p, {{x1 + left, bottom}, {x1 + left, top}, {x1 + swatch, top}, {x1 + swatch, bottom}});
         middles.push_back((top + bottom) / 2);
         y = bottom;
     }
@@ -139,19 +148,8 @@ void g_primal_object::DrawColorLegend(const TColorLegendRecord& r)
     const int decimals = r.FixedDecimals ? r.Decimals : 6;
     const double ve = VerticalExaggeration;
 
-    if (r.Frame) {
-        TPolygonRecord p;
-        p.Layer = r.Layer;
-        p.SolidFill = 1;
-        p.FillColor = kWhite;
-        p.Outline = 1;
-        p.OutlinePen = r.Pen;
-        Points.Clear();
-        for (const TPlotPoint& c : {TPlotPoint{x1, y1}, TPlotPoint{x1, y2}, TPlotPoint{x2, y2}, TPlotPoint{x2, y1}})
-            Points.Add(c.X, c.Y);
-        DrawPolygon(p);
-        Points.Clear();
-    }
+    if (r.Frame)
+        DrawFrame(*this, r.Layer, r.Pen, x1, y1, x2, y2);
     double titleBand = 0;
     if (r.TitleFlag) {
         titleBand = r.TitleBand * 0.01 * W;
@@ -437,19 +435,8 @@ void g_primal_object::DrawTextTable(const TTextTableRecord& r)
         return;
     const double x1 = r.X1, y1 = r.Y1, x2 = r.X2, y2 = r.Y2;
     const double W = std::fabs(x2 - x1), H = std::fabs(y2 - y1);
-    if (r.Frame) {
-        TPolygonRecord p;
-        p.Layer = r.Layer;
-        p.SolidFill = 1;
-        p.FillColor = kWhite;
-        p.Outline = 1;
-        p.OutlinePen = r.FramePen;
-        Points.Clear();
-        for (const TPlotPoint& c : {TPlotPoint{x1, y1}, TPlotPoint{x1, y2}, TPlotPoint{x2, y2}, TPlotPoint{x2, y1}})
-            Points.Add(c.X, c.Y);
-        DrawPolygon(p);
-        Points.Clear();
-    }
+    if (r.Frame)
+        DrawFrame(*this, r.Layer, r.FramePen, x1, y1, x2, y2);
     const int n = rows + (r.TitleFlag ? 1 : 0);
     const double rowHeight = H / n;
     double textHeight = rowHeight;

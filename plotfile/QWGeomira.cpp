@@ -38,6 +38,31 @@ TPlotFileSearch& Search()
 // A library name the renderer can open: the default, when its file exists.
 QString Library(const QString& name) { return QFileInfo::exists(name) ? name : QString(); }
 
+// What both renderings of a plot object tell the plot player: the file,
+// the canvas, the device resolution, the pattern scaling and the fill.
+void PreparePlayer(pfw::pfw2can_object& plot, const TQWGeomira& g, const TDraw& T, plat::Canvas& canvas)
+{
+    plot.LayerFilter = true;
+    plot.Canvas = &canvas;
+    plot.PlotFileName = g.WorkingFile;
+    plot.PixelsPerInchX = T.XResolution;
+    plot.PixelsPerInchY = T.YResolution;
+    plot.FixedPatternScale = g.FixedPattern;
+    plot.PatternScaleX = g.PatternFactorX;
+    plot.PatternScaleY = g.PatternFactorY;
+    plot.NoFill = g.Monochrome;
+}
+
+// Sets a field, marking the object changed only when the value differs.
+template <class T>
+void Update(T& field, T value, bool& changed)
+{
+    if (field != value) {
+        field = value;
+        changed = true;
+    }
+}
+
 struct Hourglass {
     Hourglass()
     {
@@ -156,26 +181,17 @@ void TQWGeomira::SetEmbedded(bool on)
 
 void TQWGeomira::SetFixedPattern(bool on)
 {
-    if (FixedPattern != on) {
-        FixedPattern = on;
-        Changed = true;
-    }
+    Update(FixedPattern, on, Changed);
 }
 
 void TQWGeomira::SetPatternFactorX(double v)
 {
-    if (PatternFactorX != v) {
-        PatternFactorX = v;
-        Changed = true;
-    }
+    Update(PatternFactorX, v, Changed);
 }
 
 void TQWGeomira::SetPatternFactorY(double v)
 {
-    if (PatternFactorY != v) {
-        PatternFactorY = v;
-        Changed = true;
-    }
+    Update(PatternFactorY, v, Changed);
 }
 
 int TQWGeomira::PrepareBitmap(QImage& bitmap, int width, int height)
@@ -256,16 +272,8 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     try {
         const TDrawDefaults& d = DrawDefaults();
         pfw::pfw2can_object plot(Library(d.PatternFile), Library(d.SymbolFile));
-        plot.LayerFilter = true;
-        plot.Canvas = &canvas;
-        plot.PlotFileName = WorkingFile;
-        plot.PixelsPerInchX = T.XResolution;
-        plot.PixelsPerInchY = T.YResolution;
-        plot.FixedPatternScale = FixedPattern;
-        plot.PatternScaleX = PatternFactorX;
-        plot.PatternScaleY = PatternFactorY;
+        PreparePlayer(plot, *this, T, canvas);
         plot.ClipRect = plat::Rect{0, 0, bitmap.width(), bitmap.height()};
-        plot.NoFill = Monochrome;
         VertExag = YScale != 0 ? XScale / YScale : 1;
         plot.VerticalExaggeration = VertExag;
         plot.Landscape = dx >= dy;
@@ -315,17 +323,9 @@ void TQWGeomira::RenderVectors(TDraw& T)
     try {
         const TDrawDefaults& d = DrawDefaults();
         pfw::pfw2can_object plot(Library(d.PatternFile), Library(d.SymbolFile));
-        plot.LayerFilter = true;
+        PreparePlayer(plot, *this, T, c);
         plot.ScaleX = T.Zoom * XScale / 100;
         plot.ScaleY = T.Zoom * YScale / 100;
-        plot.PlotFileName = WorkingFile;
-        plot.Canvas = &c;
-        plot.NoFill = Monochrome;
-        plot.PixelsPerInchX = T.XResolution;
-        plot.PixelsPerInchY = T.YResolution;
-        plot.FixedPatternScale = FixedPattern;
-        plot.PatternScaleX = PatternFactorX;
-        plot.PatternScaleY = PatternFactorY;
         plot.ClipRect = plat::Rect{D.left, std::max(0, D.top), D.right, D.bottom};
         plot.VerticalExaggeration = plot.ScaleY != 0 ? plot.ScaleX / plot.ScaleY : 1;
         plot.Landscape = dx >= dy;

@@ -2,7 +2,11 @@
 
 #include "platform/QPainterCanvas.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <algorithm>
@@ -158,3 +162,20 @@ void TLibraryGrid::mouseMoveEvent(QMouseEvent* e)
         OnHover(index);
 }
 
+
+QDialogButtonBox* LibraryOkCancel(QDialog* dialog, bool noCancel)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(!noCancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+void PopupMenuBelow(QPushButton* button, QMenu* menu)
+{
+    QObject::connect(button, &QPushButton::clicked, menu,
+                     [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+}

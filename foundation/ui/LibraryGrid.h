@@ -5,10 +5,33 @@
 #include "platform/Canvas.h"
 
 #include <QImage>
+#include <exception>
 #include <QWidget>
 #include <functional>
 
+class QDialog;
+class QDialogButtonBox;
+class QMenu;
+class QPushButton;
 class QScrollArea;
+
+// Draws with a library that may be damaged: a failure leaves the picture as
+// it is (the library has already said why once).
+template <class F>
+void DrawGuarded(F&& draw)
+{
+    try {
+        draw();
+    } catch (const std::exception&) {
+    }
+}
+
+// The OK and Cancel buttons of a library window, wired to accept and reject;
+// Cancel is disabled when the window must not be cancelled.
+QDialogButtonBox* LibraryOkCancel(QDialog* dialog, bool noCancel);
+
+// A click on the button pops the menu up under it.
+void PopupMenuBelow(QPushButton* button, QMenu* menu);
 
 // A vertical scroll area round a grid (no horizontal scrolling).
 QScrollArea* LibraryScrollArea(QWidget* w);

@@ -1,6 +1,11 @@
 #include "foundation/ui/UnitCellImage.h"
 
+#include "foundation/PatternLibrary.h"
+#include "platform/Canvas.h"
+
+#include <QBoxLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -62,3 +67,61 @@ void TUnitCellImage::mouseReleaseEvent(QMouseEvent* e)
     if (OnSegment)
         OnSegment(m_start, m_end);
 }
+
+namespace unit_cell {
+
+void Line(plat::Canvas& canvas, int x1, int y1, int x2, int y2)
+{
+    canvas.moveTo(x1, y1);
+    canvas.lineTo(x2, y2);
+}
+
+int RoundTen(double v)
+{
+    return int(std::nearbyint(v / 10.0));
+}
+
+std::vector<Segment> SegmentsOf(const TPatternSegment* segments, int count)
+{
+    std::vector<Segment> out;
+    out.reserve(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        const TPatternSegment& s = segments[i];
+        out.push_back({s.x1 * 10, s.y1 * 10, s.x2 * 10, s.y2 * 10});
+    }
+    return out;
+}
+
+void DrawGrid(plat::Canvas& canvas, int width, int height, int cols, int rows)
+{
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    canvas.setBrush(plat::Brush::solid(plat::clWhite));
+    canvas.rectangle(0, 0, width, height);
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j)
+            canvas.setPixel(10 * i + 5, 10 * j + 5, 0x0000FF);
+}
+
+void DrawSegments(plat::Canvas& canvas, const std::vector<Segment>& segments, int originX, int originY)
+{
+    canvas.setPen(plat::Pen{plat::psSolid, 1, plat::clBlack});
+    for (const Segment& s : segments) {
+        if (s[0] == s[2] && s[1] == s[3]) {
+            Line(canvas, s[0] + originX - 1, originY - s[1], s[0] + originX + 2, originY - s[1]);
+            Line(canvas, s[0] + originX, originY + 1 - s[1], s[0] + originX, originY - 2 - s[1]);
+        } else {
+            Line(canvas, s[0] + originX, originY - s[1], s[2] + originX, originY - s[3]);
+        }
+    }
+}
+
+QPushButton* AddButton(QBoxLayout* row, const QString& text, const char* name)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace unit_cell
