@@ -217,7 +217,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     SymImg->OnDrawCell = [](plat::Canvas& canvas, const plat::Rect& cell, int index, bool selected) {
         if (!gRasterSymbols)
             return;
-        const plat::Rect square(cell.left + 4, cell.top + 4, cell.left + 36, cell.top + 36);
+        const plat::Rect square{cell.left + 4, cell.top + 4, cell.left + 36, cell.top + 36};
         gRasterSymbols->Draw(canvas, square, index, plat::clBlack, plat::clWhite, true);
         if (selected) {
             canvas.setPen(plat::Pen{plat::psSolid, 2, 0x0000FF});

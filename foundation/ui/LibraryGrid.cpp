@@ -36,7 +36,7 @@ void TPreviewImage::Redraw()
     m_image.fill(Qt::white);
     if (OnDraw) {
         plat::QPainterCanvas canvas(&m_image);
-        OnDraw(canvas, plat::Rect(0, 0, m_image.width(), m_image.height()));
+        OnDraw(canvas, plat::Rect{0, 0, m_image.width(), m_image.height()});
     }
     update();
 }
@@ -139,7 +139,7 @@ void TLibraryGrid::paintEvent(QPaintEvent* e)
             const int index = col + row * c;
             if (index >= m_count)
                 return;
-            const plat::Rect cell(col * m_cell, row * m_cell, (col + 1) * m_cell, (row + 1) * m_cell);
+            const plat::Rect cell{col * m_cell, row * m_cell, (col + 1) * m_cell, (row + 1) * m_cell};
             if (OnDrawCell)
                 OnDrawCell(canvas, cell, index, index == m_selected);
         }
