@@ -1,5 +1,7 @@
 #include "pagelayout/QWSetupDlg.h"
 
+#include "foundation/SymbolDialog.h"
+
 #include "foundation/PatternLibrary.h"
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
@@ -477,8 +479,10 @@ TQWPgmFilesFrm::TQWPgmFilesFrm(QWidget* parent) : QDialog(parent)
         if (Picker()(file, fill))
             Patterns->setText(file);
     });
-    connect(ShowSymbols, &QPushButton::clicked, this, [] {
-        qw::ShowInfo(QStringLiteral("The symbol library viewer is not available in this version."));
+    connect(ShowSymbols, &QPushButton::clicked, this, [this] {
+        QString file = Symbols->text();
+        if (ShowSymbolLibrary(file, false))
+            Symbols->setText(file);
     });
 }
 

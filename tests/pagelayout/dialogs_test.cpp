@@ -2,6 +2,7 @@
 // setup dialogs of the page window.
 #include "PageFixtures.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/SymbolDialog.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "support/ModalDriver.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -246,6 +248,28 @@ TEST(SetupDialogs, PatternShowFillsOnlyThePatternsField)
     EXPECT_EQ(DrawDefaults().PatternFile, QStringLiteral("/lib/b.pat"));
     EXPECT_EQ(DrawDefaults().SymbolFile, QStringLiteral("/lib/a.sym"));
     EXPECT_EQ(asked, MakePatternFill(1, 0x00FFFF, 0x800000, 3.0, 1));
+}
+
+// "Show" beside the symbol library opens the symbol library dialog on the
+// file in the field.
+TEST(SetupDialogs, SymbolShowOpensTheSymbolLibraryOnTheField)
+{
+    pagetest::ResetDefaults();
+    const QString library = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Sym");
+    ASSERT_TRUE(QFileInfo::exists(library));
+    DrawDefaults().SymbolFile = library;
+    test::ScopedInteractiveResponder user;
+    QString shown;
+    test::WhenModalOpens<TQWPgmFilesFrm>([&shown](TQWPgmFilesFrm* d) {
+        test::WhenModalOpens<TSymbolDialog>([&shown](TSymbolDialog* s) {
+            shown = s->VectorFile();
+            s->reject();
+        });
+        d->ShowSymbols->click();
+        d->reject();
+    });
+    EXPECT_FALSE(EditProgramFiles());
+    EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(library).canonicalFilePath());
 }
 
 TEST(SetupDialogs, SelectLayerStartsOnThePreselectedEntry)
