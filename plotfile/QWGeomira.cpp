@@ -229,9 +229,10 @@ void TQWGeomira::DrawMissing(plat::Canvas& c, int width, int height) const
 void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
 {
     const bool exists = QFileInfo::exists(WorkingFile);
-    // A missing file keeps the picture drawn before; with none, the
-    // missing-file frame fills the box.
-    if (!exists && !bitmap.isNull())
+    // A missing file keeps the picture drawn before; with none, or when that
+    // picture is itself the missing-file frame, the frame fills the box at
+    // the present zoom.
+    if (!exists && !bitmap.isNull() && !ShowsMissing)
         return;
     CacheZoom = T.Zoom;
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;

@@ -209,6 +209,32 @@ TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
     EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(0, 0, 5, 290)), 200);
 }
 
+// The missing-file frame follows the zoom: drawn again at 50 % it lies
+// inside the box at that zoom, not at the size it had at 100 %.
+TEST(PlotObject, TheMissingFrameOfAMissingPlotFollowsTheZoom)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("gone.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 300, 300}); // 288 pixels at 100 %, 144 at 50 %
+    o.LoadPlotFile(plot);
+    ASSERT_TRUE(QFile::remove(plot));
+    for (const int zoom : {100, 50, 200, 50}) {
+        SCOPED_TRACE(zoom);
+        plat::BitmapCanvas canvas(700, 700);
+        qw::TDraw draw(&canvas);
+        draw.SetScale(zoom, 96, 96);
+        o.Draw(draw);
+        EXPECT_TRUE(o.ShowsMissing);
+        const QImage img = canvas.image();
+        const int side = 288 * zoom / 100;
+        EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(0, 4, 5, side - 8)), side / 2);
+        EXPECT_EQ(CountColor(img, qRgb(255, 0, 0), QRect(side + 4, 0, 700 - side - 4, 700)), 0);
+        EXPECT_EQ(CountColor(img, qRgb(255, 0, 0), QRect(0, side + 4, 700, 700 - side - 4)), 0);
+    }
+}
+
 TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
 {
     QTemporaryDir dir;
