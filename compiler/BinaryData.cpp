@@ -52,7 +52,8 @@ TColumnWriter::TColumnWriter(const QString& binaryPath, const QString& textPath)
         if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw StoreError(m_text->errorString());
     }
-    m_buf.resize(kColumnBlock);
+    // The block grows with what is written: a store of thousands of short
+    // columns does not clear a full block for each.
 }
 
 TColumnWriter::~TColumnWriter()
@@ -87,6 +88,8 @@ void TColumnWriter::writeRecord(const void* data, std::size_t size)
             return;
         }
     }
+    if (m_used + size > m_buf.size())
+        m_buf.resize(std::min(kColumnBlock, std::max({m_used + size, 2 * m_buf.size(), std::size_t(4096)})));
     std::memcpy(m_buf.data() + m_used, data, size);
     m_used += size;
     m_written += qint64(size);
@@ -194,7 +197,8 @@ TColumnReader::TColumnReader(const QString& binaryPath, const QString& textPath,
     if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw StoreError(QStringLiteral("Unable to open the column file \"") + binaryPath + QStringLiteral("\": ") +
                          m_file->errorString());
-    m_buf.resize(kColumnBlock);
+    // A block, or the whole file when it is shorter.
+    m_buf.resize(std::size_t(std::clamp<qint64>(m_file->size(), 64, qint64(kColumnBlock))));
     if (!textPath.isEmpty()) {
         m_textFile = std::make_unique<QFile>(textPath);
         if (!m_textFile->open(QIODevice::ReadOnly))

@@ -470,7 +470,14 @@ QImage TWorldBitmap::Shear(const QImage& picture, double d, double b, plat::COLO
         maxY = std::max(maxY, y);
     }
     const double bw = maxX - minX, bh = maxY - minY;
-    if (bw * bh > double(plat::kMaxPicturePixels))
+    // The shear keeps four running sums a pixel besides the picture, so the
+    // sheared picture is held to a quarter of the picture limit, and to what
+    // a real rotation makes of the picture (a world file's rotation terms
+    // are small beside its pixel size): sixteen times its pixels, at least
+    // 4M pixels. Larger terms would clear gigabytes for a few pixels.
+    const double limit = std::min(double(plat::kMaxPicturePixels) / 4.0,
+                                  std::max(16.0 * double(w) * double(h), double(1 << 22)));
+    if (bw * bh > limit)
         throw ERasterError(QStringLiteral("The sheared picture is too large - output width=%1 height=%2")
                                .arg(qint64(bw))
                                .arg(qint64(bh)));

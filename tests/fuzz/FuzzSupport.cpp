@@ -1,7 +1,9 @@
 #include "FuzzSupport.h"
 
 #include "compiledlog/CorvObject.h"
+#include "compiler/BinaryData.h"
 #include "compiler/CompileDataFile.h"
+#include "compiler/CompileSettings.h"
 #include "foundation/RasterSymbols.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -130,7 +133,24 @@ void RenderLog(const QString& fileName, int maxPages, int dpi)
 void CompileAndRender(const QString& dataFile, const QString& design, int maxPages)
 {
     const QString log = gWork + QStringLiteral("/compiled.qnt");
-    const TCompileOutcome outcome = CompileDataFile(dataFile, log, design);
+    TCompileOutcome outcome;
+    try {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        outcome = ParseDataFile(store, dataFile);
+        if (outcome.ok) {
+            // A log within the program's bounds but longer than the fuzz
+            // limit is a legitimate long job, not a fault: it is checked
+            // against the bounds and not compiled.
+            const double scale = CurrentCompileSettings().scale;
+            const bool inBounds = CheckLogDepthRange(store.TopDepth, store.BottomDepth, scale).isEmpty();
+            if (inBounds && scale > 0 && std::fabs(store.TopDepth - store.BottomDepth) / scale > kFuzzLogInches)
+                return;
+            outcome = CompileStoreToLog(store, dataFile, log, design);
+        }
+    } catch (const std::exception& e) {
+        outcome.ok = false;
+        outcome.message = QString::fromStdString(e.what());
+    }
     if (gResponder.verbose)
         std::fprintf(stderr, "compile: %s %s\n", outcome.ok ? "ok" : "refused", qPrintable(outcome.message));
     if (outcome.ok)

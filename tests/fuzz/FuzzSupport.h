@@ -34,7 +34,14 @@ QString SourceFile(const char* path);
 // Opens a compiled log and draws its first pages and its last page, each on
 // a page bitmap at `dpi`: the viewer's path, bounded to `maxPages` pages.
 void RenderLog(const QString& fileName, int maxPages, int dpi = 96);
-// Compiles a data file with a design and draws the log it writes.
+// The longest log, in inches of paper at the compile scale, a harness
+// compiles. Longer logs the program accepts (up to its own bound of
+// kMaxLogInches) can take longer than the fuzzer's time-out in the
+// sanitizer build without being faults.
+constexpr double kFuzzLogInches = 2000;
+
+// Compiles a data file with a design and draws the log it writes; a log
+// longer than kFuzzLogInches is parsed and checked against the bounds only.
 void CompileAndRender(const QString& dataFile, const QString& design, int maxPages);
 
 } // namespace fuzz

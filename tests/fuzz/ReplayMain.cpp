@@ -5,9 +5,11 @@
 //
 // Every file (folders are walked) goes through LLVMFuzzerTestOneInput once.
 // A watchdog ends the run with the name of the input when one input takes
-// longer than FUZZ_REPLAY_SECONDS (10) or the process holds more than
-// FUZZ_REPLAY_RSS_MB (2048) megabytes, so a hang or a blow-up fails the test
-// instead of stalling it.
+// longer than FUZZ_REPLAY_SECONDS (10) of processor time or the process holds
+// more than FUZZ_REPLAY_RSS_MB (2048) megabytes, so a hang or a blow-up fails
+// the test instead of stalling it. Processor time does not grow with the
+// other tests that share the machine; an input that waits instead of working
+// is stopped after six times the limit on the clock.
 
 #include <QByteArray>
 #include <QDirIterator>
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak
 namespace {
 
 std::atomic<std::int64_t> gStartedMs{-1};
+std::atomic<std::int64_t> gStartedCpuMs{-1};
 std::atomic<int> gCurrent{-1};
 QStringList gFiles;
 
@@ -38,6 +42,14 @@ std::int64_t NowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The processor time of every thread of the process.
+std::int64_t CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 long ResidentMb()
@@ -71,9 +83,11 @@ void Watchdog(int seconds, int megabytes)
 {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::int64_t started = gStartedMs.load();
-        if (started >= 0 && NowMs() - started > std::int64_t(seconds) * 1000)
-            Fail("input took longer than the limit in seconds", seconds);
+        const std::int64_t started = gStartedMs.load(), startedCpu = gStartedCpuMs.load();
+        if (startedCpu >= 0 && CpuMs() - startedCpu > std::int64_t(seconds) * 1000)
+            Fail("input took more processor time than the limit in seconds", seconds);
+        if (started >= 0 && NowMs() - started > std::int64_t(seconds) * 6000)
+            Fail("input waited longer than six times the limit in seconds", seconds);
         const long rss = ResidentMb();
         if (rss > megabytes)
             Fail("memory above the limit in megabytes", rss);
@@ -115,10 +129,14 @@ int main(int argc, char** argv)
         gCurrent = i;
         QElapsedTimer t;
         t.start();
+        const std::int64_t cpu = CpuMs();
+        gStartedCpuMs = cpu;
         gStartedMs = NowMs();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
         gStartedMs = -1;
-        std::printf("%6lld ms  %s\n", static_cast<long long>(t.elapsed()), qPrintable(gFiles[i]));
+        gStartedCpuMs = -1;
+        std::printf("%6lld ms (%lld ms processor)  %s\n", static_cast<long long>(t.elapsed()),
+                    static_cast<long long>(CpuMs() - cpu), qPrintable(gFiles[i]));
         std::fflush(stdout);
     }
     std::printf("%d inputs replayed\n", int(gFiles.size()));

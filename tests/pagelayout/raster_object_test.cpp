@@ -437,6 +437,25 @@ TEST_F(RasterTest, ShearWidensByTheRotationTerms)
     EXPECT_EQ(sheared.size(), QSize(10, 15));
     EXPECT_EQ(oy, 5);
     EXPECT_THROW(TWorldBitmap::Shear(src, 1e9, 1e9, plat::clWhite, ox, oy), ERasterError);
+    // Rotation terms far beyond the pixel size would clear a picture of
+    // gigabytes for a hundred pixels: refused, naming the output size.
+    struct Case {
+        double d, b;
+        bool refused;
+    };
+    for (const Case c : {Case{0, -150000, true}, Case{300000, 0, true}, Case{100, 100, false}, Case{-1, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << "D " << c.d << " B " << c.b);
+        if (c.refused) {
+            try {
+                TWorldBitmap::Shear(src, c.d, c.b, plat::clWhite, ox, oy);
+                ADD_FAILURE() << "not refused";
+            } catch (const ERasterError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("The sheared picture is too large"))) << qPrintable(e.message());
+            }
+        } else {
+            EXPECT_FALSE(TWorldBitmap::Shear(src, c.d, c.b, plat::clWhite, ox, oy).isNull());
+        }
+    }
 }
 
 // The picture's page size follows from the world file and the scale.
