@@ -13,8 +13,14 @@
 
 namespace plat {
 
-// Largest picture a reader accepts, in pixels.
+// Largest picture a reader accepts, in pixels. The fuzz build takes a
+// smaller limit, so that inputs reach the limit's refusals in the fuzzer's
+// time instead of decoding pictures of a gigabyte.
+#ifdef CORVANE_FUZZ_PICTURE_PIXELS
+constexpr qint64 kMaxPicturePixels = CORVANE_FUZZ_PICTURE_PIXELS;
+#else
 constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+#endif
 
 // Readers. The result is the picture in its natural Qt format (Mono,
 // Indexed8, RGB32 or ARGB32); they throw FormatError on a bad file.

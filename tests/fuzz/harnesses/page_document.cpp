@@ -6,6 +6,9 @@
 #include "pagelayout/QWPage.h"
 #include "plotfile/QWGeomira.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::Init();
@@ -20,7 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qw::TQWPage page;
         if (page.LoadFromFile(file, false)) {
             (void)qw::DumpPage(page);
-            (void)qw::RenderPage(page, 24);
+            // Drawn at 24 dpi, or less for a sheet so large that the page
+            // picture would pass 4M pixels (a legitimate page of hundreds of
+            // inches takes longer than the fuzzer's time-out to draw).
+            const double inches = std::max(1.0, double(page.Sheet.width()) / std::max(1, page.PageXResolution)) *
+                                  std::max(1.0, double(page.Sheet.height()) / std::max(1, page.PageYResolution));
+            const int dpi = std::clamp(int(std::sqrt(double(1 << 22) / inches)), 1, 24);
+            (void)qw::RenderPage(page, dpi);
             (void)page.DocumentBytes();
         }
     }
