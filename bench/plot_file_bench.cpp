@@ -149,10 +149,13 @@ void BM_RedrawCachedPlotAtAnotherZoom(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawCachedPlotAtAnotherZoom)->Unit(benchmark::kMillisecond);
 
-// The plot object on the screen: a zoom change renders its cache again
-// (the stretched copy above is what a repaint at the same zoom costs).
+// The plot object at another zoom: in the page window (window = 1) the
+// zoom change draws the cache stretched and leaves the rendering at the new
+// zoom for idle time; without the window's hook (printing, exports, and the
+// idle rendering itself) the cache is rendered again.
 void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
 {
+    const bool window = state.range(0) != 0;
     qw::TQWGeomira o(0);
     o.SetBounds(qw::TRect{25, 25, 825, 1075});
     o.LoadPlotFile(Data().file);
@@ -160,10 +163,12 @@ void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
     qw::TDraw draw(&screen);
     draw.SetScale(100, 96, 96);
     o.Draw(draw);
+    if (window)
+        draw.DeferWork = [] {};
     int zoom = 100;
     double ms = 0;
     for (auto _ : state) {
-        zoom = zoom == 100 ? 150 : 100;
+        zoom = zoom == 150 ? 125 : 150;
         draw.SetScale(zoom, 96, 96);
         const auto t0 = std::chrono::steady_clock::now();
         o.Draw(draw);
@@ -171,7 +176,7 @@ void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
     }
     state.counters["ms_per_zoom_change"] = ms;
 }
-BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -104,6 +104,9 @@ public:
     virtual void UpdateGeometry() {}
     virtual void SetBounds(const TRect& r) {}
     virtual void Draw(TDraw& draw) = 0;
+    // Does the work a Draw left for later (see TDraw::DeferWork) on the next
+    // Draw; true when there was some.
+    virtual bool FinishDeferredDrawing() { return false; }
     virtual void DrawDragOutline(TDraw& draw, int dx, int dy) = 0;
     virtual void MoveBy(int dx, int dy);
     virtual void BeginHandleDrag(TDraw& draw) = 0;

@@ -8,6 +8,7 @@
 #include "pagelayout/QWGeometry.h"
 #include "platform/Canvas.h"
 
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -30,6 +31,12 @@ public:
     int YResolution = 96;
     bool DrawHandles = true;
     plat::Canvas* Canvas = nullptr; // not owned
+    // Set on the page window's drawing only: an object that leaves costly
+    // work for later (rendering its picture again at a new zoom) draws what
+    // it has and calls this; the window then calls FinishDeferredDrawing on
+    // the page's objects when it is idle and draws the page again. Printing
+    // and exports leave it empty and get every object whole at once.
+    std::function<void()> DeferWork;
 
     // Zoom and resolutions are held to 1..100000 so that no conversion
     // divides by zero.

@@ -41,6 +41,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -333,6 +334,16 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("QWReportFrm"));
     m_page = std::make_unique<TQWPage>();
     m_tool.OnChange = [this](TMouseEvent*) { ToolChanged(); };
+    m_deferTimer = new QTimer(this);
+    m_deferTimer->setSingleShot(true);
+    m_deferTimer->setInterval(150);
+    connect(m_deferTimer, &QTimer::timeout, this, [this] {
+        bool any = false;
+        for (TQWGObject* o : m_page->Objects.Items())
+            any = o->FinishDeferredDrawing() || any;
+        if (any)
+            RedrawPage();
+    });
 
     // Default dialogs.
     Dialogs.OpenDocument = [](QWidget* parent) {
@@ -816,6 +827,7 @@ void TQWReportFrm::EnsureScreenPicture()
         const int r = m_page->ScreenXResolution;
         m_canvas = std::make_unique<plat::QPainterCanvas>(&m_screen, r, r);
         m_draw = std::make_unique<TDraw>(m_canvas.get());
+        m_draw->DeferWork = [this] { m_deferTimer->start(); };
     }
     m_screenOrigin = origin;
     plat::XForm x;

@@ -23,6 +23,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class QMenu;
 class QPrinter;
 class QToolButton;
@@ -228,6 +229,9 @@ private:
     QPoint m_screenOrigin; // paint-box point of the picture's top-left pixel
     std::unique_ptr<plat::QPainterCanvas> m_canvas;
     std::unique_ptr<TDraw> m_draw;
+    // Runs the work objects left for later (TDraw::DeferWork) once the
+    // window has been idle for a moment.
+    QTimer* m_deferTimer = nullptr;
 
     // Mouse and window state.
     bool m_mouseDown = false;

@@ -359,11 +359,22 @@ void TQWGeomira::Draw(TDraw& T)
     if (printer) {
         RenderVectors(T);
     } else {
+        // The cache drawn at another zoom than its own is stretched by this.
+        double stretch = 1.0;
         if (exporting) {
             RenderToBitmap(T, Cache);
             Changed = true;
         } else if (CacheZoom != T.Zoom || Changed) {
-            RenderToBitmap(T, Cache);
+            // A zoom change in the window shows the cache stretched at once
+            // and renders it at the new zoom when the window is idle: a plot
+            // of a million lines takes half a second to render.
+            if (!Changed && T.DeferWork && !Cache.isNull() && !ShowsMissing && CacheZoom > 0) {
+                stretch = double(T.Zoom) / CacheZoom;
+                m_zoomPending = true;
+                T.DeferWork();
+            } else {
+                RenderToBitmap(T, Cache);
+            }
         }
         if (!Cache.isNull()) {
             c.saveDC();
@@ -384,14 +395,15 @@ void TQWGeomira::Draw(TDraw& T)
                 } else {
                     // Custom scales keep their size: the reduced picture is
                     // stretched back by its factor from the bottom-left corner.
-                    const int w = Cache.width() * CacheFactor, h = Cache.height() * CacheFactor;
+                    const int w = int(std::lround(Cache.width() * CacheFactor * stretch)),
+                              h = int(std::lround(Cache.height() * CacheFactor * stretch));
                     pfw::DrawBitmapStretched(c, WhiteTransparent(Cache), dr.left + mx, dr.bottom - my - h, w, h);
                 }
             } else {
                 const QImage picture = WhiteTransparent(Cache);
-                c.stretchDraw(plat::Rect{dr.left + mx, dr.bottom - my - picture.height(),
-                                         dr.left + mx + picture.width(), dr.bottom - my},
-                              picture);
+                const int w = int(std::lround(picture.width() * stretch)),
+                          h = int(std::lround(picture.height() * stretch));
+                c.stretchDraw(plat::Rect{dr.left + mx, dr.bottom - my - h, dr.left + mx + w, dr.bottom - my}, picture);
             }
             c.restoreDC(-1);
         }
@@ -403,6 +415,15 @@ void TQWGeomira::Draw(TDraw& T)
         c.rectangle(plat::Rect{dr.left, dr.top, dr.right, dr.bottom});
     }
     DrawHandlesIfSelected(T);
+}
+
+bool TQWGeomira::FinishDeferredDrawing()
+{
+    if (!m_zoomPending)
+        return false;
+    m_zoomPending = false;
+    Changed = true;
+    return true;
 }
 
 void TQWGeomira::EndHandleDrag(TDraw& draw)

@@ -45,6 +45,7 @@ public:
     bool ShowsMissing = false;
 
     void Draw(TDraw& draw) override;
+    bool FinishDeferredDrawing() override;
     void EndHandleDrag(TDraw& draw) override;
     void WriteData(TQWWriter& w) override;
     bool ReadData(TQWReader& r) override;
@@ -71,6 +72,9 @@ protected:
 private:
     void DrawMissing(plat::Canvas& canvas, int width, int height) const;
     QByteArray m_embeddedBytes;
+    // The window's zoom changed and the cache was shown stretched; it is
+    // rendered at the new zoom when the window is idle.
+    bool m_zoomPending = false;
     bool m_embeddedRead = false;
 };
 

@@ -235,6 +235,60 @@ TEST(PlotObject, TheMissingFrameOfAMissingPlotFollowsTheZoom)
     }
 }
 
+// In the page window a zoom change shows the cache stretched to the new
+// size at once and asks for the rendering at the new zoom later; printing
+// and exports (no DeferWork) render at once.
+TEST(PlotObject, AZoomChangeInTheWindowShowsTheStretchedCacheAndRendersWhenIdle)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("red.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    for (const bool autoScale : {true, false}) {
+        SCOPED_TRACE(autoScale ? "best fit" : "custom scale");
+        qw::TQWGeomira o(0);
+        o.SetBounds(qw::TRect{0, 0, 300, 300}); // 288 pixels at 100 %, 576 at 200 %
+        o.LoadPlotFile(plot);
+        o.AutoScale = autoScale;
+        o.XScale = o.YScale = 100.0 / 3; // custom: the plot's 100 units fill the 3 inches
+        int deferred = 0;
+        const auto drawAt = [&](int zoom, bool window) {
+            plat::BitmapCanvas canvas(700, 700);
+            qw::TDraw draw(&canvas);
+            draw.SetScale(zoom, 96, 96);
+            if (window)
+                draw.DeferWork = [&deferred] { ++deferred; };
+            o.Draw(draw);
+            return canvas.image();
+        };
+        drawAt(100, true);
+        EXPECT_EQ(o.CacheZoom, 100);
+        EXPECT_EQ(deferred, 0);
+        EXPECT_FALSE(o.FinishDeferredDrawing());
+
+        // Zoomed to 200 %: the 100 % cache, stretched over the doubled box.
+        QImage img = drawAt(200, true);
+        EXPECT_EQ(o.CacheZoom, 100);
+        EXPECT_EQ(deferred, 1);
+        const int red = CountColor(img, qRgb(255, 0, 0), QRect(0, 0, 700, 700));
+        EXPECT_GT(red, 500 * 500);
+        EXPECT_EQ(CountColor(img, qRgb(255, 0, 0), QRect(590, 0, 110, 700)), 0);
+
+        // When the window is idle: rendered at 200 %, the same red area.
+        EXPECT_TRUE(o.FinishDeferredDrawing());
+        img = drawAt(200, true);
+        EXPECT_EQ(o.CacheZoom, 200);
+        EXPECT_EQ(deferred, 1);
+        EXPECT_NEAR(CountColor(img, qRgb(255, 0, 0), QRect(0, 0, 700, 700)), red, 4 * 576);
+        EXPECT_FALSE(o.FinishDeferredDrawing());
+
+        // Outside the window a zoom change renders at once.
+        drawAt(50, false);
+        EXPECT_EQ(o.CacheZoom, 50);
+        EXPECT_EQ(deferred, 1);
+        EXPECT_FALSE(o.FinishDeferredDrawing());
+    }
+}
+
 TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
 {
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "support/ModalDriver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -130,6 +131,35 @@ TEST_F(PlotWindowTest, APlotFileOnTheCommandLineIsDrawnInsideItsBox)
     const QRect right(box.right() + 12, box.top(), 30, box.height());
     EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), below), 0);
     EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), right), 0);
+}
+
+// View > Fit to Page shows the plot's picture stretched to the new zoom at
+// once and renders it at that zoom when the window has been idle a moment.
+TEST_F(PlotWindowTest, AZoomChangeShowsThePlotAtOnceAndRendersItWhenIdle)
+{
+    start({plot});
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->CacheZoom, 100);
+    QAction* fit = window->findChild<QAction*>(QStringLiteral("FittoPage1"));
+    ASSERT_NE(fit, nullptr);
+    window->resize(500, 600);
+    QApplication::processEvents();
+    fit->trigger();
+    const int zoom = page().Zoom;
+    ASSERT_NE(zoom, 100);
+    EXPECT_EQ(o->CacheZoom, 100);
+    const auto redInside = [&] {
+        const QRect inner = deviceBox(*o).adjusted(6, 6, -6, -6);
+        return CountRgb(shown(), qRgb(255, 0, 0), inner) > inner.width() * inner.height() * 9 / 10;
+    };
+    EXPECT_TRUE(redInside());
+    for (int i = 0; i < 50 && o->CacheZoom != zoom; ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(o->CacheZoom, zoom);
+    EXPECT_TRUE(redInside());
 }
 
 TEST_F(PlotWindowTest, ANotPlotFileOnTheCommandLineIsNamedOnceAndPlacesNothing)
