@@ -295,23 +295,31 @@ QString TQWRaster::FindFile(const QString& name, bool worldFile)
     return chosen.isEmpty() ? name : chosen;
 }
 
+bool TQWRaster::TakeLinkedName(QString& current, const QString& name, bool worldFile)
+{
+    const QString file = FindFile(name, worldFile);
+    bool taken = false;
+    if (Exists(file) && !SameName(file, current)) {
+        current = file;
+        taken = true;
+    }
+    if (current.isEmpty())
+        current = file;
+    return taken;
+}
+
 void TQWRaster::SetPictureFile(const QString& name)
 {
-    const QString file = Embedded ? name : FindFile(name, false);
     if (Embedded) {
         // The bytes are in the document; the name is only shown.
-        if (file != PictureName) {
-            PictureName = file;
+        if (name != PictureName) {
+            PictureName = name;
             Changed = true;
         }
         return;
     }
-    if (Exists(file) && !SameName(file, PictureName)) {
-        PictureName = file;
+    if (TakeLinkedName(PictureName, name, false))
         Changed = true;
-    }
-    if (PictureName.isEmpty())
-        PictureName = file;
 }
 
 void TQWRaster::SetEmbedded(bool embedded)
@@ -615,32 +623,18 @@ bool TQWWorldRaster::ReadData(TQWReader& r)
 
 void TQWWorldRaster::SetPictureFile(const QString& name)
 {
-    const QString file = WorldEmbedded ? name : FindFile(name, false);
-    if (WorldEmbedded) {
-        PictureName = file;
-        return;
-    }
-    if (Exists(file) && !SameName(file, PictureName)) {
-        PictureName = file;
+    if (WorldEmbedded)
+        PictureName = name;
+    else if (TakeLinkedName(PictureName, name, false))
         Changed = true;
-    }
-    if (PictureName.isEmpty())
-        PictureName = file;
 }
 
 void TQWWorldRaster::SetWorldFile(const QString& name)
 {
-    const QString file = WorldEmbedded ? name : FindFile(name, true);
-    if (WorldEmbedded) {
-        WorldName = file;
-        return;
-    }
-    if (Exists(file) && !SameName(file, WorldName)) {
-        WorldName = file;
+    if (WorldEmbedded)
+        WorldName = name;
+    else if (TakeLinkedName(WorldName, name, true))
         Changed = true;
-    }
-    if (WorldName.isEmpty())
-        WorldName = file;
 }
 
 void TQWWorldRaster::SetEmbedded(bool embedded)

@@ -68,6 +68,10 @@ protected:
     bool ReadKeys(TQWReader& r);
     // Asks to search for a missing file; gives the name to use.
     static QString FindFile(const QString& name, bool worldFile);
+    // A linked file's name as a raster takes it: the file is looked for
+    // (FindFile) and taken when it exists and is another than `current`, or
+    // when no name is set yet. True when another existing file was taken.
+    static bool TakeLinkedName(QString& current, const QString& name, bool worldFile);
     void WriteRasterKeys(TQWWriter& w, bool fullName);
 
     QString m_readName;

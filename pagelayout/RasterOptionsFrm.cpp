@@ -51,6 +51,65 @@ QString DialogFilter(const char* pipeFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QHBoxLayout* BuildEmbedLinkRow(QWidget* parent, QRadioButton*& embed, QRadioButton*& link)
+{
+    auto* row = new QHBoxLayout;
+    embed = new QRadioButton(QStringLiteral("Embed"), parent);
+    link = new QRadioButton(QStringLiteral("Link"), parent);
+    row->addWidget(embed);
+    row->addWidget(link);
+    return row;
+}
+
+QGroupBox* BuildMarginsGroup(QWidget* parent, QDoubleSpinBox*& horizontal, QDoubleSpinBox*& vertical)
+{
+    auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), parent);
+    auto* ml = new QFormLayout(margins);
+    horizontal = new QDoubleSpinBox(margins);
+    vertical = new QDoubleSpinBox(margins);
+    for (QDoubleSpinBox* e : {horizontal, vertical}) {
+        e->setDecimals(6);
+        e->setRange(0, 1000);
+    }
+    ml->addRow(QStringLiteral("Horizontal"), horizontal);
+    ml->addRow(QStringLiteral("Vertical"), vertical);
+    return margins;
+}
+
+QGroupBox* BuildLayerGroup(QWidget* parent, QComboBox*& list)
+{
+    auto* layer = new QGroupBox(QStringLiteral("Layer"), parent);
+    auto* ll = new QVBoxLayout(layer);
+    list = new QComboBox(layer);
+    ll->addWidget(list);
+    return layer;
+}
+
+QPushButton* BuildOutlineAndButtons(QDialog* dialog, QTabWidget* pages, QBoxLayout* top, TPenOptions*& outline,
+                                    QPushButton*& apply, QPushButton*& second, const QString& secondCaption)
+{
+    outline = new TPenOptions(pages);
+    pages->addTab(outline, QStringLiteral("Outline"));
+    auto* buttons = new QHBoxLayout;
+    apply = new QPushButton(QStringLiteral("Apply"), dialog);
+    apply->setDefault(true);
+    second = new QPushButton(secondCaption, dialog);
+    auto* help = new QPushButton(QStringLiteral("Help"), dialog);
+    buttons->addStretch();
+    buttons->addWidget(apply);
+    buttons->addWidget(second);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+    return help;
+}
+
+void StoreOutlineAndLayer(TQWGObject& object, const TPenOptions* outline, const QComboBox* layers)
+{
+    outline->GetPen(object.Pen);
+    if (layers->currentIndex() >= 0)
+        object.LayerId = layers->currentData().toInt();
+}
+
 // ---------------------------------------------------------------------------
 // Raster options
 
@@ -73,17 +132,7 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
     sl->addWidget(Stretch);
     rl->addWidget(scaling);
 
-    auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), raster);
-    auto* ml = new QFormLayout(margins);
-    HorzEdit = new QDoubleSpinBox(margins);
-    VertEdit = new QDoubleSpinBox(margins);
-    for (QDoubleSpinBox* e : {HorzEdit, VertEdit}) {
-        e->setDecimals(6);
-        e->setRange(0, 1000);
-    }
-    ml->addRow(QStringLiteral("Horizontal"), HorzEdit);
-    ml->addRow(QStringLiteral("Vertical"), VertEdit);
-    rl->addWidget(margins);
+    rl->addWidget(BuildMarginsGroup(raster, HorzEdit, VertEdit));
 
     auto* picture = new QGroupBox(QStringLiteral("Picture"), raster);
     auto* pl = new QVBoxLayout(picture);
@@ -93,34 +142,12 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
     fileRow->addWidget(FileEdit);
     fileRow->addWidget(BrowseButton);
     pl->addLayout(fileRow);
-    auto* embedRow = new QHBoxLayout;
-    Embed = new QRadioButton(QStringLiteral("Embed"), picture);
-    Link = new QRadioButton(QStringLiteral("Link"), picture);
-    embedRow->addWidget(Embed);
-    embedRow->addWidget(Link);
-    pl->addLayout(embedRow);
+    pl->addLayout(BuildEmbedLinkRow(picture, Embed, Link));
     rl->addWidget(picture);
-
-    auto* layer = new QGroupBox(QStringLiteral("Layer"), raster);
-    auto* ll = new QVBoxLayout(layer);
-    LayerList = new QComboBox(layer);
-    ll->addWidget(LayerList);
-    rl->addWidget(layer);
+    rl->addWidget(BuildLayerGroup(raster, LayerList));
     Pages->addTab(raster, QStringLiteral("Raster"));
-
-    Outline = new TPenOptions(Pages);
-    Pages->addTab(Outline, QStringLiteral("Outline"));
-
-    auto* buttons = new QHBoxLayout;
-    ApplyButton = new QPushButton(QStringLiteral("Apply"), this);
-    ApplyButton->setDefault(true);
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    buttons->addStretch();
-    buttons->addWidget(ApplyButton);
-    buttons->addWidget(CloseButton);
-    buttons->addWidget(help);
-    top->addLayout(buttons);
+    QPushButton* help =
+        BuildOutlineAndButtons(this, Pages, top, Outline, ApplyButton, CloseButton, QStringLiteral("Close"));
 
     // Showing.
     FileEdit->setText(object.PictureName);
@@ -177,9 +204,7 @@ bool TRasterOptionsFrm::Apply()
     m_object.EqualScale = BestFit->isChecked();
     m_object.HMargin = HorzEdit->value() / m_factor;
     m_object.VMargin = VertEdit->value() / m_factor;
-    Outline->GetPen(m_object.Pen);
-    if (LayerList->currentIndex() >= 0)
-        m_object.LayerId = LayerList->currentData().toInt();
+    StoreOutlineAndLayer(m_object, Outline, LayerList);
     m_object.Changed = true;
     if (OnApplied)
         OnApplied();

@@ -9,9 +9,12 @@
 #include <QDialog>
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -22,6 +25,7 @@ namespace qw {
 
 class TLayerTree;
 class TPenOptions;
+class TQWGObject;
 class TQWRaster;
 class TQWWorldRaster;
 
@@ -30,6 +34,18 @@ class TQWWorldRaster;
 void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId);
 // A "Bitmap|*.bmp|..." filter as the file dialog's filter list.
 QString DialogFilter(const char* pipeFilter);
+
+// What both raster dialogs show alike: the margin group, the Embed and Link
+// choice as a row, the layer group, and under the tabs (after the Outline page, the window's
+// pen frame) a row of Apply (default), `second` and Help; the Help button is
+// returned.
+QGroupBox* BuildMarginsGroup(QWidget* parent, QDoubleSpinBox*& horizontal, QDoubleSpinBox*& vertical);
+QHBoxLayout* BuildEmbedLinkRow(QWidget* parent, QRadioButton*& embed, QRadioButton*& link);
+QGroupBox* BuildLayerGroup(QWidget* parent, QComboBox*& list);
+QPushButton* BuildOutlineAndButtons(QDialog* dialog, QTabWidget* pages, QBoxLayout* top, TPenOptions*& outline,
+                                    QPushButton*& apply, QPushButton*& second, const QString& secondCaption);
+// The pen of the Outline page and the chosen layer into the object.
+void StoreOutlineAndLayer(TQWGObject& object, const TPenOptions* outline, const QComboBox* layers);
 
 class TRasterOptionsFrm : public QDialog {
 public:

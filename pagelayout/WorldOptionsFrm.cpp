@@ -61,17 +61,7 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     sl->addWidget(AutoScaleButton);
     rl->addWidget(scaling);
 
-    auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), raster);
-    auto* ml = new QFormLayout(margins);
-    HorzEdit = new QDoubleSpinBox(margins);
-    VertEdit = new QDoubleSpinBox(margins);
-    for (QDoubleSpinBox* e : {HorzEdit, VertEdit}) {
-        e->setDecimals(6);
-        e->setRange(0, 1000);
-    }
-    ml->addRow(QStringLiteral("Horizontal"), HorzEdit);
-    ml->addRow(QStringLiteral("Vertical"), VertEdit);
-    rl->addWidget(margins);
+    rl->addWidget(BuildMarginsGroup(raster, HorzEdit, VertEdit));
 
     auto* files = new QGroupBox(QStringLiteral("Files"), raster);
     auto* fl = new QFormLayout(files);
@@ -87,33 +77,12 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     worldRow->addWidget(worldBrowse);
     fl->addRow(QStringLiteral("Picture"), pictureRow);
     fl->addRow(QStringLiteral("World"), worldRow);
-    auto* embedRow = new QHBoxLayout;
-    Embed = new QRadioButton(QStringLiteral("Embed"), files);
-    Link = new QRadioButton(QStringLiteral("Link"), files);
-    embedRow->addWidget(Embed);
-    embedRow->addWidget(Link);
-    fl->addRow(embedRow);
+    fl->addRow(BuildEmbedLinkRow(files, Embed, Link));
     rl->addWidget(files);
-
-    auto* layer = new QGroupBox(QStringLiteral("Layer"), raster);
-    auto* ll = new QVBoxLayout(layer);
-    LayerList = new QComboBox(layer);
-    ll->addWidget(LayerList);
-    rl->addWidget(layer);
+    rl->addWidget(BuildLayerGroup(raster, LayerList));
     Pages->addTab(raster, QStringLiteral("Raster"));
-    Outline = new TPenOptions(Pages);
-    Pages->addTab(Outline, QStringLiteral("Outline"));
-
-    auto* buttons = new QHBoxLayout;
-    ApplyButton = new QPushButton(QStringLiteral("Apply"), this);
-    ApplyButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    buttons->addStretch();
-    buttons->addWidget(ApplyButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(help);
-    top->addLayout(buttons);
+    QPushButton* help =
+        BuildOutlineAndButtons(this, Pages, top, Outline, ApplyButton, CancelButton, QStringLiteral("Cancel"));
 
     // The scale field holds as many characters as letters "O" fit in it.
     const int letters = ScaleEdit->width() / std::max(1, QFontMetrics(ScaleEdit->font()).horizontalAdvance(QLatin1Char('O')));
@@ -245,9 +214,7 @@ bool TWorldOptionsFrm::Apply()
     m_object.Scale = ScaleEdit->value() * m_unitFactor;
     m_object.HMargin = HorzEdit->value() / m_marginFactor;
     m_object.VMargin = VertEdit->value() / m_marginFactor;
-    Outline->GetPen(m_object.Pen);
-    if (LayerList->currentIndex() >= 0)
-        m_object.LayerId = LayerList->currentData().toInt();
+    StoreOutlineAndLayer(m_object, Outline, LayerList);
     m_object.Changed = true;
     if (OnApplied)
         OnApplied();
