@@ -440,3 +440,39 @@ TEST(PlotObject, DashedPlotLinesAreDashedInExportsAndPrints)
     ASSERT_FALSE(printed.isNull());
     EXPECT_GE(MostRedRuns(printed, printed.rect()), 10);
 }
+
+// A pattern-filled polygon of no width far from the origin (cells below the
+// spacing of doubles there) in a page document: the page tool's picture is
+// drawn and the run ends.
+TEST(PlotObject, APatternFillFarFromTheOriginEndsInThePageTool)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("far.gm6");
+    Payload poly(96);
+    poly.u8(19, 1).i16(20, 3).pen(22, 0, 1, 0).f64(31, 1e-5).i64(39, 5 * 16).u8(47, 1);
+    const double x = 1e12 + 50;
+    ASSERT_TRUE(PlotFile(1e12, 1e12 + 100, 0, 100)
+                    .layer(0, 1)
+                    .record(36, poly, Points({{x, 50}, {x, 50}, {x, 50.0001}, {x, 50.0001}, {x, 50}}))
+                    .save(plot));
+    const QString doc = dir.filePath("far.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        ASSERT_TRUE(o);
+        page.Objects.Add(o.release());
+        ASSERT_TRUE(page.SaveToFile(doc));
+    }
+    const QString png = dir.filePath("far.png");
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "96"});
+    const bool ended = p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the fill does not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+}
