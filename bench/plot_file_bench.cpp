@@ -2,8 +2,10 @@
 // another, as contour levels come) read and rendered onto a
 // letter page at 96 dpi, with the peak resident memory the play adds as a
 // multiple of the file's size; and the cached page picture redrawn at
-// another zoom (stretched onto the screen canvas). Reports wall-clock
-// milliseconds; a blank page fails the run.
+// another zoom (stretched onto the screen canvas). Then layers: 300,000
+// Layer records and 300,000 lines on the last layer, against 600,000 plain
+// lines (the same number of records); the layered plot should take at most
+// twice as long. Reports wall-clock milliseconds; a blank page fails the run.
 #include <benchmark/benchmark.h>
 
 #include "plotfile/PlotCanvas.h"
@@ -69,6 +71,55 @@ QString WriteLinePlot(const QString& folder)
         p[9] = 1;
         const std::int32_t color = ((i / 1000) * 2654435761u) & 0xFFFFFF;
         std::memcpy(p + 13, &color, 4);
+        const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
+        std::memcpy(p + 17, &x1, 8);
+        std::memcpy(p + 25, &y1, 8);
+        std::memcpy(p + 33, &x2, 8);
+        std::memcpy(p + 41, &y2, 8);
+        p[49] = 1;
+        f.write(rec);
+    }
+    return path;
+}
+
+// n Layer records (ids 0 .. n-1, all visible), then `lines` lines on the
+// last layer, or `lines` lines on the default layer when n is 0.
+QString WriteLayeredPlot(const QString& folder, int layers, int lines)
+{
+    const QString path = folder + QStringLiteral("/layers_%1_%2.gm6").arg(layers).arg(lines);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray b;
+    Put16(b, 0);
+    Put16(b, 8);
+    b.append("QW32F\0\0\0", 8);
+    Put16(b, 11);
+    Put16(b, 52);
+    const double dims[6] = {0, 1000, 0, 1000, 0, 1};
+    b.append(reinterpret_cast<const char*>(dims), 48).append(QByteArray(4, '\0'));
+    f.write(b);
+    QByteArray layer(266, '\0');
+    layer[0] = char(400 & 0xFF);
+    layer[1] = char(400 >> 8);
+    layer[2] = char(262);
+    layer[3] = 1;
+    layer[8] = 5;
+    layer.replace(9, 5, "Layer");
+    layer[264] = 1;
+    std::int32_t last = 0;
+    for (int i = 0; i < std::max(layers, 1); ++i) {
+        last = layers > 0 ? i : 0;
+        std::memcpy(layer.data() + 4, &last, 4);
+        f.write(layer);
+    }
+    QByteArray rec(98, '\0');
+    for (int i = 0; i < lines; ++i) {
+        char* p = rec.data();
+        p[0] = 43;
+        p[2] = 94;
+        std::memcpy(p + 4, &last, 4);
+        p[9] = 1;
         const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
         std::memcpy(p + 17, &x1, 8);
         std::memcpy(p + 25, &y1, 8);
@@ -177,6 +228,36 @@ void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
     state.counters["ms_per_zoom_change"] = ms;
 }
 BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// 300,000 layers and 300,000 lines on the last one against 600,000 plain
+// lines: a layer is looked up for every drawing record, so the layered
+// plot should cost about what the same number of plain records does
+// (ratio_to_plain at most 2).
+void BM_ManyLayers(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    static const QString layered = WriteLayeredPlot(dir.path(), 300'000, 300'000);
+    static const QString plain = WriteLayeredPlot(dir.path(), 0, 600'000);
+    auto time = [](const QString& file) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QImage img = RenderPage(file);
+        benchmark::DoNotOptimize(img.bits());
+        if (img.pixel(400, 500) == qRgb(255, 255, 255) && img.pixel(100, 900) == qRgb(255, 255, 255))
+            return -1.0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double layeredMs = 0, plainMs = 0;
+    for (auto _ : state) {
+        layeredMs = time(layered);
+        plainMs = time(plain);
+        if (layeredMs < 0 || plainMs < 0)
+            state.SkipWithError("blank page");
+    }
+    state.counters["ms_300k_layers_300k_lines"] = layeredMs;
+    state.counters["ms_600k_plain_lines"] = plainMs;
+    state.counters["ratio_to_plain"] = plainMs > 0 ? layeredMs / plainMs : 0;
+}
+BENCHMARK(BM_ManyLayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

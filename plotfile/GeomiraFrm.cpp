@@ -353,7 +353,18 @@ bool EditGeomiraOptions(const QString& caption, const TPoint& screenPoint, TQWGe
                         const TLayerTree* layers, int pageUnits)
 {
     TGeomiraFrm dlg(object, layers, pageUnits, QApplication::activeWindow());
-    dlg.Redraw = OptionsHost().RedrawPage;
+    // Apply redraws the page and then the object: an object the plot tool is
+    // placing is not on the page before the dialog closes, and is drawn over
+    // the page all the same.
+    dlg.Redraw = [&object] {
+        const TOptionsHost& host = OptionsHost();
+        if (host.RedrawPage)
+            host.RedrawPage();
+        TQWPage* page = OptionsHostPage();
+        const bool onPage = page && page->Objects.IndexOf(&object) >= 0;
+        if (host.DrawObject && !onPage)
+            host.DrawObject(object);
+    };
     dlg.setWindowTitle(caption);
     dlg.adjustSize(); // its size is known before it is fitted to the work area
     dlg.move(screenPoint.x, screenPoint.y);

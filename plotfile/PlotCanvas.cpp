@@ -97,6 +97,107 @@ void pfw2can_object::SelectPen(const TPlotPen& pen)
         Canvas->setPen(p);
 }
 
+namespace {
+
+// The dash styles at widths above one pixel: on and off runs in pen widths,
+// those of the anti-aliased dashed lines the plotting product draws.
+const std::vector<double>* WideDashes(int style)
+{
+    static const std::vector<double> dash{3, 1}, dot{1, 1}, dashDot{3, 1, 1, 1}, dashDotDot{3, 1, 1, 1, 1, 1};
+    switch (style) {
+    case plat::psDash: return &dash;
+    case plat::psDot: return &dot;
+    case plat::psDashDot: return &dashDot;
+    case plat::psDashDotDot: return &dashDotDot;
+    default: return nullptr;
+    }
+}
+
+// The part [t0, t1] of the segment a-b (t from 0 to 1) inside a box;
+// false when none is.
+bool ClipSegment(double ax, double ay, double bx, double by, double left, double top, double right, double bottom,
+                 double& t0, double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - left, right - ax, ay - top, bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
+} // namespace
+
+void pfw2can_object::WideDashedLine(const std::vector<plat::Point>& pts, int style, int width, plat::COLORREF color)
+{
+    const std::vector<double>& runs = *WideDashes(style);
+    std::vector<double> pattern;
+    double total = 0;
+    for (double r : runs) {
+        pattern.push_back(r * width);
+        total += r * width;
+    }
+    // Only the part of each segment that can reach the device area is
+    // walked, with the pattern carried over the part left out; so a line
+    // of any length makes at most a few thousand dashes.
+    const double reach = width + 2.0;
+    const double left = ClipRect.left - reach, right = ClipRect.right + reach;
+    const double top = ClipRect.top - reach, bottom = ClipRect.bottom + reach;
+    Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
+    Canvas->setBrush(plat::Brush::solid(color));
+    const double half = width / 2.0;
+    double pos = 0; // how far into the pattern the line has come
+    auto advance = [&](double d) { pos = std::fmod(pos + d, total); };
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].x, ay = pts[i - 1].y, bx = pts[i].x, by = pts[i].y;
+        const double len = std::hypot(bx - ax, by - ay);
+        if (!(len > 0))
+            continue;
+        double t0 = 0, t1 = 0;
+        if (!ClipSegment(ax, ay, bx, by, left, top, right, bottom, t0, t1)) {
+            advance(len);
+            continue;
+        }
+        const double ux = (bx - ax) / len, uy = (by - ay) / len;
+        const double nx = -uy * half, ny = ux * half;
+        advance(t0 * len);
+        double s = t0 * len;
+        const double end = t1 * len;
+        while (s < end) {
+            std::size_t k = 0;
+            double at = 0;
+            while (k + 1 < pattern.size() && at + pattern[k] <= pos) {
+                at += pattern[k];
+                ++k;
+            }
+            const double e = std::min(end, s + std::max(at + pattern[k] - pos, 1e-6));
+            if (k % 2 == 0) {
+                const double x1 = ax + ux * s, y1 = ay + uy * s, x2 = ax + ux * e, y2 = ay + uy * e;
+                Canvas->polygon({{RoundClamped(x1 + nx), RoundClamped(y1 + ny)},
+                                 {RoundClamped(x2 + nx), RoundClamped(y2 + ny)},
+                                 {RoundClamped(x2 - nx), RoundClamped(y2 - ny)},
+                                 {RoundClamped(x1 - nx), RoundClamped(y1 - ny)}});
+            }
+            advance(e - s);
+            s = e;
+        }
+        advance(len - end);
+    }
+    Canvas->setBrush(plat::Brush::clear());
+}
+
 void pfw2can_object::SmoothLine(const std::vector<plat::Point>& pts, const TPlotPen& pen)
 {
     // Styled lines are drawn smoothed where the canvas can smooth.
@@ -105,8 +206,17 @@ void pfw2can_object::SmoothLine(const std::vector<plat::Point>& pts, const TPlot
     if (painter)
         painter->setAntialiasing(true);
     const int style = (pen.Style >= 1 && pen.Style <= 4) ? int(pen.Style) : int(plat::psSolid);
-    Canvas->setPen(plat::Pen{style, ScaleWidth(pen.Width), plat::COLORREF(pen.Color) & 0xFFFFFFu});
-    Canvas->polyline(pts);
+    const int width = ScaleWidth(pen.Width);
+    const plat::COLORREF color = plat::COLORREF(pen.Color) & 0xFFFFFFu;
+    if (style != plat::psSolid && width > 1) {
+        // The canvas draws wide styled pens solid; the dashes of a wide line
+        // (a thin line at a printer's or picture's resolution) are drawn
+        // one by one, so a dashed line stays dashed at any resolution.
+        WideDashedLine(pts, style, width, color);
+    } else {
+        Canvas->setPen(plat::Pen{style, width, color});
+        Canvas->polyline(pts);
+    }
     if (painter)
         painter->setAntialiasing(was);
 }
@@ -357,21 +467,35 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
     const double x1 = clipLeft + std::ceil((pxmax - clipLeft) / acw) * acw;
     const double y0 = clipBottom + std::floor((pymin - clipBottom) / ach) * ach;
     const double y1 = clipBottom + std::ceil((pymax - clipBottom) / ach) * ach;
-    const double cells = ((x1 - x0) / acw + 1) * ((y1 - y0) / ach + 1);
-    if (!std::isfinite(cells) || cells * strokes > double(kMaxPatternStrokes))
+    // The cells the fill draws, counted before drawing: columns and rows at
+    // whole multiples of the cell size from the first edge. A step that no
+    // longer moves x or y in double precision (a small cell far from the
+    // origin) ends its row or column, so neither loop can run for ever.
+    const double columns = std::floor((x1 - x0) / acw) + 1, rows = std::floor((y1 - y0) / ach) + 1;
+    if (!std::isfinite(columns) || !std::isfinite(rows) || columns < 1 || rows < 1 ||
+        columns * rows * strokes > double(kMaxPatternStrokes))
         return;
+    const auto nx = static_cast<std::int64_t>(columns), ny = static_cast<std::int64_t>(rows);
     Flush();
     Canvas->saveDC();
     Canvas->extSelectClipRgn(plat::Region::fromPolygon(device, plat::pfWinding), plat::RegionOp::And);
-    for (double y = y0; y <= y1; y += ach) {
-        for (double x = x0; x <= x1; x += acw) {
+    double lastY = 0;
+    for (std::int64_t j = 0; j < ny; ++j) {
+        const double y = y0 + double(j) * ach;
+        if (j > 0 && y == lastY)
+            break;
+        lastY = y;
+        double lastX = 0;
+        for (std::int64_t i = 0; i < nx; ++i) {
+            const double x = x0 + double(i) * acw;
+            if (i > 0 && x == lastX)
+                break;
+            lastX = x;
             for (int s = 0; s < strokes; ++s) {
                 const ::TPatternSegment& seg = pat.segments[std::size_t(s)];
                 DrawLine(r.Layer, r.PatternPen, x + seg.x1 * ux, y + seg.y1 * uy, x + seg.x2 * ux, y + seg.y2 * uy);
             }
         }
-        if (y + ach == y)
-            break;
     }
     Flush();
     Canvas->restoreDC(-1);
@@ -512,7 +636,7 @@ void pfw2can_object::DrawText(const TTextRecord& r)
     }
     PrepareTextFont(*Canvas, angle, x, y, r.Text, r.VAlign, heightPixels, py, px);
     plat::Font fixed = Canvas->font();
-    fixed.face = QStringLiteral("Lucida Sans Typewriter");
+    fixed.face = QString::fromLatin1(kFixedPitchFace);
     fixed.escapement = 0;
     Canvas->setFont(fixed);
     begin();

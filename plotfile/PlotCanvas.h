@@ -57,6 +57,9 @@ public:
     static constexpr int kMaxPenWidth = 32767;
     static constexpr int kMaxFontPixels = 16384;
     static constexpr int kMaxDeviceReach = 1 << 28;
+    // The fixed-pitch face raised and lowered characters are lined up in
+    // (an installed face, so the columns of the three lines match).
+    static constexpr const char* kFixedPitchFace = "Liberation Mono";
 
 private:
     // Thin solid lines in one colour are gathered and drawn in one call;
@@ -69,6 +72,7 @@ private:
     void SelectPen(const TPlotPen& pen);
     void PatternFill(const TPolygonRecord& r, const std::vector<plat::Point>& device);
     void SmoothLine(const std::vector<plat::Point>& pts, const TPlotPen& pen);
+    void WideDashedLine(const std::vector<plat::Point>& pts, int style, int width, plat::COLORREF color);
 };
 
 // Copies a picture into a device rectangle, stretched (the plot object's

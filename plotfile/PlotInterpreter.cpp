@@ -38,15 +38,7 @@ char* g_primal_object::Buffer(std::uint16_t type, int size)
     return b.data();
 }
 
-void g_primal_object::Refuse(const QString& why) const
-{
-    throw EPlotFileError(QStringLiteral("Plot file \"%1\", record %2 (type %3) at offset %4: %5")
-                             .arg(FileName)
-                             .arg(m_recordIndex)
-                             .arg(m_recordType)
-                             .arg(m_recordOffset)
-                             .arg(why));
-}
+void g_primal_object::Refuse(const QString& why) const { throw EPlotFileError(RefusalText(why)); }
 
 // ---------------------------------------------------------------- writing
 
@@ -119,6 +111,7 @@ std::int64_t PeekInt64(const char* p)
 bool g_primal_object::OpenPlotFile(const QString& fileName)
 {
     FileName = fileName;
+    Refusal.clear();
     LoadFile();
     ShowStatusText(QStringLiteral("Scanning ") + fileName + QStringLiteral(" for imbedded project dimensions ..."));
     ProjectDimensionsPresent = false;
@@ -150,38 +143,89 @@ bool g_primal_object::OpenPlotFile(const QString& fileName)
         }
     }
     SeekTo(0);
+    // The version record: exactly 8 bytes are taken after its header,
+    // whatever its length field says.
+    m_recordIndex = 0;
+    m_recordOffset = 0;
+    m_recordType = 0;
     char head[12] = {};
-    Stream.Read(head, 12);
-    if (Size() - Position() >= 2 && std::uint16_t(ReadWord()) == prDimensions) {
-        const std::uint16_t length = std::uint16_t(ReadWord());
-        char* buf = Buffer(prDimensions, 52);
-        const std::int64_t n = Stream.Read(buf, std::min<int>(length, 52));
-        Skip(std::uint16_t(length - n));
-        PlotDimensions = DecodeRecord<TDimensionsRecord>(buf, 52);
-        return true;
+    const std::int64_t headRead = Stream.Read(head, 12);
+    m_recordType = PeekWord(head);
+    if (headRead < 12) {
+        SaveFile();
+        Refusal = RefusalText(QStringLiteral("This is not a valid plot file; it ends within its version record."));
+        return false;
+    }
+    if (OnRecord) {
+        TRecordSeen seen;
+        seen.Type = PeekWord(head);
+        seen.Length = PeekWord(head + 2);
+        seen.Payload = head + 4;
+        seen.PayloadSize = 8;
+        seen.Trailing = head + 12;
+        OnRecord(seen);
+    }
+    m_recordIndex = 1;
+    m_recordOffset = Position();
+    m_recordType = 0;
+    if (Size() - Position() >= 2) {
+        m_recordType = std::uint16_t(ReadWord());
+        if (m_recordType == prDimensions) {
+            // Its length is checked like that of every other record: a cut
+            // dimensions record refuses the file.
+            if (Size() - Position() < 2)
+                Refuse(QStringLiteral("the record header is cut short"));
+            const std::uint16_t length = std::uint16_t(ReadWord());
+            if (length > Size() - Position())
+                Refuse(QStringLiteral("the payload of %1 bytes runs past the end of the file").arg(length));
+            char* buf = Buffer(prDimensions, 52);
+            const std::int64_t n = Stream.Read(buf, std::min<int>(length, 52));
+            Skip(std::uint16_t(length - n));
+            PlotDimensions = DecodeRecord<TDimensionsRecord>(buf, 52);
+            if (OnRecord) {
+                TRecordSeen seen;
+                seen.Index = 1;
+                seen.Offset = m_recordOffset;
+                seen.Type = prDimensions;
+                seen.Length = length;
+                seen.Payload = buf;
+                seen.PayloadSize = 52;
+                seen.Trailing = Stream.Data() + Position();
+                OnRecord(seen);
+            }
+            return true;
+        }
     }
     SaveFile();
-    qw::ShowErrorCode(1033);
+    Refusal = RefusalText(QStringLiteral("This is not a valid plot file; its second record is not the dimensions record."));
     return false;
+}
+
+QString g_primal_object::RefusalText(const QString& why) const
+{
+    return QStringLiteral("Plot file \"%1\", record %2 (type %3) at offset %4: %5")
+        .arg(FileName)
+        .arg(m_recordIndex)
+        .arg(m_recordType)
+        .arg(m_recordOffset)
+        .arg(why);
 }
 
 bool g_primal_object::IsLayerVisible(std::int32_t id) const
 {
     if (!LayerFilter || !m_visibleLayers)
         return true;
-    return std::find(m_visibleLayers->begin(), m_visibleLayers->end(), id) != m_visibleLayers->end();
+    return m_visibleLayers->count(id) != 0;
 }
 
 void g_primal_object::SetLayerState(const QString&, std::uint8_t visible, std::int32_t id, std::uint8_t)
 {
     if (!LayerFilter || !m_visibleLayers)
         return;
-    auto& list = *m_visibleLayers;
-    const auto it = std::find(list.begin(), list.end(), id);
-    if (it == list.end() && (visible & 1))
-        list.push_back(id);
-    else if (visible == 0 && it != list.end())
-        list.erase(it);
+    if (visible & 1)
+        m_visibleLayers->insert(id);
+    else if (visible == 0)
+        m_visibleLayers->erase(id);
 }
 
 bool g_primal_object::Play()
@@ -209,6 +253,22 @@ bool g_primal_object::Play()
             if (length > Size() - Position())
                 Refuse(QStringLiteral("the payload of %1 bytes runs past the end of the file").arg(length));
             PlayRecord(type, length);
+            if (OnRecord) {
+                TRecordSeen seen;
+                seen.Index = m_recordIndex;
+                seen.Offset = m_recordOffset;
+                seen.Type = type;
+                seen.Length = length;
+                const TRecordKind* kind = RecordKind(type);
+                if (kind && type != prVersion) {
+                    seen.Payload = Buffer(type, kind->PayloadSize);
+                    seen.PayloadSize = kind->PayloadSize;
+                }
+                const std::int64_t trailing = m_recordOffset + 4 + length;
+                seen.Trailing = Stream.Data() + trailing;
+                seen.TrailingSize = Position() - trailing;
+                OnRecord(seen);
+            }
             ++m_recordIndex;
             const double fraction = double(Position()) / double(std::max<std::int64_t>(Size(), 1));
             if (lastReported + 0.1 < fraction) {
@@ -254,15 +314,21 @@ void g_primal_object::PlayRecord(std::uint16_t type, std::uint16_t length)
     const int n = std::min<int>(length, size);
     Stream.Read(buf, n);
     Skip(std::uint16_t(length - n));
-    auto visible = [&](std::int32_t layer, std::uint8_t flag) { return IsLayerVisible(layer) && flag != 0; };
+    auto visible = [&](std::int32_t layer, std::uint8_t flag) {
+        return DrawRecords && IsLayerVisible(layer) && flag != 0;
+    };
     switch (type) {
     case prDimensions: break; // later dimensions records change nothing
     case prTriangle: {
         const auto r = DecodeRecord<TTriangleRecord>(buf, size);
-        DrawTriangle(r.FillColor, r.Layer, {r.X1, r.Y1}, {r.X2, r.Y2}, {r.X3, r.Y3});
+        if (DrawRecords)
+            DrawTriangle(r.FillColor, r.Layer, {r.X1, r.Y1}, {r.X2, r.Y2}, {r.X3, r.Y3});
         break;
     }
-    case prQuad: DrawQuad(DecodeRecord<TQuadRecord>(buf, size)); break;
+    case prQuad:
+        if (DrawRecords)
+            DrawQuad(DecodeRecord<TQuadRecord>(buf, size));
+        break;
     case prPolygon: {
         const auto r = DecodeRecord<TPolygonRecord>(buf, size);
         ReadTrailing(Points, r.PointBytes, 16);
@@ -372,7 +438,8 @@ void g_primal_object::PlayRecord(std::uint16_t type, std::uint16_t length)
     case prProjectDimensions:
         ProjectDimensions = DecodeRecord<TProjectDimensionsRecord>(buf, size);
         ProjectDimensionsPresent = true;
-        SetProjectDimensions(ProjectDimensions);
+        if (DrawRecords)
+            SetProjectDimensions(ProjectDimensions);
         break;
     case prLayer: {
         const auto r = DecodeRecord<TLayerRecord>(buf, size);

@@ -13,8 +13,10 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class pattern_object;
@@ -30,6 +32,21 @@ namespace pfw {
 void ShowStatusText(const QString& text);
 void ShowProgress(double fraction);
 bool StopRequested();
+
+// One record as the interpreter read it: where it lies, its framing, the
+// payload as the play sees it (its layout size, with the fields a short
+// payload leaves out kept from the last record of its type) and the bytes of
+// its trailing items.
+struct TRecordSeen {
+    std::int64_t Index = 0;
+    std::int64_t Offset = 0;
+    std::uint16_t Type = 0;
+    std::uint16_t Length = 0;
+    const char* Payload = nullptr; // nullptr for a type this program steps over
+    int PayloadSize = 0;
+    const char* Trailing = nullptr;
+    std::int64_t TrailingSize = 0;
+};
 
 class g_primal_object : public file_object {
 public:
@@ -68,15 +85,26 @@ public:
     std::int32_t CurrentLayer = 0;
 
     // Loads the file, looks for project dimensions, and reads the version
-    // and dimensions records. False (after error 1033) when the second
-    // record is not the dimensions record; throws EPlotFileError when the
-    // file cannot be loaded.
+    // and dimensions records. False when the second record is not the
+    // dimensions record, with Refusal naming the file and the record (no
+    // message is shown: the caller reports it once); throws EPlotFileError
+    // when the file cannot be loaded or the dimensions record runs past the
+    // end of the file.
     virtual bool OpenPlotFile(const QString& fileName);
+    // Why the last OpenPlotFile refused the file (empty when it did not).
+    QString Refusal;
     // Plays FileName. Throws EPlotFileError for a damaged record; what was
     // drawn before stays drawn. False when the file was refused at opening.
     virtual bool Play();
 
     bool IsLayerVisible(std::int32_t id) const;
+
+    // Called for every record read, the version and dimensions records
+    // included, after the record was played (the plot tool's listing).
+    std::function<void(const TRecordSeen&)> OnRecord;
+    // False: records are read, checked and reported to OnRecord but nothing
+    // is drawn (no drawing operation is called).
+    bool DrawRecords = true;
 
     // Elementary operations (nothing here).
     virtual void SetLayerState(const QString& name, std::uint8_t visible, std::int32_t id, std::uint8_t extra);
@@ -124,6 +152,8 @@ protected:
     pattern_object* Patterns() const { return m_patterns.get(); }
     // The record index and offset of the record being played (for errors).
     [[noreturn]] void Refuse(const QString& why) const;
+    // The refusal text naming the file and the record being read.
+    QString RefusalText(const QString& why) const;
 
 private:
     void PlayRecord(std::uint16_t type, std::uint16_t length);
@@ -136,7 +166,9 @@ private:
     std::unique_ptr<symbol_object> m_symbols;
     std::unique_ptr<plat::BitmapCanvas> m_measure;
     QHash<QString, std::array<double, 2>> m_measured; // text -> width, cap height at 2048
-    std::optional<std::vector<std::int32_t>> m_visibleLayers;
+    // The visible layers while a play runs with LayerFilter set; looked up
+    // once for every drawing record, so a hash set.
+    std::optional<std::unordered_set<std::int32_t>> m_visibleLayers;
     QHash<int, QByteArray> m_buffers;
     std::int64_t m_recordIndex = 0;
     std::int64_t m_recordOffset = 0;

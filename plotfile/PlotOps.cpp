@@ -29,15 +29,23 @@ QStringList TPlotOpRecorder::Lines() const
     return out;
 }
 
+void TPlotOpRecorder::Emit(TPlotOp&& op)
+{
+    if (Sink)
+        Sink(op);
+    else
+        Ops.push_back(std::move(op));
+}
+
 void TPlotOpRecorder::DrawCircle(const TCircleRecord& r)
 {
     TPlotOp op{QStringLiteral("circle"), r.Layer, r.FillColor, r.OutlinePen, {{r.X, r.Y}, {r.X + r.Radius, r.Y}}};
-    Ops.push_back(op);
+    Emit(std::move(op));
 }
 
 void TPlotOpRecorder::DrawLine(std::int32_t layer, const TPlotPen& pen, double x1, double y1, double x2, double y2)
 {
-    Ops.push_back(TPlotOp{QStringLiteral("line"), layer, pen.Color, pen, {{x1, y1}, {x2, y2}}});
+    Emit(TPlotOp{QStringLiteral("line"), layer, pen.Color, pen, {{x1, y1}, {x2, y2}}});
 }
 
 void TPlotOpRecorder::StrokePoints(const TPlotPen& pen, int first, int last)
@@ -45,7 +53,7 @@ void TPlotOpRecorder::StrokePoints(const TPlotPen& pen, int first, int last)
     TPlotOp op{QStringLiteral("points"), 0, pen.Color, pen, {}};
     for (int i = std::max(first, 0); i <= last && i < Points.Count(); ++i)
         op.Points.push_back(Points.Get(i));
-    Ops.push_back(op);
+    Emit(std::move(op));
 }
 
 void TPlotOpRecorder::DrawPolygon(const TPolygonRecord& r)
@@ -57,17 +65,17 @@ void TPlotOpRecorder::DrawPolygon(const TPolygonRecord& r)
         op.Points.push_back(Points.Get(i));
     if (r.PatternFill)
         op.Text = QStringLiteral("pattern %1").arg(r.Pattern);
-    Ops.push_back(op);
+    Emit(std::move(op));
 }
 
 void TPlotOpRecorder::SetProjectDimensions(const TProjectDimensionsRecord& r)
 {
-    Ops.push_back(TPlotOp{QStringLiteral("projectdimensions"), 0, 0, {}, {{r.XMin, r.YMin}, {r.XMax, r.YMax}}});
+    Emit(TPlotOp{QStringLiteral("projectdimensions"), 0, 0, {}, {{r.XMin, r.YMin}, {r.XMax, r.YMax}}});
 }
 
 void TPlotOpRecorder::DrawQuad(const TQuadRecord& r)
 {
-    Ops.push_back(TPlotOp{QStringLiteral("quad"), r.Layer, r.FillColor, {},
+    Emit(TPlotOp{QStringLiteral("quad"), r.Layer, r.FillColor, {},
                           {{r.X1, r.Y1}, {r.X2, r.Y2}, {r.X3, r.Y3}, {r.X4, r.Y4}}});
 }
 
@@ -75,12 +83,12 @@ void TPlotOpRecorder::DrawRaster(const TRasterRecord& r)
 {
     TPlotOp op{QStringLiteral("raster"), r.Layer, 0, r.FramePen, {{r.X1, r.Y1}, {r.X2, r.Y2}}};
     op.Text = QStringLiteral("%1 bytes").arg(RasterBuffer.Size());
-    Ops.push_back(op);
+    Emit(std::move(op));
 }
 
 void TPlotOpRecorder::DrawRectangle(const TRectangleRecord& r)
 {
-    Ops.push_back(TPlotOp{QStringLiteral("rectangle"), r.Layer, r.SolidFill ? r.FillColor : -1, r.Pen,
+    Emit(TPlotOp{QStringLiteral("rectangle"), r.Layer, r.SolidFill ? r.FillColor : -1, r.Pen,
                           {{r.X1, r.Y1}, {r.X2, r.Y2}}});
 }
 
@@ -92,12 +100,12 @@ void TPlotOpRecorder::DrawText(const TTextRecord& r)
     op.Angle = r.Angle;
     op.HAlign = r.HAlign;
     op.VAlign = r.VAlign;
-    Ops.push_back(op);
+    Emit(std::move(op));
 }
 
 void TPlotOpRecorder::DrawTriangle(std::int32_t color, std::int32_t layer, TPlotPoint a, TPlotPoint b, TPlotPoint c)
 {
-    Ops.push_back(TPlotOp{QStringLiteral("triangle"), layer, color, {}, {a, b, c}});
+    Emit(TPlotOp{QStringLiteral("triangle"), layer, color, {}, {a, b, c}});
 }
 
 } // namespace pfw

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace pfw {
@@ -31,8 +32,12 @@ struct TPlotOp {
 class TPlotOpRecorder : public g_primal_object {
 public:
     using g_primal_object::g_primal_object;
+    // The operations made, in order; empty when a sink takes them.
     std::vector<TPlotOp> Ops;
     QStringList Lines() const;
+    // When set, each operation goes to the sink as it is made and none is
+    // kept (a listing of any length in constant memory).
+    std::function<void(const TPlotOp&)> Sink;
 
     void DrawCircle(const TCircleRecord& r) override;
     void DrawLine(std::int32_t layer, const TPlotPen& pen, double x1, double y1, double x2, double y2) override;
@@ -44,6 +49,9 @@ public:
     void DrawRectangle(const TRectangleRecord& r) override;
     void DrawText(const TTextRecord& r) override;
     void DrawTriangle(std::int32_t color, std::int32_t layer, TPlotPoint a, TPlotPoint b, TPlotPoint c) override;
+
+private:
+    void Emit(TPlotOp&& op);
 };
 
 } // namespace pfw

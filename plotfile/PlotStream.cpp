@@ -172,10 +172,14 @@ const std::vector<TRecordKind>& RecordKinds()
 
 const TRecordKind* RecordKind(std::uint16_t type)
 {
-    for (const TRecordKind& k : RecordKinds())
-        if (k.Type == type)
-            return &k;
-    return nullptr;
+    // Looked up for every record of a play: a table by type.
+    static const std::vector<const TRecordKind*> byType = [] {
+        std::vector<const TRecordKind*> t(prLimitedTriangleMesh + 1, nullptr);
+        for (const TRecordKind& k : RecordKinds())
+            t[k.Type] = &k;
+        return t;
+    }();
+    return type < byType.size() ? byType[type] : nullptr;
 }
 
 QByteArray CurrentVersion() { return QByteArray("QW32F\0\0\0", 8); }

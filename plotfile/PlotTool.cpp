@@ -19,16 +19,6 @@ namespace pfw {
 
 namespace {
 
-std::uint16_t Word(const char* p) { return std::uint16_t(std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8)); }
-
-std::int64_t Int64(const char* p)
-{
-    std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | std::uint8_t(p[i]);
-    return std::int64_t(u);
-}
-
 // The trailing items of a record, listed after its fields.
 QString ListItems(std::uint16_t type, const char* data, std::int64_t bytes)
 {
@@ -75,60 +65,45 @@ QString ListItems(std::uint16_t type, const char* data, std::int64_t bytes)
 
 } // namespace
 
+namespace {
+
+// One line of the listing: index, offset, framing, the payload's fields as
+// the play read them and the trailing items.
+QString RecordLine(const TRecordSeen& r)
+{
+    QString line = QStringLiteral("%1 @%2 type=%3 length=%4").arg(r.Index).arg(r.Offset).arg(r.Type).arg(r.Length);
+    // The first record is always read as the version record.
+    const std::uint16_t type = r.Index == 0 ? std::uint16_t(prVersion) : r.Type;
+    const TRecordKind* kind = RecordKind(type);
+    if (!kind || !r.Payload) {
+        line += QStringLiteral(" (stepped over)");
+        return line;
+    }
+    line += QLatin1Char(' ') + QString::fromLatin1(kind->Name) + QLatin1Char(' ') +
+            ListPayload(type, r.Payload, r.PayloadSize);
+    if (kind->CountOffset >= 0)
+        line += ListItems(type, r.Trailing, r.TrailingSize);
+    return line;
+}
+
+} // namespace
+
+void ListPlotRecords(const QString& fileName, const std::function<void(const QString&)>& line)
+{
+    // The program's own reader: every record is framed, checked and read as
+    // a play reads it, and nothing is drawn.
+    g_primal_object reader{QString(), QString()};
+    reader.FileName = fileName;
+    reader.DrawRecords = false;
+    reader.OnRecord = [&line](const TRecordSeen& r) { line(RecordLine(r)); };
+    if (!reader.Play())
+        throw EPlotFileError(reader.Refusal);
+}
+
 QStringList ListPlotRecords(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    const char* data = bytes.constData();
-    const std::int64_t size = bytes.size();
     QStringList lines;
-    std::int64_t pos = 0;
-    int index = 0;
-    auto refuse = [&](std::int64_t at, int type, const QString& why) {
-        throw EPlotFileError(QStringLiteral("Plot file \"%1\", record %2 (type %3) at offset %4: %5")
-                                 .arg(fileName)
-                                 .arg(index)
-                                 .arg(type)
-                                 .arg(at)
-                                 .arg(why));
-    };
-    QByteArray scratch;
-    while (pos < size) {
-        const std::int64_t at = pos;
-        if (size - pos < 4)
-            refuse(at, 0, QStringLiteral("the record header is cut short"));
-        const std::uint16_t type = Word(data + pos);
-        const std::uint16_t length = Word(data + pos + 2);
-        pos += 4;
-        if (length > size - pos)
-            refuse(at, type, QStringLiteral("the payload of %1 bytes runs past the end of the file").arg(length));
-        const TRecordKind* kind = RecordKind(type);
-        QString line = QStringLiteral("%1 @%2 type=%3 length=%4").arg(index).arg(at).arg(type).arg(length);
-        if (index == 0 && type != prVersion)
-            refuse(at, type, QStringLiteral("the first record is not the version record"));
-        if (kind) {
-            scratch = QByteArray(data + pos, std::min<int>(length, kind->PayloadSize));
-            scratch.resize(kind->PayloadSize, '\0');
-            line += QLatin1Char(' ') + QString::fromLatin1(kind->Name) + QLatin1Char(' ') +
-                    ListPayload(type, scratch.constData(), kind->PayloadSize);
-            pos += length;
-            if (kind->CountOffset >= 0) {
-                const std::int64_t count = Int64(scratch.constData() + kind->CountOffset);
-                if (count < 0 || count > size - pos)
-                    refuse(at, type,
-                           QStringLiteral("the trailing data of %1 bytes runs past the end of the file").arg(count));
-                line += ListItems(type, data + pos, count);
-                pos += count;
-            }
-        } else {
-            line += QStringLiteral(" (stepped over)");
-            pos += length;
-        }
-        lines << line;
-        ++index;
-    }
+    ListPlotRecords(fileName, [&lines](const QString& l) { lines << l; });
     return lines;
 }
 
@@ -137,30 +112,50 @@ QImage RenderPlotFile(const QString& fileName, int dpi, double unitsPerInch, con
 {
     pfw2can_object plot(patternFile, symbolFile);
     if (!plot.OpenPlotFile(fileName))
-        throw EPlotFileError(QStringLiteral("Plot file \"%1\": the second record is not the dimensions record.")
-                                 .arg(fileName));
+        throw EPlotFileError(plot.Refusal);
     plot.IsOpen = false;
+    plot.Stream.Clear();
     const TDimensionsRecord d = plot.PlotDimensions;
     const double dx = d.XMax - d.XMin, dy = d.YMax - d.YMin;
+    const QString record = QStringLiteral("Plot file \"%1\", record 1 (type 11) at offset 12: ").arg(fileName);
     if (!(dx >= 0) || !(dy >= 0) || !std::isfinite(dx) || !std::isfinite(dy) || !(unitsPerInch > 0))
-        throw EPlotFileError(QStringLiteral("Plot file \"%1\": the dimensions record gives no extent to draw.")
-                                 .arg(fileName));
+        throw EPlotFileError(record + QStringLiteral("the dimensions record gives no extent to draw."));
+    // The picture holds at most kMostPixels pixels; a larger plot is drawn
+    // at half, quarter ... size, down to 1/kMostReduction. A plot that would
+    // need more is refused (each side is then held below 2^23 pixels, so
+    // every size below fits an int).
+    constexpr double kMostPixels = 8388608.0;
+    constexpr int kMostReduction = 4096;
     double w = dx / unitsPerInch * dpi + 2, h = dy / unitsPerInch * dpi + 2;
     int factor = 1;
-    while (w * h > 8388608.0) {
+    const auto tooLarge = [&] {
+        return EPlotFileError(record + QStringLiteral("the plot's extent of %1 x %2 plot units is too large for a "
+                                                      "picture at %3 dpi and %4 units per inch; give a larger "
+                                                      "--scale.")
+                                           .arg(plat::FloatToText(dx), plat::FloatToText(dy))
+                                           .arg(dpi)
+                                           .arg(plat::FloatToText(unitsPerInch)));
+    };
+    if (!std::isfinite(w) || !std::isfinite(h))
+        throw tooLarge();
+    while (std::max(w, 1.0) * std::max(h, 1.0) > kMostPixels) {
+        if (factor >= kMostReduction)
+            throw tooLarge();
         w = std::floor(w / 2);
         h = std::floor(h / 2);
         factor *= 2;
     }
-    plat::BitmapCanvas canvas(std::max(1, int(w)), std::max(1, int(h)), dpi);
+    const int width = int(std::max(w, 1.0)), height = int(std::max(h, 1.0));
+    plat::BitmapCanvas canvas(width, height, dpi);
     plot.Canvas = &canvas;
     plot.PlotFileName = fileName;
     plot.PixelsPerInchX = plot.PixelsPerInchY = dpi;
     plot.ScaleX = plot.ScaleY = unitsPerInch * factor;
-    plot.ClipRect = plat::Rect{0, 0, int(w), int(h)};
+    plot.ClipRect = plat::Rect{0, 0, width, height};
     plot.Landscape = dx >= dy;
     plot.LayerFilter = true;
-    plot.Play();
+    if (!plot.Play())
+        throw EPlotFileError(plot.Refusal);
     return canvas.image();
 }
 
@@ -208,20 +203,23 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
     try {
         const QByteArray version = PlotFileVersion(file);
         if (!IsAcceptedVersion(version)) {
-            err << "pagenfold_plot: \"" << file << "\" is not a plot file of a known version.\n";
+            err << "pagenfold_plot: Plot file \"" << file
+                << "\", record 0 (type 0) at offset 0: the version record does not name a known version; this "
+                   "is not a plot file of a known version.\n";
             return 1;
         }
-        const QStringList records = ListPlotRecords(file);
+        // Every mode reads the file once, through the program's own reader,
+        // and writes what it finds as it goes: nothing grows with the file
+        // but the file's own bytes.
         if (ops) {
             TPlotOpRecorder rec(patterns, symbols);
             rec.FileName = file;
             rec.LayerFilter = true;
+            rec.Sink = [&out](const TPlotOp& op) { out << op.ToText() << '\n'; };
             if (!rec.Play()) {
-                err << "pagenfold_plot: \"" << file << "\" is not a valid plot file.\n";
+                err << "pagenfold_plot: " << rec.Refusal << "\n";
                 return 1;
             }
-            for (const QString& l : rec.Lines())
-                out << l << "\n";
         } else if (!png.isEmpty()) {
             const QImage image = RenderPlotFile(file, dpi, scale, patterns, symbols);
             if (!image.save(png, "PNG")) {
@@ -232,22 +230,24 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
         } else {
             g_primal_object reader{QString(), QString()};
             if (!reader.OpenPlotFile(file)) {
-                err << "pagenfold_plot: \"" << file << "\" is not a valid plot file.\n";
+                err << "pagenfold_plot: " << reader.Refusal << "\n";
                 return 1;
             }
             reader.IsOpen = false;
+            reader.Stream.Clear();
             const TDimensionsRecord& d = reader.PlotDimensions;
             out << "version " << VersionText(version) << "\n";
             out << "dimensions " << ListRecord(d) << "\n";
             if (reader.ProjectDimensionsPresent)
                 out << "project " << ListRecord(reader.ProjectDimensions) << "\n";
-            for (const QString& l : records)
-                out << l << "\n";
+            ListPlotRecords(file, [&out](const QString& l) { out << l << '\n'; });
         }
     } catch (const EPlotFileError& e) {
+        out.flush();
         err << "pagenfold_plot: " << e.message() << "\n";
         return 1;
     } catch (const ELibraryError& e) {
+        out.flush();
         err << "pagenfold_plot: " << e.message() << "\n";
         return 1;
     }

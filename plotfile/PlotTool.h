@@ -8,14 +8,17 @@
 // refused.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QTextStream;
 class QImage;
 
 namespace pfw {
 
-// One line per record: index, offset, type, name and every field, and the
-// trailing items. Throws EPlotFileError for a damaged file.
+// One line per record: index, offset, type, name and every field as the
+// program's reader reads it, and the trailing items. Throws EPlotFileError
+// for a damaged file (the lines before the damage have been given).
+void ListPlotRecords(const QString& fileName, const std::function<void(const QString&)>& line);
 QStringList ListPlotRecords(const QString& fileName);
 
 // Renders a plot at a resolution and a scale (plot units per inch) into a

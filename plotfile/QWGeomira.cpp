@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,37 @@ int MarginUnits(double inches)
     return std::isfinite(v) ? plat::RoundHalfEven(std::clamp(v, -1e7, 1e7)) : 0;
 }
 
+// Failures met while drawing. A message box has an event loop of its own,
+// which paints the window again while the drawing that failed is still on
+// the stack; so no box is ever shown while drawing. An interactive run
+// shows the messages once the event that drew has returned; an unattended
+// one (which opens no box) writes them at once.
+QStringList& PendingReports()
+{
+    static QStringList pending;
+    return pending;
+}
+
+void ShowPendingReports()
+{
+    const QStringList pending = std::exchange(PendingReports(), {});
+    for (const QString& m : pending)
+        qw::ShowError(m);
+}
+
+void ReportAfterDrawing(const QString& message)
+{
+    if (!plat::CurrentResponder().interactive() || !QCoreApplication::instance()) {
+        qw::ShowError(message);
+        return;
+    }
+    if (PendingReports().contains(message))
+        return;
+    if (PendingReports().isEmpty())
+        QTimer::singleShot(0, QCoreApplication::instance(), ShowPendingReports);
+    PendingReports() << message;
+}
+
 } // namespace
 
 void SetPlotFileSearch(TPlotFileSearch search) { Search() = std::move(search); }
@@ -119,6 +151,9 @@ TQWGeomira::TQWGeomira(int layerId, int typeId) : TQWRectangle(layerId, typeId)
     FixedPattern = d.FixedPatternScaling;
     PatternFactorX = d.HorizontalPatternFactor;
     PatternFactorY = d.VerticalPatternFactor;
+    // The dialog shows the scales in the page's units to begin with.
+    if (OptionsHost().PageUnits)
+        Units = std::uint8_t(OptionsHost().PageUnits() == 1 ? 1 : 0);
     Changed = true;
 }
 
@@ -153,9 +188,9 @@ void TQWGeomira::LoadPlotFile(const QString& name)
     const bool ok = reader.OpenPlotFile(WorkingFile);
     reader.IsOpen = false;
     if (!ok)
-        throw pfw::EPlotFileError(QStringLiteral("Plot file \"%1\": the second record is not the dimensions record.")
-                                      .arg(WorkingFile));
+        throw pfw::EPlotFileError(reader.Refusal);
     Extent = reader.PlotDimensions;
+    m_reported.clear();
     Changed = true;
 }
 
@@ -234,6 +269,23 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     // the present zoom.
     if (!exists && !bitmap.isNull() && !ShowsMissing)
         return;
+    // A file whose dimensions could not be read when it was taken (a
+    // document read while it was damaged or away): read them now, and give
+    // the reason when they still cannot be.
+    QString unreadable;
+    if (exists && Extent.XMin == 1e27 && Extent.XMax == -1e27) {
+        try {
+            pfw::g_primal_object reader{QString(), QString()};
+            const bool ok = reader.OpenPlotFile(WorkingFile);
+            reader.IsOpen = false;
+            if (ok)
+                Extent = reader.PlotDimensions;
+            else
+                unreadable = reader.Refusal;
+        } catch (const pfw::EPlotFileError& e) {
+            unreadable = e.message();
+        }
+    }
     CacheZoom = T.Zoom;
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
     const int mx = T.WidthToDevice(MarginUnits(HMargin));
@@ -263,6 +315,14 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     }
     plat::BitmapCanvas canvas(bitmap.width(), bitmap.height(), T.XResolution);
     ShowsMissing = false;
+    if (!unreadable.isEmpty()) {
+        DrawMissing(canvas, bitmap.width(), bitmap.height());
+        ShowsMissing = true;
+        Changed = false;
+        bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+        Failed(unreadable);
+        return;
+    }
     if (!exists || pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0)) {
         DrawMissing(canvas, bitmap.width(), bitmap.height());
         ShowsMissing = true;
@@ -270,6 +330,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         return; // the changed flag stays set
     }
     Hourglass busy;
+    QString failure;
     try {
         const TDrawDefaults& d = DrawDefaults();
         pfw::pfw2can_object plot(Library(d.PatternFile), Library(d.SymbolFile));
@@ -282,24 +343,40 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         plot.ScaleX = XScale * 100 * r / zoom;
         plot.ScaleY = YScale * 100 * r / zoom;
         plot.OffsetX = plot.OffsetY = 0;
-        if (!plot.Play()) {
-            DrawMissing(canvas, bitmap.width(), bitmap.height());
-            ShowsMissing = true;
-        } else {
+        if (plot.Play()) {
             Changed = false;
+            m_reported.clear();
+        } else {
+            failure = plot.Refusal;
         }
     } catch (const pfw::EPlotFileError& e) {
-        // A plot that cannot be read: the frame, and the reason once.
+        failure = e.message();
+    } catch (const ELibraryError& e) {
+        // The plot is drawn without the library; the reason is given once.
+        Changed = false;
+        Failed(e.message());
+    }
+    if (!failure.isEmpty()) {
+        // A plot that cannot be read: the missing-file frame in place of what
+        // was drawn before the damage, and the reason once. The frame stands
+        // for this zoom and this state of the object, as a drawing would.
         plat::BitmapCanvas frame(bitmap.width(), bitmap.height(), T.XResolution);
         DrawMissing(frame, bitmap.width(), bitmap.height());
         ShowsMissing = true;
+        Changed = false;
         bitmap = frame.image().convertToFormat(QImage::Format_RGB32);
-        qw::ShowError(e.message());
+        Failed(failure);
         return;
-    } catch (const ELibraryError& e) {
-        qw::ShowError(e.message());
     }
     bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+}
+
+void TQWGeomira::Failed(const QString& message)
+{
+    if (message == m_reported)
+        return;
+    m_reported = message;
+    ReportAfterDrawing(message);
 }
 
 void TQWGeomira::RenderVectors(TDraw& T)
@@ -332,11 +409,15 @@ void TQWGeomira::RenderVectors(TDraw& T)
         plot.Landscape = dx >= dy;
         plot.OffsetX = double(D.left) / std::max(1, T.XResolution) + HMargin;
         plot.OffsetY = VMargin;
-        plot.Play();
+        if (!plot.Play()) {
+            c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
+            DrawMissing(c, D.right - D.left, D.bottom - D.top);
+            Failed(plot.Refusal);
+        }
     } catch (const pfw::EPlotFileError& e) {
-        qw::ShowError(e.message());
+        Failed(e.message());
     } catch (const ELibraryError& e) {
-        qw::ShowError(e.message());
+        Failed(e.message());
     }
     c.restoreDC(-1);
 }
@@ -534,14 +615,13 @@ bool TQWGeomira::ReadData(TQWReader& r)
     const QString stored = PlotName;
     PlotName.clear();
     try {
-        if (Embedded || QFileInfo::exists(stored)) {
-            LoadPlotFile(stored);
-        } else {
-            PlotName = stored;
-            WorkingFile = stored;
-        }
+        // A linked file that cannot be found is asked for (LoadPlotFile
+        // offers the search); without one chosen the object keeps its name
+        // and draws the missing-file frame.
+        LoadPlotFile(stored);
     } catch (const pfw::EPlotFileError&) {
-        PlotName = stored;
+        if (PlotName.isEmpty())
+            PlotName = stored;
     }
     if (!Embedded)
         WorkingFile = PlotName;

@@ -378,3 +378,101 @@ TEST(PlotObject, AScriptsGeomiraLineMakesAPlotObject)
     EXPECT_EQ(QFileInfo(o->PlotName).fileName(), QStringLiteral("map.gm6"));
     EXPECT_EQ(page.Objects.GetItem(1)->TypeId, qw::qwRectangle);
 }
+
+namespace {
+
+// The most often a row of the area turns to red from another colour.
+int MostRedRuns(const QImage& img, const QRect& area)
+{
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y) {
+        int runs = 0;
+        bool red = false;
+        for (int x = area.left(); x <= area.right() && x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const bool now = qRed(c) > 160 && qGreen(c) < 110 && qBlue(c) < 110;
+            runs += now && !red;
+            red = now;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
+}
+
+} // namespace
+
+// A dashed plot line in a page document: dashed in a 300 dpi picture
+// export and in the printed PDF (where the pen is several pixels wide).
+TEST(PlotObject, DashedPlotLinesAreDashedInExportsAndPrints)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("dashed.gm6");
+    Payload line(94);
+    line.pen(4, 1, 1, 255).f64(13, 10).f64(21, 150).f64(29, 290).f64(37, 150).u8(45, 1);
+    ASSERT_TRUE(PlotFile(0, 300, 0, 300).layer(0, 1).record(43, line).save(plot));
+    const QString doc = dir.filePath("dashed.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        ASSERT_TRUE(o);
+        page.Objects.Add(o.release());
+        ASSERT_TRUE(page.SaveToFile(doc));
+    }
+    const QString png = dir.filePath("dashed.png");
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "300"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GE(MostRedRuns(img, QRect(300, 300, 900, 900)), 10);
+
+    const QString pdf = dir.filePath("dashed.pdf");
+    QProcess print;
+    print.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--print-pdf", pdf});
+    ASSERT_TRUE(print.waitForFinished(60000));
+    ASSERT_EQ(print.exitCode(), 0) << print.readAllStandardError().toStdString();
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {"-r", "150", "-png", "-singlefile", pdf, dir.filePath("printed")});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    const QImage printed(dir.filePath("printed.png"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_GE(MostRedRuns(printed, printed.rect()), 10);
+}
+
+// A pattern-filled polygon of no width far from the origin (cells below the
+// spacing of doubles there) in a page document: the page tool's picture is
+// drawn and the run ends.
+TEST(PlotObject, APatternFillFarFromTheOriginEndsInThePageTool)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("far.gm6");
+    Payload poly(96);
+    poly.u8(19, 1).i16(20, 3).pen(22, 0, 1, 0).f64(31, 1e-5).i64(39, 5 * 16).u8(47, 1);
+    const double x = 1e12 + 50;
+    ASSERT_TRUE(PlotFile(1e12, 1e12 + 100, 0, 100)
+                    .layer(0, 1)
+                    .record(36, poly, Points({{x, 50}, {x, 50}, {x, 50.0001}, {x, 50.0001}, {x, 50}}))
+                    .save(plot));
+    const QString doc = dir.filePath("far.qw6");
+    {
+        qw::TQWPage page;
+        page.Layers.Add("Layer", 1, true);
+        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+        ASSERT_TRUE(o);
+        page.Objects.Add(o.release());
+        ASSERT_TRUE(page.SaveToFile(doc));
+    }
+    const QString png = dir.filePath("far.png");
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "96"});
+    const bool ended = p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the fill does not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+}

@@ -11,6 +11,9 @@
 #include "pagelayout/QWSetupDlg.h"
 #include "plotfile/GeomiraFrm.h"
 #include "plotfile/QWGeomira.h"
+#include "foundation/NotifierForm.h"
+#include "foundation/ui/Rulers.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "platform/Registry.h"
 #include "support/ModalDriver.h"
 
@@ -20,10 +23,17 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace plotfixture;
@@ -67,6 +77,8 @@ struct PlotWindowTest : ::testing::Test {
     {
         window.reset();
         qw::ClearObjectsClipboard();
+        qw::SetPlotFileSearch({});
+        plat::SetResponder(nullptr);
     }
     void start(const QStringList& args)
     {
@@ -256,4 +268,295 @@ TEST_F(PlotWindowTest, AMissingLinkedPlotShowsTheMissingFileFrame)
     EXPECT_GT(CountRgb(img, qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
               box.height() - 20);
     EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), box.adjusted(10, 10, -10, -10)), 0);
+}
+
+namespace {
+
+// A click of the left mouse button in the middle of a widget, and a key
+// press, as the window system delivers them.
+void Click(QWidget* w)
+{
+    if (!w)
+        return;
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// The boxes a user sees, answered as a user answers them: each message box
+// or message window that opens is read and its first button (OK, Yes) is
+// clicked with the mouse.
+struct BoxClicker {
+    explicit BoxClicker(bool yes = true) : m_yes(yes)
+    {
+        timer.setInterval(15);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        if (auto* form = qobject_cast<TNotifierForm*>(modal)) {
+            m_last = modal;
+            texts << form->memoLines().join(QLatin1Char('\n'));
+            QPushButton* b = form->OkButton && form->OkButton->isVisible() ? form->OkButton
+                             : m_yes ? form->YesButton : form->NoButton;
+            Click(b);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_last = modal;
+            texts << box->text();
+            QAbstractButton* b = box->button(QMessageBox::Ok);
+            if (!b)
+                b = box->button(m_yes ? QMessageBox::Yes : QMessageBox::No);
+            Click(b);
+        }
+    }
+    // Lets the event loop run for a while (boxes open and are answered).
+    static void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+    QTimer timer;
+    QStringList texts;
+    QWidget* m_last = nullptr;
+    bool m_yes;
+};
+
+// A plot cut inside a raster record: the red rectangle, then a raster
+// whose picture runs past the end of the file (record 4).
+PlotFile DamagedPlot()
+{
+    Payload raster(377);
+    raster.f64(260, 0).f64(268, 0).f64(276, 100).f64(284, 100).i64(292, 5000).u8(328, 1);
+    return RedPlot(300, 300).record(42, raster, QByteArray(100, 'x'));
+}
+
+} // namespace
+
+// The program started on a damaged plot, with the message boxes a user
+// sees: the reason is shown once, after the page has been drawn, and
+// scrolling and redrawing the page go on with the missing-file frame (a box
+// opened while drawing repainted the window from its own event loop and
+// freed the picture the drawing was still using).
+TEST_F(PlotWindowTest, ADamagedPlotIsReportedOnceAfterDrawingAndTheWindowGoesOn)
+{
+    InteractiveResponder user;
+    plat::SetResponder(&user);
+    const QString damaged = dir.filePath(QStringLiteral("damaged.gm6"));
+    ASSERT_TRUE(DamagedPlot().save(damaged));
+    BoxClicker boxes;
+    start({damaged});
+    BoxClicker::settle(300);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
+    ASSERT_NE(o, nullptr);
+    // Scrolled with the keyboard and the mouse wheel in a smaller window.
+    window->resize(500, 450);
+    BoxClicker::settle(100);
+    QScrollBar* bar = window->Scroller()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int i = 0; i < 4; ++i) {
+        Key(bar, Qt::Key_PageDown);
+        BoxClicker::settle(40);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Key(bar, Qt::Key_PageUp);
+        BoxClicker::settle(40);
+    }
+    window->RedrawPage();
+    BoxClicker::settle(200);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(damaged)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("record 4 (type 42)"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(o->ShowsMissing);
+    // The frame in the box, nothing of the plot inside.
+    window->resize(1100, 1250);
+    BoxClicker::settle(100);
+    bar->setValue(0);
+    window->Scroller()->horizontalScrollBar()->setValue(0);
+    page().Selection.UnselectAll();
+    o->SetSelected(false);
+    window->RedrawPage();
+    const QRect box = deviceBox(*o);
+    const QImage img = shown();
+    EXPECT_GT(CountRgb(img, qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
+              box.height() - 20);
+    EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), box.adjusted(10, 10, -10, -10)), 0);
+}
+
+// A document linking a damaged plot opens with the object kept; the reason
+// is shown once.
+TEST_F(PlotWindowTest, ADocumentLinkingADamagedPlotOpensAndReportsOnce)
+{
+    start({plot});
+    const QString doc = dir.filePath(QStringLiteral("linked.qw6"));
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    window.reset();
+    ASSERT_TRUE(QFile::remove(plot));
+    ASSERT_TRUE(DamagedPlot().save(plot));
+
+    InteractiveResponder user;
+    plat::SetResponder(&user);
+    BoxClicker boxes;
+    start({});
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    BoxClicker::settle(300);
+    window->RedrawPage();
+    BoxClicker::settle(200);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(plot));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("record 4 (type 42)"))) << boxes.texts[0].toStdString();
+}
+
+// A file whose second record is not the dimensions record, named on the
+// command line: one message, naming the file and the record.
+TEST_F(PlotWindowTest, AFileWithoutDimensionsIsRefusedWithOneMessageNamingTheRecord)
+{
+    test::ScopedRecordingResponder rec;
+    const QString bad = dir.filePath(QStringLiteral("nodims.gm6"));
+    ASSERT_TRUE(PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8)).record(43, Line(0, 0, 0, 1, 1)).save(bad));
+    start({bad});
+    EXPECT_EQ(page().Objects.Count(), 0);
+    // The refusal, once: no second message of the error table's own.
+    std::vector<plat::Message> refusals;
+    for (const plat::Message& m : rec.messages)
+        if (m.errorNumber == 1033 || m.text.contains(bad) || m.text.contains(QStringLiteral("not a valid plot file")))
+            refusals.push_back(m);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(refusals[0].text.contains(bad)) << refusals[0].text.toStdString();
+    EXPECT_TRUE(refusals[0].text.contains(QStringLiteral("record 1 (type 43)"))) << refusals[0].text.toStdString();
+    EXPECT_TRUE(refusals[0].text.contains(QStringLiteral("not a valid plot file"))) << refusals[0].text.toStdString();
+}
+
+// A cut dimensions record: the plot object of a document draws the
+// missing-file frame and says why, naming the file and the record.
+TEST_F(PlotWindowTest, ACutDimensionsRecordDrawsTheFrameAndSaysWhy)
+{
+    start({plot});
+    const QString doc = dir.filePath(QStringLiteral("cut.qw6"));
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    window.reset();
+    for (const QByteArray& tail : {QByteArray(30, '\0'), QByteArray()}) {
+        // Cut inside the dimensions record; and a dimensions record whose
+        // length runs past the end of the file.
+        PlotFile cut = PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8));
+        if (tail.isEmpty())
+            cut.rawRecord(11, 60, QByteArray(52, '\0'));
+        else
+            cut.rawRecord(11, 52, tail);
+        ASSERT_TRUE(QFile::remove(plot));
+        ASSERT_TRUE(cut.save(plot));
+        test::ScopedRecordingResponder rec;
+        start({});
+        window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+        window->Open1Click(false);
+        QApplication::processEvents();
+        ASSERT_EQ(page().Objects.Count(), 1);
+        auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
+        page().Selection.UnselectAll();
+        o->SetSelected(false);
+        window->RedrawPage();
+        EXPECT_TRUE(o->ShowsMissing);
+        const QRect box = deviceBox(*o);
+        EXPECT_GT(CountRgb(shown(), qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
+                  box.height() - 20);
+        int naming = 0;
+        for (const plat::Message& m : rec.messages)
+            naming += m.text.contains(plot) && m.text.contains(QStringLiteral("record 1 (type 11)"));
+        EXPECT_EQ(naming, 1);
+        window.reset();
+    }
+}
+
+// Opening a document whose linked plot is gone asks whether to search;
+// the file chosen is drawn.
+TEST_F(PlotWindowTest, AMissingLinkedPlotAsksToSearchAndTakesTheFileChosen)
+{
+    start({plot});
+    const QString doc = dir.filePath(QStringLiteral("search.qw6"));
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    window.reset();
+    const QString moved = dir.filePath(QStringLiteral("moved.gm6"));
+    ASSERT_TRUE(QFile::rename(plot, moved));
+    QStringList asked;
+    qw::SetPlotFileSearch([&](const QString& missing) {
+        asked << missing;
+        return moved;
+    });
+    InteractiveResponder user;
+    plat::SetResponder(&user);
+    BoxClicker boxes(true);
+    start({});
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    BoxClicker::settle(200);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("The file [") + plot + QStringLiteral("] can't be found.")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Do you want to search?"))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(asked, QStringList{plot});
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
+    EXPECT_EQ(o->PlotName, moved);
+    page().Selection.UnselectAll();
+    o->SetSelected(false);
+    window->RedrawPage();
+    const QRect inner = deviceBox(*o).adjusted(8, 8, -8, -8);
+    EXPECT_GT(CountRgb(shown(), qRgb(255, 0, 0), inner), inner.width() * inner.height() * 9 / 10);
+}
+
+// The plot tool on a page in centimetres: the new object's dialog shows the
+// scales in centimetres, and Apply draws the plot in its box at once, with
+// the dialog still open.
+TEST_F(PlotWindowTest, TheToolsDialogStartsInThePagesUnitsAndApplyDrawsAtOnce)
+{
+    test::ScopedInteractiveResponder rec;
+    start({});
+    page().SetUnits(1);
+    window->ToolButton(qw::taGeomira)->click();
+    int unitIndex = -1;
+    QString view;
+    int redWhileOpen = -1;
+    QRect area;
+    test::WhenModalOpens<qw::TGeomiraFrm>([&](qw::TGeomiraFrm* d) {
+        unitIndex = d->UnitsCb->currentIndex();
+        d->PfwFilenameEd->setText(plot);
+        d->LinkRb->setChecked(true);
+        Click(d->ApplyBtn);
+        QApplication::processEvents();
+        view = d->CurrentViewMemo->toPlainText();
+        area = QRect(QPoint(100, 100), QPoint(299, 299)).adjusted(8, 8, -8, -8);
+        redWhileOpen = CountRgb(shown(), qRgb(255, 0, 0), area);
+        Click(d->CloseBtn);
+    });
+    drag(100, 100, 300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(unitIndex, 1);
+    EXPECT_TRUE(view.contains(QStringLiteral("Scale in Units/CM's"))) << view.toStdString();
+    EXPECT_GT(redWhileOpen, area.width() * area.height() * 8 / 10);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0))->Units, 1);
 }

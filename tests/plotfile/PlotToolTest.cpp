@@ -5,6 +5,9 @@
 #include "EveryRecord.h"
 #include "PlotFixture.h"
 
+#include "plotfile/PlotOps.h"
+
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,4 +92,112 @@ TEST(PlotTool, OperationsPictureAndRefusal)
     const ToolRun r = Tool({old});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("not a plot file")) << r.err.toStdString();
+}
+
+// A payload shorter than its layout keeps the fields it leaves out from the
+// last record of its type, the count of trailing items included: the tool
+// reads such a file as the program draws it.
+TEST(PlotTool, ShortPayloadsAreReadAsTheProgramReadsThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.gm6");
+    PlotFile f = PlotFile(0, 100, 0, 100).layer(0, 1);
+    f.record(44, Polyline(0, 32), Points({{0, 0}, {10, 10}}));
+    // Layer, pen and the first bytes of the label: the point count is the
+    // last polyline's, and two points follow.
+    f.rawRecord(44, 20, Polyline(0, 0).bytes().left(20) + Points({{20, 20}, {30, 40}}));
+    f.record(43, Line(0, 1, 2, 3, 4));
+    ASSERT_TRUE(f.save(path));
+
+    pfw::TPlotOpRecorder program{QString(), QString()};
+    program.FileName = path;
+    program.LayerFilter = true;
+    ASSERT_TRUE(program.Play());
+    ASSERT_EQ(program.Ops.size(), 3u);
+
+    const ToolRun list = Tool({path});
+    ASSERT_EQ(list.code, 0) << list.err.toStdString();
+    const QStringList lines = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 6); // version, dimensions, and six records
+    EXPECT_TRUE(lines[6].startsWith("4 @")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[6].contains("length=20 Polyline")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[6].contains("items=2 (20,20) (30,40)")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[7].contains("type=43 length=94 Line")) << lines[7].toStdString();
+
+    const ToolRun ops = Tool({path, "--ops"});
+    ASSERT_EQ(ops.code, 0) << ops.err.toStdString();
+    EXPECT_EQ(ops.out.trimmed().split(QLatin1Char('\n')), program.Lines());
+}
+
+// The listing and the operations are written as the file is read: a file
+// damaged at its end gives what comes before the damage, then the refusal.
+// Each refusal names the file and the record.
+TEST(PlotTool, OutputComesAsTheFileIsReadAndRefusalsNameTheRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("late.gm6");
+    PlotFile f = PlotFile(0, 100, 0, 50).layer(0, 1);
+    for (int i = 0; i < 3; ++i)
+        f.record(43, Line(0, i, 0, i, 50, 0, 1, 255));
+    f.record(44, Polyline(0, 1 << 20), Points({{0, 0}}));
+    ASSERT_TRUE(f.save(path));
+    const ToolRun list = Tool({path});
+    EXPECT_EQ(list.code, 1);
+    EXPECT_TRUE(list.out.contains("5 @")) << list.out.toStdString();
+    EXPECT_TRUE(list.err.contains(path)) << list.err.toStdString();
+    EXPECT_TRUE(list.err.contains("record 6 (type 44)")) << list.err.toStdString();
+    const ToolRun ops = Tool({path, "--ops"});
+    EXPECT_EQ(ops.code, 1);
+    EXPECT_EQ(ops.out.count("line layer=0"), 3) << ops.out.toStdString();
+    EXPECT_TRUE(ops.err.contains("record 6 (type 44)")) << ops.err.toStdString();
+
+    struct Case {
+        const char* name;
+        PlotFile file;
+        QStringList extra;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"old", PlotFile(0, 1, 0, 1, QByteArray("QW31\0\0\0\0", 8)), {}, "record 0 (type 0)"},
+        {"nodims", PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8)).record(43, Line(0, 0, 0, 1, 1)), {},
+         "record 1 (type 43)"},
+        {"nodims_ops", PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8)).record(43, Line(0, 0, 0, 1, 1)),
+         {"--ops"}, "record 1 (type 43)"},
+        {"noextent", PlotFile(10, 0, 0, 1), {"--png", dir.filePath("x.png")}, "record 1 (type 11)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".gm6");
+        ASSERT_TRUE(c.file.save(file));
+        const ToolRun r = Tool(QStringList{file} + c.extra);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.record))) << r.err.toStdString();
+    }
+}
+
+// Plots whose extent gives no picture of a sane size at the resolution
+// asked (the fuzzing round's reproducers): refused naming the dimensions
+// record, where the picture size was once computed past the range of int.
+TEST(PlotTool, AHugeExtentIsRefusedNamingTheDimensionsRecord)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"huge_1e15.gm6", "huge_x_zero_y.gm6"}) {
+        SCOPED_TRACE(name);
+        const QString file = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/reproducers/plot_file/") + name;
+        ASSERT_TRUE(QFile::exists(file));
+        const ToolRun r = Tool({file, "--png", dir.filePath("huge.png")});
+        EXPECT_EQ(r.code, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains("record 1 (type 11)")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("too large")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("huge.png")));
+    }
+    // A plot that fits once reduced is drawn, reduced.
+    const QString wide = dir.filePath("wide.gm6");
+    ASSERT_TRUE(PlotFile(0, 1e6, 0, 10).layer(0, 1).record(43, Line(0, 0, 5, 1e6, 5, 0, 1, 255)).save(wide));
+    const ToolRun r = Tool({wide, "--png", dir.filePath("wide.png")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage img(dir.filePath("wide.png"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LE(qint64(img.width()) * img.height(), 8388608);
 }

@@ -294,6 +294,14 @@ TEST(PlotRecordStream, DamagedFilesAreRefusedNamingFileAndRecord)
     cases.push_back({"payload beyond end", PlotFile().rawRecord(43, 94, QByteArray(20, '\0')), "record 2 (type 43)",
                      "payload"});
     cases.push_back({"cut header", PlotFile().raw(QByteArray("\x2b\x00", 2)), "record 2 (type 0)", "header"});
+    // The dimensions record's length is checked like every other: cut
+    // inside it, or longer than what is left of the file.
+    cases.push_back({"cut dimensions",
+                     PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8)).rawRecord(11, 52, QByteArray(30, '\0')),
+                     "record 1 (type 11)", "payload"});
+    cases.push_back({"overlong dimensions",
+                     PlotFile::empty().record(0, QByteArray("QW32F\0\0\0", 8)).rawRecord(11, 60, QByteArray(52, '\0')),
+                     "record 1 (type 11)", "payload"});
     for (const Case& c : cases) {
         const QString path = Save(dir, QString::fromLatin1(c.name) + ".gm6", c.file);
         SCOPED_TRACE(c.name);
@@ -341,4 +349,36 @@ TEST(PlotMemoryStreams, NamesAreRegisteredWhileTheStreamsLive)
             EXPECT_TRUE(reg.contains(QString::fromLatin1(name))) << name;
     }
     EXPECT_EQ(pfw::MemoryStreamRegistry().size(), before);
+}
+
+// Layer records by the thousand, as a plot with a layer per contour level
+// has them: each id is added by a record with bit 0 set, removed by one
+// with 0, left by any other value, and looked up for every drawing record.
+TEST(PlotLayers, ManyLayersAreSwitchedAndLookedUpById)
+{
+    QTemporaryDir dir;
+    PlotFile f;
+    constexpr int kLayers = 3000;
+    for (int id = 0; id < kLayers; ++id)
+        f.layer(id * 7 - 5000, id % 3 == 0 ? 1 : (id % 3 == 1 ? 3 : 2));
+    // Hidden again: every ninth of the visible ones; 2 leaves a layer as it is.
+    for (int id = 0; id < kLayers; id += 9)
+        f.layer(id * 7 - 5000, 0);
+    for (int id = 0; id < kLayers; id += 9)
+        f.layer(id * 7 - 5000 + 1, 2);
+    for (int id = 0; id < kLayers; ++id)
+        f.record(43, Line(id * 7 - 5000, id, 0, id, 1));
+    const QString path = Save(dir, "layers.gm6", f);
+    pfw::TPlotOpRecorder r{QString(), QString()};
+    r.FileName = path;
+    r.LayerFilter = true;
+    ASSERT_TRUE(r.Play());
+    std::vector<int> drawn;
+    for (const auto& op : r.Ops)
+        drawn.push_back(int(op.Points[0].X));
+    std::vector<int> wanted;
+    for (int id = 0; id < kLayers; ++id)
+        if (id % 3 != 2 && id % 9 != 0)
+            wanted.push_back(id);
+    EXPECT_EQ(drawn, wanted);
 }

@@ -6,9 +6,12 @@
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotTool.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace plotfixture;
@@ -165,7 +168,8 @@ TEST(PlotRenderer, RaisedCharactersGoOnTheUpperLine)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].contains("\"m \"")) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].contains("\" 2\"")) << texts[1].toStdString();
-    EXPECT_TRUE(texts[0].contains("Lucida Sans Typewriter/")) << texts[0].toStdString();
+    // An installed fixed-pitch face, so that the columns of the lines match.
+    EXPECT_TRUE(texts[0].contains("Liberation Mono/")) << texts[0].toStdString();
 }
 
 TEST(PlotRenderer, CirclesShrinkToTheSmallerDiameter)
@@ -312,4 +316,198 @@ TEST(PlotRenderer, HugeAndFarTextsAreHeldOrLeftOut)
     // Twice the larger side of the 200-pixel area.
     EXPECT_TRUE(texts[0].contains("font=Arial/-400/")) << texts[0].toStdString();
     EXPECT_TRUE(texts[0].contains("\"Big\""));
+}
+
+namespace {
+
+// A plot of one line across the middle of a 100 x 100 unit plot, played at
+// a resolution (100 plot units an inch) onto a white picture.
+QImage RenderAt(const PlotFile& f, int dpi)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dpi.gm6");
+    EXPECT_TRUE(f.save(path));
+    const int side = dpi + 2;
+    plat::BitmapCanvas canvas(side, side, dpi, QImage::Format_RGB32, plat::clWhite);
+    pfw::pfw2can_object plot{QString(), QString()};
+    plot.ScreenPixelsPerInch = 96;
+    plot.Canvas = &canvas;
+    plot.PlotFileName = path;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = dpi;
+    plot.ScaleX = plot.ScaleY = 100;
+    plot.ClipRect = plat::Rect{0, 0, side, side};
+    EXPECT_TRUE(plot.Play());
+    return canvas.image().copy();
+}
+
+// How often a row of a picture turns from ink to paper between x0 and x1.
+int InkRuns(const QImage& img, int y, int x0, int x1)
+{
+    int runs = 0;
+    bool ink = false;
+    for (int x = x0; x <= x1; ++x) {
+        const bool now = qGray(img.pixel(x, y)) < 128;
+        runs += now && !ink;
+        ink = now;
+    }
+    return runs;
+}
+
+} // namespace
+
+// A dashed or dotted line of pen width 1 (screen pixels) is drawn dashed at
+// the screen's resolution and at those of pictures and printers, where its
+// width grows with the resolution (3 pixels at 300 dpi).
+TEST(PlotRenderer, StyledLinesStayStyledAtEveryResolution)
+{
+    for (int dpi : {96, 144, 300, 600}) {
+        for (int style : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, style " << style);
+            const QImage img = RenderAt(PlotFile(0, 100, 0, 100).layer(0, 1).record(43, Line(0, 5, 50, 95, 50, style)), dpi);
+            pfw::pfw2can_object probe{QString(), QString()};
+            probe.ClipRect = plat::Rect{0, 0, dpi + 2, dpi + 2};
+            probe.PixelsPerInchX = probe.PixelsPerInchY = dpi;
+            probe.ScaleX = probe.ScaleY = 100;
+            const int y = probe.WorldToDeviceY(50);
+            const int x0 = probe.WorldToDeviceX(5), x1 = probe.WorldToDeviceX(95);
+            const int runs = InkRuns(img, y, x0, x1);
+            if (style == 0)
+                EXPECT_EQ(runs, 1);
+            else
+                EXPECT_GE(runs, 4);
+            // The line is drawn along its whole length, in its width.
+            EXPECT_LT(qGray(img.pixel(x0 + 1, y)), 128);
+            const int half = std::max(0, plat::MulDiv(1, dpi, 96) / 2 - 1);
+            EXPECT_LT(qGray(img.pixel(x0 + 1, y - half)), 128);
+        }
+    }
+}
+
+// A dashed line far longer than the picture is walked only where it can be
+// seen; its dashes keep their place along the line.
+TEST(PlotRenderer, AVeryLongDashedLineIsDrawnWhereItIsSeen)
+{
+    const PlotFile f = PlotFile(0, 100, 0, 100).layer(0, 1).record(43, Line(0, -1e9, 50, 1e9, 50, 1));
+    const QImage img = RenderAt(f, 300);
+    EXPECT_GE(InkRuns(img, 300 / 2 + 1, 1, 300), 10);
+}
+
+// Raised and lowered characters land in the columns of the characters
+// they follow, measured in pixels: the three lines are drawn in a fixed
+// pitch face.
+TEST(PlotRenderer, RaisedAndLoweredCharactersLandInTheirColumns)
+{
+    QTemporaryDir dir;
+    auto render = [&](const QByteArray& text) {
+        const QString path = dir.filePath("columns.gm6");
+        Payload t(358);
+        t.f64(4, 20).f64(12, 100).f64(20, 30).f64(28, 90).i32(44, 0).str(53, text).u8(309, 1);
+        EXPECT_TRUE(PlotFile(0, 400, 0, 200).record(37, t).save(path));
+        plat::BitmapCanvas canvas(400, 200, 100, QImage::Format_RGB32, plat::clWhite);
+        pfw::pfw2can_object plot{QString(), QString()};
+        plot.Canvas = &canvas;
+        plot.PlotFileName = path;
+        plot.PixelsPerInchX = plot.PixelsPerInchY = 100;
+        plot.ScaleX = plot.ScaleY = 100;
+        plot.ClipRect = plat::Rect{0, 0, 400, 200};
+        EXPECT_TRUE(plot.Play());
+        return canvas.image().copy();
+    };
+    // The columns holding ink, and those where two pictures differ.
+    auto inkColumns = [](const QImage& img) {
+        std::vector<int> xs;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    xs.push_back(x);
+                    break;
+                }
+        return xs;
+    };
+    auto differing = [](const QImage& a, const QImage& b) {
+        std::vector<int> xs;
+        for (int x = 0; x < a.width(); ++x)
+            for (int y = 0; y < a.height(); ++y)
+                if ((qGray(a.pixel(x, y)) < 128) != (qGray(b.pixel(x, y)) < 128)) {
+                    xs.push_back(x);
+                    break;
+                }
+        return xs;
+    };
+    {
+        // "mmmm" and two raised 2s: both 2s right of the last m.
+        const QImage with = render("mmmm%%^2%%^2");
+        const QImage without = render("mmmm%%^ %%^ ");
+        const std::vector<int> ms = inkColumns(without), twos = differing(with, without);
+        ASSERT_FALSE(ms.empty());
+        ASSERT_FALSE(twos.empty());
+        EXPECT_GT(twos.front(), ms.back()) << "2s from " << twos.front() << ", m's up to " << ms.back();
+    }
+    {
+        // "H", a lowered 2 and "O": the 2 between the H and the O.
+        const QImage with = render("H%%v2O");
+        const QImage without = render("H%%v O");
+        const std::vector<int> letters = inkColumns(without), two = differing(with, without);
+        ASSERT_FALSE(letters.empty());
+        ASSERT_FALSE(two.empty());
+        // The H ends where the widest gap between ink columns begins.
+        std::size_t gapAt = 0;
+        for (std::size_t i = 1; i < letters.size(); ++i)
+            if (letters[i] - letters[i - 1] > letters[gapAt + 1] - letters[gapAt])
+                gapAt = i - 1;
+        const int hEnds = letters[gapAt], oBegins = letters[gapAt + 1];
+        EXPECT_GT(two.front(), hEnds) << "2 from " << two.front() << ", H up to " << hEnds;
+        EXPECT_LT(two.back(), oBegins) << "2 up to " << two.back() << ", O from " << oBegins;
+    }
+}
+
+namespace {
+
+// A tiny pattern-filled polygon far from the origin or in a plot of huge
+// dimensions: the cell steps vanish against x in double precision.
+PlotFile FarPatternPlot(double xmin, double width, double polyX, double polyW, double polyH, double density)
+{
+    Payload poly(96);
+    poly.u8(19, 1).i16(20, 3).pen(22, 0, 1, 0).f64(31, density).i64(39, 5 * 16).u8(47, 1);
+    const QByteArray pts = Points({{polyX, 50}, {polyX + polyW, 50}, {polyX + polyW, 50 + polyH},
+                                   {polyX, 50 + polyH}, {polyX, 50}});
+    return PlotFile(xmin, xmin + width, 0, 100).layer(0, 1).record(36, poly, pts);
+}
+
+} // namespace
+
+// The pattern fill's loops end whatever the cell size: the plot tool and
+// the page-document tool draw such plots and finish.
+TEST(PlotRenderer, PatternFillsWithVanishingStepsEnd)
+{
+    QTemporaryDir dir;
+    const QString library = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat");
+    struct Case {
+        const char* name;
+        PlotFile file;
+    };
+    // Pattern 3 (cells of 12 x 6 units) at density 1e-5 in a plot 100 units
+    // wide: cells of 3.4e-5 units, below half the spacing of doubles near
+    // 1e12; a polygon of no width, or of a few cells.
+    const Case cases[] = {
+        {"far", FarPatternPlot(1e12, 100, 1e12 + 50, 0, 1e-4, 1e-5)},
+        {"far_small", FarPatternPlot(1e12, 100, 1e12 + 50, 1e-4, 1e-4, 1e-5)},
+        {"farther", FarPatternPlot(1e15, 100, 1e15 + 50, 0, 1e-4, 1e-5)},
+        {"huge", FarPatternPlot(1e20, 1e6, 1e20 + 5e5, 0, 1, 0.1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".gm6");
+        ASSERT_TRUE(c.file.save(path));
+        QProcess p;
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_plot"),
+                {path, "--png", dir.filePath("out.png"), "--patterns", library});
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the fill does not end";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
 }

@@ -1,6 +1,8 @@
 // Fuzz harness: a plot file of the page-layout program, listed record by
 // record, played through the interpreter and rendered onto a small bitmap
-// with the shipped pattern and symbol libraries.
+// with the shipped pattern and symbol libraries; then rendered as the plot
+// tool's picture (at a low resolution, so that the picture stays small),
+// whose size comes from the dimensions record.
 #include "FuzzSupport.h"
 
 #include "foundation/Settings.h"
@@ -43,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             plot.ClipRect = plat::Rect{0, 0, 160, 120};
             plot.Play();
         }
+    }
+    FUZZ_REFUSED
+    try {
+        (void)pfw::RenderPlotFile(file, 8, 100, gLogSettings.FilesVectorPatterns, gLogSettings.FilesVectorSymbols);
     }
     FUZZ_REFUSED
     return 0;
