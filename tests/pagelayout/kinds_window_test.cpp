@@ -456,8 +456,9 @@ TEST_F(KindsWindowTest, ApplyShowsANewTextOrLegendWhileItsDialogIsOpen)
 }
 
 // A scale typed wrong in the dialog (a millionth with a major of 1e12, or
-// 0.0001 meant as 10000) is applied, zoomed into and rendered at 300 and
-// 600 dpi: the bar shows its frame only, and the program goes on.
+// 0.0001 meant as 10000), or a bar of no length with a vanishing major, is
+// applied, zoomed into and rendered at 300 and 600 dpi: the bar shows its
+// frame only, and the program goes on.
 TEST_F(KindsWindowTest, AScaleBarWithIntervalsNoSheetCanShowDrawsItsFrameOnly)
 {
     test::ScopedInteractiveResponder rec;
@@ -468,9 +469,11 @@ TEST_F(KindsWindowTest, AScaleBarWithIntervalsNoSheetCanShowDrawsItsFrameOnly)
     auto* bar = dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(0));
     ASSERT_TRUE(bar);
     struct Typo {
-        double scale, major;
+        double scale, major, hmargin;
     };
-    for (const Typo& typo : {Typo{0.000001, 1e12}, Typo{0.0001, 2000}}) {
+    // The last leaves the bar no length (margins of half the box) and gives
+    // it a vanishing major.
+    for (const Typo& typo : {Typo{0.000001, 1e12, 0}, Typo{0.0001, 2000, 0}, Typo{1e12, 0.000001, 1.51}}) {
         SCOPED_TRACE(testing::Message() << "scale " << typo.scale << " major " << typo.major);
         int frameInk = -1, interiorInk = -1;
         test::WhenModalOpens<TScaleBarFrm>([&](TScaleBarFrm* d) {
@@ -479,6 +482,7 @@ TEST_F(KindsWindowTest, AScaleBarWithIntervalsNoSheetCanShowDrawsItsFrameOnly)
             d->Scale->setValue(typo.scale);
             d->Major->setValue(typo.major);
             d->Minor->setValue(0);
+            d->HMargin->setValue(typo.hmargin);
             QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
             frameInk = CountDark(shown(), QRect(30, 140, 310, 70));
             interiorInk = CountDark(shown(), QRect(45, 155, 280, 40));

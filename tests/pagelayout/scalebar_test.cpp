@@ -1,5 +1,6 @@
 // The scale bar: cells, ticks and labels from the scale and intervals.
 #include "PageFixtures.h"
+#include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWScaleBar.h"
 #include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace qw;
 
@@ -273,4 +275,31 @@ TEST_F(ScaleBarTest, AMajorLongerThanTheBarStillDrawsItsStartLabel)
         ASSERT_EQ(d.labels.size(), 1u) << dpi;
         EXPECT_EQ(d.labels[0], QStringLiteral("0"));
     }
+}
+
+// The document tool lists what a scale bar draws: its cells, ticks and
+// labels, one line each.
+TEST_F(ScaleBarTest, TheDocumentToolListsTheCellsTicksAndLabels)
+{
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto* filled = new TQWScaleBar(1);
+    Standard(*filled);
+    filled->ScalePosition = 3;
+    filled->SetBounds(TRect{0, 0, 31, 100});
+    auto* ticks = new TQWScaleBar(1);
+    Standard(*ticks);
+    ticks->ScaleStyle = 1;
+    ticks->ScalePosition = 3;
+    ticks->SetBounds(TRect{0, 200, 31, 300});
+    page.Objects.Add(filled);
+    page.Objects.Add(ticks);
+    const QStringList lines = DumpPage(page).split(QLatin1Char('\n'));
+    const auto count = [&](const char* prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const QString& l) { return l.trimmed().startsWith(QLatin1String(prefix)); });
+    };
+    EXPECT_EQ(count("cell "), 3);  // 31 page units hold 3 majors of 1/12 inch
+    EXPECT_EQ(count("tick "), 5);  // 4 ticks and the axis line
+    EXPECT_EQ(count("label "), 8); // 4 labels on each bar
 }
