@@ -23,7 +23,7 @@ function(corvane_tests name)
   endif()
   add_executable(test_${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(test_${name} PRIVATE
       CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -1,4 +1,5 @@
 #include "pagelayout/LegendDlg.h"
+#include "platform/Responder.h"
 
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
@@ -172,6 +173,9 @@ void TLegendDlg::reject()
 void InstallLegendFileSearchDialog(QWidget* owner)
 {
     SetLegendFileSearch([owner](const QString& missing) {
+        // Nothing may wait on a dialog no one sees.
+        if (!plat::CurrentResponder().interactive())
+            return QString();
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("tab"));
@@ -191,7 +195,7 @@ bool ShowLegendOptions(const QString& kind, const TPoint& screenPoint, TQWLegend
                        QWidget* owner)
 {
     TLegendDlg dlg(kind, legend, layers, owner);
-    dlg.Redraw = OptionsHost().RedrawPage;
+    dlg.Redraw = RedrawPageAndObject(legend);
     dlg.adjustSize();
     return ExecOptionsAt(dlg, screenPoint);
 }

@@ -12,6 +12,7 @@
 #include "pagelayout/QWStartFile.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/SafeFile.h"
 
 #include <QFileInfo>
@@ -45,6 +46,31 @@ QString FontText(const TQWFont& f)
         .arg(Hex(f.Color));
 }
 
+// What a scale bar draws at the screen's 96 dpi: its frame and cells, its
+// ticks and its labels, one line each.
+void DumpScaleBarDrawing(QTextStream& o, const TQWScaleBar& bar)
+{
+    constexpr int kDpi = 96;
+    // Drawing a scale bar on a picture changes nothing in it.
+    TQWScaleBar& drawn = const_cast<TQWScaleBar&>(bar);
+    plat::RecordingCanvas canvas(kDpi, plat::Size{1 << 20, 1 << 20});
+    canvas.setRecordState(false);
+    TExportDraw draw(&canvas);
+    draw.SetScale(100, kDpi, kDpi);
+    if (!DrawObjectGuarded(drawn, draw)) {
+        o << "\n      draws nothing at " << kDpi << " dpi";
+        return;
+    }
+    for (const QString& line : canvas.lines()) {
+        if (line.startsWith(QLatin1String("Rectangle ")))
+            o << "\n      cell " << line.mid(10);
+        else if (line.startsWith(QLatin1String("Line ")))
+            o << "\n      tick " << line.mid(5);
+        else if (line.startsWith(QLatin1String("Text ")))
+            o << "\n      label " << line.mid(5);
+    }
+}
+
 // The fields of the kinds that carry text, symbols, legends and scale bars.
 void DumpKindFields(QTextStream& o, const TQWGObject* ob)
 {
@@ -64,6 +90,7 @@ void DumpKindFields(QTextStream& o, const TQWGObject* ob)
           << " thickness=" << b->Thickness << " decimals=" << b->Decimals << " vmargin=" << b->VMargin
           << " hmargin=" << b->HMargin << " labels=" << (b->PlotLabels ? "yes" : "no") << " start=" << Number(b->Start)
           << " " << FontText(b->Font);
+        DumpScaleBarDrawing(o, *b);
     } else if (const auto* l = dynamic_cast<const TQWLegend*>(ob)) {
         o << " table=" << Quoted(l->FileName) << " " << (l->Embedded ? "embedded" : "linked");
         if (l->Embedded)

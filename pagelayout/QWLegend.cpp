@@ -70,16 +70,16 @@ void SetLegendFileSearch(TLegendFileSearch search) { FileSearch() = std::move(se
 
 QStringList LegendFields(const QString& line, int count)
 {
+    // Each field ends at its TAB; fields beyond those asked for are ignored.
     QStringList out;
-    int at = 0;
-    while (int(out.size()) < count - 1) {
-        const int tab = int(line.indexOf(QLatin1Char('\t'), at));
+    qsizetype at = 0;
+    while (int(out.size()) < count) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), at);
+        out << (tab < 0 ? line.mid(at) : line.mid(at, tab - at)).trimmed();
         if (tab < 0)
             break;
-        out << line.mid(at, tab - at).trimmed();
         at = tab + 1;
     }
-    out << line.mid(at).trimmed();
     return out;
 }
 
@@ -143,7 +143,10 @@ void TQWLegend::LoadTableReporting()
             throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.")
                                          .arg(QDir::toNativeSeparators(FileName))
                                          .toStdString());
-        LoadLegendTable(WorkFile);
+        if (!LoadLegendTable(WorkFile))
+            throw std::runtime_error(QStringLiteral("The legend table \"%1\" holds no entries.")
+                                         .arg(QDir::toNativeSeparators(FileName))
+                                         .toStdString());
     } catch (const std::exception& e) {
         ClearEntries();
         ReportOnce(QString::fromStdString(e.what()));

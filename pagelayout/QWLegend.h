@@ -133,8 +133,8 @@ protected:
     void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) override;
 };
 
-// The TAB fields of a line: cut at each TAB and trimmed, at most `count`
-// fields, the last being the rest of the line as it is (trimmed).
+// The first `count` TAB fields of a line, each cut at its TAB and trimmed;
+// the fields after them are ignored.
 QStringList LegendFields(const QString& line, int count);
 
 } // namespace qw

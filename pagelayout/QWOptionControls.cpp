@@ -1,5 +1,7 @@
 #include "pagelayout/QWOptionControls.h"
 
+#include "foundation/HelpPages.h"
+
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWTricks.h"
@@ -142,7 +144,7 @@ int TLayerControls::SelectedId() const
 }
 
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
-                        const std::function<void()>& apply)
+                        const std::function<void()>& apply, int helpContext)
 {
     applyBtn = new QPushButton(QStringLiteral("Apply"));
     applyBtn->setDefault(true);
@@ -151,6 +153,16 @@ void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyB
     buttons->addStretch();
     buttons->addWidget(applyBtn);
     buttons->addWidget(closeBtn);
+    if (helpContext > 0) {
+        auto* help = new QPushButton(QStringLiteral("Help"));
+        help->setObjectName(QStringLiteral("HelpBtn"));
+        help->setAutoDefault(false);
+        buttons->addWidget(help);
+        QObject::connect(help, &QPushButton::clicked, dialog, [dialog, helpContext] {
+            ShowHelpContext(helpContext);
+            dialog->reject();
+        });
+    }
     auto* main = new QVBoxLayout(dialog);
     main->addWidget(pages);
     main->addLayout(buttons);

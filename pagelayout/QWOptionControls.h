@@ -96,9 +96,10 @@ void AddControlsPage(QTabWidget* pages, Controls& controls, const QString& capti
 }
 
 // Lays out the tabs over an Apply (default) and Close row: Apply calls apply,
-// Close rejects the dialog.
+// Close rejects the dialog. With a help context the row also has Help, which
+// shows that topic and then closes the dialog as Close does.
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
-                        const std::function<void()>& apply);
+                        const std::function<void()>& apply, int helpContext = 0);
 
 // Runs an options dialog from a screen point, kept inside the work area;
 // true when it closed with OK.

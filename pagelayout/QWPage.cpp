@@ -232,7 +232,22 @@ void TQWPage::DrawObjects(TDraw& draw) const
 {
     for (TQWGObject* o : Objects.Items())
         if (LayerVisible(Layers, o->LayerId))
-            o->Draw(draw);
+            DrawObjectGuarded(*o, draw);
+}
+
+bool DrawObjectGuarded(TQWGObject& object, TDraw& draw)
+{
+    // An object whose values cannot be drawn at this resolution is left
+    // out; the rest of the page still draws, and nothing it holds ends the
+    // program.
+    try {
+        object.Draw(draw);
+        return true;
+    } catch (const std::exception&) {
+        if (draw.Canvas)
+            draw.Canvas->setTextAlign(plat::TA_LEFT | plat::TA_TOP);
+        return false;
+    }
 }
 
 void TQWPage::ChangeOrder(int index, bool toFront)

@@ -118,4 +118,8 @@ private:
     QString m_lastError;
 };
 
+// Draws one object; an object that cannot be drawn at this resolution is
+// left out and gives false, never an error that ends the drawing.
+bool DrawObjectGuarded(TQWGObject& object, TDraw& draw);
+
 } // namespace qw

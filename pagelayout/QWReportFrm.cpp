@@ -498,6 +498,10 @@ TQWReportFrm::~TQWReportFrm()
 {
     qApp->removeEventFilter(this);
     SetOptionsHost(TOptionsHost{});
+    // The file searches start-up installed open their dialogs over this
+    // window; they go with it.
+    SetLegendFileSearch(nullptr);
+    SetPictureSearch(nullptr);
     m_draw.reset();
     m_canvas.reset();
 }
@@ -770,9 +774,9 @@ void TQWReportFrm::StartWithFile(const QString& path)
         qw::ShowError(path + QStringLiteral(" is not a valid command line parameter."));
         break;
     case sfDocument:
-        // Read after the first layer and left unnamed: the first Save asks
-        // for a file name.
-        ReadDocument(path, true);
+        // Read in place of the first, empty layer, as Open reads it, but
+        // left unnamed: the first Save asks for a file name.
+        ReadDocument(path, false);
         RedrawPage();
         break;
     case sfPicture:
@@ -899,7 +903,7 @@ void TQWReportFrm::DrawObject(TQWGObject& object)
     if (!m_shown)
         return;
     EnsureScreenPicture();
-    object.Draw(*m_draw);
+    DrawObjectGuarded(object, *m_draw);
     FinishScreenDrawing();
 }
 

@@ -14,6 +14,14 @@ constexpr int kLabelGap = 6; // device pixels, not scaled
 
 int R(double v) { return plat::RoundHalfEven(v); }
 
+// Rounds a position that only takes part in a comparison; held to the int
+// range so that no value a document holds can make it fail.
+int RC(double v) { return plat::RoundHalfEven(std::clamp(v, -2.0e9, 2.0e9)); }
+
+// An interval longer than this on paper (about 250 m) is no scale bar a
+// sheet can show; it draws the frame only, at every resolution.
+constexpr double kMaxIntervalInches = 10000.0;
+
 // The label text: the value with `decimals` digits after the point.
 QString LabelText(double value, int decimals)
 {
@@ -85,16 +93,24 @@ void TQWScaleBar::Draw(TDraw& draw)
     default: b = TRect{r.left + hm, r.top + vm, r.right - hm, r.top + vm + t}; break;
     }
 
-    // A scale of 0, an interval of 0 or below, or more cells than a bar can
-    // show draw the frame only.
+    // A scale of 0, an interval of 0 or below, an interval longer than any
+    // sheet, or more cells than a bar can show draw the frame only. The cells
+    // are counted over the bar's length plus one pixel, so that a bar of no
+    // length with a vanishing interval is refused too.
     const double length = Vertical() ? double(b.bottom) - b.top : double(b.right) - b.left;
-    const double denominator = Scaler * 100.0;
     if (std::isfinite(Scaler) && Scaler != 0 && std::isfinite(MajorInterval) && MajorInterval > 0 &&
         std::isfinite(MinorInterval) && MinorInterval >= 0 && std::isfinite(Start)) {
-        const double major = std::fabs(UnitsToInches(MajorInterval) * z * ra / denominator);
-        const double minor = std::fabs(UnitsToInches(MinorInterval) * z * ra / denominator);
-        const bool minorOk = MinorInterval == 0 || (minor > 0 && length / minor <= kMaxCells);
-        if (major > 0 && std::isfinite(major) && length >= 0 && length / major <= kMaxCells && minorOk) {
+        const double majorInches = std::fabs(UnitsToInches(MajorInterval) / Scaler);
+        const double minorInches = std::fabs(UnitsToInches(MinorInterval) / Scaler);
+        const double perInch = z * double(ra) / 100.0;
+        const double major = majorInches * perInch;
+        const double minor = minorInches * perInch;
+        const auto fits = [&](double inches, double pixels) {
+            return inches <= kMaxIntervalInches && pixels > 0 && std::isfinite(pixels) &&
+                   (length + 1) / pixels <= kMaxCells;
+        };
+        const bool minorOk = MinorInterval == 0 || fits(minorInches, minor);
+        if (length >= 0 && fits(majorInches, major) && minorOk) {
             c.setPen(plat::Pen{plat::psSolid, 0, Color});
             if (ScaleStyle == 1)
                 drawLineTicks(draw, b, major, MinorInterval == 0 ? 0 : minor);
@@ -127,7 +143,7 @@ void TQWScaleBar::drawFilledBars(TDraw& draw, const TRect& b, double major, doub
         const double mid = (b.left + b.right) / 2;
         double e = b.top;
         const int lx = labelX(b);
-        while (R(e + major) <= b.bottom) {
+        while (RC(e + major) <= b.bottom && e + major > e) {
             drawCell(c, majorFilled, b.left, e, mid, e + major);
             if (PlotLabels) {
                 drawLabel(draw, lx, value, R(e));
@@ -136,7 +152,7 @@ void TQWScaleBar::drawFilledBars(TDraw& draw, const TRect& b, double major, doub
             majorFilled = !majorFilled;
             const double endOfMajor = e + major;
             if (minor > 0)
-                while (R(e + minor) <= R(endOfMajor) && R(e + minor) <= b.bottom) {
+                while (RC(e + minor) <= RC(endOfMajor) && RC(e + minor) <= b.bottom && e + minor > e) {
                     drawCell(c, minorFilled, mid, e, b.right, e + minor);
                     minorFilled = !minorFilled;
                     e += minor;
@@ -149,7 +165,7 @@ void TQWScaleBar::drawFilledBars(TDraw& draw, const TRect& b, double major, doub
         const double mid = (b.top + b.bottom) / 2;
         double e = b.left;
         const int ly = labelY(b);
-        while (R(e + major) <= b.right) {
+        while (RC(e + major) <= b.right && e + major > e) {
             drawCell(c, majorFilled, e, b.bottom, e + major, mid);
             if (PlotLabels) {
                 drawLabel(draw, R(e), value, ly);
@@ -158,7 +174,7 @@ void TQWScaleBar::drawFilledBars(TDraw& draw, const TRect& b, double major, doub
             majorFilled = !majorFilled;
             const double endOfMajor = e + major;
             if (minor > 0)
-                while (R(e + minor) <= R(endOfMajor) && R(e + minor) <= b.right) {
+                while (RC(e + minor) <= RC(endOfMajor) && RC(e + minor) <= b.right && e + minor > e) {
                     drawCell(c, minorFilled, e, mid, e + minor, b.top);
                     minorFilled = !minorFilled;
                     e += minor;
@@ -188,7 +204,7 @@ void TQWScaleBar::drawLineTicks(TDraw& draw, const TRect& b, double major, doubl
                 value += MajorInterval;
             }
             const double next = m + major;
-            if (next > b.bottom)
+            if (next > b.bottom || next <= m)
                 break;
             if (minor > 0)
                 for (double v = m + minor; v < next && v <= b.bottom; v += minor)
@@ -210,7 +226,7 @@ void TQWScaleBar::drawLineTicks(TDraw& draw, const TRect& b, double major, doubl
                 value += MajorInterval;
             }
             const double next = m + major;
-            if (next > b.right)
+            if (next > b.right || next <= m)
                 break;
             if (minor > 0)
                 for (double v = m + minor; v < next && v <= b.right; v += minor)

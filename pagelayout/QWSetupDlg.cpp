@@ -117,6 +117,17 @@ void SetOptionsHost(TOptionsHost host) { Host() = std::move(host); }
 const TOptionsHost& OptionsHost() { return Host(); }
 TQWPage* OptionsHostPage() { return Host().Page ? Host().Page() : nullptr; }
 
+std::function<void()> RedrawPageAndObject(TQWGObject& object)
+{
+    return [&object] {
+        const TOptionsHost& host = Host();
+        if (host.RedrawPage)
+            host.RedrawPage();
+        if (host.DrawObject)
+            host.DrawObject(object);
+    };
+}
+
 int BitmapListIndex(int pixelFormat)
 {
     switch (pixelFormat) {

@@ -201,6 +201,9 @@ void SetOptionsHost(TOptionsHost host);
 const TOptionsHost& OptionsHost();
 // The page of the options host, or none.
 TQWPage* OptionsHostPage();
+// What an options dialog's Apply shows: the page redrawn, then the object,
+// which a new object needs since it is not on the page yet.
+std::function<void()> RedrawPageAndObject(TQWGObject& object);
 
 // The pen and fill frames shown with an object's pen and fill, and stored
 // back into it.

@@ -324,8 +324,11 @@ void TQWText::Draw(TDraw& draw)
         p.y = plat::RoundHalfEven(p.y - h / 2);
         top = p.y;
     } else if (VertAlign == 2) {
+        // The baseline lies on the anchor and the box reaches from the top
+        // of the line, so the text fills its box as at the other alignments;
+        // turned by 91 to 269 degrees it is drawn upright into the same box.
         flags |= plat::TA_BASELINE;
-        top = p.y - plat::RoundHalfEven(h);
+        top = p.y - std::min(c.textMetrics().ascent, plat::RoundHalfEven(h));
     }
     const int bottom = top + plat::Ceil(h);
 

@@ -82,7 +82,7 @@ TScaleBarFrm::TScaleBarFrm(TQWScaleBar& bar, const TLayerTree* layers, QWidget* 
 
     AddControlsPage(Pages, Pen, QStringLiteral("&Outline"));
 
-    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); }, HelpContext);
     // The unit list changes the factor, not the values shown.
     connect(Units, &QComboBox::currentIndexChanged, this, [this](int i) { Factor = i == 1 ? 2.54 : 1.0; });
     Factor = DrawDefaults().Units == 1 ? 2.54 : 1.0;
@@ -181,7 +181,7 @@ void TScaleBarFrm::reject()
 bool ShowScaleBarOptions(const TPoint& screenPoint, TQWScaleBar& bar, const TLayerTree* layers, QWidget* owner)
 {
     TScaleBarFrm form(bar, layers, owner);
-    form.Redraw = OptionsHost().RedrawPage;
+    form.Redraw = RedrawPageAndObject(bar);
     return ExecOptionsAt(form, screenPoint);
 }
 

@@ -60,7 +60,7 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     AddControlsPage(Pages, Fill, QStringLiteral("&Fill"));
     AddControlsPage(Pages, Pen, QStringLiteral("Outline"));
 
-    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); }, HelpContext);
     connect(Style, &QComboBox::currentIndexChanged, this, [this] { UpdateFrm(); });
     connect(Index, &QSpinBox::valueChanged, this, [this] { UpdateFrm(); });
     connect(LineColor, &QPushButton::clicked, this, [this] { UpdateFrm(); });
@@ -171,7 +171,7 @@ bool ShowSymbolOptions(const QString& caption, TQWSymbol& symbol, const TPoint& 
                        QWidget* owner)
 {
     TSymbolFrm form(symbol, layers, owner);
-    form.Redraw = OptionsHost().RedrawPage;
+    form.Redraw = RedrawPageAndObject(symbol);
     form.setWindowTitle(caption);
     form.adjustSize();
     return ExecOptionsAt(form, screenPoint);

@@ -158,7 +158,7 @@ bool TTextOptionsFrm::eventFilter(QObject* watched, QEvent* event)
 bool ShowTextOptions(const TPoint& screenPoint, TQWTextBlock& object, const TLayerTree* layers, QWidget* owner)
 {
     TTextOptionsFrm form(object, layers, owner);
-    form.Redraw = OptionsHost().RedrawPage;
+    form.Redraw = RedrawPageAndObject(object);
     return ExecOptionsAt(form, screenPoint);
 }
 

@@ -15,6 +15,9 @@
 #include "pagelayout/TextOptionsFrm.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
+#include "pagelayout/QWPageOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -48,6 +52,7 @@ struct KindsWindowTest : ::testing::Test {
     }
     void TearDown() override
     {
+        test::DropPendingModalActions();
         window.reset();
         SetPatternPicker(nullptr);
         SetSymbolPicker(nullptr);
@@ -71,6 +76,16 @@ struct KindsWindowTest : ::testing::Test {
             mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
         mouse(QEvent::MouseButtonRelease, x1, y1);
     }
+    // Two clicks within the double-click time.
+    void doubleClick(int x, int y)
+    {
+        QThread::msleep(60);
+        for (int k = 0; k < 2; ++k) {
+            mouse(QEvent::MouseButtonPress, x, y);
+            mouse(QEvent::MouseButtonRelease, x, y);
+        }
+        QApplication::processEvents();
+    }
     int L(int p) const { return window->ScreenDraw().ToLogical(p); }
     TQWPage& page() { return window->Page(); }
     // The paint box as the user sees it.
@@ -86,6 +101,17 @@ int CountRgb(const QImage& img, QRgb rgb, QRect area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             n += (img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+}
+
+// Pixels darker than mid grey in an area.
+int CountDark(const QImage& img, QRect area)
+{
+    area &= img.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
     return n;
 }
 
@@ -394,4 +420,181 @@ TEST_F(KindsWindowTest, AMovedLegendTableIsSearchedForWithTheFileDialog)
     EXPECT_TRUE(legend->TableAvailable());
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("Do you want to search?")));
+}
+
+// Apply in the dialog of a new object shows the object at once, while the
+// dialog is still open: the page is redrawn, then the object, which is not
+// on the page until the dialog closes.
+TEST_F(KindsWindowTest, ApplyShowsANewTextOrLegendWhileItsDialogIsOpen)
+{
+    test::ScopedInteractiveResponder rec;
+    int textInk = -1;
+    QTest::mouseClick(window->ToolButton(taText), Qt::LeftButton);
+    test::WhenModalOpens<TTextOptionsFrm>([&](TTextOptionsFrm* d) {
+        QTest::keyClicks(d->TextEdit, QStringLiteral("Well 7"));
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        textInk = CountDark(shown(), QRect(118, 58, 120, 40));
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    drag(120, 60, 120, 60);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    EXPECT_GT(textInk, 20);
+
+    int legendRed = -1;
+    QTest::mouseClick(window->ToolButton(taColorLegend), Qt::LeftButton);
+    test::WhenModalOpens<TLegendDlg>([&](TLegendDlg* d) {
+        d->FileEdit->setText(table("colours.tab"));
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        legendRed = CountRgb(shown(), qRgb(255, 0, 0), QRect(200, 120, 190, 140));
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    drag(200, 120, 390, 260);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 2);
+    EXPECT_GT(legendRed, 20);
+}
+
+// A scale typed wrong in the dialog (a millionth with a major of 1e12, or
+// 0.0001 meant as 10000), or a bar of no length with a vanishing major, is
+// applied, zoomed into and rendered at 300 and 600 dpi: the bar shows its
+// frame only, and the program goes on.
+TEST_F(KindsWindowTest, AScaleBarWithIntervalsNoSheetCanShowDrawsItsFrameOnly)
+{
+    test::ScopedInteractiveResponder rec;
+    QTest::mouseClick(window->ToolButton(taScaleBar), Qt::LeftButton);
+    drag(40, 150, 330, 200);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* bar = dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(bar);
+    struct Typo {
+        double scale, major, hmargin;
+    };
+    // The last leaves the bar no length (margins of half the box) and gives
+    // it a vanishing major.
+    for (const Typo& typo : {Typo{0.000001, 1e12, 0}, Typo{0.0001, 2000, 0}, Typo{1e12, 0.000001, 1.51}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << typo.scale << " major " << typo.major);
+        int frameInk = -1, interiorInk = -1;
+        test::WhenModalOpens<TScaleBarFrm>([&](TScaleBarFrm* d) {
+            QTest::mouseClick(d->FilledBars, Qt::LeftButton);
+            d->Pen.Frame->LineStyleCmb->setCurrentIndex(0); // a solid frame
+            d->Scale->setValue(typo.scale);
+            d->Major->setValue(typo.major);
+            d->Minor->setValue(0);
+            d->HMargin->setValue(typo.hmargin);
+            QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+            frameInk = CountDark(shown(), QRect(30, 140, 310, 70));
+            interiorInk = CountDark(shown(), QRect(45, 155, 280, 40));
+            QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+        });
+        doubleClick(180, 175);
+        EXPECT_DOUBLE_EQ(bar->Scaler, typo.scale);
+        EXPECT_DOUBLE_EQ(bar->MajorInterval, typo.major);
+        // The frame: its four sides, no cells or labels inside.
+        EXPECT_GT(frameInk, 2 * 280);
+        EXPECT_EQ(interiorInk, 0);
+    }
+    // Zoomed into a corner of the bar, then drawn at print resolutions.
+    QTest::mouseClick(window->ToolButton(taZoom), Qt::LeftButton);
+    drag(35, 145, 55, 160);
+    QApplication::processEvents();
+    EXPECT_GT(page().Zoom, 400);
+    const QRect visible = window->PaintBox()->visibleRegion().boundingRect();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_GT(CountDark(window->PaintBox()->grab(visible).toImage(), QRect(0, 0, visible.width(), visible.height())), 0);
+    for (int dpi : {300, 600}) {
+        const QImage img = RenderPageBitmap(page(), 4 * dpi, 5 * dpi, dpi);
+        ASSERT_FALSE(img.isNull()) << dpi;
+        EXPECT_GT(CountDark(img, img.rect()), 0) << dpi;
+    }
+}
+
+// The Help buttons of the symbol and scale bar dialogs open their topics.
+TEST_F(KindsWindowTest, TheSymbolAndScaleBarDialogsOpenTheirHelpTopics)
+{
+    test::ScopedInteractiveResponder rec;
+    QTemporaryDir help;
+    testsupport::WriteBytes(help.filePath(QStringLiteral("Contexts.txt")), "9515=symbol.html\r\n9524=scalebar.html\r\n");
+    testsupport::WriteBytes(help.filePath(QStringLiteral("symbol.html")), "<html></html>");
+    testsupport::WriteBytes(help.filePath(QStringLiteral("scalebar.html")), "<html></html>");
+    testsupport::WriteBytes(help.filePath(QStringLiteral("index.html")), "<html></html>");
+    const QString keep = gHelpFolder;
+    gHelpFolder = help.path() + QLatin1Char('/');
+    QStringList opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    const int layer = page().Layers.Nodes[0].Id;
+    auto* sym = new TQWSymbol(layer);
+    sym->SetBounds(TRect{L(100), L(100), L(200), L(200)});
+    sym->SymStyle = 6;
+    auto* bar = new TQWScaleBar(layer);
+    bar->SetBounds(TRect{L(100), L(300), L(400), L(350)});
+    page().Objects.Add(sym);
+    page().Objects.Add(bar);
+    window->RedrawPage();
+    bool symbolClosed = false, barClosed = false;
+    test::WhenModalOpens<TSymbolFrm>([&](TSymbolFrm* d) {
+        auto* helpBtn = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        ASSERT_TRUE(helpBtn);
+        QTest::mouseClick(helpBtn, Qt::LeftButton);
+        symbolClosed = !d->isVisible();
+    });
+    doubleClick(150, 150);
+    test::WhenModalOpens<TScaleBarFrm>([&](TScaleBarFrm* d) {
+        auto* helpBtn = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        ASSERT_TRUE(helpBtn);
+        QTest::mouseClick(helpBtn, Qt::LeftButton);
+        barClosed = !d->isVisible();
+    });
+    doubleClick(250, 325);
+    SetHelpOpener(nullptr);
+    gHelpFolder = keep;
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("symbol.html"), QStringLiteral("scalebar.html")}));
+    // Help then closes the dialog as Close does.
+    EXPECT_TRUE(symbolClosed);
+    EXPECT_TRUE(barClosed);
+}
+
+// The file searches start-up installs go with the window: a later legend
+// whose table is missing asks no dialog of a window that is gone.
+TEST_F(KindsWindowTest, TheWindowsFileSearchesGoWithIt)
+{
+    window.reset();
+    test::ScopedInteractiveResponder rec;
+    rec.answer = plat::ansYes; // "Do you want to search?"
+    bool dialogOpened = false;
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        dialogOpened = true;
+        static_cast<QDialog*>(d)->reject();
+    });
+    TQWColorLegend legend(3);
+    legend.SetFileName(table("gone.tab"));
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(legend.FileName, table("gone.tab"));
+}
+
+// A document named on the command line opens as File > Open shows it: its
+// own layers, not after an empty first layer of the same name.
+TEST_F(KindsWindowTest, ADocumentOnTheCommandLineOpensWithItsOwnLayersOnly)
+{
+    const QString doc = dir.filePath(QStringLiteral("page1.qw6"));
+    {
+        TQWPage other;
+        other.Layers.Add(QStringLiteral("Layer 1"), 1, true);
+        auto* r = new TQWRectangle(1);
+        r->SetBounds(TRect{100, 100, 200, 200});
+        other.Objects.Add(r);
+        ASSERT_TRUE(other.SaveToFile(doc));
+    }
+    window.reset();
+    window = StartPagenfold({doc});
+    ASSERT_TRUE(window);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Layers.Count(), 1);
+    EXPECT_EQ(page().Layers.Nodes[0].Text, QStringLiteral("Layer 1"));
+    EXPECT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(window->ActiveLayer(), 0);
 }

@@ -260,7 +260,9 @@ TEST_F(LegendTest, AMissingEmptyOrDamagedTableDrawsAnEmptyLegendWithItsFrame)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const QString file = table("t.tab", kSevenPatterns);
+        // A table of its own per case: each is reported once.
+        const QByteArray name = QByteArray(k.what) + ".tab";
+        const QString file = table(name.constData(), kSevenPatterns);
         TQWPage page;
         page.Layers.Add(QStringLiteral("L"), 1, true);
         auto* legend = new TQWPatternLegend(1);
@@ -277,12 +279,13 @@ TEST_F(LegendTest, AMissingEmptyOrDamagedTableDrawsAnEmptyLegendWithItsFrame)
         auto* b = dynamic_cast<TQWLegend*>(back.Objects.GetItem(0));
         ASSERT_NE(b, nullptr);
         EXPECT_TRUE(b->Entries.empty());
-        if (QString(k.what) == QLatin1String("missing")) {
-            bool named = false;
-            for (const plat::Message& m : rec.messages)
-                named = named || (m.text.contains(QStringLiteral("t.tab")) && m.text.contains(QStringLiteral("cannot be read")));
-            EXPECT_TRUE(named);
-        }
+        // Missing, empty and damaged tables alike are named in a message.
+        const QString why = QString(k.what) == QLatin1String("missing") ? QStringLiteral("cannot be read")
+                                                                       : QStringLiteral("holds no entries");
+        int named = 0;
+        for (const plat::Message& m : rec.messages)
+            named += m.text.contains(QString::fromLatin1(name)) && m.text.contains(why);
+        EXPECT_EQ(named, 1);
         plat::RecordingCanvas c(100, plat::Size{2000, 2000});
         TExportDraw d(&c);
         d.SetScale(100, 100, 100);
@@ -293,6 +296,32 @@ TEST_F(LegendTest, AMissingEmptyOrDamagedTableDrawsAnEmptyLegendWithItsFrame)
         ASSERT_TRUE(back.SaveToFile(path("m2.qw6")));
         EXPECT_EQ(testsupport::ReadBytes(path("m2.qw6")), testsupport::ReadBytes(path("m.qw6")));
     }
+}
+
+// Each TAB field ends at its TAB; fields beyond those a table uses are
+// ignored, not glued to the last one read.
+TEST_F(LegendTest, FieldsEndAtTheirTabAndLaterFieldsAreIgnored)
+{
+    TQWSymbolLegend five(1);
+    ASSERT_TRUE(five.LoadLegendTable(table("s5.tab", "0\t10\t38/255\t5\tnote\r\n10\t20\t39/0\t7\tmore\tand more\r\n")));
+    ASSERT_EQ(five.Entries.size(), 2u);
+    EXPECT_EQ(five.Entries[0].Label, QStringLiteral("0 to 10"));
+    EXPECT_EQ(five.Entries[0].Symbol.Index, 38);
+    EXPECT_DOUBLE_EQ(five.Entries[0].Symbol.Value, 5);
+    EXPECT_DOUBLE_EQ(five.Entries[1].Symbol.Value, 7);
+
+    TQWSymbolLegend three(1);
+    ASSERT_TRUE(three.LoadLegendTable(table("s3.tab", "38/255\tStar\tthird\r\n")));
+    ASSERT_EQ(three.Entries.size(), 1u);
+    EXPECT_EQ(three.Entries[0].Label, QStringLiteral("Star"));
+
+    TQWColorLegend colours(1);
+    ASSERT_TRUE(colours.LoadLegendTable(table("c4.tab", "10\t20\t65535\tcomment\r\n255\tRed\t\r\n")));
+    ASSERT_EQ(colours.Entries.size(), 2u);
+    EXPECT_EQ(colours.Entries[0].Label, QStringLiteral("10 to 20"));
+    EXPECT_EQ(colours.Entries[0].Colour.Color, 65535);
+    EXPECT_EQ(colours.Entries[1].Label, QStringLiteral("Red"));
+    EXPECT_EQ(colours.Entries[1].Colour.Color, 255);
 }
 
 TEST_F(LegendTest, TheSearchQuestionOffersAnotherFile)

@@ -1,12 +1,15 @@
 // The scale bar: cells, ticks and labels from the scale and intervals.
 #include "PageFixtures.h"
+#include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWScaleBar.h"
+#include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace qw;
 
@@ -216,4 +219,87 @@ TEST_F(ScaleBarTest, ShapeDecidesThePositionAndDefaultsGoBothWays)
     SetOptionsEditor(nullptr);
     EXPECT_EQ(DrawDefaults().ScalebarScaler, 63360);
     EXPECT_EQ(DrawDefaults().ScalebarDecimals, 3);
+}
+
+// Values the dialog accepts but no sheet can show (a scale typed wrong, an
+// interval longer than any sheet, a bar of no length with a vanishing
+// interval) draw the frame only, at every resolution, and end.
+TEST_F(ScaleBarTest, IntervalsNoSheetCanShowDrawTheFrameOnlyAtEveryResolution)
+{
+    struct Case {
+        const char* what;
+        double scaler, major, minor;
+        int right, hmargin;
+    };
+    const Case cases[] = {
+        {"a millionth scale with a major of 1e12", 0.000001, 1e12, 0, 500, 0},
+        {"scale 0.0001 typed for 10000", 0.0001, 2000, 0, 500, 0},
+        {"minors longer than any sheet", 24000, 2000, 1e9, 500, 0},
+        {"a bar of no length with a vanishing major", 1e12, 1e-6, 0, 2, 1},
+        {"a bar of no length with vanishing minors", 24000, 2000, 1e-12, 2, 1},
+    };
+    for (const Case& k : cases)
+        for (int style : {0, 1})
+            for (int dpi : {96, 300, 600}) {
+                SCOPED_TRACE(testing::Message() << k.what << ", style " << style << ", " << dpi << " dpi");
+                TQWScaleBar bar(1);
+                Standard(bar);
+                bar.ScaleStyle = std::uint8_t(style);
+                bar.ScalePosition = 3;
+                bar.Scaler = k.scaler;
+                bar.MajorInterval = k.major;
+                bar.MinorInterval = k.minor;
+                bar.HMargin = k.hmargin;
+                bar.Pen = TQWPen{plat::psSolid, 0, 0};
+                bar.SetBounds(TRect{0, 0, k.right, 100});
+                const Drawing d = DrawBar(bar, dpi);
+                ASSERT_EQ(d.cells.size(), 1u);
+                EXPECT_EQ(d.cells[0].r, plat::RoundHalfEven(k.right * dpi / 100.0)); // the frame
+                EXPECT_TRUE(d.labels.empty());
+                EXPECT_EQ(d.lines, 0);
+            }
+}
+
+// A bar shorter than one major still draws its start label, as a bar whose
+// major is merely long does: only intervals beyond any sheet are refused.
+TEST_F(ScaleBarTest, AMajorLongerThanTheBarStillDrawsItsStartLabel)
+{
+    TQWScaleBar bar(1);
+    Standard(bar);
+    bar.ScalePosition = 3;
+    bar.MajorInterval = 240000; // 10 inches on paper
+    bar.SetBounds(TRect{0, 0, 300, 100});
+    for (int dpi : {96, 600}) {
+        const Drawing d = DrawBar(bar, dpi);
+        EXPECT_TRUE(d.cells.empty()) << dpi;
+        ASSERT_EQ(d.labels.size(), 1u) << dpi;
+        EXPECT_EQ(d.labels[0], QStringLiteral("0"));
+    }
+}
+
+// The document tool lists what a scale bar draws: its cells, ticks and
+// labels, one line each.
+TEST_F(ScaleBarTest, TheDocumentToolListsTheCellsTicksAndLabels)
+{
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto* filled = new TQWScaleBar(1);
+    Standard(*filled);
+    filled->ScalePosition = 3;
+    filled->SetBounds(TRect{0, 0, 31, 100});
+    auto* ticks = new TQWScaleBar(1);
+    Standard(*ticks);
+    ticks->ScaleStyle = 1;
+    ticks->ScalePosition = 3;
+    ticks->SetBounds(TRect{0, 200, 31, 300});
+    page.Objects.Add(filled);
+    page.Objects.Add(ticks);
+    const QStringList lines = DumpPage(page).split(QLatin1Char('\n'));
+    const auto count = [&](const char* prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const QString& l) { return l.trimmed().startsWith(QLatin1String(prefix)); });
+    };
+    EXPECT_EQ(count("cell "), 3);  // 31 page units hold 3 majors of 1/12 inch
+    EXPECT_EQ(count("tick "), 5);  // 4 ticks and the axis line
+    EXPECT_EQ(count("label "), 8); // 4 labels on each bar
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPolygonF>
 #include <QRegularExpression>
 
 using namespace qw;
@@ -195,8 +196,12 @@ TEST_F(TextObjectsTest, VerticalAlignmentMovesTheTextUpOrOntoItsBaseline)
         tops[v] = t.Corners[0].y;
     }
     EXPECT_EQ(tops[0], 96);
-    EXPECT_NEAR(tops[1], 96 - (96 - tops[2]) / 2.0, 1.0);
+    // Centred: up by half the line's height; on the baseline: up by the
+    // line's ascent, the box then reaching down to the descenders.
+    EXPECT_LT(tops[1], 96 - 6);
+    EXPECT_GT(tops[1], 96 - 12);
     EXPECT_LT(tops[2], 96 - 12);
+    EXPECT_GT(tops[2], 96 - 18);
 }
 
 TEST_F(TextObjectsTest, PrintingNeverMovesTheHandles)
@@ -316,4 +321,50 @@ TEST_F(TextObjectsTest, ATurnedTextIsHitInsideItsTurnedBoxOnly)
     // Moving moves the anchor with it.
     t.MoveBy(10, -5);
     EXPECT_EQ(t.Origin, (TPoint{210, 195}));
+}
+
+// At every angle and alignment the text lies inside its frame: turned by 91
+// to 269 degrees it is drawn upright into the same turned box, and with the
+// baseline on the anchor the box reaches from the top of the line to the
+// foot of its descenders.
+TEST_F(TextObjectsTest, EveryAlignmentKeepsTheTextInsideItsFrameAtEveryAngle)
+{
+    for (int angle : {0, 30, 90, 120, 180, 200, 270, 300})
+        for (int h : {0, 1, 2})
+            for (int v : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << "angle " << angle << " halign " << h << " valign " << v);
+                plat::BitmapCanvas c(600, 600, 96);
+                TExportDraw d(&c);
+                TQWText t(1);
+                t.Text = QStringLiteral("Hgjy Qp");
+                t.Font.Size = 24;
+                t.Font.Color = 0x0000FF; // red
+                t.Origin = TPoint{300, 300};
+                t.Angle = angle;
+                t.HorzAlign = h;
+                t.VertAlign = v;
+                t.Pen = TQWPen{plat::psSolid, 0, 0xFF0000}; // blue
+                t.BrushStyle = 1;
+                t.Draw(d);
+                QPolygonF frame;
+                for (int i = 0; i < 4; ++i)
+                    frame << QPointF(t.Corners[std::size_t(i)].x, t.Corners[std::size_t(i)].y);
+                const QImage img = c.image();
+                int ink = 0, outside = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const QColor px = img.pixelColor(x, y);
+                        if (px.red() < px.blue() + 60)
+                            continue; // white, the blue frame, or its blend
+                        ++ink;
+                        // Within two pixels of the frame counts as inside.
+                        bool in = false;
+                        for (int dy = -2; dy <= 2 && !in; ++dy)
+                            for (int dx = -2; dx <= 2 && !in; ++dx)
+                                in = frame.containsPoint(QPointF(x + 0.5 + dx, y + 0.5 + dy), Qt::OddEvenFill);
+                        outside += !in;
+                    }
+                EXPECT_GT(ink, 100);
+                EXPECT_EQ(outside, 0);
+            }
 }

@@ -20,11 +20,26 @@ public:
     bool interactive() const override { return true; }
 };
 
+// The timers of actions whose dialog has not opened yet.
+inline QObject& PendingModalActions()
+{
+    static QObject* holder = new QObject;
+    return *holder;
+}
+
+// Drops the actions still waiting for their dialog, so that none acts on a
+// dialog of a later test; fixtures call it in their tear-down.
+inline void DropPendingModalActions()
+{
+    for (QObject* timer : PendingModalActions().children())
+        delete timer;
+}
+
 // Runs `action` on the first modal dialog of type D that opens.
 template <class D>
 void WhenModalOpens(std::function<void(D*)> action)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&PendingModalActions());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
