@@ -77,16 +77,21 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     QApplication::sendEvent(w, &release);
 }
 
-// Selects the whole text of a field and types another, then Tab.
-void Type(QWidget* field, const QString& text)
+// Selects the whole text of a field and types another, then Tab (or Return,
+// which also presses the dialog's default button).
+void Type(QWidget* field, const QString& text, bool enter = false)
 {
-    field->window()->activateWindow();
-    field->setFocus();
+    QWidget* win = field->window();
+    win->activateWindow();
+    WaitFor([win] { return QApplication::activeWindow() == win; }, 2000);
+    field->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
     Key(field, Qt::Key_A, Qt::ControlModifier);
     for (QChar c : text)
         Key(field, c.unicode() >= '0' && c.unicode() <= '9' ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_Period,
             Qt::NoModifier, QString(c));
-    Key(field, Qt::Key_Tab);
+    Key(field, enter ? Qt::Key_Return : Qt::Key_Tab);
+    QApplication::processEvents();
 }
 
 QPushButton* ButtonOf(QWidget* dialog, QDialogButtonBox::StandardButton which)
@@ -430,9 +435,11 @@ TEST_F(WindowUserTest, AnUnreadableSnapshotLeavesThePageAsItIs)
     EXPECT_EQ(window->LayerList()->topLevelItemCount(), 1);
     ASSERT_FALSE(Texts(plat::MessageKind::Error).isEmpty());
     EXPECT_TRUE(Texts(plat::MessageKind::Error).front().contains(snapshot)) << All().toStdString();
-    // The older snapshot still takes the last rectangle back.
+    // The older snapshot (the page before the first rectangle) still comes
+    // back.
     Choose("Edit1", "Undo1");
-    EXPECT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(page().Objects.Count(), 0);
+    EXPECT_EQ(page().Layers.Count(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -543,8 +550,9 @@ TEST_F(WindowUserTest, ADamagedObjectIsLeftOutAndTheOthersKept)
 
     // Two objects damaged: both are named.
     QByteArray two = testsupport::ReadBytes(doc);
-    two[NthIndexOf(two, "PEN", 2) + 2] = 'X';
-    two[NthIndexOf(two, "PEN", 5) + 2] = 'X';
+    const qsizetype third = NthIndexOf(two, "PEN", 2), sixth = NthIndexOf(two, "PEN", 5);
+    two[third + 2] = 'X';
+    two[sixth + 2] = 'X';
     const QString twice = path("twice.qw6");
     {
         QFile f(twice);
