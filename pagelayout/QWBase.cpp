@@ -954,7 +954,7 @@ void TGObjectList::ReadObjects(TQWReader& r, TReadNotes* notes)
                 typeId = r.ReadInteger();
                 const int layerId = r.ReadInteger();
                 std::unique_ptr<TQWGObject> o = CreateObject(layerId, typeId);
-                if (!o)
+                if (!o) // a kind outside the table: not a document of this program
                     throw EFilerError(QStringLiteral("Error loading object ID=%1").arg(typeId));
                 const bool pending = dynamic_cast<TQWPendingObject*>(o.get()) != nullptr;
                 if (o->ReadData(r)) {
@@ -967,6 +967,8 @@ void TGObjectList::ReadObjects(TQWReader& r, TReadNotes* notes)
                                               .arg(typeId).arg(number).arg(TypeIdName(typeId));
                 }
             } catch (const EFilerError& e) {
+                if (typeId < 0 || typeId > kMaxTypeId)
+                    throw;
                 why = e.message();
             }
             if (kept)
