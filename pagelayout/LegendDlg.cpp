@@ -1,5 +1,7 @@
 #include "pagelayout/LegendDlg.h"
 
+#include "platform/Responder.h"
+
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
@@ -172,6 +174,10 @@ void TLegendDlg::reject()
 void InstallLegendFileSearchDialog(QWidget* owner)
 {
     SetLegendFileSearch([owner](const QString& missing) {
+        // Nobody to answer in an unattended run: the name stays as it is
+        // (and the table is reported as missing).
+        if (!plat::CurrentResponder().interactive())
+            return missing;
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("tab"));
