@@ -9,6 +9,7 @@
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/QWTextObjects.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
@@ -635,6 +636,15 @@ TEST_F(WindowUserTest, PatternFillsStayPutWhileThePageScrolls)
     auto* g = pagetest::AddShape<TQWPolygon>(page(), id, {{350, 100}, {550, 100}, {550, 500}, {350, 500}});
     g->FillType = 1;
     g->Pattern = r->Pattern;
+    // A text with a pattern behind it (clipped to its box).
+    auto* text = new TQWText(id);
+    text->Text = QStringLiteral("Scroll");
+    text->Font = TQWFont{QStringLiteral("Arial"), 28, fsBold, 0x0000FF};
+    text->Origin = TPoint{600, 250};
+    text->SetBounds(TRect{600, 250, 700, 300});
+    text->FillType = 1;
+    text->Pattern = r->Pattern;
+    page().Objects.Add(text);
     window->RedrawPage();
     const QImage before = Shown(*window);
     const QSize view = window->Scroller()->viewport()->size();
@@ -655,6 +665,12 @@ TEST_F(WindowUserTest, PatternFillsStayPutWhileThePageScrolls)
         EXPECT_EQ(differ, 0) << "shape at x " << shape.left();
         EXPECT_GT(DarkPixels(after, shape), shape.width() * shape.height() / 50) << "the pattern is drawn";
     }
+    // Everything else shown in both (the text, the sheet, the grid) too.
+    int differ = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < std::min(view.width(), before.width()); ++x)
+            differ += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(differ, 0);
     // Further down the shape is still filled.
     Wheel(12);
     const QImage lower = Shown(*window);
