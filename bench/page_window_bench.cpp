@@ -4,16 +4,31 @@
 // draws the move outlines in the window's screen picture), and the page's EMF
 // export. Targets: redraw under 100 ms, drag above 30 frames a second, EMF
 // export under 1 s; a run that misses one reports it as an error.
+//
+// Large pages: a document of 1,000,000 rectangles read in under 5 s of
+// processor time (and of 100,000 in under 0.5 s), 100,000 objects pasted onto a page of 100,000 and
+// a rubber band over 100,000 objects in under 1 s (press to release: the
+// selection, the undo snapshot of the page and the redraw with every object's
+// handles) (reading, pasting and selecting take time in proportion to the
+// objects); a 2 KB document
+// declaring a sheet of 10,000,000 pixels at 1 dpi refused at once, and a
+// window on the largest sheet a document may declare (1000 inches) redrawn
+// with its grid in under 100 ms.
 #include <benchmark/benchmark.h>
 
+#include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWPageOutput.h"
+#include "platform/Responder.h"
 #include "pagelayout/QWReportFrm.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -169,6 +184,211 @@ void BM_EmfExportTenThousandObjects(benchmark::State& state)
         state.SkipWithError("the EMF export of 10,000 objects took 1 s or more");
 }
 BENCHMARK(BM_EmfExportTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------------------
+// Large pages
+
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Small rectangles in rows across the sheet.
+void FillRectangles(TQWPage& page, int layerId, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int x = 10 + (i % 500) * 1, y = 10 + (i / 500) % 1000;
+        auto* r = new TQWRectangle(layerId);
+        r->SetBounds(TRect{x, y, x + 3, y + 3});
+        page.Objects.Add(r);
+    }
+}
+
+// Messages are counted, not shown.
+struct Quiet : plat::Responder {
+    plat::Answer ask(const plat::Message& m) override
+    {
+        ++messages;
+        return m.defaultAnswer;
+    }
+    int messages = 0;
+};
+
+void ReadObjects(benchmark::State& state, int count, double limit)
+{
+    App();
+    DrawDefaults() = TDrawDefaults{};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.qw6"));
+    {
+        TQWPage page;
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Layer 1"), 1, true);
+        FillRectangles(page, 1, count);
+        if (!page.WriteDocument(file)) {
+            state.SkipWithError("the document could not be written");
+            return;
+        }
+    }
+    // Judged by processor time: a shared machine's load stretches the wall
+    // clock, not the work.
+    double worst = 0, worstWall = 0;
+    int read = 0;
+    for (auto _ : state) {
+        TQWPage page;
+        page.Clear();
+        const std::clock_t c0 = std::clock();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = page.LoadFromFile(file, false);
+        worstWall = std::max(worstWall, Seconds(t0));
+        worst = std::max(worst, double(std::clock() - c0) / CLOCKS_PER_SEC);
+        read = ok ? page.Objects.Count() : -1;
+    }
+    state.counters["worst_cpu_s"] = worst;
+    state.counters["worst_wall_s"] = worstWall;
+    state.counters["objects"] = read;
+    state.counters["bytes"] = double(QFile(file).size());
+    if (read != count)
+        state.SkipWithError("the document was not read whole");
+    else if (worst >= limit)
+        state.SkipWithError("reading the document took too long");
+}
+
+void BM_ReadHundredThousandObjects(benchmark::State& state) { ReadObjects(state, 100000, 0.5); }
+BENCHMARK(BM_ReadHundredThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReadMillionObjects(benchmark::State& state) { ReadObjects(state, 1000000, 5.0); }
+BENCHMARK(BM_ReadMillionObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PasteHundredThousandObjects(benchmark::State& state)
+{
+    App();
+    DrawDefaults() = TDrawDefaults{};
+    TQWPage page;
+    page.Clear();
+    page.Layers.Add(QStringLiteral("Layer 1"), 1, true);
+    FillRectangles(page, 1, 100000);
+    for (TQWGObject* o : page.Objects.Items()) {
+        o->Selected = true;
+        page.Selection.Add(o);
+    }
+    if (!CopySelection(page)) {
+        state.SkipWithError("the selection could not be copied");
+        return;
+    }
+    double worst = 0;
+    int pasted = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pasted = PasteFromClipboard(page, 1);
+        worst = std::max(worst, Seconds(t0));
+    }
+    ClearObjectsClipboard();
+    state.counters["worst_s"] = worst;
+    state.counters["pasted"] = pasted;
+    if (pasted != 100000)
+        state.SkipWithError("the paste did not take every object");
+    else if (worst >= 0.5)
+        state.SkipWithError("pasting 100,000 objects took 0.5 s or more");
+}
+BENCHMARK(BM_PasteHundredThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RubberBandOverHundredThousandObjects(benchmark::State& state)
+{
+    App();
+    DrawDefaults() = TDrawDefaults{};
+    auto frm = std::make_unique<TQWReportFrm>();
+    frm->show();
+    frm->FormShow();
+    frm->resize(1200, 1250);
+    QApplication::processEvents();
+    TQWPage& page = frm->Page();
+    FillRectangles(page, page.Layers.Nodes[0].Id, 100000);
+    frm->RedrawPage();
+    double worst = 0;
+    int selected = 0;
+    for (auto _ : state) {
+        page.Selection.UnselectAll();
+        // A band from the sheet's corner past the last row (shift adds to
+        // the selection, which a band with a selection needs).
+        const auto t0 = std::chrono::steady_clock::now();
+        frm->PaintBoxMouseDown(Qt::LeftButton, Qt::ShiftModifier, 2, 2);
+        frm->PaintBoxMouseMove(Qt::ShiftModifier, 600, 1040);
+        frm->PaintBoxMouseUp(Qt::LeftButton, Qt::ShiftModifier, 600, 1040);
+        worst = std::max(worst, Seconds(t0));
+        selected = page.Selection.Count();
+    }
+    state.counters["worst_s"] = worst;
+    state.counters["selected"] = selected;
+    if (selected != 100000)
+        state.SkipWithError("the band did not select every object");
+    else if (worst >= 1.0)
+        state.SkipWithError("a band over 100,000 objects took 1 s or more");
+}
+BENCHMARK(BM_RubberBandOverHundredThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HugeSheets(benchmark::State& state)
+{
+    App();
+    DrawDefaults() = TDrawDefaults{};
+    Quiet quiet;
+    plat::SetResponder(&quiet);
+    QTemporaryDir dir;
+    // A small document declaring a sheet of 10,000,000 pixels at 1 dpi.
+    const QString file = dir.filePath(QStringLiteral("huge sheet.qw6"));
+    {
+        TQWPage page;
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Layer 1"), 1, true);
+        FillRectangles(page, 1, 20);
+        QByteArray bytes = page.DocumentBytes();
+        QByteArray raw;
+        TQWWriter w(raw);
+        w.WritePageSize(TPageSizeRecord{1, 1, 10000000, 10000000, 0, 0});
+        bytes.replace(bytes.indexOf("PAGESIZE") + 8, kPageSizeBytes, raw);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("the document could not be written");
+            return;
+        }
+        f.write(bytes);
+    }
+    double refuse = 0, redraw = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        auto frm = std::make_unique<TQWReportFrm>();
+        frm->show();
+        frm->FormShow();
+        frm->resize(1200, 900);
+        QApplication::processEvents();
+        auto t0 = std::chrono::steady_clock::now();
+        refused = !frm->ReadDocument(file, false);
+        refuse = std::max(refuse, Seconds(t0));
+        // The largest sheet a document may declare, with the grid shown,
+        // scrolled to its middle.
+        DrawDefaults().ShowGrid = true;
+        DrawDefaults().Page = TPageSettings{96, 96, 96000, 96000, 0, 0, 96000, 96000};
+        frm->Page().ApplyPageSize();
+        frm->ActualSize1Click();
+        frm->Scroller()->SetVertPos(48000);
+        frm->Scroller()->SetHorizPos(48000);
+        QApplication::processEvents();
+        t0 = std::chrono::steady_clock::now();
+        frm->RedrawPage();
+        QApplication::processEvents();
+        redraw = std::max(redraw, Seconds(t0));
+        frm.reset();
+        DrawDefaults() = TDrawDefaults{};
+    }
+    plat::SetResponder(nullptr);
+    state.counters["refuse_s"] = refuse;
+    state.counters["grid_redraw_s"] = redraw;
+    if (!refused)
+        state.SkipWithError("the sheet of 10,000,000 pixels at 1 dpi was read");
+    else if (refuse >= 0.1 || redraw >= 0.1)
+        state.SkipWithError("refusing the sheet or redrawing the grid took 100 ms or more");
+}
+BENCHMARK(BM_HugeSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "pagelayout/LegendDlg.h"
+
 #include "platform/Responder.h"
 
 #include "pagelayout/QWSetupDlg.h"
@@ -173,9 +174,10 @@ void TLegendDlg::reject()
 void InstallLegendFileSearchDialog(QWidget* owner)
 {
     SetLegendFileSearch([owner](const QString& missing) {
-        // Nothing may wait on a dialog no one sees.
+        // Nobody to answer in an unattended run: the name stays as it is
+        // (and the table is reported as missing).
         if (!plat::CurrentResponder().interactive())
-            return QString();
+            return missing;
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("tab"));

@@ -913,6 +913,30 @@ void TGObjectList::WriteObjects(TQWWriter& w) const
     w.WriteListEnd();
 }
 
+namespace {
+
+// Reads past one object's list from its start, key by key, each value by
+// what its key is followed by (pictures and embedded files are raw bytes
+// whose length only the key tells); after a key no kind knows, values that
+// are no string are passed over. Throws EFilerError when the list cannot be
+// walked to its end.
+void SkipObjectList(TQWReader& r)
+{
+    r.ReadListBegin();
+    const int typeId = r.ReadInteger();
+    r.ReadInteger(); // the layer
+    while (!r.EndOfList()) {
+        const TValueTag t = r.NextValue();
+        if (t == vaString || t == vaLString || t == vaWString || t == vaUTF8String)
+            SkipKnownKeyValue(r, r.ReadString(), typeId);
+        else
+            r.SkipValue();
+    }
+    r.ReadListEnd();
+}
+
+} // namespace
+
 void TGObjectList::ReadObjects(TQWReader& r, TReadNotes* notes)
 {
     int number = 0;
@@ -922,22 +946,42 @@ void TGObjectList::ReadObjects(TQWReader& r, TReadNotes* notes)
         while (!r.EndOfList()) {
             ++number;
             typeId = -1;
-            r.ReadListBegin();
-            typeId = r.ReadInteger();
-            const int layerId = r.ReadInteger();
-            std::unique_ptr<TQWGObject> o = CreateObject(layerId, typeId);
-            if (!o)
-                throw EFilerError(QStringLiteral("Error loading object ID=%1").arg(typeId));
-            const bool pending = dynamic_cast<TQWPendingObject*>(o.get()) != nullptr;
-            const QString name = QStringLiteral("object %1 (ID=%2, %3)").arg(number).arg(typeId).arg(TypeIdName(typeId));
-            if (o->ReadData(r)) {
-                TQWGObject* kept = o.release();
-                AddUnique(kept);
-                kept->Selected = false;
-                if (pending && notes)
-                    notes->Pending << QStringLiteral("Error loading object ID=%1 (object %2, %3)")
-                                          .arg(typeId).arg(number).arg(TypeIdName(typeId));
-            } else if (notes) {
+            const qsizetype objectStart = r.Position();
+            bool kept = false;
+            QString why;
+            try {
+                r.ReadListBegin();
+                typeId = r.ReadInteger();
+                const int layerId = r.ReadInteger();
+                std::unique_ptr<TQWGObject> o = CreateObject(layerId, typeId);
+                if (!o) // a kind outside the table: not a document of this program
+                    throw EFilerError(QStringLiteral("Error loading object ID=%1").arg(typeId));
+                const bool pending = dynamic_cast<TQWPendingObject*>(o.get()) != nullptr;
+                if (o->ReadData(r)) {
+                    TQWGObject* read = o.release();
+                    read->Selected = false;
+                    m_items.push_back(read); // a new object: no need to look for it in the list
+                    kept = true;
+                    if (pending && notes)
+                        notes->Pending << QStringLiteral("Error loading object ID=%1 (object %2, %3)")
+                                              .arg(typeId).arg(number).arg(TypeIdName(typeId));
+                }
+            } catch (const EFilerError& e) {
+                if (typeId < 0 || typeId > kMaxTypeId)
+                    throw;
+                why = e.message();
+            }
+            if (kept)
+                continue;
+            // An object that cannot be read is left out: reading goes on
+            // after the end of its list, which must be found, or the
+            // document cannot be read.
+            r.SetPosition(objectStart);
+            SkipObjectList(r);
+            if (notes) {
+                QString name = QStringLiteral("object %1 (ID=%2, %3)").arg(number).arg(typeId).arg(TypeIdName(typeId));
+                if (!why.isEmpty())
+                    name += QStringLiteral(": ") + why;
                 notes->Dropped << name;
             }
         }

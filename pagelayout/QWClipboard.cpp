@@ -1,5 +1,7 @@
 #include "pagelayout/QWClipboard.h"
 
+#include <unordered_map>
+
 #include "pagelayout/QWPage.h"
 #include "foundation/Messages.h"
 #include "platform/Clipboard.h"
@@ -76,16 +78,31 @@ int PasteFromClipboard(TQWPage& page, int activeLayerId)
         ShowError(QStringLiteral("The clipboard does not hold page objects that can be read: %1").arg(e.message()));
         return 0;
     }
+    // The places taken on the page (kind, left, top), looked up once per
+    // pasted object, so a paste takes time in proportion to the objects.
+    const auto place = [](const TQWGObject* o) {
+        return (std::uint64_t(std::uint32_t(o->TypeId)) * 1000003ULL) ^
+               (std::uint64_t(std::uint32_t(o->Bounds.left)) << 32) ^ std::uint64_t(std::uint32_t(o->Bounds.top));
+    };
+    std::unordered_multimap<std::uint64_t, const TQWGObject*> taken;
+    taken.reserve(std::size_t(page.Objects.Count() + pasted.Count()));
+    for (const TQWGObject* other : page.Objects.Items())
+        taken.emplace(place(other), other);
+    const auto samePlaceTaken = [&](const TQWGObject* o) {
+        const auto range = taken.equal_range(place(o));
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->SamePlace(*o))
+                return true;
+        return false;
+    };
     for (TQWGObject* o : pasted.Items()) {
         o->LayerId = activeLayerId;
         o->Selected = true;
-        for (TQWGObject* other : page.Objects.Items())
-            if (other->SamePlace(*o)) {
-                o->MoveBy(20, 20);
-                break;
-            }
+        if (samePlaceTaken(o))
+            o->MoveBy(20, 20);
         page.Objects.Add(o);
-        page.Selection.AddUnique(o);
+        taken.emplace(place(o), o);
+        page.Selection.Add(o); // the selection was emptied: each pasted object enters it once
     }
     const int n = pasted.Count();
     pasted.Clear();

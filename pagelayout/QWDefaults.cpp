@@ -1,4 +1,5 @@
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWPage.h"
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -249,7 +250,9 @@ TPageSettings PrinterPageDefaults()
 {
     TPageSettings p;
     QPrinter* printer = plat::CurrentPrinter();
-    if (!printer)
+    // Without a print queue the PDF file printer is no guide: the page is
+    // Letter at 300 dots per inch with quarter-inch margins.
+    if (!printer || plat::CurrentPrinterIsPdfFile())
         return p;
     const int dpi = printer->resolution() > 0 ? printer->resolution() : 300;
     const QPageLayout layout = printer->pageLayout();
@@ -276,6 +279,11 @@ void LoadDrawDefaults()
     d.SymbolFile = LoadDefaultSymbolFile();
     const plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
     VisitDefaults(d, Loader{reg});
+    // A stored page no document could hold (a margin wider than half the
+    // sheet, a sheet of miles) is not used: documents saved with it could
+    // not be read again.
+    if (!PageSizeProblem(d.Page).isEmpty())
+        d.Page = PrinterPageDefaults();
 }
 
 bool SaveDrawDefaults()

@@ -17,15 +17,38 @@ constexpr plat::COLORREF kSilver = 0xC0C0C0;
 
 [[noreturn]] void Invalid() { throw EFilerError(QString::fromLatin1(kInvalidPropertyValue)); }
 
-// Page sizes a document may hold: resolutions up to 100000 pixels per inch
-// and sheets up to 100 inches at that resolution's order of size.
-bool PlausiblePageSize(const TPageSizeRecord& p)
-{
-    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-    return in(p.xDpi, 1, 100000) && in(p.yDpi, 1, 100000) && in(p.width, 1, 10000000) &&
-           in(p.height, 1, 10000000) && in(p.left, 0, p.width) && in(p.top, 0, p.height);
-}
 } // namespace
+
+QString PageSizeProblem(const TPageSizeRecord& p)
+{
+    if (p.xDpi < 1 || p.xDpi > 100000 || p.yDpi < 1 || p.yDpi > 100000)
+        return QStringLiteral("The resolution must be 1 to 100000 dots per inch (it is %1 x %2).").arg(p.xDpi).arg(p.yDpi);
+    const auto inches = [](int dots, int dpi) { return double(dots) / dpi; };
+    if (p.width < 1 || p.height < 1 || inches(p.width, p.xDpi) > kMaxSheetInches ||
+        inches(p.height, p.yDpi) > kMaxSheetInches)
+        return QStringLiteral("The page must be larger than nothing and at most %1 inches on each side (it is %2 x %3 "
+                              "inches).")
+            .arg(kMaxSheetInches)
+            .arg(inches(p.width, p.xDpi), 0, 'f', 2)
+            .arg(inches(p.height, p.yDpi), 0, 'f', 2);
+    // The printable area is the sheet less a margin on each side.
+    if (p.left < 0 || 2LL * p.left >= p.width)
+        return QStringLiteral("The horizontal margin (%1 inches) must be less than half the page width (%2 inches): "
+                              "it leaves no printable width.")
+            .arg(inches(p.left, p.xDpi), 0, 'f', 2)
+            .arg(inches(p.width, p.xDpi), 0, 'f', 2);
+    if (p.top < 0 || 2LL * p.top >= p.height)
+        return QStringLiteral("The vertical margin (%1 inches) must be less than half the page height (%2 inches): it "
+                              "leaves no printable height.")
+            .arg(inches(p.top, p.yDpi), 0, 'f', 2)
+            .arg(inches(p.height, p.yDpi), 0, 'f', 2);
+    return QString();
+}
+
+QString PageSizeProblem(const TPageSettings& p)
+{
+    return PageSizeProblem(TPageSizeRecord{p.XDpi, p.YDpi, p.Width, p.Height, p.Left, p.Top});
+}
 
 // ---------------------------------------------------------------------------
 // Layers
@@ -191,7 +214,7 @@ void TQWPage::ZoomToRect(int l, int t, int r, int b, int viewWidth, int viewHeig
     scrollY = int(std::max(0LL, cy - viewHeight / 2));
 }
 
-void TQWPage::DrawBackground(TDraw& draw, bool showGrid) const
+void TQWPage::DrawBackground(TDraw& draw, bool showGrid, const TRect* area) const
 {
     if (!draw.Canvas)
         return;
@@ -206,10 +229,10 @@ void TQWPage::DrawBackground(TDraw& draw, bool showGrid) const
     c.setPen(plat::Pen{plat::psSolid, 0, plat::clBlack});
     c.rectangle(printable);
     if (showGrid)
-        DrawGrid(draw);
+        DrawGrid(draw, area);
 }
 
-void TQWPage::DrawGrid(TDraw& draw) const
+void TQWPage::DrawGrid(TDraw& draw, const TRect* area) const
 {
     if (!draw.Canvas)
         return;
@@ -217,14 +240,27 @@ void TQWPage::DrawGrid(TDraw& draw) const
     const int step = MulDivClamped((long long)Zoom * ScreenXResolution, 1, Units == 1 ? 254 : 100);
     if (step < 1)
         return;
+    // Only the lines in the part shown, each drawn across that part; the
+    // lines start on a whole number of dot periods (6 pixels) from the
+    // view's edge, so their dots stay where they are when the view scrolls.
+    TRect shown{0, 0, ViewWidth, ViewHeight};
+    if (area)
+        shown = TRect{std::max(0, area->left), std::max(0, area->top), std::min(ViewWidth, area->right),
+                      std::min(ViewHeight, area->bottom)};
+    if (shown.right <= shown.left || shown.bottom <= shown.top)
+        return;
+    constexpr int kDotPeriod = 6;
+    const int x0 = shown.left - shown.left % kDotPeriod, y0 = shown.top - shown.top % kDotPeriod;
     c.setPen(plat::Pen{plat::psDot, 0, kSilver});
-    for (long long x = step; x < ViewWidth; x += step) {
-        c.moveTo(int(x), 0);
-        c.lineTo(int(x), ViewHeight);
+    const long long firstX = std::max<long long>(step, (shown.left + step - 1) / step * (long long)step);
+    for (long long x = firstX; x < shown.right; x += step) {
+        c.moveTo(int(x), y0);
+        c.lineTo(int(x), shown.bottom);
     }
-    for (long long y = step; y < ViewHeight; y += step) {
-        c.moveTo(0, int(y));
-        c.lineTo(ViewWidth, int(y));
+    const long long firstY = std::max<long long>(step, (shown.top + step - 1) / step * (long long)step);
+    for (long long y = firstY; y < shown.bottom; y += step) {
+        c.moveTo(x0, int(y));
+        c.lineTo(shown.right, int(y));
     }
 }
 
@@ -327,6 +363,7 @@ QByteArray TQWPage::DocumentBytes() const
 bool TQWPage::SaveToFile(const QString& fileName)
 {
     m_lastError.clear();
+    m_lastErrorShown = false;
     if (HeaderIdentifier(Header) != QLatin1String(kCurrentIdentifier)) {
         plat::Message m;
         m.kind = plat::MessageKind::Warning;
@@ -339,21 +376,44 @@ bool TQWPage::SaveToFile(const QString& fileName)
             return false;
         }
     }
+    if (WriteDocument(fileName))
+        return true;
+    ShowError(m_lastError);
+    m_lastErrorShown = true;
+    return false;
+}
+
+bool TQWPage::WriteDocument(const QString& fileName)
+{
+    m_lastError.clear();
+    m_lastErrorShown = false;
     QByteArray bytes;
     try {
         bytes = DocumentBytes();
     } catch (const std::exception& e) {
         m_lastError = QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(e.what()));
-        ShowError(m_lastError);
         return false;
     }
     QString error;
     if (!plat::WriteFileSafely(fileName, bytes, &error)) {
         m_lastError = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error);
-        ShowError(m_lastError);
         return false;
     }
     return true;
+}
+
+void TQWPage::TakeContentsOf(TQWPage& other)
+{
+    Clear();
+    Header = other.Header;
+    Layers = other.Layers;
+    for (TQWGObject* o : other.Objects.Items()) {
+        o->Selected = false;
+        Objects.Add(o);
+    }
+    other.Selection.Clear();
+    other.Objects.Clear();
+    ClearLayers(other.Layers);
 }
 
 bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
@@ -410,8 +470,10 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
             } else if (key == QLatin1String("PAGESIZE")) {
                 where = QStringLiteral("the page size");
                 pageSize = r.ReadPageSize();
-                if (!PlausiblePageSize(pageSize))
-                    Invalid();
+                const QString problem = PageSizeProblem(pageSize);
+                if (!problem.isEmpty())
+                    throw EFilerError(QString::fromLatin1(kInvalidPropertyValue) + QStringLiteral(" (") + problem +
+                                      QLatin1Char(')'));
                 pageSizeRead = true;
             } else {
                 throw EFilerError(QStringLiteral("Invalid table or corrupted file."));

@@ -54,6 +54,15 @@ int TickCount();
 // Documents are read whole; larger files are refused before reading.
 constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
 
+// The page sizes a page may have: resolutions of 1 to 100000 dots per inch,
+// sheets of at least one dot and at most kMaxSheetInches on either side, and
+// margins that leave a printable area (each margin less than half the
+// sheet). Page setup and the document reader hold to the same rule.
+constexpr int kMaxSheetInches = 1000;
+// Why the page size cannot be used, as the user is told; empty when it can.
+QString PageSizeProblem(const TPageSizeRecord& p);
+QString PageSizeProblem(const TPageSettings& p);
+
 class TQWPage {
 public:
     TQWPage();
@@ -89,8 +98,11 @@ public:
     // centres it.
     void ZoomToRect(int l, int t, int r, int b, int viewWidth, int viewHeight, int& scrollX, int& scrollY);
 
-    void DrawBackground(TDraw& draw, bool showGrid) const;
-    void DrawGrid(TDraw& draw) const;
+    // The sheet, the printable area and (showGrid) the grid. `area`: the
+    // part of the view (screen pixels of the whole view) that is shown; the
+    // grid draws only its lines there. Null: the whole view.
+    void DrawBackground(TDraw& draw, bool showGrid, const TRect* area = nullptr) const;
+    void DrawGrid(TDraw& draw, const TRect* area = nullptr) const;
     // Every object on a visible layer, in list order.
     void DrawObjects(TDraw& draw) const;
 
@@ -107,8 +119,20 @@ public:
     // has. Refusals and errors are shown through the message routine, naming
     // the file and the object; the page keeps what was read before an error.
     bool LoadFromFile(const QString& fileName, bool keepHeader);
-    // Writes the document through a temporary file renamed over the old one.
+    // The user's Save: asks before a page read from an older edition is
+    // written in the current format (Cancel writes nothing), then writes the
+    // document through a temporary file renamed over the old one; a file that
+    // cannot be written is named to the user.
     bool SaveToFile(const QString& fileName);
+    // Writes the document as it is, without a question or a message (undo
+    // snapshots); false with LastError set when it cannot be written.
+    bool WriteDocument(const QString& fileName);
+    // Whether the last failure of SaveToFile was already shown to the user
+    // (false for the format question answered with Cancel).
+    bool LastErrorShown() const { return m_lastErrorShown; }
+    // Takes the layers, the objects (unselected) and the header of another
+    // page in place of its own, leaving the other page empty.
+    void TakeContentsOf(TQWPage& other);
     // The document's bytes (header, page size, layers, objects).
     QByteArray DocumentBytes() const;
     // The last refusal or error text of LoadFromFile or SaveToFile.
@@ -116,6 +140,7 @@ public:
 
 private:
     QString m_lastError;
+    bool m_lastErrorShown = false;
 };
 
 // Draws one object; an object that cannot be drawn at this resolution is

@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/Rulers.h"
+#include "foundation/ui/WindowUtils.h"
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/LegendDlg.h"
 #include "pagelayout/QWDefaults.h"
@@ -55,6 +56,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <unordered_set>
 
 namespace qw {
 
@@ -686,8 +688,8 @@ void TQWReportFrm::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const int widths[5] = {90, 110, 60, 70, 80};
-    for (int i = 0; i < 5; ++i) {
+    const int widths[6] = {90, 110, 60, 70, 80, 70};
+    for (int i = 0; i < 6; ++i) {
         m_panels[i] = new QLabel;
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         m_panels[i]->setMinimumWidth(widths[i]);
@@ -700,13 +702,13 @@ void TQWReportFrm::BuildStatusBar()
 
 void TQWReportFrm::SetStatus(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 5)
+    if (panel >= 0 && panel < 6)
         m_panels[panel]->setText(text);
 }
 
 QString TQWReportFrm::StatusText(int panel) const
 {
-    return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
+    return panel >= 0 && panel < 6 ? m_panels[panel]->text() : QString();
 }
 
 bool TQWReportFrm::SnapOn() const
@@ -733,8 +735,11 @@ void TQWReportFrm::FormShow(const QString& startPath)
     TDrawDefaults& d = DrawDefaults();
     if (QAction* mf = ActionNamed(QStringLiteral("WindowsMetafile1")))
         mf->setVisible(d.MetafileOption);
-    resize(std::max(200, d.WindowWidth), std::max(150, d.WindowHeight));
-    move(d.WindowLeft, d.WindowTop);
+    // The stored place and size are fitted to the screen before they are
+    // used: one from a larger screen, or a tampered one, never makes a window
+    // larger than the screen.
+    FitWindowToItsScreen(this, QRect(d.WindowLeft, d.WindowTop, std::max(200, d.WindowWidth),
+                                     std::max(150, d.WindowHeight)));
     if (d.FullScreen)
         showMaximized();
     m_undo.ResetLevels();
@@ -834,10 +839,10 @@ void TQWReportFrm::EnsureScreenPicture()
         m_draw->DeferWork = [this] { m_deferTimer->start(); };
     }
     m_screenOrigin = origin;
-    plat::XForm x;
-    x.eDx = -origin.x();
-    x.eDy = -origin.y();
-    m_canvas->setWorldTransform(x);
+    // The picture shows the paint box from the scroll position on: the
+    // device is the whole paint box, so drawing, clip regions and brush
+    // patterns keep paint-box coordinates whatever the scroll.
+    m_canvas->setDeviceOrigin(origin.x(), origin.y());
     m_draw->SetScale(m_page->Zoom, m_page->ScreenXResolution, m_page->ScreenYResolution);
 }
 
@@ -864,7 +869,9 @@ void TQWReportFrm::RedrawPage()
         return;
     EnsureScreenPicture();
     m_screen.fill(palette().color(QPalette::Dark).rgb());
-    m_page->DrawBackground(*m_draw, DrawDefaults().ShowGrid);
+    const TRect shown{m_screenOrigin.x(), m_screenOrigin.y(), m_screenOrigin.x() + m_screen.width(),
+                      m_screenOrigin.y() + m_screen.height()};
+    m_page->DrawBackground(*m_draw, DrawDefaults().ShowGrid, &shown);
     m_page->DrawObjects(*m_draw);
     DrawPendingFrames();
     m_snap.x = -999; // the picture no longer shows a marker
@@ -1054,7 +1061,7 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
             m_current = TPoint{x, y};
             TQWGObject* o = m_page->Selection.GetItem(0);
             const QPoint sp = ScreenPoint(x, y);
-            m_undo.Save(*m_page);
+            SaveUndoSnapshot();
             if (o->EditOptions(TPoint{sp.x(), sp.y()})) {
                 o->Changed = true;
                 if (!m_modified) {
@@ -1329,10 +1336,15 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         if (shift || m_page->Selection.Count() == 0) {
             TRect r;
             NormalizeRect(TRect{m_anchor.x, m_anchor.y, m_current.x, m_current.y}, r);
+            // Objects already selected are looked up in a set, not in the
+            // list, so a band over many objects takes time in proportion.
+            std::unordered_set<const TQWGObject*> selected(m_page->Selection.Items().begin(),
+                                                          m_page->Selection.Items().end());
             for (TQWGObject* o : m_page->Objects.Items())
                 if (LayerVisible(m_page->Layers, o->LayerId) && o->IntersectsRect(r, draw)) {
                     o->SetSelected(true);
-                    m_page->Selection.AddUnique(o);
+                    if (selected.insert(o).second)
+                        m_page->Selection.Add(o);
                 }
         }
         break;
@@ -1471,7 +1483,7 @@ void TQWReportFrm::FormKeyDown(int key, bool autoRepeat)
     // each repeat while it is held) and the modified mark, so closing asks to
     // save.
     if (!autoRepeat)
-        m_undo.Save(*m_page);
+        SaveUndoSnapshot();
     if (!m_modified) {
         m_modified = true;
         UpdateTitle();
@@ -1547,10 +1559,24 @@ bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
 // ---------------------------------------------------------------------------
 // Modified mark and title
 
+bool TQWReportFrm::SaveUndoSnapshot()
+{
+    if (m_undo.Off)
+        return false;
+    if (m_undo.Save(*m_page))
+        return true;
+    // Said once; the window goes on without snapshots and shows so.
+    SetStatus(5, QStringLiteral("Undo OFF"));
+    qw::ShowError(QStringLiteral("Undo snapshots cannot be written to the folder \"%1\" (%2).\r\n\r\nThe program goes "
+                                 "on without Undo until the configuration is changed or the program is started again.")
+                      .arg(QDir::toNativeSeparators(m_undo.Folder), m_undo.LastError));
+    return false;
+}
+
 void TQWReportFrm::SetModified(bool m)
 {
     if (m)
-        m_undo.Save(*m_page);
+        SaveUndoSnapshot();
     if (m != m_modified) {
         m_modified = m;
         UpdateTitle();
@@ -1671,7 +1697,7 @@ void TQWReportFrm::DeleteLayerClick()
     }
     // The deletion is a change of the document: a snapshot first, then the
     // modified mark, so closing asks to save.
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     DeleteLayerAt(m_activeLayer);
     if (!m_modified) {
         m_modified = true;
@@ -1732,7 +1758,7 @@ void TQWReportFrm::SendtoBack3Click(bool toFront)
             moving.push_back(o);
     if (moving.empty())
         return;
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     if (toFront) {
         for (TQWGObject* o : moving)
             m_page->ChangeOrder(m_page->Objects.IndexOf(o), true);
@@ -1765,7 +1791,7 @@ void TQWReportFrm::ChangeLayer1Click()
     const int chosen = Dialogs.SelectLayer(names, pre);
     if (chosen < 0 || chosen >= m_page->Layers.Count())
         return;
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     for (TQWGObject* o : m_page->Selection.Items())
         o->LayerId = m_page->Layers.Nodes[std::size_t(chosen)].Id;
     if (!m_modified) {
@@ -1782,13 +1808,19 @@ void TQWReportFrm::Undo1Click()
 {
     if (m_undo.Count() == 0)
         return;
+    // The snapshot is read into a page of its own first: one that cannot be
+    // read leaves the page as it is (the reader has said why).
     m_page->Selection.Clear();
-    m_undo.Restore(*m_page);
-    for (TQWGObject* o : m_page->Objects.Items())
-        o->Selected = false;
+    if (!m_undo.Restore(*m_page)) {
+        for (TQWGObject* o : m_page->Objects.Items())
+            o->Selected = false;
+        RedrawPage();
+        return;
+    }
     m_activeLayer = m_page->Layers.Count() - 1;
     m_page->Layers.Selected = m_activeLayer;
     SyncLayerTree();
+    ApplyZoomToWidgets();
     if (!m_modified) {
         m_modified = true;
         UpdateTitle();
@@ -1800,7 +1832,7 @@ void TQWReportFrm::Cut1Click()
 {
     if (m_page->Selection.Count() == 0)
         return;
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     if (CutSelection(*m_page) && !m_modified) {
         m_modified = true;
         UpdateTitle();
@@ -1819,7 +1851,7 @@ void TQWReportFrm::Paste1Click()
 {
     const int layerId =
         m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count() ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     if (PasteFromClipboard(*m_page, layerId) > 0 && !m_modified) {
         m_modified = true;
         UpdateTitle();
@@ -1851,7 +1883,7 @@ void TQWReportFrm::MoveObjectPosition(bool toFront, bool fromPopup)
     const int index = fromPopup ? m_popupHit : m_page->SelectedIndex(0);
     if (index < 0 || index >= m_page->Objects.Count())
         return;
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     const TQWGObject* o = m_page->Objects.GetItem(index);
     m_page->ChangeOrder(index, toFront);
     if (m_page->Objects.IndexOf(o) != index && !m_modified) {
@@ -1868,7 +1900,7 @@ void TQWReportFrm::Properties1Click()
     TQWGObject* o = m_page->Selection.GetItem(0);
     // The snapshot is taken before the dialog changes the object, so Undo
     // takes the change back.
-    m_undo.Save(*m_page);
+    SaveUndoSnapshot();
     o->EditOptions(TPoint{m_popupPoint.x(), m_popupPoint.y()});
     o->Changed = true;
     if (!m_modified) {
@@ -1982,7 +2014,9 @@ bool TQWReportFrm::Save1Click()
         UpdateTitle();
         return true;
     }
-    qw::ShowError(QStringLiteral("Error - unable to save file [") + m_documentName + QStringLiteral("]."));
+    // A file that could not be written has been named already.
+    if (!m_page->LastErrorShown())
+        qw::ShowError(QStringLiteral("Error - unable to save file [") + m_documentName + QStringLiteral("]."));
     return false;
 }
 
@@ -1992,7 +2026,9 @@ bool TQWReportFrm::SaveAs1Click()
     if (file.isEmpty())
         return false;
     if (!m_page->SaveToFile(file)) {
-        qw::ShowError(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
+        // A file that could not be written has been named already.
+        if (!m_page->LastErrorShown())
+            qw::ShowError(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
         return false;
     }
     SetModified(false);
@@ -2017,17 +2053,34 @@ void TQWReportFrm::PrintSetup1Click()
     int pw = p.Right - p.Left, ph = p.Bottom - p.Top, units = d.Units;
     if (!Dialogs.PageSetup(xRes, yRes, left, top, width, height, pw, ph, units))
         return;
-    p.XDpi = std::max(1, xRes);
-    p.YDpi = std::max(1, yRes);
+    // The page must be one a document can hold; the dialog refuses others,
+    // and so does the window whatever the dialog returned.
+    const QString problem = PageSizeProblem(TPageSizeRecord{xRes, yRes, width, height, left, top});
+    if (!problem.isEmpty()) {
+        qw::ShowError(QStringLiteral("The page setup is not used: ") + problem);
+        return;
+    }
+    const bool changed = xRes != p.XDpi || yRes != p.YDpi || left != p.Left || top != p.Top || width != p.Width ||
+                         height != p.Height || left + pw != p.Right || top + ph != p.Bottom;
+    // A changed page is a change of the document: the snapshot holds the
+    // page as it was, and closing asks to save.
+    if (changed)
+        SaveUndoSnapshot();
+    p.XDpi = xRes;
+    p.YDpi = yRes;
     p.Left = left;
     p.Top = top;
-    p.Width = std::max(1, width);
-    p.Height = std::max(1, height);
+    p.Width = width;
+    p.Height = height;
     p.Right = left + pw;
     p.Bottom = top + ph;
     SetUnits(units);
     m_page->ApplyPageSize();
     ApplyZoomToWidgets();
+    if (changed && !m_modified) {
+        m_modified = true;
+        UpdateTitle();
+    }
     RedrawPage();
 }
 
@@ -2055,6 +2108,12 @@ void TQWReportFrm::Print1Click()
     }
     if (!Dialogs.Print(this, *printer))
         return;
+    // The print dialog puts its own paper on the printer when it closes with
+    // OK; the PDF file printer prints the page at its true size, so its paper
+    // is fitted again (when the dialog left it writing a PDF file).
+    if (plat::CurrentPrinterIsPdfFile() && printer->outputFormat() == QPrinter::PdfFormat)
+        plat::FitPdfPaperToPage(double(m_page->Sheet.width()) / m_page->PageXResolution,
+                                double(m_page->Sheet.height()) / m_page->PageYResolution);
     int w = 100, h = 100;
     PrinterPercentages(*m_page, *printer, w, h);
     const int percentage = PrintPercentage(w, h, [] {
@@ -2160,6 +2219,7 @@ void TQWReportFrm::Configuration1Click()
     if (!Dialogs.Configuration())
         return;
     m_undo.ResetLevels();
+    SetStatus(5, QString());
     RedrawPage();
 }
 

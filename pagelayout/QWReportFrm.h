@@ -204,6 +204,9 @@ private:
     void NotAvailableYet(int action);
     TQWGObject* HitObject() const;
     void SetStatus(int panel, const QString& text);
+    // An undo snapshot of the page as it is; the first that cannot be written
+    // is reported, and the window goes on without them.
+    bool SaveUndoSnapshot();
     void SaveWindowState();
     bool ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options);
     void RecordPopupHit();
@@ -218,7 +221,7 @@ private:
     TScaledRuler* m_topRuler = nullptr;
     TScaledRuler* m_leftRuler = nullptr;
     QTreeWidget* m_layerList = nullptr;
-    QLabel* m_panels[5] = {};
+    QLabel* m_panels[6] = {}; // the sixth shows "Undo OFF" once snapshots cannot be written
     QMenu* m_objectPopup = nullptr;
     QMenu* m_layerPopup = nullptr;
     QAction* m_snapAction = nullptr;

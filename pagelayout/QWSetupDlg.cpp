@@ -1,4 +1,5 @@
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/HelpPages.h"
 
 #include "foundation/SymbolDialog.h"
 
@@ -71,12 +72,17 @@ void PaintColorButton(QPushButton* b, plat::COLORREF c)
     b->setIconSize(pm.size());
 }
 
-QDialogButtonBox* OkCancelHelp(QDialog* d, bool help = true)
+// OK, Cancel and (for a help context of 0 or more) Help, which opens the
+// dialog's topic and leaves the dialog open.
+QDialogButtonBox* OkCancelHelp(QDialog* d, int helpContext)
 {
+    const bool help = helpContext >= 0;
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                      (help ? QDialogButtonBox::Help : QDialogButtonBox::NoButton));
     QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    if (help)
+        QObject::connect(box, &QDialogButtonBox::helpRequested, d, [helpContext] { ShowHelpContext(helpContext); });
     return box;
 }
 
@@ -200,7 +206,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
     top->addWidget(size);
     top->addWidget(units);
     top->addWidget(printer);
-    top->addWidget(OkCancelHelp(this));
+    top->addWidget(OkCancelHelp(this, kPageSetupHelp));
 
     for (QDoubleSpinBox* s : {Horizontal, Vertical, Width, Height})
         connect(s, &QDoubleSpinBox::editingFinished, this, [this] {
@@ -266,6 +272,19 @@ void TPageSetupDlg::TakeFields()
     VertOffset = int(std::lround(Vertical->value() * YRes / f));
     PageWidth = int(std::lround(Width->value() * XRes / f));
     PageHeight = int(std::lround(Height->value() * YRes / f));
+}
+
+void TPageSetupDlg::accept()
+{
+    TakeFields();
+    const QString problem = PageSizeProblem(TPageSizeRecord{XRes, YRes, PageWidth, PageHeight, HorzOffset, VertOffset});
+    if (!problem.isEmpty()) {
+        ShowValues();
+        qw::ShowError(problem);
+        Horizontal->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 bool EditPageSetup(int& xRes, int& yRes, int& horzOffset, int& vertOffset, int& pageWidth, int& pageHeight,
@@ -336,7 +355,7 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
         connect(Quality, &QSlider::valueChanged, this,
                 [this](int v) { QualityLabel->setText(QStringLiteral("Compression/Quality %1").arg(v)); });
     }
-    form->addRow(OkCancelHelp(this));
+    form->addRow(OkCancelHelp(this, jpeg ? kJpegOptionsHelp : kBitmapOptionsHelp));
     connect(Browse, &QPushButton::clicked, this, [this] {
         QFileDialog dlg(this, QString(), Folder);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -429,7 +448,7 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     tr->addWidget(trans);
     tr->addWidget(color);
     form->addRow(tr);
-    form->addRow(OkCancelHelp(&dlg));
+    form->addRow(OkCancelHelp(&dlg, kPngOptionsHelp));
     QObject::connect(color, &QPushButton::clicked, &dlg, [&c, color] {
         c = PickColor(c);
         PaintColorButton(color, c);
@@ -479,7 +498,7 @@ TQWPgmFilesFrm::TQWPgmFilesFrm(QWidget* parent) : QDialog(parent)
     };
     fileRow(QStringLiteral("Patterns"), Patterns, ShowPatterns, QStringLiteral("Pattern Files (*.pat);;All Files (*)"));
     fileRow(QStringLiteral("Symbols"), Symbols, ShowSymbols, QStringLiteral("Symbol Files (*.sym);;All Files (*)"));
-    form->addRow(OkCancelHelp(this));
+    form->addRow(OkCancelHelp(this, kProgramFilesHelp));
     connect(ShowPatterns, &QPushButton::clicked, this, [this] {
         if (!Picker()) {
             qw::ShowInfo(QStringLiteral("The pattern library picker is not available in this version."));
@@ -532,7 +551,7 @@ TConfigFrm::TConfigFrm(QWidget* parent) : QDialog(parent)
     gl->addWidget(GridEnabled);
     top->addWidget(undo);
     top->addWidget(grid);
-    top->addWidget(OkCancelHelp(this));
+    top->addWidget(OkCancelHelp(this, kConfigurationHelp));
     connect(UndoEnabled, &QCheckBox::toggled, Levels, &QSpinBox::setEnabled);
 }
 
@@ -586,7 +605,7 @@ TSelectLayerFrm::TSelectLayerFrm(QWidget* parent) : QDialog(parent)
     auto* l = new QVBoxLayout(this);
     LayerCmb = new QComboBox;
     l->addWidget(LayerCmb);
-    l->addWidget(OkCancelHelp(this, false));
+    l->addWidget(OkCancelHelp(this, -1));
 }
 
 int SelectLayer(const QStringList& names, int preselected)

@@ -54,6 +54,14 @@ using TPatternPicker = std::function<bool(QString& file, TPatternFill& fill)>;
 void SetPatternPicker(TPatternPicker picker);
 
 // The page-setup form: the nine values and their fields.
+// Help topics of the dialogs of this unit.
+constexpr int kBitmapOptionsHelp = 9508;
+constexpr int kJpegOptionsHelp = 9509;
+constexpr int kPngOptionsHelp = 9510;
+constexpr int kPageSetupHelp = 9525;
+constexpr int kConfigurationHelp = 9526;
+constexpr int kProgramFilesHelp = 9527;
+
 class TPageSetupDlg : public QDialog {
 public:
     TPageSetupDlg(QWidget* parent = nullptr);
@@ -72,6 +80,9 @@ public:
     void ShowValues();
     // Takes the four editable fields back into the values.
     void TakeFields();
+    // OK: a page a document could not hold is refused with the reason, and
+    // the dialog stays open.
+    void accept() override;
 
 private:
     bool m_filling = false;

@@ -30,6 +30,8 @@ void TUndo::ResetLevels()
 {
     const TDrawDefaults& d = DrawDefaults();
     Levels = d.UndoEnabled ? std::max(0, d.UndoLevels) : 0;
+    Off = false;
+    LastError.clear();
     while (Count() > Levels)
         Delete(Levels);
 }
@@ -38,15 +40,22 @@ QString TUndo::SnapshotName(int tick) { return QStringLiteral("%1.gm6").arg(tick
 
 bool TUndo::Save(TQWPage& page)
 {
+    if (Off)
+        return false;
+    if (Levels <= 0)
+        return true; // nothing is kept
     if (!QFileInfo::exists(Folder))
         QDir().mkpath(Folder);
     // Two snapshots in the same millisecond take the next free number.
     int tick = TickCount();
     QString name = SnapshotName(tick);
-    while (Names.contains(name) || QFileInfo::exists(Folder + name))
+    for (int tries = 0; tries < 100000 && (Names.contains(name) || QFileInfo::exists(Folder + name)); ++tries)
         name = SnapshotName(++tick);
-    if (!page.SaveToFile(Folder + name))
+    if (!page.WriteDocument(Folder + name)) {
+        Off = true;
+        LastError = page.LastError();
         return false;
+    }
     Names.insert(0, name);
     while (Count() > Levels)
         Delete(Levels);
@@ -57,10 +66,15 @@ bool TUndo::Restore(TQWPage& page)
 {
     if (Names.isEmpty())
         return false;
-    page.Clear();
-    const bool ok = page.LoadFromFile(Folder + Names.front(), false);
+    TQWPage read;
+    read.Clear();
+    const bool ok = read.LoadFromFile(Folder + Names.front(), false);
     Delete(0);
-    return ok;
+    if (!ok)
+        return false;
+    page.TakeContentsOf(read);
+    page.ApplyPageSize();
+    return true;
 }
 
 void TUndo::Delete(int index)

@@ -23,13 +23,21 @@ public:
     QStringList Names; // snapshot file names, newest first
     QString Folder;    // with a trailing '/'
     int Levels = 10;
+    bool Off = false;  // a snapshot could not be written
+    QString LastError; // why
 
     // Levels from the defaults ("Undo" "Enabled" and "Levels").
     void ResetLevels();
-    // Saves a snapshot of the page; false when it could not be written.
+    // Saves a snapshot of the page as it is, without a question (an older
+    // edition's page is written in the current format; the question belongs
+    // to the user's Save). False when it could not be written: the store
+    // then turns itself off (Off, LastError) and takes no more snapshots
+    // until the levels are reset.
     bool Save(TQWPage& page);
-    // Clears the page and reads the newest snapshot back; false when there is
-    // none or it cannot be read.
+    // Reads the newest snapshot into a page of its own and, when it could be
+    // read, puts its layers and objects in place of the page's; a snapshot
+    // that cannot be read leaves the page as it was. The snapshot is deleted
+    // either way. False when there is none or it cannot be read.
     bool Restore(TQWPage& page);
     void Delete(int index);
     void Clear();

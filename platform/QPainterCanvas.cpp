@@ -175,6 +175,8 @@ struct QPainterCanvas::Impl {
     QPainter* p = nullptr;
     bool borrowed = false;
     QTransform base;
+    // The device pixel the picture's top-left pixel shows (setDeviceOrigin).
+    QPoint origin;
     bool raster = true;
     bool clipDirty = true;
     enum class Mode { None, Device, World, WorldStroke };
@@ -267,7 +269,7 @@ struct QPainterCanvas::Impl {
     {
         Rect cb = c->clipBox();
         QRect box(QPoint(cb.left, cb.top), QPoint(cb.right - 1, cb.bottom - 1));
-        return box.intersected(QRect(0, 0, c->m_size.cx, c->m_size.cy));
+        return box.intersected(QRect(origin, QSize(c->m_size.cx - origin.x(), c->m_size.cy - origin.y())));
     }
 
     QBrush qbrush(const Brush& b, Mode m) const
@@ -442,7 +444,8 @@ struct QPainterCanvas::Impl {
         // rectangle: opaque pixels, no blending, the same pixels as the
         // painter would set.
         QImage* img = nullptr;
-        if (!borrowed && device && device->devType() == QInternal::Image && base.isIdentity() &&
+        // (A picture of our own is only moved by the device origin.)
+        if (!borrowed && device && device->devType() == QInternal::Image &&
             q.compositionMode() == QPainter::CompositionMode_SourceOver &&
             (!st().clip || st().clip->qregion().rectCount() <= 1)) {
             img = static_cast<QImage*>(device);
@@ -460,12 +463,14 @@ struct QPainterCanvas::Impl {
             return toDev(pt);
         };
         if (img) {
-            const QRect clip = st().clip ? st().clip->qregion().boundingRect().intersected(img->rect()) : img->rect();
+            const QRect shown = img->rect().translated(origin);
+            const QRect clip = st().clip ? st().clip->qregion().boundingRect().intersected(shown) : shown;
             const QRect area = box.intersected(clip);
             uchar* bits = img->bits();
             const qsizetype bpl = img->bytesPerLine();
+            const int ox = origin.x(), oy = origin.y();
             auto put = [&](int x, int y, QRgb c) {
-                reinterpret_cast<QRgb*>(bits + bpl * y)[x] = c;
+                reinterpret_cast<QRgb*>(bits + bpl * (y - oy))[x - ox] = c;
             };
             for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
                 const QPoint a = dev(ends[i]);
@@ -715,6 +720,19 @@ void QPainterCanvas::setDevice(QPaintDevice* device)
         QPaintEngine* e = device->paintEngine();
         d->raster = !e || e->type() == QPaintEngine::Raster;
     }
+}
+
+void QPainterCanvas::setDeviceOrigin(int x, int y)
+{
+    if (d->borrowed)
+        return;
+    d->origin = QPoint(x, y);
+    d->base = QTransform::fromTranslate(-x, -y);
+    if (d->device)
+        m_size = Size{d->device->width() + x, d->device->height() + y};
+    d->clipDirty = true;
+    d->mode = Impl::Mode::None;
+    d->styleValid = false;
 }
 
 void QPainterCanvas::setAntialiasing(bool on) { m_antialias = on; }

@@ -42,6 +42,14 @@ public:
     int dpiY() const override { return m_dpiY; }
     Size deviceSize() const override { return m_size; }
 
+    // For a device larger than the picture drawn on (a window's visible part
+    // of a larger page): the picture's top-left pixel shows the device pixel
+    // (x, y). Drawing calls, clip regions and brush pattern alignment all
+    // stay in the device's coordinates, as on the whole device; what falls
+    // outside the picture is not drawn. (0, 0) unless set; nothing for a
+    // canvas on a painter it borrowed.
+    void setDeviceOrigin(int x, int y);
+
     // Smoothing for shapes, lines, text and stretched pictures (off by default).
     void setAntialiasing(bool on);
     bool antialiasing() const { return m_antialias; }

@@ -593,45 +593,7 @@ void TQN2007MainFrm::CheckForUpdates(bool silent)
 
 // ---- showing and closing ----------------------------------------------------------------
 
-QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame)
-{
-    if (available.isEmpty())
-        return wanted;
-    // The room for the client area once the frame is drawn around it.
-    const int roomW = std::max(1, available.width() - frame.left() - frame.right());
-    const int roomH = std::max(1, available.height() - frame.top() - frame.bottom());
-    QRect r(wanted.topLeft(), QSize(std::min(wanted.width(), roomW), std::min(wanted.height(), roomH)));
-    const int minX = available.left() + frame.left();
-    const int minY = available.top() + frame.top();
-    const int maxX = available.right() + 1 - frame.right() - r.width();
-    const int maxY = available.bottom() + 1 - frame.bottom() - r.height();
-    r.moveTo(std::clamp(r.x(), minX, std::max(minX, maxX)), std::clamp(r.y(), minY, std::max(minY, maxY)));
-    return r;
-}
-
-void TQN2007MainFrm::fitToScreen()
-{
-    // The screen the window opens on: the one under its centre, else the
-    // primary screen (the pinned desktop in tests and batch runs).
-    QRect available(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
-    if (!plat::Screen::pinned()) {
-        QScreen* screen = QGuiApplication::screenAt(geometry().center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        available = screen->availableGeometry();
-    }
-    QMargins frame(0, 0, 0, 0);
-    if (isVisible())
-        frame = QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4); // until the window manager has drawn its frame
-    const QRect fitted = FitWindowToScreen(geometry(), available, frame);
-    if (fitted != geometry())
-        setGeometry(fitted);
-}
+void TQN2007MainFrm::fitToScreen() { FitWindowToItsScreen(this); }
 
 void TQN2007MainFrm::Start()
 {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "shell/BatchRun.h"
+#include "foundation/ui/WindowUtils.h" // FitWindowToScreen
 #include <functional>
 #include <memory>
 #include <vector>
@@ -242,9 +243,6 @@ struct TLDFRec;
 bool PlaceLasDesign(const QString& designFile, const std::vector<TLDFRec>& columns, int headerMode, double start,
                     double stop);
 
-// The window rectangle `wanted` made to fit the available area of a screen
-// with the frame drawn around it: cut to the room there is and moved inside.
-QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame);
 
 // Every command of a menu and its submenus (separators and submenu items
 // left out).

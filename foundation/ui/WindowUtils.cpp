@@ -2,13 +2,18 @@
 
 #include "foundation/Utils.h"
 #include "platform/Responder.h"
+#include "platform/Screen.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
 
 void LockWindowRedraw(QWidget* window, bool lock)
 {
@@ -99,4 +104,45 @@ bool ExecDialog(QDialog& dialog, const std::function<bool()>& runner, const std:
         return dialog.result() == QDialog::Accepted;
     }
     return dialog.exec() == QDialog::Accepted;
+}
+
+QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame)
+{
+    if (available.isEmpty())
+        return wanted;
+    // The room for the client area once the frame is drawn around it.
+    const int roomW = std::max(1, available.width() - frame.left() - frame.right());
+    const int roomH = std::max(1, available.height() - frame.top() - frame.bottom());
+    QRect r(wanted.topLeft(), QSize(std::min(wanted.width(), roomW), std::min(wanted.height(), roomH)));
+    const int minX = available.left() + frame.left();
+    const int minY = available.top() + frame.top();
+    const int maxX = available.right() + 1 - frame.right() - r.width();
+    const int maxY = available.bottom() + 1 - frame.bottom() - r.height();
+    r.moveTo(std::clamp(r.x(), minX, std::max(minX, maxX)), std::clamp(r.y(), minY, std::max(minY, maxY)));
+    return r;
+}
+
+void FitWindowToItsScreen(QWidget* window, const QRect& wanted)
+{
+    if (!window)
+        return;
+    const QRect g = wanted.isEmpty() ? window->geometry() : wanted;
+    QRect available(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
+    if (!plat::Screen::pinned()) {
+        QScreen* screen = QGuiApplication::screenAt(g.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        available = screen->availableGeometry();
+    }
+    const QRect now = window->geometry(), f = window->frameGeometry();
+    QMargins frame(0, 0, 0, 0);
+    if (window->isVisible())
+        frame = QMargins(now.left() - f.left(), now.top() - f.top(), f.right() - now.right(), f.bottom() - now.bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4); // until the window manager has drawn its frame
+    const QRect fitted = FitWindowToScreen(g, available, frame);
+    if (fitted != now)
+        window->setGeometry(fitted);
 }

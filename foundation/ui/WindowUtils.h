@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <functional>
 // Window helpers for dialogs: redraw locking, group boxes, edit focus,
 // placing a dialog beside a control, and the default cursor.
@@ -23,6 +25,17 @@ void SelectAllAndFocus(QAbstractSpinBox* edit);
 // Puts the dialog beside the control (a control of the main window), or on
 // its left, or centred, keeping half an inch from the screen's edges.
 void PlaceDialogBeside(QWidget* control, QWidget* dialog);
+// The window rectangle `wanted` made to fit the available area of a screen
+// with the frame drawn around it: cut to the room there is and moved inside.
+QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame);
+// Fits a main window's place and size to the screen it opens on (the one
+// under its centre, else the primary screen; the pinned desktop in tests and
+// batch runs), so a stored place or size from another screen, or a tampered
+// one, never makes a window larger than the screen or puts it out of sight.
+// `wanted`: the place and size to fit and give the window (its present
+// geometry when empty).
+void FitWindowToItsScreen(QWidget* window, const QRect& wanted = QRect());
+
 // Takes back every busy cursor the program set.
 void RestoreDefaultCursor();
 

@@ -179,3 +179,21 @@ TEST_F(ToolTest, EachPatternFilledPolygonStaysInsideItsOutline)
         EXPECT_EQ(outside, 0);
     }
 }
+
+TEST_F(ToolTest, ADamagedObjectIsNamedAndTheRestDumped)
+{
+    // Object 1's PEN key loses a letter: the three objects after it are kept.
+    QByteArray bytes = testsupport::ReadBytes(doc());
+    const qsizetype pen = bytes.indexOf("PEN");
+    ASSERT_GT(pen, 0);
+    bytes[pen + 2] = 'X';
+    const QString damaged = dir.filePath(QStringLiteral("damaged.qw6"));
+    testsupport::WriteBytes(damaged, bytes);
+    test::ScopedRecordingResponder rec;
+    ASSERT_EQ(run({damaged}), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("objects 3\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  0 type=1 (line) layer=7"))) << out.toStdString();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("object 1 (ID=4, rectangle)"))) << rec.messages[0].text.toStdString();
+    EXPECT_FALSE(rec.messages[0].text.contains(QStringLiteral("object 2"))) << rec.messages[0].text.toStdString();
+}

@@ -204,19 +204,22 @@ TEST_F(UndoClipTest, PageZoomAndBackground)
     EXPECT_EQ(canvas.getPixel(50, 50), 0xFFFFFFu);
 }
 
-TEST_F(UndoClipTest, ASnapshotNotWrittenIsNotListed)
+TEST_F(UndoClipTest, ASnapshotOfAnOlderEditionIsWrittenWithoutAQuestion)
 {
     TUndo undo;
     TQWPage page;
     page.Header.replace(0, 8, QByteArray("\x07QWR2004", 8));
     test::ScopedRecordingResponder rec;
     rec.answer = plat::ansCancel;
-    EXPECT_FALSE(undo.Save(page));
-    EXPECT_EQ(undo.Count(), 0);
-    EXPECT_TRUE(SnapshotFiles(undo).isEmpty());
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("This file is not in the current format.")));
-    rec.answer = plat::ansOk;
     EXPECT_TRUE(undo.Save(page));
     EXPECT_EQ(undo.Count(), 1);
+    EXPECT_EQ(SnapshotFiles(undo).size(), 1);
+    EXPECT_TRUE(rec.messages.empty()) << "the question belongs to the user's Save";
+    EXPECT_EQ(HeaderIdentifier(page.Header), QStringLiteral("QWR2004")) << "the page keeps its edition";
+    // A snapshot that cannot be written is not listed, and the store stops.
+    undo.Folder = QStringLiteral("/proc/no undo here/");
+    EXPECT_FALSE(undo.Save(page));
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_TRUE(undo.Off);
+    EXPECT_TRUE(rec.messages.empty());
 }

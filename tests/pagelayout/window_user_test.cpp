@@ -1,0 +1,832 @@
+// The page window as a user meets it: started as the program starts it, with
+// a user present (real dialogs open), driven with mouse and key events on the
+// menu bar, the menus, the dialogs and the paint box, and with the wheel.
+#include "PageFixtures.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/ui/Rulers.h"
+#include "foundation/ui/WindowUtils.h"
+#include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWSetupDlg.h"
+#include "pagelayout/QWTextObjects.h"
+#include "platform/Printers.h"
+#include "platform/QPainterCanvas.h"
+#include "platform/Registry.h"
+#include "support/FileBytes.h"
+#include "support/ModalDriver.h"
+#include "support/PdfFilePrinter.h"
+#include "support/PdfInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+using namespace qw;
+
+namespace {
+
+template <class F>
+bool WaitFor(F done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// A press and a release of a mouse button at a point of a widget.
+void Click(QWidget* w, QPoint p)
+{
+    const QPointF g = w->mapToGlobal(QPointF(p));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+void Click(QWidget* w) { Click(w, w->rect().center()); }
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Selects the whole text of a field and types another, then Tab (or Return,
+// which also presses the dialog's default button).
+void Type(QWidget* field, const QString& text, bool enter = false)
+{
+    QWidget* win = field->window();
+    win->activateWindow();
+    WaitFor([win] { return QApplication::activeWindow() == win; }, 2000);
+    field->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    Key(field, Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : text)
+        Key(field, c.unicode() >= '0' && c.unicode() <= '9' ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_Period,
+            Qt::NoModifier, QString(c));
+    Key(field, enter ? Qt::Key_Return : Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+QPushButton* ButtonOf(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        if (QPushButton* b = box->button(which))
+            return b;
+    return nullptr;
+}
+
+// Records every message, reports a user who is present, and answers with the
+// message's default answer unless told otherwise.
+struct UserAtTheWindow : test::RecordingResponder {
+    bool interactive() const override { return true; }
+};
+
+struct WindowUserTest : ::testing::Test {
+    void SetUp() override
+    {
+        pagetest::ResetDefaults();
+        pagetest::UseBuildLibraries();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
+        plat::SetResponder(&user);
+        keepFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void Start(const QStringList& args = {})
+    {
+        window = StartPagenfold(args);
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            user.answer = plat::ansNo; // closing drops what is left
+            window->close();
+        }
+        window.reset();
+        plat::SetResponder(nullptr);
+        SetHelpOpener({});
+        ClearObjectsClipboard();
+        QDir::setCurrent(keepFolder);
+    }
+
+    // Opens a menu of the menu bar with the mouse and chooses an item (or an
+    // item of one of its submenus) with the mouse.
+    void Choose(const char* menuName, const char* actionName, const char* subMenu = nullptr)
+    {
+        QMenu* menu = window->MenuNamed(QString::fromLatin1(menuName));
+        ASSERT_TRUE(menu) << menuName;
+        QMenuBar* bar = window->menuBar();
+        Click(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); })) << menuName;
+        if (subMenu) {
+            QMenu* sub = window->findChild<QMenu*>(QString::fromLatin1(subMenu));
+            ASSERT_TRUE(sub) << subMenu;
+            Click(menu, menu->actionGeometry(sub->menuAction()).center());
+            ASSERT_TRUE(WaitFor([sub] { return sub->isVisible(); })) << subMenu;
+            menu = sub;
+        }
+        QAction* a = window->ActionNamed(QString::fromLatin1(actionName));
+        ASSERT_TRUE(a) << actionName;
+        ASSERT_TRUE(a->isEnabled()) << actionName;
+        Click(menu, menu->actionGeometry(a).center());
+        QApplication::processEvents();
+    }
+
+    void Mouse(QEvent::Type type, int x, int y)
+    {
+        QWidget* box = window->PaintBox();
+        const QPointF local(x, y);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, local, box->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QApplication::sendEvent(box, &e);
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        QThread::msleep(60);
+        Mouse(QEvent::MouseButtonPress, x0, y0);
+        for (int k = 1; k <= 4; ++k)
+            Mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        Mouse(QEvent::MouseButtonRelease, x1, y1);
+    }
+    // The rectangle tool's button, then a drag on the page.
+    void DrawRectangle(int x0, int y0, int x1, int y1)
+    {
+        Click(window->ToolButton(taRectangle));
+        Drag(x0, y0, x1, y1);
+    }
+    // Wheel notches on the paint box: 8 pixels each.
+    void Wheel(int notches)
+    {
+        QWidget* box = window->PaintBox();
+        for (int i = 0; i < std::abs(notches); ++i) {
+            const QPointF p(50, 50);
+            QWheelEvent e(p, box->mapToGlobal(p), QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &e);
+        }
+        QApplication::processEvents();
+    }
+
+    // The file dialog that opens next gets a name typed into its name field
+    // and its accept button pressed.
+    void AnswerFileDialog(const QString& file)
+    {
+        test::WhenModalOpens<QFileDialog>([file](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            edit->setText(file);
+            QPushButton* accept = ButtonOf(d, QDialogButtonBox::Open);
+            if (!accept)
+                accept = ButtonOf(d, QDialogButtonBox::Save);
+            ASSERT_TRUE(accept);
+            Click(accept);
+        });
+    }
+
+    QStringList Texts(plat::MessageKind kind) const
+    {
+        QStringList t;
+        for (const plat::Message& m : user.messages)
+            if (m.kind == kind)
+                t << m.text;
+        return t;
+    }
+    QString All() const
+    {
+        QStringList t;
+        for (const plat::Message& m : user.messages)
+            t << m.text;
+        return t.join(QStringLiteral(" | "));
+    }
+
+    TQWPage& page() { return window->Page(); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    QString keepFolder;
+    UserAtTheWindow user;
+    std::unique_ptr<TQWReportFrm> window;
+};
+
+// A page document of seven rectangles on one layer, written by the page.
+QString WriteSevenRectangles(const QString& file)
+{
+    TQWPage p;
+    p.Clear();
+    p.Layers.Add(QStringLiteral("Layer 1"), 7, true);
+    for (int i = 0; i < 7; ++i)
+        pagetest::AddRect(p, 7, TRect{100 + 60 * i, 100, 150 + 60 * i, 200});
+    EXPECT_TRUE(p.SaveToFile(file));
+    return file;
+}
+
+// The position of the n-th occurrence (from 0) of a text in bytes.
+qsizetype NthIndexOf(const QByteArray& bytes, const QByteArray& what, int n)
+{
+    qsizetype at = -1;
+    for (int i = 0; i <= n; ++i) {
+        at = bytes.indexOf(what, at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Page setup, the page-size rule and undo
+
+TEST(PageSizeRule, PageSetupAndTheReaderAcceptTheSamePages)
+{
+    struct Case {
+        TPageSizeRecord page;
+        bool fine;
+    };
+    const Case cases[] = {
+        {{300, 300, 2550, 3300, 75, 75}, true},
+        {{600, 600, 5100, 6600, 0, 0}, true},          // no margins
+        {{300, 300, 2550, 3300, 1274, 75}, true},      // a printable width of 2 dots
+        {{300, 300, 2550, 3300, 1275, 75}, false},     // half the width: nothing printable
+        {{300, 300, 2550, 3300, 2700, 75}, false},     // 9 inches on an 8.5 inch page
+        {{300, 300, 2550, 3300, 75, 1650}, false},     // half the height
+        {{300, 300, 2550, 3300, -1, 75}, false},       // a negative margin
+        {{1, 1, 10000000, 10000000, 0, 0}, false},     // a sheet of 10,000,000 inches
+        {{1, 1, 1000, 1000, 0, 0}, true},              // 1000 inches at 1 dpi
+        {{300, 300, 300001, 3300, 0, 0}, false},       // more than 1000 inches wide
+        {{0, 300, 2550, 3300, 75, 75}, false},         // no resolution
+        {{100001, 300, 2550, 3300, 75, 75}, false},
+        {{300, 300, 0, 3300, 0, 75}, false},           // no width
+    };
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder rec;
+    for (const Case& c : cases) {
+        const TPageSizeRecord& p = c.page;
+        const QString where = QStringLiteral("%1 %2 %3 %4 %5 %6").arg(p.xDpi).arg(p.yDpi).arg(p.width).arg(p.height).arg(p.left).arg(p.top);
+        EXPECT_EQ(PageSizeProblem(p).isEmpty(), c.fine) << where.toStdString();
+        // The page setup dialog's OK.
+        TPageSetupDlg dlg;
+        dlg.XRes = p.xDpi;
+        dlg.YRes = p.yDpi;
+        dlg.PageWidth = p.width;
+        dlg.PageHeight = p.height;
+        dlg.HorzOffset = p.left;
+        dlg.VertOffset = p.top;
+        dlg.ShowValues();
+        // What the fields hold is what OK takes: only pages the fields can
+        // show go through the dialog.
+        dlg.TakeFields();
+        if (dlg.XRes == p.xDpi && dlg.PageWidth == p.width && dlg.HorzOffset == p.left && dlg.VertOffset == p.top &&
+            dlg.PageHeight == p.height) {
+            rec.messages.clear();
+            dlg.show();
+            dlg.accept();
+            EXPECT_EQ(dlg.result() == QDialog::Accepted, c.fine) << where.toStdString();
+            EXPECT_EQ(rec.messages.empty(), c.fine) << where.toStdString();
+            dlg.hide();
+        }
+        // The reader.
+        TQWPage writer;
+        writer.Clear();
+        QByteArray bytes = writer.DocumentBytes();
+        QByteArray raw;
+        TQWWriter w(raw);
+        w.WritePageSize(p);
+        const qsizetype at = bytes.indexOf("PAGESIZE") + 8;
+        bytes.replace(at, kPageSizeBytes, raw);
+        const QString file = dir.filePath(QStringLiteral("page.qw6"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        TQWPage reader;
+        rec.messages.clear();
+        EXPECT_EQ(reader.LoadFromFile(file, false), c.fine) << where.toStdString();
+        pagetest::ResetDefaults();
+    }
+}
+
+TEST_F(WindowUserTest, PageSetupRefusesAMarginThatLeavesNothingToPrint)
+{
+    Start();
+    const TPageSettings before = DrawDefaults().Page;
+    bool stayedOpen = false;
+    test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg* d) {
+        Type(d->Horizontal, QStringLiteral("9"));
+        EXPECT_TRUE(d->PrintableWidth->text().startsWith(QLatin1Char('-'))) << d->PrintableWidth->text().toStdString();
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+        stayedOpen = d->isVisible();
+        Click(ButtonOf(d, QDialogButtonBox::Cancel));
+    });
+    Choose("File1", "PrintSetup1");
+    EXPECT_TRUE(stayedOpen);
+    const QStringList errors = Texts(plat::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << All().toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("horizontal margin"))) << errors[0].toStdString();
+    EXPECT_EQ(DrawDefaults().Page.Left, before.Left);
+    EXPECT_FALSE(window->Modified());
+    // Documents saved afterwards open again.
+    DrawRectangle(100, 100, 200, 200);
+    const QString doc = path("after setup.qw6");
+    ASSERT_TRUE(page().SaveToFile(doc));
+    TQWPage again;
+    again.Clear();
+    EXPECT_TRUE(again.LoadFromFile(doc, false)) << again.LastError().toStdString();
+    EXPECT_EQ(again.Objects.Count(), 1);
+}
+
+TEST_F(WindowUserTest, AStoredPageNoDocumentCouldHoldIsNotUsed)
+{
+    // A store written by a version that let a 9 inch margin through.
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
+        reg.WriteInteger(QStringLiteral("Page"), QStringLiteral("Page Left"), 2700);
+        reg.WriteInteger(QStringLiteral("Page"), QStringLiteral("Page Right"), -150);
+    }
+    Start();
+    EXPECT_TRUE(PageSizeProblem(DrawDefaults().Page).isEmpty());
+    EXPECT_GT(page().Printable.width(), 0);
+    DrawRectangle(100, 100, 200, 200);
+    const QString doc = path("saved.qw6");
+    ASSERT_TRUE(page().SaveToFile(doc));
+    TQWPage again;
+    again.Clear();
+    EXPECT_TRUE(again.LoadFromFile(doc, false)) << again.LastError().toStdString();
+}
+
+TEST_F(WindowUserTest, PageSetupChangesMarkTheDocumentAndUndoTakesThemBack)
+{
+    Start();
+    const int width = page().Sheet.width();
+    test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg* d) {
+        Type(d->Width, QStringLiteral("11"));
+        Type(d->Height, QStringLiteral("8.5"));
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+    });
+    Choose("File1", "PrintSetup1");
+    EXPECT_EQ(page().Sheet.width(), MulDivClamped(11, page().PageXResolution, 1));
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->StatusText(4), QStringLiteral("MODIFIED"));
+    // Undo gives the page back as it was.
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Sheet.width(), width);
+    EXPECT_EQ(window->PaintBox()->width(), MulDivClamped(96, width, page().PageXResolution));
+    // Closing asks before the change is lost.
+    user.messages.clear();
+    user.answer = plat::ansCancel;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, QStringLiteral("Do you want to save the current changes?"));
+}
+
+TEST_F(WindowUserTest, AnUnreadableSnapshotLeavesThePageAsItIs)
+{
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    DrawRectangle(300, 100, 400, 200);
+    ASSERT_EQ(page().Objects.Count(), 2);
+    ASSERT_EQ(window->Undo().Count(), 2);
+    // The newest snapshot holds a page no document may hold.
+    const QString snapshot = window->Undo().Folder + window->Undo().Names.front();
+    QByteArray bytes = testsupport::ReadBytes(snapshot);
+    const qsizetype at = bytes.indexOf("PAGESIZE") + 8;
+    QByteArray raw;
+    TQWWriter w(raw);
+    w.WritePageSize(TPageSizeRecord{300, 300, 2550, 3300, 2700, 75});
+    bytes.replace(at, kPageSizeBytes, raw);
+    QFile f(snapshot);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    user.messages.clear();
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 2) << "the page is kept";
+    EXPECT_EQ(page().Layers.Count(), 1);
+    EXPECT_EQ(window->LayerList()->topLevelItemCount(), 1);
+    ASSERT_FALSE(Texts(plat::MessageKind::Error).isEmpty());
+    EXPECT_TRUE(Texts(plat::MessageKind::Error).front().contains(snapshot)) << All().toStdString();
+    // The older snapshot (the page before the first rectangle) still comes
+    // back.
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 0);
+    EXPECT_EQ(page().Layers.Count(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Undo snapshots
+
+TEST_F(WindowUserTest, SnapshotsOfAnOlderEditionNeverAsk)
+{
+    // A document of the older edition (its header names it).
+    const QString doc = WriteSevenRectangles(path("older.qwr"));
+    QByteArray bytes = testsupport::ReadBytes(doc);
+    bytes.replace(1, 7, QByteArray(kOlderIdentifier));
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    Start();
+    user.answer = plat::ansYes; // read it
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_EQ(page().Objects.Count(), 7) << All().toStdString();
+    user.answer.reset();
+    user.messages.clear();
+    // Changes take snapshots without a word.
+    DrawRectangle(100, 400, 200, 500);
+    DrawRectangle(300, 400, 400, 500);
+    Click(window->ToolButton(taSelect));
+    Drag(120, 420, 140, 440);
+    EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+    EXPECT_GE(window->Undo().Count(), 2);
+    // The user's Save asks once.
+    user.answer = plat::ansCancel;
+    Choose("File1", "Save1");
+    const QStringList warnings = Texts(plat::MessageKind::Warning);
+    ASSERT_EQ(warnings.size(), 1) << All().toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("This file is not in the current format.")));
+}
+
+TEST_F(WindowUserTest, AnUndoFolderThatCannotBeWrittenIsNamedOnce)
+{
+    Start();
+    // The undo folder is taken by a file.
+    const QString folder = window->Undo().Folder;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const QString blocked = folder.chopped(1);
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    DrawRectangle(100, 100, 200, 200);
+    DrawRectangle(300, 100, 400, 200);
+    Click(window->ToolButton(taSelect));
+    Drag(120, 120, 140, 160);
+    const QStringList errors = Texts(plat::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << All().toStdString();
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(folder))) << errors[0].toStdString();
+    EXPECT_EQ(window->StatusText(5), QStringLiteral("Undo OFF"));
+    EXPECT_EQ(page().Objects.Count(), 2) << "the work goes on";
+    QFile::remove(blocked);
+    QDir().mkpath(folder);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST_F(WindowUserTest, AFailedSaveAsSaysSoOnceNamingTheFile)
+{
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    // A folder where no file can be made.
+    const QString target = QStringLiteral("/proc/page window test.qw6");
+    AnswerFileDialog(target);
+    Choose("File1", "SaveAs1");
+    const QStringList errors = Texts(plat::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << All().toStdString();
+    EXPECT_TRUE(errors[0].contains(target)) << errors[0].toStdString();
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged documents
+
+TEST_F(WindowUserTest, ADamagedObjectIsLeftOutAndTheOthersKept)
+{
+    const QString doc = WriteSevenRectangles(path("seven.qw6"));
+    QByteArray bytes = testsupport::ReadBytes(doc);
+    // The first object's PEN key loses a letter.
+    const qsizetype pen = NthIndexOf(bytes, "PEN", 0);
+    ASSERT_GT(pen, 0);
+    bytes[pen + 2] = 'X';
+    const QString damaged = path("damaged.qw6");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Start();
+    AnswerFileDialog(damaged);
+    Choose("File1", "Open1");
+    EXPECT_EQ(page().Objects.Count(), 6);
+    EXPECT_EQ(page().Objects.GetItem(0)->Bounds.left, 160) << "the first object is the one left out";
+    const QStringList warnings = Texts(plat::MessageKind::Warning);
+    ASSERT_EQ(warnings.size(), 1) << All().toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("object 1 (ID=4, rectangle)"))) << warnings[0].toStdString();
+    EXPECT_FALSE(warnings[0].contains(QStringLiteral("object 2"))) << warnings[0].toStdString();
+    EXPECT_EQ(window->DocumentName(), damaged);
+
+    // Two objects damaged: both are named.
+    QByteArray two = testsupport::ReadBytes(doc);
+    const qsizetype third = NthIndexOf(two, "PEN", 2), sixth = NthIndexOf(two, "PEN", 5);
+    two[third + 2] = 'X';
+    two[sixth + 2] = 'X';
+    const QString twice = path("twice.qw6");
+    {
+        QFile f(twice);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(two);
+    }
+    user.messages.clear();
+    AnswerFileDialog(twice);
+    Choose("File1", "Open1");
+    EXPECT_EQ(page().Objects.Count(), 5);
+    const QStringList named = Texts(plat::MessageKind::Warning);
+    ASSERT_EQ(named.size(), 1) << All().toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("object 3 ("))) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("object 6 ("))) << named[0].toStdString();
+}
+
+TEST_F(WindowUserTest, ADocumentWhoseDamageCannotBePassedIsRefused)
+{
+    const QString doc = WriteSevenRectangles(path("seven.qw6"));
+    QByteArray bytes = testsupport::ReadBytes(doc);
+    // The length byte of the third object's PEN key grows past the end of
+    // the document: nothing after it can be found.
+    const qsizetype pen = NthIndexOf(bytes, "PEN", 2);
+    bytes[pen - 1] = char(250);
+    bytes.truncate(pen + 40);
+    const QString damaged = path("cut.qw6");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    user.answer = plat::ansNo; // the drawing is not saved first
+    AnswerFileDialog(damaged);
+    Choose("File1", "Open1");
+    EXPECT_EQ(page().Objects.Count(), 1) << "the open page is kept";
+    EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
+    const QStringList errors = Texts(plat::MessageKind::Error);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.back().contains(damaged)) << All().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+namespace {
+
+// The paint box as the user sees it.
+QImage Shown(TQWReportFrm& w)
+{
+    QApplication::processEvents();
+    return w.PaintBox()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DarkPixels(const QImage& img, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+} // namespace
+
+TEST_F(WindowUserTest, PatternFillsStayPutWhileThePageScrolls)
+{
+    Start();
+    window->resize(900, 420);
+    QApplication::processEvents();
+    const int id = page().Layers.Nodes[0].Id;
+    // A rectangle and a polygon filled with a library pattern, from one to
+    // five inches down the page.
+    TQWRectangle* r = pagetest::AddRect(page(), id, TRect{100, 100, 300, 500});
+    r->FillType = 1;
+    r->Pattern.Index = 3;
+    r->Pattern.ForeColor = 0x000000;
+    r->Pattern.BackColor = 0xFFFFFF;
+    auto* g = pagetest::AddShape<TQWPolygon>(page(), id, {{350, 100}, {550, 100}, {550, 500}, {350, 500}});
+    g->FillType = 1;
+    g->Pattern = r->Pattern;
+    // A text with a pattern behind it (clipped to its box).
+    auto* text = new TQWText(id);
+    text->Text = QStringLiteral("Scroll");
+    text->Font = TQWFont{QStringLiteral("Arial"), 28, fsBold, 0x0000FF};
+    text->Origin = TPoint{600, 250};
+    text->SetBounds(TRect{600, 250, 700, 300});
+    text->FillType = 1;
+    text->Pattern = r->Pattern;
+    page().Objects.Add(text);
+    window->RedrawPage();
+    const QImage before = Shown(*window);
+    const QSize view = window->Scroller()->viewport()->size();
+    ASSERT_GT(view.height(), 250);
+    // Eighteen notches of the wheel: 144 pixels, an inch and a half.
+    Wheel(18);
+    const int scrolled = window->Scroller()->VertPos();
+    ASSERT_EQ(scrolled, 144);
+    const QImage after = Shown(*window);
+    // The rows seen both before and after the scroll show the same pixels.
+    const int top = scrolled + 2, bottom = view.height() - 3;
+    ASSERT_GT(bottom - top, 60);
+    for (const QRect& shape : {QRect(97, top, 190, bottom - top), QRect(337, top, 190, bottom - top)}) {
+        int differ = 0;
+        for (int y = shape.top(); y <= shape.bottom(); ++y)
+            for (int x = shape.left(); x <= shape.right(); ++x)
+                differ += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "shape at x " << shape.left();
+        EXPECT_GT(DarkPixels(after, shape), shape.width() * shape.height() / 50) << "the pattern is drawn";
+    }
+    // Everything else shown in both (the text, the sheet, the grid) too.
+    int differ = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < std::min(view.width(), before.width()); ++x)
+            differ += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // Further down the shape is still filled.
+    Wheel(12);
+    const QImage lower = Shown(*window);
+    const int y0 = window->Scroller()->VertPos();
+    EXPECT_GT(DarkPixels(lower, QRect(100, y0 + 10, 180, 100)), 180 * 100 / 50);
+    EXPECT_GT(DarkPixels(lower, QRect(340, y0 + 10, 180, 100)), 180 * 100 / 50);
+}
+
+TEST(PageGrid, OnlyTheLinesOfThePartShownAreDrawn)
+{
+    pagetest::ResetDefaults();
+    // A sheet of 1000 inches at 96 dpi on the screen at 100 %.
+    DrawDefaults().Page = TPageSettings{96, 96, 96000, 96000, 0, 0, 96000, 96000};
+    TQWPage page;
+    plat::BitmapCanvas canvas(400, 300);
+    canvas.setDeviceOrigin(48000, 48000);
+    TDraw draw(&canvas);
+    draw.SetScale(100, 96, 96);
+    const TRect shown{48000, 48000, 48400, 48300};
+    page.DrawGrid(draw, &shown);
+    const QImage& img = canvas.image();
+    // Grid lines every inch (96 pixels): columns 48000 + 0, 96, 192, 288,
+    // 384 (48000 is a multiple of 96), rows likewise.
+    int columns = 0;
+    for (int x = 0; x < 400; ++x) {
+        int dots = 0;
+        for (int y = 0; y < 300; ++y)
+            dots += img.pixel(x, y) != qRgb(255, 255, 255);
+        columns += dots > 100;
+    }
+    EXPECT_EQ(columns, 5);
+    // The dots of a line keep their place whatever part is shown.
+    plat::BitmapCanvas other(400, 300);
+    other.setDeviceOrigin(48003, 48000);
+    TDraw d2(&other);
+    d2.SetScale(100, 96, 96);
+    const TRect moved{48003, 48000, 48403, 48300};
+    page.DrawGrid(d2, &moved);
+    for (int y = 0; y < 300; ++y)
+        EXPECT_EQ(img.pixel(96, y), other.image().pixel(93, y)) << y;
+    pagetest::ResetDefaults();
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    Start();
+    struct Case {
+        TPageSettings page;
+        double widthPts, heightPts;
+    };
+    const Case cases[] = {
+        {TPageSettings{300, 300, 3300, 2550, 75, 75, 3225, 2475}, 792, 612}, // Letter landscape
+        {TPageSettings{300, 300, 1500, 2100, 75, 75, 1425, 2025}, 360, 504}, // 5 x 7 inches
+    };
+    for (const Case& c : cases) {
+        DrawDefaults().Page = c.page;
+        page().ApplyPageSize();
+        DrawRectangle(100, 100, 200, 200);
+        const QString pdf = dir.filePath(QStringLiteral("Untitled.pdf"));
+        QFile::remove(pdf);
+        user.messages.clear();
+        bool opened = false;
+        test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+            opened = true;
+            QPushButton* ok = ButtonOf(d, QDialogButtonBox::Ok);
+            ASSERT_TRUE(ok);
+            Click(ok);
+        });
+        Choose("File1", "Print1");
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(user.messages.empty()) << "no question of rescaling: " << All().toStdString();
+        const testsupport::PdfInfo info = testsupport::ReadPdfInfo(pdf);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.widthPts, c.widthPts, 1);
+        EXPECT_NEAR(info.heightPts, c.heightPts, 1);
+    }
+}
+
+TEST_F(WindowUserTest, WithOnlyThePdfFilePrinterThePageIsLetterAt300Dpi)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    Start();
+    const TPageSettings& p = DrawDefaults().Page;
+    EXPECT_EQ((std::vector<int>{p.XDpi, p.YDpi, p.Width, p.Height, p.Left, p.Top, p.Right, p.Bottom}),
+              (std::vector<int>{300, 300, 2550, 3300, 75, 75, 2475, 3225}));
+    EXPECT_EQ(page().Sheet, (TRect{0, 0, 2550, 3300}));
+    EXPECT_EQ(page().PageXResolution, 300);
+}
+
+// ---------------------------------------------------------------------------
+// Help buttons
+
+TEST_F(WindowUserTest, TheHelpButtonsOfTheFileDialogsOpenTheirTopics)
+{
+    const QString keep = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_BINARY_DIR "/Help/");
+    QStringList opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    Start();
+    struct Item {
+        const char* action;
+        const char* submenu;
+    };
+    for (const Item& item : {Item{"PrintSetup1", nullptr}, Item{"Bitmap1", "Export1"}, Item{"JPEG1", "Export1"},
+                             Item{"PNG1", "Export1"}, Item{"ProgramFiles1", nullptr},
+                             Item{"Configuration1", nullptr}}) {
+        opened.clear();
+        bool stayedOpen = false;
+        test::WhenModalOpens<QDialog>([&](QDialog* d) {
+            QPushButton* help = ButtonOf(d, QDialogButtonBox::Help);
+            ASSERT_TRUE(help) << item.action;
+            Click(help);
+            stayedOpen = d->isVisible();
+            Click(ButtonOf(d, QDialogButtonBox::Cancel));
+        });
+        Choose("File1", item.action, item.submenu);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("page-dialogs.html")}) << item.action;
+        EXPECT_TRUE(stayedOpen) << item.action;
+    }
+    gHelpFolder = keep;
+}
+
+// ---------------------------------------------------------------------------
+// Window place
+
+TEST_F(WindowUserTest, AStoredWindowSizeIsFittedToTheScreen)
+{
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
+        reg.WriteInteger(QStringLiteral("Main Window"), QStringLiteral("Width"), 40000);
+        reg.WriteInteger(QStringLiteral("Main Window"), QStringLiteral("Height"), 30000);
+        reg.WriteInteger(QStringLiteral("Main Window"), QStringLiteral("Left"), -5000);
+        reg.WriteInteger(QStringLiteral("Main Window"), QStringLiteral("Top"), 9000);
+    }
+    Start();
+    const QRect g = window->geometry();
+    EXPECT_LE(g.width(), 1920);
+    EXPECT_LE(g.height(), 1080);
+    EXPECT_GE(g.left(), 0);
+    EXPECT_GE(g.top(), 0);
+    EXPECT_LE(g.right(), 1920);
+    EXPECT_LE(g.bottom(), 1080);
+    // A size that fits stays as it was stored.
+    window->resize(700, 500);
+    window->move(40, 60);
+    user.answer = plat::ansNo;
+    ASSERT_TRUE(window->close());
+    window.reset();
+    pagetest::ResetDefaults();
+    Start();
+    EXPECT_EQ(window->size(), QSize(700, 500));
+}
