@@ -426,3 +426,66 @@ TEST_F(LibraryWindowSafety, SymbolRangesNearTheLargestIntegerAreRefused)
     EXPECT_FALSE(SymbolMoveProblem(1, INT_MAX, 2).isEmpty());
     EXPECT_TRUE(SymbolMoveProblem(1, 5, 995).isEmpty());
 }
+
+// A raster library that was only partly read (a damaged file) is never saved
+// over a file on disk; the symbol dialog's Open of such a file changes
+// nothing, and Cancel puts back the library the dialog started with, also
+// after an Open that worked.
+TEST_F(LibraryWindowSafety, APartlyReadRasterLibraryIsNeverSavedOverAFile)
+{
+    const QByteArray good = ReadBytes(rsf);
+    QByteArray damagedBytes;
+    {
+        TBMPList two;
+        two.LoadFromStream(good);
+        while (two.Count() > 2)
+            two.DeleteBitmap(2);
+        damagedBytes = two.SaveToStream();
+    }
+    const qint32 bad = -5;
+    damagedBytes.append(reinterpret_cast<const char*>(&bad), 4);
+    const QString damaged = dir.filePath(QStringLiteral("damaged.rsf"));
+    WriteBytes(damaged, damagedBytes);
+
+    TBMPList partial;
+    answers.messages.clear();
+    EXPECT_FALSE(partial.LoadFromFile(damaged));
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(partial.Count(), 2);
+    EXPECT_TRUE(partial.Incomplete());
+    for (const QString& target : {rsf, damaged})
+        EXPECT_THROW(partial.SaveToFile(target), std::exception) << target.toStdString();
+    EXPECT_EQ(ReadBytes(rsf), good);
+    EXPECT_EQ(ReadBytes(damaged), damagedBytes);
+    // Saved as a new file it is whole again.
+    const QString rescued = dir.filePath(QStringLiteral("rescued.rsf"));
+    partial.SaveToFile(rescued);
+    EXPECT_FALSE(partial.Incomplete());
+    TBMPList back;
+    EXPECT_TRUE(back.LoadFromFile(rescued));
+    EXPECT_EQ(back.Count(), 2);
+
+    // In the dialog: a failed Open keeps the list and its file; a good Open
+    // and Cancel come back to the start.
+    const int count = raster.Count();
+    const QString other = dir.filePath(QStringLiteral("other.rsf"));
+    ASSERT_TRUE(QFile::copy(rescued, other));
+    QString offered;
+    LibraryWindowHooks().openFiles = [&](QWidget*, const QString&, const QString&, const QString&, bool) {
+        return QStringList{offered};
+    };
+    TSymbolDialog dlg(sym, QStringLiteral("B\\x\\0\\16777215\\N"), true, false);
+    offered = damaged;
+    dlg.RsfOpenClick();
+    EXPECT_EQ(raster.Count(), count);
+    EXPECT_EQ(raster.FileName(), rsf);
+    EXPECT_EQ(dlg.RasterFile(), rsf);
+    offered = other;
+    dlg.RsfOpenClick();
+    EXPECT_EQ(raster.Count(), 2);
+    EXPECT_EQ(dlg.RasterFile(), other);
+    dlg.reject();
+    EXPECT_EQ(raster.Count(), count);
+    EXPECT_EQ(raster.FileName(), rsf);
+    EXPECT_EQ(raster.SaveToStream(), good);
+}
