@@ -113,10 +113,16 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
 {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage picture = QFileInfo(fileName).isFile() ? LoadPicture(fileName) : QImage();
+    // One message for a picture that cannot be read: the loader stays quiet
+    // and its reason goes below ours.
+    QString why;
+    const QImage picture = QFileInfo(fileName).isFile() ? LoadPictureQuietly(fileName, &why) : QImage();
     QApplication::restoreOverrideCursor();
     if (picture.isNull()) {
-        ShowError(QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image."));
+        QString text = QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image.");
+        if (!why.isEmpty())
+            text += QStringLiteral("\r\n") + why + QStringLiteral(": loading [") + fileName + QStringLiteral("].");
+        ShowError(text);
         return false;
     }
     m_picture = picture;

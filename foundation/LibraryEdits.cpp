@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace {
@@ -56,14 +57,15 @@ QString SymbolRangeProblem(int start, int end, int dest, bool sameFile, const ch
         return QString();
     if (start < 0 || dest < 0)
         return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
-    const int destEnd = dest + (end - start);
+    // In 64 bits: a destination near the largest integer must not overflow.
+    const qint64 destEnd = qint64(dest) + (qint64(end) - start);
     if (end > kMaxSymbolIndex || destEnd > kMaxSymbolIndex)
         return QStringLiteral("The symbols %1 to %2 would run past symbol %3. Nothing was %4.")
             .arg(dest)
             .arg(destEnd)
             .arg(kMaxSymbolIndex)
             .arg(QLatin1String(done));
-    if (sameFile && RangesOverlap(start, end, dest, destEnd))
+    if (sameFile && RangesOverlap(start, end, dest, int(destEnd)))
         return QStringLiteral("The destination %1 to %2 overlaps the source %3 to %4. Nothing was %5.")
             .arg(dest)
             .arg(destEnd)
@@ -83,6 +85,24 @@ std::vector<std::pair<int, QByteArray>> NumberedFrom(int first, const std::vecto
 }
 
 } // namespace
+
+QString LibraryWriteProblem(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return QStringLiteral("The library [%1] cannot be written: the file does not exist.").arg(fileName);
+    // Opening for writing without truncating tells whether the file may be
+    // changed (a read-only or locked file refuses it).
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite))
+        return QStringLiteral("The library [%1] cannot be written: %2.").arg(fileName, file.errorString());
+    file.close();
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.library-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("The library [%1] cannot be written: its folder [%2] takes no new files (%3).")
+            .arg(fileName, info.absolutePath(), probe.errorString());
+    return QString();
+}
 
 bool SameLibraryFile(const QString& a, const QString& b)
 {

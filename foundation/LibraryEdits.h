@@ -63,5 +63,10 @@ int ImportSymbolRange(const QString& source, const QString& target, int start, i
 // unreadable source is refused.
 QString CopyLibraryFile(const QString& source, const QString& target);
 
+// Why the editors cannot write the library `fileName` (each edit replaces
+// the file through a temporary file in its folder), naming the file and the
+// reason; an empty text when it can be written.
+QString LibraryWriteProblem(const QString& fileName);
+
 // Two file names that name the same file (compared without regard to case).
 bool SameLibraryFile(const QString& a, const QString& b);

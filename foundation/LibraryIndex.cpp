@@ -7,6 +7,7 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -143,12 +144,41 @@ void SaveLibraryIndexBitmap(const QString& outFile, const QString& library, bool
         throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(outFile, out.errorString()));
 }
 
+namespace {
+// Why a print job could not be written: the output file and what is wrong
+// with its folder, or the printer's name.
+QString PrinterStartProblem(const QPrinter& printer)
+{
+    const QString file = printer.outputFileName();
+    if (file.isEmpty())
+        return QStringLiteral("The index could not be printed: the printer [%1] did not start.")
+            .arg(printer.printerName());
+    const QString folder = QFileInfo(file).absolutePath();
+    // The nearest part of the path that exists says why the folder is missing.
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    QString why;
+    if (!QFileInfo(folder).isDir()) {
+        if (QFileInfo(existing).isFile())
+            why = QStringLiteral("the folder [%1] cannot be made, as [%2] is a file").arg(folder, existing);
+        else
+            why = QStringLiteral("the folder [%1] does not exist").arg(folder);
+    } else if (!QFileInfo(folder).isWritable()) {
+        why = QStringLiteral("the folder [%1] cannot be written").arg(folder);
+    } else {
+        why = QStringLiteral("the file cannot be created");
+    }
+    return QStringLiteral("The index could not be printed to [%1]: %2.").arg(file, why);
+}
+} // namespace
+
 bool PrintLibraryIndex(QPrinter& printer, const QString& library, bool symbols, int perRow)
 {
     printer.setDocName(symbols ? QStringLiteral("Corvane Symbol Index") : QStringLiteral("Corvane Pattern Index"));
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        throw ELibraryError(PrinterStartProblem(printer));
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const int dpiX = printer.logicalDpiX();
     const int dpiY = printer.logicalDpiY();
@@ -177,6 +207,7 @@ bool PrintLibraryIndex(QPrinter& printer, const QString& library, bool symbols, 
             break;
         printer.newPage();
     }
-    painter.end();
+    if (!painter.end())
+        throw ELibraryError(PrinterStartProblem(printer));
     return true;
 }

@@ -40,5 +40,6 @@ void SaveLibraryIndexBitmap(const QString& outFile, const QString& library, bool
                             double pageWidthInches);
 
 // Prints the index on `printer` as a job titled "Corvane Pattern Index" or
-// "Corvane Symbol Index". False when the printer could not start.
+// "Corvane Symbol Index". Throws ELibraryError when the printer could not
+// start or finish, naming the printer or its output file and why.
 bool PrintLibraryIndex(QPrinter& printer, const QString& library, bool symbols, int perRow);

@@ -213,6 +213,12 @@ void TPatternDlg::EditClick()
 {
     if (!m_open)
         return;
+    // The editor's OK writes the library: say at once when it cannot.
+    const QString problem = LibraryWriteProblem(m_fileName);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
     ShowPatternEditor(m_number, m_fileName, this);
     Repaint();
 }
@@ -257,7 +263,8 @@ void TPatternDlg::ImportClick()
 {
     if (!m_open)
         return;
-    ShowImportPatterns(m_fileName, this);
+    if (ShowImportPatterns(m_fileName, this))
+        RepaintLibraryViews();
     OpenLibrary(m_fileName);
 }
 

@@ -103,10 +103,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     m_preview->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& rect) { DrawPreview(canvas, rect); };
 
     // The library must exist; its record is the starting point.
-    pattern_object library(m_fileName);
-    library.ReadPattern(m_number);
-    const TPatternRecord& rec = library.Pattern();
-    m_segments = unit_cell::SegmentsOf(rec.segments.data(), rec.segmentCount());
+    LoadRecord(m_number);
     m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
     Changed();
 }
@@ -119,6 +116,32 @@ void TPatternEditorForm::LoadRecord(int number)
     library.ReadPattern(number);
     const TPatternRecord& rec = library.Pattern();
     m_segments = unit_cell::SegmentsOf(rec.segments.data(), rec.segmentCount());
+    m_readSegments = m_segments;
+    m_storedWidth = rec.cellWidth;
+    m_storedHeight = rec.cellHeight;
+}
+
+int TPatternEditorForm::LargestCoordinate(bool horizontal) const
+{
+    int largest = 0;
+    for (const Segment& s : m_segments)
+        largest = horizontal ? std::max({largest, RoundTen(s[0]), RoundTen(s[2])})
+                             : std::max({largest, RoundTen(s[1]), RoundTen(s[3])});
+    return largest;
+}
+
+int TPatternEditorForm::CellWidth() const
+{
+    if (m_segments == m_readSegments)
+        return m_storedWidth;
+    return std::max(m_storedWidth, LargestCoordinate(true));
+}
+
+int TPatternEditorForm::CellHeight() const
+{
+    if (m_segments == m_readSegments)
+        return m_storedHeight;
+    return std::max(m_storedHeight, LargestCoordinate(false));
 }
 
 void TPatternEditorForm::Changed()
@@ -146,15 +169,9 @@ void TPatternEditorForm::DrawPreview(plat::Canvas& canvas, const plat::Rect& rec
     if (m_segments.empty())
         return;
     const double scale = m_size * 0.02 * plat::Screen::pixelsPerInch();
-    int maxX = 0, maxY = 0;
-    for (const Segment& s : m_segments) {
-        maxX = std::max({maxX, RoundTen(s[0]), RoundTen(s[2])});
-        maxY = std::max({maxY, RoundTen(s[1]), RoundTen(s[3])});
-    }
-    m_cellWidth = maxX;
-    m_cellHeight = maxY;
-    int hStep = int(std::nearbyint(scale * maxX));
-    int vStep = int(std::nearbyint(scale * maxY));
+    // The preview tiles the cell that OK stores.
+    int hStep = int(std::nearbyint(scale * CellWidth()));
+    int vStep = int(std::nearbyint(scale * CellHeight()));
     if (hStep == 0)
         hStep = 10;
     if (vStep == 0)
@@ -187,7 +204,11 @@ void TPatternEditorForm::UndoClick()
 
 void TPatternEditorForm::ClearClick()
 {
+    // A pattern drawn afresh takes the cell its segments span.
     m_segments.clear();
+    m_readSegments.clear();
+    m_storedWidth = 0;
+    m_storedHeight = 0;
     Changed();
 }
 
@@ -227,6 +248,12 @@ void TPatternEditorForm::ImportClick()
         ShowError(ExceptionMessage(e));
         return;
     }
+    // A number outside the library has no record to import: the edited
+    // segments stay.
+    if (number < 0 || number > kMaxPatternIndex) {
+        ShowWarning(text.trimmed() + QStringLiteral(" is not a valid Pattern index."));
+        return;
+    }
     try {
         LoadRecord(number);
     } catch (const std::exception& e) {
@@ -238,12 +265,14 @@ void TPatternEditorForm::ImportClick()
 
 void TPatternEditorForm::OkClick()
 {
+    const int cellWidth = CellWidth();
+    const int cellHeight = CellHeight();
     if (!m_segments.empty()) {
-        if (m_cellWidth == 0) {
+        if (cellWidth == 0) {
             ShowWarning(QStringLiteral("The pattern width is too small."));
             return;
         }
-        if (m_cellHeight == 0) {
+        if (cellHeight == 0) {
             ShowWarning(QStringLiteral("The pattern height is too small."));
             return;
         }
@@ -255,8 +284,8 @@ void TPatternEditorForm::OkClick()
         rec = library.Pattern();
     }
     rec.count = std::uint16_t(m_segments.size());
-    rec.cellWidth = std::uint16_t(m_cellWidth);
-    rec.cellHeight = std::uint16_t(m_cellHeight);
+    rec.cellWidth = std::uint16_t(cellWidth);
+    rec.cellHeight = std::uint16_t(cellHeight);
     for (size_t i = 0; i < m_segments.size(); ++i) {
         const Segment& s = m_segments[i];
         rec.segments[i] = TPatternSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
@@ -268,6 +297,7 @@ void TPatternEditorForm::OkClick()
         ShowError(ExceptionMessage(e));
         return;
     }
+    RepaintLibraryViews();
     accept();
 }
 

@@ -24,8 +24,11 @@ public:
     ~TPatternEditorForm() override;
 
     const std::vector<Segment>& Segments() const { return m_segments; }
-    int CellWidth() const { return m_cellWidth; }
-    int CellHeight() const { return m_cellHeight; }
+    // The cell size OK stores. The segments as read keep the stored cell
+    // size; changed segments take the larger of the stored size and the
+    // largest x and y they use (Clear forgets the stored size).
+    int CellWidth() const;
+    int CellHeight() const;
     double PreviewSize() const { return m_size; }
     TUnitCellImage* CellImage() const { return m_cell; }
     TPreviewImage* Preview() const { return m_preview; }
@@ -40,6 +43,8 @@ public:
 
 private:
     void LoadRecord(int number);
+    // The largest x (horizontal) or y of the segments, pattern units.
+    int LargestCoordinate(bool horizontal) const;
     void DrawCell();
     void DrawPreview(plat::Canvas& canvas, const plat::Rect& rect);
     void Changed();
@@ -48,8 +53,10 @@ private:
     int m_number = 1;
     std::vector<Segment> m_segments;
     double m_size = 3.0;
-    int m_cellWidth = 0;
-    int m_cellHeight = 0;
+    // The record as read (or imported): its segments and cell size.
+    std::vector<Segment> m_readSegments;
+    int m_storedWidth = 0;
+    int m_storedHeight = 0;
     TUnitCellImage* m_cell = nullptr;
     TPreviewImage* m_preview = nullptr;
     QLabel* m_segmentsLbl = nullptr;

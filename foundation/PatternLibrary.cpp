@@ -74,16 +74,18 @@ pattern_object::pattern_object(const QString& fileName)
     m_file.setFileName(fileName);
     const qint64 size = QFileInfo(fileName).size();
     const qint64 n = size / kPatternRecordSize;
-    // Painting only reads: a complete library that cannot be written (a
-    // shipped read-only copy) is opened for reading.
+    // Painting only reads: a library that cannot be written (a shipped
+    // read-only copy) is opened for reading. A short one is then not
+    // expanded: the records it lacks read as empty patterns.
     if (!m_file.open(QIODevice::ReadWrite)) {
-        if (n < kMaxPatternIndex + 1 || !m_file.open(QIODevice::ReadOnly))
-            throw ELibraryError(m_file.errorString());
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
+        m_readOnly = true;
     }
     // Expand a short library so that records 0 to 1000 exist. A library of
     // exactly 1000 records (0 to 999) is expanded too: record 1000 would
     // otherwise be out of reach.
-    if (n < kMaxPatternIndex + 1) {
+    if (n < kMaxPatternIndex + 1 && !m_readOnly) {
         m_pattern.count = 0;
         const QByteArray blank = m_pattern.toBytes();
         for (qint64 i = n; i <= kMaxPatternIndex; ++i) {
@@ -113,6 +115,11 @@ void pattern_object::ReadPattern(int index)
 {
     if (index < 0 || index > kMaxPatternIndex)
         return;
+    // A short library that could not be expanded lacks its last records.
+    if (m_readOnly && qint64(index + 1) * kPatternRecordSize > m_file.size()) {
+        m_pattern = TPatternRecord{};
+        return;
+    }
     try {
         if (!m_file.seek(qint64(index) * kPatternRecordSize))
             throw ELibraryError(m_file.errorString());

@@ -65,7 +65,8 @@ TPatternFill MakePatternFill(int pattern, plat::COLORREF background, plat::COLOR
 class pattern_object {
 public:
     // Opens the library, expanding a short one to 1001 records (with an
-    // information message). Throws ELibraryError "Error 1034, Loading Pattern
+    // information message). A library that cannot be written is opened for
+    // reading and not expanded; the records it lacks read as empty. Throws ELibraryError "Error 1034, Loading Pattern
     // File "name"" when the file does not exist, and on I/O errors.
     explicit pattern_object(const QString& fileName);
     ~pattern_object();
@@ -92,6 +93,7 @@ private:
     QFile m_file;
     TPatternRecord m_pattern;
     QString m_fileName;
+    bool m_readOnly = false;
 };
 
 // Tiles `record` over the rectangle as a fill paints it (the painter of

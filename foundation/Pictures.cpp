@@ -176,6 +176,24 @@ QImage LoadPicture(const QString& fileName)
     return loadFile(fileName, PictureTypeFromExt(fileName));
 }
 
+QImage LoadPictureQuietly(const QString& fileName, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!QFileInfo::exists(fileName))
+        return QImage();
+    try {
+        QImage img = decode(PictureTypeFromExt(fileName), readWholeFile(fileName), QString());
+        if (img.isNull() || img.width() == 0 || img.height() == 0)
+            return QImage();
+        return img;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = ExceptionMessage(e);
+        return QImage();
+    }
+}
+
 QImage PictureFromStream(const QByteArray& data)
 {
     return fromStream(data);

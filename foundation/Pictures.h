@@ -33,6 +33,9 @@ int PictureTypeFromStream(const QByteArray& data);
 // message; a file that cannot be read shows "<reason>: loading [file]." and
 // gives none.
 QImage LoadPicture(const QString& fileName);
+// As LoadPicture, without a message: why the file gave no picture goes to
+// `error` (empty for a missing file or an empty picture).
+QImage LoadPictureQuietly(const QString& fileName, QString* error);
 // Never reports; none for unknown data, GIF or a bad picture.
 QImage PictureFromStream(const QByteArray& data);
 // As LoadPicture, as a 32-bit bitmap; metafiles are drawn over white.

@@ -101,9 +101,42 @@ int TBMPList::IndexOf(const QString& name) const
     return -1;
 }
 
+void TBMPList::Assign(const TBMPList& other)
+{
+    if (&other == this)
+        return;
+    m_items = other.m_items;
+    m_fileName = other.m_fileName;
+    m_failedFile = other.m_failedFile;
+}
+
+QString TBMPList::StoreProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A raster symbol needs a name.");
+    if (!plat::HasWindows1252(name))
+        return QStringLiteral("The name [%1] has characters that a raster symbol file cannot hold.").arg(name);
+    if (plat::ToWindows1252(name).size() > kMaxRasterSymbolNameLength)
+        return QStringLiteral("The name [%1...] is longer than %2 characters.")
+            .arg(name.left(20))
+            .arg(kMaxRasterSymbolNameLength);
+    return QString();
+}
+
+QString TBMPList::NameProblem(const QString& name)
+{
+    const QString problem = StoreProblem(name);
+    if (!problem.isEmpty())
+        return problem;
+    if (name.contains(QLatin1Char('\\')))
+        return QStringLiteral("The name [%1] holds a backslash, which symbol references use to separate their parts.")
+            .arg(name);
+    return QString();
+}
+
 int TBMPList::AddBitmap(const QString& name, const QImage& bitmap)
 {
-    if (name.isEmpty() || !isRasterSymbolBitmap(bitmap) || IndexOf(name) >= 0)
+    if (!StoreProblem(name).isEmpty() || !isRasterSymbolBitmap(bitmap) || IndexOf(name) >= 0)
         return -1;
     auto it = std::lower_bound(m_items.begin(), m_items.end(), name,
                                [](const Item& item, const QString& n) { return compareNames(item.name, n) < 0; });
@@ -113,7 +146,7 @@ int TBMPList::AddBitmap(const QString& name, const QImage& bitmap)
 
 int TBMPList::RenameBitmap(int index, const QString& name)
 {
-    if (index < 0 || index >= Count() || name.isEmpty())
+    if (index < 0 || index >= Count() || !StoreProblem(name).isEmpty())
         return -1;
     const int other = IndexOf(name);
     if (other >= 0 && other != index)
@@ -146,20 +179,22 @@ QImage TBMPList::GetBitmap(int index) const
 void TBMPList::Clear()
 {
     m_items.clear();
+    m_failedFile.clear();
 }
 
-void TBMPList::LoadFromFile(const QString& fileName)
+bool TBMPList::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!QFileInfo::exists(fileName)) {
         // A missing library becomes an empty one.
         if (!f.open(QIODevice::WriteOnly)) {
             ShowLoadError(f.errorString() + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
-            return;
+            m_failedFile = fileName;
+            return false;
         }
         f.close();
         SetFileName(fileName);
-        return;
+        return true;
     }
     try {
         if (!f.open(QIODevice::ReadOnly))
@@ -170,8 +205,11 @@ void TBMPList::LoadFromFile(const QString& fileName)
         LoadFromStream(data, fileName);
         SetFileName(fileName);
     } catch (const std::exception& e) {
+        m_failedFile = fileName;
         ShowLoadError(ExceptionMessage(e) + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
+        return false;
     }
+    return true;
 }
 
 void TBMPList::LoadFromStream(const QByteArray& data, const QString& source)
@@ -212,10 +250,14 @@ QByteArray TBMPList::SaveToStream() const
 
 void TBMPList::SaveToFile(const QString& fileName)
 {
+    if (Incomplete() && QFileInfo::exists(fileName))
+        throw ELibraryError(QStringLiteral("The raster symbols were not all read from [%1]; they are not saved over [%2].")
+                                .arg(m_failedFile, fileName));
     QString error;
     if (!plat::WriteFileSafely(fileName, SaveToStream(), &error))
         throw ELibraryError(error);
     SetFileName(fileName);
+    m_failedFile.clear(); // the list is now what that file holds
 }
 
 void TBMPList::SetFileName(const QString& fileName)

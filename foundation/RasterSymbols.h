@@ -35,6 +35,18 @@ public:
     TBMPList(const TBMPList&) = delete;
     TBMPList& operator=(const TBMPList&) = delete;
 
+    // Makes this list a copy of `other`: its entries, its file name and
+    // whether its last load failed (the bitmaps are shared until changed).
+    void Assign(const TBMPList& other);
+
+    // Why `name` cannot be stored in a raster symbol file, or an empty text:
+    // the file holds names in Windows-1252 of 1 to kMaxRasterSymbolNameLength
+    // bytes.
+    static QString StoreProblem(const QString& name);
+    // StoreProblem, and a backslash (references separate their fields by
+    // backslashes): the names the symbol dialog gives.
+    static QString NameProblem(const QString& name);
+
     int Count() const { return int(m_items.size()); }
     // Name of entry `index` (list order, sorted without regard to case).
     QString Name(int index) const;
@@ -42,12 +54,13 @@ public:
     int IndexOf(const QString& name) const;
 
     // Adds a 64 x 64 one-bit bitmap (colour 0 black, 1 white) under `name` and
-    // returns its index; -1 (nothing added) when the name is present, empty or
-    // the bitmap is not 64 x 64.
+    // returns its index; -1 (nothing added) when the name is present, cannot
+    // be stored (StoreProblem) or the bitmap is not 64 x 64.
     int AddBitmap(const QString& name, const QImage& bitmap);
     // Renames entry `index` and returns its new index in the sorted list; -1
-    // (nothing changed) when the name is empty, another entry has it (compared
-    // without regard to case) or the index is outside the list.
+    // (nothing changed) when the name cannot be stored (StoreProblem), another
+    // entry has it (compared without regard to case) or the index is outside
+    // the list.
     int RenameBitmap(int index, const QString& name);
     // Removes an entry; an index outside the list only beeps.
     void DeleteBitmap(int index);
@@ -57,14 +70,20 @@ public:
 
     // Reads a library and adds its entries (without clearing first). A
     // missing file is created empty. A damaged file shows an error naming the
-    // file; the entries read before the damage stay.
-    void LoadFromFile(const QString& fileName);
+    // file; the entries read before the damage stay, the file name is not
+    // changed, the list counts as incomplete and false is returned.
+    bool LoadFromFile(const QString& fileName);
     // Throws plat::FormatError on a damaged library (entries read before
     // stay in the list). `source` names the file in errors.
     void LoadFromStream(const QByteArray& data, const QString& source = {});
     // Writes all entries in list order (safely: the old file stays whole on
-    // failure). Throws ELibraryError when the file cannot be written.
+    // failure). Throws ELibraryError when the file cannot be written, and when
+    // the list is incomplete (a load failed since the last Clear) and the
+    // file exists: a partly read library never replaces a library on disk.
     void SaveToFile(const QString& fileName);
+    // A load failed since the last Clear or save; the file it failed on.
+    bool Incomplete() const { return !m_failedFile.isEmpty(); }
+    const QString& FailedFile() const { return m_failedFile; }
     QByteArray SaveToStream() const;
     const QString& FileName() const { return m_fileName; }
     void SetFileName(const QString& fileName);
@@ -88,6 +107,7 @@ private:
     };
     std::vector<Item> m_items;
     QString m_fileName;
+    QString m_failedFile;
 };
 
 // The program's raster-symbol library (created and loaded at start-up).

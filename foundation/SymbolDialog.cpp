@@ -62,8 +62,11 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
 {
     setObjectName(QStringLiteral("SymbolDlg"));
     setWindowTitle(QStringLiteral("Select Symbol"));
-    if (gRasterSymbols)
+    m_startRaster = std::make_unique<TBMPList>();
+    if (gRasterSymbols) {
         m_rasterFile = gRasterSymbols->FileName();
+        m_startRaster->Assign(*gRasterSymbols);
+    }
     auto* top = new QVBoxLayout(this);
     Pages = new QTabWidget;
     top->addWidget(Pages, 1);
@@ -98,8 +101,10 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
         side->addWidget(b);
         return b;
     };
-    connect(vbutton(QStringLiteral("&Edit"), "EditButton"), &QPushButton::clicked, this, &TSymbolDialog::EditClick);
-    connect(vbutton(QStringLiteral("&Move"), "MoveButton"), &QPushButton::clicked, this, &TSymbolDialog::MoveClick);
+    m_editButton = vbutton(QStringLiteral("&Edit"), "EditButton");
+    m_moveButton = vbutton(QStringLiteral("&Move"), "MoveButton");
+    connect(m_editButton, &QPushButton::clicked, this, &TSymbolDialog::EditClick);
+    connect(m_moveButton, &QPushButton::clicked, this, &TSymbolDialog::MoveClick);
     QPushButton* fileBtn = vbutton(QStringLiteral("&File"), "FileBtn");
     FileMenu = new QMenu(this);
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
@@ -189,6 +194,11 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     connect(IndexButton, &QPushButton::clicked, this, &TSymbolDialog::IndexClick);
     QDialogButtonBox* buttons = LibraryOkCancel(this, noCancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
+    // A click on Ok or Cancel leaves the focus where it is, so that a rename
+    // under way is ended by the button (Ok then keeps the dialog open), not
+    // by the edit losing the focus first.
+    for (QAbstractButton* b : buttons->buttons())
+        b->setFocusPolicy(Qt::TabFocus);
     bottom->addWidget(buttons);
 
     // ---- behaviour ----
@@ -244,13 +254,19 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
         else
             RenameEnd();
     });
-    connect(RenameEd, &QLineEdit::returnPressed, this, [this] { RenameEnd(); });
+    // Enter ends the rename and goes no further (the dialog's default
+    // button would close it); see eventFilter.
+    RenameEd->installEventFilter(this);
     connect(RenameEd, &QLineEdit::editingFinished, this, [this] { RenameEnd(); });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateCaption(); });
 
+    // The raster page needs the program's raster library; a program without
+    // one (the page-layout program) has no raster page.
+    Pages->setTabVisible(1, gRasterSymbols != nullptr);
+
     // The reference decides the page and the selection.
     FillThumbnails();
-    if (reference.startsWith(QLatin1String("B\\"))) {
+    if (gRasterSymbols && reference.startsWith(QLatin1String("B\\"))) {
         Pages->setCurrentIndex(1);
         RasterSymbolRef ref;
         const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(reference, ref) : -1;
@@ -272,8 +288,31 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     if (m_number >= 1 && m_number <= kMaxSymbolIndex)
         Grid->setSelected(m_number - 1);
     SymbolNumber->setText(QString::asprintf("%d", m_number));
+    UpdateVectorButtons();
     UpdateCaption();
     resize(640, 420);
+}
+
+TSymbolDialog::~TSymbolDialog() = default;
+
+bool TSymbolDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == RenameEd && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RenameEnd();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSymbolDialog::UpdateVectorButtons()
+{
+    // Edit and Move need a library and a selected symbol.
+    const bool selected = m_vectorOpen && m_number >= 1 && m_number <= kMaxSymbolIndex;
+    m_editButton->setEnabled(selected);
+    m_moveButton->setEnabled(selected);
 }
 
 bool TSymbolDialog::RasterPage() const
@@ -320,6 +359,7 @@ void TSymbolDialog::SelectNumber(int number)
     m_number = number;
     Grid->setSelected(number - 1);
     SymbolNumber->setText(QString::asprintf("%d", m_number));
+    UpdateVectorButtons();
     PreviewImage->Redraw();
 }
 
@@ -327,21 +367,28 @@ void TSymbolDialog::OpenVector(const QString& file)
 {
     m_vectorFile = file;
     m_vectorOpen = QFileInfo(file).isFile();
+    UpdateVectorButtons();
     UpdateCaption();
     RepaintVector();
 }
 
 void TSymbolDialog::EditClick()
 {
-    if (!m_vectorOpen)
+    if (!m_vectorOpen || m_number < 1 || m_number > kMaxSymbolIndex)
         return;
+    // The editor's OK writes the library: say at once when it cannot.
+    const QString problem = LibraryWriteProblem(m_vectorFile);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
     ShowSymbolEditor(m_number, m_vectorFile, this);
     RepaintVector();
 }
 
 void TSymbolDialog::MoveClick()
 {
-    if (!m_vectorOpen)
+    if (!m_vectorOpen || m_number < 1 || m_number > kMaxSymbolIndex)
         return;
     QString unused;
     int start = m_number, end = m_number, dest = 2;
@@ -357,6 +404,7 @@ void TSymbolDialog::MoveClick()
     } catch (const std::exception& e) {
         ShowError(ExceptionMessage(e));
     }
+    RepaintLibraryViews();
     RepaintVector();
 }
 
@@ -409,6 +457,7 @@ void TSymbolDialog::ImportClick()
     } catch (const std::exception& e) {
         ShowError(ExceptionMessage(e));
     }
+    RepaintLibraryViews();
     RepaintVector();
 }
 
@@ -470,11 +519,14 @@ void TSymbolDialog::RenameEnd()
     const int index = m_renaming;
     m_renaming = -1;
     const QString name = RenameEd->text().trimmed();
-    if (name.isEmpty()) {
-        ShowWarning(QStringLiteral("A raster symbol needs a name."));
+    const QString problem = TBMPList::NameProblem(name);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
     } else if (gRasterSymbols->IndexOf(name) >= 0 && gRasterSymbols->IndexOf(name) != index) {
         ShowWarning(QStringLiteral("Duplicate name!"));
     } else {
+        if (gRasterSymbols->Name(index) != name)
+            m_rasterEdited = true;
         const int renamed = gRasterSymbols->RenameBitmap(index, name);
         FillThumbnails();
         SelectRaster(renamed);
@@ -492,9 +544,14 @@ void TSymbolDialog::RsfOpenClick()
                                                              kRasterFilter, m_rasterFile, false);
     if (files.isEmpty())
         return;
+    // The file is read into a list of its own: a file that fails to load
+    // (its error shown) leaves the library and its file name as they were.
+    TBMPList opened;
+    if (!opened.LoadFromFile(files.front()))
+        return;
+    gRasterSymbols->Assign(opened);
     m_rasterFile = files.front();
-    gRasterSymbols->Clear();
-    gRasterSymbols->LoadFromFile(m_rasterFile);
+    m_rasterEdited = false;
     FillThumbnails();
     SelectRaster(-1);
     UpdateCaption();
@@ -506,6 +563,7 @@ void TSymbolDialog::RsfSaveClick()
         return;
     try {
         gRasterSymbols->SaveToFile(m_rasterFile);
+        m_rasterEdited = false;
     } catch (const std::exception& e) {
         ShowError(ExceptionMessage(e));
     }
@@ -526,6 +584,7 @@ void TSymbolDialog::RsfSaveAsClick()
         return;
     }
     m_rasterFile = file;
+    m_rasterEdited = false;
     UpdateCaption();
 }
 
@@ -549,7 +608,18 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
             continue;
         }
         const QString name = QFileInfo(file).completeBaseName();
+        const QString problem = TBMPList::NameProblem(name);
+        if (!problem.isEmpty()) {
+            allRead = false;
+            QApplication::restoreOverrideCursor();
+            ShowError(QStringLiteral("The picture [%1] was not added: %2 Rename the file and add it again.")
+                          .arg(file, problem));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            continue;
+        }
         added = gRasterSymbols->AddBitmap(name, AsRasterSymbolPicture(picture));
+        if (added >= 0)
+            m_rasterEdited = true;
     }
     QApplication::restoreOverrideCursor();
     FillThumbnails();
@@ -575,6 +645,7 @@ void TSymbolDialog::DeleteSymbolClick()
         return;
     }
     gRasterSymbols->DeleteBitmap(index);
+    m_rasterEdited = true;
     FillThumbnails();
     SelectRaster(index - 1);
 }
@@ -587,7 +658,9 @@ void TSymbolDialog::done(int r)
             RenameEnd();
             return;
         }
-        if (gRasterSymbols && !m_rasterFile.isEmpty()) {
+        // The raster entries are saved when the dialog changed them; a
+        // library the dialog did not change is not rewritten.
+        if (gRasterSymbols && m_rasterEdited && !m_rasterFile.isEmpty()) {
             try {
                 gRasterSymbols->SaveToFile(m_rasterFile);
             } catch (const std::exception& e) {
@@ -597,15 +670,16 @@ void TSymbolDialog::done(int r)
         }
     } else {
         // Cancel drops the raster edits of the dialog (a rename under way
-        // with them): the library is read again from its file.
+        // with them) and a raster library it opened: the library is what
+        // the dialog started with.
         m_renaming = -1;
-        if (gRasterSymbols && !m_rasterFile.isEmpty()) {
-            gRasterSymbols->Clear();
-            if (QFileInfo(m_rasterFile).isFile())
-                gRasterSymbols->LoadFromFile(m_rasterFile);
-        }
+        m_nameStack->setCurrentWidget(SymNameCmb);
+        if (gRasterSymbols)
+            gRasterSymbols->Assign(*m_startRaster);
     }
     QDialog::done(r);
+    // Raster symbols were saved or put back as they were.
+    RepaintLibraryViews();
 }
 
 // ---- entry points ----

@@ -9,6 +9,7 @@
 #include "platform/Gdi.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QTabWidget;
+class TBMPList;
 class TColorBtn;
 class TLibraryGrid;
 class TPreviewImage;
@@ -27,6 +29,7 @@ class TSymbolDialog : public QDialog {
 public:
     TSymbolDialog(const QString& vectorFile, const QString& reference, bool showColor, bool noCancel,
                   QWidget* parent = nullptr);
+    ~TSymbolDialog() override;
 
     // The reference of the active page.
     QString Reference() const;
@@ -75,18 +78,30 @@ public:
     void AddSymbolClick();
     void DeleteSymbolClick();
     void done(int r) override;
+    // A rename is under way.
+    bool Renaming() const { return m_renaming >= 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenVector(const QString& file);
     void FillThumbnails();
     void UpdateCaption();
     void RepaintVector();
+    void UpdateVectorButtons();
 
     QString m_vectorFile;
     QString m_rasterFile;
     bool m_vectorOpen = false;
     int m_number = 1;
     int m_renaming = -1;
+    // The raster library as the dialog found it (Cancel puts it back), and
+    // whether the dialog changed the raster entries (OK then saves them).
+    std::unique_ptr<TBMPList> m_startRaster;
+    bool m_rasterEdited = false;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_moveButton = nullptr;
     QStackedLayout* m_nameStack = nullptr; // the name list, or the rename edit over it
 };
 

@@ -176,6 +176,7 @@ void TSymbolEditorForm::OkClick()
         ShowError(ExceptionMessage(e));
         return;
     }
+    RepaintLibraryViews();
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Responder.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -75,4 +76,11 @@ TLibraryWindowHooks& LibraryWindowHooks()
 void ResetLibraryWindowHooks()
 {
     LibraryWindowHooks() = DefaultHooks();
+}
+
+void RepaintLibraryViews()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible())
+            w->update();
 }

@@ -31,3 +31,9 @@ struct TLibraryWindowHooks {
 TLibraryWindowHooks& LibraryWindowHooks();
 // Back to the default dialogs.
 void ResetLibraryWindowHooks();
+
+// Repaints every visible window and control. A library window calls it after
+// it changed a library (a record written, a range imported or moved, raster
+// symbols saved or put back), so that the windows drawing from the library
+// show the change at once.
+void RepaintLibraryViews();

@@ -431,3 +431,24 @@ TEST_F(EditorPageTabs, APageDroppedOnTheSetupTabLandsJustAfterIt)
     // Moving pages does not mark the document modified.
     EXPECT_EQ(ed.Modified(), modified);
 }
+
+// A picture that cannot be read gives one error box, naming the file, and
+// no result.
+TEST_F(CalibratorWindow, AnUnreadablePictureGivesOneErrorBox)
+{
+    const QString file = dir.filePath("scan.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    }
+    double top = 10, base = 20;
+    int baseRow = 0, topRow = 0;
+    responder.messages.clear();
+    EXPECT_FALSE(ExecuteLogCalibrator(file, top, base, 50, 16, baseRow, topRow));
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages.front().text.startsWith(QStringLiteral("scan.png is not a valid bitmap image.")))
+        << responder.messages.front().text.toStdString();
+    EXPECT_DOUBLE_EQ(top, 10);
+    EXPECT_DOUBLE_EQ(base, 20);
+}

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 
 using namespace qw;
 
@@ -260,9 +261,12 @@ TEST(SetupDialogs, SymbolShowOpensTheSymbolLibraryOnTheField)
     DrawDefaults().SymbolFile = library;
     test::ScopedInteractiveResponder user;
     QString shown;
-    test::WhenModalOpens<TQWPgmFilesFrm>([&shown](TQWPgmFilesFrm* d) {
-        test::WhenModalOpens<TSymbolDialog>([&shown](TSymbolDialog* s) {
+    bool rasterPage = true;
+    test::WhenModalOpens<TQWPgmFilesFrm>([&shown, &rasterPage](TQWPgmFilesFrm* d) {
+        test::WhenModalOpens<TSymbolDialog>([&shown, &rasterPage](TSymbolDialog* s) {
             shown = s->VectorFile();
+            // The page-layout program has no raster-symbol library.
+            rasterPage = s->Pages->isTabVisible(1);
             s->reject();
         });
         d->ShowSymbols->click();
@@ -270,6 +274,7 @@ TEST(SetupDialogs, SymbolShowOpensTheSymbolLibraryOnTheField)
     });
     EXPECT_FALSE(EditProgramFiles());
     EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(library).canonicalFilePath());
+    EXPECT_FALSE(rasterPage);
 }
 
 TEST(SetupDialogs, SelectLayerStartsOnThePreselectedEntry)

@@ -11,15 +11,27 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/SymbolDialog.h"
+#include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
 #include "shell/QN2007MainFrm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cstring>
 
 namespace {
 
@@ -116,4 +128,244 @@ TEST_F(LibraryCommands, SymbolEditorOpensBothSymbolLibraries)
     EXPECT_EQ(gLogSettings.FilesVectorSymbols, other);
     EXPECT_EQ(gLogSettings.FilesRasterSymbols, otherRaster);
     EXPECT_EQ(gRasterSymbols->FileName(), otherRaster);
+}
+
+// ---- the symbol dialog driven with the mouse and the keyboard ----
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                         ? Qt::NoButton
+                                         : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Click(QWidget* w, QPoint p)
+{
+    SendMouse(w, QEvent::MouseMove, p);
+    SendMouse(w, QEvent::MouseButtonPress, p);
+    SendMouse(w, QEvent::MouseButtonRelease, p);
+}
+
+void Click(QWidget* w)
+{
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    Click(w, w->rect().center());
+}
+
+QAction* ActionByText(QWidget* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// Clicks the entry `text` of a menu that is open.
+void ClickMenuEntry(QMenu* menu, const QString& text)
+{
+    ASSERT_TRUE(menu->isVisible()) << text.toStdString();
+    QAction* a = ActionByText(menu, text);
+    ASSERT_NE(a, nullptr) << text.toStdString();
+    Click(menu, menu->actionGeometry(a).center());
+}
+
+// Opens a menu of the menu bar with the mouse and clicks its entry.
+void ClickMainMenu(QMainWindow* window, const QString& menuTitle, const QString& entry)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* title = ActionByText(bar, menuTitle);
+    ASSERT_NE(title, nullptr) << menuTitle.toStdString();
+    Click(bar, bar->actionGeometry(title).center());
+    ClickMenuEntry(title->menu(), entry);
+}
+
+void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.toUpper().unicode();
+        const Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void PressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+QPushButton* DialogButton(QDialog* dlg, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dlg->findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+void ShowBitmapPage(TSymbolDialog* dlg)
+{
+    QTabBar* tabs = dlg->Pages->tabBar();
+    Click(tabs, tabs->tabRect(1).center());
+    ASSERT_TRUE(dlg->RasterPage());
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Tools > SymbolEditor..., page "Bitmap Symbols", File > Open of a damaged
+// raster file, then Cancel: the program's raster library stays as it was,
+// and Ok in the next run of the dialog leaves its file byte for byte.
+TEST_F(LibraryCommands, AFailedRasterOpenThenCancelKeepsTheRasterLibrary)
+{
+    ASSERT_NE(gRasterSymbols, nullptr);
+    const QString shipped = gLogSettings.FilesRasterSymbols;
+    const QByteArray shippedBytes = FileBytes(shipped);
+    const int count = gRasterSymbols->Count();
+    ASSERT_GT(count, 2);
+    ASSERT_EQ(gRasterSymbols->FileName(), shipped);
+
+    // Two good entries, then a name length of -5.
+    QByteArray damagedBytes;
+    int at = 0;
+    for (int entry = 0; entry < 2; ++entry) {
+        qint32 len = 0;
+        std::memcpy(&len, shippedBytes.constData() + at, 4);
+        at += 4 + len + 512;
+    }
+    damagedBytes = shippedBytes.left(at);
+    const qint32 bad = -5;
+    damagedBytes.append(reinterpret_cast<const char*>(&bad), 4);
+    const QString damaged = dir.filePath("damaged.rsf");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damagedBytes);
+    }
+    LibraryWindowHooks().openFiles = [&](QWidget*, const QString& title, const QString&, const QString&, bool) {
+        EXPECT_EQ(title, QStringLiteral("Open a Raster Symbol File"));
+        return QStringList{damaged};
+    };
+
+    bool ran = false;
+    test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* dlg) {
+        ran = true;
+        ShowBitmapPage(dlg);
+        Click(dlg->findChild<QPushButton*>(QStringLiteral("RsfFileBtn")));
+        responder.messages.clear();
+        ClickMenuEntry(dlg->RsfFileMenu, QStringLiteral("&Open"));
+        // The error box names the file; the list and its file stay.
+        EXPECT_EQ(responder.messages.size(), 1u);
+        if (!responder.messages.empty())
+            EXPECT_TRUE(responder.messages.front().text.contains(QStringLiteral(" - loading [") + damaged));
+        EXPECT_EQ(gRasterSymbols->Count(), count);
+        EXPECT_EQ(dlg->RasterFile(), shipped);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Select Symbol - Tarnwick.Rsf"));
+        Click(DialogButton(dlg, QDialogButtonBox::Cancel));
+    });
+    ClickMainMenu(window.get(), QStringLiteral("&Tools"), QStringLiteral("SymbolEditor..."));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(gRasterSymbols->Count(), count);
+    EXPECT_EQ(gRasterSymbols->FileName(), shipped);
+    EXPECT_EQ(gLogSettings.FilesRasterSymbols, shipped);
+
+    // The next run of the dialog, closed with Ok.
+    ran = false;
+    test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* dlg) {
+        ran = true;
+        EXPECT_EQ(dlg->RasterFile(), shipped);
+        Click(DialogButton(dlg, QDialogButtonBox::Ok));
+    });
+    ClickMainMenu(window.get(), QStringLiteral("&Tools"), QStringLiteral("SymbolEditor..."));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(FileBytes(shipped), shippedBytes);
+    EXPECT_EQ(FileBytes(damaged), damagedBytes);
+    EXPECT_EQ(gRasterSymbols->Count(), count);
+}
+
+// Enter in the rename box ends the rename (also after "Duplicate name!") and
+// the dialog stays open; Ok during a rename only ends it; the next Ok saves
+// the renamed entry.
+TEST_F(LibraryCommands, EnterEndsARasterRenameAndTheDialogStaysOpen)
+{
+    ASSERT_NE(gRasterSymbols, nullptr);
+    const QString shipped = gLogSettings.FilesRasterSymbols;
+    const QByteArray shippedBytes = FileBytes(shipped);
+    const int count = gRasterSymbols->Count();
+    ASSERT_GT(count, 2);
+    const QString first = gRasterSymbols->Name(0);
+    const QString second = gRasterSymbols->Name(1);
+
+    bool ran = false;
+    test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* dlg) {
+        ran = true;
+        ShowBitmapPage(dlg);
+        // The first thumbnail, then Rename.
+        Click(dlg->SymImg, QPoint(20, 20));
+        ASSERT_EQ(dlg->SelectedRaster(), 0);
+        Click(dlg->RenameBtn);
+        ASSERT_TRUE(dlg->RenameEd->isVisible());
+        ASSERT_EQ(dlg->RenameEd->selectedText(), first);
+
+        // Another entry's name: the warning, and the dialog stays open.
+        responder.messages.clear();
+        Type(dlg->RenameEd, second.toUpper());
+        PressKey(dlg->RenameEd, Qt::Key_Return);
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_EQ(responder.messages.front().text, QStringLiteral("Duplicate name!"));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), 0);
+        EXPECT_FALSE(dlg->RenameEd->isVisible());
+        EXPECT_EQ(FileBytes(shipped), shippedBytes);
+
+        // A new name with Enter: renamed, still open, nothing saved yet.
+        Click(dlg->SymImg, QPoint(20, 20));
+        Click(dlg->RenameBtn);
+        Type(dlg->RenameEd, QStringLiteral("Aardvark Burrow"));
+        PressKey(dlg->RenameEd, Qt::Key_Enter);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), 0);
+        EXPECT_EQ(dlg->SymNameCmb->currentText(), QStringLiteral("Aardvark Burrow"));
+        EXPECT_EQ(FileBytes(shipped), shippedBytes);
+
+        // Ok during a rename ends the rename only.
+        Click(dlg->RenameBtn);
+        ASSERT_TRUE(dlg->RenameEd->isVisible());
+        Type(dlg->RenameEd, QStringLiteral("Aardvark Den"));
+        Click(DialogButton(dlg, QDialogButtonBox::Ok));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(dlg->RenameEd->isVisible());
+        EXPECT_EQ(dlg->SymNameCmb->currentText(), QStringLiteral("Aardvark Den"));
+        EXPECT_EQ(FileBytes(shipped), shippedBytes);
+
+        // Ok now closes and saves.
+        Click(DialogButton(dlg, QDialogButtonBox::Ok));
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    ClickMainMenu(window.get(), QStringLiteral("&Tools"), QStringLiteral("SymbolEditor..."));
+    ASSERT_TRUE(ran);
+
+    // The file holds the renamed entry with the old picture, and the rest.
+    TBMPList original;
+    original.LoadFromStream(shippedBytes);
+    TBMPList saved;
+    saved.LoadFromStream(FileBytes(shipped));
+    ASSERT_EQ(saved.Count(), count);
+    EXPECT_LT(saved.IndexOf(first), 0);
+    ASSERT_GE(saved.IndexOf(QStringLiteral("Aardvark Den")), 0);
+    EXPECT_EQ(saved.GetBitmap(saved.IndexOf(QStringLiteral("Aardvark Den"))), original.GetBitmap(0));
+    for (int i = 1; i < count; ++i)
+        EXPECT_EQ(saved.GetBitmap(saved.IndexOf(original.Name(i))), original.GetBitmap(i)) << i;
 }
