@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -151,6 +152,38 @@ TEST(JetDatabaseFiles, ProductsAndCustomersRowsEqualMdbExport)
     ASSERT_GE(region, 0);
     EXPECT_TRUE(customers.rows.front()[size_t(region)].isNull());
     EXPECT_EQ(customers.rows.front()[size_t(customers.columnIndex("City"))].asText(), "Berlin");
+}
+
+// Single-precision values print as the shortest text that reads back as the
+// same float: nwind's discounts are 0.05, 0.15, ... (mdb-export's "%.8g"
+// gives 0.050000001; the double of the float gives 0.150000005960464).
+TEST(JetDatabaseFiles, SinglesPrintWithoutFloatNoise)
+{
+    if (!QFile::exists(kData + "nwind.mdb"))
+        GTEST_SKIP() << "no real Jet files";
+    auto db = plat::JetDatabase::Open(kData + "nwind.mdb");
+    const plat::JetTable& details = db->table("Order Details");
+    const int discount = details.columnIndex("Discount");
+    ASSERT_GE(discount, 0);
+    QSet<QString> texts;
+    for (const auto& row : details.rows) {
+        const plat::JetValue& v = row[size_t(discount)];
+        const QString t = v.asText();
+        texts.insert(t);
+        // The text reads back as the stored float.
+        EXPECT_EQ(float(t.toDouble()), float(v.asFloat())) << t.toStdString();
+    }
+    EXPECT_EQ(texts, (QSet<QString>{"0", "0.01", "0.02", "0.03", "0.04", "0.05", "0.06", "0.1", "0.15", "0.2", "0.25"}));
+    if (QFile::exists(kTool)) {
+        const ToolRun r = run(kTool, {kData + "nwind.mdb", "Order Details"});
+        EXPECT_TRUE(r.out.contains("\t0.15\n")) << r.out.left(400).toStdString();
+        EXPECT_FALSE(r.out.contains("0.150000005960464"));
+    }
+    // In memory: the keyword line's PatternSize of a Single 0.3.
+    EXPECT_EQ(plat::JetValue::single(0.3f).asText(), "0.3");
+    EXPECT_EQ(plat::JetValue::single(1e20f).asText(), plat::JetValue::real(1e20).asText());
+    EXPECT_EQ(plat::JetValue::single(16777216.0f).asText(), "16777216");
+    EXPECT_EQ(plat::JetValue::real(double(0.3f)).asText(), "0.300000011920929"); // a Double keeps its digits
 }
 
 TEST(JetDatabaseFiles, DatesPrintWithTheirTrueYears)
