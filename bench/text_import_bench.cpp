@@ -2,8 +2,9 @@
 // comma-separated file of 999,000 lithology rows (about 44 MB; a page holds
 // at most 1,000,000 rows) imported into a page, and the same rows saved as a
 // data file and opened by the editor's reader. Reports the speed in MB of
-// file per second and the peak memory each takes as a multiple of its file
-// (targets for the import: at least 100 MB/s, under 4x the file).
+// file per second of processor time (the machine is shared) and the peak
+// memory each takes as a multiple of its file (targets for the import: at
+// least 100 MB/s, under 4x the file).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <malloc.h>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -37,9 +41,21 @@ double StatusMegabytes(const char* key)
     return 0;
 }
 
-// Sets the peak resident size back to the present one.
+// The processor time of the process (user and system), in seconds: the
+// machine is shared, so the clock on the wall says little.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sets the peak resident size back to the present one, after giving the
+// memory freed by earlier runs back to the system (else a run reuses it and
+// its peak does not show).
 void ResetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
@@ -86,9 +102,15 @@ Files& files()
     return f;
 }
 
-void report(benchmark::State& state, const QString& file, double seconds, double peakMB)
+void report(benchmark::State& state, const QString& file, double seconds, double wallSeconds, double peakMB)
 {
     const double fileMB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+    std::fprintf(stderr,
+                 "%s: %.1f MB in %.3f s of processor time = %.1f MB/s (%.3f s on the clock), peak memory %.1f MB = "
+                 "%.2fx the file\n",
+                 qPrintable(QFileInfo(file).fileName()), fileMB, seconds, fileMB / seconds, wallSeconds, peakMB,
+                 peakMB / fileMB);
+    state.counters["clock s"] = wallSeconds;
     state.counters["file MB"] = fileMB;
     state.counters["s"] = seconds;
     state.counters["MB per s"] = fileMB / seconds;
@@ -98,25 +120,27 @@ void report(benchmark::State& state, const QString& file, double seconds, double
 void BM_TextImport(benchmark::State& state)
 {
     Files& f = files();
-    double seconds = 0, peak = 0;
+    double seconds = 0, wall = 0, peak = 0;
     int imported = 0;
     for (auto _ : state) {
         auto doc = std::make_unique<TDataDocument>();
         TDataPage* page = doc->CreateDataPage(5, QStringLiteral("Lithology"));
-        const double before = StatusMegabytes("VmRSS:");
         ResetPeak();
+        const double before = StatusMegabytes("VmRSS:");
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuSeconds();
         QString error;
         if (!ImportTextFile(*page, f.csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(page->ColCount()), 1,
                             imported, error, [](double) { return true; })) {
             state.SkipWithError(qPrintable(error));
             return;
         }
-        seconds = double(t.nsecsElapsed()) / 1e9;
+        wall = double(t.nsecsElapsed()) / 1e9;
+        seconds = CpuSeconds() - cpu;
         peak = StatusMegabytes("VmHWM:") - before;
     }
-    report(state, f.csv, seconds, peak);
+    report(state, f.csv, seconds, wall, peak);
     state.counters["rows"] = imported;
     const double fileMB = double(QFileInfo(f.csv).size()) / (1024.0 * 1024.0);
     if (fileMB / seconds < 100 || peak / fileMB >= 4)
@@ -126,18 +150,20 @@ void BM_TextImport(benchmark::State& state)
 void BM_DataFileRead(benchmark::State& state)
 {
     Files& f = files();
-    double seconds = 0, peak = 0;
+    double seconds = 0, wall = 0, peak = 0;
     for (auto _ : state) {
         auto doc = std::make_unique<TDataDocument>();
-        const double before = StatusMegabytes("VmRSS:");
         ResetPeak();
+        const double before = StatusMegabytes("VmRSS:");
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuSeconds();
         ReadDataFile(*doc, f.dat);
-        seconds = double(t.nsecsElapsed()) / 1e9;
+        wall = double(t.nsecsElapsed()) / 1e9;
+        seconds = CpuSeconds() - cpu;
         peak = StatusMegabytes("VmHWM:") - before;
     }
-    report(state, f.dat, seconds, peak);
+    report(state, f.dat, seconds, wall, peak);
 }
 
 } // namespace

@@ -2,6 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t kHugeBlock = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+void* AllocateCellBlock(size_t bytes)
+{
+    if (bytes < kHugeBlock)
+        return ::operator new(bytes);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void FreeCellBlock(void* p, size_t bytes) noexcept
+{
+    if (bytes < kHugeBlock)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 TDataPage::TDataPage(TPageRole role, int type, const QStringList& titles, int rowCount) : Role(role), Type(type)
 {
@@ -77,7 +110,7 @@ void TDataPage::SetColCount(int cols)
     const int old = ColCount();
     if (cols == old)
         return;
-    std::vector<TCellText> cells(size_t(m_rows - 1) * size_t(cols));
+    std::vector<TCellText, TCellAllocator<TCellText>> cells(size_t(m_rows - 1) * size_t(cols));
     const int keep = std::min(cols, old);
     for (int r = 1; r < m_rows; ++r)
         for (int c = 0; c < keep; ++c)

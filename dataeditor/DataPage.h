@@ -94,6 +94,35 @@ private:
 };
 static_assert(sizeof(TCellText) == 16);
 
+// The allocator of a page's cells: a block of 8 MB and more (a page of some
+// hundred thousand cells) is aligned to 2 MB and offered to the system as
+// huge pages, so that filling a large page does not take a fault for every
+// 4 KB; smaller blocks come from the usual allocator.
+template <class T>
+struct TCellAllocator {
+    using value_type = T;
+    TCellAllocator() = default;
+    template <class U>
+    TCellAllocator(const TCellAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t n) noexcept;
+    friend bool operator==(const TCellAllocator&, const TCellAllocator&) { return true; }
+};
+void* AllocateCellBlock(size_t bytes);
+void FreeCellBlock(void* p, size_t bytes) noexcept;
+template <class T>
+T* TCellAllocator<T>::allocate(size_t n)
+{
+    return static_cast<T*>(AllocateCellBlock(n * sizeof(T)));
+}
+template <class T>
+void TCellAllocator<T>::deallocate(T* p, size_t n) noexcept
+{
+    FreeCellBlock(p, n * sizeof(T));
+}
+
 // What a page is in the document.
 enum class TPageRole { Setup, Data, DefaultEditText, EditTextGroup, Notes };
 
@@ -144,7 +173,7 @@ public:
     int LastUsedRow() const;
 
 private:
-    std::vector<TCellText> m_cells; // rows 1.., row-major
+    std::vector<TCellText, TCellAllocator<TCellText>> m_cells; // rows 1.., row-major
     QStringList m_titles;
     std::vector<int> m_widths;        // -1: the default width
     int m_rows = 1;

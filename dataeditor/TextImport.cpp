@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -260,6 +262,15 @@ bool validUtf8(const QByteArray& bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Eight ASCII bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -526,6 +537,26 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
                     const TRowCountQuestion& ask)
 {
     imported = 0;
+    {
+        // Plain UTF-8 (ASCII included) is read where the system maps the
+        // file, without a copy; every other file is decoded first.
+        QFile f(fileName);
+        if (f.open(QIODevice::ReadOnly) && f.size() > 0) {
+            const qint64 size = f.size();
+            if (const uchar* p = f.map(0, size)) {
+                const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size));
+                const bool plain = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
+                                   !bytes.startsWith("\xEF\xBB\xBF") && !bytes.contains('\0') && validUtf8(bytes);
+                if (plain) {
+                    const bool ok = ImportTextBytes(page, bytes, fileName, skip, delimiter, columnMap, startRow, ask,
+                                                    imported, error);
+                    f.unmap(const_cast<uchar*>(p));
+                    return ok;
+                }
+                f.unmap(const_cast<uchar*>(p));
+            }
+        }
+    }
     QByteArray utf8;
     if (!ReadImportText(fileName, utf8, error))
         return false;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "dataeditor/KeywordTables.h"
 #include "dataeditor/TextImport.h"
 #include "platform/UserLocale.h"
+#include "platform/Workbook.h"
 
 namespace {
 
@@ -749,6 +751,30 @@ TEST(TextImport, RowsAreHeldToThePageBound)
     EXPECT_EQ(imported, 100000);
     EXPECT_EQ(page->RowCount(), 100002);
     EXPECT_EQ(page->Cell(100000, 1), "2");
+}
+
+// ------------------------------------------------------------ exported workbook
+
+// The exported workbook is readable like the data files beside it (its
+// temporary file was private); replacing a file keeps that file's mode.
+TEST(WorkbookFile, TakesTheModeOfDataFiles)
+{
+    QTemporaryDir dir;
+    TDataDocument doc;
+    doc.CreateDataPage(5, "Lithology");
+    ASSERT_TRUE(WriteDataFile(doc, dir.filePath("hole.dat"), false));
+    plat::Workbook book;
+    book.sheets.push_back(plat::WorkbookSheet{"SETUPGRD", {{"Top", "Bottom"}, {"0", "10"}}, {}});
+    QString error;
+    ASSERT_TRUE(plat::WriteWorkbook(dir.filePath("hole.xlsx"), book, &error)) << error.toStdString();
+    const QFileDevice::Permissions data = QFileInfo(dir.filePath("hole.dat")).permissions();
+    EXPECT_EQ(QFileInfo(dir.filePath("hole.xlsx")).permissions(), data);
+    // An existing workbook keeps its own mode when it is replaced.
+    QFile::setPermissions(dir.filePath("hole.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    ASSERT_TRUE(plat::WriteWorkbook(dir.filePath("hole.xlsx"), book, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath("hole.xlsx")).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+              QFileDevice::ReadGroup | QFileDevice::WriteGroup);
 }
 
 // ------------------------------------------------------------ borehole files
