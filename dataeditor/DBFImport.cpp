@@ -38,7 +38,7 @@ QString numericCellText(const QString& text)
 } // namespace
 
 int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& columnMap, int startRow,
-                     long long* reading)
+                     long long* reading, const TRowCountQuestion& ask, QString* refusal)
 {
     if (reading)
         *reading = table.RecordCount();
@@ -48,6 +48,15 @@ int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& 
     // A grid holds at most INT_MAX rows.
     if (n > std::numeric_limits<int>::max() - s)
         throw EDBFError11();
+    if (page.RowCount() <= s + n) {
+        const double rows = double(s) + double(n);
+        const TImportRowCheck check = CheckImportRowCount(rows, ask);
+        if (check != TImportRowCheck::Go) {
+            if (refusal)
+                *refusal = check == TImportRowCheck::TooMany ? TooManyImportRowsText(table.FileName(), rows) : QString();
+            return -1;
+        }
+    }
     // Everything is read before the page is touched, so a table that fails
     // halfway leaves the page as it was.
     std::vector<QStringList> rows;
@@ -64,7 +73,9 @@ int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& 
                 continue;
             }
             const TDBFField& f = table.Fields(i);
-            const QString text = f.AsString();
+            QString text = f.AsString();
+            if (HoldsLineBreaks(text))
+                text = SingleLineCellText(text);
             row << (f.Def().Type() == 'N' || f.Def().Type() == 'F' ? numericCellText(text) : text);
         }
         rows.push_back(row);
@@ -91,7 +102,7 @@ QString DBFErrorText(const QString& fileName, long long record, const QString& m
 }
 
 bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<int>* columnMap, int startRow,
-                   int& imported, QString& error)
+                   int& imported, QString& error, const TRowCountQuestion& ask)
 {
     imported = 0;
     TDBFTable table;
@@ -100,7 +111,13 @@ bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<i
     try {
         table.Open(fileName);
         const std::vector<int> map = columnMap ? *columnMap : DefaultDBFColumnMap(table.FieldCount(), page.ColCount());
-        imported = ImportDBFRecords(table, page, map, startRow, &record);
+        QString refusal;
+        imported = ImportDBFRecords(table, page, map, startRow, &record, ask, &refusal);
+        if (imported < 0) {
+            imported = 0;
+            error = refusal;
+            return false;
+        }
     } catch (const EDBFError& e) {
         error = DBFErrorText(fileName, e.Code == 2 ? record : 0, e.Message());
         return false;

@@ -2,11 +2,12 @@
 // The dBASE import into one data page: every record of the table into a grid
 // row from a start row on, each field into the page column the map gives it.
 
+#include "dataeditor/DataPage.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-class TDataPage;
 class TDBFTable;
 
 // The map the import dialog proposes: field i goes to page column i while
@@ -25,14 +26,20 @@ std::vector<int> DBFColumnMapFromTitles(const QStringList& columnTexts, const QS
 // shown as the user's separator). Unmapped fields and columns are left
 // alone. Throws EDBFError (the page unchanged) when the table cannot be read;
 // an empty table gives "Record out of range".
+// Texts go into cells by the single-line rule of cells (SingleLineCellText).
+// The rows are held to the bound of imports (CheckImportRowCount, asking
+// `ask`) before anything is read: refused or declined, the result is -1 with
+// the page unchanged and `refusal` (when given) set to the message naming the
+// file, or empty when the question was answered no.
 // `reading`, when given, follows the record being read.
 int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& columnMap, int startRow,
-                     long long* reading = nullptr);
+                     long long* reading = nullptr, const TRowCountQuestion& ask = {}, QString* refusal = nullptr);
 
 // Opens the file and imports it as above; false with `error` set to the
-// table's message, the file and the record when it is refused.
+// table's message, the file and the record when it is refused (or the row
+// bound's message; empty when the rows were declined).
 bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<int>* columnMap, int startRow,
-                   int& imported, QString& error);
+                   int& imported, QString& error, const TRowCountQuestion& ask = {});
 
 // The message for a refused table: the file, the record when one was being
 // read, and the table's message.

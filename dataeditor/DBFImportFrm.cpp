@@ -176,7 +176,14 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
     editor.EndEdit();
     long long record = 0;
     try {
-        ImportDBFRecords(dlg.Table(), *dlg.Target(), dlg.ColumnMap(), dlg.RowEd->value(), &record);
+        QString refusal;
+        if (ImportDBFRecords(dlg.Table(), *dlg.Target(), dlg.ColumnMap(), dlg.RowEd->value(), &record, ConfirmRowCount,
+                             &refusal) < 0) {
+            // An empty message: the user declined the rows.
+            if (!refusal.isEmpty())
+                ShowError(refusal);
+            return false;
+        }
     } catch (const EDBFError& e) {
         ShowError(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
         return false;

@@ -123,9 +123,15 @@ void TDBFTable::Open(const QString& fileName)
     const int languageDriver = std::uint8_t(header[29]);
     // The lengths of the file are checked before they are used.
     const qint64 fileSize = m_file.size();
-    if (records < 0 || headerSize < 33 || recordSize < 1 || headerSize > fileSize) {
+    if (records < 0 || headerSize < 33 || recordSize < 1) {
         Close();
         throw EDBFError05();
+    }
+    // A header that the file does not hold whole: the descriptors cannot be
+    // read.
+    if (headerSize > fileSize) {
+        Close();
+        throw EDBFError02();
     }
     m_version = version;
     m_recordCount = records;
@@ -171,8 +177,9 @@ void TDBFTable::Open(const QString& fileName)
     // file, which is what the record holds.
     offset = 1;
     for (int i = 0; i < count; ++i) {
-        m_fields.emplace_back(this, &m_structure.Get(i), offset);
-        offset += std::uint8_t(descriptors[i * 32 + 16]);
+        const int length = std::uint8_t(descriptors[i * 32 + 16]);
+        m_fields.emplace_back(this, &m_structure.Get(i), offset, length);
+        offset += length;
     }
     m_record.fill(' ', recordSize);
     m_tableName = m_fileName.toUpper();
@@ -241,9 +248,7 @@ QByteArray TDBFTable::FieldBytes(const QString& name) const
     if (m_current == 0)
         throw EDBFError07();
     const TDBFField& f = fieldByName(name, true);
-    const int index = int(&f - m_fields.data());
-    const int next = index + 1 < FieldCount() ? m_fields[size_t(index) + 1].m_offset : m_recordSize;
-    return m_record.mid(f.m_offset, next - f.m_offset);
+    return m_record.mid(f.m_offset, f.m_length);
 }
 
 QString TDBFTable::fieldText(const TDBFField& field) const
@@ -252,9 +257,9 @@ QString TDBFTable::fieldText(const TDBFField& field) const
         throw EDBFError07();
     if (m_structure.Count() == 0)
         throw EDBFError06();
-    const int index = int(&field - m_fields.data());
-    const int next = index + 1 < FieldCount() ? m_fields[size_t(index) + 1].m_offset : m_recordSize;
-    QByteArray bytes = m_record.mid(field.m_offset, next - field.m_offset);
+    // The field's own length: bytes after the last field (a record size
+    // larger than the fields need) are padding.
+    QByteArray bytes = m_record.mid(field.m_offset, field.m_length);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

@@ -74,7 +74,10 @@ class TDBFTable;
 // One field of the open table, bound to its definition.
 class TDBFField {
 public:
-    TDBFField(const TDBFTable* table, const TDBFFieldDef* def, int offset) : m_table(table), m_def(def), m_offset(offset) {}
+    TDBFField(const TDBFTable* table, const TDBFFieldDef* def, int offset, int length)
+        : m_table(table), m_def(def), m_offset(offset), m_length(length)
+    {
+    }
     const TDBFFieldDef& Def() const { return *m_def; }
     // The field's text in the current record (see TDBFTable::GetFieldText).
     QString AsString() const;
@@ -84,6 +87,7 @@ private:
     const TDBFTable* m_table;
     const TDBFFieldDef* m_def;
     int m_offset; // inside the record, from 1 behind the deletion flag
+    int m_length; // the length in the file's descriptor: the bytes it has in a record
 };
 
 class TDBFTable {
@@ -97,9 +101,11 @@ public:
     bool OEMConvert = false;
     bool AutoUpdate = true;
 
-    // Opens the table; throws an EDBFError. A table whose field lengths do
-    // not fit its record size, or whose header does not fit the file, is
-    // refused with "Error in structure".
+    // Opens the table; throws an EDBFError. A file that ends inside its
+    // header (the field descriptors cut) gives "Error reading from file"; a
+    // table whose field lengths do not fit its record size is refused with
+    // "Error in structure". A record longer than its fields (padding after
+    // the last field) is read field by field: the padding belongs to none.
     void Open(const QString& fileName);
     void Close();
     bool IsOpen() const { return m_file.isOpen(); }
@@ -116,6 +122,7 @@ public:
     int RecordSize() const { return m_recordSize; }
     std::int32_t NextMemoBlock() const { return m_nextMemoBlock; }
     const QString& TableName() const { return m_tableName; }
+    const QString& FileName() const { return m_fileName; }
     const QString& MemoName() const { return m_memoName; }
     const TDBFStructure& Structure() const { return m_structure; }
     // The deletion flag of the current record ('*' for deleted).

@@ -1,6 +1,40 @@
 #include "dataeditor/DataPage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t kHugeBlock = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+void* AllocateCellBlock(size_t bytes)
+{
+    if (bytes < kHugeBlock)
+        return ::operator new(bytes);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void FreeCellBlock(void* p, size_t bytes) noexcept
+{
+    if (bytes < kHugeBlock)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 TDataPage::TDataPage(TPageRole role, int type, const QStringList& titles, int rowCount) : Role(role), Type(type)
 {
@@ -14,7 +48,7 @@ QString TDataPage::Cell(int row, int col) const
         return {};
     if (row == 0)
         return m_titles[col];
-    const std::string& s = m_cells[index(row, col)];
+    const std::string_view s = m_cells[index(row, col)].view();
     return s.empty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -26,7 +60,15 @@ void TDataPage::SetCell(int row, int col, const QString& text)
         m_titles[col] = text;
         return;
     }
-    m_cells[index(row, col)] = text.toStdString();
+    const QByteArray utf8 = text.toUtf8();
+    m_cells[index(row, col)].assign(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void TDataPage::SetCellUtf8(int row, int col, std::string_view text)
+{
+    if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
+        return;
+    m_cells[index(row, col)].assign(text);
 }
 
 bool TDataPage::CellIsEmpty(int row, int col) const
@@ -68,7 +110,7 @@ void TDataPage::SetColCount(int cols)
     const int old = ColCount();
     if (cols == old)
         return;
-    std::vector<std::string> cells(size_t(m_rows - 1) * size_t(cols));
+    std::vector<TCellText, TCellAllocator<TCellText>> cells(size_t(m_rows - 1) * size_t(cols));
     const int keep = std::min(cols, old);
     for (int r = 1; r < m_rows; ++r)
         for (int c = 0; c < keep; ++c)
@@ -87,7 +129,7 @@ void TDataPage::InsertRows(int at, int count)
         return;
     at = std::clamp(at, 1, m_rows);
     const size_t cols = size_t(ColCount());
-    m_cells.insert(m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols), size_t(count) * cols, std::string());
+    m_cells.insert(m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols), size_t(count) * cols, TCellText());
     m_rows += count;
 }
 
@@ -104,7 +146,7 @@ void TDataPage::RemoveRows(int at, int count)
 
 void TDataPage::ClearRows()
 {
-    for (std::string& s : m_cells)
+    for (TCellText& s : m_cells)
         s.clear();
 }
 
@@ -113,7 +155,7 @@ int TDataPage::LastUsedRow() const
     const int cols = ColCount();
     for (int r = m_rows - 1; r >= 1; --r) {
         for (int c = 0; c < cols; ++c) {
-            const std::string& s = m_cells[index(r, c)];
+            const std::string_view s = m_cells[index(r, c)].view();
             if (std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) > 32; }))
                 return r;
         }
@@ -222,6 +264,31 @@ QString SingleLineCellText(const QString& text)
         out += QLatin1Char(' ');
     }
     return out;
+}
+
+bool HoldsLineBreaks(const QString& text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+TImportRowCheck CheckImportRowCount(double rows, const TRowCountQuestion& ask)
+{
+    if (!(rows <= double(kMaxPageRows)))
+        return TImportRowCheck::TooMany;
+    if (rows <= double(kAskPageRows))
+        return TImportRowCheck::Go;
+    return ask && ask(rows) ? TImportRowCheck::Go : TImportRowCheck::Declined;
+}
+
+QString TooManyImportRowsText(const QString& fileName, double rows)
+{
+    const QString count =
+        std::isfinite(rows) && rows < 1e15 ? QString::number(qint64(rows)) : QStringLiteral("too many");
+    return QStringLiteral("[%1] - the import would make %2 rows; a page holds at most %3 rows.")
+        .arg(fileName, count, QString::number(kMaxPageRows));
 }
 
 QStringList SplitDescriptionLines(const QString& text)

@@ -1,16 +1,127 @@
 #pragma once
 // One page of a data document: a grid of text cells (row 0 the column
 // titles, data rows from 1) with the page's entity type, names, caption,
-// hint and column widths. Cells are held compactly as UTF-8 strings (short
-// numbers stay inside the string object), so a page of hundreds of thousands
-// of rows costs a few tens of bytes per cell.
+// hint and column widths. Cells are held compactly as UTF-8 (TCellText: short
+// texts stay inside the 16-byte cell), so a page of hundreds of thousands of
+// rows costs a few tens of bytes per cell.
 
 #include "compiler/GridPage.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The text of one cell as UTF-8 in 16 bytes: up to 15 bytes inside the
+// object, a longer text in a block of its own length on the heap. A page of a
+// million rows of short numbers costs 16 bytes a cell.
+class TCellText {
+public:
+    TCellText() noexcept { m_b[15] = 0; }
+    explicit TCellText(std::string_view s) { set(s); }
+    TCellText(const TCellText& o) { set(o.view()); }
+    TCellText(TCellText&& o) noexcept
+    {
+        std::memcpy(m_b, o.m_b, sizeof m_b);
+        o.m_b[15] = 0;
+    }
+    TCellText& operator=(const TCellText& o)
+    {
+        if (this != &o)
+            assign(o.view());
+        return *this;
+    }
+    TCellText& operator=(TCellText&& o) noexcept
+    {
+        if (this != &o) {
+            release();
+            std::memcpy(m_b, o.m_b, sizeof m_b);
+            o.m_b[15] = 0;
+        }
+        return *this;
+    }
+    ~TCellText() { release(); }
+
+    void assign(std::string_view s)
+    {
+        TCellText t(s); // s may lie inside this cell
+        *this = std::move(t);
+    }
+    void clear() noexcept { release(); }
+    std::string_view view() const noexcept
+    {
+        if (!onHeap())
+            return {m_b, size_t(static_cast<unsigned char>(m_b[15]))};
+        char* p = nullptr;
+        std::uint32_t n = 0;
+        std::memcpy(&p, m_b, sizeof p);
+        std::memcpy(&n, m_b + 8, sizeof n);
+        return {p, n};
+    }
+    bool empty() const noexcept { return !onHeap() && m_b[15] == 0; }
+
+private:
+    static constexpr unsigned char kHeap = 0xFF;
+    alignas(8) char m_b[16];
+    bool onHeap() const noexcept { return static_cast<unsigned char>(m_b[15]) == kHeap; }
+    void release() noexcept
+    {
+        if (onHeap()) {
+            char* p = nullptr;
+            std::memcpy(&p, m_b, sizeof p);
+            delete[] p;
+        }
+        m_b[15] = 0;
+    }
+    void set(std::string_view s)
+    {
+        if (s.size() <= 15) {
+            std::memcpy(m_b, s.data(), s.size());
+            m_b[15] = char(s.size());
+            return;
+        }
+        char* p = new char[s.size()];
+        std::memcpy(p, s.data(), s.size());
+        const auto n = std::uint32_t(s.size());
+        std::memcpy(m_b, &p, sizeof p);
+        std::memcpy(m_b + 8, &n, sizeof n);
+        m_b[15] = char(kHeap);
+    }
+};
+static_assert(sizeof(TCellText) == 16);
+
+// The allocator of a page's cells: a block of 8 MB and more (a page of some
+// hundred thousand cells) is aligned to 2 MB and offered to the system as
+// huge pages, so that filling a large page does not take a fault for every
+// 4 KB; smaller blocks come from the usual allocator.
+template <class T>
+struct TCellAllocator {
+    using value_type = T;
+    TCellAllocator() = default;
+    template <class U>
+    TCellAllocator(const TCellAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t n) noexcept;
+    friend bool operator==(const TCellAllocator&, const TCellAllocator&) { return true; }
+};
+void* AllocateCellBlock(size_t bytes);
+void FreeCellBlock(void* p, size_t bytes) noexcept;
+template <class T>
+T* TCellAllocator<T>::allocate(size_t n)
+{
+    return static_cast<T*>(AllocateCellBlock(n * sizeof(T)));
+}
+template <class T>
+void TCellAllocator<T>::deallocate(T* p, size_t n) noexcept
+{
+    FreeCellBlock(p, n * sizeof(T));
+}
 
 // What a page is in the document.
 enum class TPageRole { Setup, Data, DefaultEditText, EditTextGroup, Notes };
@@ -38,6 +149,9 @@ public:
     QString Cell(int row, int col) const;
     // Row 0 sets the title; cells outside the grid are dropped.
     void SetCell(int row, int col, const QString& text);
+    // The same with the text as UTF-8 bytes (data rows only), for readers
+    // that fill many cells.
+    void SetCellUtf8(int row, int col, std::string_view text);
     bool CellIsEmpty(int row, int col) const;
 
     const QStringList& Titles() const { return m_titles; }
@@ -59,7 +173,7 @@ public:
     int LastUsedRow() const;
 
 private:
-    std::vector<std::string> m_cells; // rows 1.., row-major
+    std::vector<TCellText, TCellAllocator<TCellText>> m_cells; // rows 1.., row-major
     QStringList m_titles;
     std::vector<int> m_widths;        // -1: the default width
     int m_rows = 1;
@@ -93,8 +207,21 @@ constexpr int kMaxPageRows = 1'000'000;
 constexpr int kAskPageRows = 100'000;
 // A text as a cell holds it: cells never hold TAB, CR or LF, which would
 // shift the fields of a saved row. Line ends at the end are dropped; every
-// other TAB, CR, LF or CR LF becomes one blank.
+// other TAB, CR, LF or CR LF becomes one blank. The editor's own cells and
+// every import (text, dBASE, workbook) put their texts through it.
 QString SingleLineCellText(const QString& text);
+// True when the text needs SingleLineCellText (it holds TAB, CR or LF).
+bool HoldsLineBreaks(const QString& text);
+
+// The row bound of imports, the same as the editor's commands have: an
+// import that would give a page more than kMaxPageRows rows is refused;
+// above kAskPageRows the question decides (the window asks the user; without
+// a question the import does not go on).
+using TRowCountQuestion = std::function<bool(double rows)>;
+enum class TImportRowCheck { Go, TooMany, Declined };
+TImportRowCheck CheckImportRowCount(double rows, const TRowCountQuestion& ask);
+// "[file] - the import would make N rows; a page holds at most M rows."
+QString TooManyImportRowsText(const QString& fileName, double rows);
 // The column titles of a new page of the type.
 QStringList PageTitles(int type);
 // The tab hint of a page of the type and name.

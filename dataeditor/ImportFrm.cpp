@@ -234,8 +234,10 @@ bool RunTextImport(TLogEditFrm& editor, int currentRow)
     int imported = 0;
     QString error;
     if (!ImportTextFile(*page, dlg.ImportEd->text().trimmed(), dlg.SkipEd->value(), dlg.Delimiter(), dlg.ColumnMap(),
-                        dlg.RowEd->value(), imported, error)) {
-        ShowError(error);
+                        dlg.RowEd->value(), imported, error, ConfirmRowCount)) {
+        // An empty message: the user declined the rows.
+        if (!error.isEmpty())
+            ShowError(error);
         return false;
     }
     editor.RefreshPage(page);

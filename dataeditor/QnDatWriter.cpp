@@ -169,7 +169,12 @@ public:
             const QString rowName = Query->field(nameField).asText();
             // A row with no column left (a second row of the last name)
             // is skipped, and so is a row whose column was passed.
-            const int c = index < Names.size() ? Names[index].compare(rowName, Qt::CaseSensitive) : 1;
+            // Names and rows are compared as the query ordered them (Jet's
+            // order, without regard to case): byte order would put "pH"
+            // after "Zn" and skip the Zn value of a group without pH.
+            const int c = index < Names.size()
+                              ? JetValue::compare(JetValue::text(Names[index]), JetValue::text(rowName))
+                              : 1;
             if (c == 0) {
                 line += kTab + valueText(Query->field(valueField));
                 Query->next();

@@ -23,7 +23,7 @@ int PageTypeFromSheetName(const QString& name)
 
 namespace {
 
-QString cellValue(const QString& v) { return DotToLocaleNumber(v); }
+QString cellValue(const QString& v) { return DotToLocaleNumber(SingleLineCellText(v)); }
 
 void fillCells(TDataPage* page, const std::vector<QStringList>& data)
 {
@@ -52,7 +52,8 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
     case 1:
         if (hasRows)
             for (const QStringList& r : *data)
-                doc.AddEditText(r.value(0) + QStringLiteral("\r\n") + r.value(1), groupName);
+                doc.AddEditText(SingleLineCellText(r.value(0)) + QStringLiteral("\r\n") + SingleLineCellText(r.value(1)),
+                                groupName);
         return;
     case 21:
         if (hasRows) {

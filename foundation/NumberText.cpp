@@ -37,7 +37,8 @@ namespace {
 
 // True when every thousands separator in the text stands between groups of
 // digits the way grouping writes them: in the integer part only, with one to
-// three digits before the first and exactly three digits after each.
+// three digits before the first and exactly three digits after each. A value
+// that begins with 0 has no grouping: "0,125" is never 125.
 bool GroupingIsWellFormed(const QString& text, QChar thousands, QChar decimal)
 {
     QString t = text.trimmed();
@@ -58,7 +59,7 @@ bool GroupingIsWellFormed(const QString& text, QChar thousands, QChar decimal)
     const QStringList groups = t.mid(i, end - i).split(thousands);
     if (groups.size() < 2)
         return true;
-    if (groups.first().isEmpty() || groups.first().size() > 3)
+    if (groups.first().isEmpty() || groups.first().size() > 3 || groups.first().startsWith(QLatin1Char('0')))
         return false;
     for (int g = 1; g < groups.size(); ++g)
         if (groups[g].size() != 3)
@@ -102,6 +103,12 @@ QString LocaleToDotNumber(const QString& text)
 QString DotToLocaleNumber(const QString& text)
 {
     if (LocaleUsesDot())
+        return text;
+    // In a locale whose decimal separator is the comma, one comma without a
+    // point is a decimal comma already: "12,500" is twelve and a half, as
+    // the user reads it, not 12500.
+    if (plat::UserLocale::current().decimalSeparator == QLatin1Char(',') && text.count(QLatin1Char(',')) == 1 &&
+        !text.contains(QLatin1Char('.')))
         return text;
     QString stripped = text;
     stripped.remove(QLatin1Char(','));

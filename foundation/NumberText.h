@@ -47,6 +47,8 @@ bool IsDotNumber(const QString& text);
 QString LocaleToDotNumber(const QString& text);
 // A number from a data file, made ready for display and editing: when the
 // user's separator is not '.' and the text is a '.' number (',' allowed only
-// between groups of three digits), '.' becomes the user's separator and ','
-// is dropped. Any other text is returned unchanged.
+// between groups of three digits, and not after a leading 0), '.' becomes
+// the user's separator and ',' is dropped. Any other text is returned
+// unchanged; so is a text with a single ',' and no '.' when the user's
+// separator is ',' (a decimal comma is a decimal: "0,125", "12,500").
 QString DotToLocaleNumber(const QString& text);

@@ -12,6 +12,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +119,15 @@ JetValue JetValue::real(double d)
     return v;
 }
 
+JetValue JetValue::single(float f)
+{
+    JetValue v;
+    v.m_type = JetType::Float;
+    v.m_single = true;
+    v.m_number = double(f);
+    return v;
+}
+
 JetValue JetValue::currency(std::int64_t tenThousandths)
 {
     JetValue v;
@@ -159,6 +169,19 @@ QString JetValue::asText() const
     case JetType::Bool: return m_integer ? QStringLiteral("True") : QStringLiteral("False");
     case JetType::Integer: return QString::number(m_integer);
     case JetType::Float:
+        if (!std::isfinite(m_number))
+            return QString();
+        if (m_single) {
+            // The shortest decimal that reads back as the same float, in
+            // the general form of every other number.
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, float(m_number));
+            double shortest = m_number;
+            if (r.ec == std::errc())
+                std::from_chars(buf, r.ptr, shortest);
+            return FloatToText(shortest);
+        }
+        return FloatToText(m_number);
     case JetType::Currency: return std::isfinite(m_number) ? FloatToText(m_number) : QString();
     case JetType::DateTime: {
         QDateTime dt;
@@ -564,17 +587,33 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
     out.name = QString::fromUtf8(def->name, int(strnlen(def->name, sizeof def->name)));
     const unsigned n = std::min<unsigned>(def->num_cols, def->columns->len);
     std::vector<MdbColumn*> cols(n);
-    std::vector<std::vector<char>> buffers(n);
+    std::vector<std::unique_ptr<char[]>> buffers(n);
     std::vector<int> lengths(n, 0);
-    const size_t bindSize = mdb->bind_size ? mdb->bind_size : MDB_BIND_SIZE;
+    // libmdb writes a bound value into a buffer of its bind size and cuts
+    // what does not fit (16,384 bytes by default): a table with memo columns
+    // is read with the bind size of kJetTextBound, so that memos come whole.
+    // The buffers are not filled before use; only what a value writes is
+    // touched.
+    bool memo = false;
+    for (unsigned i = 0; i < n; ++i)
+        memo = memo || static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i))->col_type == MDB_MEMO;
+    const size_t defaultBind = mdb->bind_size ? mdb->bind_size : MDB_BIND_SIZE;
+    const size_t bindSize = memo ? std::max<size_t>(defaultBind, size_t(kJetTextBound)) : defaultBind;
+    struct BindSizeRestore {
+        MdbHandle* mdb;
+        size_t size;
+        ~BindSizeRestore() { mdb_set_bind_size(mdb, size); }
+    } restore{mdb, defaultBind};
+    mdb_set_bind_size(mdb, bindSize);
     mdb_rewind_table(def.get());
     for (unsigned i = 0; i < n; ++i) {
         cols[i] = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
         out.columns.append(JetColumn{QString::fromUtf8(cols[i]->name, int(strnlen(cols[i]->name, sizeof cols[i]->name))),
                                      cols[i]->col_type, cols[i]->col_size});
         if (boundAsText(cols[i]->col_type)) {
-            buffers[i].assign(bindSize + 1, 0);
-            mdb_bind_column(def.get(), int(i) + 1, buffers[i].data(), &lengths[i]);
+            buffers[i].reset(new char[bindSize + 1]);
+            buffers[i][0] = 0;
+            mdb_bind_column(def.get(), int(i) + 1, buffers[i].get(), &lengths[i]);
         }
     }
     // No page holds more rows than it has pairs of bytes; a table that gives
@@ -596,7 +635,7 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
             if (boundAsText(type)) {
                 const int len = std::clamp(lengths[i], 0, int(bindSize));
                 if (c->cur_value_len > 0 || len > 0)
-                    row[i] = JetValue::text(QString::fromUtf8(buffers[i].data(), len));
+                    row[i] = JetValue::text(QString::fromUtf8(buffers[i].get(), len));
                 continue;
             }
             const int start = c->cur_value_start, len = c->cur_value_len;
@@ -626,7 +665,7 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
                     const quint32 bits = readLE<quint32>(p);
                     float f;
                     std::memcpy(&f, &bits, sizeof f);
-                    row[i] = JetValue::real(double(f));
+                    row[i] = JetValue::single(f);
                 }
                 break;
             case MDB_DOUBLE:

@@ -54,6 +54,9 @@ public:
     static JetValue text(const QString& s);
     static JetValue integer(std::int64_t v);
     static JetValue real(double v);
+    // A single-precision value (Jet's Single): its text is the shortest that
+    // reads back as the same float ("0.15", not 0.150000005960464).
+    static JetValue single(float v);
     // Currency in ten-thousandths, as Jet stores it.
     static JetValue currency(std::int64_t tenThousandths);
     static JetValue dateTime(double jetDays);
@@ -89,6 +92,7 @@ public:
 
 private:
     JetType m_type = JetType::Null;
+    bool m_single = false;
     double m_number = 0;
     std::int64_t m_integer = 0;
     QString m_text;
@@ -97,6 +101,10 @@ private:
 // The text form of a date-time in the user's short date format with a
 // four-digit year, followed by the time "hh:mm:ss" when it is not midnight.
 QString DateTimeText(const QDateTime& dt);
+
+// Memo and text values are read whole up to this many bytes of UTF-8 text; a
+// longer value is cut there (libmdb's own buffer holds 16,384 bytes).
+constexpr int kJetTextBound = 1 << 20;
 
 struct JetColumn {
     QString name;

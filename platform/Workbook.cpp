@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <minizip/unzip.h>
 
@@ -110,6 +111,20 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
     if (!ok) {
         QFile::remove(tmpName);
         return fail(why);
+    }
+    // The temporary file was made private (0600); the workbook gets the mode
+    // data files get: that of the file it replaces, else 0666 less the umask.
+    {
+        struct stat old {};
+        mode_t mode = 0;
+        if (::stat(QFile::encodeName(fi.absoluteFilePath()).constData(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::chmod(path.constData(), mode);
     }
     // rename() replaces the old file in one step.
     if (std::rename(path.constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {

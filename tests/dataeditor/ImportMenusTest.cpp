@@ -173,6 +173,39 @@ TEST_F(ImportMenus, TextImportThroughItsDialog)
     EXPECT_TRUE(ed->Modified());
 }
 
+// A text file of more rows than the bound of the editor's commands asks
+// first, as those commands do; No leaves the page as it was, Yes imports.
+TEST_F(ImportMenus, TextImportOfManyRowsAsksFirst)
+{
+    TLogEditFrm* ed = newEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* page = ed->CreateDataPage(8, "GR");
+    ASSERT_NE(page, nullptr);
+    const QString txt = dir.filePath("many.txt");
+    QByteArray bytes;
+    for (int i = 0; i < 100001; ++i)
+        bytes += QByteArray::number(i) + "\t7\r\n";
+    writeFile(txt, bytes);
+    SetDialogRunner([&](QDialog& d) {
+        auto* f = qobject_cast<TImportFrm*>(&d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->ImportEd->setText(txt);
+        f->OKBtnClick();
+        return f->result();
+    });
+    responder.answer = plat::ansNo;
+    ed->Action("TextASCII1")->trigger();
+    ASSERT_FALSE(responder.messages.empty());
+    EXPECT_EQ(responder.messages.back().text, "This will make 100003 rows.\r\nDo you want to go on?");
+    EXPECT_EQ(page->RowCount(), 101);
+    EXPECT_TRUE(page->Cell(1, 0).isEmpty());
+    responder.answer = plat::ansYes;
+    ed->Action("TextASCII1")->trigger();
+    EXPECT_EQ(page->RowCount(), 100003);
+    EXPECT_EQ(page->Cell(100001, 0), "100000");
+}
+
 TEST_F(ImportMenus, DbfImportThroughItsDialog)
 {
     TLogEditFrm* ed = newEditor();

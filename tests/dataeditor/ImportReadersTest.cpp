@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,11 +15,13 @@
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DBFTable.h"
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/ImportBH.h"
 #include "dataeditor/KeywordTables.h"
 #include "dataeditor/TextImport.h"
 #include "platform/UserLocale.h"
+#include "platform/Workbook.h"
 
 namespace {
 
@@ -115,6 +120,9 @@ TEST(DBFTable, RefusesWhatIsNotADBaseThreeTable)
         {"short header", QByteArray(20, '\x03'), "Error reading from file"},
         // Field lengths that add up to more than the record size.
         {"fields past the record", makeDbf(kLithFields, {lithRecord("1", "2", "x")}, 0x03, -5), "Error in structure"},
+        // The file ends inside the field descriptors: reading them fails.
+        {"header cut in the descriptors", makeDbf(kLithFields, {lithRecord("1", "2", "x")}).left(32 + 40),
+         "Error reading from file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +290,96 @@ TEST(DBFImport, ATruncatedTableLeavesThePageUnchanged)
     EXPECT_TRUE(error.contains("Error reading from file")) << error.toStdString();
 }
 
+// A record longer than its fields (shapelib and others pad records): the
+// last field is read for its own length, the padding belongs to no field.
+TEST(DBFTable, TheLastFieldEndsAtItsLength)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("padded.dbf");
+    const std::vector<DbfField> fields = {{"TOP", 'N', 8}, {"BASE", 'N', 8}, {"KEYWORD", 'C', 10}, {"DESCR", 'C', 74}};
+    QByteArray record = lithRecord("0", "5", "Sand") + QByteArray("fine sand").leftJustified(74, ' ');
+    record += QByteArray(19, 'X'); // 1 + 100 bytes of fields in a record of 120
+    writeFile(path, makeDbf(fields, {record}, 0x03, 19));
+    TDBFTable table;
+    table.Open(path);
+    ASSERT_EQ(table.RecordSize(), 120);
+    table.GoTo(1);
+    QString text;
+    EXPECT_TRUE(table.GetFieldText("DESCR", text));
+    EXPECT_EQ(text, "fine sand");
+    EXPECT_EQ(table.Fields(3).AsString(), "fine sand");
+    EXPECT_EQ(table.FieldBytes("DESCR").size(), 74);
+}
+
+// Texts with TAB, CR or LF (a memo-like character field) go into cells on
+// one line, as the editor's own cells do.
+TEST(DBFImport, TextsGoIntoCellsOnOneLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("breaks.dbf");
+    const std::vector<DbfField> fields = {{"TOP", 'N', 8}, {"BASE", 'N', 8}, {"KEYWORD", 'C', 10}, {"CONTACT", 'C', 10},
+                                          {"DESCR", 'C', 20}};
+    QByteArray record = lithRecord("0", "5", "Sand\r\nClay") + QByteArray("gr\tadual").leftJustified(10, ' ') +
+                        QByteArray("grey\nsilty\r\n").leftJustified(20, ' ');
+    writeFile(path, makeDbf(fields, {record}));
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportDBFFile(path, *page, nullptr, 1, imported, error)) << error.toStdString();
+    EXPECT_EQ(page->Cell(1, 2), "Sand Clay");
+    EXPECT_EQ(page->Cell(1, 3), "gr adual");
+    EXPECT_EQ(page->Cell(1, 4), "grey silty");
+}
+
+// Rows are held to the bound of the editor's commands: above 100,000 the
+// question decides, above 1,000,000 the table is refused; either way the page
+// stays as it was.
+TEST(DBFImport, RowsAreHeldToThePageBound)
+{
+    QTemporaryDir dir;
+    auto table = [&](const char* name, int records) {
+        const QString path = dir.filePath(name);
+        const std::vector<DbfField> one = {{"TOP", 'N', 1}};
+        QByteArray bytes = makeDbf(one, {});
+        bytes.chop(1); // the end-of-file mark
+        const quint32 n = quint32(records);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((n >> (8 * i)) & 0xFF);
+        bytes += QByteArray(records * 2, '1');
+        writeFile(path, bytes);
+        return path;
+    };
+    const QString many = table("many.dbf", 150000);
+    const QString tooMany = table("toomany.dbf", 1000000);
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(8, "GR");
+    int imported = -1;
+    QString error;
+    double asked = 0;
+    EXPECT_FALSE(ImportDBFFile(many, *page, nullptr, 1, imported, error, [&](double rows) {
+        asked = rows;
+        return false;
+    }));
+    EXPECT_EQ(asked, 150001.0);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(page->RowCount(), 101);
+    EXPECT_FALSE(ImportDBFFile(many, *page, nullptr, 1, imported, error)); // nobody answers: no
+    EXPECT_EQ(page->RowCount(), 101);
+    asked = 0;
+    EXPECT_FALSE(ImportDBFFile(tooMany, *page, nullptr, 1, imported, error, [&](double rows) {
+        asked = rows;
+        return true;
+    }));
+    EXPECT_EQ(asked, 0.0);
+    EXPECT_TRUE(error.contains(tooMany)) << error.toStdString();
+    EXPECT_TRUE(error.contains("1000000")) << error.toStdString();
+    EXPECT_EQ(page->RowCount(), 101);
+    ASSERT_TRUE(ImportDBFFile(many, *page, nullptr, 1, imported, error, [](double) { return true; }));
+    EXPECT_EQ(imported, 150000);
+    EXPECT_EQ(page->Cell(150000, 0), "1");
+}
+
 // A table made by shapelib's tools imports with the cells its dump shows.
 TEST(DBFImport, TableFromShapelibTools)
 {
@@ -423,6 +521,260 @@ TEST(TextImport, AnUnreadableFileChangesNothing)
     EXPECT_EQ(imported, 0);
     EXPECT_TRUE(error.contains("none.csv"));
     EXPECT_EQ(page->RowCount(), 101);
+}
+
+// ------------------------------------------------------------ text files written by other programs
+
+namespace {
+
+const QString kTextData = QStringLiteral(CORVANE_SOURCE_DIR "/tests/dataeditor/data/text_import/");
+
+// The rows Python's csv reader read from a fixture (its .json beside it).
+QList<QStringList> pythonRows(const QString& file)
+{
+    QList<QStringList> rows;
+    const QJsonArray array = QJsonDocument::fromJson(readAll(kTextData + file + ".json")).array();
+    for (const QJsonValue& r : array) {
+        QStringList row;
+        for (const QJsonValue& c : r.toArray())
+            row << c.toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// Imports a fixture into a new lithology page and checks every cell against
+// Python's reading, put on one line as cells are; then saves the document and
+// reads it back: the cells come back the same.
+void expectPythonRows(const QString& file, TImportDelimiter delimiter)
+{
+    SCOPED_TRACE(file.toStdString());
+    const QList<QStringList> rows = pythonRows(file);
+    ASSERT_FALSE(rows.isEmpty());
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*page, kTextData + file, 0, delimiter, DefaultTextColumnMap(5), 1, imported, error))
+        << error.toStdString();
+    EXPECT_EQ(imported, rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(page->Cell(r + 1, c), SingleLineCellText(rows[r].value(c))) << "row " << r + 1 << " column " << c;
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteDataFile(doc, dir.filePath("back.dat"), false));
+    TDataDocument back;
+    ReadDataFile(back, dir.filePath("back.dat"));
+    const TDataPage* again = nullptr;
+    for (int i = 0; i < back.PageCount(); ++i)
+        if (back.Page(i)->Type == 5)
+            again = back.Page(i);
+    ASSERT_TRUE(again);
+    for (int r = 1; r <= rows.size(); ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(again->Cell(r, c), page->Cell(r, c)) << "saved row " << r << " column " << c;
+}
+
+} // namespace
+
+// Files written by Python's csv module (quotes doubled, quoted CR LF, LF and
+// commas, a TAB in an unquoted field) and a hand-typed file whose quotes open
+// no field import as Python's csv reader reads them.
+TEST(TextImport, ReadsWhatPythonsCsvReaderReads)
+{
+    expectPythonRows("python_writer.csv", TImportDelimiter::Comma);
+    // 5" casing set: the quote opens nothing; three rows, not one.
+    expectPythonRows("stray_quote.csv", TImportDelimiter::Comma);
+}
+
+// Spreadsheets' "Unicode text" is UTF-16 with its byte-order mark: decoded,
+// in either byte order; without the mark the file is refused by name.
+TEST(TextImport, Utf16TextDecodesByItsByteOrderMark)
+{
+    expectPythonRows("unicode_text.txt", TImportDelimiter::Tab);
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*page, kTextData + "unicode_text_be.txt", 0, TImportDelimiter::Tab,
+                               DefaultTextColumnMap(5), 1, imported, error));
+    EXPECT_EQ(imported, 2);
+    EXPECT_EQ(page->Cell(1, 4), QString::fromUtf8("Grès fin, 2°"));
+    EXPECT_EQ(PreviewTextLines(kTextData + "unicode_text.txt", 1), QStringList{"-5\t-10\tClay\t\tgrey"});
+
+    TDataPage* other = doc.CreateDataPage(5, "Other");
+    EXPECT_FALSE(ImportTextFile(*other, kTextData + "utf16_no_bom.txt", 0, TImportDelimiter::Tab,
+                                DefaultTextColumnMap(5), 1, imported, error));
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(error.contains("utf16_no_bom.txt")) << error.toStdString();
+    EXPECT_TRUE(error.contains("NUL")) << error.toStdString();
+    EXPECT_TRUE(other->Cell(1, 0).isEmpty());
+}
+
+// A quote that opens a field and is never closed is refused, naming its line;
+// the page is left as it was.
+TEST(TextImport, AnUnclosedQuoteIsRefusedNamingItsLine)
+{
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    page->SetCell(1, 0, "kept");
+    int imported = -1;
+    QString error;
+    EXPECT_FALSE(ImportTextFile(*page, kTextData + "unclosed_quote.csv", 0, TImportDelimiter::Comma,
+                                DefaultTextColumnMap(5), 1, imported, error));
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(error.contains("unclosed_quote.csv")) << error.toStdString();
+    EXPECT_TRUE(error.contains("line 2")) << error.toStdString();
+    EXPECT_EQ(page->Cell(1, 0), "kept");
+    EXPECT_EQ(page->RowCount(), 101);
+    // Skipped lines are physical lines: skipping the broken line and the
+    // ones before it imports the rest.
+    ASSERT_TRUE(ImportTextFile(*page, kTextData + "unclosed_quote.csv", 2, TImportDelimiter::Comma,
+                               DefaultTextColumnMap(5), 1, imported, error));
+    EXPECT_EQ(imported, 1);
+    EXPECT_EQ(page->Cell(1, 2), "Clay");
+}
+
+// The quote state is tracked field by field (not by counting quotes), and
+// the work grows with the file, not with its square.
+TEST(TextImport, QuotesOpenOnlyAtTheStartOfAField)
+{
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QStringList records;
+    } cases[] = {
+        {"stray quote", {"0,-5,Sand,sharp,5\" casing set", "-5,-10,Clay", "x"},
+         {"0,-5,Sand,sharp,5\" casing set", "-5,-10,Clay", "x"}},
+        {"quoted line break", {"1,\"two", "lines\",3", "4"}, {"1,\"two\r\nlines\",3", "4"}},
+        {"doubled quote at a line end", {"1,\"a \"\"", "b\",2"}, {"1,\"a \"\"\r\nb\",2"}},
+        {"quote after blanks opens", {"1,  \"a,", "b\""}, {"1,  \"a,\r\nb\""}},
+        {"closed field then a quote", {"\"a\"b\"c,d", "e"}, {"\"a\"b\"c,d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JoinQuotedLines(c.lines), c.records);
+    }
+    EXPECT_EQ(SplitImportLine("0,-5,Sand,sharp,5\" casing set", TImportDelimiter::Comma),
+              (QStringList{"0", "-5", "Sand", "sharp", "5\" casing set"}));
+    EXPECT_EQ(SplitImportLine("\"a\"b\"c,d", TImportDelimiter::Comma), (QStringList{"ab\"c", "d"}));
+    EXPECT_EQ(SplitImportLine(" \"x, y\" ,z", TImportDelimiter::Comma), (QStringList{"x, y", "z"}));
+
+    // 200,000 lines after an unmatched quote: refused at once (the old join
+    // counted the quotes of the growing record again for every line).
+    QByteArray big = "0,-1,sand,sharp,\"8 5/8 casing set\n";
+    for (int i = 0; i < 200000; ++i)
+        big += "-1,-2,clay,sharp,Grey clay\n";
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    EXPECT_FALSE(ImportTextBytes(*page, big, "big.csv", 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1,
+                                 [](double) { return true; }, imported, error));
+    EXPECT_TRUE(error.contains("line 1")) << error.toStdString();
+}
+
+// Cells never keep TAB, CR or LF: the editor's single-line rule.
+TEST(TextImport, CellsHoldOneLine)
+{
+    EXPECT_EQ(ImportedCellText(5, 2, "Sand\r\nClay"), "Sand Clay");
+    EXPECT_EQ(ImportedCellText(5, 3, "gr\tadual"), "gr adual");
+    EXPECT_EQ(ImportedCellText(5, 0, "12.5\r\n"), "12.5");
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    EXPECT_EQ(ImportTextLines(*page, {"0,5,\"Sand", "Clay\",gr\tadual,\"a\tb\""}, 0, TImportDelimiter::Comma,
+                              DefaultTextColumnMap(5), 1),
+              1);
+    EXPECT_EQ(page->Cell(1, 2), "Sand Clay");
+    EXPECT_EQ(page->Cell(1, 3), "gr adual");
+    EXPECT_EQ(page->Cell(1, 4), "a b");
+}
+
+// In a comma-decimal locale a decimal comma stays a decimal: 0,125 is not 125
+// and 12,500 is not 12500; a point with groups still converts.
+TEST(TextImport, CommaLocaleKeepsDecimalCommas)
+{
+    CommaLocale comma;
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"0,125", "0,125"}, {"12,500", "12,500"}, {"-0,5", "-0,5"}, {"1,234.5", "1234,5"},
+                 {"1,234,567", "1234567"}, {"0.125", "0,125"}, {"12.5", "12,5"}, {"0,125,000", "0,125,000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ImportedCellText(8, 0, c.in), QString(c.out)) << c.in;
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(8, "GR");
+    ImportTextLines(*page, {"0,125\t12,500"}, 0, TImportDelimiter::Tab, DefaultTextColumnMap(2), 1);
+    EXPECT_EQ(page->Cell(1, 0), "0,125");
+    EXPECT_EQ(page->Cell(1, 1), "12,500");
+}
+
+// Rows are held to the bound of the editor's commands: above 100,000 the
+// question decides, above 1,000,000 the file is refused by name; the page is
+// left as it was.
+TEST(TextImport, RowsAreHeldToThePageBound)
+{
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(8, "GR");
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "1\t2\n";
+    int imported = -1;
+    QString error;
+    double asked = 0;
+    EXPECT_FALSE(ImportTextBytes(*page, many, "many.txt", 0, TImportDelimiter::Tab, DefaultTextColumnMap(2), 1,
+                                 [&](double rows) {
+                                     asked = rows;
+                                     return false;
+                                 },
+                                 imported, error));
+    EXPECT_EQ(asked, 100002.0); // L + 1 + s
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(page->RowCount(), 101);
+    EXPECT_FALSE(ImportTextBytes(*page, many, "many.txt", 0, TImportDelimiter::Tab, DefaultTextColumnMap(2), 1, {},
+                                 imported, error));
+    EXPECT_EQ(page->RowCount(), 101);
+    const QByteArray tooMany(1000000, '\n'); // empty lines count as lines
+    asked = 0;
+    EXPECT_FALSE(ImportTextBytes(*page, tooMany, "toomany.txt", 0, TImportDelimiter::Tab, DefaultTextColumnMap(2), 1,
+                                 [&](double rows) {
+                                     asked = rows;
+                                     return true;
+                                 },
+                                 imported, error));
+    EXPECT_EQ(asked, 0.0);
+    EXPECT_TRUE(error.contains("toomany.txt")) << error.toStdString();
+    EXPECT_TRUE(error.contains("1000000")) << error.toStdString();
+    EXPECT_EQ(page->RowCount(), 101);
+    ASSERT_TRUE(ImportTextBytes(*page, many, "many.txt", 0, TImportDelimiter::Tab, DefaultTextColumnMap(2), 1,
+                                [](double) { return true; }, imported, error));
+    EXPECT_EQ(imported, 100000);
+    EXPECT_EQ(page->RowCount(), 100002);
+    EXPECT_EQ(page->Cell(100000, 1), "2");
+}
+
+// ------------------------------------------------------------ exported workbook
+
+// The exported workbook is readable like the data files beside it (its
+// temporary file was private); replacing a file keeps that file's mode.
+TEST(WorkbookFile, TakesTheModeOfDataFiles)
+{
+    QTemporaryDir dir;
+    TDataDocument doc;
+    doc.CreateDataPage(5, "Lithology");
+    ASSERT_TRUE(WriteDataFile(doc, dir.filePath("hole.dat"), false));
+    plat::Workbook book;
+    book.sheets.push_back(plat::WorkbookSheet{"SETUPGRD", {{"Top", "Bottom"}, {"0", "10"}}, {}});
+    QString error;
+    ASSERT_TRUE(plat::WriteWorkbook(dir.filePath("hole.xlsx"), book, &error)) << error.toStdString();
+    const QFileDevice::Permissions data = QFileInfo(dir.filePath("hole.dat")).permissions();
+    EXPECT_EQ(QFileInfo(dir.filePath("hole.xlsx")).permissions(), data);
+    // An existing workbook keeps its own mode when it is replaced.
+    QFile::setPermissions(dir.filePath("hole.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    ASSERT_TRUE(plat::WriteWorkbook(dir.filePath("hole.xlsx"), book, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath("hole.xlsx")).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+              QFileDevice::ReadGroup | QFileDevice::WriteGroup);
 }
 
 // ------------------------------------------------------------ borehole files

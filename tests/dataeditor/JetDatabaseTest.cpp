@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -151,6 +152,106 @@ TEST(JetDatabaseFiles, ProductsAndCustomersRowsEqualMdbExport)
     ASSERT_GE(region, 0);
     EXPECT_TRUE(customers.rows.front()[size_t(region)].isNull());
     EXPECT_EQ(customers.rows.front()[size_t(customers.columnIndex("City"))].asText(), "Berlin");
+}
+
+// Single-precision values print as the shortest text that reads back as the
+// same float: nwind's discounts are 0.05, 0.15, ... (mdb-export's "%.8g"
+// gives 0.050000001; the double of the float gives 0.150000005960464).
+TEST(JetDatabaseFiles, SinglesPrintWithoutFloatNoise)
+{
+    if (!QFile::exists(kData + "nwind.mdb"))
+        GTEST_SKIP() << "no real Jet files";
+    auto db = plat::JetDatabase::Open(kData + "nwind.mdb");
+    const plat::JetTable& details = db->table("Order Details");
+    const int discount = details.columnIndex("Discount");
+    ASSERT_GE(discount, 0);
+    QSet<QString> texts;
+    for (const auto& row : details.rows) {
+        const plat::JetValue& v = row[size_t(discount)];
+        const QString t = v.asText();
+        texts.insert(t);
+        // The text reads back as the stored float.
+        EXPECT_EQ(float(t.toDouble()), float(v.asFloat())) << t.toStdString();
+    }
+    EXPECT_EQ(texts, (QSet<QString>{"0", "0.01", "0.02", "0.03", "0.04", "0.05", "0.06", "0.1", "0.15", "0.2", "0.25"}));
+    if (QFile::exists(kTool)) {
+        const ToolRun r = run(kTool, {kData + "nwind.mdb", "Order Details"});
+        EXPECT_TRUE(r.out.contains("\t0.15\n")) << r.out.left(400).toStdString();
+        EXPECT_FALSE(r.out.contains("0.150000005960464"));
+    }
+    // In memory: the keyword line's PatternSize of a Single 0.3.
+    EXPECT_EQ(plat::JetValue::single(0.3f).asText(), "0.3");
+    EXPECT_EQ(plat::JetValue::single(1e20f).asText(), plat::JetValue::real(1e20).asText());
+    EXPECT_EQ(plat::JetValue::single(16777216.0f).asText(), "16777216");
+    EXPECT_EQ(plat::JetValue::real(double(0.3f)).asText(), "0.300000011920929"); // a Double keeps its digits
+}
+
+// A memo longer than libmdb's 16,384-byte bind buffer comes whole. No tool on
+// Linux writes Jet files, so the test makes one from the Jet 4 file: the
+// inline memo "Year 9999" of row 2 becomes a memo of 20,000 characters kept
+// on six long-value pages added at the end of the file (each page one row:
+// the next page's row pointer, then a piece of the compressed text).
+TEST(JetDatabaseFiles, LongMemosComeWhole)
+{
+    QFile in(kData + "DateTestDatabase.mdb");
+    if (!in.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no real Jet files";
+    QByteArray bytes = in.readAll();
+    constexpr int kPage = 4096;
+    ASSERT_EQ(bytes.size() % kPage, 0);
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("0b000080") + QByteArray(8, '\0') + "\xff\xfeYear 9999");
+    ASSERT_GT(at, 0);
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += char('a' + i % 26);
+    const QByteArray memo = "\xff\xfe" + text; // compressed Unicode: one byte a character
+    const int firstPage = int(bytes.size() / kPage);
+    auto put32 = [](QByteArray& b, qsizetype pos, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[pos + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    // The row's memo field: the length without flags (kept on pages), the
+    // first page's row 0.
+    put32(bytes, at, quint32(memo.size()));
+    put32(bytes, at + 4, quint32(firstPage) << 8);
+    constexpr int kPiece = 4000;
+    const int pages = int((memo.size() + kPiece - 1) / kPiece);
+    for (int p = 0; p < pages; ++p) {
+        const QByteArray piece = memo.mid(qsizetype(p) * kPiece, kPiece);
+        QByteArray page(kPage, '\0');
+        page[0] = 0x01; // a data page
+        page[1] = 0x01;
+        page.replace(4, 4, "LVAL");
+        page[12] = 1; // one row
+        const int start = kPage - 4 - int(piece.size());
+        page[14] = char(start & 0xFF);
+        page[15] = char(start >> 8);
+        put32(page, start, p + 1 < pages ? quint32(firstPage + p + 1) << 8 : 0);
+        page.replace(start + 4, piece.size(), piece);
+        bytes += page;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("long_memo.mdb");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    auto db = plat::JetDatabase::Open(file);
+    const plat::JetTable& t = db->table("DateTest");
+    const int id = t.columnIndex("IDCol"), memoCol = t.columnIndex("LongTextCol");
+    ASSERT_GE(id, 0);
+    ASSERT_GE(memoCol, 0);
+    bool found = false;
+    for (const auto& row : t.rows) {
+        if (row[size_t(id)].asInteger() != 2)
+            continue;
+        found = true;
+        const QString value = row[size_t(memoCol)].asText();
+        EXPECT_EQ(value.size(), 20000);
+        EXPECT_EQ(value, QString::fromLatin1(text));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_LT(20000, plat::kJetTextBound);
 }
 
 TEST(JetDatabaseFiles, DatesPrintWithTheirTrueYears)

@@ -175,6 +175,30 @@ TEST_F(QnDatWriterTest, MergedRowsSkipWhatHasNoColumnLeftAndLogIt)
     EXPECT_TRUE(writer.Skipped[0].contains("y2"));
 }
 
+// Type names of mixed case (As, pH, Zn) come sorted as Jet sorts them,
+// without regard to case; the merge compares them the same way, so a depth
+// group without pH keeps its Zn value in the Zn column.
+TEST_F(QnDatWriterTest, MergedRowsOfMixedCaseNamesKeepEveryValue)
+{
+    auto db = Build(dbFile);
+    db->addTable(TypeTable("ITextType", "ITextTypeId", {"Zn", "pH", "As"}));
+    db->addTable(Table("IText", {"BhId", "ITextTypeId", "Depth1", "Depth2", "Value"})
+                     .addRow({I(1), I(3), F(0), F(10), T("0.2")})  // As
+                     .addRow({I(1), I(1), F(0), F(10), T("45")})   // Zn, no pH at 0-10
+                     .addRow({I(1), I(2), F(10), F(20), T("7.1")}) // pH
+                     .addRow({I(1), I(1), F(10), F(20), T("38")})); // Zn
+    plat::JetDatabase::Register(dbFile, db);
+    SetDbDepthSign(true);
+    TQnDatWriter writer(outFolder, dbFile);
+    writer.CopyBitmaps = false;
+    const QStringList lines = writer.BoreholeLines(1);
+    const int m = int(lines.indexOf("\"As\" \"pH\" \"Zn\""));
+    ASSERT_GT(m, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.mid(m + 1, 3), QStringList({"0.000000\t10.000000\t0.2\t\t45",
+                                                "10.000000\t20.000000\t\t7.1\t38", "END-DATA:"}));
+    EXPECT_TRUE(writer.Skipped.isEmpty()) << writer.Skipped.join('\n').toStdString();
+}
+
 TEST_F(QnDatWriterTest, FractureColumnAndBitmapCopy)
 {
     struct Case {

@@ -351,12 +351,15 @@ TEST_F(LocaleGuard, NumberTextInACommaLocaleConvertsOnlyNumbers)
         {"Sand, silty.", "Sand, silty."}, {"abc", "abc"}, {"", ""},
         {"1.5", "1.5"},       // not a grouping: left for the user to see
         {"0.25", "0.25"},     // typed with a dot: not a number in this locale
+        {"0.125", "0.125"},   // a leading 0 has no grouping: never 125
     };
     for (const Case& c : toDot)
         EXPECT_EQ(LocaleToDotNumber(c.in), QString(c.out)) << c.in;
     const Case toLocale[] = {
         {"1,234.5", "1234,5"}, {"1234.5", "1234,5"}, {"-0.25", "-0,25"}, {"1E-5", "1E-5"}, {"2.5e+3", "2,5e+3"},
         {"Sand, silty.", "Sand, silty."}, {"LITH: Shale.", "LITH: Shale."}, {"1,5", "1,5"}, {"", ""},
+        // A decimal comma is a decimal: not the thousands groups 125 and 12500.
+        {"0,125", "0,125"}, {"12,500", "12,500"}, {"1,234,567", "1234567"}, {"0,125,000", "0,125,000"},
     };
     for (const Case& c : toLocale)
         EXPECT_EQ(DotToLocaleNumber(c.in), QString(c.out)) << c.in;

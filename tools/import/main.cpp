@@ -213,6 +213,7 @@ int main(int argc, char** argv)
         TDataPage* page = doc.CreateDataPage(type, pageName);
         if (!page)
             return refuse(QStringLiteral("No page can be made of the kind ") + pageSpec);
+        const TRowCountQuestion acceptRows = [](double) { return true; };
         bool ok = false;
         const int startRow = opt.value(QStringLiteral("--start-row"), QStringLiteral("1")).toInt(&ok);
         if (!ok || startRow < 1)
@@ -244,7 +245,7 @@ int main(int argc, char** argv)
             }
             int imported = 0;
             QString error;
-            if (!ImportDBFFile(file, *page, map.get(), startRow, imported, error))
+            if (!ImportDBFFile(file, *page, map.get(), startRow, imported, error, acceptRows))
                 return refuse(error);
         } else {
             TImportDelimiter delimiter = ext == QLatin1String("csv") ? TImportDelimiter::Comma : TImportDelimiter::Tab;
@@ -268,7 +269,9 @@ int main(int argc, char** argv)
             }
             int imported = 0;
             QString error;
-            if (!ImportTextFile(*page, file, skip, delimiter, map, startRow, imported, error))
+            // The user named the file on the command line: rows up to the
+            // page's bound are made without a question.
+            if (!ImportTextFile(*page, file, skip, delimiter, map, startRow, imported, error, acceptRows))
                 return refuse(error);
             if (imported == 0)
                 return refuse(file + QStringLiteral(": no line to import."));
