@@ -1129,7 +1129,10 @@ void TLogEditFrm::Open1Click()
 
 void TLogEditFrm::Save1Click()
 {
-    if (m_fileName != QLatin1String("Untitled") && QFileInfo::exists(m_fileName)) {
+    // Only a file this document was read from or saved as is written without
+    // asking: a document named by an import (a borehole's name) is no file,
+    // even when a file of that name lies in the current folder.
+    if (m_fileName != QLatin1String("Untitled") && QFileInfo(m_fileName).isAbsolute() && QFileInfo::exists(m_fileName)) {
         if (SaveDataFile(m_fileName, true)) {
             m_modified = false;
             UpdateCaptionAndMenus();
