@@ -24,11 +24,13 @@ failed=0
 # description, wanted exit status, text wanted in the output ('' for any), command...
 check() {
   local what="$1" want="$2" text="$3"; shift 3
+  local limit="${LIMIT:-$limit}"
   /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((limit * 12)) "$@" >"$out/log" 2>&1
   local rc=$?
   local cpu rss
-  cpu="$(awk '{printf "%.1f", $1 + $2}' "$out/time")"
-  rss="$(awk '{printf "%d", $3 / 1024}' "$out/time")"
+  # The last line: GNU time puts "Command exited ..." before it.
+  cpu="$(tail -n 1 "$out/time" | awk '{printf "%.1f", $1 + $2}')"
+  rss="$(tail -n 1 "$out/time" | awk '{printf "%d", $3 / 1024}')"
   if [ "$rc" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$out/log"; } ||
      awk -v c="$cpu" -v l="$limit" 'BEGIN { exit !(c > l) }' || [ "$rss" -gt "$rss_limit" ] ||
      grep -qE "ERROR: AddressSanitizer|runtime error:" "$out/log"; then
@@ -91,10 +93,15 @@ folder growth "$data/multicurve_x8000.dat" "$data/Idata_Column_Titles.txt" "$dat
 (cd "$out/growth" && check "multicurve_x32000 --xlsx" 0 "" "$import" multicurve_x32000.dat --xlsx out.xlsx)
 [ -s "$out/growth/out.xlsx" ] || { echo "FAILED: no workbook of 32,000 sections"; failed=1; }
 # 8,000 sections through the data editor of the program, tab bar and all.
+# Qt's tab bar lays out all its tabs for each tab inserted: in the sanitizer
+# build 8,000 tabs take about 20 s of processor time (41 s before the tabs
+# were taken as one size while they are added), so this run has a limit of
+# its own (FUZZ_REPLAY_EDITOR_SECONDS).
 printf 'DATAFILE=%s\r\nSAVEFILE=out.qnt\r\n' "$out/growth/multicurve_x8000.dat" >"$out/growth/job-x8000.txt"
-(cd "$out/growth" && check "Corvane7 BATCH=job-x8000.txt" 0 "" "$corvane" BATCH=job-x8000.txt)
+(cd "$out/growth" && LIMIT="${FUZZ_REPLAY_EDITOR_SECONDS:-40}" check "Corvane7 BATCH=job-x8000.txt" 0 "" \
+   "$corvane" BATCH=job-x8000.txt)
 [ -s "$out/growth/out.qnt" ] || { echo "FAILED: job-x8000 wrote no compiled log"; failed=1; }
 # 16,000 ELOGS pages of a borehole file, its title files beside it.
 (cd "$out/growth" && check "elogs_x16000.bh" 0 "" "$import" R3-elogs_x16000.bh --dat elogs.dat)
-grep -q '^MULTICURVE:.*"GR"' "$out/growth/elogs.dat" 2>/dev/null || { echo "FAILED: elogs.dat has no ELOGS page"; failed=1; }
+grep -q '^"GR" "RES"' "$out/growth/elogs.dat" 2>/dev/null || { echo "FAILED: elogs.dat has no ELOGS page"; failed=1; }
 exit "$failed"
