@@ -115,7 +115,7 @@ void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
 }
 
 // A file of many small sections: one page, and one tab and grid, each
-// (target: 1,000 sections open in under a second).
+// (target: 1,000 sections open in under a second, 8,000 in a few).
 void BM_OpenManySections(benchmark::State& state)
 {
     Files& f = files();
@@ -145,7 +145,9 @@ void BM_OpenManySections(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenAndSaveLargeDataFile)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenManySections)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 8,000 sections took 41 s in the tab bar while sheet names grew with the
+// count of sections.
+BENCHMARK(BM_OpenManySections)->Arg(500)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

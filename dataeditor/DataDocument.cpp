@@ -45,19 +45,24 @@ bool TDataDocument::sheetNameTaken(const QString& name) const
     return m_sheetNames.contains(name.toCaseFolded());
 }
 
-// The name with as few 'x' appended as make it unique. A file with many
-// pages of one kind asks for the same name again and again, so the number
-// of 'x' known to be taken is remembered per name: each page costs one or
-// two look-ups instead of a walk over every longer name.
+// The name with as few 'x' appended as make it unique; from the ninth on, one
+// 'x' and a number, so that a file with thousands of pages of one kind does
+// not make names thousands of characters long. A file with many pages of one
+// kind asks for the same name again and again, so the count known to be
+// taken is remembered per name: each page costs one or two look-ups instead
+// of a walk over every taken name.
 QString TDataDocument::uniqueSheetName(const QString& base)
 {
+    constexpr int kLettersOnly = 8;
+    auto candidate = [&](int n) {
+        return n <= kLettersOnly ? base + QString(n, QLatin1Char('x'))
+                                 : base + QLatin1Char('x') + QString::number(n);
+    };
     const QString key = base.toCaseFolded();
     int n = m_sheetNameHints.value(key, 0);
-    QString name = base + QString(n, QLatin1Char('x'));
-    while (sheetNameTaken(name)) {
-        name += QLatin1Char('x');
-        ++n;
-    }
+    QString name = candidate(n);
+    while (sheetNameTaken(name))
+        name = candidate(++n);
     m_sheetNameHints.insert(key, n);
     return name;
 }

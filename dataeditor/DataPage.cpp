@@ -48,7 +48,10 @@ QString TDataPage::Cell(int row, int col) const
         return {};
     if (row == 0)
         return m_titles[col];
-    const std::string_view s = m_cells[index(row, col)].view();
+    const size_t i = index(row, col);
+    if (i >= m_cells.size())
+        return {};
+    const std::string_view s = m_cells[i].view();
     return s.empty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -61,21 +64,28 @@ void TDataPage::SetCell(int row, int col, const QString& text)
         return;
     }
     const QByteArray utf8 = text.toUtf8();
-    m_cells[index(row, col)].assign(std::string_view(utf8.constData(), size_t(utf8.size())));
+    SetCellUtf8(row, col, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void TDataPage::SetCellUtf8(int row, int col, std::string_view text)
 {
     if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
         return;
-    m_cells[index(row, col)].assign(text);
+    const size_t i = index(row, col);
+    if (i >= m_cells.size()) {
+        if (text.empty())
+            return;
+        m_cells.resize(size_t(row) * size_t(ColCount()));
+    }
+    m_cells[i].assign(text);
 }
 
 bool TDataPage::CellIsEmpty(int row, int col) const
 {
     if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
         return true;
-    return m_cells[index(row, col)].empty();
+    const size_t i = index(row, col);
+    return i >= m_cells.size() || m_cells[i].empty();
 }
 
 void TDataPage::SetTitles(const QStringList& titles)
@@ -100,7 +110,10 @@ void TDataPage::SetColWidth(int col, int width)
 void TDataPage::SetRowCount(int rows)
 {
     rows = std::max(rows, 1);
-    m_cells.resize(size_t(rows - 1) * size_t(ColCount()));
+    // Rows past the stored ones are empty: they cost nothing until a cell
+    // of theirs is set.
+    if (m_cells.size() > size_t(rows - 1) * size_t(ColCount()))
+        m_cells.resize(size_t(rows - 1) * size_t(ColCount()));
     m_rows = rows;
 }
 
@@ -110,9 +123,10 @@ void TDataPage::SetColCount(int cols)
     const int old = ColCount();
     if (cols == old)
         return;
-    std::vector<TCellText, TCellAllocator<TCellText>> cells(size_t(m_rows - 1) * size_t(cols));
+    const int stored = storedRows();
+    std::vector<TCellText, TCellAllocator<TCellText>> cells(size_t(stored) * size_t(cols));
     const int keep = std::min(cols, old);
-    for (int r = 1; r < m_rows; ++r)
+    for (int r = 1; r <= stored; ++r)
         for (int c = 0; c < keep; ++c)
             cells[size_t(r - 1) * size_t(cols) + size_t(c)] = std::move(m_cells[index(r, c)]);
     m_cells = std::move(cells);
@@ -129,7 +143,8 @@ void TDataPage::InsertRows(int at, int count)
         return;
     at = std::clamp(at, 1, m_rows);
     const size_t cols = size_t(ColCount());
-    m_cells.insert(m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols), size_t(count) * cols, TCellText());
+    if (at - 1 < storedRows())
+        m_cells.insert(m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols), size_t(count) * cols, TCellText());
     m_rows += count;
 }
 
@@ -139,21 +154,22 @@ void TDataPage::RemoveRows(int at, int count)
         return;
     count = std::min(count, m_rows - at);
     const size_t cols = size_t(ColCount());
-    auto first = m_cells.begin() + std::ptrdiff_t(size_t(at - 1) * cols);
-    m_cells.erase(first, first + std::ptrdiff_t(size_t(count) * cols));
+    const int stored = storedRows();
+    const int from = std::min(at - 1, stored), to = std::min(at - 1 + count, stored);
+    m_cells.erase(m_cells.begin() + std::ptrdiff_t(size_t(from) * cols), m_cells.begin() + std::ptrdiff_t(size_t(to) * cols));
     m_rows -= count;
 }
 
 void TDataPage::ClearRows()
 {
-    for (TCellText& s : m_cells)
-        s.clear();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
 }
 
 int TDataPage::LastUsedRow() const
 {
     const int cols = ColCount();
-    for (int r = m_rows - 1; r >= 1; --r) {
+    for (int r = storedRows(); r >= 1; --r) {
         for (int c = 0; c < cols; ++c) {
             const std::string_view s = m_cells[index(r, c)].view();
             if (std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) > 32; }))

@@ -173,12 +173,15 @@ public:
     int LastUsedRow() const;
 
 private:
-    std::vector<TCellText, TCellAllocator<TCellText>> m_cells; // rows 1.., row-major
+    // Rows 1.., row-major; rows past the last stored one are empty (a new
+    // page of 101 rows holds no cells until one is set).
+    std::vector<TCellText, TCellAllocator<TCellText>> m_cells;
     QStringList m_titles;
     std::vector<int> m_widths;        // -1: the default width
     int m_rows = 1;
     QString m_baseFolder;
     size_t index(int row, int col) const { return size_t(row - 1) * size_t(m_titles.size()) + size_t(col); }
+    int storedRows() const { return m_titles.isEmpty() ? 0 : int(m_cells.size() / size_t(m_titles.size())); }
 };
 
 // ------------------------------------------------------------ page kinds

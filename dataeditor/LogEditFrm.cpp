@@ -61,6 +61,42 @@
 
 namespace {
 
+// The page tabs. QTabBar lays every tab out again for each tab inserted,
+// measuring each tab's text: filling a bar of thousands of pages cost the
+// whole bar per page. While the pages are added at once every tab is taken
+// as one size, and the bar is laid out once at the end.
+class TPageTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    void BeginFill() { m_filling = true; }
+    void EndFill()
+    {
+        m_filling = false;
+        // Lays the tabs out again (now, or when the bar is next shown).
+        setElideMode(elideMode());
+        updateGeometry();
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override { return m_filling ? QSize(80, 24) : QTabBar::tabSizeHint(index); }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return m_filling ? QSize(80, 24) : QTabBar::minimumTabSizeHint(index);
+    }
+
+private:
+    bool m_filling = false;
+};
+
+class TPageTabWidget : public QTabWidget {
+public:
+    explicit TPageTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TPageTabBar(this)); }
+};
+
+} // namespace
+
+namespace {
+
 constexpr int kMenuFile = 0, kMenuEdit = 1, kMenuData = 2, kMenuLog = 3, kMenuOptions = 5;
 
 // The line edit of the in-cell editor. A paste of a text with TAB, CR or LF
@@ -313,7 +349,7 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     buildToolBar({});
     lay->addWidget(m_toolBar);
 
-    m_tabs = new QTabWidget(this);
+    m_tabs = new TPageTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabPC"));
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setMovable(gLogSettings.DragTabs);
@@ -781,20 +817,25 @@ void TLogEditFrm::dropPageTabs()
 
 void TLogEditFrm::rebuildTabs()
 {
-    // A shown tab bar lays out every tab again for each tab added: hidden
-    // while the pages are added, it lays them out once.
+    // A tab bar lays out every tab again for each tab added: hidden (when
+    // shown) and filling while the pages are added, it lays them out once.
     QTabBar* bar = m_tabs->tabBar();
     const bool shown = bar->isVisible();
     if (shown)
         bar->hide();
     dropPageTabs();
+    auto* pageBar = dynamic_cast<TPageTabBar*>(bar);
     {
         QSignalBlocker block(m_tabs);
         TDataGrid* setup = m_grids.value(m_doc.Setup());
         setup->pageModel()->reload();
         setup->applyColumnWidths();
+        if (pageBar)
+            pageBar->BeginFill();
         for (int i = 1; i < m_doc.PageCount(); ++i)
             addTabFor(m_doc.Page(i));
+        if (pageBar)
+            pageBar->EndFill();
     }
     if (shown)
         bar->show();
@@ -1129,7 +1170,10 @@ void TLogEditFrm::Open1Click()
 
 void TLogEditFrm::Save1Click()
 {
-    if (m_fileName != QLatin1String("Untitled") && QFileInfo::exists(m_fileName)) {
+    // Only a file this document was read from or saved as is written without
+    // asking: a document named by an import (a borehole's name) is no file,
+    // even when a file of that name lies in the current folder.
+    if (m_fileName != QLatin1String("Untitled") && QFileInfo(m_fileName).isAbsolute() && QFileInfo::exists(m_fileName)) {
         if (SaveDataFile(m_fileName, true)) {
             m_modified = false;
             UpdateCaptionAndMenus();

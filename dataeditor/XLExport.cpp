@@ -69,6 +69,17 @@ bool ValidateSheetName(QString& name)
     return true;
 }
 
+QString FinalSheetName(const QString& name)
+{
+    static const QString bad = QStringLiteral("*/:?[\\]");
+    QString out = name.left(31);
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (bad.contains(out[i]) || out[i].category() == QChar::Other_Control ||
+            (out[i] == QLatin1Char('\'') && (i == 0 || i == out.size() - 1)))
+            out[i] = QLatin1Char('_');
+    return out;
+}
+
 std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn)
 {
     const QString prefix = sheetName.left(3).toUpper();
@@ -116,6 +127,9 @@ bool TXLExport::prepareSheet(const TDataPage& page, QString& name)
         name += page.Titles().value(3).toUpper();
     else if (name == QLatin1String("MCR_GRID_"))
         name += page.Titles().value(2).toUpper();
+    // A column title may hold what a sheet name cannot ("ZN (MG/KG)") and
+    // make it longer than a sheet name may be.
+    name = FinalSheetName(name);
     if (m_sheetRows.count(name))
         return true;
     plat::WorkbookSheet sheet;
@@ -148,7 +162,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
                                 t.compare(QLatin1String("BASE"), Qt::CaseInsensitive) == 0;
         }
     }
-    std::vector<QStringList> rows;
+    std::vector<plat::WorkbookRow> rows;
     for (int r = 1; r < page.RowCount(); ++r) {
         if (page.Cell(r, 0).trimmed().isEmpty())
             continue;

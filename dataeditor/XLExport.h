@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -28,6 +29,10 @@ QStringList UniqueBoreholeNames(const QStringList& names);
 // Checks a sheet name: 32 characters or more, and each of * / : ? [ \ ],
 // ask (confirmation) whether to trim; false when a question is answered No.
 bool ValidateSheetName(QString& name);
+// The name a sheet is given: every character a sheet name cannot hold
+// (* / : ? [ \ ], control characters, an apostrophe at either end) becomes
+// '_', and the name is cut to 31 characters.
+QString FinalSheetName(const QString& name);
 
 // The text columns (from 1, after the Bore column) of a sheet by its prefix.
 std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn);
@@ -69,11 +74,34 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
 // 21 for names beginning "SET", 1 for "EDT" (ignoring case), else the page
 // type of the grid name.
 int PageTypeFromSheetName(const QString& name);
+// True when the sheet's name begins with the setup sheet's or a page's
+// prefix; other sheets are not imported.
+bool IsPageSheetName(const QString& name);
+
+// The most an import takes from one workbook: columns of a multi-column
+// page (as a data file gives them), boreholes, and cells of the pages it
+// makes (every borehole gets a page of every sheet, each of at least 100
+// rows). A workbook beyond is refused before any document changes.
+constexpr int kMaxImportColumns = 1000;
+constexpr int kMaxImportBoreholes = 1000;
+constexpr std::int64_t kMaxImportCells = 6'000'000;
+
+// The values of a sheet a page is filled from: rows from 0 (sparse), and
+// the width of the range they were read from.
+struct TSheetValues {
+    std::vector<plat::WorkbookRow> rows;
+    int columns = 0;
+};
 
 // Fills a page of the document from a sheet's title row and data rows
-// (data[r][c] from 0).
+// (rows[r].value(c), both from 0).
 void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType, const QStringList* titles,
-                       const std::vector<QStringList>* data, const QString& groupName);
+                       const TSheetValues* data, const QString& groupName);
+
+// The name a document takes from a borehole name: a file name, without
+// folder parts and the characters a file name cannot hold ("Untitled" when
+// nothing is left).
+QString DocumentNameOfBorehole(const QString& bore);
 
 struct TWsData {
     int SheetIndex = 0; // from 1
@@ -86,20 +114,27 @@ public:
     // Reads the workbook; a failure is kept as "Unable to open [file] - why".
     TXLImport(const QString& fileName, TDataDocument* firstTarget);
     // Makes the document of each further borehole (the editor opens a new
-    // tab; the command-line tool makes a document of its own).
-    std::function<TDataDocument*(const QString& boreholeName)> NewDocument;
-    // The name each document takes (the first target included).
-    std::function<void(TDataDocument*, const QString& boreholeName)> NameDocument;
+    // tab; the command-line tool makes a document of its own); it is given
+    // the document's name.
+    std::function<TDataDocument*(const QString& documentName)> NewDocument;
+    // The name each document takes (the first target included): the
+    // borehole's DocumentNameOfBorehole, made unique with 00, 01, ...
+    std::function<void(TDataDocument*, const QString& documentName)> NameDocument;
 
     // False with OpenError set when the workbook could not be read; throws
-    // std::runtime_error for a workbook without a usable setup sheet (before
-    // any document changes).
+    // std::runtime_error for a workbook without a usable setup sheet or
+    // beyond the import's bounds (before any document changes). Sheets
+    // whose names begin with no page prefix are skipped and named in a
+    // warning.
     bool ImportWorkbook();
     QString OpenError;
-    QStringList Boreholes; // as imported
+    QStringList Boreholes;     // as the workbook names them
+    QStringList DocumentNames; // the documents' names, in the same order
+    QStringList SkippedSheets;
 
 private:
     plat::Workbook m_book;
+    QString m_fileName;
     bool m_opened = false;
     TDataDocument* m_target;
 };

@@ -6,9 +6,13 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/TextImport.h"
 #include "design/DesignTypes.h"
+#include "foundation/Messages.h"
 #include "foundation/NumberText.h"
+#include "foundation/Utils.h"
 #include "platform/Numeric.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -25,33 +29,30 @@ namespace {
 
 QString cellValue(const QString& v) { return DotToLocaleNumber(SingleLineCellText(v)); }
 
-void fillCells(TDataPage* page, const std::vector<QStringList>& data)
-{
-    for (int r = 0; r < int(data.size()); ++r)
-        for (int c = 0; c < int(data[size_t(r)].size()); ++c)
-            page->SetCell(r + 1, c, ImportedCellText(page->Type, c, data[size_t(r)][c]));
-}
+bool takesTitles(int pageType) { return pageType == 12 || pageType == 17 || pageType == 18; }
 
-int dataColumns(const std::vector<QStringList>* data)
+void fillCells(TDataPage* page, const std::vector<plat::WorkbookRow>& data)
 {
-    int n = 0;
-    if (data)
-        for (const QStringList& r : *data)
-            n = std::max(n, int(r.size()));
-    return n;
+    const int cols = page->ColCount();
+    for (int r = 0; r < int(data.size()); ++r)
+        for (const plat::WorkbookRow::Cell& cell : data[size_t(r)].cells()) {
+            if (cell.col >= cols)
+                break;
+            page->SetCell(r + 1, cell.col, ImportedCellText(page->Type, cell.col, QString::fromStdString(cell.text)));
+        }
 }
 
 } // namespace
 
 void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType, const QStringList* titles,
-                       const std::vector<QStringList>* data, const QString& groupName)
+                       const TSheetValues* data, const QString& groupName)
 {
-    const bool hasRows = data && !data->empty();
-    const int rows = hasRows ? int(data->size()) : 0;
+    const bool hasRows = data && !data->rows.empty();
+    const int rows = hasRows ? int(data->rows.size()) : 0;
     switch (pageType) {
     case 1:
         if (hasRows)
-            for (const QStringList& r : *data)
+            for (const plat::WorkbookRow& r : data->rows)
                 doc.AddEditText(SingleLineCellText(r.value(0)) + QStringLiteral("\r\n") + SingleLineCellText(r.value(1)),
                                 groupName);
         return;
@@ -60,9 +61,11 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
             TDataPage* setup = doc.Setup();
             if (setup->RowCount() < 2)
                 setup->SetRowCount(2);
-            const QStringList& first = data->front();
-            for (int c = 0; c < int(first.size()); ++c)
-                setup->SetCell(1, c, cellValue(first[c]));
+            for (const plat::WorkbookRow::Cell& cell : data->rows.front().cells()) {
+                if (cell.col >= setup->ColCount())
+                    break;
+                setup->SetCell(1, cell.col, cellValue(QString::fromStdString(cell.text)));
+            }
         }
         return;
     case 28:
@@ -72,7 +75,7 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
             if (!notes)
                 return;
             notes->SetRowCount(rows + 1);
-            fillCells(notes, *data);
+            fillCells(notes, data->rows);
         }
         return;
     default:
@@ -81,10 +84,9 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
     TDataPage* page = doc.CreateDataPage(pageType, pageName);
     if (!page)
         return;
-    const bool withTitles = pageType == 12 || pageType == 17 || pageType == 18;
-    if (withTitles) {
+    if (takesTitles(pageType)) {
         const int titleCount = titles ? int(titles->size()) : 0;
-        const int cols = std::max(titleCount, dataColumns(data));
+        const int cols = std::max(titleCount, data ? data->columns : 0);
         if (cols > 0) {
             QStringList t = titles ? *titles : QStringList();
             while (t.size() < cols)
@@ -94,10 +96,10 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
     }
     page->SetRowCount(std::max(rows + 1, 100));
     if (hasRows)
-        fillCells(page, *data);
+        fillCells(page, data->rows);
 }
 
-TXLImport::TXLImport(const QString& fileName, TDataDocument* firstTarget) : m_target(firstTarget)
+TXLImport::TXLImport(const QString& fileName, TDataDocument* firstTarget) : m_fileName(fileName), m_target(firstTarget)
 {
     m_opened = plat::ReadWorkbook(fileName, m_book, &OpenError);
 }
@@ -111,59 +113,97 @@ struct TSheetEntry {
 
 QString trimmedCell(const plat::WorkbookSheet& s, int row, int col) { return s.cell(row, col).trimmed(); }
 
-// Rows 2.. of the sheet ordered by the Bore column and then by its depth
-// columns (smallest depth first).
+// How a sort key orders two cells: numbers by value, texts without regard
+// to case, numbers before texts; blank cells always last. The sign turns
+// the order (descending keys).
+int compareKeys(const QString& a, const QString& b, int sign)
+{
+    const QString ta = a.trimmed(), tb = b.trimmed();
+    if (ta.isEmpty() || tb.isEmpty())
+        return ta.isEmpty() == tb.isEmpty() ? 0 : ta.isEmpty() ? 1 : -1;
+    double x = 0, y = 0;
+    const bool nx = plat::TextToFloat(ta, x), ny = plat::TextToFloat(tb, y);
+    int order = 0;
+    if (nx != ny)
+        order = nx ? -1 : 1;
+    else if (nx)
+        order = x < y ? -1 : x > y ? 1 : 0;
+    else
+        order = QString::compare(ta, tb, Qt::CaseInsensitive);
+    return sign * order;
+}
+
+// Rows 2.. of the sheet ordered by column A (ascending) and then by its
+// depth columns B and C (descending: depths are held negative below the
+// collar, so the shallowest row comes first).
 void sortSheet(plat::WorkbookSheet& sheet, int depthKeys)
 {
     if (sheet.rows.size() < 3)
         return;
-    auto number = [](const QString& t, double& v) { return plat::TextToFloat(t, v); };
-    std::stable_sort(sheet.rows.begin() + 1, sheet.rows.end(), [&](const QStringList& a, const QStringList& b) {
-        const int byBore = QString::compare(a.value(0).trimmed(), b.value(0).trimmed(), Qt::CaseInsensitive);
-        if (byBore != 0)
-            return byBore < 0;
-        for (int k = 1; k <= depthKeys; ++k) {
-            double x = 0, y = 0;
-            const bool nx = number(a.value(k), x), ny = number(b.value(k), y);
-            if (nx != ny)
-                return nx; // numbers before text
-            if (nx && x != y)
-                return x < y;
-        }
-        return false;
-    });
+    std::stable_sort(sheet.rows.begin() + 1, sheet.rows.end(),
+                     [&](const plat::WorkbookRow& a, const plat::WorkbookRow& b) {
+                         const int byBore = compareKeys(a.value(0), b.value(0), 1);
+                         if (byBore != 0)
+                             return byBore < 0;
+                         for (int k = 1; k <= depthKeys && k <= 2; ++k) {
+                             const int byDepth = compareKeys(a.value(k), b.value(k), -1);
+                             if (byDepth != 0)
+                                 return byDepth < 0;
+                         }
+                         return false;
+                     });
 }
 
-std::vector<QStringList> boreRows(const plat::WorkbookSheet& sheet, bool boreColumn, const QString& bore)
+TSheetValues boreRows(const plat::WorkbookSheet& sheet, bool boreColumn, const QString& bore)
 {
-    std::vector<QStringList> rows;
-    const int used = sheet.columnCount();
+    TSheetValues out;
+    out.columns = std::max(sheet.columnCount() - (boreColumn ? 1 : 0), 0);
     for (int r = 1; r < sheet.rowCount(); ++r) {
-        const QStringList& row = sheet.rows[size_t(r)];
+        const plat::WorkbookRow& row = sheet.rows[size_t(r)];
         if (boreColumn) {
             if (row.value(0).trimmed().compare(bore, Qt::CaseInsensitive) != 0)
                 continue;
-            QStringList values = row.mid(1);
-            while (values.size() < used - 1)
-                values << QString();
-            rows.push_back(values);
+            out.rows.push_back(row.dropColumns(1));
         } else {
-            QStringList values = row;
-            while (values.size() < used)
-                values << QString();
-            rows.push_back(values);
+            out.rows.push_back(row);
         }
     }
-    return rows;
+    return out;
+}
+
+// The titles of a sheet (behind the Bore column), as many as the page
+// takes.
+QStringList titleRow(const plat::WorkbookSheet& sheet, bool boreColumn, int pageType)
+{
+    QStringList titles;
+    if (sheet.rows.empty() || !takesTitles(pageType))
+        return titles;
+    const plat::WorkbookRow row = boreColumn ? sheet.rows[0].dropColumns(1) : sheet.rows[0];
+    const int cols = std::min(row.size(), kMaxImportColumns);
+    for (int c = 0; c < cols; ++c)
+        titles << row.value(c);
+    return titles;
 }
 
 } // namespace
+
+QString DocumentNameOfBorehole(const QString& bore)
+{
+    const QString name = FileNameFromText(bore);
+    return name.isEmpty() ? QStringLiteral("Untitled") : name;
+}
 
 bool TXLImport::ImportWorkbook()
 {
     if (!m_opened)
         return false;
     Boreholes.clear();
+    DocumentNames.clear();
+    SkippedSheets.clear();
+    auto refuse = [&](const QString& why) {
+        throw std::runtime_error((QStringLiteral("Unable to import [") + m_fileName + QStringLiteral("] - ") + why)
+                                     .toStdString());
+    };
     int setupIndex = -1;
     std::vector<TSheetEntry> entries;
     for (int i = 0; i < int(m_book.sheets.size()); ++i) {
@@ -171,6 +211,12 @@ bool TXLImport::ImportWorkbook()
         const QString prefix = name.left(3).toUpper();
         if (prefix == QLatin1String("SET")) {
             setupIndex = i;
+            continue;
+        }
+        // A sheet of the user's own (notes, a chart's data) is no page: only
+        // the page prefixes name pages.
+        if (!IsPageSheetName(name)) {
+            SkippedSheets << name;
             continue;
         }
         TSheetEntry e;
@@ -199,36 +245,87 @@ bool TXLImport::ImportWorkbook()
             throw std::runtime_error(QStringLiteral("The Setup info had %1 columns, expected 5 or 6.").arg(c + 1).toStdString());
     const bool boreColumn = setupCols >= 6 && !trimmedCell(setup, 0, 5).isEmpty();
     if (boreColumn) {
+        QSet<QString> seen;
         for (int r = 1; r < setup.rowCount(); ++r) {
             const QString b = trimmedCell(setup, r, 0);
             if (b.isEmpty())
                 break;
-            if (!Boreholes.contains(b, Qt::CaseInsensitive))
-                Boreholes << b;
+            if (seen.contains(b.toCaseFolded()))
+                continue;
+            seen.insert(b.toCaseFolded());
+            Boreholes << b;
+            if (Boreholes.size() > kMaxImportBoreholes)
+                refuse(QStringLiteral("it names more than %1 boreholes").arg(kMaxImportBoreholes));
         }
     } else {
         Boreholes << QStringLiteral("Untitled");
     }
+    // The documents' names are file names: no folder parts, each name once.
+    QSet<QString> taken;
+    for (const QString& b : std::as_const(Boreholes)) {
+        const QString base = DocumentNameOfBorehole(b);
+        QString name = base;
+        for (int i = 0; taken.contains(name.toCaseFolded()); ++i)
+            name = base + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        taken.insert(name.toCaseFolded());
+        DocumentNames << name;
+    }
+    // What the pages will hold, before any document changes: every
+    // borehole gets a page of every sheet.
+    std::int64_t cells = 0;
+    for (const TSheetEntry& e : entries) {
+        const plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
+        const int t = e.ws.PageType;
+        const int dataCols = std::max(sheet.columnCount() - (boreColumn ? 1 : 0), 0);
+        int cols = int(PageTitles(t).size());
+        if (takesTitles(t)) {
+            if (dataCols > kMaxImportColumns)
+                refuse(QStringLiteral("sheet ") + sheet.name + QStringLiteral(" has more than %1 columns").arg(kMaxImportColumns));
+            cols = std::max(cols, dataCols);
+        }
+        cols = std::max(cols, 1);
+        QHash<QString, int> rowsOf;
+        if (boreColumn)
+            for (int r = 1; r < sheet.rowCount(); ++r)
+                ++rowsOf[sheet.rows[size_t(r)].value(0).trimmed().toCaseFolded()];
+        for (const QString& b : std::as_const(Boreholes)) {
+            const int n = boreColumn ? rowsOf.value(b.toCaseFolded()) : sheet.rowCount() - 1;
+            if (n > kMaxPageRows)
+                refuse(QStringLiteral("sheet ") + sheet.name + QStringLiteral(" has more than %1 rows").arg(kMaxPageRows));
+            cells += std::int64_t(std::max(n + 1, 100)) * cols;
+        }
+        if (cells > kMaxImportCells)
+            refuse(QStringLiteral("its pages would hold more than %1 cells").arg(kMaxImportCells));
+    }
     for (int b = 0; b < int(Boreholes.size()); ++b) {
         const QString& bore = Boreholes[b];
-        TDataDocument* doc = b == 0 ? m_target : (NewDocument ? NewDocument(bore) : nullptr);
+        const QString& docName = DocumentNames[b];
+        TDataDocument* doc = b == 0 ? m_target : (NewDocument ? NewDocument(docName) : nullptr);
         if (!doc)
             continue;
         if (NameDocument)
-            NameDocument(doc, bore);
-        const std::vector<QStringList> setupRows = boreRows(setup, boreColumn, bore);
+            NameDocument(doc, docName);
+        const TSheetValues setupRows = boreRows(setup, boreColumn, bore);
         FillPageFromSheet(*doc, QStringLiteral("SETUP"), 21, nullptr, &setupRows, QStringLiteral("Default"));
         for (const TSheetEntry& e : entries) {
             plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
-            if (b == 0 && boreColumn) {
-                const int t = e.ws.PageType;
+            const int t = e.ws.PageType;
+            if (b == 0 && boreColumn)
                 sortSheet(sheet, t >= 0 && t < kEntityTypeCount ? gEntityDataKinds[t] : 0);
-            }
-            const QStringList titleRow = boreColumn ? sheet.rows.empty() ? QStringList() : sheet.rows[0].mid(1)
-                                                    : sheet.rows.empty() ? QStringList() : sheet.rows[0];
-            const std::vector<QStringList> rows = boreRows(sheet, boreColumn, bore);
-            FillPageFromSheet(*doc, e.pageName, e.ws.PageType, &titleRow, &rows, e.ws.GroupName);
+            const QStringList titles = titleRow(sheet, boreColumn, t);
+            const TSheetValues rows = boreRows(sheet, boreColumn, bore);
+            FillPageFromSheet(*doc, e.pageName, t, &titles, &rows, e.ws.GroupName);
         }
     }
+    if (!SkippedSheets.isEmpty())
+        ShowNotifier(nkWarning, QStringLiteral("The sheets ") + SkippedSheets.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" of [") + m_fileName +
+                                    QStringLiteral("] were not imported: their names begin with no page prefix."));
     return true;
+}
+
+bool IsPageSheetName(const QString& name)
+{
+    // GridNameToPageType gives 21 (SETUP) for a name it does not know.
+    return name.startsWith(QLatin1String("SET"), Qt::CaseInsensitive) || GridNameToPageType(name) != 21;
 }

@@ -502,6 +502,29 @@ bool OpenWithDesktop(const QString& file)
 }
 } // namespace
 
+QString FileNameFromText(const QString& text)
+{
+    // The last part behind either folder separator.
+    const qsizetype slash = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    static const QString kDropped = QStringLiteral("\"*:<>?|");
+    QString out;
+    out.reserve(text.size() - slash - 1);
+    for (qsizetype i = slash + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!kDropped.contains(c) && c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            out += c;
+    }
+    // A file name holds at most 255 bytes; the program adds its extension.
+    out.truncate(200);
+    while (out.toUtf8().size() > 200)
+        out.chop(1);
+    out = out.trimmed();
+    // Trailing dots and blanks are dropped by some file systems.
+    while (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
 QString BuildSafeFileName(const QString& folder, const QString& name, const QString& suffix, const QString& extension)
 {
     QString file = StripUnsafe(name);

@@ -110,6 +110,11 @@ plat::Point DialogPositionBeside(plat::Point controlTopLeft, int controlWidth, i
 // ---------------------------------------------------------------------------
 // Files, programs and system
 
+// A text from a file (a borehole's name) as a file name: the part behind
+// the last '/' or '\\', without control characters and " * : < > ? |, and
+// without blanks around it and dots at its end (so "." and ".." give
+// nothing), cut to 200 bytes of UTF-8. Empty when nothing is left.
+QString FileNameFromText(const QString& text);
 // folder + separator + name [+ "_" + suffix] + "." + extension, with the
 // characters " & ' * / : < > \ | dropped from name, suffix and extension.
 QString BuildSafeFileName(const QString& folder, const QString& name, const QString& suffix, const QString& extension);

@@ -9,6 +9,9 @@
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <map>
+
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -17,11 +20,85 @@
 
 namespace plat {
 
+// ------------------------------------------------------------ rows
+
+WorkbookRow::WorkbookRow(std::initializer_list<QString> texts)
+{
+    int c = 0;
+    for (const QString& t : texts)
+        set(c++, t);
+}
+
+WorkbookRow::WorkbookRow(const QStringList& texts)
+{
+    for (int c = 0; c < int(texts.size()); ++c)
+        set(c, texts[c]);
+}
+
+namespace {
+
+std::vector<WorkbookRow::Cell>::const_iterator findCell(const std::vector<WorkbookRow::Cell>& cells, int col)
+{
+    return std::lower_bound(cells.begin(), cells.end(), col,
+                            [](const WorkbookRow::Cell& a, int c) { return a.col < c; });
+}
+
+} // namespace
+
+QString WorkbookRow::value(int col) const
+{
+    const auto it = findCell(m_cells, col);
+    if (it == m_cells.end() || it->col != col)
+        return QString();
+    return QString::fromUtf8(it->text.data(), qsizetype(it->text.size()));
+}
+
+void WorkbookRow::set(int col, const QString& text)
+{
+    setUtf8(col, text.isEmpty() ? std::string() : text.toStdString());
+}
+
+void WorkbookRow::setUtf8(int col, std::string text)
+{
+    if (col < 0)
+        return;
+    if (m_cells.empty() || m_cells.back().col < col) {
+        if (!text.empty())
+            m_cells.push_back({col, std::move(text)});
+        return;
+    }
+    const auto at = m_cells.begin() + (findCell(m_cells, col) - m_cells.cbegin());
+    if (at != m_cells.end() && at->col == col) {
+        if (text.empty())
+            m_cells.erase(at);
+        else
+            at->text = std::move(text);
+    } else if (!text.empty()) {
+        m_cells.insert(at, {col, std::move(text)});
+    }
+}
+
+WorkbookRow WorkbookRow::dropColumns(int count) const
+{
+    WorkbookRow out;
+    for (auto it = findCell(m_cells, count); it != m_cells.end(); ++it)
+        out.m_cells.push_back({it->col - count, it->text});
+    return out;
+}
+
 int WorkbookSheet::columnCount() const
 {
     int n = 0;
-    for (const QStringList& r : rows)
-        n = std::max(n, int(r.size()));
+    for (const WorkbookRow& r : rows)
+        n = std::max(n, r.size());
+    return n;
+}
+
+std::int64_t WorkbookSheet::cellCount() const
+{
+    std::int64_t n = 0;
+    for (const WorkbookRow& r : rows)
+        n += std::int64_t(r.cells().size());
     return n;
 }
 
@@ -78,27 +155,26 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
             why = QStringLiteral("the sheet name \"") + s.name + QStringLiteral("\" is refused");
             break;
         }
-        std::vector<bool> isText(size_t(std::max(s.columnCount(), 1)), false);
+        std::vector<int> textCols;
         for (int c : s.textColumns) {
             if (c < 0 || c >= LXW_COL_MAX)
                 continue;
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), LXW_DEF_COL_WIDTH, text);
-            if (c < int(isText.size()))
-                isText[size_t(c)] = true;
+            textCols.push_back(c);
         }
+        std::sort(textCols.begin(), textCols.end());
         for (int r = 0; r < int(s.rows.size()) && r < int(LXW_ROW_MAX); ++r) {
-            const QStringList& row = s.rows[size_t(r)];
-            for (int c = 0; c < int(row.size()) && c < LXW_COL_MAX; ++c) {
-                const QString& v = row[c];
-                if (v.isEmpty())
-                    continue;
+            for (const WorkbookRow::Cell& cell : s.rows[size_t(r)].cells()) {
+                const int c = cell.col;
+                if (c >= LXW_COL_MAX)
+                    break;
+                const QString v = QString::fromStdString(cell.text);
                 double d = 0;
-                const bool textCol = isText[size_t(c)];
+                const bool textCol = std::binary_search(textCols.begin(), textCols.end(), c);
                 if (!textCol && r > 0 && isNumber(v, d)) {
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
                 } else {
-                    const QByteArray u = v.toUtf8();
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), u.constData(), textCol ? text : nullptr);
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.c_str(), textCol ? text : nullptr);
                 }
             }
         }
@@ -138,57 +214,124 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
 
 namespace {
 
-constexpr unsigned long long kMaxPartSize = 256ull * 1024 * 1024;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
+// What is left of the limits while one workbook is read.
+struct Budget {
+    WorkbookLimits limits;
+    std::int64_t unpacked = 0;
+    std::int64_t cells = 0; // cells and rows over the workbook
+    std::int64_t text = 0;
+};
+
+// One part of the zip as a stream: the bytes are inflated as the XML reader
+// asks for them and counted against the workbook's unpacked bytes.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(unzFile f, Budget& budget) : m_f(f), m_budget(budget) {}
+    bool overBudget = false;
+    bool damaged = false;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (overBudget || damaged)
+            return 0;
+        const int n = unzReadCurrentFile(m_f, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        if (n < 0) {
+            damaged = true;
+            return 0;
+        }
+        if (m_budget.unpacked + n > m_budget.limits.unpackedBytes) {
+            overBudget = true;
+            return 0;
+        }
+        m_budget.unpacked += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile m_f;
+    Budget& m_budget;
+};
+
+QString megabytes(std::int64_t bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+    return QString::number(bytes / 1024) + QStringLiteral(" KB");
+}
+
 struct Zip {
     unzFile f = nullptr;
+    Budget* budget = nullptr;
     ~Zip()
     {
         if (f)
             unzClose(f);
     }
-    // The part's bytes; false when it is missing or too large to be a part
-    // of a workbook.
-    bool read(const QString& part, QByteArray& out, QString& why)
+    // The uncompressed size the zip declares for the part; -1 when it is
+    // missing.
+    std::int64_t declaredSize(const QString& part)
     {
         const QByteArray name = part.toUtf8();
-        if (unzLocateFile(f, name.constData(), 2) != UNZ_OK) {
+        if (unzLocateFile(f, name.constData(), 2) != UNZ_OK)
+            return -1;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(f, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return -1;
+        return info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
+    }
+    // Streams the part through `parse`, which reads it from the device;
+    // false with `why` when the part is missing, damaged, larger than what
+    // is left to unpack, or refused by `parse`.
+    template <class Parse> bool read(const QString& part, QString& why, Parse parse)
+    {
+        const std::int64_t size = declaredSize(part);
+        if (size < 0) {
             why = part + QStringLiteral(" is missing");
             return false;
         }
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(f, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            why = part + QStringLiteral(" cannot be read");
-            return false;
-        }
-        if (info.uncompressed_size > kMaxPartSize) {
-            why = part + QStringLiteral(" is too large");
+        const std::int64_t left = budget->limits.unpackedBytes - budget->unpacked;
+        if (size > left) {
+            why = tooLarge(part);
             return false;
         }
         if (unzOpenCurrentFile(f) != UNZ_OK) {
             why = part + QStringLiteral(" cannot be read");
             return false;
         }
-        out.clear();
-        out.reserve(qsizetype(info.uncompressed_size));
-        char buf[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(f, buf, sizeof buf)) > 0) {
-            if (quint64(out.size()) + quint64(n) > kMaxPartSize) {
-                unzCloseCurrentFile(f);
-                why = part + QStringLiteral(" is too large");
-                return false;
-            }
-            out.append(buf, n);
-        }
+        PartDevice dev(f, *budget);
+        dev.open(QIODevice::ReadOnly);
+        QString parseWhy;
+        const bool parsed = parse(dev, parseWhy);
         const int closed = unzCloseCurrentFile(f);
-        if (n < 0 || closed != UNZ_OK) {
+        if (dev.overBudget) {
+            why = tooLarge(part);
+            return false;
+        }
+        if (dev.damaged) {
+            why = part + QStringLiteral(" is damaged");
+            return false;
+        }
+        if (!parsed) {
+            why = parseWhy.isEmpty() ? part + QStringLiteral(" is damaged") : parseWhy;
+            return false;
+        }
+        // A part cut short or failing its check sum.
+        if (closed != UNZ_OK) {
             why = part + QStringLiteral(" is damaged");
             return false;
         }
         return true;
+    }
+    QString tooLarge(const QString& part) const
+    {
+        return part + QStringLiteral(" unpacks to more than the ") + megabytes(budget->limits.unpackedBytes) +
+               QStringLiteral(" a workbook may hold");
     }
 };
 
@@ -198,7 +341,10 @@ bool parseCellRef(QStringView ref, int& row, int& col)
     qsizetype i = 0;
     long long c = 0;
     while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        const char16_t u = ref[i].toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            return false;
+        c = c * 26 + (u - 'A' + 1);
         if (c > kMaxCols)
             return false;
         ++i;
@@ -227,9 +373,16 @@ QString resolveTarget(const QString& target)
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-bool readSharedStrings(const QByteArray& xml, QStringList& out)
+// The shared strings of a workbook; a string longer than a cell may hold is
+// kept short and marked, so that a cell using it is refused.
+struct SharedStrings {
+    std::vector<std::string> text;
+    std::vector<bool> tooLong;
+};
+
+bool readSharedStrings(QIODevice& dev, SharedStrings& out, const WorkbookLimits& limits, QString& why)
 {
-    QXmlStreamReader x(xml);
+    QXmlStreamReader x(&dev);
     QString current;
     bool inSi = false;
     int phonetic = 0;
@@ -246,30 +399,69 @@ bool readSharedStrings(const QByteArray& xml, QStringList& out)
             }
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("si")) {
-                out << current;
+                const bool tooLong = current.size() > limits.cellChars;
+                out.text.push_back(tooLong ? std::string() : current.toStdString());
+                out.tooLong.push_back(tooLong);
                 inSi = false;
             } else if (x.name() == QLatin1String("rPh")) {
                 --phonetic;
             }
         }
     }
-    return !x.hasError();
+    if (x.hasError()) {
+        why = x.errorString();
+        return false;
+    }
+    return true;
 }
 
-bool readSheet(const QByteArray& xml, const QStringList& shared, WorkbookSheet& sheet, QString& why)
+QString cellName(int row, int col)
 {
-    QXmlStreamReader x(xml);
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet, Budget& budget,
+               QString& why)
+{
+    const WorkbookLimits& lim = budget.limits;
+    QXmlStreamReader x(&dev);
     int row = -1;
     int nextCol = 0;
-    auto put = [&](int r, int c, const QString& v) {
-        if (v.isEmpty())
-            return;
-        if (int(sheet.rows.size()) <= r)
+    std::int64_t sheetCells = 0;
+    // Rows count as cells: every row up to the last one becomes a row.
+    auto count = [&](std::int64_t n) {
+        sheetCells += n;
+        budget.cells += n;
+        if (sheetCells > lim.sheetCells) {
+            why = QStringLiteral("it holds more than %1 cells").arg(lim.sheetCells);
+            return false;
+        }
+        if (budget.cells > lim.bookCells) {
+            why = QStringLiteral("the workbook holds more than %1 cells").arg(lim.bookCells);
+            return false;
+        }
+        return true;
+    };
+    auto put = [&](int r, int c, std::string v) {
+        if (v.empty())
+            return true;
+        if (int(sheet.rows.size()) <= r) {
+            if (!count(std::int64_t(r) + 1 - std::int64_t(sheet.rows.size())))
+                return false;
             sheet.rows.resize(size_t(r) + 1);
-        QStringList& cells = sheet.rows[size_t(r)];
-        while (cells.size() <= c)
-            cells << QString();
-        cells[c] = v;
+        }
+        budget.text += std::int64_t(v.size());
+        if (budget.text > lim.textBytes) {
+            why = QStringLiteral("the cells hold more than ") + megabytes(lim.textBytes) + QStringLiteral(" of text");
+            return false;
+        }
+        if (!count(1))
+            return false;
+        sheet.rows[size_t(r)].setUtf8(c, std::move(v));
+        return true;
     };
     while (!x.atEnd()) {
         x.readNext();
@@ -292,6 +484,10 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, WorkbookSheet& 
                 why = QStringLiteral("the cell reference ") + ref.toString() + QStringLiteral(" is malformed");
                 return false;
             }
+            if (c >= kMaxCols) {
+                why = QStringLiteral("a row has more than %1 columns").arg(kMaxCols);
+                return false;
+            }
             nextCol = c + 1;
             const QString type = x.attributes().value(QLatin1String("t")).toString();
             QString value;
@@ -302,19 +498,34 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, WorkbookSheet& 
                 } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
                     value += x.readElementText();
                 }
+                if (value.size() > lim.cellChars)
+                    break;
             }
+            std::string text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= shared.size()) {
-                    why = QStringLiteral("the shared string ") + value + QStringLiteral(" does not exist");
+                if (!ok || i < 0 || size_t(i) >= shared.text.size()) {
+                    why = QStringLiteral("the shared string ") + value.left(40) + QStringLiteral(" does not exist");
                     return false;
                 }
-                value = shared[i];
+                if (shared.tooLong[size_t(i)]) {
+                    why = QStringLiteral("cell ") + cellName(r, c) +
+                          QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
+                    return false;
+                }
+                text = shared.text[size_t(i)];
             } else if (type == QLatin1String("b")) {
-                value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                text = value == QLatin1String("1") ? "TRUE" : "FALSE";
+            } else {
+                text = value.toStdString();
             }
-            put(r, c, value);
+            if (value.size() > lim.cellChars) {
+                why = QStringLiteral("cell ") + cellName(r, c) + QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
+                return false;
+            }
+            if (!put(r, c, std::move(text)))
+                return false;
         }
     }
     if (x.hasError()) {
@@ -329,30 +540,55 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, WorkbookSheet& 
 
 } // namespace
 
-bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error)
+bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const WorkbookLimits& limits)
 {
     book.sheets.clear();
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("Unable to open [") + fileName + QStringLiteral("] - ") + why;
         book.sheets.clear();
+        book.sheets.shrink_to_fit();
         return false;
     };
     if (!QFileInfo(fileName).isFile())
         return fail(QStringLiteral("the file does not exist"));
+    Budget budget;
+    budget.limits = limits;
     Zip zip;
+    zip.budget = &budget;
     zip.f = unzOpen64(QFile::encodeName(fileName).constData());
     if (!zip.f)
         return fail(QStringLiteral("the file is not a workbook"));
     QString why;
-    QByteArray wbXml, relsXml, sharedXml;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), wbXml, why) ||
-        !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml, why))
+    // The workbook part: the sheets in order, with their relation ids.
+    struct Entry {
+        QString name, id, part;
+    };
+    std::vector<Entry> entries;
+    const bool wbOk = zip.read(QStringLiteral("xl/workbook.xml"), why, [&](QIODevice& dev, QString& w) {
+        QXmlStreamReader x(&dev);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
+                const auto a = x.attributes();
+                Entry e;
+                e.name = a.value(QLatin1String("name")).toString();
+                for (const QXmlStreamAttribute& at : a)
+                    if (at.name() == QLatin1String("id"))
+                        e.id = at.value().toString();
+                entries.push_back(std::move(e));
+            }
+        }
+        if (x.hasError())
+            w = QStringLiteral("xl/workbook.xml: ") + x.errorString();
+        return !x.hasError();
+    });
+    if (!wbOk)
         return fail(why);
     std::map<QString, QString> targets;
     QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
-    {
-        QXmlStreamReader x(relsXml);
+    const bool relsOk = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), why, [&](QIODevice& dev, QString& w) {
+        QXmlStreamReader x(&dev);
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
@@ -364,44 +600,54 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error)
             }
         }
         if (x.hasError())
-            return fail(QStringLiteral("xl/_rels/workbook.xml.rels: ") + x.errorString());
+            w = QStringLiteral("xl/_rels/workbook.xml.rels: ") + x.errorString();
+        return !x.hasError();
+    });
+    if (!relsOk)
+        return fail(why);
+    // Every sheet has a part of its own: a part named by two sheets would be
+    // unpacked and held twice.
+    if (std::int64_t(entries.size()) > limits.sheets)
+        return fail(QStringLiteral("it has more than %1 sheets").arg(limits.sheets));
+    std::map<QString, QString> partOwner;
+    std::int64_t declared = 0;
+    for (Entry& e : entries) {
+        const auto it = targets.find(e.id);
+        if (it == targets.end())
+            return fail(QStringLiteral("the sheet ") + e.name + QStringLiteral(" has no part"));
+        e.part = it->second;
+        const QString key = e.part.toCaseFolded();
+        const auto owner = partOwner.find(key);
+        if (owner != partOwner.end())
+            return fail(QStringLiteral("the sheets ") + owner->second + QStringLiteral(" and ") + e.name +
+                        QStringLiteral(" name the same part ") + e.part);
+        partOwner[key] = e.name;
+        const std::int64_t size = zip.declaredSize(e.part);
+        if (size > 0)
+            declared += size;
     }
-    QStringList shared;
-    if (zip.read(sharedPart, sharedXml, why)) {
-        if (!readSharedStrings(sharedXml, shared))
-            return fail(sharedPart + QStringLiteral(" is damaged"));
-    }
-    struct Entry {
-        QString name, part;
-    };
-    std::vector<Entry> entries;
-    {
-        QXmlStreamReader x(wbXml);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
-                const auto a = x.attributes();
-                QString id;
-                for (const QXmlStreamAttribute& at : a)
-                    if (at.name() == QLatin1String("id"))
-                        id = at.value().toString();
-                const auto it = targets.find(id);
-                if (it == targets.end())
-                    return fail(QStringLiteral("the sheet ") + a.value(QLatin1String("name")).toString() +
-                                QStringLiteral(" has no part"));
-                entries.push_back({a.value(QLatin1String("name")).toString(), it->second});
-            }
-        }
-        if (x.hasError())
-            return fail(QStringLiteral("xl/workbook.xml: ") + x.errorString());
+    const std::int64_t sharedSize = zip.declaredSize(sharedPart);
+    if (sharedSize > 0)
+        declared += sharedSize;
+    // What the parts say they hold is checked before anything is unpacked;
+    // what they really hold is counted while they are read.
+    if (budget.unpacked + declared > limits.unpackedBytes)
+        return fail(QStringLiteral("its parts unpack to more than the ") + megabytes(limits.unpackedBytes) +
+                    QStringLiteral(" a workbook may hold"));
+    SharedStrings shared;
+    if (sharedSize >= 0) {
+        if (!zip.read(sharedPart, why, [&](QIODevice& dev, QString& w) {
+                if (readSharedStrings(dev, shared, limits, w))
+                    return true;
+                w = sharedPart + QStringLiteral(": ") + w;
+                return false;
+            }))
+            return fail(why);
     }
     for (const Entry& e : entries) {
-        QByteArray xml;
-        if (!zip.read(e.part, xml, why))
-            return fail(why);
         WorkbookSheet sheet;
         sheet.name = e.name;
-        if (!readSheet(xml, shared, sheet, why))
+        if (!zip.read(e.part, why, [&](QIODevice& dev, QString& w) { return readSheet(dev, shared, sheet, budget, w); }))
             return fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
         book.sheets.push_back(std::move(sheet));
     }

@@ -1,20 +1,57 @@
 #pragma once
 // Spreadsheet workbooks (.xlsx): written through libxlsxwriter, read by our
 // own small reader (the zip through minizip, the workbook and sheet XML
-// through QXmlStreamReader). Cells are text; the writer stores a cell that is
-// a '.' number as a number unless its column is formatted as text ("@").
+// through QXmlStreamReader, streamed part by part). Cells are text; the
+// writer stores a cell that is a '.' number as a number unless its column is
+// formatted as text ("@").
+//
+// Rows are sparse: a row keeps only the cells that hold text, so a row with
+// one cell in the last column costs one cell, not sixteen thousand.
 
 #include <QString>
 #include <QStringList>
-#include <map>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace plat {
 
+// One row of a sheet: the cells that hold text, by column (from 0), in
+// increasing column order. Texts are held as UTF-8.
+class WorkbookRow {
+public:
+    struct Cell {
+        int col;
+        std::string text;
+    };
+
+    WorkbookRow() = default;
+    // The texts from column 0 on; empty texts leave their cell empty.
+    WorkbookRow(std::initializer_list<QString> texts);
+    WorkbookRow(const QStringList& texts);
+
+    // The cell's text; empty for a cell outside the row.
+    QString value(int col) const;
+    // Sets a cell (an empty text empties it). Cells set from left to right
+    // are appended.
+    void set(int col, const QString& text);
+    void setUtf8(int col, std::string text);
+    bool isEmpty() const { return m_cells.empty(); }
+    // The last column that holds text + 1 (0 for an empty row).
+    int size() const { return m_cells.empty() ? 0 : m_cells.back().col + 1; }
+    const std::vector<Cell>& cells() const { return m_cells; }
+    // The row without its first `count` columns (columns move left).
+    WorkbookRow dropColumns(int count) const;
+
+private:
+    std::vector<Cell> m_cells;
+};
+
 struct WorkbookSheet {
     QString name;
-    // rows[r][c], r and c from 0 (row 0 is the sheet's row 1).
-    std::vector<QStringList> rows;
+    // rows[r], r from 0 (row 0 is the sheet's row 1).
+    std::vector<WorkbookRow> rows;
     // Columns (from 0) given the text number format "@".
     std::vector<int> textColumns;
 
@@ -25,10 +62,30 @@ struct WorkbookSheet {
     // The used range: rows, and columns of the widest row.
     int rowCount() const { return int(rows.size()); }
     int columnCount() const;
+    // The cells that hold text.
+    std::int64_t cellCount() const;
 };
 
 struct Workbook {
     std::vector<WorkbookSheet> sheets; // in workbook order
+};
+
+// What the reader takes from one workbook before it refuses the file. The
+// defaults hold a workbook of several million cells; tests lower them.
+struct WorkbookLimits {
+    // Bytes unpacked from the zip, over every part read (a part named twice
+    // counts twice).
+    std::int64_t unpackedBytes = 160ll * 1024 * 1024;
+    // Cells that hold text, plus rows (every row up to the last becomes a row
+    // of a page), per sheet and over the workbook.
+    std::int64_t sheetCells = 2'500'000;
+    std::int64_t bookCells = 4'000'000;
+    int sheets = 4096;
+    // Characters of one cell (the spreadsheet program's own limit), and bytes
+    // of text over every cell: a shared string counts once for every cell
+    // that uses it.
+    int cellChars = 32767;
+    std::int64_t textBytes = 96ll * 1024 * 1024;
 };
 
 // Writes the workbook safely (a temporary file in the same folder, renamed
@@ -37,8 +94,9 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
 
 // Reads every sheet's cells (values as text: shared and inline strings as
 // they are, numbers as stored, booleans as TRUE/FALSE). False with `error`
-// set (naming the file and the part) when the file is not a workbook or is
-// damaged.
-bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error = nullptr);
+// set (naming the file and the part) when the file is not a workbook, is
+// damaged, or holds more than the limits allow.
+bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error = nullptr,
+                  const WorkbookLimits& limits = WorkbookLimits());
 
 } // namespace plat

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiler/KeyList.h"
@@ -24,6 +25,7 @@
 #include "dataeditor/ExcelExportFrm.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/ImportFrm.h"
+#include "dataeditor/XLExport.h"
 #include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/ui/ModalRun.h"
@@ -455,4 +457,50 @@ TEST_F(ImportMenus, AllOpenLogsShareOneWorkbook)
     EXPECT_EQ(gr->cell(1, 2), "a");
     EXPECT_EQ(gr->cell(2, 0), "WELL00");
     EXPECT_EQ(gr->cell(2, 2), "b");
+}
+
+// A borehole named with a path (here the path of a file that exists) names
+// its new tab by its file name alone, and the editor's Save (Ctrl+S) asks
+// where to save it instead of writing over that file, or over a file of
+// that name in the current folder.
+TEST_F(ImportMenus, AnImportedBoreholeNameIsNoFileToSaveOver)
+{
+    const QString victim = dir.filePath("victim");
+    writeFile(victim, "keep me");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    plat::WorkbookSheet setup{"SETUPGRD", {{"Bore", "Start", "End", "Easting", "Northing", "Elevation"}}, {}};
+    setup.rows.push_back({victim, "0", "-10", "1", "2", "3"});
+    const QString book = dir.filePath("path.xlsx");
+    ASSERT_TRUE(plat::WriteWorkbook(book, {{setup}}));
+    TLogEditFrm* ed = newEditor();
+    ASSERT_NE(ed, nullptr);
+    const int tabs = window->PageCtrl()->count();
+    answerFiles({book});
+    ed->Action("ImportExcel")->trigger();
+    ASSERT_EQ(window->PageCtrl()->count(), tabs + 1);
+    auto* imported = qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(tabs));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->FileName(), "victim");
+    EXPECT_EQ(imported->Document().Setup()->Cell(1, 2), "1");
+
+    // Ctrl+S in the imported tab: the Save As dialog is asked (and
+    // cancelled); the file stays as it was.
+    QStringList asked;
+    DataEditorDialogHooks().fileName = [&](const QString& caption, const QString&, const QString&, bool) {
+        asked << caption;
+        return QString();
+    };
+    window->show();
+    window->PageCtrl()->setCurrentWidget(imported);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    imported->setFocus();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : imported;
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringList{"Save As"});
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    QDir::setCurrent(before);
 }

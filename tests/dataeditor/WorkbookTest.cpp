@@ -12,8 +12,11 @@
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
+#include "foundation/Utils.h"
 #include "platform/Workbook.h"
 #include "support/RecordingResponder.h"
+
+#include <minizip/zip.h>
 
 namespace {
 
@@ -61,6 +64,72 @@ void fillDocument(TDataDocument& doc, const QString& elevation = "100")
     gr->SetCell(2, 0, "10");
     gr->SetCell(2, 1, "50");
 }
+
+// A zip of the given parts, as a workbook's parts are stored (deflated).
+void writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts)
+{
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, bytes] : parts) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+// A sheet part: rows of (cell reference, value, type) cells.
+struct RawCell {
+    QString ref;
+    QString value;
+    const char* type = "str";
+};
+QByteArray sheetXml(const std::vector<std::vector<RawCell>>& rows)
+{
+    QByteArray x = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (const auto& row : rows) {
+        x += "<row>";
+        for (const RawCell& c : row)
+            x += "<c r=\"" + c.ref.toUtf8() + "\" t=\"" + c.type + "\"><v>" + c.value.toUtf8() + "</v></c>";
+        x += "</row>";
+    }
+    return x + "</sheetData></worksheet>";
+}
+
+// A workbook of sheets (name, part) with the parts given; a part may be
+// named by several sheets.
+void writeRawWorkbook(const QString& path, const std::vector<std::pair<QString, QString>>& sheets,
+                      std::vector<std::pair<QString, QByteArray>> parts)
+{
+    QByteArray wb = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+    QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QStringList ids;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QString& part = sheets[i].second;
+        QString id = "rId" + QString::number(ids.size() + 1);
+        const qsizetype known = ids.indexOf("=" + part);
+        if (known >= 0) {
+            id = "rId" + QString::number(known + 1);
+        } else {
+            ids << "=" + part;
+            rels += "<Relationship Id=\"" + id.toUtf8() + "\" Type=\"x/worksheet\" Target=\"/" + part.toUtf8() + "\"/>";
+        }
+        wb += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + QByteArray::number(qulonglong(i + 1)) +
+              "\" r:id=\"" + id.toUtf8() + "\"/>";
+    }
+    rels += "<Relationship Id=\"rIdS\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    parts.insert(parts.begin(), {{"xl/workbook.xml", wb + "</sheets></workbook>"}, {"xl/_rels/workbook.xml.rels", rels}});
+    writeZip(path, parts);
+}
+
+const QByteArray kSetupPart = sheetXml({{{"A1", "Start Depth"}, {"B1", "Ending Depth"}, {"C1", "Easting"},
+                                         {"D1", "Northing"}, {"E1", "Elevation"}},
+                                        {{"A2", "0", "n"}, {"B2", "-100", "n"}, {"C2", "1", "n"}, {"D2", "2", "n"},
+                                         {"E2", "3", "n"}}});
 
 const plat::WorkbookSheet* sheetNamed(const plat::Workbook& b, const QString& name)
 {
@@ -257,7 +326,7 @@ TEST(XLImport, SheetNamesAndPageFilling)
     EXPECT_EQ(PageTypeFromSheetName("LTH_GRID_LITHOLOGY"), 5);
 
     TDataDocument doc;
-    const std::vector<QStringList> texts = {{"ELEV", "120"}, {"OWNER", "SMITH"}};
+    const TSheetValues texts{{{"ELEV", "120"}, {"OWNER", "SMITH"}}, 2};
     FillPageFromSheet(doc, "LOCATION", 1, nullptr, &texts, "LOCATION");
     const TDataPage* group = nullptr;
     for (int i = 0; i < doc.PageCount(); ++i)
@@ -270,7 +339,7 @@ TEST(XLImport, SheetNamesAndPageFilling)
 
     // Multi-column pages take the wider of titles and data.
     const QStringList titles = {"Depth", "GR"};
-    const std::vector<QStringList> rows = {{"0", "1", "2"}};
+    const TSheetValues rows{{{"0", "1", "2"}}, 3};
     FillPageFromSheet(doc, "", 17, &titles, &rows, "");
     const TDataPage* multi = doc.Page(doc.PageCount() - 1);
     EXPECT_EQ(multi->Type, 17);
@@ -278,7 +347,7 @@ TEST(XLImport, SheetNamesAndPageFilling)
     EXPECT_EQ(multi->Cell(1, 2), "2");
     EXPECT_EQ(multi->RowCount(), 100);
     // No data rows: no notes page, no SETUP change.
-    const std::vector<QStringList> none;
+    const TSheetValues none;
     FillPageFromSheet(doc, "NOTE", 28, nullptr, &none, "");
     EXPECT_EQ(doc.NotesPage(), nullptr);
 }
@@ -337,7 +406,7 @@ TEST(XLImport, BoreRowsGoToTheirDocuments)
                                {"b1", "0", "10", "1", "2", "3"}},
                               {}};
     plat::WorkbookSheet gr{"CRV_GRID_GR",
-                           {{"Bore", "Depth", "GR"}, {"B2", "5", "x"}, {"B1", "10", "second"}, {"B1", "2", "first"}},
+                           {{"Bore", "Depth", "GR"}, {"B2", "-5", "x"}, {"B1", "-2", "first"}, {"B1", "-10", "second"}},
                            {}};
     const QString file = dir.filePath("two.xlsx");
     ASSERT_TRUE(plat::WriteWorkbook(file, {{setup, gr}}));
@@ -353,7 +422,9 @@ TEST(XLImport, BoreRowsGoToTheirDocuments)
     const TDataPage* g1 = first.FindDataPage(8, "GR");
     const TDataPage* g2 = second.FindDataPage(8, "GR");
     ASSERT_TRUE(g1 && g2);
-    EXPECT_EQ(g1->Cell(1, 1), "first"); // smallest depth first
+    // Depths are held negative below the collar: the rows come top down,
+    // the largest depth value first.
+    EXPECT_EQ(g1->Cell(1, 1), "first");
     EXPECT_EQ(g1->Cell(2, 1), "second");
     EXPECT_TRUE(g1->Cell(3, 0).isEmpty());
     EXPECT_EQ(g2->Cell(1, 1), "x");
@@ -449,4 +520,396 @@ TEST(CorvaneImport, RefusedFiles)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Cell(2, 0), "5");
     EXPECT_EQ(page->Cell(2, 2), "sand");
+}
+
+// A sheet whose name begins with no page prefix (the user's notes) is no
+// page: it neither overwrites the SETUP row nor makes a page, and the
+// warning names it and the file.
+TEST(XLImport, SheetsWithoutAPagePrefixAreSkippedAndNamed)
+{
+    QTemporaryDir dir;
+    const plat::WorkbookSheet setup{"SETUPGRD",
+                                    {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"},
+                                     {"0", "-30", "1", "2", "3"}},
+                                    {}};
+    const plat::WorkbookSheet info{"Info", {{"Item", "Value"}, {"Operator", "ACME Drilling"}}, {}};
+    const plat::WorkbookSheet chart{"Chart data", {{"x"}, {"1"}}, {}};
+    const plat::WorkbookSheet gr{"CRV_GRID_GR", {{"Depth", "GR"}, {"0", "45"}}, {}};
+    const QString file = dir.filePath("info.xlsx");
+    ASSERT_TRUE(plat::WriteWorkbook(file, {{setup, info, gr, chart}}));
+    test::ScopedRecordingResponder r;
+    TDataDocument doc;
+    TXLImport xl(file, &doc);
+    ASSERT_TRUE(xl.ImportWorkbook());
+    EXPECT_EQ(doc.Setup()->Cell(1, 0), "0");
+    EXPECT_EQ(doc.Setup()->Cell(1, 1), "-30");
+    EXPECT_EQ(doc.Setup()->Cell(1, 4), "3");
+    EXPECT_EQ(doc.PageCount(), 2); // SETUP and GR
+    ASSERT_NE(doc.FindDataPage(8, "GR"), nullptr);
+    EXPECT_EQ(xl.SkippedSheets, (QStringList{"Info", "Chart data"}));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_TRUE(r.messages[0].text.contains("Info, Chart data")) << r.messages[0].text.toStdString();
+    EXPECT_TRUE(r.messages[0].text.contains("[" + file + "]")) << r.messages[0].text.toStdString();
+    EXPECT_FALSE(IsPageSheetName("Info"));
+    EXPECT_TRUE(IsPageSheetName("lth_grid_x"));
+    EXPECT_TRUE(IsPageSheetName("NOTES"));
+}
+
+// What a workbook unpacks is bounded over the whole file: a part named by
+// two sheets is refused, and so is a part that says it is larger than a
+// workbook may be, before it is unpacked.
+TEST(Workbook, UnpackedBytesAreBoundedOverTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QByteArray curve = sheetXml({{{"A1", "Depth"}, {"B1", "GR"}}, {{"A2", "0", "n"}, {"B2", "1", "n"}}});
+    {
+        const QString file = dir.filePath("shared_part.xlsx");
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s1.xml"}, {"CRV_GRID_A", "xl/s2.xml"}, {"CRV_GRID_B", "xl/s2.xml"}},
+                         {{"xl/s1.xml", kSetupPart}, {"xl/s2.xml", curve}});
+        plat::Workbook book;
+        QString error;
+        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error));
+        EXPECT_EQ(error, "Unable to open [" + file + "] - the sheets CRV_GRID_A and CRV_GRID_B name the same part xl/s2.xml");
+        EXPECT_TRUE(book.sheets.empty());
+    }
+    {
+        // A 250 MB part of blanks in a 256 KB file.
+        const QString file = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/reproducers/workbook/R3-bomb_1.xlsx");
+        plat::Workbook book;
+        QString error;
+        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error));
+        EXPECT_EQ(error, "Unable to open [" + file + "] - its parts unpack to more than the 160 MB a workbook may hold");
+    }
+    {
+        // Three parts, each below the bound, together above it.
+        plat::WorkbookLimits limits;
+        limits.unpackedBytes = 64 * 1024;
+        QByteArray big = "<worksheet><sheetData>" + QByteArray(30 * 1024, ' ') + "</sheetData></worksheet>";
+        const QString file = dir.filePath("three.xlsx");
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s1.xml"}, {"CRV_GRID_A", "xl/a.xml"}, {"CRV_GRID_B", "xl/b.xml"},
+                                {"CRV_GRID_C", "xl/c.xml"}},
+                         {{"xl/s1.xml", kSetupPart}, {"xl/a.xml", big}, {"xl/b.xml", big}, {"xl/c.xml", big}});
+        plat::Workbook book;
+        QString error;
+        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error, limits));
+        EXPECT_TRUE(error.endsWith("its parts unpack to more than the 64 KB a workbook may hold")) << error.toStdString();
+        limits.unpackedBytes = 128 * 1024;
+        EXPECT_TRUE(plat::ReadWorkbook(file, book, &error, limits)) << error.toStdString();
+        EXPECT_EQ(book.sheets.size(), 4u);
+    }
+}
+
+// Rows keep only their cells: a cell in the last column costs one cell. A
+// multi-column page takes at most as many columns as a data file gives it.
+TEST(Workbook, RowsStaySparseAndPagesKeepTheirColumns)
+{
+    QTemporaryDir dir;
+    std::vector<std::vector<RawCell>> far{{{"A1", "Depth"}, {"B1", "GR"}}};
+    for (int r = 2; r <= 3000; ++r)
+        far.push_back({{"A" + QString::number(r), QString::number(-r), "n"}, {"XFD" + QString::number(r), "1", "n"}});
+    const QString file = dir.filePath("far.xlsx");
+    writeRawWorkbook(file, {{"SETUPGRD", "xl/s1.xml"}, {"CRV_GRID_GR", "xl/s2.xml"}},
+                     {{"xl/s1.xml", kSetupPart}, {"xl/s2.xml", sheetXml(far)}});
+    plat::Workbook book;
+    QString error;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    const plat::WorkbookSheet& gr = book.sheets[1];
+    EXPECT_EQ(gr.rowCount(), 3000);
+    EXPECT_EQ(gr.columnCount(), 16384);
+    EXPECT_EQ(gr.cellCount(), 2 + 2 * 2999);
+    EXPECT_EQ(gr.cell(2999, 16383), "1");
+    EXPECT_EQ(gr.cell(2999, 16382), "");
+    TDataDocument doc;
+    TXLImport xl(file, &doc);
+    ASSERT_TRUE(xl.ImportWorkbook());
+    const TDataPage* page = doc.FindDataPage(8, "GR");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ColCount(), 2);
+    EXPECT_EQ(page->RowCount(), 3000);
+    EXPECT_EQ(page->Cell(2999, 0), "-3000");
+
+    // The same rows on a Multi-Curve sheet would make a page of 16,384
+    // columns: refused before any document changes.
+    const QString multi = dir.filePath("far_multi.xlsx");
+    writeRawWorkbook(multi, {{"SETUPGRD", "xl/s1.xml"}, {"MCR_GRID_A", "xl/s2.xml"}},
+                     {{"xl/s1.xml", kSetupPart}, {"xl/s2.xml", sheetXml(far)}});
+    TDataDocument untouched;
+    TXLImport xm(multi, &untouched);
+    try {
+        xm.ImportWorkbook();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), ("Unable to import [" + multi + "] - sheet MCR_GRID_A has more than 1000 columns")
+                                   .toStdString()
+                                   .c_str());
+    }
+    EXPECT_EQ(untouched.PageCount(), 1);
+    EXPECT_EQ(untouched.Setup()->Cell(1, 1), "");
+}
+
+// A shared string counts for every cell that uses it; a cell holds at most
+// what a spreadsheet cell may; cells and rows are bounded per sheet and over
+// the workbook.
+TEST(Workbook, CellsAndTheirTextAreBounded)
+{
+    QTemporaryDir dir;
+    auto sharedStrings = [](const QList<QByteArray>& strings) {
+        QByteArray x = "<sst>";
+        for (const QByteArray& t : strings)
+            x += "<si><t>" + t + "</t></si>";
+        return x + "</sst>";
+    };
+    auto lithology = [](int rows) {
+        std::vector<std::vector<RawCell>> r{{{"A1", "Top"}, {"B1", "Base"}, {"C1", "Lithology"}}};
+        for (int i = 2; i < rows + 2; ++i)
+            r.push_back({{"A" + QString::number(i), "0", "n"}, {"C" + QString::number(i), "0", "s"}});
+        return sheetXml(r);
+    };
+    struct Case {
+        const char* what;
+        QByteArray shared;
+        std::vector<std::pair<QString, QByteArray>> sheets;
+        plat::WorkbookLimits limits;
+        QString message; // empty: read
+    } cases[] = {
+        {"a 40,000-character string in two cells", sharedStrings({QByteArray(40000, 'a')}),
+         {{"LTH_GRID_L", lithology(2)}}, {}, "sheet LTH_GRID_L: cell C2 holds more than 32767 characters"},
+        {"a long string nobody uses", sharedStrings({"sand", QByteArray(40000, 'a')}), {{"LTH_GRID_L", lithology(2)}},
+         {}, ""},
+        {"100 cells of a 100-byte string over 8 KB of text", sharedStrings({QByteArray(100, 'b')}),
+         {{"LTH_GRID_L", lithology(100)}}, [] {
+             plat::WorkbookLimits l;
+             l.textBytes = 8192;
+             return l;
+         }(), "sheet LTH_GRID_L: the cells hold more than 8 KB of text"},
+        {"61 cells in a sheet of 60", sharedStrings({"x"}), {{"LTH_GRID_L", lithology(20)}}, [] {
+             plat::WorkbookLimits l;
+             l.sheetCells = 60;
+             return l;
+         }(), "sheet LTH_GRID_L: it holds more than 60 cells"},
+        {"two sheets over the workbook's cells", sharedStrings({"x"}),
+         {{"LTH_GRID_L", lithology(10)}, {"LTH_GRID_M", lithology(10)}}, [] {
+             plat::WorkbookLimits l;
+             l.sheetCells = 60;
+             l.bookCells = 70;
+             return l;
+         }(), "sheet LTH_GRID_M: the workbook holds more than 70 cells"},
+        {"one cell in row 1000 counts its rows", sharedStrings({"x"}),
+         {{"CRV_GRID_G", sheetXml({{{"A1", "Depth"}}, {{"A1000", "1", "n"}}})}}, [] {
+             plat::WorkbookLimits l;
+             l.sheetCells = 500;
+             return l;
+         }(), "sheet CRV_GRID_G: it holds more than 500 cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath("cells.xlsx");
+        QFile::remove(file);
+        std::vector<std::pair<QString, QString>> sheets{{"SETUPGRD", "xl/s0.xml"}};
+        std::vector<std::pair<QString, QByteArray>> parts{{"xl/s0.xml", kSetupPart}, {"xl/sharedStrings.xml", c.shared}};
+        for (size_t i = 0; i < c.sheets.size(); ++i) {
+            const QString part = "xl/s" + QString::number(i + 1) + ".xml";
+            sheets.push_back({c.sheets[i].first, part});
+            parts.push_back({part, c.sheets[i].second});
+        }
+        writeRawWorkbook(file, sheets, parts);
+        plat::Workbook book;
+        QString error;
+        const bool read = plat::ReadWorkbook(file, book, &error, c.limits);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(read) << error.toStdString();
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "Unable to open [" + file + "] - " + c.message);
+        }
+    }
+}
+
+// Every borehole gets a page of every sheet: a workbook naming more
+// boreholes than an import takes, or making pages of more cells, is refused
+// before any document changes.
+TEST(XLImport, BoreholesAndPageCellsAreBounded)
+{
+    QTemporaryDir dir;
+    auto setupOf = [](int bores) {
+        plat::WorkbookSheet s{"SETUPGRD", {{"Bore", "Start", "End", "Easting", "Northing", "Elevation"}}, {}};
+        for (int i = 0; i < bores; ++i)
+            s.rows.push_back({QString("B%1").arg(i, 4, 10, QLatin1Char('0')), "0", "-10", "1", "2", "3"});
+        return s;
+    };
+    struct Case {
+        const char* what;
+        int bores;
+        int sheets;
+        QString message;
+    } cases[] = {
+        {"1001 boreholes", 1001, 1, "it names more than 1000 boreholes"},
+        {"999 boreholes, 40 sheets", 999, 40, "its pages would hold more than 6000000 cells"},
+        {"999 boreholes, 2 sheets", 999, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::Workbook book{{setupOf(c.bores)}};
+        for (int i = 0; i < c.sheets; ++i)
+            book.sheets.push_back({"CRV_GRID_G" + QString::number(i), {{"Bore", "Depth", "GR"}, {"B0000", "0", "1"}}, {}});
+        const QString file = dir.filePath("bores.xlsx");
+        ASSERT_TRUE(plat::WriteWorkbook(file, book));
+        TDataDocument first;
+        int made = 0;
+        TXLImport xl(file, &first);
+        std::vector<std::unique_ptr<TDataDocument>> more;
+        xl.NewDocument = [&](const QString&) {
+            ++made;
+            more.push_back(std::make_unique<TDataDocument>());
+            return more.back().get();
+        };
+        std::string message;
+        try {
+            xl.ImportWorkbook();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(made, c.bores - 1);
+        } else {
+            EXPECT_EQ(message, ("Unable to import [" + file + "] - " + c.message).toStdString());
+            EXPECT_EQ(made, 0);
+            EXPECT_EQ(first.PageCount(), 1);
+        }
+    }
+}
+
+// Borehole names are the workbook's text: the documents they name become
+// files, so their names lose folder parts and what a file name cannot hold,
+// and each is used once.
+TEST(XLImport, BoreholeNamesBecomeFileNames)
+{
+    QTemporaryDir dir;
+    plat::WorkbookSheet setup{"SETUPGRD", {{"Bore", "Start", "End", "Easting", "Northing", "Elevation"}}, {}};
+    for (const char* b : {"First", "../escaped", "/tmp/x/absolute", "a:b?", "x/same", "y\\same", "..", "C:\\logs\\W7.dat"})
+        setup.rows.push_back({b, "0", "-10", "1", "2", "3"});
+    const QString file = dir.filePath("names.xlsx");
+    ASSERT_TRUE(plat::WriteWorkbook(file, {{setup}}));
+    TDataDocument first;
+    std::vector<std::unique_ptr<TDataDocument>> more;
+    QStringList made, named;
+    TXLImport xl(file, &first);
+    xl.NewDocument = [&](const QString& name) {
+        made << name;
+        more.push_back(std::make_unique<TDataDocument>());
+        return more.back().get();
+    };
+    xl.NameDocument = [&](TDataDocument*, const QString& name) { named << name; };
+    ASSERT_TRUE(xl.ImportWorkbook());
+    // Sorted by the Bore column.
+    EXPECT_EQ(xl.Boreholes,
+              (QStringList{"..", "../escaped", "/tmp/x/absolute", "a:b?", "C:\\logs\\W7.dat", "First", "x/same", "y\\same"}));
+    const QStringList want{"Untitled", "escaped", "absolute", "ab", "W7.dat", "First", "same", "same00"};
+    EXPECT_EQ(xl.DocumentNames, want);
+    EXPECT_EQ(named, want);
+    EXPECT_EQ(made, want.mid(1));
+}
+
+// Sheet names are checked as they are finally made: a Multi-Interval-Data
+// page's title may hold what a sheet name cannot, and make it too long.
+TEST(XLExport, FinalSheetNamesHoldWhatATitleBrings)
+{
+    EXPECT_EQ(FinalSheetName("MHS_GRID_ZN (MG/KG)"), "MHS_GRID_ZN (MG_KG)");
+    EXPECT_EQ(FinalSheetName("MCR_GRID_A[1]:B*?\\"), "MCR_GRID_A_1__B___");
+    EXPECT_EQ(FinalSheetName("MHS_GRID_ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "MHS_GRID_ABCDEFGHIJKLMNOPQRSTUV");
+    EXPECT_EQ(FinalSheetName("MHS_GRID_O'"), "MHS_GRID_O_");
+    EXPECT_EQ(FinalSheetName("LTH_GRID_LITHOLOGY"), "LTH_GRID_LITHOLOGY");
+
+    TDataDocument doc;
+    fillDocument(doc);
+    for (const char* title : {"ZN (MG/KG)", "CU PPM IN THE FINE FRACTION OF THE SAMPLE"}) {
+        TDataPage* mhs = doc.CreateDataPage(18, "");
+        mhs->SetTitles({"Top", "Base", "PB", title});
+        mhs->SetCell(1, 0, "0");
+        mhs->SetCell(1, 1, "-2");
+        mhs->SetCell(1, 3, "12");
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("mhs.xlsx");
+    QString error;
+    test::ScopedRecordingResponder r;
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"WELL", &doc}}, false, false, true, false, file, error)) << error.toStdString();
+    EXPECT_TRUE(r.messages.empty());
+    plat::Workbook book;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    const plat::WorkbookSheet* zn = sheetNamed(book, "MHS_GRID_ZN (MG_KG)");
+    ASSERT_NE(zn, nullptr);
+    EXPECT_EQ(zn->cell(1, 3), "12");
+    EXPECT_NE(sheetNamed(book, "MHS_GRID_CU PPM IN THE FINE FRA"), nullptr);
+}
+
+// A workbook saved by LibreOffice Calc (shared strings, styles, typed
+// number cells): two boreholes, one named with an absolute path, their
+// rows top down, and a sheet of the user's own that is not imported.
+TEST(Workbook, SavedByLibreOffice)
+{
+    const QString file = QStringLiteral(CORVANE_TEST_DATA "/libreoffice_bores.xlsx");
+    test::ScopedRecordingResponder r;
+    TDataDocument first, second;
+    TXLImport xl(file, &first);
+    xl.NewDocument = [&](const QString&) { return &second; };
+    ASSERT_TRUE(xl.ImportWorkbook()) << xl.OpenError.toStdString();
+    EXPECT_EQ(xl.Boreholes, (QStringList{"/tmp/outside/B1", "B2"}));
+    EXPECT_EQ(xl.DocumentNames, (QStringList{"B1", "B2"}));
+    EXPECT_EQ(xl.SkippedSheets, QStringList{"Info"});
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_TRUE(r.messages[0].text.contains("Info")) << r.messages[0].text.toStdString();
+    const TDataPage* s = first.Setup();
+    EXPECT_EQ(QStringList({s->Cell(1, 0), s->Cell(1, 1), s->Cell(1, 2), s->Cell(1, 3), s->Cell(1, 4)}),
+              (QStringList{"0", "-10", "4", "5", "6"}));
+    const TDataPage* gr = first.FindDataPage(8, "GR");
+    ASSERT_NE(gr, nullptr);
+    EXPECT_EQ(QStringList({gr->Cell(1, 0), gr->Cell(2, 0), gr->Cell(3, 0)}), (QStringList{"-2", "-6", "-10"}));
+    EXPECT_EQ(QStringList({gr->Cell(1, 1), gr->Cell(2, 1), gr->Cell(3, 1)}), (QStringList{"10", "20", "30"}));
+    EXPECT_TRUE(gr->Cell(4, 0).isEmpty());
+    const TDataPage* lith = first.FindDataPage(5, "LITHOLOGY");
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 2), "Sand");
+    EXPECT_EQ(lith->Cell(1, 3), "007");
+    EXPECT_EQ(lith->Cell(2, 4), "Grey clay");
+    EXPECT_EQ(second.Setup()->Cell(1, 1), "-20");
+    ASSERT_NE(second.FindDataPage(8, "GR"), nullptr);
+    EXPECT_EQ(second.FindDataPage(8, "GR")->Cell(1, 1), "7");
+}
+
+// corvane_import writes further boreholes beside OUT.dat under their file
+// names: never outside its folder, never over OUT.dat.
+TEST(CorvaneImport, BoreholeNamesStayInTheOutputFolder)
+{
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import");
+    ASSERT_TRUE(QFile::exists(tool));
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("out");
+    QDir(dir.path()).mkpath("elsewhere");
+    const QString outside = dir.filePath("elsewhere/absolute");
+    plat::WorkbookSheet setup{"SETUPGRD", {{"Bore", "Start", "End", "Easting", "Northing", "Elevation"}}, {}};
+    // The Easting tells the boreholes apart.
+    const QStringList bores{"A", "../escaped", outside, "first"};
+    for (int i = 0; i < bores.size(); ++i)
+        setup.rows.push_back({bores[i], "0", "-10", QString::number(i + 1), "2", "3"});
+    const QString book = dir.filePath("bores.xlsx");
+    ASSERT_TRUE(plat::WriteWorkbook(book, {{setup}}));
+    QProcess p;
+    p.start(tool, {book, "--dat", dir.filePath("out/first.dat")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QStringList written = QDir(dir.filePath("out")).entryList(QDir::Files);
+    written.sort();
+    // Sorted by name: ../escaped goes to OUT.dat, the borehole named first
+    // beside it.
+    EXPECT_EQ(written, (QStringList{"A.dat", "absolute.dat", "first.dat", "first00.dat"}));
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("escaped.dat")));
+    for (const auto& [name, easting] : {std::pair{"first.dat", "2"}, std::pair{"first00.dat", "4"},
+                                        std::pair{"absolute.dat", "3"}, std::pair{"A.dat", "1"}}) {
+        TDataDocument d;
+        ReadDataFile(d, dir.filePath("out/") + name);
+        EXPECT_EQ(d.Setup()->Cell(1, 2), easting) << name;
+    }
 }

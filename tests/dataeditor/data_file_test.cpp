@@ -350,6 +350,27 @@ TEST(DataDocumentPages, SheetNamesStayUniqueWhenPagesComeAndGo)
     EXPECT_EQ(names.size(), doc.PageCount());
 }
 
+// Thousands of pages of one kind keep short sheet names: the first ones
+// take 'x' after 'x', later ones a number.
+TEST(DataDocumentPages, SheetNamesStayShortWithThousandsOfPagesOfOneKind)
+{
+    TDataDocument doc;
+    QSet<QString> names;
+    qsizetype longest = 0;
+    for (int i = 0; i < 8000; ++i) {
+        const QString name = doc.CreateDataPage(i % 2 ? 17 : 18, "")->SheetName;
+        names.insert(name.toCaseFolded());
+        longest = std::max(longest, name.size());
+        if (i == 16) {
+            EXPECT_EQ(name, "TabMHSxxxxxxxx");
+        } else if (i == 18) {
+            EXPECT_EQ(name, "TabMHSx9");
+        }
+    }
+    EXPECT_EQ(names.size(), 8000);
+    EXPECT_LE(longest, 14); // TabMHSxxxxxxxx
+}
+
 // ------------------------------------------------------------ compiling
 
 namespace {

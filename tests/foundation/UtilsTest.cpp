@@ -435,6 +435,34 @@ TEST(Utils, BuildSafeFileName)
         EXPECT_EQ(BuildSafeFileName(c.folder, c.name, c.suffix, c.ext), QString(c.result)) << c.name;
 }
 
+// A name from a file (a borehole's) as a file name: no folder parts, no
+// characters a file name cannot hold, never "." or "..".
+TEST(Utils, FileNameFromText)
+{
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"Well 1", "Well 1"},
+        {"/tmp/fz4/trav/absolute", "absolute"},
+        {"../escaped", "escaped"},
+        {"C:\\logs\\B-7", "B-7"},
+        {"..", ""},
+        {"a/.", ""},
+        {"dir/", ""},
+        {" a:b*c?d\"e<f>g|h \t", "abcdefgh"},
+        {"W.1..", "W.1"},
+        {"tab\there", "tabhere"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNameFromText(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
+    // A file name holds at most 255 bytes: the name leaves room for an
+    // extension.
+    EXPECT_EQ(FileNameFromText(QString(300, QLatin1Char('w'))).size(), 200);
+    EXPECT_LE(FileNameFromText(QString(300, QChar(0x4E95))).toUtf8().size(), 200);
+}
+
 TEST(Utils, CopyAndDeleteFiles)
 {
     test::ScopedRecordingResponder r;

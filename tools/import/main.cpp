@@ -10,7 +10,9 @@
 //     name or a text field number (from 1); COLUMN a column title of the page
 //     or its number (from 1), or "none". With --map only the listed fields
 //     are imported. The delimiter of .csv files is comma, else tab. Further
-//     boreholes of a workbook are saved beside OUT.dat as <borehole>.dat.
+//     boreholes of a workbook are saved beside OUT.dat as <borehole>.dat
+//     (the borehole's name without folder parts and the characters a file
+//     name cannot hold; 00, 01, ... added when that file is taken).
 //
 //   corvane_import DATA.dat --xlsx OUT.xlsx [--elevation] [--template]
 //     exports a data file as a workbook (depths as they are, or as
@@ -41,6 +43,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cstdio>
 #include <memory>
@@ -190,9 +193,17 @@ int main(int argc, char** argv)
                 return refuse(xl.OpenError);
             if (!WriteDataFile(doc, out, true))
                 return refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+            // The further boreholes go beside OUT.dat under their document
+            // names (file names without folder parts), never over OUT.dat or
+            // over each other.
             const QDir folder = QFileInfo(out).absoluteDir();
+            QSet<QString> written{QFileInfo(out).absoluteFilePath().toCaseFolded()};
             for (size_t i = 0; i < more.size(); ++i) {
-                const QString name = folder.filePath(xl.Boreholes.value(int(i) + 1) + QStringLiteral(".dat"));
+                const QString base = xl.DocumentNames.value(int(i) + 1);
+                QString name = folder.filePath(base + QStringLiteral(".dat"));
+                for (int n = 0; written.contains(name.toCaseFolded()); ++n)
+                    name = folder.filePath(base + QStringLiteral("%1.dat").arg(n, 2, 10, QLatin1Char('0')));
+                written.insert(name.toCaseFolded());
                 if (!WriteDataFile(*more[i], name, true))
                     return refuse(QStringLiteral("Unable to write [") + name + QLatin1Char(']'));
             }

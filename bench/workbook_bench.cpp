@@ -1,0 +1,132 @@
+// Workbooks through the data editor's spreadsheet import and export:
+//
+// - a workbook of 1,000,000 cells (four sheets of 125,000 rows of two
+//   columns, plus the setup sheet) read and imported into a document:
+//   target a few seconds and a few hundred MB at the peak;
+// - a data file of many Multi-Curve sections exported as a workbook (as
+//   `corvane_import DATA --xlsx`): 32,000 sections took 48 s and 2.2 GB
+//   while sheet names grew with the count of sections; target well under a
+//   second per 10,000 sections.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/XLExport.h"
+#include "platform/Workbook.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double ResidentMegabytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long pages = 0, resident = 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double PeakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// SETUPGRD and `sheets` curve sheets of `rows` rows (depth and value).
+QString MakeWorkbook(int sheets, int rows)
+{
+    const QString file = folder().filePath(QStringLiteral("cells_%1x%2.xlsx").arg(sheets).arg(rows));
+    if (QFile::exists(file))
+        return file;
+    plat::Workbook book;
+    book.sheets.push_back({QStringLiteral("SETUPGRD"),
+                           {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-1000", "1", "2", "3"}},
+                           {}});
+    for (int s = 0; s < sheets; ++s) {
+        plat::WorkbookSheet sheet{QStringLiteral("CRV_GRID_C%1").arg(s), {{"Depth", "Value"}}, {}};
+        sheet.rows.reserve(size_t(rows) + 1);
+        for (int r = 0; r < rows; ++r)
+            sheet.rows.push_back({QString::number(-r * 0.01, 'f', 2), QString::number(r % 997 + 0.5)});
+        book.sheets.push_back(std::move(sheet));
+    }
+    plat::WriteWorkbook(file, book);
+    return file;
+}
+
+void BM_ImportWorkbookCells(benchmark::State& state)
+{
+    const int sheets = 4;
+    const int rows = int(state.range(0)) / (2 * sheets);
+    const QString file = MakeWorkbook(sheets, rows);
+    const double before = ResidentMegabytes();
+    double seconds = 0, resident = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        TDataDocument doc;
+        TXLImport xl(file, &doc);
+        if (!xl.ImportWorkbook()) {
+            state.SkipWithError(qPrintable(xl.OpenError));
+            return;
+        }
+        seconds = double(t.nsecsElapsed()) / 1e9;
+        resident = ResidentMegabytes() - before;
+        benchmark::DoNotOptimize(doc.PageCount());
+    }
+    state.counters["cells"] = double(state.range(0));
+    state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
+    state.counters["import s"] = seconds;
+    state.counters["held MB"] = resident;
+    state.counters["peak MB"] = PeakMegabytes();
+    if (seconds > 5 || PeakMegabytes() > 600)
+        state.SkipWithError("over the target: 5 s and 600 MB at the peak");
+}
+BENCHMARK(BM_ImportWorkbookCells)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportMultiCurveSections(benchmark::State& state)
+{
+    QStringList lines{QStringLiteral("SETUP:\t0\t-100\t0\t0\t0")};
+    for (int i = 0; i < state.range(0); ++i)
+        lines << QStringLiteral("MULTICURVE:\tA\tB") << QStringLiteral("0\t1\t2") << QStringLiteral("-10\t3\t4")
+              << QStringLiteral("END-DATA:");
+    lines << QStringLiteral("END-LOG:");
+    const QString out = folder().filePath(QStringLiteral("sections.xlsx"));
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        TDataDocument doc;
+        ReadDataLines(doc, lines);
+        QString error;
+        if (!ExportDocumentsToWorkbook({{QStringLiteral("many"), &doc}}, false, false, true, false, out, error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        seconds = double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["read and export s"] = seconds;
+    state.counters["peak MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_ExportMultiCurveSections)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
