@@ -1,6 +1,11 @@
 // Raster objects on the page: a 10,000 x 10,000 picture (a JPEG, as a
 // scanned core photo is) loaded and resampled to its 7 x 7 inch page
 // rectangle at 96 dpi, and a redraw of the same object from its cache.
+// Memory: tiny files whose headers claim a 16384 x 16384 picture (refused
+// before their pixels are allocated), and a tall log strip of 800 x 40000
+// pixels stretched into a 6 x 6 inch box and exported at 600 dpi. The
+// counters give the peak resident memory above what the process held before
+// (peak_mb) against a goal.
 #include <benchmark/benchmark.h>
 
 #include "pagelayout/QWDraw.h"
@@ -11,8 +16,14 @@
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -89,6 +100,156 @@ void BM_RedrawFromCache(benchmark::State& state)
     state.counters["goal_milliseconds"] = 50;
 }
 BENCHMARK(BM_RedrawFromCache)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// Resident memory in MB from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
+double StatusMb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stod(line.substr(k.size())) / 1024.0;
+    return -1;
+}
+
+// Resets the peak to the present (Linux: 5 into clear_refs).
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct PeakMeter {
+    double start = 0;
+    PeakMeter()
+    {
+        ResetPeak();
+        start = StatusMb("VmRSS");
+    }
+    double peakAbove() const { return StatusMb("VmHWM") - start; }
+};
+
+QByteArray TinyClaim(int kind)
+{
+    const int side = 16384;
+    QByteArray b;
+    const auto u16 = [&](int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    if (kind == 0) { // Targa, 48 bytes
+        b = QByteArray(12, '\0');
+        b[2] = 2;
+        u16(side);
+        u16(side);
+        b.append(char(24));
+        b.append(char(0x20));
+        b.append(QByteArray(30, '\x7F'));
+    } else if (kind == 1) { // TIFF, 216 bytes: one strip claiming the picture
+        b = QByteArray("II*\0\x08\0\0\0", 8);
+        const int tags[9][2] = {{256, side}, {257, side}, {258, 8}, {259, 1}, {262, 1},
+                                {273, 122},  {277, 1},    {278, side}, {279, 0}};
+        u16(9);
+        for (const auto& t : tags) {
+            u16(t[0]);
+            u16(t[0] == 258 || t[0] == 259 || t[0] == 262 || t[0] == 277 ? 3 : 4);
+            u32(1);
+            u32(t[0] == 279 ? quint32(side) * side : quint32(t[1]));
+        }
+        u32(0);
+        b.append(QByteArray(216 - b.size(), '\x40'));
+    } else { // run-length coded BMP, 1,080 bytes: header, palette, end code
+        b = QByteArray("BM", 2);
+        u32(1080);
+        u32(0);
+        u32(1078);
+        u32(40);
+        u32(side);
+        u32(side);
+        u16(1);
+        u16(8);
+        u32(1);
+        u32(2);
+        u32(0);
+        u32(0);
+        u32(256);
+        u32(0);
+        for (int i = 0; i < 256; ++i)
+            u32(quint32(i) * 0x010101u);
+        b.append(QByteArray("\x00\x01", 2));
+    }
+    return b;
+}
+
+void BM_TinyFileClaimingAHugePicture(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    const char* names[] = {"huge.tga", "huge.tif", "huge.bmp"};
+    const QString file = dir.filePath(QLatin1String(names[state.range(0)]));
+    plat::WriteFileSafely(file, TinyClaim(int(state.range(0))));
+    double peak = 0;
+    bool loaded = false;
+    for (auto _ : state) {
+        PeakMeter meter;
+        QImage img;
+        try {
+            img = qw::ReadPictureFile(file);
+        } catch (const std::exception&) {
+        }
+        loaded = !img.isNull();
+        peak = std::max(peak, meter.peakAbove());
+    }
+    if (loaded)
+        state.SkipWithError("the picture was accepted");
+    state.SetLabel(names[state.range(0)]);
+    state.counters["bytes"] = double(QFileInfo(file).size());
+    state.counters["peak_mb"] = peak;
+    state.counters["goal_peak_mb"] = 16;
+}
+BENCHMARK(BM_TinyFileClaimingAHugePicture)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A log strip of 800 x 40000 pixels (a PNG of a few hundred KB) stretched
+// into a 6 x 6 inch box and exported at 600 dpi: 3456 x 3456 pixels inside
+// the margins. Source and target are 128 MB and 48 MB; the goal is a small
+// multiple of both.
+void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("strip.png"));
+    {
+        QImage strip(800, 40000, QImage::Format_RGB32);
+        for (int y = 0; y < strip.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+            for (int x = 0; x < strip.width(); ++x)
+                row[x] = (y / 500) % 2 ? qRgb(200, 180, 60) : x < 300 ? qRgb(40, 40, 40) : qRgb(250, 250, 250);
+        }
+        plat::WriteFileSafely(file, plat::WritePng(strip, plat::PngOptions{}));
+    }
+    qw::TQWRaster raster(1);
+    raster.PictureName = raster.WorkingFile = file;
+    raster.Bounds = qw::TRect{100, 100, 700, 700};
+    raster.UpdateGeometry();
+    raster.EqualScale = false;
+    raster.HMargin = raster.VMargin = 0.12;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::BitmapCanvas page(4000, 4000, 600);
+        qw::TExportDraw draw(&page);
+        draw.SetScale(100, 600, 600);
+        PeakMeter meter;
+        state.ResumeTiming();
+        raster.Changed = true;
+        raster.Draw(draw);
+        peak = std::max(peak, meter.peakAbove());
+    }
+    if (raster.Cache.width() != 3456 || raster.Cache.height() != 3456)
+        state.SkipWithError("the strip was not rendered at export size");
+    state.counters["peak_mb"] = peak;
+    state.counters["goal_peak_mb"] = 3 * (128 + 48);
+}
+BENCHMARK(BM_TallStripStretchedIntoABoxAt600Dpi)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

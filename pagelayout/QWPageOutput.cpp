@@ -5,6 +5,8 @@
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/RasterTools.h"
+#include "platform/PictureCodecs.h"
 #include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -100,9 +102,15 @@ bool ExportKindOf(const QString& fileName, TExportKind& kind)
     return true;
 }
 
-bool ExportPage(const TQWPage& page, const QString& fileName, TExportKind kind, const TExportOptions& options,
+bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, const TExportOptions& options,
                 QString* error)
 {
+    // The bitmap export writes the kind its name asks for (BMP, JPEG, PNG or
+    // TIFF); any other name gets the bitmap's extension, so that the file's
+    // name never tells another kind than its bytes.
+    const TPictureKind asked = kind == TExportKind::Bmp ? PictureKindOfFile(name) : pkUnknown;
+    const bool knownKind = asked == pkBMP || asked == pkJPEG || asked == pkPNG || asked == pkTIFF;
+    const QString fileName = kind == TExportKind::Bmp && !knownKind ? name + QStringLiteral(".bmp") : name;
     QByteArray bytes;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
@@ -115,7 +123,13 @@ bool ExportPage(const TQWPage& page, const QString& fileName, TExportKind kind, 
         }
         const QImage picture = RenderPageBitmap(page, SheetPixelsX(page, r), SheetPixelsY(page, r), r);
         if (!picture.isNull()) {
-            if (kind == TExportKind::Bmp)
+            if (kind == TExportKind::Bmp && asked == pkJPEG)
+                bytes = plat::WriteJpeg(picture, 80, 5);
+            else if (kind == TExportKind::Bmp && asked == pkPNG)
+                bytes = plat::WritePng(picture, plat::PngOptions{0, false, false, plat::clWhite, false, plat::clWhite});
+            else if (kind == TExportKind::Bmp && asked == pkTIFF)
+                bytes = plat::WriteTiff(picture, 0, 5);
+            else if (kind == TExportKind::Bmp)
                 bytes = plat::WriteBmp(picture, options.PixelFormat);
             else if (kind == TExportKind::Jpeg)
                 bytes = plat::WriteJpeg(picture, std::clamp(options.JpegQuality, 1, 100), options.JpegFormat);

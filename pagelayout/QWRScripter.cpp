@@ -44,9 +44,9 @@ bool WholeNumber(const QString& s, int& v)
     return true;
 }
 
-// The script's pen styles 7 (user style) and 8 (alternate), and any other
-// style a document cannot hold, become solid.
-int DocumentPenStyle(int style) { return style >= 0 && style <= 6 ? style : 0; }
+// The pen styles 0 to 8, up to the user style (7) and the alternate dots
+// (8), are kept; any other becomes solid.
+int DocumentPenStyle(int style) { return style >= 0 && style <= 8 ? style : 0; }
 
 // Bounds of a box from its corner and size, left above right and top above
 // bottom.
@@ -134,7 +134,8 @@ void TQWRScripter::Report(const QString& format, const TCommand& c) const
     QString items = c.Name + QStringLiteral("\r\n");
     for (const QString& p : c.Params)
         items += p + QStringLiteral("\r\n");
-    ShowWarning(format.arg(c.Name).arg(CurrentLine + 1).arg(items));
+    // In one step: a '%' in the command or its items is text, not a marker.
+    ShowWarning(format.arg(c.Name, QString::number(CurrentLine + 1), items));
 }
 
 void TQWRScripter::ReportInvalid(const TCommand& c) const { Report(QString::fromLatin1(kInvalidParameters), c); }

@@ -10,6 +10,7 @@
 #include "platform/UserLocale.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -135,13 +136,21 @@ void TQWRaster::Draw(TDraw& draw)
     c.setBrush(plat::Brush::clear());
     c.setPen(Pen);
     c.rectangle(dr);
+    if (Cache.isNull() && !Exists(WorkingFile)) {
+        // A picture that cannot be found and was never drawn keeps its place
+        // with a red frame, and the reason once.
+        DrawMissing(draw);
+        ReportOnce(NotFound(Embedded ? PictureName : WorkingFile));
+        DrawHandlesIfSelected(draw);
+        return;
+    }
     const auto copyToDevice = [&](const QImage& picture) {
         if (picture.isNull())
             return;
+        // A picture with transparent pixels is blended: the page shows
+        // through where the picture is transparent.
         const TPoint at = PicturePoint(draw);
-        c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()},
-                      picture.format() == QImage::Format_RGB32 ? picture
-                                                              : picture.convertToFormat(QImage::Format_RGB32));
+        c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()}, picture);
     };
     if (IsPrinter(draw)) {
         // A printout renders apart and never touches the cache.
@@ -173,10 +182,68 @@ void TQWRaster::Draw(TDraw& draw)
     DrawHandlesIfSelected(draw);
 }
 
+void TQWRaster::DrawMissing(TDraw& draw) const
+{
+    if (!draw.Canvas)
+        return;
+    plat::Canvas& c = *draw.Canvas;
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    c.setBrush(plat::Brush::clear());
+    c.setPen(plat::Pen{plat::psSolid, 2, 0x0000FF});
+    c.rectangle(dr.left + 1, dr.top + 1, dr.right - 1, dr.bottom - 1);
+}
+
+namespace {
+// The size and time of a file, which tell whether it changed.
+void FileStamp(const QString& file, qint64& size, qint64& time)
+{
+    const QFileInfo info(file);
+    size = info.exists() ? info.size() : -1;
+    time = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+// Opaque pictures are kept as RGB32; one with transparent pixels keeps its
+// alpha, so that it is blended where it is drawn.
+QImage Settled(QImage picture)
+{
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32)
+        return picture;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+bool TQWRaster::FailedBefore(const QString& file) const
+{
+    if (m_failedFile.isEmpty() || m_failedFile != file)
+        return false;
+    qint64 size = 0, time = 0;
+    FileStamp(file, size, time);
+    return size == m_failedSize && time == m_failedTime;
+}
+
+void TQWRaster::NoteLoad(const QString& file, bool loaded)
+{
+    if (loaded) {
+        m_failedFile.clear();
+        return;
+    }
+    m_failedFile = file;
+    FileStamp(file, m_failedSize, m_failedTime);
+}
+
 bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
 {
     if (!Exists(WorkingFile))
-        throw ERasterError(NotFound(WorkingFile));
+        throw ERasterError(NotFound(Embedded ? PictureName : WorkingFile));
+    if (FailedBefore(WorkingFile))
+        return false;
     const int mx = MarginX(draw), my = MarginY(draw);
     TRect dr;
     NormalizeRect(draw.RectToDevice(Bounds), dr);
@@ -184,24 +251,25 @@ bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
     long long H = (long long)dr.bottom - dr.top - 2LL * my;
     QSize full;
     const QImage picture = LoadBitmap32ForSize(
-        WorkingFile, QSize(int(std::clamp(W, 1LL, 65536LL)), int(std::clamp(H, 1LL, 65536LL))), full);
+        WorkingFile, QSize(int(std::clamp(W, 1LL, 65536LL)), int(std::clamp(H, 1LL, 65536LL))), full,
+        PictureName.isEmpty() ? WorkingFile : PictureName);
+    NoteLoad(WorkingFile, !picture.isNull() && !full.isEmpty());
     if (picture.isNull() || full.isEmpty())
         return false;
     if (W > 0 && H > 0 && EqualScale) {
         // The proportions of the picture itself, not of a reduced decoding.
         const double p = double(full.width()) / full.height();
         if (p > double(W) / double(H))
-            H = std::llround(double(W) / p);
+            H = plat::RoundHalfEven64(double(W) / p);
         else
-            W = std::llround(double(H) * p);
+            W = plat::RoundHalfEven64(double(H) * p);
     }
     // An object no larger than its margins shows no picture.
     if (W <= 0 || H <= 0)
         target = QImage();
     else
-        target = ResampleBitmap32(picture, int(std::min(W, 2147483647LL)), int(std::min(H, 2147483647LL)),
-                                  sfMitchell)
-                     .convertToFormat(QImage::Format_RGB32);
+        target = Settled(ResampleBitmap32(picture, int(std::min(W, 2147483647LL)),
+                                          int(std::min(H, 2147483647LL)), sfMitchell));
     Changed = false;
     return true;
 }
@@ -278,7 +346,10 @@ bool TQWRaster::ReadData(TQWReader& r)
 {
     if (!ReadKeys(r))
         return false;
-    return Exists(WorkingFile);
+    // A linked picture that cannot be found keeps its object, name, place
+    // and settings: it draws a frame, and the next save keeps it, so that
+    // the picture is back once its file is.
+    return Embedded ? Exists(WorkingFile) : !PictureName.isEmpty();
 }
 
 QString TQWRaster::FindFile(const QString& name, bool worldFile)
@@ -391,7 +462,8 @@ bool ReadWorldFile(const QString& fileName, TWorldParams& params)
         return false;
     double v[6];
     for (int i = 0; i < 6; ++i)
-        if (!plat::UserLocale::current().parse(lines[i], v[i]) || !std::isfinite(v[i]))
+        if (!(plat::TextToFloat(lines[i], v[i]) || plat::UserLocale::current().parse(lines[i], v[i])) ||
+            !std::isfinite(v[i]))
             return false;
     if (v[0] == 0 || v[3] == 0)
         return false;
@@ -448,11 +520,12 @@ double WorldAutoScale(double left, double top, double right, double bottom, doub
 // ---------------------------------------------------------------------------
 // World bitmap
 
-TWorldBitmap::TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor)
+TWorldBitmap::TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor,
+                           const QString& shownName)
     : OuterColor(outerColor)
 {
     WorldFileRead = ReadWorldFile(worldFile, Params);
-    const QImage picture = qw::LoadBitmap32(pictureFile);
+    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);
     if (picture.isNull())
         return;
     Bitmap = Shear(picture, Params.D, Params.B, outerColor, OffsetX, OffsetY);
@@ -618,7 +691,10 @@ bool TQWWorldRaster::ReadData(TQWReader& r)
 {
     if (!ReadKeys(r))
         return false;
-    return Exists(WorkingFile) && Exists(WorkingWorld);
+    // Linked files that cannot be found keep the object, as for a raster.
+    if (WorldEmbedded)
+        return Exists(WorkingFile) && Exists(WorkingWorld);
+    return !PictureName.isEmpty();
 }
 
 void TQWWorldRaster::SetPictureFile(const QString& name)
@@ -681,8 +757,12 @@ bool TQWWorldRaster::GetWorldExtent(const QString& picture, const QString& world
 bool TQWWorldRaster::RenderBitmap(TDraw& draw, QImage& target)
 {
     if (!Exists(WorkingFile))
-        throw ERasterError(NotFound(WorkingFile));
-    const TWorldBitmap world(WorkingFile, WorkingWorld, plat::clWhite);
+        throw ERasterError(NotFound(WorldEmbedded ? PictureName : WorkingFile));
+    if (FailedBefore(WorkingFile))
+        return false;
+    const TWorldBitmap world(WorkingFile, WorkingWorld, plat::clWhite,
+                             PictureName.isEmpty() ? WorkingFile : PictureName);
+    NoteLoad(WorkingFile, !world.Bitmap.isNull());
     Changed = false;
     if (!world.WorldFileRead)
         throw ERasterError(QStringLiteral("Error reading the world file : invalid World File [") + WorldName +
@@ -696,7 +776,7 @@ bool TQWWorldRaster::RenderBitmap(TDraw& draw, QImage& target)
         return false;
     QImage out;
     ResampleIntoBitmap32(world.Bitmap, out, width, height, sfMitchell);
-    target = out.convertToFormat(QImage::Format_RGB32);
+    target = Settled(out);
     return true;
 }
 

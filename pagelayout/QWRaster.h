@@ -74,9 +74,21 @@ protected:
     static bool TakeLinkedName(QString& current, const QString& name, bool worldFile);
     void WriteRasterKeys(TQWWriter& w, bool fullName);
 
+    // A picture that could not be read is not read again (nor reported
+    // again) at the next zoom or export: only once its file has changed.
+    bool FailedBefore(const QString& file) const;
+    void NoteLoad(const QString& file, bool loaded);
+    // The red frame of a linked picture that cannot be found.
+    void DrawMissing(TDraw& draw) const;
+
     QString m_readName;
     QByteArray m_readPicture;
     bool m_readEmbedded = false;
+
+private:
+    QString m_failedFile;
+    qint64 m_failedSize = -1;
+    qint64 m_failedTime = 0;
 };
 
 // The six terms of a world file: pixel width A, rotation terms D and B,
@@ -84,16 +96,21 @@ protected:
 struct TWorldParams {
     double A = 1, D = 0, B = 0, E = 1, C = 0, F = 0;
 };
-// Reads a world file with the user's number parser; false (the fallback
-// A = E = 1, the rest 0, in params) for a missing file, fewer than six
-// lines, a line that is no number or a zero pixel size.
+// Reads a world file: numbers with '.' in every locale (as world files are
+// written), and with the user's decimal separator only when a line does not
+// read so; false (the fallback A = E = 1, the rest 0, in params) for a
+// missing file, fewer than six lines, a line that is no number or a zero
+// pixel size.
 bool ReadWorldFile(const QString& fileName, TWorldParams& params);
 
 // A picture sheared by its world file's rotation terms onto a bitmap
 // cleared to the outer colour.
 class TWorldBitmap {
 public:
-    TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor);
+    // shownName is the picture's name in a message (the working copy's when
+    // empty).
+    TWorldBitmap(const QString& pictureFile, const QString& worldFile, plat::COLORREF outerColor,
+                 const QString& shownName = {});
 
     QImage Bitmap; // null when the picture could not be loaded
     TWorldParams Params;

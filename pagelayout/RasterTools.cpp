@@ -4,6 +4,7 @@
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
@@ -108,9 +109,9 @@ void fitProportions(TRect& r, double width, double height)
     const double rw = r.right - r.left, rh = r.bottom - r.top;
     const double p = width / height;
     if (rh != 0 && rw / rh > p)
-        r.right = r.left + int(std::lround(rh * p));
+        r.right = r.left + plat::RoundHalfEven(rh * p);
     else
-        r.bottom = r.top + int(std::lround(rw / p));
+        r.bottom = r.top + plat::RoundHalfEven(rw / p);
 }
 
 // Draws the picture into r as it is, mirrored when r runs upward or leftward.
@@ -147,18 +148,45 @@ QByteArray encode(F&& f)
 
 } // namespace
 
-QImage LoadBitmap32(const QString& fileName)
+namespace {
+QString LoadFailure(const std::exception& e)
 {
-    // The shared loader reads every kind the program knows, reports a file it
-    // cannot decode with ": loading [file]." and draws metafiles over white.
-    return to32(::LoadBitmap32(fileName));
+    if (const auto* fe = dynamic_cast<const plat::FormatError*>(&e))
+        return fe->message();
+    if (const auto* re = dynamic_cast<const ERasterError*>(&e))
+        return re->message();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("Out of memory");
+    return QString::fromStdString(e.what());
 }
 
-QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize)
+// Shows "<reason>: loading [name]." once for a picture that cannot be read.
+void ReportLoadFailure(const std::exception& e, const QString& fileName, const QString& shownName)
+{
+    ShowError(LoadFailure(e) + QStringLiteral(": loading [") + (shownName.isEmpty() ? fileName : shownName) +
+              QStringLiteral("]."));
+}
+} // namespace
+
+QImage LoadBitmap32(const QString& fileName, const QString& shownName)
+{
+    // Every kind the program knows; a file that cannot be decoded is reported
+    // with ": loading [file]."; metafiles are drawn over white.
+    if (!QFileInfo::exists(fileName))
+        return QImage();
+    try {
+        return ReadPictureFile(fileName);
+    } catch (const std::exception& e) {
+        ReportLoadFailure(e, fileName, shownName);
+        return QImage();
+    }
+}
+
+QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize, const QString& shownName)
 {
     fullSize = QSize();
     if (PictureKindOfFile(fileName) != pkJPEG) {
-        QImage img = qw::LoadBitmap32(fileName);
+        QImage img = qw::LoadBitmap32(fileName, shownName);
         fullSize = img.size();
         return img;
     }
@@ -172,10 +200,7 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
             throw ERasterError(QStringLiteral("The picture file is too large"));
         return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
     } catch (const std::exception& e) {
-        const auto* fe = dynamic_cast<const plat::FormatError*>(&e);
-        const auto* re = dynamic_cast<const ERasterError*>(&e);
-        const QString why = fe ? fe->message() : re ? re->message() : QString::fromStdString(e.what());
-        ShowError(why + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+        ReportLoadFailure(e, fileName, shownName);
         fullSize = QSize();
         return QImage();
     }

@@ -63,11 +63,13 @@ TPictureKind PictureKindOfStream(const QByteArray& bytes);
 // The picture of a file, or a null image: silently for a missing file; a
 // file that cannot be decoded shows "<reason>: loading [file]." as an error
 // message. Metafiles are drawn at their own size over white.
-QImage LoadBitmap32(const QString& fileName);
+// shownName, when given, is the name the message gives for the file: the
+// picture the user placed, not the working copy read in its place.
+QImage LoadBitmap32(const QString& fileName, const QString& shownName = {});
 // As LoadBitmap32 for a picture that is to be resampled to target: a JPEG
 // is decoded at the largest reduction (1/2, 1/4, 1/8) that keeps at least
 // twice the target's size. fullSize receives the picture's own size.
-QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize);
+QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize, const QString& shownName = {});
 // The picture of a file by its extension (by its content for other
 // extensions and GIF); throws ERasterError with the decoder's reason.
 QImage ReadPictureFile(const QString& fileName);

@@ -68,6 +68,8 @@ enum PenStyle : int {
     psDashDotDot = 4,
     psClear = 5,
     psInsideFrame = 6,
+    psUserStyle = 7, // no dashes of its own are ever set: drawn solid
+    psAlternate = 8, // every other pixel
 };
 
 struct Pen {

@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/MetafileCommon.h"
+#include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/TextCodec.h"
 
@@ -10,6 +11,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -2056,8 +2058,12 @@ bool MetafilePlayer::play(Canvas& canvas, const Rect& dest, QString* error) cons
     return ok;
 }
 
-// The largest picture a metafile is rendered into (pixels a side).
-constexpr int kMaxRenderSide = 16384;
+// The tallest or widest piece of a picture drawn at once. A larger picture is
+// drawn in bands of this size (a multiple of 8, so hatch and pattern brushes
+// keep their phase from band to band) and put together: the painter's
+// fixed-point coordinates and one bitmap of the whole page are then never
+// asked for more than they hold.
+constexpr int kRenderBand = 8192;
 
 QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error, const QString& source)
 {
@@ -2066,7 +2072,9 @@ QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error,
         return QImage();
     if (size.cx <= 0 || size.cy <= 0)
         size = mf.sizeAt(96);
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > kMaxRenderSide || size.cy > kMaxRenderSide) {
+    // Pictures are bounded by their pixels, as every other picture reader is,
+    // not by a side: a whole log is a narrow strip many pages tall.
+    if (size.cx <= 0 || size.cy <= 0 || qint64(size.cx) * qint64(size.cy) > kMaxPicturePixels) {
         if (error) {
             *error = QStringLiteral("Picture size %1 x %2 cannot be rendered").arg(size.cx).arg(size.cy);
             if (!source.isEmpty())
@@ -2074,10 +2082,32 @@ QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error,
         }
         return QImage();
     }
-    BitmapCanvas canvas(size.cx, size.cy, 96, QImage::Format_RGB32, clWhite);
-    if (!mf.play(canvas, Rect{0, 0, size.cx, size.cy}, error))
+    if (size.cx <= kRenderBand && size.cy <= kRenderBand) {
+        BitmapCanvas canvas(size.cx, size.cy, 96, QImage::Format_RGB32, clWhite);
+        if (!mf.play(canvas, Rect{0, 0, size.cx, size.cy}, error))
+            return QImage();
+        return canvas.image().copy();
+    }
+    QImage out(size.cx, size.cy, QImage::Format_RGB32);
+    if (out.isNull()) {
+        if (error)
+            *error = QStringLiteral("Out of memory for a picture of %1 x %2").arg(size.cx).arg(size.cy);
         return QImage();
-    return canvas.image().copy();
+    }
+    for (int top = 0; top < size.cy; top += kRenderBand) {
+        const int bh = std::min(kRenderBand, size.cy - top);
+        for (int left = 0; left < size.cx; left += kRenderBand) {
+            const int bw = std::min(kRenderBand, size.cx - left);
+            BitmapCanvas band(bw, bh, 96, QImage::Format_RGB32, clWhite);
+            // The whole picture's frame, moved so that this band is at (0, 0).
+            if (!mf.play(band, Rect{-left, -top, size.cx - left, size.cy - top}, error))
+                return QImage();
+            const QImage& img = band.image();
+            for (int y = 0; y < bh; ++y)
+                std::memcpy(out.scanLine(top + y) + std::size_t(left) * 4, img.constScanLine(y), std::size_t(bw) * 4);
+        }
+    }
+    return out;
 }
 
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)

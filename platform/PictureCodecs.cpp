@@ -56,6 +56,172 @@ QImage readWithQt(const QByteArray& data, const char* format, const QString& sou
     return img;
 }
 
+std::uint8_t at(const QByteArray& d, qint64 i) { return std::uint8_t(d[qsizetype(i)]); }
+
+// A JPEG must reach its end-of-picture marker inside the file: the decoder
+// itself only warns about a short file and fills the rest with grey.
+void checkJpegComplete(const QByteArray& d, const QString& source)
+{
+    const qint64 size = d.size();
+    if (size < 4 || at(d, 0) != 0xFF || at(d, 1) != 0xD8)
+        return; // not a JPEG at all: the decoder says so
+    const auto early = [&](const char* where) {
+        fail(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
+    };
+    qint64 pos = 2;
+    for (;;) {
+        // The next marker: bytes between segments are skipped, as the
+        // decoder does; fill bytes 0xFF before a marker too.
+        while (pos < size && at(d, pos) != 0xFF)
+            ++pos;
+        while (pos < size && at(d, pos) == 0xFF)
+            ++pos;
+        if (pos >= size)
+            early("a marker");
+        const int marker = at(d, pos++);
+        if (marker == 0xD9)
+            return;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (pos + 2 > size)
+            early("a segment's length");
+        const qint64 length = qint64(at(d, pos)) << 8 | at(d, pos + 1);
+        if (length < 2 || pos + length > size)
+            early("a segment");
+        pos += length;
+        if (marker != 0xDA)
+            continue;
+        // Coded data up to the next marker that is not a restart or a
+        // stuffed 0xFF.
+        for (;;) {
+            if (pos + 1 >= size)
+                early("the picture data");
+            if (at(d, pos) == 0xFF) {
+                const int next = at(d, pos + 1);
+                if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) {
+                    pos += next == 0xFF ? 1 : 2;
+                    continue;
+                }
+                break;
+            }
+            ++pos;
+        }
+    }
+}
+
+// A GIF's blocks must all be in the file up to its trailer (or the end of a
+// whole picture), and its coded data must be able to hold its pictures: a
+// code of 12 bits gives at most 4096 pixels.
+void checkGifComplete(const QByteArray& d, const QString& source)
+{
+    const qint64 size = d.size();
+    if (size < 13 || at(d, 0) != 'G' || at(d, 1) != 'I' || at(d, 2) != 'F')
+        return;
+    const auto early = [&](const char* where) {
+        fail(source, QStringLiteral("The GIF picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
+    };
+    qint64 pos = 13;
+    if (at(d, 10) & 0x80)
+        pos += 3 * (qint64(1) << ((at(d, 10) & 7) + 1));
+    // Sub-blocks up to their terminator; their bytes are returned.
+    const auto subBlocks = [&](const char* where) {
+        qint64 bytes = 0;
+        for (;;) {
+            if (pos >= size)
+                early(where);
+            const int n = at(d, pos++);
+            if (n == 0)
+                return bytes;
+            if (pos + n > size)
+                early(where);
+            pos += n;
+            bytes += n;
+        }
+    };
+    bool pictureEnded = false;
+    for (;;) {
+        if (pos >= size) {
+            if (pictureEnded)
+                return; // a whole picture without the trailer
+            early("the header");
+        }
+        const int block = at(d, pos++);
+        pictureEnded = false;
+        if (block == 0x3B)
+            return;
+        if (block == 0x21) {
+            if (pos >= size)
+                early("an extension");
+            ++pos;
+            subBlocks("an extension");
+        } else if (block == 0x2C) {
+            if (pos + 9 > size)
+                early("a picture's descriptor");
+            const qint64 w = qint64(at(d, pos + 4)) | qint64(at(d, pos + 5)) << 8;
+            const qint64 h = qint64(at(d, pos + 6)) | qint64(at(d, pos + 7)) << 8;
+            const int flags = at(d, pos + 8);
+            pos += 9;
+            if (flags & 0x80)
+                pos += 3 * (qint64(1) << ((flags & 7) + 1));
+            if (pos >= size)
+                early("a picture's colour table");
+            ++pos; // the code size
+            const qint64 coded = subBlocks("a picture's data");
+            if (w * h > coded * 8 / 12 * 4096 + 4096)
+                early("a picture's data");
+            pictureEnded = true;
+        } else {
+            fail(source, QStringLiteral("Invalid GIF picture (unknown block 0x%1 at byte %2)")
+                             .arg(block, 2, 16, QLatin1Char('0'))
+                             .arg(pos - 1));
+        }
+    }
+}
+
+// Run-length coded bitmaps (8 and 4 bits): the file must hold at least the
+// shortest coding of every row (a run for every 255 pixels and the row's
+// end), and the codes must reach the last row or the end-of-bitmap code
+// inside the file. The general reader fills what is missing with black.
+void checkBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool rle8, const QString& source)
+{
+    const qint64 size = d.size();
+    const qint64 least = rows * (2 * ((w + 254) / 255) + 2);
+    if (offset > size || size - offset < least)
+        fail(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its %2 x %3 run-length coded pixels "
+                                    "need (%4)")
+                         .arg(size)
+                         .arg(w)
+                         .arg(rows)
+                         .arg(offset + least));
+    qint64 pos = offset, row = 0;
+    while (row < rows) {
+        if (pos + 2 > size)
+            break;
+        const int count = at(d, pos), code = at(d, pos + 1);
+        pos += 2;
+        if (count != 0)
+            continue; // a run
+        if (code == 0) {
+            ++row; // end of a row
+        } else if (code == 1) {
+            return; // end of the bitmap
+        } else if (code == 2) {
+            if (pos + 2 > size)
+                break;
+            row += at(d, pos + 1);
+            pos += 2;
+        } else {
+            // code pixels as they are, padded to a whole word.
+            const qint64 bytes = rle8 ? code : (code + 1) / 2;
+            pos += (bytes + 1) / 2 * 2;
+            if (pos > size)
+                break;
+        }
+    }
+    if (row < rows)
+        fail(source, QStringLiteral("The bitmap's run-length coded pixels end early (row %1 of %2)").arg(row).arg(rows));
+}
+
 } // namespace
 
 QImage ReadBmp(const QByteArray& data, const QString& source)
@@ -72,7 +238,12 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
             const qint64 w = qint32(u32(18)), h = qint32(u32(22));
             const int bpp = quint8(data[28]) | quint8(data[29]) << 8;
             const quint32 compression = u32(30);
-            if ((compression == 0 || compression == 3) && w > 0 && h != 0 && bpp > 0 && bpp <= 32) {
+            if ((compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)) {
+                if (w > 0 && h > 0) {
+                    checkSize(source, w, h);
+                    checkBmpRle(data, offset, w, h, compression == 1, source);
+                }
+            } else if ((compression == 0 || compression == 3) && w > 0 && h != 0 && bpp > 0 && bpp <= 32) {
                 checkSize(source, w, std::abs(h));
                 const qint64 stride = (w * bpp + 31) / 32 * 4;
                 if (qint64(offset) + stride * std::abs(h) > data.size())
@@ -85,15 +256,24 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
     return readWithQt(data, "BMP", source, "bitmap");
 }
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
-QImage ReadJpeg(const QByteArray& data, const QString& source) { return readWithQt(data, "JPEG", source, "JPEG"); }
+QImage ReadJpeg(const QByteArray& data, const QString& source)
+{
+    checkJpegComplete(data, source);
+    return readWithQt(data, "JPEG", source, "JPEG");
+}
 QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
 {
+    checkJpegComplete(data, source);
     QImage img = readWithQt(data, "JPEG", source, "JPEG", target, fullSize);
     if (fullSize && !fullSize->isValid())
         *fullSize = img.size();
     return img;
 }
-QImage ReadGif(const QByteArray& data, const QString& source) { return readWithQt(data, "GIF", source, "GIF"); }
+QImage ReadGif(const QByteArray& data, const QString& source)
+{
+    checkGifComplete(data, source);
+    return readWithQt(data, "GIF", source, "GIF");
+}
 
 // ---------------------------------------------------------------------------
 // PCX: 128-byte header, run-length coded scan lines (one plane after the
@@ -277,6 +457,18 @@ QImage ReadTga(const QByteArray& data, const QString& source)
 
     const int pixelBytes = (bpp + 7) / 8;
     const bool alpha = bpp == 32 && (desc & 0x0F) != 0;
+    // What the file has left must be able to hold the picture its header
+    // claims before the picture is allocated: every pixel when uncompressed,
+    // one packet (a head and a pixel) for every 128 pixels when run-length
+    // coded.
+    const qint64 total = qint64(w) * h;
+    const qint64 least = rle ? (total + 127) / 128 * (1 + pixelBytes) : total * pixelBytes;
+    if (qint64(r.remaining()) < least)
+        r.fail(QStringLiteral("The file holds %1 bytes of pixels, fewer than its %2 x %3 picture needs (%4)")
+                   .arg(r.remaining())
+                   .arg(w)
+                   .arg(h)
+                   .arg(least));
     QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull())
         fail(source, QStringLiteral("Out of memory for the picture"));
@@ -284,8 +476,6 @@ QImage ReadTga(const QByteArray& data, const QString& source)
     const bool rightToLeft = (desc & 0x10) != 0;
 
     r.setRecord(QStringLiteral("pixels"));
-    const qint64 total = qint64(w) * h;
-    std::vector<QRgb> pixels(static_cast<std::size_t>(total));
     auto toColour = [&](const std::uint8_t* p) -> QRgb {
         if (base == 1) {
             const int idx = p[0] - mapFirst;
@@ -296,6 +486,13 @@ QImage ReadTga(const QByteArray& data, const QString& source)
         QRgb c = decode(p, bpp);
         return alpha ? c : (c | 0xFF000000u);
     };
+    // The n-th pixel of the file goes straight to its place in the picture.
+    const auto put = [&](qint64 n, QRgb c) {
+        const int fileRow = int(n / w), fileCol = int(n % w);
+        const int y = topDown ? fileRow : h - 1 - fileRow;
+        const int x = rightToLeft ? w - 1 - fileCol : fileCol;
+        reinterpret_cast<QRgb*>(img.scanLine(y))[x] = c;
+    };
     qint64 n = 0;
     std::uint8_t px[4];
     while (n < total) {
@@ -303,7 +500,7 @@ QImage ReadTga(const QByteArray& data, const QString& source)
             r.require(std::size_t(pixelBytes), "pixel");
             for (int k = 0; k < pixelBytes; ++k)
                 px[k] = r.u8();
-            pixels[std::size_t(n++)] = toColour(px);
+            put(n++, toColour(px));
             continue;
         }
         const int head = r.u8();
@@ -314,23 +511,15 @@ QImage ReadTga(const QByteArray& data, const QString& source)
                 px[k] = r.u8();
             const QRgb c = toColour(px);
             for (int k = 0; k < count && n < total; ++k)
-                pixels[std::size_t(n++)] = c;
+                put(n++, c);
         } else {
             r.requireCount(count, std::size_t(pixelBytes), "raw packet");
             for (int k = 0; k < count; ++k) {
                 for (int b = 0; b < pixelBytes; ++b)
                     px[b] = r.u8();
                 if (n < total)
-                    pixels[std::size_t(n++)] = toColour(px);
+                    put(n++, toColour(px));
             }
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        const int srcRow = topDown ? y : h - 1 - y;
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int srcX = rightToLeft ? w - 1 - x : x;
-            row[x] = pixels[std::size_t(srcRow) * std::size_t(w) + std::size_t(srcX)];
         }
     }
     return img;

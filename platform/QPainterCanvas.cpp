@@ -68,6 +68,7 @@ constexpr int kDash[] = {18, 6};
 constexpr int kDot[] = {3, 3};
 constexpr int kDashDot[] = {9, 6, 3, 6};
 constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+constexpr int kAlternate[] = {1, 1};
 
 // Styled pens (dash ... dash-dot-dot) return their pattern; others none.
 const StylePattern* stylePattern(int style)
@@ -76,11 +77,13 @@ const StylePattern* stylePattern(int style)
     static const StylePattern dot{kDot, 2, 6};
     static const StylePattern dashDot{kDashDot, 4, 24};
     static const StylePattern dashDotDot{kDashDotDot, 6, 24};
+    static const StylePattern alternate{kAlternate, 2, 2};
     switch (style) {
     case psDash: return &dash;
     case psDot: return &dot;
     case psDashDot: return &dashDot;
     case psDashDotDot: return &dashDotDot;
+    case psAlternate: return &alternate;
     default: return nullptr;
     }
 }

@@ -158,61 +158,80 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
     const auto cx = contributions(sw, width, filter);
     const auto cy = contributions(sh, height, filter);
 
-    // Horizontal pass into a floating buffer of sh rows by width columns.
-    std::vector<float> tmp(std::size_t(sh) * std::size_t(width) * 4);
-    for (int y = 0; y < sh; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const Contribution& c = cx[std::size_t(x)];
-            float a = 0, r = 0, g = 0, b = 0;
-            const float* wt = c.fweights.data();
-            const QRgb* px = row + c.first;
-            const std::size_t n = c.fweights.size();
-            if (premultiply) {
-                for (std::size_t k = 0; k < n; ++k) {
-                    const QRgb p = px[k];
-                    const float al = float(qAlpha(p));
-                    const float w = wt[k], wa = w * al * (1.0f / 255.0f);
-                    a += w * al;
-                    r += wa * float(qRed(p));
-                    g += wa * float(qGreen(p));
-                    b += wa * float(qBlue(p));
-                }
-            } else {
-                for (std::size_t k = 0; k < n; ++k) {
-                    const QRgb p = px[k];
-                    const float w = wt[k];
-                    a += w * float(qAlpha(p));
-                    r += w * float(qRed(p));
-                    g += w * float(qGreen(p));
-                    b += w * float(qBlue(p));
-                }
-            }
-            float* t = &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-            t[0] = float(a);
-            t[1] = float(r);
-            t[2] = float(g);
-            t[3] = float(b);
-        }
-    }
+    // One source pixel as premultiplied floating channels (a, r, g, b).
+    const auto load = [premultiply](QRgb p, float w, float* acc) {
+        const float al = float(qAlpha(p));
+        const float wa = premultiply ? w * al * (1.0f / 255.0f) : w;
+        acc[0] += w * al;
+        acc[1] += wa * float(qRed(p));
+        acc[2] += wa * float(qGreen(p));
+        acc[3] += wa * float(qBlue(p));
+    };
     QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
-    for (int y = 0; y < height; ++y) {
-        const Contribution& c = cy[std::size_t(y)];
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            double a = 0, r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const float* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
-                const double w = c.weights[k];
-                a += w * t[0];
-                r += w * t[1];
-                g += w * t[2];
-                b += w * t[3];
+    const auto store = [](const double* v, QRgb& px) {
+        const std::uint8_t A = clampByte(v[0]);
+        px = qRgba(std::min(clampByte(v[1]), A), std::min(clampByte(v[2]), A), std::min(clampByte(v[3]), A), A);
+    };
+
+    // The two passes go through a floating buffer of 16 bytes a pixel. The
+    // pass that shrinks the picture more goes first, so that the buffer is
+    // the smaller of source height x target width and target height x
+    // source width: never more than half the source and target together
+    // (a tall strip put into a box is first shortened, not widened).
+    if (qint64(sh) * width <= qint64(height) * sw) {
+        // Across, then down.
+        std::vector<float> tmp(std::size_t(sh) * std::size_t(width) * 4);
+        for (int y = 0; y < sh; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const Contribution& c = cx[std::size_t(x)];
+                float acc[4] = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < c.fweights.size(); ++k)
+                    load(row[c.first + int(k)], c.fweights[k], acc);
+                std::copy(acc, acc + 4, &tmp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]);
             }
-            const std::uint8_t A = clampByte(a);
-            row[x] = qRgba(std::min(clampByte(r), A), std::min(clampByte(g), A), std::min(clampByte(b), A), A);
+        }
+        for (int y = 0; y < height; ++y) {
+            const Contribution& c = cy[std::size_t(y)];
+            QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                double v[4] = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                    const float* t = &tmp[(std::size_t(c.first + int(k)) * std::size_t(width) + std::size_t(x)) * 4];
+                    for (int ch = 0; ch < 4; ++ch)
+                        v[ch] += c.weights[k] * t[ch];
+                }
+                store(v, row[x]);
+            }
+        }
+    } else {
+        // Down, then across.
+        std::vector<float> tmp(std::size_t(height) * std::size_t(sw) * 4);
+        for (int y = 0; y < height; ++y) {
+            const Contribution& c = cy[std::size_t(y)];
+            float* t = &tmp[std::size_t(y) * std::size_t(sw) * 4];
+            for (std::size_t k = 0; k < c.fweights.size(); ++k) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(c.first + int(k)));
+                const float w = c.fweights[k];
+                for (int x = 0; x < sw; ++x)
+                    load(row[x], w, t + std::size_t(x) * 4);
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            const float* t = &tmp[std::size_t(y) * std::size_t(sw) * 4];
+            QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const Contribution& c = cx[std::size_t(x)];
+                double v[4] = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                    const float* p = t + std::size_t(c.first + int(k)) * 4;
+                    for (int ch = 0; ch < 4; ++ch)
+                        v[ch] += c.weights[k] * p[ch];
+                }
+                store(v, row[x]);
+            }
         }
     }
     return out.convertToFormat(QImage::Format_ARGB32);

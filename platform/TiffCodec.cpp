@@ -110,34 +110,87 @@ QImage ReadTiff(const QByteArray& data, const QString& source)
         TIFFClose(tif);
         return failWith(QStringLiteral("picture size %1 x %2").arg(w).arg(h));
     }
-    std::vector<uint32_t> raster;
-    try {
-        raster.resize(std::size_t(w) * std::size_t(h));
-    } catch (const std::bad_alloc&) {
-        TIFFClose(tif);
-        return failWith(QStringLiteral("out of memory"));
+    // The picture's strips (or tiles) must lie inside the file, and an
+    // uncompressed picture's must hold all its pixels: a small file that
+    // claims a huge picture is refused before its pixels are allocated.
+    {
+        const bool tiled = TIFFIsTiled(tif) != 0;
+        const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+        uint64_t* offsets = nullptr;
+        uint64_t* counts = nullptr;
+        if (pieces == 0 || !TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+            !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets ||
+            !counts) {
+            TIFFClose(tif);
+            return failWith(QStringLiteral("no picture data"));
+        }
+        const uint64_t fileSize = uint64_t(data.size());
+        uint64_t total = 0;
+        for (uint32_t i = 0; i < pieces; ++i) {
+            if (offsets[i] > fileSize || counts[i] > fileSize - offsets[i]) {
+                TIFFClose(tif);
+                return failWith(QStringLiteral("%1 %2 of %3 reaches past the end of the file (%4 bytes)")
+                                    .arg(QLatin1String(tiled ? "tile" : "strip"))
+                                    .arg(i + 1)
+                                    .arg(pieces)
+                                    .arg(fileSize));
+            }
+            total += counts[i];
+        }
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        const uint64_t pieceBytes = tiled ? uint64_t(TIFFTileSize64(tif)) : 0;
+        uint64_t needed = 0;
+        if (tiled) {
+            needed = pieceBytes * pieces;
+        } else {
+            uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+            TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+            needed = uint64_t(TIFFScanlineSize64(tif)) * h * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+        }
+        // Uncompressed: every byte; PackBits packs at most 128 bytes in 2;
+        // deflate and LZW at most a few thousand to one.
+        uint64_t least = 0;
+        if (compression == COMPRESSION_NONE)
+            least = needed;
+        else if (compression == COMPRESSION_PACKBITS)
+            least = needed / 64;
+        else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE ||
+                 compression == COMPRESSION_LZW)
+            least = needed / 4096;
+        if (total < least || total == 0) {
+            TIFFClose(tif);
+            return failWith(QStringLiteral("the file holds %1 bytes of pixels, fewer than its %2 x %3 picture needs")
+                                .arg(total)
+                                .arg(w)
+                                .arg(h));
+        }
     }
     char emsg[1024] = {0};
     if (!TIFFRGBAImageOK(tif, emsg)) {
         TIFFClose(tif);
         return failWith(QString::fromLocal8Bit(emsg));
     }
-    const int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
     uint16_t samples = 3, extra = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    // Decoded straight into the picture's own pixels (4 bytes each, rows
+    // without padding), then reordered in place.
+    QImage img(int(w), int(h), extra > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull() || img.bytesPerLine() != qsizetype(w) * 4) {
+        TIFFClose(tif);
+        return failWith(QStringLiteral("out of memory"));
+    }
+    const int ok = TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(img.bits()), ORIENTATION_TOPLEFT, 0);
     TIFFClose(tif);
     if (!ok)
         return failWith(lastError("damaged picture data"));
-    QImage img(int(w), int(h), extra > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (img.isNull())
-        return failWith(QStringLiteral("out of memory"));
     for (uint32_t y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
-        const uint32_t* in = raster.data() + std::size_t(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = in[x];
+            const uint32_t p = row[x];
             row[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), extra > 0 ? int(TIFFGetA(p)) : 255);
         }
     }

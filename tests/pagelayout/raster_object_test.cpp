@@ -3,6 +3,7 @@
 // shear, and the world scale.
 #include "PageFixtures.h"
 #include "PictureFixtures.h"
+#include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWStartFile.h"
 #include "pagelayout/QWTempFiles.h"
@@ -14,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace qw;
@@ -212,7 +215,7 @@ TEST_F(RasterTest, EmbeddedPictureRoundTripsByteForByte)
     EXPECT_FALSE(QFile::exists(firstCopy));
 }
 
-TEST_F(RasterTest, LinkedRasterKeepsItsNameAndIsDroppedWithoutItsPicture)
+TEST_F(RasterTest, LinkedRasterKeepsItsNameAndItsPlaceWithoutItsPicture)
 {
     const QString pic = picture(QStringLiteral("linked.png"), pagetest::PlainPicture(20, 20, kRed));
     TQWPage page;
@@ -232,15 +235,47 @@ TEST_F(RasterTest, LinkedRasterKeepsItsNameAndIsDroppedWithoutItsPicture)
         EXPECT_EQ(r->WorkingFile, pic);
         EXPECT_FALSE(r->EqualScale);
     }
-    ASSERT_TRUE(QFile::remove(pic));
+    ASSERT_TRUE(QFile::rename(pic, pic + QStringLiteral(".away")));
     test::ScopedRecordingResponder rec;
     rec.answer = plat::ansNo; // do not search
-    TQWPage back;
-    back.LoadFromFile(file(QStringLiteral("l.qw6")), false);
-    EXPECT_EQ(back.Objects.Count(), 1); // the rectangle stays, the raster is dropped
-    ASSERT_FALSE(rec.messages.empty());
-    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("The file [") + pic +
-                                                QStringLiteral("] can't be found.\r\nDo you want to search?")));
+    {
+        // The raster keeps its object, name, place and settings; it draws a
+        // red frame and says once which file is missing.
+        TQWPage back;
+        back.LoadFromFile(file(QStringLiteral("l.qw6")), false);
+        ASSERT_EQ(back.Objects.Count(), 2);
+        ASSERT_FALSE(rec.messages.empty());
+        EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("The file [") + pic +
+                                                    QStringLiteral("] can't be found.\r\nDo you want to search?")));
+        auto* r = dynamic_cast<TQWRaster*>(back.Objects.GetItem(0));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->PictureName, pic);
+        EXPECT_EQ(r->Bounds, (TRect{0, 0, 300, 300}));
+        EXPECT_FALSE(r->EqualScale);
+        rec.messages.clear();
+        const QImage shown = DrawOnScreen(*r);
+        DrawOnScreen(*r, 50);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].text, QStringLiteral("Error: The file \"") + pic + QStringLiteral("\" cannot be found."));
+        EXPECT_TRUE(pagetest::Near(shown.pixel(1, 100), qRgb(255, 0, 0), 0));
+        EXPECT_TRUE(pagetest::Near(shown.pixel(150, 150), kWhite, 0));
+        // The next save keeps it.
+        ASSERT_TRUE(back.SaveToFile(file(QStringLiteral("again.qw6"))));
+    }
+    EXPECT_TRUE(testsupport::ReadBytes(file(QStringLiteral("again.qw6"))).contains(pic.toLatin1()));
+    // With its file back, the picture is back.
+    ASSERT_TRUE(QFile::rename(pic + QStringLiteral(".away"), pic));
+    rec.messages.clear();
+    {
+        TQWPage restored;
+        ASSERT_TRUE(restored.LoadFromFile(file(QStringLiteral("again.qw6")), false));
+        ASSERT_EQ(restored.Objects.Count(), 2);
+        auto* r = dynamic_cast<TQWRaster*>(restored.Objects.GetItem(0));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(RedBox(DrawOnScreen(*r)), QRect(12, 12, 288 - 24, 288 - 24));
+        EXPECT_TRUE(rec.messages.empty());
+    }
+    ASSERT_TRUE(QFile::remove(pic));
 
     // Searching: the file chosen in the open-picture dialog replaces the name.
     const QString moved = picture(QStringLiteral("moved.png"), pagetest::PlainPicture(20, 20, kRed));
@@ -625,4 +660,181 @@ TEST_F(RasterTest, StartPathsByKind)
                                         QStringLiteral("\r\nThe file doesn't exist."));
     EXPECT_EQ(rec.messages[3].text,
               file(QStringLiteral("nothing.png")) + QStringLiteral(" is not a valid command line parameter."));
+}
+
+// The picture of an embedded raster that cannot be read is reported once by
+// the name the user placed (not its working copy), also when a page export
+// draws it; it is not read again at the next zoom, only once its file
+// changes.
+TEST_F(RasterTest, UnreadablePictureIsNamedOnceAndNotReadAgainUntilItChanges)
+{
+    const QString pic = file(QStringLiteral("broken.png"));
+    testsupport::WriteBytes(pic, plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{}).left(90));
+    test::ScopedRecordingResponder rec;
+    std::unique_ptr<TQWRaster> made = CreateRasterObject(pic, 1, 100, 100, 500, 500, true);
+    ASSERT_TRUE(made);
+    ASSERT_NE(made->WorkingFile, pic);
+    made->Pen.style = plat::psClear;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("Base"), 1, true);
+    TQWRaster* r = made.get();
+    page.Objects.Add(made.release());
+    ASSERT_TRUE(ExportPage(page, file(QStringLiteral("page.png")), TExportKind::Png, TExportOptions{}, nullptr));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + pic + QStringLiteral("].")))
+        << rec.messages[0].text.toStdString();
+    EXPECT_FALSE(rec.messages[0].text.contains(QStringLiteral("~QWK")));
+    for (int zoom : {100, 50, 200})
+        EXPECT_TRUE(RedBox(DrawOnScreen(*r, zoom)).isEmpty());
+    EXPECT_EQ(rec.messages.size(), 1u);
+    // The working copy is mended: the picture is read again and drawn.
+    testsupport::WriteBytes(r->WorkingFile, plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{}));
+    r->Changed = true;
+    EXPECT_FALSE(RedBox(DrawOnScreen(*r, 100)).isEmpty());
+    EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+// Fully transparent pixels show the page: white on a white page, and what
+// lies beneath the picture elsewhere; never black.
+TEST_F(RasterTest, TransparentPixelsShowThePage)
+{
+    QImage img(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y, x < 20 ? qRgba(255, 255, 255, 0) : qRgba(255, 0, 0, 255));
+    const QString pic = file(QStringLiteral("clear.png"));
+    ASSERT_TRUE(img.save(pic, "PNG"));
+    const QImage stored(pic);
+    ASSERT_EQ(stored.pixel(5, 5), qRgba(255, 255, 255, 0)); // the transparent area stores white
+    for (bool equal : {false, true}) {
+        SCOPED_TRACE(equal);
+        std::unique_ptr<TQWRaster> r(MakeRaster(pic, TRect{100, 100, 500, 500}, equal));
+        const QImage shown = DrawOnScreen(*r);
+        EXPECT_EQ(shown.pixel(130, 200), kWhite);
+        EXPECT_TRUE(pagetest::Near(shown.pixel(400, 200), kRed, 4));
+        // Over a blue page the transparent half is blue.
+        plat::BitmapCanvas c(700, 700, 96, QImage::Format_RGB32, plat::RGB(0, 0, 255));
+        TDraw draw(&c);
+        draw.SetScale(100, 96, 96);
+        r->Changed = true;
+        r->Draw(draw);
+        EXPECT_EQ(c.image().pixel(130, 200), qRgb(0, 0, 255));
+        // Printed and exported alike.
+        plat::BitmapCanvas pc(700, 700, 96);
+        TPrinterDraw pd(&pc, nullptr);
+        pd.SetScale(100, 96, 96);
+        r->Draw(pd);
+        EXPECT_EQ(pc.image().pixel(130, 200), kWhite);
+    }
+}
+
+// Equal scale rounds halves to even: a 2:1 picture 97 pixels wide is 48
+// pixels tall (48.5), not 49.
+TEST_F(RasterTest, EqualScaleRoundsHalvesToEven)
+{
+    const QString pic = picture(QStringLiteral("half.png"), pagetest::PlainPicture(200, 100, kRed));
+    std::unique_ptr<TQWRaster> r(MakeRaster(pic, TRect{0, 0, 101, 1000}, true));
+    r->HMargin = r->VMargin = 0;
+    DrawOnScreen(*r);
+    EXPECT_EQ(r->Cache.size(), QSize(97, 48));
+    // 99 pixels wide (103 page units): 49.5 becomes 50.
+    r->Bounds = TRect{0, 0, 103, 1000};
+    r->Changed = true;
+    DrawOnScreen(*r);
+    EXPECT_EQ(r->Cache.size(), QSize(99, 50));
+}
+
+// World files are written with '.' whatever the locale: in a ',' locale
+// (here the user's locale object) drawing reads them as written, as Auto
+// Scale does; ',' is still read as a fallback.
+TEST_F(RasterTest, WorldFilesWithAPointDrawInACommaLocale)
+{
+    plat::UserLocale comma;
+    comma.decimalSeparator = QLatin1Char(',');
+    comma.thousandsSeparator = QLatin1Char('.');
+    plat::UserLocale::set(comma);
+    struct Reset {
+        ~Reset() { plat::UserLocale::reset(); }
+    } reset;
+    const QString pic = picture(QStringLiteral("g.png"), pagetest::PlainPicture(100, 50, kRed));
+    const QString wf = world(QStringLiteral("g.tfw"), {"2.0000000000", "0.0000000000", "0.0000000000",
+                                                       "-2.0000000000", "1000.5000000000", "2000.2500000000"});
+    TWorldParams p;
+    ASSERT_TRUE(ReadWorldFile(wf, p));
+    EXPECT_EQ(p.A, 2);
+    EXPECT_EQ(p.E, -2);
+    EXPECT_EQ(p.C, 1000.5);
+    EXPECT_EQ(p.F, 2000.25);
+    TQWWorldRaster o(1);
+    o.PictureName = o.WorkingFile = pic;
+    o.WorldName = o.WorkingWorld = wf;
+    o.Bounds = TRect{100, 100, 600, 600};
+    o.Pen.style = plat::psClear;
+    o.Scale = 100;
+    test::ScopedRecordingResponder rec;
+    EXPECT_EQ(RedBox(DrawOnScreen(o)), QRect(QPoint(108, 108), QSize(192, 96)));
+    EXPECT_TRUE(rec.messages.empty());
+    // The extent Auto Scale reads is the same.
+    double l, t, r, b;
+    ASSERT_TRUE(ReadWorldExtent(pic, wf, l, t, r, b));
+    EXPECT_EQ(r - l, 200);
+    // Written with the user's ',' it still draws.
+    ASSERT_TRUE(ReadWorldFile(world(QStringLiteral("c.tfw"), {"2,5", "0", "0", "-2,5", "10", "20"}), p));
+    EXPECT_EQ(p.A, 2.5);
+}
+
+// The same in a process started in the German locale, with the world file
+// GDAL writes: the raster is drawn.
+TEST(WorldRasterInACommaLocale, DrawsTheWorldFileGdalWrites)
+{
+    if (qEnvironmentVariableIsSet("CORVANE_COMMA_LOCALE_RUN")) {
+        // The child: the user's locale is the system's German one.
+        plat::UserLocale::reset();
+        ASSERT_EQ(plat::UserLocale::current().decimalSeparator, QLatin1Char(','));
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src.png"));
+        pagetest::WritePng(src, pagetest::PlainPicture(100, 50, kRed));
+        const QString tif = dir.filePath(QStringLiteral("geo.tif"));
+        QString output;
+        ASSERT_TRUE(pagetest::RunProgram(QStringLiteral("gdal_translate"),
+                                         {"-q", "-of", "GTiff", "-a_ullr", "1000", "2000", "1200", "1900", "-co",
+                                          "TFW=YES", src, tif},
+                                         &output))
+            << output.toStdString();
+        const QString tfw = dir.filePath(QStringLiteral("geo.tfw"));
+        ASSERT_TRUE(testsupport::ReadBytes(tfw).startsWith("2.0000000000"));
+        TQWWorldRaster o(1);
+        o.PictureName = o.WorkingFile = tif;
+        o.WorldName = o.WorkingWorld = tfw;
+        o.Bounds = TRect{100, 100, 600, 600};
+        o.Pen.style = plat::psClear;
+        o.Scale = 100;
+        test::ScopedRecordingResponder rec;
+        plat::BitmapCanvas c(700, 700);
+        TDraw draw(&c);
+        draw.SetScale(100, 96, 96);
+        o.Draw(draw);
+        EXPECT_TRUE(rec.messages.empty()) << rec.messages[0].text.toStdString();
+        EXPECT_TRUE(pagetest::Near(c.image().pixel(200, 150), kRed, 40));
+        EXPECT_EQ(o.Cache.size(), QSize(192, 96));
+        plat::UserLocale::reset();
+        return;
+    }
+    if (!pagetest::HaveProgram(QStringLiteral("gdal_translate")))
+        GTEST_SKIP() << "GDAL (gdal_translate, Debian package gdal-bin) is not installed";
+    if (!pagetest::RunProgram(QStringLiteral("sh"), {"-c", "locale -a | grep -qi '^de_DE\\.utf-\\?8$'"}))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (tools/setup.sh generates it)";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("CORVANE_COMMA_LOCALE_RUN"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WorldRasterInACommaLocale.DrawsTheWorldFileGdalWrites")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }

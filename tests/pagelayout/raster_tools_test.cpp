@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTransform>
+#include <functional>
 
 using namespace qw;
 using pagetest::Rmse;
@@ -411,4 +413,270 @@ TEST(PictureLoading, JpegDecodedReducedForItsTarget)
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + dir.filePath(QStringLiteral("bad.jpg")) +
                                               QStringLiteral("].")));
+}
+
+namespace {
+
+// A GIF of an 8-bit picture (grey palette) whose LZW data holds every pixel
+// as a literal code, with a clear code often enough that codes stay 9 bits.
+QByteArray GifBytes(int w, int h, const std::function<int(int, int)>& index)
+{
+    QByteArray b("GIF89a");
+    const auto u16 = [&](int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    u16(w);
+    u16(h);
+    b.append(char(0xF7));
+    b.append(char(0));
+    b.append(char(0));
+    for (int i = 0; i < 256; ++i)
+        b.append(QByteArray(3, char(i)));
+    b.append(char(0x2C));
+    u16(0);
+    u16(0);
+    u16(w);
+    u16(h);
+    b.append(char(0));
+    b.append(char(8)); // code size
+    QByteArray codes;
+    quint32 acc = 0;
+    int bits = 0;
+    const auto putCode = [&](int code) {
+        acc |= quint32(code) << bits;
+        bits += 9;
+        while (bits >= 8) {
+            codes.append(char(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    int sinceClear = 0;
+    putCode(256);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (sinceClear == 200) {
+                putCode(256);
+                sinceClear = 0;
+            }
+            putCode(index(x, y));
+            ++sinceClear;
+        }
+    putCode(257);
+    if (bits > 0)
+        codes.append(char(acc & 0xFF));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray part = codes.mid(at, 255);
+        b.append(char(part.size()));
+        b.append(part);
+    }
+    b.append(char(0));
+    b.append(char(0x3B));
+    return b;
+}
+
+// An 8-bit run-length coded BMP (grey palette): each row as runs of up to
+// 255 pixels and its end, then the end of the bitmap.
+QByteArray RleBmpBytes(int w, int h, const std::function<int(int, int)>& index)
+{
+    QByteArray pixels;
+    for (int y = h - 1; y >= 0; --y) {
+        int x = 0;
+        while (x < w) {
+            const int v = index(x, y);
+            int n = 1;
+            while (x + n < w && n < 255 && index(x + n, y) == v)
+                ++n;
+            pixels.append(char(n));
+            pixels.append(char(v));
+            x += n;
+        }
+        pixels.append(char(0));
+        pixels.append(char(y == 0 ? 1 : 0));
+    }
+    QByteArray b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLE32(b, 10, 54 + 1024);
+    PutLE32(b, 14, 40);
+    PutLE32(b, 18, quint32(w));
+    PutLE32(b, 22, quint32(h));
+    b[26] = 1;
+    b[28] = 8;
+    PutLE32(b, 30, 1); // RLE8
+    PutLE32(b, 34, quint32(pixels.size()));
+    for (int i = 0; i < 256; ++i) {
+        const char c = char(i);
+        b.append(c);
+        b.append(c);
+        b.append(c);
+        b.append(char(0));
+    }
+    b.append(pixels);
+    PutLE32(b, 2, quint32(b.size()));
+    return b;
+}
+
+// Loads a file and gives the one message it caused (empty when none).
+QString LoadMessage(const QString& file, QImage* out = nullptr)
+{
+    test::ScopedRecordingResponder rec;
+    const QImage img = LoadBitmap32(file);
+    if (out)
+        *out = img;
+    EXPECT_LE(rec.messages.size(), 1u);
+    return rec.messages.empty() ? QString() : rec.messages[0].text;
+}
+
+} // namespace
+
+// Small files whose headers claim a picture of 16384 x 16384 pixels are
+// refused for what they lack, before the gigabyte their pixels would take is
+// allocated (the memory itself is measured by the raster benchmark).
+TEST(PictureLoading, TinyFilesClaimingAHugePictureAreRefusedForWhatTheyLack)
+{
+    QTemporaryDir dir;
+    const int side = 16384;
+    // Targa: 18-byte header and 30 bytes of pixels.
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(side & 0xFF);
+    tga[13] = char(side >> 8);
+    tga[14] = char(side & 0xFF);
+    tga[15] = char(side >> 8);
+    tga[16] = 24;
+    tga[17] = 0x20;
+    tga.append(QByteArray(30, '\x7F'));
+    ASSERT_EQ(tga.size(), 48);
+    // TIFF: one uncompressed strip that claims the whole picture.
+    QByteArray tif("II*\0\x08\0\0\0", 8);
+    const auto u16 = [&](QByteArray& b, int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](QByteArray& b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const QList<QPair<int, quint32>> tags{{256, side}, {257, side}, {258, 8},   {259, 1},
+                                          {262, 1},    {273, 122},  {277, 1},   {278, side},
+                                          {279, quint32(side) * side}};
+    u16(tif, int(tags.size()));
+    for (const auto& t : tags) {
+        u16(tif, t.first);
+        u16(tif, t.first == 258 || t.first == 259 || t.first == 262 || t.first == 277 ? 3 : 4);
+        u32(tif, 1);
+        u32(tif, t.second);
+    }
+    u32(tif, 0);
+    tif.append(QByteArray(216 - tif.size(), '\x40'));
+    ASSERT_EQ(tif.size(), 216);
+    // Run-length coded BMP: header, palette and the end-of-bitmap code.
+    QByteArray bmp = RleBmpBytes(1, 1, [](int, int) { return 0; }).left(54 + 1024);
+    PutLE32(bmp, 18, side);
+    PutLE32(bmp, 22, side);
+    bmp.append(QByteArray("\x00\x01", 2));
+    ASSERT_EQ(bmp.size(), 1080);
+
+    for (const auto& c : QList<QPair<QString, QByteArray>>{{"huge.tga", tga}, {"huge.tif", tif}, {"huge.bmp", bmp}}) {
+        SCOPED_TRACE(c.first.toStdString());
+        const QString file = dir.filePath(c.first);
+        testsupport::WriteBytes(file, c.second);
+        QImage img;
+        const QString text = LoadMessage(file, &img);
+        EXPECT_TRUE(img.isNull());
+        EXPECT_TRUE(text.endsWith(QStringLiteral(": loading [") + file + QStringLiteral("]."))) << text.toStdString();
+        // The reason is what the file lacks, found before decoding.
+        EXPECT_TRUE(text.contains(QStringLiteral("fewer than")) || text.contains(QStringLiteral("past the end")))
+            << text.toStdString();
+    }
+}
+
+// Truncated JPEG, GIF and run-length coded BMP pictures are refused naming
+// the file, as the other kinds are; the whole files load.
+TEST(PictureLoading, TruncatedJpegGifAndRunLengthBmpAreRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QImage good = pagetest::TwoColourPicture(64, 48);
+    const auto grey = [](int x, int y) { return y < 24 ? 200 : (x * 3) & 0xFF; };
+    QList<QPair<QString, QByteArray>> whole{{"p.jpg", plat::WriteJpeg(good, 90)},
+                                            {"p.gif", GifBytes(64, 48, grey)},
+                                            {"p.bmp", RleBmpBytes(64, 48, grey)}};
+    if (pagetest::HaveProgram(QStringLiteral("convert"))) {
+        // The same kinds as ImageMagick writes them.
+        for (const char* name : {"m.jpg", "m.gif", "m.bmp"}) {
+            const QString full = dir.filePath(QLatin1String(name));
+            QStringList args{"logo:", "-resize", "160x120"};
+            if (QByteArray(name) == "m.bmp")
+                args << "-type" << "Palette" << "-compress" << "RLE" << "BMP3:" + full;
+            else
+                args << full;
+            ASSERT_TRUE(pagetest::RunProgram(QStringLiteral("convert"), args));
+            whole << QPair<QString, QByteArray>{QLatin1String(name), testsupport::ReadBytes(full)};
+        }
+    }
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.first.toStdString());
+        const QString file = dir.filePath(QStringLiteral("whole-") + c.first);
+        testsupport::WriteBytes(file, c.second);
+        QImage img;
+        EXPECT_EQ(LoadMessage(file, &img), QString());
+        ASSERT_FALSE(img.isNull());
+        if (c.first.startsWith(QLatin1Char('p'))) {
+            EXPECT_EQ(img.size(), QSize(64, 48));
+            if (!c.first.endsWith(QLatin1String(".jpg"))) {
+                EXPECT_EQ(img.pixel(5, 5), qRgb(200, 200, 200));
+                EXPECT_EQ(img.pixel(10, 40), qRgb(30, 30, 30));
+            }
+        }
+        for (const double part : {0.4, 0.75, 0.97}) {
+            SCOPED_TRACE(part);
+            const QString cut = dir.filePath(QStringLiteral("cut-") + c.first);
+            testsupport::WriteBytes(cut, c.second.left(qsizetype(c.second.size() * part)));
+            QImage none;
+            const QString text = LoadMessage(cut, &none);
+            EXPECT_TRUE(none.isNull());
+            EXPECT_TRUE(text.endsWith(QStringLiteral(": loading [") + cut + QStringLiteral("].")))
+                << text.toStdString();
+        }
+    }
+}
+
+// A tall strip resampled into a box keeps its picture: the order of the two
+// passes (the one that shrinks first) does not change what is drawn.
+TEST(Resampling, TallStripIntoABoxKeepsItsBands)
+{
+    QImage strip(40, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            strip.setPixel(x, y, y < 1000 ? qRgb(255, 0, 0) : x < 20 ? qRgb(0, 0, 255) : qRgb(0, 160, 0));
+    const QImage box = ResampleBitmap32(strip, 300, 300, sfMitchell);
+    ASSERT_EQ(box.size(), QSize(300, 300));
+    EXPECT_TRUE(pagetest::Near(box.pixel(150, 50), qRgb(255, 0, 0), 2));
+    EXPECT_TRUE(pagetest::Near(box.pixel(50, 250), qRgb(0, 0, 255), 2));
+    EXPECT_TRUE(pagetest::Near(box.pixel(250, 250), qRgb(0, 160, 0), 2));
+    // Both passes agree with a picture resampled the other way round.
+    const QImage wide = ResampleBitmap32(strip.transformed(QTransform().rotate(90)), 300, 300, sfMitchell);
+    const QImage back = wide.transformed(QTransform().rotate(-90));
+    EXPECT_LT(Rmse(box, back), 0.002);
+}
+
+// Fitting a picture into a rectangle rounds halves to even: a 2:1 picture in
+// a rectangle 5 pixels wide is 2 pixels tall, not 3.
+TEST(StreamPictures, ProportionsRoundHalvesToEven)
+{
+    const QByteArray wide = PngBytes(pagetest::TwoColourPicture(200, 100));
+    plat::BitmapCanvas c(50, 50);
+    TRect drawn;
+    ASSERT_TRUE(DrawStreamPicture(c, wide, TRect{0, 0, 5, 40}, false, drawn));
+    EXPECT_EQ(drawn, (TRect{0, 0, 5, 2}));
+    ASSERT_TRUE(DrawStreamPicture(c, wide, TRect{0, 0, 7, 40}, false, drawn));
+    EXPECT_EQ(drawn, (TRect{0, 0, 7, 4}));
+    // Across: 1:2 into a rectangle 5 pixels tall is 2 wide (2.5), 7 tall 4 (3.5).
+    const QByteArray tall = PngBytes(pagetest::TwoColourPicture(100, 200));
+    ASSERT_TRUE(DrawStreamPicture(c, tall, TRect{0, 0, 40, 5}, false, drawn));
+    EXPECT_EQ(drawn, (TRect{0, 0, 2, 5}));
+    ASSERT_TRUE(DrawStreamPicture(c, tall, TRect{0, 0, 40, 7}, false, drawn));
+    EXPECT_EQ(drawn, (TRect{0, 0, 4, 7}));
 }

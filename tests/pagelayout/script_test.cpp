@@ -8,6 +8,7 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSymbol.h"
 #include "pagelayout/QWTextObjects.h"
+#include "platform/QPainterCanvas.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
 
@@ -123,10 +124,61 @@ TEST_F(ScriptTest, SettingsAndTheirParameters)
     EXPECT_EQ(s.Font.Name, QStringLiteral("Times New Roman"));
     EXPECT_EQ(s.Font.Style, fsItalic | fsUnderline);
     EXPECT_TRUE(rec.messages.empty());
-    // User and alternate pen styles are stored as solid.
-    TQWRScripter t(1);
-    RunScript(t, {"LINE-DEF: 0, 0, 0, 1, 7"});
-    EXPECT_EQ(t.Pen.style, plat::psSolid);
+    // The user style (7) and the alternate dots (8) are kept; a style past
+    // them is solid.
+    for (const auto& [style, kept] : {std::pair{7, 7}, std::pair{8, 8}, std::pair{9, 0}, std::pair{-1, 0}}) {
+        TQWRScripter t(1);
+        const auto objects = RunScript(t, {QStringLiteral("LINE-DEF: 0, 0, 0, 1, %1").arg(style), "LINE: 0, 10, 100, 10"});
+        EXPECT_EQ(t.Pen.style, kept) << style;
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->Pen.style, kept) << style;
+    }
+}
+
+// A line of the alternate style sets every other pixel, and a document keeps
+// the style.
+TEST_F(ScriptTest, AlternatePenDrawsEveryOtherPixelAndIsKept)
+{
+    TQWRScripter s(1);
+    auto objects = RunScript(s, {"LINE-DEF: 0, 0, 0, 0, 8", "LINE: 0, 10, 100, 10"});
+    ASSERT_EQ(objects.size(), 1u);
+    plat::BitmapCanvas c(120, 30);
+    TDraw draw(&c);
+    draw.SetScale(100, 100, 100);
+    objects[0]->Draw(draw);
+    const QImage img = c.image();
+    int black = 0, white = 0;
+    for (int x = 2; x < 98; ++x) {
+        const bool set = img.pixel(x, 10) == qRgb(0, 0, 0);
+        (set ? black : white) += 1;
+        if (x > 2)
+            EXPECT_NE(set, img.pixel(x - 1, 10) == qRgb(0, 0, 0)) << "pixel " << x;
+    }
+    EXPECT_EQ(black, 48);
+    EXPECT_EQ(white, 48);
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("Base"), 1, true);
+    page.Objects.Add(objects[0].release());
+    const QString doc = dir.filePath(QStringLiteral("alt.qw6"));
+    ASSERT_TRUE(page.SaveToFile(doc));
+    TQWPage back;
+    ASSERT_TRUE(back.LoadFromFile(doc, false));
+    ASSERT_EQ(back.Objects.Count(), 1);
+    EXPECT_EQ(back.Objects.GetItem(0)->Pen.style, plat::psAlternate);
+}
+
+// A '%' in a command or its items is text: the warning is formatted in one
+// step.
+TEST_F(ScriptTest, WarningsKeepPercentSignsAsText)
+{
+    TQWRScripter s(1);
+    RunScript(s, {"RECTANGLE: %1, 5, %3", "TEXT-BLOCK: 0, 0, 100, 0", "X%1: %2 %3", "END-TEXT:"});
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Invalid RECTANGLE parameters on line 2.\r\n\r\n") +
+                                        Items({"RECTANGLE", "%1", "5", "%3"}));
+    EXPECT_EQ(rec.messages[1].text,
+              QStringLiteral("Invalid X%1 when expecting a TEXT-LINE or END-TEXT on line 4.\r\n\r\n") +
+                  Items({"X%1", "%2 %3"}));
 }
 
 // A line with too few or unreadable parameters reports its command, its line

@@ -7,6 +7,7 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/RasterTools.h"
 #include "pagelayout/WorldOptionsFrm.h"
 #include "support/ModalDriver.h"
 #include "foundation/HelpPages.h"
@@ -691,6 +692,43 @@ TEST_F(WindowTest, ExportsThroughTheMenus)
     trigger("PNG1");
     EXPECT_EQ(testsupport::ReadBytes(png), QByteArray("older"));
     EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+// The bitmap export writes the kind its file name asks for; a name of no
+// picture kind gets the bitmap's extension.
+TEST_F(WindowTest, BitmapExportWritesTheKindItsNameAsks)
+{
+    pagetest::BuildFourShapes(page(), true);
+    window->RedrawPage();
+    QString name;
+    window->Dialogs.BitmapOptions = [&](QString& file, int& format, int& res) {
+        file = name;
+        res = 20;
+        format = 6;
+        return true;
+    };
+    const struct {
+        const char* typed;
+        const char* written;
+        QByteArray magic;
+    } cases[] = {
+        {"page.png", "page.png", QByteArray("\x89PNG", 4)},
+        {"page.JPG", "page.JPG", QByteArray("\xFF\xD8\xFF", 3)},
+        {"page.tif", "page.tif", QByteArray("II*\0", 4)},
+        {"page.bmp", "page.bmp", QByteArray("BM")},
+        {"page.gif", "page.gif.bmp", QByteArray("BM")},
+        {"page", "page.bmp", QByteArray("BM")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        name = dir.filePath(QLatin1String(c.typed));
+        trigger("Bitmap1");
+        const QString written = dir.filePath(QLatin1String(c.written));
+        ASSERT_TRUE(QFile::exists(written));
+        EXPECT_TRUE(testsupport::ReadBytes(written).startsWith(c.magic));
+        EXPECT_EQ(ReadPictureFile(written).size(), QSize(170, 220)); // 8.5 x 11 inches at 20 dpi
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("page.gif"))));
 }
 
 TEST_F(WindowTest, StartPathsOfTheCommandLine)

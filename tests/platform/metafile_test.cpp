@@ -708,6 +708,50 @@ TEST(MetafileImage, DrawnOverWhiteAtItsOwnSize)
     }
 }
 
+// A whole log is a narrow strip many pages tall: it is bounded by its pixels,
+// not by a side, and drawn in bands that join without a seam. A picture past
+// the pixel limit is still refused with its size.
+TEST(MetafileImage, TallStripIsDrawnWholeInBands)
+{
+    for (Format f : {Format::Emf, Format::Wmf}) {
+        SCOPED_TRACE(formatName(f));
+        // WMF coordinates are 16-bit: its strip stays under 32767.
+        const Size size{816, 19533};
+        QByteArray b = writeWith(f, size, [](Canvas& c) {
+            c.setPen(Pen{psClear, 0, 0});
+            c.setBrush(Brush::solid(RGB(255, 0, 0)));
+            c.rectangle(100, 8000, 301, 8401); // across the first band's end
+            c.setBrush(Brush::solid(RGB(0, 0, 255)));
+            c.rectangle(500, 19400, 701, 19501); // near the foot
+            c.setPen(Pen{psSolid, 1, RGB(0, 128, 0)});
+            c.moveTo(50, 100);
+            c.lineTo(50, 19000); // one line through every band
+        });
+        QString error;
+        const QImage img = RenderMetafileToImage(b, Size{}, &error, QStringLiteral("strip"));
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        ASSERT_EQ(img.size(), QSize(816, 19533));
+        EXPECT_EQ(img.pixel(200, 8100) | 0xFF000000u, qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(200, 8191) | 0xFF000000u, qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(200, 8192) | 0xFF000000u, qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(200, 8300) | 0xFF000000u, qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(200, 8401) | 0xFF000000u, qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(600, 19450) | 0xFF000000u, qRgb(0, 0, 255));
+        EXPECT_EQ(img.pixel(600, 19532) | 0xFF000000u, qRgb(255, 255, 255));
+        for (int y : {100, 8191, 8192, 16383, 16384, 18999})
+            EXPECT_EQ(img.pixel(50, y) | 0xFF000000u, qRgb(0, 128, 0)) << "row " << y;
+    }
+    // Past the pixel limit: refused, naming the size and the file.
+    QByteArray big = writeWith(Format::Emf, Size{20000, 20000}, [](Canvas& c) {
+        c.moveTo(0, 0);
+        c.lineTo(10, 10);
+    });
+    QString error;
+    EXPECT_TRUE(RenderMetafileToImage(big, Size{}, &error, QStringLiteral("big.emf")).isNull());
+    EXPECT_TRUE(error.contains(QStringLiteral("Picture size 20000 x 20000 cannot be rendered"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("big.emf")));
+}
+
 TEST(MetafileImage, PatternBrushTakesTheColoursOfItsTime)
 {
     for (Format f : {Format::Emf, Format::Wmf}) {
