@@ -132,7 +132,7 @@ bool TDBFImportFrm::LoadDBFFields()
     try {
         m_table.Open(file);
     } catch (const EDBFError& e) {
-        ShowError(DBFErrorText(file, 0, e.Message()));
+        ShowErrorBox(DBFErrorText(file, 0, e.Message()));
         return false;
     }
     QStringList columns{QStringLiteral("None")};
@@ -178,7 +178,7 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
     try {
         ImportDBFRecords(dlg.Table(), *dlg.Target(), dlg.ColumnMap(), dlg.RowEd->value(), &record);
     } catch (const EDBFError& e) {
-        ShowError(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
+        ShowErrorBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
         return false;
     }
     editor.RefreshPage(dlg.Target());

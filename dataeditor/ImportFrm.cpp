@@ -235,7 +235,7 @@ bool RunTextImport(TLogEditFrm& editor, int currentRow)
     QString error;
     if (!ImportTextFile(*page, dlg.ImportEd->text().trimmed(), dlg.SkipEd->value(), dlg.Delimiter(), dlg.ColumnMap(),
                         dlg.RowEd->value(), imported, error)) {
-        ShowError(error);
+        ShowErrorBox(error);
         return false;
     }
     editor.RefreshPage(page);

@@ -116,7 +116,7 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
     const QImage picture = QFileInfo(fileName).isFile() ? LoadPicture(fileName) : QImage();
     QApplication::restoreOverrideCursor();
     if (picture.isNull()) {
-        ShowError(QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image."));
+        ShowErrorBox(QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image."));
         return false;
     }
     m_picture = picture;

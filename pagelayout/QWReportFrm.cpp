@@ -5,6 +5,7 @@
 
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/Folders.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -2231,6 +2233,12 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
                                             name, DialogFilter(worldFile ? kWorldFilter : kRasterFilter));
     });
     auto window = std::make_unique<TQWReportFrm>();
+    // "Cancel (Terminate Program)" in a message window closes the page
+    // window as File > Exit does: a modified page asks to be saved first.
+    TNotifierForm::setProgramExit([w = QPointer<TQWReportFrm>(window.get())] {
+        if (w)
+            w->close();
+    });
     window->show();
     window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
     return window;
@@ -2242,6 +2250,7 @@ int RunPagenfold(const QStringList& arguments)
     {
         std::unique_ptr<TQWReportFrm> window = StartPagenfold(arguments);
         code = QApplication::exec();
+        TNotifierForm::setProgramExit({});
     }
     DeleteTempFiles();
     return code;

@@ -1,0 +1,78 @@
+#pragma once
+// Driving windows with the input events a user makes: menus opened and items
+// chosen with mouse clicks on the menu bar and the popup, buttons clicked,
+// and the event loop run until a condition holds.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QString>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+namespace test {
+
+// A menu text without its accelerator marks and trailing dots.
+inline QString PlainMenuTitle(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// whether it holds.
+inline bool RunUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Clicks the menu bar's menu titled `title` (accelerators ignored), then the
+// item of that menu with the object name `item`, as a user does with the
+// mouse. False when either is missing or the menu did not open.
+inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QString& item)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible() && PlainMenuTitle(a->text()) == title)
+            menuAction = a;
+    if (!menuAction)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    if (!RunUntil([menu] { return menu->isVisible(); }, 2000))
+        return false;
+    QAction* target = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == item)
+            target = a;
+    if (!target) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
+    return true;
+}
+
+// Clicks a button with the mouse.
+inline void ClickButton(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace test
