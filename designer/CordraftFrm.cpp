@@ -1655,10 +1655,15 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
         }
     } catch (const EXmlError& e) {
         error = e.message();
+        list.reset();
     } catch (const EDesignError& e) {
         error = e.message();
+        list.reset();
     } catch (const std::exception& e) {
+        // A refused value anywhere (a style, the orientation, a page size)
+        // refuses the whole file: nothing half read is shown.
         error = QString::fromLocal8Bit(e.what());
+        list.reset();
     }
     if (!list) {
         ShowError(QStringLiteral("[%1] %2").arg(file, error));

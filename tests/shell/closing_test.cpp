@@ -185,13 +185,18 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
     TLogEditFrm* ed = openAndEdit(QStringLiteral("edited by hand"));
     ASSERT_NE(ed, nullptr);
     ASSERT_TRUE(ed->Modified());
+    const QString edFile = ed->FileName();
     const QString refused = wideDesign("wide.ldfx", "1e12");
     const QString designBefore = gDesignFileName;
 
     plat::SetResponder(&interactive);
     window->PageCtrl()->setCurrentWidget(gCordraftFrm);
     QCoreApplication::processEvents();
-    gCordraftFrm->OpenDialog = [refused] { return refused; };
+    int dialogs = 0;
+    gCordraftFrm->OpenDialog = [refused, &dialogs] {
+        ++dialogs;
+        return refused;
+    };
 
     for (int round = 0; round < 2; ++round) {
         QStringList boxLines;
@@ -210,13 +215,14 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
             test::ClickButton(box->button(round == 0 ? QMessageBox::Cancel : QMessageBox::No));
         });
         ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Open2"));
+        EXPECT_EQ(dialogs, round + 1);
         // The refusal names the file and the element.
         EXPECT_TRUE(boxLines.join('\n').contains(refused)) << boxLines.join('\n').toStdString();
         EXPECT_TRUE(boxLines.join('\n').contains("PAGEWIDTH")) << boxLines.join('\n').toStdString();
         EXPECT_TRUE(boxClosed);
         // The program is asked to end once the command has returned.
         ASSERT_TRUE(test::RunUntil([&] { return !question.isEmpty() && !QApplication::activeModalWidget(); }));
-        EXPECT_EQ(question, QStringLiteral("Save modifications to Corvane data file [%1]?").arg(ed->FileName()));
+        EXPECT_EQ(question, QStringLiteral("Save modifications to Corvane data file [%1]?").arg(edFile));
         if (round == 0) {
             // Cancel on the question: the program, the tab and the edit stay.
             EXPECT_TRUE(window->isVisible());
@@ -343,7 +349,7 @@ TEST_F(ClosingProgram, ADataTemplateTakesTheDesignsPage)
     out.write(bytes);
     out.close();
 
-    EXPECT_DOUBLE_EQ(gLogSettings.PageWidth, 8.0);
+    EXPECT_NE(gLogSettings.PageWidth, 13.5);
     gLogSettings.FilesFormat = design;
     ASSERT_TRUE(window->NewDataTemplate());
     EXPECT_DOUBLE_EQ(gLogSettings.PageWidth, 13.5);

@@ -35,6 +35,9 @@ inline bool RunUntil(const std::function<bool()>& done, int ms = 5000)
         if (clock.elapsed() > ms)
             return false;
         QCoreApplication::sendPostedEvents();
+        // Objects closed with deleteLater() from this level go as they would
+        // when the program's main loop got control back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
@@ -55,16 +58,21 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
     QMenu* menu = menuAction->menu();
-    if (!RunUntil([menu] { return menu->isVisible(); }, 2000))
+    if (!RunUntil([menu] { return menu->isVisible(); }, 2000)) {
+        qWarning("ClickMenuItem: menu %s did not open", qPrintable(title));
         return false;
+    }
     QAction* target = nullptr;
     for (QAction* a : menu->actions())
         if (a->objectName() == item)
             target = a;
     if (!target) {
+        qWarning("ClickMenuItem: no item %s in menu %s", qPrintable(item), qPrintable(title));
         menu->close();
         return false;
     }
+    if (!target->isEnabled() || !target->isVisible())
+        qWarning("ClickMenuItem: item %s is disabled or hidden", qPrintable(item));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
     return true;
 }
