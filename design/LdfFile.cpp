@@ -11,7 +11,6 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
-#include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -279,10 +278,6 @@ TLdfHeader ParseLdfHeader(plat::ByteReader& r)
     h.count = r.i32();
     h.pageHeight = r.f64();
     h.pageWidth = r.f64();
-    for (auto [name, value] : {std::pair{"page height", h.pageHeight}, std::pair{"page width", h.pageWidth}})
-        if (!PageSizeInBounds(value))
-            r.fail(QStringLiteral("the %1 of %2 inches is outside 0 to %3 inches")
-                       .arg(QLatin1String(name), plat::FloatToText(value), plat::FloatToText(kMaxPageInches)));
     h.header1Height = r.f64();
     h.header2Height = r.f64();
     h.footer1Height = r.f64();

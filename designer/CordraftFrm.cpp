@@ -1665,6 +1665,17 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
         error = QString::fromLocal8Bit(e.what());
         list.reset();
     }
+    // An old design's page that no screen can show (its reader takes the
+    // header as stored) is refused here, before the page view is built.
+    if (list) {
+        for (auto [name, value] : {std::pair{"width", header.pageWidth}, std::pair{"height", header.pageHeight}})
+            if (!std::isfinite(value) || std::fabs(value) > kMaxPageInches) {
+                error = QStringLiteral("The page %1 of %2 inches is outside 0 to %3 inches.")
+                            .arg(QLatin1String(name), plat::FloatToText(value), plat::FloatToText(kMaxPageInches));
+                list.reset();
+                break;
+            }
+    }
     if (!list) {
         ShowError(QStringLiteral("[%1] %2").arg(file, error));
         return false;
