@@ -2233,14 +2233,15 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
                                             name, DialogFilter(worldFile ? kWorldFilter : kRasterFilter));
     });
     auto window = std::make_unique<TQWReportFrm>();
-    // "Cancel (Terminate Program)" in a message window closes the page
-    // window as File > Exit does: a modified page asks to be saved first.
+    window->show();
+    window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
+    // From here on "Cancel (Terminate Program)" in a message window closes
+    // the page window as File > Exit does: a modified page asks to be saved
+    // first.
     TNotifierForm::setProgramExit([w = QPointer<TQWReportFrm>(window.get())] {
         if (w)
             w->close();
     });
-    window->show();
-    window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
     return window;
 }
 

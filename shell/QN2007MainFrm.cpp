@@ -643,9 +643,6 @@ void TQN2007MainFrm::fitToScreen()
 
 void TQN2007MainFrm::Start()
 {
-    // "Cancel (Terminate Program)" in a message window ends the program the
-    // way File > Exit does.
-    TNotifierForm::setProgramExit([this] { close(); });
     const TLogEdRecord& s = gLogSettings;
     if (s.ProgramWidth > 0 && s.ProgramHeight > 0)
         resize(s.ProgramWidth, s.ProgramHeight);
@@ -711,6 +708,10 @@ void TQN2007MainFrm::Start()
     if (!s.ProgramMaximized && StartMode != smBatch)
         fitToScreen();
     m_shown = true;
+    // From here on "Cancel (Terminate Program)" in a message window ends the
+    // program the way File > Exit does (before, nothing can be modified and
+    // the program ends at once, as its main loop is not running yet).
+    TNotifierForm::setProgramExit([this] { close(); });
     // The silent update check, only for a start without an argument and with
     // someone to answer it.
     if (!gHasParameters && gLogSettings.ProgramUpdates && !plat::RunningUnattended())
