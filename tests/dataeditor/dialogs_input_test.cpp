@@ -101,8 +101,14 @@ TEST_F(DialogsInput, TheKeywordPickerOpenedFromTheModalPercentageEditorTakesClic
         auto* list = picker->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->count(), 2);
-        picked = list->item(2)->text();
-        WindowClick(list->viewport(), list->visualItemRect(list->item(2)).center());
+        // The row the picker did not select itself, once the list is laid
+        // out.
+        const int row = list->currentRow() == 2 ? 3 : 2;
+        list->scrollToItem(list->item(row));
+        test::RunUntil([] { return false; }, 100);
+        picked = list->item(row)->text();
+        WindowClick(list->viewport(), list->visualItemRect(list->item(row)).center());
+        ASSERT_TRUE(test::RunUntil([list, row] { return list->currentRow() == row; }, 2000));
         QPushButton* select = ButtonTexted(picker, "&Select");
         ASSERT_NE(select, nullptr);
         WindowClick(select, select->rect().center());
