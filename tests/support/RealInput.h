@@ -56,7 +56,10 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
             menuAction = a;
     if (!menuAction)
         return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    // Through the window system's path (the window, then the popup), as
+    // the clicks of a user come.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(window, bar->actionGeometry(menuAction).center()));
     QMenu* menu = menuAction->menu();
     if (!RunUntil([menu] { return menu->isVisible(); }, 2000)) {
         qWarning("ClickMenuItem: menu %s did not open", qPrintable(title));
@@ -73,7 +76,9 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
     }
     if (!target->isEnabled() || !target->isVisible())
         qWarning("ClickMenuItem: item %s is disabled or hidden", qPrintable(item));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
+    if (!RunUntil([menu] { return menu->windowHandle() != nullptr; }, 2000))
+        return false;
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(target).center());
     return true;
 }
 
