@@ -5,6 +5,8 @@
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -50,6 +52,7 @@ TEST(PagenfoldClosing, CancelTerminateAsksToSaveThePageAndCancelKeepsIt)
     EXPECT_FALSE(window->isVisible());
     plat::SetResponder(nullptr);
     TNotifierForm::setProgramExit({});
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    // The hooks the program's start installs go with it.
+    SetLegendFileSearch(nullptr);
+    SetPictureSearch(nullptr);
 }
