@@ -154,7 +154,7 @@ bool CompileToQntFile(TBinaryData& data, const QString& fileName)
     const int code = CompileStoreToFile(data, fileName, &failure);
     if (code == 0)
         return true;
-    ShowError(code > 0 ? CompileErrorText(code) : failure);
+    ShowErrorBox(code > 0 ? CompileErrorText(code) : failure);
     return false;
 }
 
@@ -184,13 +184,13 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
         if (!r.ok) {
             HideStatus();
             if (r.errorCode != 40)
-                ShowError(CompileErrorText(r.errorCode));
+                ShowErrorBox(CompileErrorText(r.errorCode));
             return false;
         }
         return CompileToQntFile(store, fileName);
     } catch (const std::exception& e) {
         HideStatus();
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return false;
     }
 }

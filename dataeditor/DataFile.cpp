@@ -636,7 +636,7 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     }
     QString error;
     if (!plat::WriteFileSafely(fileName, plat::EncodeText(text), &error)) {
-        ShowError(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + error);
+        ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + error);
         return false;
     }
     return true;

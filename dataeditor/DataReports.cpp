@@ -167,7 +167,7 @@ QString WriteColumnStatistics(const TDataPage& page, int col)
     const QString file = gSystemFolder + QStringLiteral("untitled.txt");
     QString error;
     if (!plat::WriteTextLines(file, ColumnStatisticsLines(s), &error)) {
-        ShowError(error);
+        ShowErrorBox(error);
         return {};
     }
     if (plat::CurrentResponder().interactive())

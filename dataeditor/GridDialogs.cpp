@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <QComboBox>
 #include <cmath>
@@ -78,6 +79,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     static const char* const words[] = {"Append", "Insert", "Delete", "Go To"};
     const QString word = QString::fromLatin1(words[std::clamp(mode, 0, 3)]);
     QDialog dlg;
+    dlg.setObjectName(QStringLiteral("AppendRowsDlg"));
     dlg.setWindowTitle(word);
     auto* form = new QFormLayout(&dlg);
     auto* number = new QSpinBox(&dlg);
@@ -94,10 +96,12 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
         if (mode != rdAppend)
             form->addRow(mode == rdInsert ? QStringLiteral("Before Row:") : QStringLiteral("Starting At Row:"), rowEdit);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(149); });
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (mode == rdGoTo) {
@@ -115,9 +119,11 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
     if (DataEditorDialogHooks().entityName)
         return DataEditorDialogHooks().entityName(name, group, names, caption, groups);
     QDialog dlg;
+    dlg.setObjectName(QStringLiteral("EntNameFrm"));
     dlg.setWindowTitle(caption.isEmpty() ? QStringLiteral("Entity Name") : caption);
     auto* form = new QFormLayout(&dlg);
     auto* nameCmb = new QComboBox(&dlg);
+    nameCmb->setObjectName(QStringLiteral("NameEdCmb"));
     nameCmb->setEditable(true);
     QStringList list = names.isEmpty() ? QStringList{name} : names;
     if (!name.isEmpty())
@@ -134,9 +140,17 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
         groupCmb->addItems(g);
         form->addRow(QStringLiteral("Group Name"), groupCmb);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(78); });
+    // Shown with the proposed name selected and focused: typing replaces it.
+    QTimer::singleShot(0, &dlg, [nameCmb] {
+        nameCmb->setFocus(Qt::OtherFocusReason);
+        if (nameCmb->lineEdit())
+            nameCmb->lineEdit()->selectAll();
+    });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
         const QString n = nameCmb->currentText().trimmed();
         if (n.isEmpty()) {
@@ -202,10 +216,12 @@ TMultiColF::TMultiColF(const QStringList& titles, int pageType, const QStringLis
         }
         placeCombo(row);
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     lay->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(80); });
     resize(std::max(360, HeaderGrd->columnWidth(0) + HeaderGrd->columnWidth(1) + 40), 480);
     HeaderGrd->setCurrentCell(0, 1);
     placeCombo(0);
@@ -361,6 +377,10 @@ void TPatPercFrm::AddKeywordsClick()
 {
     // The keyword picker appends what the user selects to the list.
     if (TKeySelectFrm* picker = CreateKeySelectForm()) {
+        // This editor runs modally: the picker opens modal over it, so that
+        // clicks and keys reach the picker; closing the picker hands them
+        // back (the picker is modeless again the next time it opens).
+        picker->ShowModalOver();
         QPointer<TPatPercFrm> self(this);
         const QListWidgetItem* current = PercentLb->currentItem();
         picker->PutKeyword(current ? current->text() : QString(),

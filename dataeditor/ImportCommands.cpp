@@ -36,7 +36,7 @@ TLogEditFrm* newEditorTab()
 {
     TLogEditFrm* ed = DataEditorTabCreator() ? DataEditorTabCreator()() : nullptr;
     if (!ed)
-        ShowError(QStringLiteral("Unable to open a new data editor."));
+        ShowErrorBox(QStringLiteral("Unable to open a new data editor."));
     return ed;
 }
 
@@ -92,7 +92,7 @@ bool ImportBoreholeFile(TLogEditFrm& editor, const QString& fileName)
         result = ImportBoreholeIntoDocument(editor.Document(), fileName, gLogSettings.CompileUnitInchs);
     } catch (const EBoreholeFileError& e) {
         HideStatus();
-        ShowError(e.message());
+        ShowErrorBox(e.message());
         return false;
     }
     editor.DocumentChanged();
@@ -139,11 +139,11 @@ void ImportExcelClick(TLogEditFrm& editor)
     };
     try {
         if (!xl.ImportWorkbook()) {
-            ShowError(xl.OpenError);
+            ShowErrorBox(xl.OpenError);
             return;
         }
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return;
     }
     for (TLogEditFrm* ed : std::as_const(filled))
@@ -178,7 +178,7 @@ void ExportExcelClick(TLogEditFrm& editor)
         try {
             names = UniqueBoreholeNames(names);
         } catch (const std::exception& e) {
-            ShowError(QString::fromStdString(e.what()));
+            ShowErrorBox(QString::fromStdString(e.what()));
             return;
         }
         for (int i = 0; i < editors.size(); ++i)
@@ -186,7 +186,7 @@ void ExportExcelClick(TLogEditFrm& editor)
     }
     QString error;
     if (!ExportDocumentsToWorkbook(docs, templateOnly, multipleLogs, depth, gLogSettings.CompilePositiveDepth, file, error)) {
-        ShowError(error);
+        ShowErrorBox(error);
         return;
     }
     // The workbook goes to the desktop's spreadsheet program.

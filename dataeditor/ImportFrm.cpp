@@ -237,7 +237,7 @@ bool RunTextImport(TLogEditFrm& editor, int currentRow)
                         dlg.RowEd->value(), imported, error, ConfirmRowCount)) {
         // An empty message: the user declined the rows.
         if (!error.isEmpty())
-            ShowError(error);
+            ShowErrorBox(error);
         return false;
     }
     editor.RefreshPage(page);

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,6 +29,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QWindow>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,18 +41,26 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
 {
     auto* lay = new QHBoxLayout(this);
     m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("ListBox1"));
+    // Delete in the list deletes the current keyword.
+    m_list->installEventFilter(this);
     lay->addWidget(m_list, 1);
     auto* right = new QVBoxLayout;
     m_picture = new QLabel(this);
     m_picture->setFixedSize(105, 105);
     m_picture->setFrameStyle(QFrame::Box);
+    m_picture->setObjectName(QStringLiteral("PatternImg"));
+    // A click on the picture chooses the pattern as "&Pattern" does.
+    m_picture->installEventFilter(this);
     right->addWidget(m_picture);
     m_attributes = new QLabel(this);
     right->addWidget(m_attributes);
     auto* widthRow = new QHBoxLayout;
     widthRow->addWidget(new QLabel(QStringLiteral("Fill Width %:"), this));
     m_width = new QLineEdit(this);
-    m_width->setValidator(nullptr);
+    m_width->setObjectName(QStringLiteral("FillEDIT"));
+    // Digits only (Enter still reaches the dialog).
+    m_width->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_width));
     widthRow->addWidget(m_width);
     auto* up = new QToolButton(this);
     up->setArrowType(Qt::UpArrow);
@@ -120,10 +132,10 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     resize(414, 276);
     UpdateCaption();
     if (!QFileInfo::exists(gLogSettings.FilesVectorPatterns)) {
-        ShowError(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
-        ShowError(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowErrorBox(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
+        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
     } else if (!LoadKeywords()) {
-        ShowError(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
     }
 }
 
@@ -139,7 +151,7 @@ bool TKeyEditDlg::LoadKeywords()
     const QString file = gLogSettings.FilesKeyWords;
     m_items.clear();
     if (!QFileInfo::exists(file)) {
-        ShowError(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
+        ShowErrorBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
         refill();
         return false;
     }
@@ -148,7 +160,7 @@ bool TKeyEditDlg::LoadKeywords()
     try {
         ok = list.LoadKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
     }
     if (!ok) {
         ShowInfo(QStringLiteral("The selected keyword file is not in the ") + QCoreApplication::applicationName() +
@@ -158,6 +170,8 @@ bool TKeyEditDlg::LoadKeywords()
     }
     for (int i = 0; i < list.Count(); ++i)
         m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    // The list is sorted, whatever the order of the file.
+    sortItems();
     m_current = m_items.empty() ? -1 : 0;
     m_modified = false;
     refill();
@@ -231,9 +245,36 @@ void TKeyEditDlg::DrawCurrentPattern()
 void TKeyEditDlg::AddKeyword(const QString& keyword)
 {
     m_items.push_back({keyword, std::make_unique<TKeyPattern>()});
-    m_current = int(m_items.size()) - 1;
+    // The new row takes its sorted place and becomes current.
+    sortKeeping(m_items.back().pattern.get());
     m_modified = true;
     refill();
+}
+
+void TKeyEditDlg::sortKeeping(const TKeyPattern* item)
+{
+    sortItems();
+    m_current = -1;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (m_items[size_t(i)].pattern.get() == item)
+            m_current = i;
+    if (m_current < 0 && !m_items.empty())
+        m_current = 0;
+}
+
+bool TKeyEditDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_list && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        DeleteBTNClick();
+        return true;
+    }
+    if (watched == m_picture && e->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && m_picture->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        PatternBTNClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 bool TKeyEditDlg::AddUnique(const QString& keyword)
@@ -330,7 +371,7 @@ bool TKeyEditDlg::SaveKeywords(const QString& file)
     try {
         return list.SaveKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -437,11 +478,17 @@ bool TFindKeyDlg::Next()
     const QString text = SrchEDIT->text().trimmed();
     if (text.isEmpty())
         return false;
-    // The window steps behind while a "not found" message shows.
-    if (isVisible())
+    // The window steps behind while a "not found" message shows: it stays
+    // on top only while no message is up, so the message is never hidden
+    // under it.
+    QWindow* window = isVisible() ? windowHandle() : nullptr;
+    if (window) {
+        window->setFlag(Qt::WindowStaysOnTopHint, false);
         lower();
+    }
     const bool found = m_editor->FindNext(text);
-    if (isVisible()) {
+    if (window) {
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
         raise();
         activateWindow();
     }
@@ -506,11 +553,13 @@ void TKeyEditDlg::Append1Click()
         if (!list.LoadKeyFile(file, true))
             return;
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return;
     }
+    const TKeyPattern* current = CurrentPattern();
     for (int i = 0; i < list.Count(); ++i)
         m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    sortKeeping(current);
     refill();
 }
 
@@ -529,7 +578,7 @@ void TKeyEditDlg::ImportLegacyClick()
         return;
     TKeyList list;
     if (list.ImportBinaryFile(source) != 0) {
-        ShowError(QStringLiteral("Unable to import [") + source + QStringLiteral("]."));
+        ShowErrorBox(QStringLiteral("Unable to import [") + source + QStringLiteral("]."));
         return;
     }
     list.SaveKeyFile(target, true);
@@ -559,7 +608,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
             reader.ReadTypeTable(QStringLiteral("StratType"));
         lines = reader.Lines;
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowErrorBox(e.message());
         return false;
     }
     if (lines.size() <= 1) {
@@ -575,10 +624,10 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         try {
             ok = plat::WriteTextLines(temp, lines, &error);
             if (!ok)
-                ShowError(error);
+                ShowErrorBox(error);
             ok = ok && list.LoadKeyFile(temp, true);
         } catch (const std::exception& e) {
-            ShowError(QString::fromStdString(e.what()));
+            ShowErrorBox(QString::fromStdString(e.what()));
         }
         QFile::remove(temp);
         if (!ok)
@@ -594,7 +643,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         return false;
     QString error;
     if (!plat::WriteTextLines(output, lines, &error)) {
-        ShowError(error);
+        ShowErrorBox(error);
         return false;
     }
     gLogSettings.FilesKeyWords = output;
@@ -627,7 +676,7 @@ void TKeyEditDlg::ExportBtnClick()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
     if (!plat::WriteTextLines(file, TextListing())) {
-        ShowError(QStringLiteral("Unable to open the file."));
+        ShowErrorBox(QStringLiteral("Unable to open the file."));
         return;
     }
     ShellOpenFile(file);

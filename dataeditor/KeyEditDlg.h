@@ -79,6 +79,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Item {
@@ -101,6 +102,8 @@ private:
     void ShowCurrentKeyword();
     void DrawCurrentPattern();
     void sortItems();
+    // Sorts the rows and makes the row of `item` current.
+    void sortKeeping(const TKeyPattern* item);
 };
 
 // "Search": the keyword editor's stay-on-top Find window. "Next" searches on

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -79,21 +80,21 @@ bool TKeySelectFrm::LoadKeywords()
     const QString library = gLogSettings.FilesVectorPatterns;
     setWindowTitle(QStringLiteral("Lithology Selector - ") + keyFile);
     if (!QFileInfo::exists(library)) {
-        ShowError(QStringLiteral("File [") + library + QStringLiteral("] is missing."));
+        ShowErrorBox(QStringLiteral("File [") + library + QStringLiteral("] is missing."));
         return false;
     }
     if (!QFileInfo::exists(keyFile)) {
-        ShowError(QStringLiteral("File [") + keyFile + QStringLiteral("] is missing."));
+        ShowErrorBox(QStringLiteral("File [") + keyFile + QStringLiteral("] is missing."));
         return false;
     }
     unload();
     try {
         if (!m_keys->LoadKeyFile(keyFile, true)) {
-            ShowError(QStringLiteral("Can't open from file [") + keyFile + QStringLiteral("]."));
+            ShowErrorBox(QStringLiteral("Can't open from file [") + keyFile + QStringLiteral("]."));
             return false;
         }
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return false;
     }
     for (int i = 0; i < m_keys->Count(); ++i)
@@ -209,6 +210,25 @@ void TKeySelectFrm::showEvent(QShowEvent* e)
     if (!m_loaded)
         LoadKeywords();
     QDialog::showEvent(e);
+}
+
+void TKeySelectFrm::ShowModalOver()
+{
+    // The modality of a shown window takes effect at its next show.
+    if (isVisible())
+        hide();
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void TKeySelectFrm::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    // Modeless again for the grids; changed once the hide has finished.
+    if (windowModality() != Qt::NonModal)
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible())
+                setWindowModality(Qt::NonModal);
+        });
 }
 
 void TKeySelectFrm::closeEvent(QCloseEvent* e)

@@ -27,6 +27,10 @@ public:
     // Remembers target and mode, shows the picker and selects the keyword
     // (offering to create it when the file lacks it).
     void PutKeyword(const QString& text, TKeywordTarget target, int mode);
+    // The next show makes the picker application-modal, above a modal
+    // dialog that aims it at its list (otherwise that dialog blocks it); it
+    // is modeless again once hidden.
+    void ShowModalOver();
     // Remembers target and mode without showing the picker.
     void SetTarget(TKeywordTarget target, int mode);
     void ClearTarget();
@@ -48,6 +52,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     QListWidget* m_list;

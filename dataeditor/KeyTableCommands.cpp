@@ -67,7 +67,7 @@ void ImportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
             ImportQW2004File(source, dest);
         }
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
         return;
     }
     gLogSettings.FilesKeyWords = dest;
@@ -92,6 +92,6 @@ void ExportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
         else
             ExportQW2002File(dest, gLogSettings.FilesKeyWords);
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowErrorBox(QString::fromStdString(e.what()));
     }
 }

@@ -353,7 +353,7 @@ bool TLASExport::CloseFile()
         return false;
     QString error;
     if (!plat::WriteFileSafely(m_fileName, plat::EncodeText(m_text), &error)) {
-        ShowError(error.isEmpty() ? QStringLiteral("Unable to write ") + m_fileName : error);
+        ShowErrorBox(error.isEmpty() ? QStringLiteral("Unable to write ") + m_fileName : error);
         return false;
     }
     return true;

@@ -184,7 +184,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
                 f += QStringLiteral(".csv");
             QString error;
             if (!SaveMnemonicFile(f, wellRows(), &error))
-                ShowError(error);
+                ShowErrorBox(error);
         });
         connect(open, &QPushButton::clicked, this, [this, filter] {
             const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), filter);
@@ -193,7 +193,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
             QList<QStringList> rows;
             QString error;
             if (!LoadMnemonicFile(f, rows, &error)) {
-                ShowError(error);
+                ShowErrorBox(error);
                 return;
             }
             while (WellInfoGrd->rowCount() < rows.size())

@@ -423,7 +423,7 @@ void TLASImportDlg::ReportBtnClick()
     const QString file = gSystemFolder + QStringLiteral("untitled.txt");
     QString error;
     if (!plat::WriteTextLines(file, lines, &error)) {
-        ShowError(error);
+        ShowErrorBox(error);
         return;
     }
     ShowTextView(QStringLiteral("LAS Report"), file, false);
@@ -481,7 +481,7 @@ bool TLASImportDlg::BuildDesignColumns()
         const int badCol = !ok1 ? dcMin : !ok2 ? dcMax : !ok3 ? dcWidth : -1;
         if (badCol >= 0) {
             LDFGrd->setCurrentCell(r, badCol);
-            ShowError(QStringLiteral("Invalid value in ")
+            ShowErrorBox(QStringLiteral("Invalid value in ")
                       + (badCol == dcMin ? QStringLiteral("Min") : badCol == dcMax ? QStringLiteral("Max") : QStringLiteral("Width"))
                       + QStringLiteral(" column."));
             return false;

@@ -356,7 +356,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
 
     QString openError;
     if (!openFile(&openError)) {
-        ShowError(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
+        ShowErrorBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
         return false;
     }
 
@@ -421,13 +421,13 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
         return true;
     if (ErrorLine == 0) {
         if (ErrorCode == lasNoCurves)
-            ShowError(fileName + QStringLiteral(" is missing the Curve section."));
+            ShowErrorBox(fileName + QStringLiteral(" is missing the Curve section."));
         else if (ErrorCode == lasNoVersion)
-            ShowError(fileName + QStringLiteral(" is missing the Version section."));
+            ShowErrorBox(fileName + QStringLiteral(" is missing the Version section."));
         else
-            ShowError(fileName + QStringLiteral(" is not a valid LAS file or may be in a UNIX format."));
+            ShowErrorBox(fileName + QStringLiteral(" is not a valid LAS file or may be in a UNIX format."));
     } else if (ErrorCode > 100) {
-        ShowError(QStringLiteral("Fatal Error %1 on Line %2").arg(ErrorText(ErrorCode)).arg(ErrorLine));
+        ShowErrorBox(QStringLiteral("Fatal Error %1 on Line %2").arg(ErrorText(ErrorCode)).arg(ErrorLine));
     }
     return false;
 }
@@ -538,7 +538,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
 
     QString error;
     if (!openFile(&error)) {
-        ShowError(error + QStringLiteral(" - Unable to read the LAS data."));
+        ShowErrorBox(error + QStringLiteral(" - Unable to read the LAS data."));
         return 0;
     }
     LineNo = 0;
@@ -584,7 +584,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
         }
     } catch (const std::exception& ex) {
         closeFile();
-        ShowError(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
+        ShowErrorBox(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
         return 0;
     }
     closeFile();

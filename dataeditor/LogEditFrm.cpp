@@ -722,6 +722,13 @@ void TLogEditFrm::PlaceHostActions(const QHash<QString, QAction*>& host)
     buildToolBar(host);
 }
 
+void TLogEditFrm::TabClosed()
+{
+    // The keyword picker no longer writes into this editor.
+    if (gKeySelectFrm)
+        gKeySelectFrm->ClearTarget();
+}
+
 bool TLogEditFrm::CanCloseTab()
 {
     EndEdit();
@@ -1116,7 +1123,7 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
         result = ReadDataFile(m_doc, fileName, blankSeparated);
     } catch (const std::exception& e) {
         ok = false;
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
+        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
     }
     fitCommentWrap();
     m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
@@ -1225,7 +1232,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
 {
     const QString ext = QFileInfo(designFile).suffix().toUpper();
     if (ext != QLatin1String("LDFX") && ext != QLatin1String("LDF")) {
-        ShowError(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));
+        ShowErrorBox(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
     StatusMessage(QStringLiteral("Opening ") + designFile + QStringLiteral(" ..."));
@@ -1238,7 +1245,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
     }
     if (!design) {
         HideStatus();
-        ShowError(loadError.isEmpty() ? QStringLiteral("Unable to read [") + designFile + QStringLiteral("].") : loadError);
+        ShowErrorBox(loadError.isEmpty() ? QStringLiteral("Unable to read [") + designFile + QStringLiteral("].") : loadError);
         return false;
     }
     StatusMessage(QStringLiteral("Creating tables..."));
@@ -1304,6 +1311,23 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
         }
     }
     gLogSettings.FilesFormat = designFile;
+    // The design's page becomes the page of the settings, for the status bar
+    // and the next compile.
+    {
+        TXLDFHeader header;
+        QString headerFile = designFile;
+        bool haveHeader = false;
+        try {
+            haveHeader = ReadDesignHeader(headerFile, header);
+        } catch (const std::exception& e) {
+            ShowErrorBox(QString::fromStdString(e.what()));
+        }
+        if (haveHeader) {
+            gLogSettings.PageWidth = header.pageWidth;
+            gLogSettings.PageHeight = header.pageHeight;
+            gLogSettings.PageOrientation = header.orientation;
+        }
+    }
     StatusMessage(QStringLiteral("   Processing lists..."));
     for (const QString& c : curves)
         CreateDataPage(8, c);
@@ -1989,7 +2013,7 @@ void TLogEditFrm::CompileData(bool askInterval)
             dialogs.designChosen();
     }
     while (!QFileInfo::exists(gLogSettings.FilesFormat)) {
-        ShowError(QStringLiteral("Could not find default design format file."));
+        ShowErrorBox(QStringLiteral("Could not find default design format file."));
         if (!dialogs.options || !dialogs.options(0))
             return;
         if (dialogs.designChosen)
@@ -2014,7 +2038,7 @@ void TLogEditFrm::CompileData(bool askInterval)
             if (fill.pageIndex > 0)
                 showFailingCell(fill.pageIndex, fill.row, fill.col);
             if (fill.errorCode != 40)
-                ShowError(CompileErrorText(fill.errorCode));
+                ShowErrorBox(CompileErrorText(fill.errorCode));
             return;
         }
         out = MakeTempFileName();
@@ -2026,7 +2050,7 @@ void TLogEditFrm::CompileData(bool askInterval)
         HideStatus();
         if (!out.isEmpty())
             QFile::remove(out);
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + m_fileName +
+        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + m_fileName +
                   QStringLiteral("]"));
         return;
     }

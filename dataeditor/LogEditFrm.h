@@ -69,6 +69,7 @@ public:
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
     void TabActivated(bool active) override;
+    void TabClosed() override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;
     bool Reusable() const override { return m_reusable; }
     void PlaceHostActions(const QHash<QString, QAction*>& actions) override;

@@ -360,7 +360,7 @@ const char* const kKindTables[16] = {"Orientation", "Lithology", "Stratigraphy",
 void TQnSectionWriter::WriteSection(QStringList& out, int kind, int bhId)
 {
     if (kind < 0 || kind > 15) {
-        ShowError(QStringLiteral("Unknown type"));
+        ShowErrorBox(QStringLiteral("Unknown type"));
         return;
     }
     if (!kKindTables[kind])

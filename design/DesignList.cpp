@@ -7,6 +7,7 @@
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
+#include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Numeric.h"
@@ -40,6 +41,19 @@ void TXLDFHeader::SetDefaults()
     reportHeight = 0;
 }
 
+namespace {
+// A page size in inches within 0 to kMaxPageInches; any other value is
+// refused with a conversion error naming the element.
+double PageSizeField(const QDomElement& c)
+{
+    const double v = StrToFloatStrict(c.text());
+    if (!PageSizeInBounds(v))
+        throw EConvertError(c.tagName() + QStringLiteral(" value %1 is outside 0 to %2 inches.")
+                                              .arg(c.text().trimmed(), plat::FloatToText(kMaxPageInches)));
+    return v;
+}
+} // namespace
+
 bool TXLDFHeader::LoadFromXML(const QDomElement& h)
 {
     SetDefaults();
@@ -48,9 +62,9 @@ bool TXLDFHeader::LoadFromXML(const QDomElement& h)
         if (XmlNameIs(c, u"ID"))
             id = t;
         else if (XmlNameIs(c, u"PAGEHEIGHT"))
-            pageHeight = StrToFloatStrict(t);
+            pageHeight = PageSizeField(c);
         else if (XmlNameIs(c, u"PAGEWIDTH"))
-            pageWidth = StrToFloatStrict(t);
+            pageWidth = PageSizeField(c);
         else if (XmlNameIs(c, u"HDR1_HT"))
             header1Height = StrToFloatStrict(t);
         else if (XmlNameIs(c, u"HDR2_HT"))
@@ -310,6 +324,9 @@ bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
     } catch (const EFieldRangeError& e) {
         // A value outside its range refuses the design, naming the file.
         throw EFieldRangeError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.message());
+    } catch (const EConvertError& e) {
+        throw EDesignError(QStringLiteral("The design [") + fileName + QStringLiteral("] holds a bad value: ") +
+                           QString::fromUtf8(e.what()));
     }
     return true;
 }

@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 TCordraftFrm* gCordraftFrm = nullptr;
 QString gDesignFileName;
@@ -96,6 +97,13 @@ constexpr int kLineHitTolerance = 4;
 // The section order of the views the controller is made with.
 constexpr TDesignSection kViewOrder[kSectionCount] = {dsBody, dsHeader1, dsHeader2, dsFooter1, dsFooter2, dsReport};
 
+} // namespace
+
+namespace {
+double BoundedPageInches(double inches)
+{
+    return std::isfinite(inches) ? std::clamp(inches, 0.0, kMaxPageInches) : 0.0;
+}
 } // namespace
 
 bool IsDesignerOpen()
@@ -297,7 +305,7 @@ void TSectionCanvas::paintEvent(QPaintEvent* e)
         m_form->Controller().Paint(canvas, *entity);
     m_form->Controller().DrawRubberBands(canvas);
     // The right edge of the page.
-    const int edge = plat::RoundHalfEven(Ppi() * gLogSettings.PageWidth);
+    const int edge = plat::RoundHalfEven(Ppi() * BoundedPageInches(gLogSettings.PageWidth));
     canvas.setPen(plat::Pen{plat::psSolid, 0, 0x0000FF});
     canvas.moveTo(edge, 0);
     canvas.lineTo(edge, clip.bottom() + 1);
@@ -420,9 +428,7 @@ void TCordraftFrm::create()
 
 TCordraftFrm::~TCordraftFrm()
 {
-    qApp->removeEventFilter(this);
-    storeSettings();
-    ClearUndoFiles();
+    releaseProgramState();
     delete m_history; // before the menu it fills
     m_history = nullptr;
     for (int i = 0; i < kSectionCount; ++i) {
@@ -430,12 +436,29 @@ TCordraftFrm::~TCordraftFrm()
         m_views[std::size_t(i)]->mapToScreen = nullptr;
         m_controller->ClearSection(m_views[std::size_t(i)].get());
     }
+}
+
+void TCordraftFrm::releaseProgramState()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    qApp->removeEventFilter(this);
+    storeSettings();
+    ClearUndoFiles();
     if (gDesignList == m_designList.get())
         gDesignList = nullptr;
+    // Another designer may already be the program's: its state stays.
+    if (gCordraftFrm != this && gCordraftFrm)
+        return;
     FreeItemBrushBitmaps();
     gDesignerOpen = false;
-    if (gCordraftFrm == this)
-        gCordraftFrm = nullptr;
+    gCordraftFrm = nullptr;
+}
+
+void TCordraftFrm::TabClosed()
+{
+    releaseProgramState();
 }
 
 void TCordraftFrm::storeSettings()
@@ -573,9 +596,14 @@ void TCordraftFrm::buildWindow()
     m_headerNB = new QTabWidget(m_vsplit);
     m_headerNB->setObjectName(QStringLiteral("HeaderNB"));
     m_headerNB->setTabPosition(QTabWidget::South);
+    // The notebooks draw no frame around their pages, so that their
+    // sections share the body's x origin.
+    m_headerNB->setDocumentMode(true);
     auto makeSection = [this](TDesignSection s, QWidget* parent) {
         auto* box = new TScrollTrack(parent);
         box->Tag = s;
+        // No frame: every section's canvas starts where the ruler starts.
+        box->setFrameShape(QFrame::NoFrame);
         box->setWidgetResizable(false);
         box->setBackgroundRole(QPalette::Base);
         auto* canvas = new TSectionCanvas(this, m_views[std::size_t(s)].get(), box);
@@ -595,6 +623,7 @@ void TCordraftFrm::buildWindow()
     m_footerNB = new QTabWidget(m_vsplit);
     m_footerNB->setObjectName(QStringLiteral("FooterNB"));
     m_footerNB->setTabPosition(QTabWidget::South);
+    m_footerNB->setDocumentMode(true);
     connect(m_headerNB, &QTabWidget::tabBarClicked, this, [this](int i) { HeaderCmbChange(i); });
     connect(m_footerNB, &QTabWidget::tabBarClicked, this, [this](int i) { FooterCmbChange(i); });
     m_footerNB->addTab(makeSection(dsFooter1, m_footerNB), QStringLiteral("Footer 1"));
@@ -983,6 +1012,8 @@ void TCordraftFrm::ApplyDisplayUnits()
 
 void TCordraftFrm::UpdatePageWidth()
 {
+    // Sizes beyond the bound are refused where they are read (designs and
+    // the settings); one that no screen can show raises a range error here.
     const int pageWidth = plat::RoundHalfEven(Ppi() * gLogSettings.PageWidth);
     gPageWidthPixels = pageWidth;
     const int range = plat::RoundHalfEven(pageWidth * 3.0 / 2.0);
@@ -1624,10 +1655,26 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
         }
     } catch (const EXmlError& e) {
         error = e.message();
+        list.reset();
     } catch (const EDesignError& e) {
         error = e.message();
+        list.reset();
     } catch (const std::exception& e) {
+        // A refused value anywhere (a style, the orientation, a page size)
+        // refuses the whole file: nothing half read is shown.
         error = QString::fromLocal8Bit(e.what());
+        list.reset();
+    }
+    // An old design's page that no screen can show (its reader takes the
+    // header as stored) is refused here, before the page view is built.
+    if (list) {
+        for (auto [name, value] : {std::pair{"width", header.pageWidth}, std::pair{"height", header.pageHeight}})
+            if (!std::isfinite(value) || std::fabs(value) > kMaxPageInches) {
+                error = QStringLiteral("The page %1 of %2 inches is outside 0 to %3 inches.")
+                            .arg(QLatin1String(name), plat::FloatToText(value), plat::FloatToText(kMaxPageInches));
+                list.reset();
+                break;
+            }
     }
     if (!list) {
         ShowError(QStringLiteral("[%1] %2").arg(file, error));
@@ -1758,7 +1805,7 @@ bool TCordraftFrm::SaveDesign(bool forUndo)
     const int f1 = m_controller->SectionBottom(m_views[dsFooter1].get());
     const int f2 = m_controller->SectionBottom(m_views[dsFooter2].get());
     const int rp = m_controller->SectionBottom(m_views[dsReport].get());
-    if (!CheckHeaderFooterFit(h1, h2, f1, rp, f2, plat::RoundHalfEven(p * gLogSettings.PageHeight)))
+    if (!CheckHeaderFooterFit(h1, h2, f1, rp, f2, plat::RoundHalfEven(p * BoundedPageInches(gLogSettings.PageHeight))))
         return false;
     const TLogEdRecord& s = gLogSettings;
     TXLDFHeader& hdr = DesignHeader;

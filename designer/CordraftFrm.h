@@ -75,6 +75,7 @@ public:
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
     void TabActivated(bool active) override;
+    void TabClosed() override;
     bool OpenFile(const QString& file, bool blankSeparated) override;
 
     TldController& Controller() const { return *m_controller; }
@@ -211,6 +212,12 @@ private:
     void attachHostActions();
     void writeNameList(const QString& designFile);
     void storeSettings();
+    // Lets go of what makes this the program's designer (settings stored,
+    // undo files, the global design list and designer pointer), once: when
+    // its tab closes, or at the latest when it is destroyed, so that a new
+    // designer can open before this one is deleted.
+    void releaseProgramState();
+    bool m_released = false;
     void setCursors();
     QTabWidget* hostTabs() const;
 

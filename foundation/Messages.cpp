@@ -155,6 +155,18 @@ void ShowWarning(const QString& text) { ShowNotifier(nkWarning, text, 0); }
 void ShowWarningNumber(const QString& text, int number) { ShowNotifier(nkWarning, text, number); }
 void ShowInfo(const QString& text) { ShowNotifier(nkInformation, text, 0); }
 
+void ShowErrorBox(const QString& text)
+{
+    if (g_silent)
+        return;
+    plat::Message m;
+    m.kind = plat::MessageKind::Error;
+    m.text = text;
+    m.buttons = plat::ansOk;
+    m.defaultAnswer = plat::ansOk;
+    plat::CurrentResponder().ask(m);
+}
+
 namespace {
 QString& ApplicationTitleStore()
 {

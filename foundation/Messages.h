@@ -19,6 +19,10 @@ void ShowErrorNumber(const QString& text, int number);
 void ShowWarning(const QString& text);
 void ShowWarningNumber(const QString& text, int number);
 void ShowInfo(const QString& text);
+// The plain error box with an OK button, whatever the length of the text:
+// for refusals whose window offers the user nothing but to go on (the data
+// editor's messages, the library windows' refusals).
+void ShowErrorBox(const QString& text);
 
 // Run-time options of each program.
 // The error table; by default the Help folder beside the program's folder

@@ -13,16 +13,49 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 
 namespace {
-void TerminateAtOnce()
+std::function<void()>& ProgramExit()
 {
-    std::_Exit(EXIT_FAILURE);
+    static std::function<void()> exit;
+    return exit;
 }
-void (*g_terminate)() = &TerminateAtOnce;
+
+// Dialogs still open when the program is asked to end are cancelled one by
+// one (each gets the event loop back before the next); a window that will
+// not go is left after this many rounds and the program's exit asks anyway.
+constexpr int kModalRounds = 50;
+
+void RunProgramExit(int round)
+{
+    if (!ProgramExit())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (round < kModalRounds) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            QTimer::singleShot(10, qApp, [round] { RunProgramExit(round + 1); });
+            return;
+        }
+    }
+    // A copy: the exit may remove the installed function.
+    const std::function<void()> exit = ProgramExit();
+    exit();
+}
+
+void RequestProgramExit()
+{
+    if (!ProgramExit()) {
+        // Nothing is open that could be saved yet.
+        std::_Exit(EXIT_FAILURE);
+    }
+    QTimer::singleShot(0, qApp, [] { RunProgramExit(0); });
+}
+void (*g_terminate)() = &RequestProgramExit;
 
 QLabel* IconLabel(QWidget* parent, QStyle::StandardPixmap which)
 {
@@ -35,7 +68,17 @@ QLabel* IconLabel(QWidget* parent, QStyle::StandardPixmap which)
 
 void TNotifierForm::setTerminateAction(void (*action)())
 {
-    g_terminate = action ? action : &TerminateAtOnce;
+    g_terminate = action ? action : &RequestProgramExit;
+}
+
+void TNotifierForm::setProgramExit(std::function<void()> exit)
+{
+    ProgramExit() = std::move(exit);
+}
+
+bool TNotifierForm::hasProgramExit()
+{
+    return bool(ProgramExit());
 }
 
 TNotifierForm::TNotifierForm(int kind, const QStringList& lines, QWidget* parent)
@@ -173,5 +216,10 @@ QStringList TNotifierForm::memoLines() const
 
 void TNotifierForm::CancelButtonClick()
 {
+    // The window closes first, so that the command that showed it returns;
+    // the program then ends the way its File > Exit does, with every save
+    // question, and stays when one of them is cancelled.
+    m_answer = plat::ansCancel;
+    done(QDialog::Rejected);
     g_terminate();
 }

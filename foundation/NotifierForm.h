@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,9 +25,20 @@ public:
     unsigned answer() const { return m_answer; }
     QStringList memoLines() const;
 
-    // What "&Cancel (Terminate Program)" does: ends the program at once. Tests
-    // replace it.
+    // What "&Cancel (Terminate Program)" does once the window has closed
+    // (with the answer ansCancel): by default it asks the program to end
+    // (setProgramExit). Tests replace it; nullptr restores the default.
     static void setTerminateAction(void (*action)());
+    // The program's own way of ending, as its File > Exit ends it: every
+    // modified document asks to be saved, and Cancel on such a question keeps
+    // the program running. Each program installs it while its main window
+    // lives and removes it (an empty function) before the window goes. The
+    // request runs from the event loop once the command that showed the
+    // message has returned; dialogs still open then are cancelled first.
+    // Without an installed way (start-up, before any document can be open)
+    // Cancel ends the program at once.
+    static void setProgramExit(std::function<void()> exit);
+    static bool hasProgramExit();
 
     QPlainTextEdit* Memo = nullptr;
     QWidget* IconPanel = nullptr;

@@ -14,12 +14,18 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
 
 TLogEdRecord gLogSettings;
 std::unique_ptr<plat::IniFile> gIniFile;
+
+bool PageSizeInBounds(double inches)
+{
+    return std::isfinite(inches) && inches >= 0 && inches <= kMaxPageInches;
+}
 
 namespace {
 
@@ -215,8 +221,21 @@ void LoadSettings()
     } catch (const std::exception&) {
         s.PageOrientation = 0;
     }
-    s.PageHeight = ReadIniFloat(kPage, QStringLiteral("Height"), s.PageHeight);
-    s.PageWidth = ReadIniFloat(kPage, QStringLiteral("Width"), s.PageWidth);
+    // A size beyond the bound is refused: the printer's page stays, and the
+    // file is named with the key.
+    for (auto [key, value] : {std::pair{QStringLiteral("Height"), &s.PageHeight},
+                              std::pair{QStringLiteral("Width"), &s.PageWidth}}) {
+        const double read = ReadIniFloat(kPage, key, *value);
+        if (PageSizeInBounds(read)) {
+            *value = read;
+            continue;
+        }
+        ShowWarning(QStringLiteral("The settings file [%1] holds a page %2 of %3 inches in its [PAGE] section "
+                                   "(key \"%4\"); a page may be 0 to %5 inches. The printer's page size is "
+                                   "used: %6 inches.")
+                        .arg(ini().fileName(), key.toLower(), plat::FloatToText(read), key, plat::FloatToText(kMaxPageInches),
+                             plat::FloatToText(*value)));
+    }
 
     // FILES: a file or folder that does not exist is replaced in the record
     // only; the replacement reaches the file at the next save.

@@ -16,6 +16,13 @@
 #include <cstdint>
 #include <memory>
 
+// The largest page width or height, in inches, a design or the settings may
+// hold (a sheet of five metres); larger sizes, negative ones and non-numbers
+// are refused where they are read.
+constexpr double kMaxPageInches = 200.0;
+// True for a page size within 0 to kMaxPageInches.
+bool PageSizeInBounds(double inches);
+
 struct TLogEdRecord {
     // LOGEDIT "LogEdit History 1".."LogEdit History 10": the main window's
     // recently opened files, entry 1 first.

@@ -5,6 +5,7 @@
 
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
+#include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/Folders.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -2297,6 +2299,13 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     auto window = std::make_unique<TQWReportFrm>();
     window->show();
     window->FormShow(arguments.isEmpty() ? QString() : arguments.front());
+    // From here on "Cancel (Terminate Program)" in a message window closes
+    // the page window as File > Exit does: a modified page asks to be saved
+    // first.
+    TNotifierForm::setProgramExit([w = QPointer<TQWReportFrm>(window.get())] {
+        if (w)
+            w->close();
+    });
     return window;
 }
 
@@ -2306,6 +2315,7 @@ int RunPagenfold(const QStringList& arguments)
     {
         std::unique_ptr<TQWReportFrm> window = StartPagenfold(arguments);
         code = QApplication::exec();
+        TNotifierForm::setProgramExit({});
     }
     DeleteTempFiles();
     return code;

@@ -3,6 +3,7 @@
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
+#include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/PatternDlg.h"
 #include "foundation/RasterSymbols.h"
@@ -269,6 +270,10 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 
 TQN2007MainFrm::~TQN2007MainFrm()
 {
+    TNotifierForm::setProgramExit({});
+    for (const QPointer<QWidget>& page : std::as_const(m_closedPages))
+        delete page.data();
+    m_closedPages.clear();
     for (TCorscopeFrm* v : Viewers())
         delete v;
     if (&MainWindowServices() == this)
@@ -438,6 +443,9 @@ void TQN2007MainFrm::buildMenus()
     m_showFileManager->setCheckable(true);
     m_showFileManager->setChecked(true);
     m_windowMenu->addAction(m_showFileManager);
+    // The designer's tab, opened again when it was closed.
+    m_windowMenu->addAction(act(QStringLiteral("&Log Designer"), "LogDesignerA", QStringLiteral("Show the log designer"),
+                                [this] { ShowDesignerTab(); }));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TQN2007MainFrm::Window1Click);
 
     // Help (group 7).
@@ -662,6 +670,10 @@ void TQN2007MainFrm::Start()
     if (!s.ProgramMaximized && StartMode != smBatch)
         fitToScreen();
     m_shown = true;
+    // From here on "Cancel (Terminate Program)" in a message window ends the
+    // program the way File > Exit does (before, nothing can be modified and
+    // the program ends at once, as its main loop is not running yet).
+    TNotifierForm::setProgramExit([this] { close(); });
     // The silent update check, only for a start without an argument and with
     // someone to answer it.
     if (!gHasParameters && gLogSettings.ProgramUpdates && !plat::RunningUnattended())
@@ -749,7 +761,17 @@ bool TQN2007MainFrm::event(QEvent* e)
 TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
 {
     const TTabFormFactory factory = TabFormFactory(kind);
-    TTabForm* form = factory ? factory(m_pageCtrl) : nullptr;
+    TTabForm* form = nullptr;
+    try {
+        form = factory ? factory(m_pageCtrl) : nullptr;
+    } catch (const std::exception& e) {
+        // A form that cannot be made (a design it refuses to show, say) is
+        // reported; the program goes on without the tab.
+        ShowError((kind == TTabKind::Designer ? QStringLiteral("Unable to open the log designer: ")
+                                              : QStringLiteral("Unable to open a data editor: "))
+                  + QString::fromLocal8Bit(e.what()));
+        return nullptr;
+    }
     QWidget* page = form ? form->TabWidget() : new QWidget(m_pageCtrl);
     const QString caption = form ? form->TabCaption()
                                  : (kind == TTabKind::Designer ? QStringLiteral("Cordraft") : QStringLiteral("Data Editor"));
@@ -782,7 +804,15 @@ bool TQN2007MainFrm::CloseTab(int index)
     for (int i = 0; i < m_tabForms.size(); ++i)
         if (m_tabForms[i].page == page)
             m_tabForms.removeAt(i--);
-    delete page;
+    // The close may come from the form's own menu (Close DataEditor, Exit),
+    // which is still handling its click: the form goes once the event loop
+    // has it back. Until then it is hidden and out of the tab.
+    page->hide();
+    if (form)
+        form->TabClosed();
+    m_closedPages.removeAll(nullptr);
+    m_closedPages << page;
+    page->deleteLater();
     MergeTabMenu();
     m_compileAll->setEnabled(CompileAllEnabled());
     return true;
@@ -1519,8 +1549,11 @@ bool TQN2007MainFrm::NewDataTemplate()
 {
     TTabForm* form = CreateTab(TTabKind::DataEditor);
     auto* editor = dynamic_cast<TLogEditFrm*>(form);
-    if (editor && editor->NewFromDesignTemplate())
+    if (editor && editor->NewFromDesignTemplate()) {
+        // The template took the design's page.
+        UpdateStatusBar();
         return true;
+    }
     // The tab goes again when no template could be built.
     if (form)
         CloseTab(m_pageCtrl->indexOf(form->TabWidget()));

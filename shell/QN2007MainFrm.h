@@ -212,6 +212,9 @@ private:
         TTabKind kind;
     };
     QList<TabEntry> m_tabForms;
+    // Closed tabs whose forms wait for the event loop to delete them; the
+    // window deletes those still there when it goes.
+    QList<QPointer<QWidget>> m_closedPages;
     // The designer's form when its tab is open.
     TTabForm* designerForm() const;
     void keepDesignerFirst();

@@ -33,6 +33,9 @@ public:
     // Called before the tab closes (the main window's shut-down included):
     // the form offers to save its document; false refuses the close.
     virtual bool CanCloseTab() = 0;
+    // The tab has closed; the form itself is deleted once the event loop
+    // has control again. It lets go of what marks it as open.
+    virtual void TabClosed() {}
     // The tab became active (true) or inactive (false): the form refreshes
     // its caption and menu states.
     virtual void TabActivated(bool active) { (void)active; }

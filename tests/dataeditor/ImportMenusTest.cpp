@@ -377,7 +377,8 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
     writeFile(key, "<KEY99>\r\nSand\t12/2.50/16777215/0/80/Y/1/2.65\r\nClay\t5/1.50/65535/255/60/Y/0/1.80\r\n");
     gLogSettings.FilesKeyWords = key;
     TKeyEditDlg dlg;
-    ASSERT_EQ(dlg.Keywords(), (QStringList{"Sand", "Clay"}));
+    // The editor's list is sorted.
+    ASSERT_EQ(dlg.Keywords(), (QStringList{"Clay", "Sand"}));
     const QString tab = dir.filePath("lith.tab");
     answerFiles({tab});
     QAction* exp = findAction(&dlg, "Terravex 2004");
@@ -401,7 +402,7 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
     answerFiles({tab, back});
     findAction(&dlg, "Terravex 200&4")->trigger();
     EXPECT_EQ(gLogSettings.FilesKeyWords, back);
-    EXPECT_EQ(dlg.Keywords(), (QStringList{"Sand", "Clay"}));
+    EXPECT_EQ(dlg.Keywords(), (QStringList{"Clay", "Sand"}));
     TKeyList list;
     ASSERT_TRUE(list.LoadKeyFile(back, true));
     const TKeyPattern* sand = list.Find("Sand");

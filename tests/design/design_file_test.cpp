@@ -226,6 +226,54 @@ TEST_F(DesignFile, StylesAndOrientationOutsideTheirRangeAreRefused)
     }
 }
 
+// A page wider or longer than any the program draws (or negative, or no
+// number) refuses the design with the file and the element, both when the
+// design is read and when only its header is.
+TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
+{
+    const QByteArray base = ReadAll(DataFile("body_columns.ldfx"));
+    ASSERT_TRUE(base.contains("<LDFX_HEADER>"));
+    const struct {
+        const char* element;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"PAGEWIDTH", "1e12", true},   {"PAGEWIDTH", "100000", true}, {"PAGEWIDTH", "200.01", true},
+        {"PAGEWIDTH", "-8.5", true},   {"PAGEHEIGHT", "1e300", true}, {"PAGEHEIGHT", "-1", true},
+        {"PAGEWIDTH", "200", false},   {"PAGEWIDTH", "8.5", false},   {"PAGEHEIGHT", "0", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray field = QByteArray("<") + c.element + ">" + c.value + "</" + c.element + ">";
+        QByteArray text = base;
+        // The element is given last, so it wins over one the file holds.
+        text.replace("</LDFX_HEADER>", field + "</LDFX_HEADER>");
+        const QString path = Write(dir, "page.ldfx", text);
+        QString error;
+        if (!c.refused) {
+            EXPECT_TRUE(LoadDesignList(path, &error)) << field.constData() << ": " << error.toStdString();
+            continue;
+        }
+        const QString expected = QStringLiteral("%1 value %2 is outside 0 to 200 inches")
+                                     .arg(QLatin1String(c.element), QLatin1String(c.value));
+        try {
+            LoadDesignList(path, &error);
+            ADD_FAILURE() << field.constData() << " was read";
+        } catch (const EDesignError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(expected)) << e.message().toStdString();
+        }
+        TXLDFHeader header;
+        QString name = path;
+        try {
+            ReadDesignHeader(name, header);
+            ADD_FAILURE() << field.constData() << " header was read";
+        } catch (const EDesignError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(expected)) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(DesignFile, HeaderReadAndWrittenInPlace)
 {
     const QString path = Write(dir, "header.ldfx",

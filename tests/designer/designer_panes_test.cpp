@@ -29,6 +29,8 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "platform/Numeric.h"
+#include "platform/Screen.h"
 #include "support/CallLogCanvas.h"
 #include "support/ModalDriver.h"
 #include "support/TestSettings.h"
@@ -433,6 +435,33 @@ TEST_F(SetupDetails, TheNoteEditorOpensCentredOnTheMainWindowAndADoubleClickAdds
     const QPoint want = main.frameGeometry().center();
     EXPECT_LE(std::abs(centre.x() - want.x()), 2);
     EXPECT_LE(std::abs(centre.y() - want.y()), 2);
+}
+
+// The ruler, the header, the body and the footer share one x origin: the
+// page's right edge is drawn in the same screen column in every pane, and
+// each pane's x 0 lies under the ruler's 0.
+TEST_F(DesignerPanes, RulerAndEveryPaneShareOneXOrigin)
+{
+    form->resize(1600, 900);
+    QCoreApplication::processEvents();
+    const int rulerZero = form->Ruler()->mapTo(form.get(), QPoint(form->Ruler()->OffsetStart(), 0)).x();
+    for (int s : {int(dsBody), int(dsHeader1), int(dsFooter1)})
+        EXPECT_EQ(form->Canvas(s)->mapTo(form.get(), QPoint(0, 0)).x(), rulerZero) << s;
+    const QImage shot = form->grab().toImage();
+    const int edge = plat::RoundHalfEven(plat::Screen::pixelsPerInch() * gLogSettings.PageWidth);
+    // The red edge line in a row through each pane.
+    auto edgeColumn = [&shot](int y) {
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(255, 0, 0))
+                return x;
+        return -1;
+    };
+    for (int s : {int(dsBody), int(dsHeader1), int(dsFooter1)}) {
+        const QPoint mid = form->Canvas(s)->mapTo(form.get(), QPoint(0, 0));
+        const int y = std::min(mid.y() + 10, form->Scroll(s)->mapTo(form.get(), QPoint(0, 0)).y()
+                                                 + form->Scroll(s)->viewport()->height() - 2);
+        EXPECT_EQ(edgeColumn(y), rulerZero + edge) << s;
+    }
 }
 
 TEST_F(DesignerPanes, HelpButtonsOfTheDesignerDialogsOpenTheirTopics)

@@ -339,9 +339,16 @@ TEST_F(DesignerProgram, ADesignerThatCannotBeCreatedIsLoggedAndLeavesNoDesignerB
     ASSERT_TRUE(window->CloseTab(window->PageCtrl()->indexOf(designer())));
     ASSERT_EQ(gCordraftFrm, nullptr);
     const int tabs = window->PageCtrl()->count();
-    // A page width no screen can show: the window cannot be laid out.
+    // A page width no screen can show: the window cannot be laid out; the
+    // main window reports it and goes on without the tab.
     gLogSettings.PageWidth = 1e12;
-    EXPECT_ANY_THROW(window->CreateTab(TTabKind::Designer));
+    responder.messages.clear();
+    TTabForm* made = nullptr;
+    EXPECT_NO_THROW(made = window->CreateTab(TTabKind::Designer));
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages[0].text.startsWith("Unable to open the log designer: "))
+        << responder.messages[0].text.toStdString();
     EXPECT_EQ(gCordraftFrm, nullptr);
     EXPECT_FALSE(IsDesignerOpen());
     EXPECT_EQ(window->PageCtrl()->count(), tabs);

@@ -16,7 +16,12 @@
 #include "foundation/TextViewDialog.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
 #include "support/RecordingResponder.h"
+
+#include <QDialog>
 
 namespace {
 int g_terminated = 0;
@@ -103,6 +108,66 @@ TEST(NotifierForm, CancelEndsTheProgram)
     f.CancelButton->click();
     TNotifierForm::setTerminateAction(nullptr);
     EXPECT_EQ(g_terminated, 1);
+    // The window itself closes first, answering Cancel.
+    EXPECT_EQ(f.answer(), unsigned(plat::ansCancel));
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
+}
+
+// "Cancel (Terminate Program)" clicked in the message window: the message
+// routine answers "not confirmed" and returns; the program's own exit (its
+// File > Exit, with the save questions) runs once the command that showed
+// the message has returned, after any dialog still open was cancelled.
+TEST(NotifierForm, CancelAsksTheProgramToEndOnceTheCommandHasReturned)
+{
+    InteractiveResponder interactive;
+    plat::SetResponder(&interactive);
+    int exits = 0;
+    QWidget* modalAtExit = reinterpret_cast<QWidget*>(1);
+    TNotifierForm::setProgramExit([&] {
+        ++exits;
+        modalAtExit = QApplication::activeModalWidget();
+    });
+    const QString text = QStringLiteral("Error in structure of [damaged.dbf], record 3: fields past the record.");
+
+    // Straight from a command.
+    test::WhenModalOpens<TNotifierForm>([](TNotifierForm* box) { test::ClickButton(box->CancelButton); });
+    EXPECT_FALSE(ShowNotifier(nkError, text));
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(test::RunUntil([&] { return exits == 1; }));
+    EXPECT_EQ(modalAtExit, nullptr);
+
+    // From a command inside a dialog: the dialog is cancelled first.
+    QDialog outer;
+    bool confirmed = true;
+    QTimer::singleShot(0, &outer, [&] {
+        test::WhenModalOpens<TNotifierForm>([](TNotifierForm* box) { test::ClickButton(box->CancelButton); });
+        confirmed = ShowNotifier(nkError, text);
+    });
+    EXPECT_EQ(outer.exec(), int(QDialog::Rejected));
+    EXPECT_FALSE(confirmed);
+    EXPECT_TRUE(test::RunUntil([&] { return exits == 2; }));
+    EXPECT_EQ(modalAtExit, nullptr);
+
+    // OK goes on as before, without any exit.
+    test::WhenModalOpens<TNotifierForm>([](TNotifierForm* box) { test::ClickButton(box->OkButton); });
+    EXPECT_TRUE(ShowNotifier(nkError, text));
+    test::RunUntil([] { return false; }, 100);
+    EXPECT_EQ(exits, 2);
+
+    TNotifierForm::setProgramExit({});
+    plat::SetResponder(nullptr);
+}
+
+// The data editor's refusals are the plain error box with OK alone, whatever
+// their length: nothing in them can end the program.
+TEST(NotifierForm, ThePlainErrorBoxOffersOkOnly)
+{
+    test::ScopedRecordingResponder rec;
+    ShowErrorBox(QString(200, 'x'));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_FALSE(rec.messages[0].ownWindow);
+    EXPECT_EQ(rec.messages[0].buttons, unsigned(plat::ansOk));
+    EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Error);
 }
 
 TEST(TextView, LoadsSavesAndReportsOnce)

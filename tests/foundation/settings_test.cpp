@@ -273,6 +273,45 @@ TEST_F(SettingsTest, PageDefaultsComeFromThePrinter)
     EXPECT_DOUBLE_EQ(gLogSettings.PageHeight, 11.0);
 }
 
+// A page size beyond the bound in the PAGE section is refused with a message
+// that names the settings file and the key; the printer's page stays, so
+// the program starts.
+TEST_F(SettingsTest, PageSizesBeyondTheBoundAreRefusedNamingFileAndKey)
+{
+    plat::UseStandInPrinter("Letter", QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                                  QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+    const struct {
+        const char* width;
+        const char* height;
+        const char* refusedKey; // empty: both kept
+    } cases[] = {
+        {"1e12", "11", "Width"},       {"100000", "11", "Width"}, {"8", "-3", "Height"},
+        {"8", "200.5", "Height"},      {"200", "0", ""},          {"13.5", "7.25", ""},
+    };
+    for (const auto& c : cases) {
+        responder.messages.clear();
+        open(QByteArray("[PAGE]\r\nWidth=") + c.width + "\r\nHeight=" + c.height + "\r\n");
+        const QString what = QStringLiteral("%1 x %2").arg(c.width, c.height);
+        if (!*c.refusedKey) {
+            EXPECT_TRUE(responder.messages.isEmpty()) << what.toStdString();
+            EXPECT_DOUBLE_EQ(gLogSettings.PageWidth, QByteArray(c.width).toDouble()) << what.toStdString();
+            EXPECT_DOUBLE_EQ(gLogSettings.PageHeight, QByteArray(c.height).toDouble()) << what.toStdString();
+        } else {
+            ASSERT_EQ(responder.messages.size(), 1) << what.toStdString();
+            const QString text = responder.messages[0].text;
+            EXPECT_TRUE(text.contains(iniPath())) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("[PAGE]"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.refusedKey)))) << text.toStdString();
+            // The refused size is the printer's printable size; the other kept.
+            EXPECT_LE(gLogSettings.PageWidth, 8.5);
+            EXPECT_LE(gLogSettings.PageHeight, 11.0);
+            EXPECT_GT(gLogSettings.PageWidth, 0.0);
+            EXPECT_GT(gLogSettings.PageHeight, 0.0);
+        }
+        CloseSettingsFile();
+    }
+}
+
 TEST_F(SettingsTest, PrinterPageSizeWithoutAPrinter)
 {
     TPrinterPageSize size;

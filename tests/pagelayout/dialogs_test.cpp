@@ -3,6 +3,8 @@
 #include "PageFixtures.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/SymbolDialog.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "support/ModalDriver.h"
@@ -144,6 +146,9 @@ TEST(ShapeDialogs, PropertiesFromTheWindowChangeTheObjectAndTheDefaults)
     EXPECT_TRUE(window->Modified());
     user.answer = plat::ansNo;
     window->close();
+    // The search hooks the program's start installs go with it.
+    SetLegendFileSearch(nullptr);
+    SetPictureSearch(nullptr);
 }
 
 TEST(ExportDialogs, BitmapListFollowsThePixelFormat)

@@ -288,14 +288,15 @@ TEST_F(MainWindowTest, WindowMenuNumbersTheViewersNewestFirst)
         ASSERT_TRUE(window->NewCorscope(false));
     window->Window1Click();
     const QList<QAction*> items = window->WindowMenu()->actions();
-    ASSERT_EQ(items.size(), 7);
+    ASSERT_EQ(items.size(), 8);
     EXPECT_EQ(items[0]->text(), "&1 Corscope 7 - untitled2");
     EXPECT_EQ(items[1]->text(), "&2 Corscope 7 - untitled1");
     EXPECT_EQ(items[2]->text(), "&3 Corscope 7 - untitled0");
     EXPECT_EQ(items[3]->text(), "&Cascade");
     EXPECT_EQ(items[6]->text(), "&Show File Manager");
+    EXPECT_EQ(items[7]->text(), "&Log Designer");
     delete window->Viewers().front();
-    EXPECT_EQ(window->WindowMenu()->actions().size(), 6);
+    EXPECT_EQ(window->WindowMenu()->actions().size(), 7);
 }
 
 TEST_F(MainWindowTest, HelpCommandsOpenThePagesOfTheirContexts)

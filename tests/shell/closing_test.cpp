@@ -1,0 +1,360 @@
+// Ending the program and closing its tabs as a user does, with real mouse
+// clicks on the menus and the message boxes: "Cancel (Terminate Program)"
+// in a message window ends the program the way File > Exit does (every
+// modified document asks to be saved, and Cancel keeps the program and the
+// work); a tab closed from its own menu goes once the menu is done with the
+// click; the designer's tab opens again from the Window menu; a data template
+// takes the design's page.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/LogEditFrm.h"
+#include "designer/CordraftFrm.h"
+#include "foundation/NotifierForm.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "foundation/Status.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/TabForm.h"
+#include "platform/Responder.h"
+#include "shell/FileList.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+#include "support/RecordingResponder.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kResources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
+
+// A closed main window has called quit(); the next test's modal dialogs must
+// still run their loops, so the application's quit state is cleared by one
+// turn of its main loop.
+void ClearQuitState()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+class ClosingProgram : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder recorder;
+    InteractiveResponder interactive;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    // The settings file of a user, then the program's start-up and its main
+    // window with the designer's tab, as the program's main makes them.
+    void SetUp() override
+    {
+        InitProgramFolders();
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        QDir().mkpath(site);
+        QDir().mkpath(UserFolder() + QStringLiteral("/Samples"));
+        QDir().mkpath(gSystemFolder);
+        const struct {
+            const char* file;
+            const char* key;
+        } files[] = {{"System/Tarnwick.Pat", "Vector Patterns"},
+                     {"System/Tarnwick.Sym", "Vector Symbols"},
+                     {"System/Tarnwick.Rsf", "Raster Symbols"},
+                     {"System/Corvane.Key", "Key Words"},
+                     {"Samples/lithology1.ldfx", "Format"}};
+        QByteArray ini = "[FILES]\r\n";
+        for (const auto& f : files) {
+            const QString to = site + QFileInfo(QString::fromLatin1(f.file)).fileName();
+            ASSERT_TRUE(QFile::copy(kResources + QLatin1String(f.file), to)) << f.file;
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            ini += QByteArray(f.key) + "=" + to.toLocal8Bit() + "\r\n";
+        }
+        ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("Samples/Borehole 1.dat"), site + "Borehole 1.dat"));
+        QFile(site + "Borehole 1.dat").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ini += "Last Folder=" + site.left(site.size() - 1).toLocal8Bit() + "\r\n";
+        ini += "[PAGE]\r\nWidth=8\r\nHeight=10\r\nOrientation=0\r\n"
+               "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n";
+        QFile settings(SettingsFileName());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(ini);
+        settings.close();
+
+        plat::SetResponder(&recorder);
+        ASSERT_TRUE(RunStartupRoutine({}));
+        RegisterDesignerForms();
+        RegisterDataEditorForms();
+        window = std::make_unique<TQN2007MainFrm>();
+        SetMainWindowServices(window.get());
+        window->Start();
+        window->resize(1200, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(gCordraftFrm, nullptr);
+    }
+    void TearDown() override
+    {
+        // Nothing asks any more while the window goes.
+        plat::SetResponder(&recorder);
+        recorder.answer = plat::ansNo;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetMainWindowServices(nullptr);
+        SetTabFormFactory(TTabKind::DataEditor, {});
+        SetTabFormFactory(TTabKind::Designer, {});
+        plat::SetResponder(nullptr);
+        TNotifierForm::setProgramExit({});
+        CloseSettingsFile();
+        DestroyStatusWindow();
+        QDir(UserFolder()).removeRecursively();
+    }
+
+    TLogEditFrm* editorOf(const QString& file) const
+    {
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(file))
+                    return ed;
+        return nullptr;
+    }
+    int editorCount() const
+    {
+        int n = 0;
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            n += dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)) ? 1 : 0;
+        return n;
+    }
+    // The data file opened in an editor tab, with one cell of its first data
+    // page changed as a user types it.
+    TLogEditFrm* openAndEdit(const QString& text)
+    {
+        const QString file = site + "Borehole 1.dat";
+        window->OpenDataFiles({file}, false);
+        TLogEditFrm* ed = editorOf(file);
+        if (!ed)
+            return nullptr;
+        TDataPage* page = ed->Document().PageCount() > 1 ? ed->Document().Page(1) : nullptr;
+        if (!page)
+            return nullptr;
+        ed->ActivatePage(page);
+        QAbstractItemModel* model = ed->CurrentGrid()->model();
+        model->setData(model->index(0, 0), text, Qt::EditRole);
+        return ed;
+    }
+    // A design whose page is wider than any page the program accepts.
+    QString wideDesign(const QString& name, const QByteArray& width)
+    {
+        QFile in(kResources + QStringLiteral("Samples/lithology1.ldfx"));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.indexOf("<PAGEWIDTH>");
+        const qsizetype end = bytes.indexOf("</PAGEWIDTH>", at);
+        EXPECT_GT(at, 0);
+        bytes.replace(at + 11, end - at - 11, width);
+        const QString path = site + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+// A refused design shows the message window; its "Cancel (Terminate
+// Program)" brings the data editor's save question; Cancel there keeps the
+// program, the tab and the edit. A second time, No lets the program end.
+TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsTheProgramAndTheEdit)
+{
+    TLogEditFrm* ed = openAndEdit(QStringLiteral("edited by hand"));
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->Modified());
+    const QString edFile = ed->FileName();
+    const QString refused = wideDesign("wide.ldfx", "1e12");
+    const QString designBefore = gDesignFileName;
+
+    plat::SetResponder(&interactive);
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    int dialogs = 0;
+    gCordraftFrm->OpenDialog = [refused, &dialogs] {
+        ++dialogs;
+        return refused;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        QStringList boxLines;
+        QString question;
+        bool boxClosed = false;
+        test::WhenModalOpens<TNotifierForm>([&](TNotifierForm* box) {
+            boxLines = box->memoLines();
+            EXPECT_TRUE(box->CancelButton->isVisible());
+            EXPECT_EQ(box->CancelButton->text(), "&Cancel (Terminate Program)");
+            QPointer<TNotifierForm> guard(box);
+            test::ClickButton(box->CancelButton);
+            boxClosed = !guard || !guard->isVisible();
+        });
+        test::WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+            question = box->text();
+            test::ClickButton(box->button(round == 0 ? QMessageBox::Cancel : QMessageBox::No));
+        });
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Open2"));
+        EXPECT_EQ(dialogs, round + 1);
+        // The refusal names the file and the element.
+        EXPECT_TRUE(boxLines.join('\n').contains(refused)) << boxLines.join('\n').toStdString();
+        EXPECT_TRUE(boxLines.join('\n').contains("PAGEWIDTH")) << boxLines.join('\n').toStdString();
+        EXPECT_TRUE(boxClosed);
+        // The program is asked to end once the command has returned.
+        ASSERT_TRUE(test::RunUntil([&] { return !question.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(question, QStringLiteral("Save modifications to Corvane data file [%1]?").arg(edFile));
+        if (round == 0) {
+            // Cancel on the question: the program, the tab and the edit stay.
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_EQ(editorOf(site + "Borehole 1.dat"), ed);
+            EXPECT_TRUE(ed->Modified());
+            EXPECT_EQ(ed->CurrentGrid()->model()->index(0, 0).data().toString(), "edited by hand");
+            EXPECT_EQ(gDesignFileName, designBefore);
+            ASSERT_NE(gCordraftFrm, nullptr);
+            window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+            QCoreApplication::processEvents();
+        }
+    }
+    // No: the program ended as File > Exit ends it.
+    EXPECT_FALSE(window->isVisible());
+    ClearQuitState();
+}
+
+// "Close DataEditor" from the editor's own File menu closes that tab once
+// the menu is done with the click; the program, the designer and the other
+// editor stay. Under the address sanitizer a form deleted while its menu
+// still handles the click fails this test.
+TEST_F(ClosingProgram, CloseDataEditorFromItsOwnMenuClosesOnlyThatTab)
+{
+    TLogEditFrm* ed = openAndEdit(QStringLiteral("changed"));
+    ASSERT_NE(ed, nullptr);
+    window->CreateTab(TTabKind::DataEditor);
+    const int editors = editorCount();
+    ASSERT_GE(editors, 2);
+    window->PageCtrl()->setCurrentWidget(ed);
+    QCoreApplication::processEvents();
+    QPointer<TLogEditFrm> gone(ed);
+    recorder.answer = plat::ansNo; // do not save the change
+    recorder.messages.clear();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Exit1"));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_TRUE(recorder.messages[0].text.startsWith("Save modifications to Corvane data file ["));
+    EXPECT_EQ(editorCount(), editors - 1);
+    EXPECT_TRUE(test::RunUntil([&] { return gone.isNull(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(gCordraftFrm, nullptr);
+}
+
+// File > Exit taken from the data editor's and from the designer's File
+// menu: every tab asks, and the program ends with its settings stored.
+TEST_F(ClosingProgram, ExitFromTheDataEditorsFileMenuEndsTheProgramCleanly)
+{
+    TLogEditFrm* ed = openAndEdit(QStringLiteral("changed"));
+    ASSERT_NE(ed, nullptr);
+    window->PageCtrl()->setCurrentWidget(ed);
+    QCoreApplication::processEvents();
+    recorder.answer = plat::ansNo;
+    recorder.messages.clear();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+    ASSERT_GE(recorder.messages.size(), 1u);
+    EXPECT_TRUE(recorder.messages[0].text.startsWith("Save modifications to Corvane data file ["));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->PageCtrl()->count(), 0);
+    EXPECT_EQ(gCordraftFrm, nullptr);
+    ClearQuitState();
+}
+
+TEST_F(ClosingProgram, ExitFromTheDesignersFileMenuEndsTheProgramCleanly)
+{
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    recorder.answer = plat::ansNo;
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->PageCtrl()->count(), 0);
+    EXPECT_EQ(gCordraftFrm, nullptr);
+    ClearQuitState();
+}
+
+// The designer's tab closed with its close button opens again from the
+// Window menu, as the first tab, without a restart.
+TEST_F(ClosingProgram, TheDesignersTabOpensAgainFromTheWindowMenu)
+{
+    QPointer<TCordraftFrm> first(gCordraftFrm);
+    auto* closeButton = window->PageCtrl()->tabBar()->findChild<QToolButton*>("CloseDesignerBtn");
+    ASSERT_NE(closeButton, nullptr);
+    test::ClickButton(closeButton);
+    EXPECT_EQ(gCordraftFrm, nullptr);
+    EXPECT_FALSE(IsDesignerOpen());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), "Window", "LogDesignerA"));
+        ASSERT_NE(gCordraftFrm, nullptr) << round;
+        EXPECT_TRUE(IsDesignerOpen());
+        EXPECT_EQ(window->PageCtrl()->indexOf(gCordraftFrm), 0);
+        EXPECT_EQ(window->PageCtrl()->currentWidget(), gCordraftFrm);
+        EXPECT_TRUE(test::RunUntil([&] { return first.isNull(); }));
+        // Closed again, from the designer's own tab button.
+        first = gCordraftFrm;
+        closeButton = window->PageCtrl()->tabBar()->findChild<QToolButton*>("CloseDesignerBtn");
+        ASSERT_NE(closeButton, nullptr);
+        test::ClickButton(closeButton);
+        EXPECT_EQ(gCordraftFrm, nullptr);
+    }
+}
+
+// A data template made from a design takes the design's page width, height
+// and orientation into the page settings; the status bar shows them.
+TEST_F(ClosingProgram, ADataTemplateTakesTheDesignsPage)
+{
+    QFile in(kResources + QStringLiteral("Samples/lithology1.ldfx"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    auto setField = [&bytes](const QByteArray& tag, const QByteArray& value) {
+        const QByteArray open = "<" + tag + ">";
+        const qsizetype at = bytes.indexOf(open);
+        if (at < 0) {
+            const qsizetype header = bytes.indexOf("<LDFX_HEADER>") + 13;
+            bytes.insert(header, open + value + "</" + tag + ">");
+            return;
+        }
+        const qsizetype end = bytes.indexOf("</" + tag + ">", at);
+        bytes.replace(at + open.size(), end - at - open.size(), value);
+    };
+    setField("PAGEWIDTH", "13.5");
+    setField("PAGEHEIGHT", "7.25");
+    setField("ORIENTATION", "1");
+    const QString design = site + "landscape.ldfx";
+    QFile out(design);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    EXPECT_NE(gLogSettings.PageWidth, 13.5);
+    gLogSettings.FilesFormat = design;
+    ASSERT_TRUE(window->NewDataTemplate());
+    EXPECT_DOUBLE_EQ(gLogSettings.PageWidth, 13.5);
+    EXPECT_DOUBLE_EQ(gLogSettings.PageHeight, 7.25);
+    EXPECT_EQ(gLogSettings.PageOrientation, 1);
+    EXPECT_EQ(window->StatusTexts().value(2), StatusBarTexts(gLogSettings).value(2));
+    EXPECT_TRUE(window->StatusTexts().value(2).startsWith("13.50 x 7.25 ")) << window->StatusTexts().value(2).toStdString();
+}

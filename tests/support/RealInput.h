@@ -1,0 +1,91 @@
+#pragma once
+// Driving windows with the input events a user makes: menus opened and items
+// chosen with mouse clicks on the menu bar and the popup, buttons clicked,
+// and the event loop run until a condition holds.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QString>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+namespace test {
+
+// A menu text without its accelerator marks and trailing dots.
+inline QString PlainMenuTitle(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// whether it holds.
+inline bool RunUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::sendPostedEvents();
+        // Objects closed with deleteLater() from this level go as they would
+        // when the program's main loop got control back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Clicks the menu bar's menu titled `title` (accelerators ignored), then the
+// item of that menu with the object name `item`, as a user does with the
+// mouse. False when either is missing or the menu did not open.
+inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QString& item)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible() && PlainMenuTitle(a->text()) == title)
+            menuAction = a;
+    if (!menuAction)
+        return false;
+    // Through the window system's path (the window, then the popup), as
+    // the clicks of a user come.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(window, bar->actionGeometry(menuAction).center()));
+    QMenu* menu = menuAction->menu();
+    if (!RunUntil([menu] { return menu->isVisible(); }, 2000)) {
+        qWarning("ClickMenuItem: menu %s did not open", qPrintable(title));
+        return false;
+    }
+    QAction* target = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == item)
+            target = a;
+    if (!target) {
+        qWarning("ClickMenuItem: no item %s in menu %s", qPrintable(item), qPrintable(title));
+        menu->close();
+        return false;
+    }
+    if (!target->isEnabled() || !target->isVisible())
+        qWarning("ClickMenuItem: item %s is disabled or hidden", qPrintable(item));
+    if (!RunUntil([menu] { return menu->windowHandle() != nullptr; }, 2000))
+        return false;
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(target).center());
+    return true;
+}
+
+// Clicks a button with the mouse.
+inline void ClickButton(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace test
