@@ -11,6 +11,11 @@ set -euo pipefail
 exe="${1:?usage: $0 <test_compiledlog> <bin folder> [picture folder]}"
 bin="${2:?usage: $0 <test_compiledlog> <bin folder> [picture folder]}"
 soffice="$(command -v soffice || command -v libreoffice || true)"
+# Metafiles open in LibreOffice Draw: an installation without it (a
+# spreadsheet-only one, say) cannot convert them and counts as none.
+if [ -n "$soffice" ] && [ ! -e "$(dirname "$(readlink -f "$soffice")")/libsdlo.so" ]; then
+  soffice=""
+fi
 chromium="$(command -v chromium || command -v chromium-browser || true)"
 if [ -z "$soffice" ] && [ -z "$chromium" ]; then
   echo "SKIPPED: neither LibreOffice (soffice) nor Chromium is installed"

@@ -7,6 +7,11 @@
 set -euo pipefail
 exe="${1:?usage: $0 <test_pagelayout>}"
 soffice="$(command -v soffice || command -v libreoffice || true)"
+# Metafiles open in LibreOffice Draw: an installation without it (a
+# spreadsheet-only one, say) cannot convert them and counts as none.
+if [ -n "$soffice" ] && [ ! -e "$(dirname "$(readlink -f "$soffice")")/libsdlo.so" ]; then
+  soffice=""
+fi
 if [ -z "$soffice" ]; then
   echo "SKIPPED: LibreOffice (soffice) is not installed"
   exit 77

@@ -9,6 +9,11 @@
 set -euo pipefail
 exe="${1:?usage: $0 <test_platform> [picture folder]}"
 soffice="$(command -v soffice || command -v libreoffice || true)"
+# Metafiles open in LibreOffice Draw: an installation without it (a
+# spreadsheet-only one, say) cannot convert them and counts as none.
+if [ -n "$soffice" ] && [ ! -e "$(dirname "$(readlink -f "$soffice")")/libsdlo.so" ]; then
+  soffice=""
+fi
 if [ -z "$soffice" ]; then
   echo "SKIPPED: LibreOffice (soffice) is not installed; install it with WITH_LIBREOFFICE=1 bash tools/setup.sh"
   exit 77
