@@ -184,6 +184,9 @@ struct TQWPatternFields {
 };
 
 void WritePenValue(TQWWriter& w, const TQWPen& pen);
+// A pen width read from a document or a script is held to 0 to this many
+// pixels: wider draws nothing more, and its bounds would overflow.
+constexpr int kMaxDocumentPenWidth = 32767;
 void ReadPenValue(TQWReader& r, TQWPen& pen);
 void WriteBrushValue(TQWWriter& w, plat::COLORREF color, std::uint8_t style);
 void ReadBrushValue(TQWReader& r, plat::COLORREF& color, std::uint8_t& style);

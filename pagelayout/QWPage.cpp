@@ -233,6 +233,7 @@ void TQWPage::DrawObjects(TDraw& draw) const
     for (TQWGObject* o : Objects.Items())
         if (LayerVisible(Layers, o->LayerId))
             o->Draw(draw);
+    ReportDrawProblems();
 }
 
 void TQWPage::ChangeOrder(int index, bool toFront)

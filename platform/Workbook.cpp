@@ -1,6 +1,7 @@
 #include "platform/Workbook.h"
 
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -111,11 +112,11 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
         QFile::remove(tmpName);
         return fail(why);
     }
-    // rename() replaces the old file in one step.
-    if (std::rename(path.constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tmpName);
-        return fail(QStringLiteral("the file could not be replaced"));
-    }
+    // The workbook is synced and replaces the old file in one rename, with
+    // the old file's permissions (or a new document's).
+    QString replaceError;
+    if (!ReplaceWithWrittenFile(tmpName, fi.absoluteFilePath(), -1, &replaceError))
+        return fail(replaceError);
     return true;
 }
 

@@ -15,6 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -45,7 +49,10 @@ protected:
     }
     QString job(const QString& name) const { return jobs + QLatin1Char('/') + name; }
 
-    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false)
+    // fileLimit: the largest file the run may write (bytes; 0 for none), as
+    // a disk that is full past it.
+    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false,
+                 rlim_t fileLimit = 0)
     {
         WriteBytes(job(batchName), batchText);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,6 +65,12 @@ protected:
             env.insert("CORVANE_NO_PRINTER", "1");
         QProcess p;
         p.setProcessEnvironment(env);
+        if (fileLimit > 0)
+            p.setChildProcessModifier([fileLimit] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileLimit, fileLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
         BatchRun r;
         r.finished = p.waitForFinished(120000);
@@ -263,6 +276,37 @@ TEST_F(BatchProgramTest, AFailedCompileKeepsTheOldSaveFile)
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_GT(QFileInfo(job("Out Dir/Keep.qnt")).size(), 1000);
     EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+}
+
+// A compiled log and the pictures of a batch run get a document's
+// permissions (read and write for the owner, read for the others, less the
+// umask), not the private ones of the log's working file.
+TEST_F(BatchProgramTest, TheCompiledLogGetsADocumentsPermissions)
+{
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Well-A.qnt\nPNG=Out Dir/Well-A.png\n");
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const char* name : {"Out Dir/Well-A.qnt", "Out Dir/Well-A.png"}) {
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(job(QString::fromLatin1(name))).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0644) & ~mask) << name;
+    }
+}
+
+// On a full disk (here: no file may grow past 1 KB) the SAVEFILE run fails
+// with a message naming the log, and the older log stays whole.
+TEST_F(BatchProgramTest, AFullDiskKeepsTheOldSaveFile)
+{
+    const QByteArray old(3000, 'o');
+    WriteBytes(job("Out Dir/Keep.qnt"), old);
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n", QStringLiteral("Job.txt"), false, 1024);
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("Keep.qnt")) << r.errors.toStdString();
+    EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), old);
+    EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files | QDir::Hidden), QStringList{"Keep.qnt"});
 }
 
 // PRINT without SAVEFILE: the PDF goes beside the data file under its name
