@@ -64,24 +64,12 @@ QString ResolvedTarget(const QString& path)
     return fi.absoluteFilePath();
 }
 
-// Makes the rename itself durable; a folder that cannot be synced is not an
-// error (the data is already on the disk).
-void SyncFolderOf(const QString& file)
-{
-    const int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 bool RenameOver(const QString& from, const QString& to, int& err)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         err = errno;
         return false;
     }
-    SyncFolderOf(to);
     return true;
 }
 } // namespace

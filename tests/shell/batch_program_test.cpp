@@ -15,8 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using testsupport::ReadBytes;
@@ -49,10 +48,7 @@ protected:
     }
     QString job(const QString& name) const { return jobs + QLatin1Char('/') + name; }
 
-    // fileLimit: the largest file the run may write (bytes; 0 for none), as
-    // a disk that is full past it.
-    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false,
-                 rlim_t fileLimit = 0)
+    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false)
     {
         WriteBytes(job(batchName), batchText);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -65,12 +61,6 @@ protected:
             env.insert("CORVANE_NO_PRINTER", "1");
         QProcess p;
         p.setProcessEnvironment(env);
-        if (fileLimit > 0)
-            p.setChildProcessModifier([fileLimit] {
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{fileLimit, fileLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            });
         p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
         BatchRun r;
         r.finished = p.waitForFinished(120000);
@@ -295,18 +285,36 @@ TEST_F(BatchProgramTest, TheCompiledLogGetsADocumentsPermissions)
     }
 }
 
-// On a full disk (here: no file may grow past 1 KB) the SAVEFILE run fails
-// with a message naming the log, and the older log stays whole.
+// On a full disk (the output folder is a 1 MB tmpfs filled to the last
+// byte) the SAVEFILE run fails with a message naming the log, and the older
+// log stays whole. Skipped where no tmpfs can be mounted.
 TEST_F(BatchProgramTest, AFullDiskKeepsTheOldSaveFile)
 {
+    const QString full = job(QStringLiteral("Full"));
+    QDir().mkpath(full);
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{full};
     const QByteArray old(3000, 'o');
-    WriteBytes(job("Out Dir/Keep.qnt"), old);
-    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Keep.qnt\n", QStringLiteral("Job.txt"), false, 1024);
+    WriteBytes(full + QStringLiteral("/Keep.qnt"), old);
+    {
+        QFile fill(full + QStringLiteral("/FILL"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'F');
+        while (fill.write(block) == block.size()) {
+        }
+        while (fill.write("F", 1) == 1) {
+        }
+    }
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Full/Keep.qnt\n");
     ASSERT_TRUE(r.finished);
     EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains("Keep.qnt")) << r.errors.toStdString();
-    EXPECT_EQ(ReadBytes(job("Out Dir/Keep.qnt")), old);
-    EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files | QDir::Hidden), QStringList{"Keep.qnt"});
+    EXPECT_EQ(ReadBytes(full + QStringLiteral("/Keep.qnt")), old);
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"FILL", "Keep.qnt"}));
 }
 
 // PRINT without SAVEFILE: the PDF goes beside the data file under its name
