@@ -1,12 +1,19 @@
 // Fuzz harness: a page document printed and exported as the page program
-// does it: printed to a PDF at printer resolution, exported as an enhanced
-// and a Windows metafile, and drawn as a picture. Pattern fills and
-// polygon clips meet their printer-resolution sizes here.
+// does it: printed on a PDF printer at 300 dpi (the printing path of the
+// window and of pagenfold_doc --print-pdf, at a quarter of its resolution so
+// that pictures on the page are not resampled to printer size for every
+// input), exported as an enhanced and a Windows metafile, and drawn as a
+// picture. Pattern fills and polygon clips meet printer-resolution sizes
+// here.
 #include "FuzzSupport.h"
 
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // printed; the legitimate drawing of a larger one takes longer than
         // the fuzzer's time-out.
         if (inches <= 400) {
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            QPdfWriter printer(&pdf);
+            printer.setResolution(300);
+            const QSizeF sheet(std::max(1.0, double(page.Sheet.width()) / std::max(1, page.PageXResolution)),
+                               std::max(1.0, double(page.Sheet.height()) / std::max(1, page.PageYResolution)));
+            printer.setPageLayout(QPageLayout(QPageSize(sheet, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
             QString error;
-            (void)qw::PrintPageToPdf(page, fuzz::WorkFolder() + QStringLiteral("/print.pdf"), &error);
+            (void)qw::PrintPage(page, printer, 100, &error);
         }
         (void)qw::BuildMetafile(page, true);
         (void)qw::BuildMetafile(page, false);
