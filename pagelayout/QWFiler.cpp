@@ -364,7 +364,7 @@ void ReadPenValue(TQWReader& r, TQWPen& pen)
         if (key == QLatin1String("COLOR"))
             pen.color = r.ReadColor();
         else if (key == QLatin1String("WIDTH"))
-            pen.width = std::clamp(r.ReadInteger(), 0, kMaxDocumentPenWidth);
+            pen.width = std::clamp(r.ReadInteger(), -kMaxDocumentPenWidth, kMaxDocumentPenWidth);
         else if (key == QLatin1String("STYLE"))
             pen.style = r.ReadInteger();
     }
