@@ -364,17 +364,15 @@ bool file_object::commitSpool(QString& error)
         error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, m_spool->error);
         return false;
     }
-    const QFileDevice::Permissions perms =
-        QFileInfo::exists(FileName) ? QFile::permissions(FileName)
-                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    f.setPermissions(perms);
+    // The spool is synced, its size checked and given the log's permissions
+    // (or a new document's) before it replaces the log.
     const QString temp = f.fileName();
+    const qint64 size = m_base + m_stream.size();
     static_cast<QTemporaryFile&>(f).setAutoRemove(false);
     f.close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
-        error = QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(temp);
+    QString why;
+    if (!plat::ReplaceWithWrittenFile(temp, FileName, size, &why)) {
+        error = why;
         ++m_generation;
         m_stream.clear();
         dropSpool();

@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& doc, const QString& baseFolder)
 {
@@ -128,14 +127,13 @@ int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* fail
                 *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("].");
             return -1;
         }
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(work.toStdU16String()),
-                                std::filesystem::path(fileName.toStdU16String()), error);
-        if (error) {
+        // The finished log gets the permissions of the log it replaces (or a
+        // new document's, not the private ones of its working name).
+        QString why;
+        if (!plat::ReplaceWithWrittenFile(work, fileName, size, &why)) {
             dropWork();
             if (failure)
-                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("]: ") +
-                           QString::fromStdString(error.message());
+                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("]: ") + why;
             return -1;
         }
         return 0;

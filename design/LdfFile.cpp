@@ -434,9 +434,13 @@ void RemoveConvertedDesign(const QString& original, const QString& read)
 bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = f.read(kLdfHeaderSize + kLdfExtensionSize);
+    QByteArray whole = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    f.close();
+    const QByteArray head = whole.left(kLdfHeaderSize + kLdfExtensionSize);
     TLdfHeader old;
     try {
         plat::ByteReader r(head, NativeName(fileName));
@@ -466,8 +470,14 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
     QByteArray out = PackLdfHeader(h);
     if (LdfEdition(old.version) == 2005)
         out += PackLdfExtension(h);
-    f.seek(0);
-    return f.write(out) == out.size() && f.flush();
+    // The new header goes in through a whole new file: a full disk leaves
+    // the old one as it was.
+    if (whole.size() < out.size())
+        return false;
+    if (whole.left(out.size()) == out)
+        return true; // nothing changed
+    whole.replace(0, out.size(), out);
+    return plat::WriteFileSafely(fileName, whole);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,9 +39,9 @@ QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
 
 void WriteWholeLibrary(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(fileName, out.errorString()));
+    QString error;
+    if (!plat::WriteFileSafely(fileName, bytes, &error))
+        throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(fileName, error));
     NoteLibraryFileWritten(LibraryFileKey(fileName));
 }
 
@@ -225,8 +226,10 @@ QString CopyLibraryFile(const QString& source, const QString& target)
     QByteArray bytes;
     if (in.open(QIODevice::ReadOnly))
         bytes = in.readAll();
-    QSaveFile out(target);
-    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return QStringLiteral("Saving \"%1\": %2").arg(target, out.errorString());
+    if (bytes.isEmpty())
+        return QStringLiteral("Saving \"%1\": %2").arg(target, in.errorString());
+    QString error;
+    if (!plat::WriteFileSafely(target, bytes, &error))
+        return QStringLiteral("Saving \"%1\": %2").arg(target, error);
     return QString();
 }

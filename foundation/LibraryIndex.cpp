@@ -5,13 +5,14 @@
 #include "foundation/SymbolLibrary.h"
 #include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <algorithm>
 #include <cmath>
 
@@ -139,9 +140,13 @@ void SaveLibraryIndexBitmap(const QString& outFile, const QString& library, bool
     }
     mono.setDotsPerMeterX(int(std::lround(ppi / 0.0254)));
     mono.setDotsPerMeterY(int(std::lround(ppi / 0.0254)));
-    QSaveFile out(outFile);
-    if (!out.open(QIODevice::WriteOnly) || !mono.save(&out, "BMP") || !out.commit())
-        throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(outFile, out.errorString()));
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    QString error;
+    if (!mono.save(&bmp, "BMP"))
+        throw ELibraryError(QStringLiteral("Saving \"%1\": the picture could not be encoded.").arg(outFile));
+    if (!plat::WriteFileSafely(outFile, bmp.data(), &error))
+        throw ELibraryError(QStringLiteral("Saving \"%1\": %2").arg(outFile, error));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/Screen.h"
 
 #include <QFileInfo>
+#include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -185,6 +187,43 @@ private:
 };
 } // namespace
 
+namespace {
+std::atomic<int>& simplifiedFills()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+} // namespace
+
+int TakeSimplifiedPatternFills() { return simplifiedFills().exchange(0); }
+
+int HatchOfPattern(const TPatternRecord& record)
+{
+    // Pattern y grows upward, device y downward: a stroke rising to the
+    // right is a forward slash on the device.
+    bool horizontal = false, vertical = false, slash = false, backslash = false;
+    for (int i = 0; i < record.segmentCount(); ++i) {
+        const TPatternSegment& s = record.segments[std::size_t(i)];
+        const int dx = int(s.x2) - s.x1, dy = int(s.y2) - s.y1;
+        if (dx == 0 && dy == 0)
+            continue;
+        if (std::abs(dy) * 2 < std::abs(dx))
+            horizontal = true;
+        else if (std::abs(dx) * 2 < std::abs(dy))
+            vertical = true;
+        else if ((dx > 0) == (dy > 0))
+            slash = true;
+        else
+            backslash = true;
+    }
+    const bool straight = horizontal || vertical, diagonal = slash || backslash;
+    if (straight && !diagonal)
+        return horizontal && vertical ? plat::hsCross : horizontal ? plat::hsHorizontal : plat::hsVertical;
+    if (diagonal && !straight)
+        return slash && backslash ? plat::hsDiagCross : slash ? plat::hsBDiagonal : plat::hsFDiagonal;
+    return plat::hsDiagCross; // mixed directions, or dots only
+}
+
 void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPatternFill& fill, int left,
                         int top, int right, int bottom, bool outline, bool clip)
 {
@@ -226,6 +265,18 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
     // A cell of no width or height would never advance: only the background.
     if (!(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
         return;
+
+    // The strokes are counted before any is drawn: the rows and columns of
+    // the loops below times the strokes of a cell.
+    const double columns = std::max(1.0, std::ceil((double(right) - double(left)) / stepX));
+    const double rows = std::max(1.0, std::ceil((double(bottom) - double(top)) / stepY));
+    if (columns * rows * count > double(kMaxPatternFillStrokes)) {
+        const int mode = canvas.setBkMode(plat::bkTransparent);
+        canvas.fillRect(rect, Brush::hatched(HatchOfPattern(record), fill.foreground));
+        canvas.setBkMode(mode);
+        ++simplifiedFills();
+        return;
+    }
 
     // Lines (with their end point) and single-pixel dots go to the canvas in
     // batches; a wide dot is a disc drawn in its place.

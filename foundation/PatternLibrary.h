@@ -96,6 +96,16 @@ private:
     bool m_readOnly = false;
 };
 
+// The most strokes one fill draws. A fill that would need more (a fine
+// pattern over a large area at printer resolution) is drawn as a hatch of
+// its strokes' directions in the foreground colour on the background, and
+// counted for a notice after the paint.
+constexpr std::int64_t kMaxPatternFillStrokes = 200000;
+// The fills drawn as a hatch since the last call; the count starts again.
+int TakeSimplifiedPatternFills();
+// The hatch style (plat::hs*) that stands for a pattern's strokes.
+int HatchOfPattern(const TPatternRecord& record);
+
 // Tiles `record` over the rectangle as a fill paints it (the painter of
 // pattern_object::DrawPattern without the read).
 void PaintPatternRecord(plat::Canvas& canvas, const TPatternRecord& record, const TPatternFill& fill,

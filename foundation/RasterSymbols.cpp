@@ -187,12 +187,12 @@ bool TBMPList::LoadFromFile(const QString& fileName)
     QFile f(fileName);
     if (!QFileInfo::exists(fileName)) {
         // A missing library becomes an empty one.
-        if (!f.open(QIODevice::WriteOnly)) {
-            ShowLoadError(f.errorString() + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
+        QString error;
+        if (!plat::WriteFileSafely(fileName, QByteArray(), &error)) {
+            ShowLoadError(error + QStringLiteral(" - loading [") + fileName + QStringLiteral("]"));
             m_failedFile = fileName;
             return false;
         }
-        f.close();
         SetFileName(fileName);
         return true;
     }

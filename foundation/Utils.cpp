@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 #include "platform/UserLocale.h"
 
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QNetworkInformation>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
@@ -576,21 +576,20 @@ void CopyFileChecked(const QString& source, const QString& target)
         fail(in.errorString());
         return;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    plat::SafeFileWriter out(target);
+    if (!out.open()) {
         fail(out.errorString());
         return;
     }
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
+        if (!out.write(chunk)) {
             fail(out.errorString());
             return;
         }
     }
     if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+        out.cancel();
         fail(in.errorString());
         return;
     }

@@ -7,11 +7,16 @@
 #include "pagelayout/QWTextObjects.h"
 #include "pagelayout/QWRaster.h"
 #include "foundation/Messages.h"
+#include "foundation/PatternLibrary.h"
 #include "platform/Region.h"
 #include "platform/Screen.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace qw {
@@ -49,15 +54,59 @@ int HalfSum(int a, int b) { return int(((long long)a + b) / 2); }
 
 // A failure of a pattern drawing is reported once per text, so a repaint
 // does not repeat it.
-void ReportDrawFailure(const QString& text)
+struct TDrawProblem {
+    QString text;
+    bool warning = false;
+};
+
+std::vector<TDrawProblem>& PendingDrawProblems()
+{
+    static std::vector<TDrawProblem> pending;
+    return pending;
+}
+
+void ReportDrawFailure(const QString& text, bool warning = false)
+{
+    auto& pending = PendingDrawProblems();
+    for (const TDrawProblem& p : pending)
+        if (p.text == text)
+            return;
+    pending.push_back(TDrawProblem{text, warning});
+}
+
+void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
 {
     static QSet<QString> reported;
-    if (reported.contains(text))
-        return;
-    reported.insert(text);
-    ShowError(text);
+    for (const TDrawProblem& p : problems) {
+        if (reported.contains(p.text))
+            continue;
+        reported.insert(p.text);
+        if (p.warning)
+            ShowWarning(p.text);
+        else
+            ShowError(p.text);
+    }
 }
 } // namespace
+
+void ReportDrawProblems()
+{
+    if (const int n = TakeSimplifiedPatternFills(); n > 0)
+        ReportDrawFailure(QStringLiteral("%1 pattern fill(s) would need more than %2 strokes at this resolution "
+                                         "and were drawn as a hatch.")
+                              .arg(n)
+                              .arg(kMaxPatternFillStrokes),
+                          true);
+    std::vector<TDrawProblem> problems;
+    problems.swap(PendingDrawProblems());
+    if (problems.empty())
+        return;
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [problems] { ShowDrawProblems(problems); });
+        return;
+    }
+    ShowDrawProblems(problems);
+}
 
 bool DropAfterFailure(const EFilerError& e)
 {
@@ -577,6 +626,24 @@ TQWPolygon::TQWPolygon(int layerId, int typeId) : TQWLine(layerId, typeId)
     BrushColor = d.PolyFillColor;
 }
 
+// Building a region from a polygon costs far more than its size once it
+// holds more than a few thousand rectangles (seconds for a circle of 13,000
+// scan lines, a page's height at printer resolution); up to this many it
+// takes milliseconds.
+const std::int64_t kMaxClipRegionRuns = 4000;
+
+std::int64_t ClipRegionRuns(const std::vector<TPoint>& points)
+{
+    // Every scan line an edge crosses ends or starts a run.
+    std::int64_t crossings = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TPoint& a = points[i];
+        const TPoint& b = points[(i + 1) % points.size()];
+        crossings += std::llabs(std::int64_t(b.y) - a.y);
+    }
+    return crossings / 2;
+}
+
 void TQWPolygon::Draw(TDraw& draw)
 {
     if (VertexCount() < 2 || !draw.Canvas)
@@ -597,9 +664,18 @@ void TQWPolygon::Draw(TDraw& draw)
             ExtendRange(p.x, box.left, box.right);
             ExtendRange(p.y, box.top, box.bottom);
         }
+        // The clip is built once for the polygon. A region holds a rectangle
+        // for every run of every scan line; a polygon that would need too
+        // many (thousands of crossing edges at printer resolution) clips as
+        // a path instead.
         const int saved = c.saveDC();
-        const plat::Region clip = plat::Region::fromPolygon(onDevice, plat::pfAlternate);
-        c.selectClipRgn(&clip);
+        if (ClipRegionRuns(onDevice) <= kMaxClipRegionRuns) {
+            const plat::Region clip = plat::Region::fromPolygon(onDevice, plat::pfAlternate);
+            c.selectClipRgn(&clip);
+        } else {
+            c.selectClipRgn(nullptr);
+            c.intersectClipPolygon(onDevice, plat::pfAlternate);
+        }
         try {
             if (!box.isEmpty())
                 DrawPatternFile(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), box.left, box.top, box.right,

@@ -41,6 +41,18 @@ constexpr int kMaxTypeId = 13;
 // The kind's name for messages ("rectangle", "text block", ...).
 QString TypeIdName(int typeId);
 
+// Problems met while objects are drawn (a fill that failed, fills too fine
+// to draw stroke by stroke) are collected during the drawing and reported
+// here, once each, when the drawing is done: painting never shows a box.
+// Inside a running event loop the messages come from the loop, after the
+// paint.
+void ReportDrawProblems();
+
+// The rectangles a polygon's clip region would hold, at most (one for each
+// run of each scan line); a polygon above kMaxClipRegionRuns clips as a path.
+std::int64_t ClipRegionRuns(const std::vector<TPoint>& points);
+extern const std::int64_t kMaxClipRegionRuns;
+
 // Handle kinds: 0 to 7 the frame of a box clockwise from the top-left corner,
 // 8 a vertex, 9 the origin and 10 a bound of a rotated text.
 enum THandleKind : std::uint8_t {

@@ -128,6 +128,12 @@ TPrinterDraw::TPrinterDraw(plat::Canvas* canvas, QPrinter* printer) : TDraw(canv
     DrawHandles = false;
 }
 
+TPrinterDraw::TPrinterDraw(plat::Canvas* canvas, QPagedPaintDevice& device) : TDraw(canvas), m_printer(&device)
+{
+    Zoom = 100;
+    DrawHandles = false;
+}
+
 void TPrinterDraw::SetScale(int zoom, int xResolution, int yResolution)
 {
     XResolution = std::clamp(xResolution, 1, 100000);

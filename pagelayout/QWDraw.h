@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace qw {
@@ -69,6 +70,8 @@ class TPrinterDraw : public TDraw {
 public:
     // The printer gives the physical offsets (none for a null printer).
     TPrinterDraw(plat::Canvas* canvas, QPrinter* printer);
+    // Any paged device: a printer or a PDF writer.
+    TPrinterDraw(plat::Canvas* canvas, QPagedPaintDevice& device);
 
     int OffsetX = 0;
     int OffsetY = 0;
@@ -83,7 +86,7 @@ public:
     double InchesY(int v) const override;
 
 private:
-    QPrinter* m_printer = nullptr;
+    QPagedPaintDevice* m_printer = nullptr;
 };
 
 class TExportDraw : public TDraw {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -363,7 +364,7 @@ void ReadPenValue(TQWReader& r, TQWPen& pen)
         if (key == QLatin1String("COLOR"))
             pen.color = r.ReadColor();
         else if (key == QLatin1String("WIDTH"))
-            pen.width = r.ReadInteger();
+            pen.width = std::clamp(r.ReadInteger(), -kMaxDocumentPenWidth, kMaxDocumentPenWidth);
         else if (key == QLatin1String("STYLE"))
             pen.style = r.ReadInteger();
     }

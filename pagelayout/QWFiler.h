@@ -184,6 +184,10 @@ struct TQWPatternFields {
 };
 
 void WritePenValue(TQWWriter& w, const TQWPen& pen);
+// A pen width read from a document or a script is held within this many
+// pixels either way: wider draws nothing more, and the bounds of what it
+// draws would overflow. Widths within it are kept as written.
+constexpr int kMaxDocumentPenWidth = 1 << 20;
 void ReadPenValue(TQWReader& r, TQWPen& pen);
 void WriteBrushValue(TQWWriter& w, plat::COLORREF color, std::uint8_t style);
 void ReadBrushValue(TQWReader& r, plat::COLORREF& color, std::uint8_t& style);

@@ -269,6 +269,7 @@ void TQWPage::DrawObjects(TDraw& draw) const
     for (TQWGObject* o : Objects.Items())
         if (LayerVisible(Layers, o->LayerId))
             DrawObjectGuarded(*o, draw);
+    ReportDrawProblems();
 }
 
 bool DrawObjectGuarded(TQWGObject& object, TDraw& draw)

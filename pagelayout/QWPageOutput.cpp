@@ -18,8 +18,9 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <cmath>
 #include <exception>
 
@@ -155,14 +156,14 @@ void PrinterPercentages(const TQWPage& page, QPrinter& printer, int& w, int& h)
     h = MulDivClamped(height, 100, std::max(1, printerPage.height()));
 }
 
-bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* error)
+bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error)
 {
     const int px = std::max(1, printer.logicalDpiX()), py = std::max(1, printer.logicalDpiY());
     bool ok = true;
     {
         plat::QPainterCanvas canvas(&printer, px, py);
         try {
-            TPrinterDraw draw(&canvas, &printer);
+            TPrinterDraw draw(&canvas, printer);
             draw.SetScale(percentage, px, py);
             draw.DrawHandles = false;
             page.DrawObjects(draw);
@@ -178,46 +179,26 @@ bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* 
 
 bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error)
 {
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~print-XXXXXX.pdf"));
-    if (!temp.open()) {
-        if (error)
-            *error = QStringLiteral("Cannot write in the folder of \"%1\".").arg(fileName);
-        return false;
-    }
-    temp.close();
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
+        QPdfWriter printer(&pdf);
+        printer.setResolution(1200);
+        printer.setCreator(QStringLiteral("Pagenfold14"));
         const QSizeF inches(double(page.Sheet.width()) / page.PageXResolution,
                             double(page.Sheet.height()) / page.PageYResolution);
         printer.setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch),
                                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        printer.setFullPage(true);
         if (!PrintPage(page, printer, 100, error))
             return false;
     }
-    QFile::remove(fileName + QStringLiteral(".~old"));
-    const bool had = QFile::exists(fileName);
-    if (had && !QFile::rename(fileName, fileName + QStringLiteral(".~old"))) {
+    pdf.close();
+    if (pdf.data().isEmpty()) {
         if (error)
-            *error = QStringLiteral("Cannot replace \"%1\".").arg(fileName);
+            *error = QStringLiteral("The page could not be printed to \"%1\".").arg(fileName);
         return false;
     }
-    if (!QFile::rename(temp.fileName(), fileName)) {
-        if (had)
-            QFile::rename(fileName + QStringLiteral(".~old"), fileName);
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\".").arg(fileName);
-        return false;
-    }
-    temp.setAutoRemove(false);
-    // The temporary file was private; the picture gets a document's rights.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
-    QFile::remove(fileName + QStringLiteral(".~old"));
-    return true;
+    return plat::WriteFileSafely(fileName, pdf.data(), error);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "platform/PictureCodecs.h"
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace qw {
@@ -70,9 +71,10 @@ int PrintPercentage(int w, int h, Ask askRescale)
 void PrinterPercentages(const TQWPage& page, QPrinter& printer, int& w, int& h);
 // Draws the visible objects on the printer as one page at the percentage;
 // false with the reason when drawing failed (the job is ended either way).
-bool PrintPage(const TQWPage& page, QPrinter& printer, int percentage, QString* error = nullptr);
+bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error = nullptr);
 // One PDF page of the sheet's size with the visible objects at true size,
-// written through a temporary file.
+// made in memory and written through the safe-write helper (a full disk
+// leaves an older file whole and gives the reason).
 bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error = nullptr);
 
 // Start-file kinds of the command line.

@@ -230,7 +230,7 @@ void TQWRScripter::DoLineDef(const TCommand& c)
     if (!Byte(c, 0, r) || !Byte(c, 1, g) || !Byte(c, 2, b) || !Integer(c, 3, width) || !Integer(c, 4, style))
         return ReportInvalid(c);
     Pen.color = plat::RGB(r, g, b);
-    Pen.width = std::max(0, width);
+    Pen.width = std::clamp(width, 0, kMaxDocumentPenWidth);
     Pen.style = DocumentPenStyle(style);
 }
 

@@ -113,6 +113,8 @@ bool Canvas::restoreDC(int id)
 
 void Canvas::selectClipRgn(const Region* rgn)
 {
+    m_state.clipPaths.clear();
+    m_state.clipPathModes.clear();
     if (rgn)
         m_state.clip = *rgn;
     else
@@ -122,6 +124,10 @@ void Canvas::selectClipRgn(const Region* rgn)
 
 void Canvas::extSelectClipRgn(const Region& rgn, RegionOp op)
 {
+    if (op != RegionOp::And) {
+        m_state.clipPaths.clear();
+        m_state.clipPathModes.clear();
+    }
     if (op == RegionOp::Copy || !m_state.clip) {
         if (op == RegionOp::Diff && !m_state.clip) {
             Size s = deviceSize();
@@ -135,6 +141,29 @@ void Canvas::extSelectClipRgn(const Region& rgn, RegionOp op)
         m_state.clip->combine(rgn, op);
     }
     stateChanged(StateChange::Clip);
+}
+
+void Canvas::intersectClipPolygon(const std::vector<Point>& pts, int fillMode)
+{
+    if (!clipsToPaths()) {
+        extSelectClipRgn(Region::fromPolygon(pts, fillMode), RegionOp::And);
+        return;
+    }
+    Rect box{0, 0, 0, 0};
+    if (!pts.empty()) {
+        box = Rect{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (const Point& p : pts) {
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+        box.right = std::max(box.right, box.right + (box.right < INT_MAX ? 1 : 0));
+        box.bottom = std::max(box.bottom, box.bottom + (box.bottom < INT_MAX ? 1 : 0));
+    }
+    m_state.clipPaths.push_back(pts);
+    m_state.clipPathModes.push_back(fillMode);
+    extSelectClipRgn(Region::fromRect(box), RegionOp::And);
 }
 
 void Canvas::intersectClipRect(const Rect& r)

@@ -82,6 +82,13 @@ public:
     void extSelectClipRgn(const Region& rgn, RegionOp op);
     void intersectClipRect(const Rect& r);
     void excludeClipRect(const Rect& r);
+    // Intersects the clip with a polygon (device pixels) kept as a path, for
+    // shapes whose region would be too costly to build (a self-crossing
+    // polygon of thousands of vertices at printer resolution). Back ends
+    // that cannot clip to a path get the polygon's region. The clip region
+    // becomes its intersection with the polygon's bounding box; selecting a
+    // region, or combining one other than by intersection, drops the path.
+    void intersectClipPolygon(const std::vector<Point>& pts, int fillMode);
     bool hasClipRegion() const { return m_state.clip.has_value(); }
     std::optional<Region> clipRegion() const { return m_state.clip; }
     Rect clipBox() const;
@@ -141,6 +148,9 @@ protected:
         Point pos;
         std::optional<Region> clip;
         XForm xform;
+        // Polygons the clip is intersected with, as paths (intersectClipPolygon).
+        std::vector<std::vector<Point>> clipPaths;
+        std::vector<int> clipPathModes;
     };
     const State& state() const { return m_state; }
 
@@ -150,6 +160,8 @@ protected:
     // with TA_UPDATECP move it without a call).
     enum class StateChange { Pen, Brush, Font, TextColor, BkColor, BkMode, TextAlign, PolyFillMode, Clip, Transform, Save, Restore, Position };
     virtual void stateChanged(StateChange what) {}
+    // True where the back end clips to the paths of intersectClipPolygon.
+    virtual bool clipsToPaths() const { return false; }
 
     // Back-end primitives. Coordinates are logical (before the world transform).
     virtual void doLine(Point from, Point to) = 0;

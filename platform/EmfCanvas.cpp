@@ -77,6 +77,7 @@ Rect EmfCanvas::deviceBoundsOf(const std::vector<Point>& pts, int grow) const
     if (pts.empty())
         return Rect{0, 0, -1, -1};
     auto clampi = [](double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); };
+    grow = std::clamp(grow, 0, INT_MAX / 4);
     return Rect{clampi(std::floor(l)) - grow, clampi(std::floor(t)) - grow, clampi(std::ceil(r)) + grow,
                 clampi(std::ceil(b)) + grow};
 }

@@ -39,6 +39,20 @@ QColor qcolor(COLORREF c)
 
 QTransform qtransform(const XForm& x) { return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy); }
 
+// A clip polygon of device pixels as a path.
+QPainterPath clipPath(const std::vector<Point>& pts, int fillMode)
+{
+    QPolygonF poly;
+    poly.reserve(qsizetype(pts.size()));
+    for (const Point& p : pts)
+        poly << QPointF(p.x, p.y);
+    QPainterPath path;
+    path.addPolygon(poly);
+    path.closeSubpath();
+    path.setFillRule(fillMode == pfWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    return path;
+}
+
 // A logical rectangle as a QRectF, without int overflow for far-out corners.
 QRectF qrectF(const Rect& r)
 {
@@ -213,6 +227,8 @@ struct QPainterCanvas::Impl {
                 p->setClipRegion(st().clip->qregion());
             else if (p->hasClipping())
                 p->setClipRegion(QRegion(), Qt::NoClip);
+            for (std::size_t i = 0; i < st().clipPaths.size(); ++i)
+                p->setClipPath(clipPath(st().clipPaths[i], st().clipPathModes[i]), Qt::IntersectClip);
             clipDirty = false;
         }
         return *p;

@@ -62,6 +62,7 @@ public:
 
 protected:
     void stateChanged(StateChange what) override;
+    bool clipsToPaths() const override { return true; }
     void doLine(Point from, Point to) override;
     void doPolyline(const std::vector<Point>& pts) override;
     void doPolygons(const std::vector<std::vector<Point>>& polys) override;

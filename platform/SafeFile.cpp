@@ -3,26 +3,239 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
+namespace {
+std::atomic<qint64> gRoomForTests{-1};
+
+QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The process's umask, read without changing it where the system tells it.
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The permissions the file at `target` is to have: its own when it exists,
+// a new document's otherwise.
+mode_t TargetMode(const QString& target)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    return mode_t(0644) & ~CurrentUmask();
+}
+
+// A symbolic link keeps pointing at the file it names: the file is replaced.
+QString ResolvedTarget(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isSymLink()) {
+        const QString to = fi.symLinkTarget();
+        if (!to.isEmpty())
+            return to;
+    }
+    return fi.absoluteFilePath();
+}
+
+bool RenameOver(const QString& from, const QString& to, int& err)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void SetSafeWriteRoomForTests(qint64 bytes) { gRoomForTests = bytes; }
+
+// ---------------------------------------------------------------------------
+
+SafeFileWriter::SafeFileWriter(const QString& path) : m_path(path) {}
+
+SafeFileWriter::~SafeFileWriter() { cancel(); }
+
+bool SafeFileWriter::fail(const QString& what, int err)
+{
+    m_failed = true;
+    m_error = what + QStringLiteral(" \"") + m_path + QStringLiteral("\"");
+    if (err != 0)
+        m_error += QStringLiteral(": ") + SystemError(err);
+    m_error += QStringLiteral(". The file was left as it was.");
+    cancel();
+    return false;
+}
+
+bool SafeFileWriter::open()
+{
+    cancel();
+    m_failed = false;
+    m_error.clear();
+    m_written = 0;
+    if (m_path.isEmpty())
+        return fail(QStringLiteral("Unable to create file"), ENOENT);
+    m_target = ResolvedTarget(m_path);
+    const QFileInfo target(m_target);
+    if (target.isDir())
+        return fail(QStringLiteral("Unable to create file"), EISDIR);
+    const mode_t mode = TargetMode(m_target);
+    // A name of its own beside the target: a hidden file that no other
+    // writer picks.
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".~");
+    int err = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name = stem + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temp = name;
+            break;
+        }
+        err = errno;
+        if (err != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        return fail(QStringLiteral("Unable to create file"), err);
+    // The kernel applied the umask to a new document's rights; a file that
+    // is replaced passes its own on.
+    if (::fchmod(m_fd, mode) != 0)
+        return fail(QStringLiteral("Unable to create file"), errno);
+    return true;
+}
+
+bool SafeFileWriter::write(const char* data, qint64 size)
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        std::size_t chunk = std::size_t(std::min<qint64>(size - done, qint64(1) << 30));
+        const qint64 room = gRoomForTests.load();
+        if (room >= 0) {
+            if (m_written >= room)
+                return fail(QStringLiteral("Unable to write file"), ENOSPC);
+            chunk = std::size_t(std::min<qint64>(qint64(chunk), room - m_written));
+        }
+        const ssize_t n = ::write(m_fd, data + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("Unable to write file"), errno);
+        }
+        if (n == 0)
+            return fail(QStringLiteral("Unable to write file"), ENOSPC);
+        done += n;
+        m_written += n;
+    }
+    return true;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    if (::fsync(m_fd) != 0)
+        return fail(QStringLiteral("Unable to write file"), errno);
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0)
+        return fail(QStringLiteral("Unable to write file"), errno);
+    if (qint64(st.st_size) != m_written)
+        return fail(QStringLiteral("Unable to write file"), ENOSPC);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(QStringLiteral("Unable to write file"), errno);
+    int err = 0;
+    if (!RenameOver(m_temp, m_target, err))
+        return fail(QStringLiteral("Unable to replace file"), err);
+    m_temp.clear();
+    return true;
+}
+
+void SafeFileWriter::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temp).constData());
+        m_temp.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Unable to create file \"") + path + QStringLiteral("\": ") + f.errorString();
+    SafeFileWriter f(path);
+    if (f.open() && f.write(data) && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
+
+bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 expectedSize, QString* error)
+{
+    auto fail = [&](const QString& what, int err) {
+        ::unlink(QFile::encodeName(temp).constData());
+        if (error) {
+            *error = what + QStringLiteral(" \"") + path + QStringLiteral("\"");
+            if (err != 0)
+                *error += QStringLiteral(": ") + SystemError(err);
+            *error += QStringLiteral(". The file was left as it was.");
+        }
         return false;
-    }
-    if (f.write(data) != data.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Unable to write file \"") + path + QStringLiteral("\": ") + f.errorString();
-        return false;
-    }
+    };
+    const QString target = ResolvedTarget(path);
+    if (QFileInfo(target).isDir())
+        return fail(QStringLiteral("Unable to replace file"), EISDIR);
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("Unable to write file"), errno);
+    struct stat st{};
+    int err = 0;
+    if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
+        err = errno;
+    else if (expectedSize >= 0 && qint64(st.st_size) != expectedSize)
+        err = ENOSPC;
+    else if (::fchmod(fd, TargetMode(target)) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        return fail(QStringLiteral("Unable to write file"), err);
+    if (!RenameOver(temp, target, err))
+        return fail(QStringLiteral("Unable to replace file"), err);
     return true;
 }
 
@@ -36,7 +249,14 @@ bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
             *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup");
         return false;
     }
-    return WriteFileSafely(backupPath, src.readAll(), error);
+    const QByteArray bytes = src.readAll();
+    if (src.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ") +
+                     src.errorString();
+        return false;
+    }
+    return WriteFileSafely(backupPath, bytes, error);
 }
 
 QString ProcessTempFolder()

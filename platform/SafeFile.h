@@ -1,19 +1,71 @@
 #pragma once
-// Safe writing: a file is written to a temporary file in the same folder and
-// renamed over the old one when complete, so a failure midway leaves the old
-// file whole.
+// Safe writing: a file is written to a temporary file in the same folder,
+// flushed to the disk, checked (every write, the sync, the close and the
+// size on disk) and only then renamed over the old one. Any failure leaves
+// the old file as it was, removes the temporary file and says why, naming
+// the file. Every file the programs overwrite goes through here.
+//
+// The new file keeps the permissions of the file it replaces; a new file
+// gets those of a document: read and write for the owner, read for the
+// others, less the process's umask.
 
 #include <QByteArray>
 #include <QString>
 
 namespace plat {
 
+// A file written in parts. Nothing is visible under the target name until
+// commit() succeeds; a writer destroyed without commit() removes its
+// temporary file.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const QString& path);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool open();
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Syncs, closes and checks the temporary file, then renames it over the
+    // target. False (the target untouched) when any step failed.
+    bool commit();
+    // Drops the temporary file; the target stays as it was.
+    void cancel();
+    // Why the last step failed, naming the target file.
+    QString errorString() const { return m_error; }
+    QString fileName() const { return m_path; }
+
+private:
+    bool fail(const QString& what, int err);
+    QString m_path;   // the name the caller gave
+    QString m_target; // the file replaced (a symbolic link's target)
+    QString m_temp;
+    QString m_error;
+    int m_fd = -1;
+    qint64 m_written = 0;
+    bool m_failed = false;
+};
+
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// A file that another writer made beside the target (a spool, a workbook,
+// a printed document) takes the target's place: it is synced, its size is
+// checked against expectedSize (when not negative), it gets the target's
+// permissions (or a new document's) and is renamed over the target. On any
+// failure the target stays as it was and `temp` is removed.
+bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 expectedSize, QString* error = nullptr);
+
 // Copies path to backupPath (replacing an older backup) before the file is
 // overwritten; a missing original is not an error.
 bool MakeBackup(const QString& path, const QString& backupPath, QString* error = nullptr);
 // The per-process temporary folder under the system temp folder; created on
 // first use and removed when the process ends normally.
 QString ProcessTempFolder();
+
+// Tests: the disk holds only `bytes` more bytes for each file written
+// through the helper (the writes beyond fail as on a full disk); a negative
+// value lifts the limit. Reset it in the test's tear-down.
+void SetSafeWriteRoomForTests(qint64 bytes);
 
 } // namespace plat

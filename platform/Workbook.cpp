@@ -1,6 +1,7 @@
 #include "platform/Workbook.h"
 
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -188,25 +189,11 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
         QFile::remove(tmpName);
         return fail(why);
     }
-    // The temporary file was made private (0600); the workbook gets the mode
-    // data files get: that of the file it replaces, else 0666 less the umask.
-    {
-        struct stat old {};
-        mode_t mode = 0;
-        if (::stat(QFile::encodeName(fi.absoluteFilePath()).constData(), &old) == 0) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::chmod(path.constData(), mode);
-    }
-    // rename() replaces the old file in one step.
-    if (std::rename(path.constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tmpName);
-        return fail(QStringLiteral("the file could not be replaced"));
-    }
+    // The workbook is synced and replaces the old file in one rename, with
+    // the old file's permissions (or a new document's).
+    QString replaceError;
+    if (!ReplaceWithWrittenFile(tmpName, fi.absoluteFilePath(), -1, &replaceError))
+        return fail(replaceError);
     return true;
 }
 

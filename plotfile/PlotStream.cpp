@@ -1,8 +1,8 @@
 #include "plotfile/PlotStream.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -126,9 +126,9 @@ void file_object::SaveFile()
     IsOpen = false;
     if (!m_modified)
         return;
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Stream.Bytes()) != Stream.Size() || !f.commit())
-        throw EPlotFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
+    QString error;
+    if (!plat::WriteFileSafely(FileName, Stream.Bytes(), &error))
+        throw EPlotFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, error));
     m_modified = false;
 }
 

@@ -457,3 +457,77 @@ TEST_F(PatternLibraryTest, WideDotsArePaintedAsDiscs)
 }
 
 } // namespace
+
+namespace {
+TPatternRecord Strokes(std::initializer_list<TPatternSegment> segments, int cell)
+{
+    TPatternRecord r;
+    r.count = std::uint16_t(segments.size());
+    r.cellWidth = r.cellHeight = std::uint16_t(cell);
+    int i = 0;
+    for (const TPatternSegment& s : segments)
+        r.segments[std::size_t(i++)] = s;
+    return r;
+}
+} // namespace
+
+TEST_F(PatternLibraryTest, AFillBeyondTheStrokeBoundIsAHatch)
+{
+    // One stroke a 1-pixel cell: a rectangle of w x h pixels needs w * h
+    // strokes. Just under the bound the strokes are drawn; above it (a page
+    // at printer resolution) one hatched rectangle stands for them, on the
+    // background, and the fill is counted for a notice.
+    MakeLibrary({{5, HorizontalLine(1, 1)}});
+    (void)TakeSimplifiedPatternFills();
+    struct Case {
+        int width, height;
+        bool hatch;
+    };
+    for (const Case& c : {Case{400, 500, false}, Case{401, 500, true}, Case{10200, 13200, true}}) {
+        SCOPED_TRACE(c.width);
+        CallLogCanvas canvas(1200, plat::Size{c.width, c.height});
+        DrawPatternFile(path, canvas, MakePatternFill(5, plat::clWhite, 0x0000FF, 0.01, 0), 0, 0, c.width, c.height,
+                        false, true);
+        const auto lines = ShapesOf(canvas, Shape::Line);
+        const auto fills = ShapesOf(canvas, Shape::FillRect);
+        if (!c.hatch) {
+            EXPECT_EQ(lines.size(), std::size_t(c.width) * c.height);
+            EXPECT_EQ(TakeSimplifiedPatternFills(), 0);
+            continue;
+        }
+        EXPECT_TRUE(lines.empty());
+        ASSERT_EQ(fills.size(), 2u);
+        EXPECT_EQ(fills[0].color, plat::clWhite);
+        EXPECT_EQ(fills[1].brush.kind, plat::BrushKind::Hatch);
+        EXPECT_EQ(fills[1].brush.hatch, plat::hsHorizontal);
+        EXPECT_EQ(fills[1].brush.color, plat::COLORREF(0x0000FF));
+        EXPECT_EQ(fills[1].r, (plat::Rect{0, 0, c.width, c.height}));
+        EXPECT_EQ(TakeSimplifiedPatternFills(), 1);
+        EXPECT_EQ(TakeSimplifiedPatternFills(), 0);
+        // The clip and the brush are put back as after any fill.
+        EXPECT_FALSE(canvas.hasClipRegion());
+        EXPECT_EQ(canvas.brush().kind, plat::BrushKind::Clear);
+    }
+}
+
+TEST(PatternFill, TheHatchFollowsTheStrokesDirections)
+{
+    struct Case {
+        const char* what;
+        TPatternRecord record;
+        int hatch;
+    };
+    const Case cases[] = {
+        {"horizontal", Strokes({{0, 0, 8, 0}}, 8), plat::hsHorizontal},
+        {"vertical", Strokes({{2, 0, 2, 8}}, 8), plat::hsVertical},
+        {"grid", Strokes({{0, 0, 8, 0}, {0, 0, 0, 8}}, 8), plat::hsCross},
+        // Pattern y grows upward: rising to the right is '/' on the device.
+        {"rising", Strokes({{0, 0, 8, 8}}, 8), plat::hsBDiagonal},
+        {"falling", Strokes({{0, 8, 8, 0}}, 8), plat::hsFDiagonal},
+        {"both diagonals", Strokes({{0, 0, 8, 8}, {0, 8, 8, 0}}, 8), plat::hsDiagCross},
+        {"mixed", Strokes({{0, 0, 8, 0}, {0, 0, 8, 8}}, 8), plat::hsDiagCross},
+        {"dots", Strokes({{3, 3, 3, 3}}, 8), plat::hsDiagCross},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HatchOfPattern(c.record), c.hatch) << c.what;
+}

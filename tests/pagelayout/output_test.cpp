@@ -205,3 +205,70 @@ TEST(StartFile, KindsOfTheCommandLine)
                           Case{dir.path(), sfFolder}, Case{f("missing.qw6"), sfMissing}})
         EXPECT_EQ(ClassifyStartFile(c.path), c.kind) << c.path.toStdString();
 }
+
+namespace {
+QString Reproducer(const char* name)
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/reproducers/page_print/") + QString::fromLatin1(name);
+}
+} // namespace
+
+// Pattern fills at the pattern dialog's smallest density and a pattern-filled
+// polygon of 2,000 self-crossing vertices print to a PDF of bounded size: the
+// fills beyond the stroke bound are hatches, reported after the drawing and
+// once (the same notice is not repeated), and the polygon clips as a path.
+TEST_F(OutputTest, DenseFillsAndComplexPolygonsPrintBounded)
+{
+    struct Case {
+        const char* file;
+        int notices;
+    };
+    for (const Case& c : {Case{"page_pat5_d0.01.qw6", 1}, Case{"page_pat5_d0.1.qw6", 0},
+                          Case{"poly_random_2000.qw6", 0}}) {
+        SCOPED_TRACE(c.file);
+        TQWPage doc;
+        doc.Clear();
+        ASSERT_TRUE(doc.LoadFromFile(Reproducer(c.file), false));
+        DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+        test::ScopedRecordingResponder responder;
+        QString error;
+        ASSERT_TRUE(PrintPageToPdf(doc, path("dense.pdf"), &error)) << error.toStdString();
+        EXPECT_LT(QFileInfo(path("dense.pdf")).size(), 4 << 20);
+        int notices = 0;
+        for (const plat::Message& m : responder.messages)
+            if (m.text.contains(QStringLiteral("drawn as a hatch")))
+                ++notices;
+        EXPECT_EQ(notices, c.notices);
+        // The metafile export stays small too.
+        EXPECT_LT(BuildMetafile(doc, true).size(), 4 << 20);
+    }
+}
+
+TEST(PolygonClip, RegionRunsCountTheScanLinesOfEveryEdge)
+{
+    EXPECT_EQ(ClipRegionRuns({}), 0);
+    // A rectangle of 100 scan lines: one run a line.
+    EXPECT_EQ(ClipRegionRuns({{0, 0}, {50, 0}, {50, 100}, {0, 100}}), 100);
+    // A zigzag of 40 teeth 1,000 lines high crosses each line 80 times.
+    std::vector<TPoint> comb;
+    for (int i = 0; i < 40; ++i) {
+        comb.push_back({i * 10, 0});
+        comb.push_back({i * 10 + 5, 1000});
+    }
+    EXPECT_EQ(ClipRegionRuns(comb), 40000);
+    EXPECT_GT(ClipRegionRuns(comb), kMaxClipRegionRuns);
+}
+
+// A pen width beyond any drawing (2^31 - 1 in the file) is held where the
+// document is read, so drawing and the metafile bounds cannot overflow.
+TEST_F(OutputTest, APenWidthIsHeldWhereItIsRead)
+{
+    TQWPage doc;
+    doc.Clear();
+    ASSERT_TRUE(doc.LoadFromFile(Reproducer("polyline_pen_max.qw6"), false));
+    ASSERT_GT(doc.Objects.Count(), 0);
+    for (int i = 0; i < doc.Objects.Count(); ++i)
+        EXPECT_EQ(doc.Objects.GetItem(i)->Pen.width, kMaxDocumentPenWidth);
+    QString error;
+    EXPECT_TRUE(ExportPage(doc, path("wide.emf"), TExportKind::Emf, TExportOptions{}, &error)) << error.toStdString();
+}

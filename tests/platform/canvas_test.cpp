@@ -1257,3 +1257,35 @@ TEST(Canvas, LineSegmentsDrawWhatTheCallsOneByOneDraw)
     one.setPixel(3, 3, kRed);
     EXPECT_EQ(rec.text(), one.text());
 }
+
+// A polygon clip kept as a path: drawing lands only inside the polygon (by
+// its fill mode), the clip box is the polygon's, and the clip goes with the
+// saved state or when a region is selected.
+TEST(CanvasClipPolygon, ClipsToThePolygonUntilRestoredOrReplaced)
+{
+    BitmapCanvas c(100, 100);
+    // A bow tie: two triangles meeting at (50, 50).
+    const std::vector<Point> bowTie = {{10, 10}, {90, 90}, {90, 10}, {10, 90}};
+    c.saveDC();
+    c.intersectClipPolygon(bowTie, pfAlternate);
+    EXPECT_EQ(c.clipBox(), (Rect{10, 10, 91, 91}));
+    c.fillRect(Rect{0, 0, 100, 100}, Brush::solid(clBlack));
+    c.restoreDC(-1);
+    EXPECT_EQ(c.getPixel(20, 50), clBlack);  // left triangle
+    EXPECT_EQ(c.getPixel(80, 50), clBlack);  // right triangle
+    EXPECT_EQ(c.getPixel(50, 20), clWhite);  // above the crossing
+    EXPECT_EQ(c.getPixel(50, 80), clWhite);  // below it
+    EXPECT_EQ(c.getPixel(5, 50), clWhite);   // outside the box
+    // Restored: the whole device again.
+    EXPECT_FALSE(c.hasClipRegion());
+    c.fillRect(Rect{0, 0, 100, 100}, Brush::solid(COLORREF(0x0000FF)));
+    EXPECT_EQ(c.getPixel(50, 20), COLORREF(0x0000FF));
+
+    // A region selected after the polygon replaces it.
+    c.intersectClipPolygon(bowTie, pfAlternate);
+    const Region top = Region::fromRect(Rect{0, 0, 100, 30});
+    c.selectClipRgn(&top);
+    c.fillRect(Rect{0, 0, 100, 100}, Brush::solid(COLORREF(0xFF0000)));
+    EXPECT_EQ(c.getPixel(50, 20), COLORREF(0xFF0000));
+    EXPECT_EQ(c.getPixel(50, 50), COLORREF(0x0000FF));
+}

@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -263,6 +266,55 @@ TEST_F(BatchProgramTest, AFailedCompileKeepsTheOldSaveFile)
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_GT(QFileInfo(job("Out Dir/Keep.qnt")).size(), 1000);
     EXPECT_EQ(QDir(job("Out Dir")).entryList(QDir::Files), QStringList{"Keep.qnt"});
+}
+
+// A compiled log and the pictures of a batch run get a document's
+// permissions (read and write for the owner, read for the others, less the
+// umask), not the private ones of the log's working file.
+TEST_F(BatchProgramTest, TheCompiledLogGetsADocumentsPermissions)
+{
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Well-A.qnt\nPNG=Out Dir/Well-A.png\n");
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const char* name : {"Out Dir/Well-A.qnt", "Out Dir/Well-A.png"}) {
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(job(QString::fromLatin1(name))).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0644) & ~mask) << name;
+    }
+}
+
+// On a full disk (the output folder is a 1 MB tmpfs filled to the last
+// byte) the SAVEFILE run fails with a message naming the log, and the older
+// log stays whole. Skipped where no tmpfs can be mounted.
+TEST_F(BatchProgramTest, AFullDiskKeepsTheOldSaveFile)
+{
+    const QString full = job(QStringLiteral("Full"));
+    QDir().mkpath(full);
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{full};
+    const QByteArray old(3000, 'o');
+    WriteBytes(full + QStringLiteral("/Keep.qnt"), old);
+    {
+        QFile fill(full + QStringLiteral("/FILL"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'F');
+        while (fill.write(block) == block.size()) {
+        }
+        while (fill.write("F", 1) == 1) {
+        }
+    }
+    const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Full/Keep.qnt\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("Keep.qnt")) << r.errors.toStdString();
+    EXPECT_EQ(ReadBytes(full + QStringLiteral("/Keep.qnt")), old);
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"FILL", "Keep.qnt"}));
 }
 
 // PRINT without SAVEFILE: the PDF goes beside the data file under its name

@@ -1,0 +1,211 @@
+// The safe-write helper on a full disk: the old file stays whole, the
+// temporary file goes, and the reason names the file. The disk is made full
+// in two ways: the helper's own room limit (always available), and a small
+// tmpfs filled to the brim (where this process may mount one).
+#include "platform/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void WriteRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+mode_t Umask()
+{
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}
+
+// Everything in the folder but the names given.
+QStringList Others(const QString& folder, const QStringList& known)
+{
+    QStringList out;
+    const QStringList all =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : all)
+        if (!known.contains(n))
+            out << n;
+    return out;
+}
+
+class SafeFile : public ::testing::Test {
+protected:
+    void TearDown() override { plat::SetSafeWriteRoomForTests(-1); }
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(SafeFile, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        qint64 size; // of the new contents
+        qint64 room; // bytes the disk still takes
+    };
+    const QByteArray old(3000, 'o');
+    for (const Case& c : {Case{"small, no room", 4000, 0}, Case{"small, part fits", 4000, 1000},
+                          Case{"all but one byte", 4000, 3999}, Case{"large", 200000, 65536},
+                          Case{"empty file, no room", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        WriteRaw(path("doc.dat"), old);
+        plat::SetSafeWriteRoomForTests(c.room);
+        QString error;
+        const bool ok = plat::WriteFileSafely(path("doc.dat"), QByteArray(int(c.size), 'n'), &error);
+        plat::SetSafeWriteRoomForTests(-1);
+        if (c.size <= c.room) {
+            EXPECT_TRUE(ok) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(ReadAll(path("doc.dat")), old);
+        EXPECT_TRUE(error.contains(path("doc.dat"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << error.toStdString();
+        EXPECT_EQ(Others(dir.path(), {"doc.dat"}), QStringList());
+    }
+}
+
+TEST_F(SafeFile, StreamedWriterKeepsTheOldFileUntilCommit)
+{
+    WriteRaw(path("lib.rsf"), "old library");
+    {
+        plat::SafeFileWriter w(path("lib.rsf"));
+        ASSERT_TRUE(w.open());
+        ASSERT_TRUE(w.write(QByteArray(5000, 'a')));
+        EXPECT_EQ(ReadAll(path("lib.rsf")), QByteArray("old library"));
+        // Destroyed without commit: nothing changes, nothing is left.
+    }
+    EXPECT_EQ(ReadAll(path("lib.rsf")), QByteArray("old library"));
+    EXPECT_EQ(Others(dir.path(), {"lib.rsf"}), QStringList());
+
+    plat::SetSafeWriteRoomForTests(6000);
+    plat::SafeFileWriter w(path("lib.rsf"));
+    ASSERT_TRUE(w.open());
+    EXPECT_TRUE(w.write(QByteArray(5000, 'a')));
+    EXPECT_FALSE(w.write(QByteArray(5000, 'b')));
+    EXPECT_FALSE(w.commit());
+    EXPECT_TRUE(w.errorString().contains(path("lib.rsf")));
+    EXPECT_EQ(ReadAll(path("lib.rsf")), QByteArray("old library"));
+    EXPECT_EQ(Others(dir.path(), {"lib.rsf"}), QStringList());
+}
+
+TEST_F(SafeFile, PermissionsOfTheReplacedFileOrOfANewDocument)
+{
+    ASSERT_TRUE(plat::WriteFileSafely(path("new.dat"), "x"));
+    EXPECT_EQ(ModeOf(path("new.dat")), mode_t(0644) & ~Umask());
+
+    WriteRaw(path("private.dat"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private.dat")).constData(), 0600), 0);
+    ASSERT_TRUE(plat::WriteFileSafely(path("private.dat"), "new"));
+    EXPECT_EQ(ModeOf(path("private.dat")), mode_t(0600));
+    EXPECT_EQ(ReadAll(path("private.dat")), QByteArray("new"));
+
+    // A symbolic link keeps pointing at the file, which gets the contents.
+    WriteRaw(path("real.key"), "old");
+    ASSERT_TRUE(QFile::link(path("real.key"), path("link.key")));
+    ASSERT_TRUE(plat::WriteFileSafely(path("link.key"), "new"));
+    EXPECT_TRUE(QFileInfo(path("link.key")).isSymLink());
+    EXPECT_EQ(ReadAll(path("real.key")), QByteArray("new"));
+}
+
+TEST_F(SafeFile, AWrittenFileReplacesTheTargetOnlyWhenWhole)
+{
+    WriteRaw(path("log.qnt"), "old log");
+    // A working file made private by its writer.
+    WriteRaw(path("work.tmp"), "new log!");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("work.tmp")).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(plat::ReplaceWithWrittenFile(path("work.tmp"), path("log.qnt"), 100, &error));
+    EXPECT_TRUE(error.contains(path("log.qnt"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(path("log.qnt")), QByteArray("old log"));
+    EXPECT_FALSE(QFileInfo::exists(path("work.tmp")));
+
+    WriteRaw(path("work.tmp"), "new log!");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("work.tmp")).constData(), 0600), 0);
+    ASSERT_TRUE(plat::ReplaceWithWrittenFile(path("work.tmp"), path("fresh.qnt"), 8, &error))
+        << error.toStdString();
+    EXPECT_EQ(ReadAll(path("fresh.qnt")), QByteArray("new log!"));
+    EXPECT_EQ(ModeOf(path("fresh.qnt")), mode_t(0644) & ~Umask());
+}
+
+// A real full file system: a 1 MB tmpfs filled up. Skipped where this
+// process may not mount one.
+class SafeFileOnTmpfs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mountPoint = dir.filePath(QStringLiteral("full"));
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    }
+    // Fills the file system to the last byte.
+    void Fill()
+    {
+        QFile fill(mountPoint + QStringLiteral("/FILL"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'F');
+        while (fill.write(block) == block.size()) {
+        }
+        QByteArray one(1, 'F');
+        while (fill.write(one) == 1) {
+        }
+    }
+    QTemporaryDir dir;
+    QString mountPoint;
+    bool mounted = false;
+};
+
+TEST_F(SafeFileOnTmpfs, FullDiskKeepsTheOldFile)
+{
+    const QString target = mountPoint + QStringLiteral("/doc.dat");
+    const QByteArray old(3000, 'o');
+    WriteRaw(target, old);
+    Fill();
+    for (int size : {1, 4000, 16000, 300000}) {
+        SCOPED_TRACE(size);
+        QString error;
+        EXPECT_FALSE(plat::WriteFileSafely(target, QByteArray(size, 'n'), &error));
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_TRUE(error.contains(target)) << error.toStdString();
+        EXPECT_EQ(Others(mountPoint, {"doc.dat", "FILL"}), QStringList());
+    }
+}
+
+} // namespace
