@@ -137,9 +137,11 @@ void ImportExcelClick(TLogEditFrm& editor)
             if (&ed->Document() == doc)
                 ed->SetDocumentName(name);
     };
+    xl.ConfirmRows = ConfirmRowCount;
     try {
         if (!xl.ImportWorkbook()) {
-            ShowErrorBox(xl.OpenError);
+            if (!xl.OpenError.isEmpty()) // empty: the user declined the rows
+                ShowErrorBox(xl.OpenError);
             return;
         }
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 // into one data document per borehole. Workbooks are .xlsx files
 // (platform/Workbook).
 
+#include "dataeditor/DataPage.h"
 #include "platform/Workbook.h"
 
 #include <QString>
@@ -120,6 +121,10 @@ public:
     // The name each document takes (the first target included): the
     // borehole's DocumentNameOfBorehole, made unique with 00, 01, ...
     std::function<void(TDataDocument*, const QString& documentName)> NameDocument;
+    // Asked before a page gets more than kAskPageRows rows; false leaves
+    // every document unchanged (ImportWorkbook then gives false with no
+    // OpenError). Without it the import goes on.
+    TRowCountQuestion ConfirmRows;
 
     // False with OpenError set when the workbook could not be read; throws
     // std::runtime_error for a workbook without a usable setup sheet or

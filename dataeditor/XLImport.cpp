@@ -273,6 +273,7 @@ bool TXLImport::ImportWorkbook()
     // What the pages will hold, before any document changes: every
     // borehole gets a page of every sheet.
     std::int64_t cells = 0;
+    int mostRows = 0;
     for (const TSheetEntry& e : entries) {
         const plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
         const int t = e.ws.PageType;
@@ -292,10 +293,17 @@ bool TXLImport::ImportWorkbook()
             const int n = boreColumn ? rowsOf.value(b.toCaseFolded()) : sheet.rowCount() - 1;
             if (n > kMaxPageRows)
                 refuse(QStringLiteral("sheet ") + sheet.name + QStringLiteral(" has more than %1 rows").arg(kMaxPageRows));
+            mostRows = std::max(mostRows, n);
             cells += std::int64_t(std::max(n + 1, 100)) * cols;
         }
         if (cells > kMaxImportCells)
             refuse(QStringLiteral("its pages would hold more than %1 cells").arg(kMaxImportCells));
+    }
+    // A page of more rows than the editor's commands make without asking:
+    // the question decides, and a declined import changes nothing.
+    if (ConfirmRows && mostRows + 1 > kAskPageRows && !ConfirmRows(double(mostRows + 1))) {
+        OpenError.clear();
+        return false;
     }
     for (int b = 0; b < int(Boreholes.size()); ++b) {
         const QString& bore = Boreholes[b];

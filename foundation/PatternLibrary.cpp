@@ -266,10 +266,30 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
     if (!(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
         return;
 
+    // Only the cells over the device can show: without a world transform
+    // the loops start at the first of them and stop after the last, one
+    // cell more on each side for strokes that reach past their cell. The
+    // cells keep their places, so the pattern does not move.
+    double firstCol = 0, firstRow = 0;
+    double xStop = double(right), yStop = double(bottom);
+    const plat::XForm& xf = canvas.worldTransform();
+    if (xf.isIdentity()) {
+        const plat::Size device = canvas.deviceSize();
+        const double visibleLeft = std::max(double(left), 0.0), visibleRight = std::min(double(right), double(device.cx));
+        const double visibleTop = std::max(double(top), 0.0), visibleBottom = std::min(double(bottom), double(device.cy));
+        if (!(visibleLeft < visibleRight) || !(visibleTop < visibleBottom))
+            return;
+        firstCol = std::max(0.0, std::floor((visibleLeft - left) / stepX) - 1);
+        firstRow = std::max(0.0, std::floor((visibleTop - top) / stepY) - 1);
+        xStop = std::min(xStop, left + (std::ceil((visibleRight - left) / stepX) + 1) * stepX);
+        yStop = std::min(yStop, top + (std::ceil((visibleBottom - top) / stepY) + 1) * stepY);
+    }
+    const double startX = left + firstCol * stepX, startY = top + firstRow * stepY;
+
     // The strokes are counted before any is drawn: the rows and columns of
     // the loops below times the strokes of a cell.
-    const double columns = std::max(1.0, std::ceil((double(right) - double(left)) / stepX));
-    const double rows = std::max(1.0, std::ceil((double(bottom) - double(top)) / stepY));
+    const double columns = std::max(1.0, std::ceil((xStop - startX) / stepX));
+    const double rows = std::max(1.0, std::ceil((yStop - startY) / stepY));
     if (columns * rows * count > double(kMaxPatternFillStrokes)) {
         const int mode = canvas.setBkMode(plat::bkTransparent);
         canvas.fillRect(rect, Brush::hatched(HatchOfPattern(record), fill.foreground));
@@ -287,10 +307,10 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
             canvas.lineSegments(batch, fill.foreground);
         batch.clear();
     };
-    double y = top;
+    double y = startY;
     do {
         y += stepY; // the baseline of this row of cells
-        double x = left;
+        double x = startX;
         do {
             for (int i = 0; i < count; ++i) {
                 const TPatternSegment& s = record.segments[std::size_t(i)];
@@ -311,8 +331,8 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
             if (batch.size() >= 8192)
                 flush();
             x += stepX;
-        } while (x < right);
-    } while (y < bottom);
+        } while (x < xStop);
+    } while (y < yStop);
     flush();
 }
 

@@ -913,3 +913,37 @@ TEST(CorvaneImport, BoreholeNamesStayInTheOutputFolder)
         EXPECT_EQ(d.Setup()->Cell(1, 2), easting) << name;
     }
 }
+
+// A sheet that would give a page more rows than the editor's commands make
+// without asking: the question is asked with the page's rows, and a
+// declined import leaves the document as it was, with no error.
+TEST(XLImport, APageOfManyRowsAsksFirst)
+{
+    QTemporaryDir dir;
+    plat::WorkbookSheet curves{"CRV_GRID_GR", {{"Depth", "GR"}}, {}};
+    for (int i = 0; i < kAskPageRows; ++i)
+        curves.rows.push_back({QString::number(-i), "1"});
+    plat::WorkbookSheet setup{"SETUPGRD", {{"Start", "End", "Easting", "Northing", "Elevation"}, {"0", "-10", "1", "2", "3"}}, {}};
+    plat::Workbook book{{setup, curves}};
+    const QString file = dir.filePath("many.xlsx");
+    ASSERT_TRUE(plat::WriteWorkbook(file, book));
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "yes" : "no");
+        TDataDocument doc;
+        const int pagesBefore = doc.PageCount();
+        TXLImport xl(file, &doc);
+        double asked = 0;
+        xl.ConfirmRows = [&](double rows) {
+            asked = rows;
+            return answer;
+        };
+        EXPECT_EQ(xl.ImportWorkbook(), answer);
+        EXPECT_GT(asked, double(kAskPageRows));
+        if (answer) {
+            EXPECT_GT(doc.PageCount(), pagesBefore);
+        } else {
+            EXPECT_TRUE(xl.OpenError.isEmpty());
+            EXPECT_EQ(doc.PageCount(), pagesBefore);
+        }
+    }
+}

@@ -76,14 +76,19 @@ struct KindsWindowTest : ::testing::Test {
             mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
         mouse(QEvent::MouseButtonRelease, x1, y1);
     }
-    // Two clicks within the double-click time.
+    // Two clicks within the double-click time, which is long enough for
+    // them while they are sent, however loaded the machine is.
     void doubleClick(int x, int y)
     {
         QThread::msleep(60);
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(5000);
         for (int k = 0; k < 2; ++k) {
             mouse(QEvent::MouseButtonPress, x, y);
             mouse(QEvent::MouseButtonRelease, x, y);
         }
+        hints->setMouseDoubleClickInterval(interval);
         QApplication::processEvents();
     }
     int L(int p) const { return window->ScreenDraw().ToLogical(p); }

@@ -239,8 +239,9 @@ TEST_F(OutputTest, DenseFillsAndComplexPolygonsPrintBounded)
             if (m.text.contains(QStringLiteral("drawn as a hatch")))
                 ++notices;
         EXPECT_EQ(notices, c.notices);
-        // The metafile export stays small too.
-        EXPECT_LT(BuildMetafile(doc, true).size(), 4 << 20);
+        // The metafile export is bounded too: at most the strokes of one
+        // bounded fill (200,000 lines of a few dozen bytes each).
+        EXPECT_LT(BuildMetafile(doc, true).size(), 12 << 20);
     }
 }
 
