@@ -65,15 +65,6 @@ std::vector<TDrawProblem>& PendingDrawProblems()
     return pending;
 }
 
-void ReportDrawFailure(const QString& text, bool warning = false)
-{
-    auto& pending = PendingDrawProblems();
-    for (const TDrawProblem& p : pending)
-        if (p.text == text)
-            return;
-    pending.push_back(TDrawProblem{text, warning});
-}
-
 void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
 {
     static QSet<QString> reported;
@@ -88,6 +79,15 @@ void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
     }
 }
 } // namespace
+
+void ReportDrawFailure(const QString& text, bool warning)
+{
+    auto& pending = PendingDrawProblems();
+    for (const TDrawProblem& p : pending)
+        if (p.text == text)
+            return;
+    pending.push_back(TDrawProblem{text, warning});
+}
 
 void ReportDrawProblems()
 {

@@ -47,6 +47,8 @@ QString TypeIdName(int typeId);
 // Inside a running event loop the messages come from the loop, after the
 // paint.
 void ReportDrawProblems();
+// Notes a problem met while an object draws, for ReportDrawProblems.
+void ReportDrawFailure(const QString& text, bool warning = false);
 
 // The rectangles a polygon's clip region would hold, at most (one for each
 // run of each scan line); a polygon above kMaxClipRegionRuns clips as a path.

@@ -402,7 +402,7 @@ void TQWPatternLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRec
                                                      density, p.LineWidth),
                                    limited.left, limited.top, limited.right, limited.bottom, true);
     } catch (const std::exception& ex) {
-        ReportOnce(QString::fromStdString(ex.what()));
+        ReportDrawFailure(QString::fromStdString(ex.what()));
     }
 }
 
@@ -469,7 +469,7 @@ void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect
         DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, e.Symbol.Index, plat::COLORREF(e.Symbol.Color), 10, b.left,
                                 b.top, b.right, b.bottom, *draw.Canvas);
     } catch (const std::exception& ex) {
-        ReportOnce(QString::fromStdString(ex.what()));
+        ReportDrawFailure(QString::fromStdString(ex.what()));
     }
 }
 

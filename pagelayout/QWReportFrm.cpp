@@ -914,6 +914,7 @@ void TQWReportFrm::DrawObject(TQWGObject& object)
     EnsureScreenPicture();
     DrawObjectGuarded(object, *m_draw);
     FinishScreenDrawing();
+    ReportDrawProblems();
 }
 
 void TQWReportFrm::ApplyZoomToWidgets()

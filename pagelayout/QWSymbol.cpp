@@ -16,15 +16,6 @@ namespace {
 
 int R(double v) { return plat::RoundHalfEven(v); }
 
-void ReportOnce(const QString& text)
-{
-    static QSet<QString> reported;
-    if (reported.contains(text))
-        return;
-    reported.insert(text);
-    ShowError(text);
-}
-
 // The record of a symbol, or an empty one for an index outside 0 to 1000.
 TSymbolRecord LoadRecord(const QString& file, int index)
 {
@@ -212,7 +203,7 @@ void TQWSymbol::Draw(TDraw& draw)
             DrawSymbolStretched(DrawDefaults().SymbolFile, SymIndex, Color, false, c, r.left, r.top, r.right, r.bottom,
                                 EqualScale);
         } catch (const std::exception& e) {
-            ReportOnce(QString::fromStdString(e.what()));
+            ReportDrawFailure(QString::fromStdString(e.what()));
         }
         break;
     case 1:

@@ -17,15 +17,6 @@ bool IsStringTag(TValueTag t) { return t == vaString || t == vaLString || t == v
 
 // A failing pattern drawing is reported once per text, so a repaint does not
 // repeat it.
-void ReportOnce(const QString& text)
-{
-    static QSet<QString> reported;
-    if (reported.contains(text))
-        return;
-    reported.insert(text);
-    ShowError(text);
-}
-
 } // namespace
 
 int ClampDevice(long long v) { return int(std::clamp<long long>(v, -kDeviceLimit, kDeviceLimit)); }
@@ -133,7 +124,7 @@ void TQWTextBlock::SelectPatternOrBrush(TDraw& draw, const TRect& box)
                 DrawPatternFileClipped(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), limited.left,
                                        limited.top, limited.right, limited.bottom, false);
         } catch (const std::exception& e) {
-            ReportOnce(QString::fromStdString(e.what()));
+            ReportDrawFailure(QString::fromStdString(e.what()));
         }
     }
     c.setBrush(plat::Brush::clear());
@@ -359,7 +350,7 @@ void TQWText::Draw(TDraw& draw)
                 DrawPatternFile(DrawDefaults().PatternFile, c, MakePatternFillFor(draw), limited.left, limited.top,
                                 limited.right, limited.bottom, false, false);
         } catch (const std::exception& e) {
-            ReportOnce(QString::fromStdString(e.what()));
+            ReportDrawFailure(QString::fromStdString(e.what()));
         }
         c.restoreDC();
         c.setFont(sf.Font);
