@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QMenu>
 
 namespace {
 
@@ -52,6 +53,38 @@ void ClearQuitState()
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }
+
+// Whether a tab's form went while a menu was still handling the click that
+// closed it. The menu and its actions belong to the form, and Qt's menu code,
+// which the sanitizer does not see, still uses them once the action has
+// returned: the form must outlive the menu's handling of the click. The
+// watch delivers each mouse release to a menu itself, to know when the
+// menu's handling ends.
+class DeletionInClick : public QObject {
+public:
+    explicit DeletionInClick(QObject* form)
+    {
+        QObject::connect(form, &QObject::destroyed, this, [this] { m_deletedInClick |= m_inMenuRelease > 0; });
+        qApp->installEventFilter(this);
+    }
+    ~DeletionInClick() override { qApp->removeEventFilter(this); }
+    bool deletedInClick() const { return m_deletedInClick; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !qobject_cast<QMenu*>(watched))
+            return false;
+        ++m_inMenuRelease;
+        watched->event(event);
+        --m_inMenuRelease;
+        return true;
+    }
+
+private:
+    int m_inMenuRelease = 0;
+    bool m_deletedInClick = false;
+};
 
 class ClosingProgram : public ::testing::Test {
 protected:
@@ -256,7 +289,9 @@ TEST_F(ClosingProgram, CloseDataEditorFromItsOwnMenuClosesOnlyThatTab)
     QPointer<TLogEditFrm> gone(ed);
     recorder.answer = plat::ansNo; // do not save the change
     recorder.messages.clear();
+    const DeletionInClick watch(ed);
     ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Exit1"));
+    EXPECT_FALSE(watch.deletedInClick()) << "the form was deleted while its menu handled the click";
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_TRUE(recorder.messages[0].text.startsWith("Save modifications to Corvane data file ["));
     EXPECT_EQ(editorCount(), editors - 1);
@@ -275,7 +310,9 @@ TEST_F(ClosingProgram, ExitFromTheDataEditorsFileMenuEndsTheProgramCleanly)
     QCoreApplication::processEvents();
     recorder.answer = plat::ansNo;
     recorder.messages.clear();
+    const DeletionInClick watch(ed);
     ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+    EXPECT_FALSE(watch.deletedInClick()) << "the editor was deleted while its menu handled the click";
     ASSERT_GE(recorder.messages.size(), 1u);
     EXPECT_TRUE(recorder.messages[0].text.startsWith("Save modifications to Corvane data file ["));
     EXPECT_FALSE(window->isVisible());
@@ -289,7 +326,9 @@ TEST_F(ClosingProgram, ExitFromTheDesignersFileMenuEndsTheProgramCleanly)
     window->PageCtrl()->setCurrentWidget(gCordraftFrm);
     QCoreApplication::processEvents();
     recorder.answer = plat::ansNo;
+    const DeletionInClick watch(gCordraftFrm);
     ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+    EXPECT_FALSE(watch.deletedInClick()) << "the designer was deleted while its menu handled the click";
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->PageCtrl()->count(), 0);
     EXPECT_EQ(gCordraftFrm, nullptr);
