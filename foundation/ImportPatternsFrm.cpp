@@ -95,11 +95,11 @@ void TImportPatternsFrm::OkClick()
     const int to = ImportToEd->AsInteger();
     const int insertAt = InsertToEd->AsInteger();
     if (to < from) {
-        ShowError(QStringLiteral("The starting pattern index can't be greater than the ending index."));
+        ShowErrorBox(QStringLiteral("The starting pattern index can't be greater than the ending index."));
         return;
     }
     if (SameLibraryFile(source, m_target)) {
-        ShowWarning(QStringLiteral("Use the Edit Pattern/Import when the patterns are in the same file."));
+        ShowWarningBox(QStringLiteral("Use the Edit Pattern/Import when the patterns are in the same file."));
         return;
     }
     const int count = to - from + 1;
@@ -116,7 +116,7 @@ void TImportPatternsFrm::OkClick()
     try {
         ImportPatternRange(source, m_target, from, to, insertAt);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     accept();

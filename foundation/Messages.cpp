@@ -155,17 +155,22 @@ void ShowWarning(const QString& text) { ShowNotifier(nkWarning, text, 0); }
 void ShowWarningNumber(const QString& text, int number) { ShowNotifier(nkWarning, text, number); }
 void ShowInfo(const QString& text) { ShowNotifier(nkInformation, text, 0); }
 
-void ShowErrorBox(const QString& text)
+namespace {
+void ShowPlainBox(plat::MessageKind kind, const QString& text)
 {
     if (g_silent)
         return;
     plat::Message m;
-    m.kind = plat::MessageKind::Error;
+    m.kind = kind;
     m.text = text;
     m.buttons = plat::ansOk;
     m.defaultAnswer = plat::ansOk;
     plat::CurrentResponder().ask(m);
 }
+} // namespace
+
+void ShowErrorBox(const QString& text) { ShowPlainBox(plat::MessageKind::Error, text); }
+void ShowWarningBox(const QString& text) { ShowPlainBox(plat::MessageKind::Warning, text); }
 
 namespace {
 QString& ApplicationTitleStore()

@@ -23,6 +23,8 @@ void ShowInfo(const QString& text);
 // for refusals whose window offers the user nothing but to go on (the data
 // editor's messages, the library windows' refusals).
 void ShowErrorBox(const QString& text);
+// The plain warning box with an OK button, for the same refusals.
+void ShowWarningBox(const QString& text);
 
 // Run-time options of each program.
 // The error table; by default the Help folder beside the program's folder

@@ -34,7 +34,7 @@ bool RunWithWaitCursor(F&& work)
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return false;
     }
     QApplication::restoreOverrideCursor();
@@ -121,7 +121,7 @@ void TPatIndexFrm::OkClick()
     const int perRow = std::max(1, PatsPerRow->AsInteger());
     if (MetafileRb->isChecked()) {
         if (PageWidth->Value() <= 0) {
-            ShowWarning(QStringLiteral("The Page Width must be greater than 0"));
+            ShowWarningBox(QStringLiteral("The Page Width must be greater than 0"));
             reject();
             return;
         }
@@ -135,7 +135,7 @@ void TPatIndexFrm::OkClick()
     }
     QPrinter* printer = plat::CurrentPrinter();
     if (!printer) {
-        ShowWarning(QStringLiteral(
+        ShowWarningBox(QStringLiteral(
             "No default printer has been installed.\r\n\r\nUse the Window's Control Panel to install a printer."));
         return;
     }

@@ -152,7 +152,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
         setWindowTitle(QStringLiteral("Select Pattern - ") + m_fileName);
     } else {
         setWindowTitle(QStringLiteral("Select Pattern"));
-        ShowError(QStringLiteral("Pattern File [%1] is missing.").arg(m_fileName));
+        ShowErrorBox(QStringLiteral("Pattern File [%1] is missing.").arg(m_fileName));
     }
     resize(660, 460);
 }
@@ -216,7 +216,7 @@ void TPatternDlg::EditClick()
     // The editor's OK writes the library: say at once when it cannot.
     const QString problem = LibraryWriteProblem(m_fileName);
     if (!problem.isEmpty()) {
-        ShowError(problem);
+        ShowErrorBox(problem);
         return;
     }
     ShowPatternEditor(m_number, m_fileName, this);
@@ -231,7 +231,7 @@ void TPatternDlg::OpenClick()
         return;
     const QString file = files.front();
     if (!QFileInfo(file).isFile()) {
-        ShowWarning(QStringLiteral("Can't find the Pattern file [") + file + QStringLiteral("]"));
+        ShowWarningBox(QStringLiteral("Can't find the Pattern file [") + file + QStringLiteral("]"));
         return;
     }
     OpenLibrary(file);
@@ -253,7 +253,7 @@ void TPatternDlg::SaveAsClick()
         return;
     const QString problem = CopyLibraryFile(m_fileName, file);
     if (!problem.isEmpty()) {
-        ShowError(problem);
+        ShowErrorBox(problem);
         return;
     }
     OpenLibrary(file);

@@ -84,14 +84,14 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
 
     m_cell->OnPress = [this] {
         if (int(m_segments.size()) >= kMaxPatternSegments) {
-            ShowError(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
+            ShowErrorBox(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
             return false;
         }
         return true;
     };
     m_cell->OnSegment = [this](QPoint a, QPoint b) {
         if (int(m_segments.size()) >= kMaxPatternSegments) {
-            ShowWarning(QStringLiteral("The maximum number of pattern segments [") + QString::number(kMaxPatternSegments) +
+            ShowWarningBox(QStringLiteral("The maximum number of pattern segments [") + QString::number(kMaxPatternSegments) +
                         QStringLiteral("] has been reached."));
             return;
         }
@@ -245,19 +245,19 @@ void TPatternEditorForm::ImportClick()
     try {
         number = StrToIntStrict(text.trimmed());
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     // A number outside the library has no record to import: the edited
     // segments stay.
     if (number < 0 || number > kMaxPatternIndex) {
-        ShowWarning(text.trimmed() + QStringLiteral(" is not a valid Pattern index."));
+        ShowWarningBox(text.trimmed() + QStringLiteral(" is not a valid Pattern index."));
         return;
     }
     try {
         LoadRecord(number);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -269,11 +269,11 @@ void TPatternEditorForm::OkClick()
     const int cellHeight = CellHeight();
     if (!m_segments.empty()) {
         if (cellWidth == 0) {
-            ShowWarning(QStringLiteral("The pattern width is too small."));
+            ShowWarningBox(QStringLiteral("The pattern width is too small."));
             return;
         }
         if (cellHeight == 0) {
-            ShowWarning(QStringLiteral("The pattern height is too small."));
+            ShowWarningBox(QStringLiteral("The pattern height is too small."));
             return;
         }
     }
@@ -294,7 +294,7 @@ void TPatternEditorForm::OkClick()
     try {
         SavePatternRecord(m_fileName, m_number, rec);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -308,7 +308,7 @@ bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)
         TPatternEditorForm form(file, number, parent);
         return form.exec() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return false;
     }
 }

@@ -284,7 +284,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     }
     m_vectorOpen = QFileInfo(m_vectorFile).isFile();
     if (!m_vectorOpen)
-        ShowError(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
+        ShowErrorBox(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
     if (m_number >= 1 && m_number <= kMaxSymbolIndex)
         Grid->setSelected(m_number - 1);
     SymbolNumber->setText(QString::asprintf("%d", m_number));
@@ -379,7 +379,7 @@ void TSymbolDialog::EditClick()
     // The editor's OK writes the library: say at once when it cannot.
     const QString problem = LibraryWriteProblem(m_vectorFile);
     if (!problem.isEmpty()) {
-        ShowError(problem);
+        ShowErrorBox(problem);
         return;
     }
     ShowSymbolEditor(m_number, m_vectorFile, this);
@@ -396,13 +396,13 @@ void TSymbolDialog::MoveClick()
         return;
     const QString problem = SymbolMoveProblem(start, end, dest);
     if (!problem.isEmpty()) {
-        ShowWarning(problem);
+        ShowWarningBox(problem);
         return;
     }
     try {
         MoveSymbolRange(m_vectorFile, start, end, dest);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
     }
     RepaintLibraryViews();
     RepaintVector();
@@ -432,7 +432,7 @@ void TSymbolDialog::SaveAsClick()
         return;
     const QString problem = CopyLibraryFile(m_vectorFile, file);
     if (!problem.isEmpty()) {
-        ShowError(problem);
+        ShowErrorBox(problem);
         return;
     }
     OpenVector(file);
@@ -448,14 +448,14 @@ void TSymbolDialog::ImportClick()
         return;
     const QString problem = SymbolImportProblem(source, m_vectorFile, start, end, dest);
     if (!problem.isEmpty()) {
-        ShowWarning(problem);
+        ShowWarningBox(problem);
         return;
     }
     try {
         ImportSymbolRange(source, m_vectorFile, start, end, dest);
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
     }
     RepaintLibraryViews();
     RepaintVector();
@@ -521,9 +521,9 @@ void TSymbolDialog::RenameEnd()
     const QString name = RenameEd->text().trimmed();
     const QString problem = TBMPList::NameProblem(name);
     if (!problem.isEmpty()) {
-        ShowWarning(problem);
+        ShowWarningBox(problem);
     } else if (gRasterSymbols->IndexOf(name) >= 0 && gRasterSymbols->IndexOf(name) != index) {
-        ShowWarning(QStringLiteral("Duplicate name!"));
+        ShowWarningBox(QStringLiteral("Duplicate name!"));
     } else {
         if (gRasterSymbols->Name(index) != name)
             m_rasterEdited = true;
@@ -565,7 +565,7 @@ void TSymbolDialog::RsfSaveClick()
         gRasterSymbols->SaveToFile(m_rasterFile);
         m_rasterEdited = false;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
     }
 }
 
@@ -580,7 +580,7 @@ void TSymbolDialog::RsfSaveAsClick()
     try {
         gRasterSymbols->SaveToFile(file);
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     m_rasterFile = file;
@@ -603,7 +603,7 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
         if (picture.isNull()) {
             allRead = false;
             QApplication::restoreOverrideCursor();
-            ShowError(QStringLiteral("The picture [%1] cannot be read as a raster symbol.").arg(file));
+            ShowErrorBox(QStringLiteral("The picture [%1] cannot be read as a raster symbol.").arg(file));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
         }
@@ -612,7 +612,7 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
         if (!problem.isEmpty()) {
             allRead = false;
             QApplication::restoreOverrideCursor();
-            ShowError(QStringLiteral("The picture [%1] was not added: %2 Rename the file and add it again.")
+            ShowErrorBox(QStringLiteral("The picture [%1] was not added: %2 Rename the file and add it again.")
                           .arg(file, problem));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
@@ -664,7 +664,7 @@ void TSymbolDialog::done(int r)
             try {
                 gRasterSymbols->SaveToFile(m_rasterFile);
             } catch (const std::exception& e) {
-                ShowError(ExceptionMessage(e));
+                ShowErrorBox(ExceptionMessage(e));
                 return;
             }
         }

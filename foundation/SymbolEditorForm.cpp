@@ -61,7 +61,7 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
 
     m_cell->OnPress = [this] {
         if (int(m_segments.size()) >= kMaxSymbolSegments) {
-            ShowWarning(QString::asprintf("The maximum (%d) number of symbol segments has been reached.",
+            ShowWarningBox(QString::asprintf("The maximum (%d) number of symbol segments has been reached.",
                                           kMaxSymbolSegments));
             return false;
         }
@@ -140,7 +140,7 @@ void TSymbolEditorForm::ImportClick()
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
     if (!ok || number < 0 || number > kMaxSymbolIndex) {
-        ShowWarning(text + QStringLiteral(" is not a valid Symbol index."));
+        ShowWarningBox(text + QStringLiteral(" is not a valid Symbol index."));
         return;
     }
     try {
@@ -148,7 +148,7 @@ void TSymbolEditorForm::ImportClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -173,7 +173,7 @@ void TSymbolEditorForm::OkClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -183,7 +183,7 @@ void TSymbolEditorForm::OkClick()
 bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
 {
     if (!QFileInfo(fileName).isFile()) {
-        ShowError(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
+        ShowErrorBox(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
         return false;
     }
     try {
@@ -192,7 +192,7 @@ bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
     } catch (const ESilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
+        ShowErrorBox(ExceptionMessage(e));
         return false;
     }
 }

@@ -180,6 +180,12 @@ TEST_F(LibraryDialogs, RangeImportDialogChecksBeforeItCopies)
         EXPECT_EQ(frm.result() == QDialog::Accepted, c.closes);
         ASSERT_FALSE(answers.messages.empty());
         EXPECT_TRUE(answers.messages.front().text.startsWith(c.message)) << answers.messages.front().text.toStdString();
+        if (c.answer == plat::ansOk && !c.copies) {
+            // A refusal is a plain box: OK only, never the message window
+            // whose Cancel ends the program.
+            EXPECT_EQ(answers.messages.front().buttons, unsigned(plat::ansOk));
+            EXPECT_FALSE(answers.messages.front().ownWindow);
+        }
         if (c.copies) {
             // Source patterns 10 to 15 land in 995 to 1000, byte for byte.
             const QByteArray source = ReadBytes(pat), target = ReadBytes(blankPat);
@@ -258,6 +264,8 @@ TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)
     EXPECT_FALSE(dlg.AddSymbols({bad}));
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_TRUE(answers.messages.front().text.contains(bad));
+    EXPECT_EQ(answers.messages.front().buttons, unsigned(plat::ansOk));
+    EXPECT_FALSE(answers.messages.front().ownWindow);
     EXPECT_EQ(raster.Count(), count + 1);
 
     // Renames: another case of its own name is fine; another entry's name
