@@ -41,6 +41,9 @@ TEST(TldBase, EditRunsTheRegisteredSetupOnly)
     int changes = 0;
     m.controller->OnBeforeChange = [&] { ++changes; };
     gDesignSaved = true;
+    // The program's dialogs, registered by an earlier test in this process,
+    // are taken away for this kind.
+    RegisterEntitySetup(etHeaderRectangle, nullptr);
     EXPECT_FALSE(m.controller->EditEntity(*box)); // nothing registered yet
     EXPECT_TRUE(gDesignSaved);
     EXPECT_EQ(changes, 1);
