@@ -61,13 +61,14 @@ hatch="drawn as a hatch"
 check "pattern 5 at density 0.01, printed" "$hatch" 0 out.pdf "$repro/page_pat5_d0.01.qw6" --print-pdf out.pdf
 check "pattern 5 at density 0.01, EMF" "" 12000000 out.emf "$repro/page_pat5_d0.01.qw6" --export out.emf
 # A 600 dpi picture of the sheet has 35 million pixels: making it white and
-# encoding it as PNG take about 4 s in the sanitizer build by themselves.
-CPU_LIMIT=15 check "pattern 5 at density 0.01, 600 dpi" "" 0 out.png "$repro/page_pat5_d0.01.qw6" --png out.png --dpi 600
+# encoding it as PNG take most of the 3 s these runs need in the sanitizer
+# build.
+check "pattern 5 at density 0.01, 600 dpi" "" 0 out.png "$repro/page_pat5_d0.01.qw6" --png out.png --dpi 600
 check "pattern 5 at density 0.1, printed" "$hatch" 0 out.pdf "$repro/page_pat5_d0.1.qw6" --print-pdf out.pdf
 check "pen and pattern, printed" "" 0 out.pdf "$repro/pen_and_pattern.qw6" --print-pdf out.pdf
 check "pen and pattern, EMF" "" 12000000 out.emf "$repro/pen_and_pattern.qw6" --export out.emf
 check "2000 random vertices, printed" "" 0 out.pdf "$repro/poly_random_2000.qw6" --print-pdf out.pdf
-CPU_LIMIT=15 check "2000 random vertices, 600 dpi" "" 0 out.png "$repro/poly_random_2000.qw6" --png out.png --dpi 600
+check "2000 random vertices, 600 dpi" "" 0 out.png "$repro/poly_random_2000.qw6" --png out.png --dpi 600
 check "2000 random vertices, EMF" "" 0 out.emf "$repro/poly_random_2000.qw6" --export out.emf
 check "5000-point star, printed" "" 0 out.pdf "$repro/poly_star_5000.qw6" --print-pdf out.pdf
 check "pen of the largest width, EMF" "" 0 out.emf "$repro/polyline_pen_max.qw6" --export out.emf
