@@ -758,9 +758,13 @@ TDataGrid* TLogEditFrm::makeGrid(TDataPage* page, QWidget* holder)
 
 void TLogEditFrm::addTabFor(TDataPage* page)
 {
-    auto* holder = new QWidget(m_tabs);
-    auto* lay = new QVBoxLayout(holder);
+    // The layout is set up before it is given to the holder: a change to a
+    // holder's layout posts it a second layout request, and a second posted
+    // event for one receiver is looked for among all the posted events.
+    auto* lay = new QVBoxLayout;
     lay->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(m_tabs);
+    holder->setLayout(lay);
     m_gridHolders.insert(page, holder);
     QString caption = page->Caption;
     if (caption.isEmpty()) {

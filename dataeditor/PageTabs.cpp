@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QStackedWidget>
+#include <QSet>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QToolButton>
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 
 // ------------------------------------------------------------ TPageTabBar
 
@@ -89,13 +90,13 @@ void TPageTabBar::doLayout() const
     // starts where the one before it ends.
     if (m_measureAll) {
         m_tabHeight = 0;
-        for (Tab& t : const_cast<std::vector<Tab>&>(m_tabs))
+        for (Tab& t : m_tabs)
             t.width = -1;
     }
     if (m_tabHeight == 0)
         measure(QString());
     int x = 0;
-    for (Tab& t : const_cast<std::vector<Tab>&>(m_tabs)) {
+    for (Tab& t : m_tabs) {
         if (t.width < 0)
             t.width = measure(t.text);
         t.x = x;
@@ -326,9 +327,11 @@ QSize TPageTabBar::sizeHint() const
 QSize TPageTabBar::minimumSizeHint() const
 {
     ensureLayout();
+    if (m_tabs.empty())
+        return {0, 0};
+    // One tab and the arrows.
     const int w = style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
-    return {m_tabs.empty() ? 0 : std::min(m_rowWidth, 2 * w + (m_tabs.empty() ? 0 : m_tabs.front().width)),
-            m_tabs.empty() ? 0 : m_tabHeight};
+    return {std::min(m_rowWidth, 2 * w + m_tabs.front().width), m_tabHeight};
 }
 
 void TPageTabBar::initTabOption(QStyleOptionTab* option, int index, int first, int last) const
@@ -421,8 +424,10 @@ bool TPageTabBar::event(QEvent* e)
         }
         return true;
     }
-    if (e->type() == QEvent::Show)
+    if (e->type() == QEvent::Show) {
         placeButtons();
+        makeVisible(m_current);
+    }
     return QWidget::event(e);
 }
 
@@ -545,6 +550,99 @@ void TPageTabBar::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
+// ------------------------------------------------------------ TPageStack
+
+// The pages, one shown. Unlike a stacked layout, adding a page does not
+// reorder the stack's children (a stacked layout lowers each page it is
+// given, a search through all the pages before it).
+class TPageStack : public QWidget {
+public:
+    explicit TPageStack(QWidget* parent) : QWidget(parent) {}
+
+    std::vector<QWidget*> pages;
+    QWidget* current = nullptr;
+    // A page deleted or given another parent: its index.
+    std::function<void(int)> pageGone;
+
+    void insert(int index, QWidget* page)
+    {
+        if (page->parentWidget() != this)
+            page->setParent(this);
+        page->hide();
+        pages.insert(pages.begin() + index, page);
+        members.insert(page);
+    }
+    int indexOf(const QObject* page) const
+    {
+        if (!members.contains(page))
+            return -1;
+        // From the end: pages are mostly taken away from the end.
+        for (size_t i = pages.size(); i-- > 0;)
+            if (pages[i] == page)
+                return int(i);
+        return -1;
+    }
+    int take(const QObject* page)
+    {
+        const int i = indexOf(page);
+        if (i < 0)
+            return -1;
+        pages.erase(pages.begin() + i);
+        members.remove(page);
+        if (page == current)
+            current = nullptr;
+        return i;
+    }
+    void showPage(int index)
+    {
+        QWidget* page = index >= 0 && index < int(pages.size()) ? pages[size_t(index)] : nullptr;
+        if (page == current)
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = current && focus && (focus == current || current->isAncestorOf(focus));
+        if (current)
+            current->hide();
+        current = page;
+        if (!page)
+            return;
+        page->setGeometry(rect());
+        page->show();
+        if (hadFocus) {
+            // The focus goes with the page: to its first widget that takes it.
+            for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+                if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+        }
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return current ? current->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return current ? current->minimumSizeHint() : QSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (current)
+            current->setGeometry(rect());
+    }
+    void childEvent(QChildEvent* e) override
+    {
+        if (e->type() == QEvent::ChildRemoved && members.contains(e->child())) {
+            // The page may be half destroyed: only its address is used.
+            const int i = take(e->child());
+            if (i >= 0 && pageGone)
+                pageGone(i);
+        }
+        QWidget::childEvent(e);
+    }
+
+private:
+    QSet<const QObject*> members;
+};
+
 // ------------------------------------------------------------ TPageTabWidget
 
 TPageTabWidget::TPageTabWidget(QWidget* parent) : QWidget(parent)
@@ -553,54 +651,67 @@ TPageTabWidget::TPageTabWidget(QWidget* parent) : QWidget(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     m_bar = new TPageTabBar(this);
-    m_stack = new QStackedWidget(this);
+    m_stack = new TPageStack(this);
     m_stack->setObjectName(QStringLiteral("PageStack"));
     lay->addWidget(m_bar);
     lay->addWidget(m_stack, 1);
     setFocusPolicy(Qt::TabFocus);
     setFocusProxy(m_bar);
     connect(m_bar, &TPageTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < m_stack->count())
-            m_stack->setCurrentIndex(index);
+        m_stack->showPage(index);
         emit currentChanged(index);
     });
-    // A page taken out of the stack, or deleted, takes its tab with it.
-    connect(m_stack, &QStackedWidget::widgetRemoved, m_bar, &TPageTabBar::removeTab);
+    // A page deleted, or given another parent, takes its tab with it.
+    m_stack->pageGone = [this](int index) { m_bar->removeTab(index); };
     connect(m_bar, &TPageTabBar::tabMoved, this, [this](int from, int to) {
         // The page follows its tab before anyone hears of the move.
-        if (QWidget* w = m_stack->widget(from)) {
-            const QSignalBlocker block(m_stack);
-            m_stack->removeWidget(w);
-            m_stack->insertWidget(to, w);
+        if (from >= 0 && from < count()) {
+            QWidget* w = m_stack->pages[size_t(from)];
+            m_stack->take(w);
+            m_stack->insert(to, w);
         }
-        if (m_bar->currentIndex() >= 0)
-            m_stack->setCurrentIndex(m_bar->currentIndex());
+        m_stack->showPage(m_bar->currentIndex());
         emit tabMoved(from, to);
     });
+}
+
+TPageTabWidget::~TPageTabWidget()
+{
+    // The pages go with the stack, after the tab row.
+    m_stack->pageGone = nullptr;
 }
 
 int TPageTabWidget::insertTab(int index, QWidget* page, const QString& text)
 {
     index = std::clamp(index, 0, count());
-    m_stack->insertWidget(index, page);
-    return m_bar->insertTab(index, text);
+    m_stack->insert(index, page);
+    index = m_bar->insertTab(index, text);
+    // The first page shows itself through the bar's current index.
+    if (!m_stack->current && m_bar->currentIndex() >= 0)
+        m_stack->showPage(m_bar->currentIndex());
+    return index;
 }
 
 void TPageTabWidget::removeTab(int index)
 {
-    QWidget* w = m_stack->widget(index);
+    // The page is taken out, not deleted (it keeps its parent, hidden).
+    QWidget* w = widget(index);
     if (!w)
         return;
-    // The stack's widgetRemoved takes the tab away.
-    m_stack->removeWidget(w);
+    m_stack->take(w);
     w->hide();
+    m_bar->removeTab(index);
+    m_stack->showPage(m_bar->currentIndex());
 }
 
 void TPageTabWidget::moveTab(int from, int to) { m_bar->moveTab(from, to); }
 
-int TPageTabWidget::count() const { return m_stack->count(); }
+int TPageTabWidget::count() const { return int(m_stack->pages.size()); }
 
-QWidget* TPageTabWidget::widget(int index) const { return m_stack->widget(index); }
+QWidget* TPageTabWidget::widget(int index) const
+{
+    return index >= 0 && index < count() ? m_stack->pages[size_t(index)] : nullptr;
+}
 
 int TPageTabWidget::indexOf(QWidget* page) const { return m_stack->indexOf(page); }
 

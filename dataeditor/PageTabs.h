@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <vector>
 
-class QStackedWidget;
+class TPageStack;
 class QToolButton;
 class QStyleOptionTab;
 
@@ -82,7 +82,7 @@ private:
         int width = -1; // -1: not measured since the text or the font changed
         int x = 0;      // the left edge in the unscrolled row
     };
-    std::vector<Tab> m_tabs;
+    mutable std::vector<Tab> m_tabs; // widths and places are laid out on demand
     int m_current = -1;
     int m_offset = 0;
     int m_hover = -1;
@@ -118,6 +118,7 @@ class TPageTabWidget : public QWidget {
     Q_OBJECT
 public:
     explicit TPageTabWidget(QWidget* parent = nullptr);
+    ~TPageTabWidget() override;
 
     int addTab(QWidget* page, const QString& text) { return insertTab(count(), page, text); }
     int insertTab(int index, QWidget* page, const QString& text);
@@ -155,5 +156,5 @@ protected:
 
 private:
     TPageTabBar* m_bar;
-    QStackedWidget* m_stack;
+    TPageStack* m_stack;
 };

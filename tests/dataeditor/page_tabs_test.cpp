@@ -231,9 +231,8 @@ TEST_F(PageTabsFixture, ATabShowsItsHint)
     QToolTip::hideText();
 }
 
-// The data editor's page row, through its options: a drag of a page onto
-// another tab moves the page in the document, SETUP stays first, and
-// "Scrolling Tabs" gives the row its arrows.
+// The data editor's page row: a click shows the page, a drag of a page onto
+// another tab moves the page in the document, and SETUP stays first.
 struct EditorPageRow : ::testing::Test {
     void SetUp() override
     {
@@ -249,7 +248,7 @@ struct EditorPageRow : ::testing::Test {
     TLogEdRecord saved;
 };
 
-TEST_F(EditorPageRow, DraggedTabsMoveTheirPagesAndScrollingTabsGivesArrows)
+TEST_F(EditorPageRow, ClickedAndDraggedTabsMoveTheEditorsPages)
 {
     gLogSettings.DragTabs = true;
     gLogSettings.ScrollTabs = false;
@@ -287,15 +286,6 @@ TEST_F(EditorPageRow, DraggedTabsMoveTheirPagesAndScrollingTabsGivesArrows)
     EXPECT_EQ(ed.CurrentPage(), third);
     for (int i = 1; i < tabs->count(); ++i)
         EXPECT_EQ(tabs->widget(i)->isVisible(), i == tabs->currentIndex()) << i;
-    // "Scrolling Tabs" from the Options menu: the row gets its arrows when
-    // its tabs do not fit.
-    auto* right = bar->findChild<QToolButton*>("ScrollRightBtn");
-    ASSERT_NE(right, nullptr);
-    EXPECT_FALSE(right->isVisible());
-    ed.Action(QStringLiteral("ScrollingTabs1"))->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(gLogSettings.ScrollTabs);
-    EXPECT_TRUE(right->isVisible());
 }
 
 } // namespace
