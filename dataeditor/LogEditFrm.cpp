@@ -17,6 +17,7 @@
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/LogCalForm.h"
+#include "dataeditor/PageTabs.h"
 #include "platform/Numeric.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "design/DesignList.h"
@@ -49,7 +50,6 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -58,42 +58,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-namespace {
-
-// The page tabs. QTabBar lays every tab out again for each tab inserted,
-// measuring each tab's text: filling a bar of thousands of pages cost the
-// whole bar per page. While the pages are added at once every tab is taken
-// as one size, and the bar is laid out once at the end.
-class TPageTabBar : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-    void BeginFill() { m_filling = true; }
-    void EndFill()
-    {
-        m_filling = false;
-        // Lays the tabs out again (now, or when the bar is next shown).
-        setElideMode(elideMode());
-        updateGeometry();
-    }
-
-protected:
-    QSize tabSizeHint(int index) const override { return m_filling ? QSize(80, 24) : QTabBar::tabSizeHint(index); }
-    QSize minimumTabSizeHint(int index) const override
-    {
-        return m_filling ? QSize(80, 24) : QTabBar::minimumTabSizeHint(index);
-    }
-
-private:
-    bool m_filling = false;
-};
-
-class TPageTabWidget : public QTabWidget {
-public:
-    explicit TPageTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TPageTabBar(this)); }
-};
-
-} // namespace
 
 namespace {
 
@@ -352,7 +316,7 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_tabs = new TPageTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabPC"));
     m_tabs->setDocumentMode(true);
-    m_tabs->tabBar()->setMovable(gLogSettings.DragTabs);
+    m_tabs->setMovable(gLogSettings.DragTabs);
     lay->addWidget(m_tabs, 1);
 
     // The SETUP page: the depth range and location, and the comments.
@@ -377,18 +341,18 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
         SetModified(true);
     });
     m_tabs->addTab(m_setupSheet, QStringLiteral("SETUP"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { TabPCChange(); });
-    connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
+    connect(m_tabs, &TPageTabWidget::currentChanged, this, [this] { TabPCChange(); });
+    connect(m_tabs, &TPageTabWidget::tabMoved, this, [this](int from, int to) {
         // SETUP stays first: SETUP itself goes back, and a page dropped on
         // the SETUP tab lands just after it.
         if (from == 0) {
-            QSignalBlocker block(m_tabs->tabBar());
-            m_tabs->tabBar()->moveTab(to, from);
+            QSignalBlocker block(m_tabs);
+            m_tabs->moveTab(to, from);
             return;
         }
         if (to == 0) {
-            QSignalBlocker block(m_tabs->tabBar());
-            m_tabs->tabBar()->moveTab(1, 0);
+            QSignalBlocker block(m_tabs);
+            m_tabs->moveTab(1, 0);
             to = 1;
         }
         if (to != from)
@@ -415,7 +379,6 @@ TLogEditFrm::~TLogEditFrm()
 {
     // The grids go before the document whose pages they show.
     m_tabs->blockSignals(true);
-    m_tabs->tabBar()->blockSignals(true);
     m_comments->blockSignals(true);
     delete m_tabs;
     m_tabs = nullptr;
@@ -795,9 +758,13 @@ TDataGrid* TLogEditFrm::makeGrid(TDataPage* page, QWidget* holder)
 
 void TLogEditFrm::addTabFor(TDataPage* page)
 {
-    auto* holder = new QWidget(m_tabs);
-    auto* lay = new QVBoxLayout(holder);
+    // The layout is set up before it is given to the holder: a change to a
+    // holder's layout posts it a second layout request, and a second posted
+    // event for one receiver is looked for among all the posted events.
+    auto* lay = new QVBoxLayout;
     lay->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(m_tabs);
+    holder->setLayout(lay);
     m_gridHolders.insert(page, holder);
     QString caption = page->Caption;
     if (caption.isEmpty()) {
@@ -811,9 +778,11 @@ void TLogEditFrm::addTabFor(TDataPage* page)
 void TLogEditFrm::dropPageTabs()
 {
     QSignalBlocker block(m_tabs);
+    // From the last, so that each removal is short.
+    m_tabs->setCurrentIndex(0);
     while (m_tabs->count() > 1) {
-        QWidget* w = m_tabs->widget(1);
-        m_tabs->removeTab(1);
+        QWidget* w = m_tabs->widget(m_tabs->count() - 1);
+        m_tabs->removeTab(m_tabs->count() - 1);
         delete w;
     }
     TDataGrid* setup = m_grids.value(m_doc.Setup());
@@ -824,28 +793,15 @@ void TLogEditFrm::dropPageTabs()
 
 void TLogEditFrm::rebuildTabs()
 {
-    // A tab bar lays out every tab again for each tab added: hidden (when
-    // shown) and filling while the pages are added, it lays them out once.
-    QTabBar* bar = m_tabs->tabBar();
-    const bool shown = bar->isVisible();
-    if (shown)
-        bar->hide();
+    // Adding a tab only appends it: the tab row is laid out once, when it
+    // is next shown or asked for a tab's place.
     dropPageTabs();
-    auto* pageBar = dynamic_cast<TPageTabBar*>(bar);
-    {
-        QSignalBlocker block(m_tabs);
-        TDataGrid* setup = m_grids.value(m_doc.Setup());
-        setup->pageModel()->reload();
-        setup->applyColumnWidths();
-        if (pageBar)
-            pageBar->BeginFill();
-        for (int i = 1; i < m_doc.PageCount(); ++i)
-            addTabFor(m_doc.Page(i));
-        if (pageBar)
-            pageBar->EndFill();
-    }
-    if (shown)
-        bar->show();
+    QSignalBlocker block(m_tabs);
+    TDataGrid* setup = m_grids.value(m_doc.Setup());
+    setup->pageModel()->reload();
+    setup->applyColumnWidths();
+    for (int i = 1; i < m_doc.PageCount(); ++i)
+        addTabFor(m_doc.Page(i));
 }
 
 void TLogEditFrm::refreshGrid(const TDataPage* page)
@@ -984,7 +940,6 @@ void TLogEditFrm::UpdateCaptionAndMenus()
 {
     m_modifiedPanel->setText(m_modified ? QStringLiteral("MODIFIED") : QString());
     m_tabs->setUsesScrollButtons(gLogSettings.ScrollTabs);
-    m_tabs->tabBar()->setExpanding(false);
     if (QAction* a = Action(QStringLiteral("ScrollingTabs1")))
         a->setChecked(gLogSettings.ScrollTabs);
     updateMenuStates();
@@ -1965,7 +1920,7 @@ void TLogEditFrm::moveCurrentPage(int delta)
     const int to = i + delta;
     if (i < 1 || to < 1 || to >= m_tabs->count())
         return;
-    m_tabs->tabBar()->moveTab(i, to); // the tab-moved handler keeps the document in step
+    m_tabs->moveTab(i, to); // the tab-moved handler keeps the document in step
     m_tabs->setCurrentIndex(to);
     UpdateCaptionAndMenus();
 }

@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class TPageTabWidget;
 class QToolBar;
 class TDataPageModel;
 class TLogEditFrm;
@@ -185,7 +186,7 @@ private:
     bool m_loading = false;
     QString m_lastCompiled;
 
-    QTabWidget* m_tabs = nullptr;
+    TPageTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_comments = nullptr;
     void fitCommentWrap();
     QLabel* m_rowPanel = nullptr;

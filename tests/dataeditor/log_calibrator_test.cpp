@@ -9,6 +9,7 @@
 #include "dataeditor/LogCalForm.h"
 #include "dataeditor/LogCalibrator.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/PageTabs.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Screen.h"
@@ -410,20 +411,20 @@ TEST_F(EditorPageTabs, APageDroppedOnTheSetupTabLandsJustAfterIt)
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), data));
     TLogEditFrm ed;
     ASSERT_TRUE(ed.LoadDataFile(data));
-    auto* tabs = ed.findChild<QTabWidget*>(QStringLiteral("TabPC"));
+    auto* tabs = ed.findChild<TPageTabWidget*>(QStringLiteral("TabPC"));
     ASSERT_NE(tabs, nullptr);
     ASSERT_GT(tabs->count(), 4);
     const QString moved = tabs->tabText(3);
     const TDataPage* page = ed.Document().Page(3);
     const bool modified = ed.Modified();
     // The drop on SETUP: the page lands at 1, SETUP stays first.
-    tabs->tabBar()->moveTab(3, 0);
+    tabs->moveTab(3, 0);
     EXPECT_EQ(tabs->tabText(0), "SETUP");
     EXPECT_EQ(tabs->tabText(1), moved);
     EXPECT_EQ(ed.Document().Page(1), page);
     // Dragging SETUP itself moves nothing.
     const QString second = tabs->tabText(2);
-    tabs->tabBar()->moveTab(0, 2);
+    tabs->moveTab(0, 2);
     EXPECT_EQ(tabs->tabText(0), "SETUP");
     EXPECT_EQ(tabs->tabText(1), moved);
     EXPECT_EQ(tabs->tabText(2), second);

@@ -24,7 +24,6 @@ failed=0
 # description, wanted exit status, text wanted in the output ('' for any), command...
 check() {
   local what="$1" want="$2" text="$3"; shift 3
-  local limit="${LIMIT:-$limit}"
   /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((limit * 12)) "$@" >"$out/log" 2>&1
   local rc=$?
   local cpu rss
@@ -92,14 +91,11 @@ folder growth "$data/multicurve_x8000.dat" "$data/Idata_Column_Titles.txt" "$dat
 } >"$out/growth/multicurve_x32000.dat"
 (cd "$out/growth" && check "multicurve_x32000 --xlsx" 0 "" "$import" multicurve_x32000.dat --xlsx out.xlsx)
 [ -s "$out/growth/out.xlsx" ] || { echo "FAILED: no workbook of 32,000 sections"; failed=1; }
-# 8,000 sections through the data editor of the program, tab bar and all.
-# Qt's tab bar lays out all its tabs for each tab inserted: in the sanitizer
-# build 8,000 tabs take about 20 s of processor time (41 s before the tabs
-# were taken as one size while they are added), so this run has a limit of
-# its own (FUZZ_REPLAY_EDITOR_SECONDS).
+# 8,000 sections through the data editor of the program, tab bar and all:
+# the editor's tab row appends a tab in constant time and lays its tabs out
+# once, so the run keeps the common limit.
 printf 'DATAFILE=%s\r\nSAVEFILE=out.qnt\r\n' "$out/growth/multicurve_x8000.dat" >"$out/growth/job-x8000.txt"
-(cd "$out/growth" && LIMIT="${FUZZ_REPLAY_EDITOR_SECONDS:-40}" check "Corvane7 BATCH=job-x8000.txt" 0 "" \
-   "$corvane" BATCH=job-x8000.txt)
+(cd "$out/growth" && check "Corvane7 BATCH=job-x8000.txt" 0 "" "$corvane" BATCH=job-x8000.txt)
 [ -s "$out/growth/out.qnt" ] || { echo "FAILED: job-x8000 wrote no compiled log"; failed=1; }
 # 16,000 ELOGS pages of a borehole file, its title files beside it.
 (cd "$out/growth" && check "elogs_x16000.bh" 0 "" "$import" R3-elogs_x16000.bh --dat elogs.dat)

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/RecordingResponder.h"
+#include "support/RealInput.h"
 #include "support/TestSettings.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/PageTabs.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/TabForm.h"
@@ -24,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -217,4 +221,49 @@ TEST_F(EditorInMainWindow, CtrlLRefusesALogLongerThanThePaperBound)
         refused = refused || m.text.contains(QStringLiteral("the longest log that can be compiled is 100000 inches"));
     EXPECT_TRUE(refused);
     EXPECT_EQ(QDir(gSystemFolder).entryList(QDir::Files), before);
+}
+
+// "Scrolling Tabs" from the Options menu gives the editor's page row its
+// arrows when the tabs do not fit; the arrows scroll the row and a click on
+// a tab shows its page. The main window's tab still carries the editor's
+// caption (the editor's own page row is not taken for the main window's).
+TEST_F(EditorInMainWindow, ScrollingTabsFromTheOptionsMenuScrollsThePageRow)
+{
+    gLogSettings.ScrollTabs = false;
+    const QString file = folder + "Borehole 1.dat";
+    window->resize(700, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    const int hostIndex = window->PageCtrl()->indexOf(ed);
+    EXPECT_EQ(window->PageCtrl()->tabText(hostIndex), "Data - Borehole 1.dat");
+    EXPECT_EQ(window->PageCtrl()->tabToolTip(hostIndex), ed->FileName());
+    auto* tabs = ed->findChild<TPageTabWidget*>(QStringLiteral("TabPC"));
+    ASSERT_NE(tabs, nullptr);
+    TPageTabBar* bar = tabs->tabBar();
+    ASSERT_TRUE(test::RunUntil([bar] { return bar->isVisible(); }));
+    auto* right = bar->findChild<QToolButton*>("ScrollRightBtn");
+    ASSERT_NE(right, nullptr);
+    ASSERT_GT(bar->sizeHint().width(), bar->width()) << "the sample's tabs fit: the test shows nothing";
+    EXPECT_FALSE(right->isVisible());
+
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Options", "ScrollingTabs1"));
+    ASSERT_TRUE(test::RunUntil([right] { return right->isVisible(); }));
+    EXPECT_TRUE(gLogSettings.ScrollTabs);
+    EXPECT_TRUE(ed->Action(QStringLiteral("ScrollingTabs1"))->isChecked());
+    // The last tab is out of view until the arrows bring it in.
+    const int last = tabs->count() - 1;
+    EXPECT_GT(bar->tabRect(last).right(), right->geometry().left());
+    for (int i = 0; i < last && bar->tabRect(last).right() > right->x() - right->width(); ++i)
+        test::ClickButton(right);
+    EXPECT_LE(bar->tabRect(last).right(), right->x() - right->width());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(last).center());
+    EXPECT_EQ(ed->CurrentPage(), ed->Document().Page(last));
+    EXPECT_TRUE(tabs->widget(last)->isVisible());
+    // Off again: the arrows go.
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Options", "ScrollingTabs1"));
+    ASSERT_TRUE(test::RunUntil([right] { return !right->isVisible(); }));
+    EXPECT_FALSE(gLogSettings.ScrollTabs);
 }
