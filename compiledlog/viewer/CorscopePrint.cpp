@@ -202,7 +202,9 @@ void TCorscopeFrm::Print1Click(bool interactive)
     if (!output.finish(ended, aborted)) {
         // A print to a file says what became of the file; one that ended
         // on a printer queue says it was aborted.
-        if (output.toFile())
+        if (output.toFile() && aborted)
+            ShowWarning(output.errorString());
+        else if (output.toFile())
             ShowError(output.errorString());
         else if (aborted)
             ShowWarning(QStringLiteral("Print job aborted."));
