@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -188,8 +189,8 @@ void ResetPrinters()
 namespace {
 
 // True when `bytes` hold a whole PDF document: the header, and a trailer
-// whose cross-reference offset points at the table, so no byte before it
-// was lost.
+// whose cross-reference offset points at the table (or at the object of a
+// cross-reference stream), so no byte before it was lost.
 bool WholePdf(const QByteArray& bytes)
 {
     if (!bytes.startsWith("%PDF-"))
@@ -203,7 +204,11 @@ bool WholePdf(const QByteArray& bytes)
     const qint64 offset = tail.mid(start + 9, eof - start - 9).trimmed().toLongLong(&ok);
     if (!ok || offset < 0 || offset + 4 > bytes.size())
         return false;
-    return bytes.mid(offset, 4) == "xref";
+    const QByteArray at = bytes.mid(offset, 32);
+    if (at.startsWith("xref"))
+        return true;
+    static const QRegularExpression object(QStringLiteral("^\\d+\\s+\\d+\\s+obj\\b"));
+    return object.match(QString::fromLatin1(at)).hasMatch();
 }
 
 // Why a printer's file came out short: the process's file size limit, a full
@@ -272,17 +277,12 @@ bool PrintFileGuard::finish(bool ended, bool aborted)
     QFile file(temp);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + file.errorString() + kept);
-    qint64 size = file.size();
-    // Tests: the disk takes only the room they left.
+    const qint64 size = file.size();
+    // Tests: the disk took only the room they left.
     const qint64 room = SafeWriteRoomForTests();
-    if (room >= 0 && size > room) {
-        file.close();
-        if (::truncate(QFile::encodeName(temp).constData(), room) != 0)
-            return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") +
-                        QString::fromLocal8Bit(std::strerror(errno)) + kept);
+    if (room >= 0 && size > room)
         return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") +
                     QString::fromLocal8Bit(std::strerror(ENOSPC)) + kept);
-    }
     const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     const bool whole =
         mapped && WholePdf(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
