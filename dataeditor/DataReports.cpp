@@ -9,6 +9,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/TextViewDialog.h"
+#include "platform/Printers.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -224,6 +225,13 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
     if (pdfFile)
         *pdfFile = printer.outputFileName();
     const QStringList lines = DataFileLines(doc, false);
+    // A print to a file (the dialog's PDF file) replaces the file only when
+    // the whole document was written.
+    plat::PrintFileGuard output(printer);
+    if (!output.ready()) {
+        ShowError(output.errorString());
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -247,7 +255,12 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
             y += fm.lineSpacing();
         }
     }
-    painter.end();
+    const bool ended = painter.end();
+    if (!output.finish(ended)) {
+        if (output.toFile())
+            ShowError(output.errorString());
+        return false;
+    }
     return true;
 }
 

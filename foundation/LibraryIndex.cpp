@@ -4,6 +4,7 @@
 #include "foundation/PatternLibrary.h"
 #include "foundation/SymbolLibrary.h"
 #include "platform/Numeric.h"
+#include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
@@ -181,9 +182,18 @@ QString PrinterStartProblem(const QPrinter& printer)
 bool PrintLibraryIndex(QPrinter& printer, const QString& library, bool symbols, int perRow)
 {
     printer.setDocName(symbols ? QStringLiteral("Corvane Symbol Index") : QStringLiteral("Corvane Pattern Index"));
-    QPainter painter;
-    if (!painter.begin(&printer))
+    // A printer that writes a file writes a temporary one beside it, which
+    // takes the file's place only when the whole index was printed.
+    if (!printer.outputFileName().isEmpty() && !QFileInfo(QFileInfo(printer.outputFileName()).absolutePath()).isDir())
         throw ELibraryError(PrinterStartProblem(printer));
+    plat::PrintFileGuard output(printer);
+    if (!output.ready())
+        throw ELibraryError(output.errorString());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        output.finish(false);
+        throw ELibraryError(PrinterStartProblem(printer));
+    }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const int dpiX = printer.logicalDpiX();
     const int dpiY = printer.logicalDpiY();
@@ -212,7 +222,8 @@ bool PrintLibraryIndex(QPrinter& printer, const QString& library, bool symbols, 
             break;
         printer.newPage();
     }
-    if (!painter.end())
-        throw ELibraryError(PrinterStartProblem(printer));
+    const bool ended = painter.end();
+    if (!output.finish(ended))
+        throw ELibraryError(output.toFile() ? output.errorString() : PrinterStartProblem(printer));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
+#include "platform/Printers.h"
 #include "platform/TextCodec.h"
 
 #include <QClipboard>
@@ -133,8 +134,18 @@ void TTextViewDialog::PrintButtonClick()
         c.insertText(indent + lines[i]);
         ShowProgress(lines.isEmpty() ? 1.0 : double(i) / double(lines.size()));
     }
+    // A print to a file (the dialog's PDF file) replaces the file only when
+    // the whole document was written.
+    plat::PrintFileGuard output(printer);
+    if (!output.ready()) {
+        HideStatus();
+        ShowError(output.errorString());
+        return;
+    }
     doc.print(&printer);
     HideStatus();
+    if (!output.finish(true) && output.toFile())
+        ShowError(output.errorString());
 }
 
 TTextViewDialog* ShowTextView(const QString& caption, const QString& fileName, bool wordWrap)

@@ -11,11 +11,13 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWStartFile.h"
 #include "platform/PictureCodecs.h"
+#include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/SafeFile.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 #include <cmath>
 
 namespace qw {
@@ -117,7 +119,7 @@ void DumpKindFields(QTextStream& o, const TQWGObject* ob)
 
 const char* const kUsage =
     "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{emf,wmf,bmp,jpg,png} [--dpi N]\n"
-    "                           | --print-pdf OUT.pdf]\n"
+    "                           | --print-pdf OUT.pdf | --print OUT.pdf]\n"
     "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n";
 } // namespace
 
@@ -182,7 +184,7 @@ QImage RenderPage(const TQWPage& page, int dpi)
 
 int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    QString file, resave, png, exportFile, pdf, script, place;
+    QString file, resave, png, exportFile, pdf, printed, script, place;
     int dpi = 96;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -195,6 +197,8 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             exportFile = args[++i];
         } else if (a == QLatin1String("--print-pdf") && hasValue) {
             pdf = args[++i];
+        } else if (a == QLatin1String("--print") && hasValue) {
+            printed = args[++i];
         } else if (a == QLatin1String("--script") && hasValue) {
             script = args[++i];
         } else if (a == QLatin1String("--place") && hasValue) {
@@ -271,7 +275,24 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
     }
-    if (resave.isEmpty() && png.isEmpty() && exportFile.isEmpty() && pdf.isEmpty())
+    if (!printed.isEmpty()) {
+        // The window's print on the program's printer (without print queues,
+        // the PDF file printer) with the page at its true size.
+        QPrinter* printer = plat::CurrentPrinter();
+        if (!printer) {
+            err << "pagenfold_doc: there is no printer\n";
+            return 1;
+        }
+        plat::FitPdfPaperToPage(double(page.Sheet.width()) / page.PageXResolution,
+                                double(page.Sheet.height()) / page.PageYResolution);
+        printer->setOutputFileName(printed);
+        QString error;
+        if (!PrintPageOnPrinter(page, *printer, 100, &error)) {
+            err << "pagenfold_doc: " << error << "\n";
+            return 1;
+        }
+    }
+    if (resave.isEmpty() && png.isEmpty() && exportFile.isEmpty() && pdf.isEmpty() && printed.isEmpty())
         out << DumpPage(page);
     return 0;
 }

@@ -7,6 +7,10 @@
 //   pagenfold_doc FILE --export OUT [--dpi N]  the window's picture export
 //                                           (.emf, .wmf, .bmp, .jpg, .png)
 //   pagenfold_doc FILE --print-pdf OUT      prints the page to a PDF file
+//   pagenfold_doc FILE --print OUT          prints the page as the window does
+//                                           on the program's printer (the PDF
+//                                           file printer without print queues)
+//                                           to the file OUT
 //   pagenfold_doc --script S --save OUT     runs a page script onto a new page
 //   pagenfold_doc --place P --save OUT      places a picture as the log
 //                                           program's hand-over does

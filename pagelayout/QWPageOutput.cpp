@@ -8,6 +8,7 @@
 #include "pagelayout/RasterTools.h"
 #include "platform/PictureCodecs.h"
 #include "platform/EmfCanvas.h"
+#include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
@@ -156,12 +157,21 @@ void PrinterPercentages(const TQWPage& page, QPrinter& printer, int& w, int& h)
     h = MulDivClamped(height, 100, std::max(1, printerPage.height()));
 }
 
-bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error)
+bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error, bool* ended)
 {
     const int px = std::max(1, printer.logicalDpiX()), py = std::max(1, printer.logicalDpiY());
     bool ok = true;
     {
         plat::QPainterCanvas canvas(&printer, px, py);
+        // The page is begun before anything is drawn: an empty page prints
+        // as a blank page, and a printer that does not start draws nothing.
+        if (!canvas.begin()) {
+            if (ended)
+                *ended = false;
+            return false;
+        }
+        if (ended)
+            *ended = true;
         try {
             TPrinterDraw draw(&canvas, printer);
             draw.SetScale(percentage, px, py);
@@ -172,9 +182,38 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             if (error)
                 *error = QString::fromUtf8(e.what());
         }
-        canvas.end();
+        const bool endedWell = canvas.end();
+        if (ended)
+            *ended = *ended && endedWell;
     }
     return ok;
+}
+
+bool PrintPageOnPrinter(const TQWPage& page, QPrinter& printer, int percentage, QString* error)
+{
+    plat::PrintFileGuard output(printer);
+    if (!output.ready()) {
+        if (error)
+            *error = output.errorString();
+        return false;
+    }
+    QString drawError;
+    bool ended = true;
+    const bool ok = PrintPage(page, printer, percentage, &drawError, &ended);
+    const bool saved = output.finish(ended, !ok);
+    if (ok && saved)
+        return true;
+    if (error) {
+        QStringList text;
+        if (!drawError.isEmpty())
+            text << drawError;
+        if (output.toFile())
+            text << output.errorString();
+        else if (drawError.isEmpty())
+            text << QStringLiteral("Unable to print on ") + printer.printerName();
+        *error = text.join(QStringLiteral("\r\n\r\n"));
+    }
+    return false;
 }
 
 bool PrintPageToPdf(const TQWPage& page, const QString& fileName, QString* error)

@@ -70,8 +70,17 @@ int PrintPercentage(int w, int h, Ask askRescale)
 // printable page, the area converted to the printer's resolution first.
 void PrinterPercentages(const TQWPage& page, QPrinter& printer, int& w, int& h);
 // Draws the visible objects on the printer as one page at the percentage;
-// false with the reason when drawing failed (the job is ended either way).
-bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error = nullptr);
+// false with the reason when drawing failed (the job is ended either way),
+// false without one when the printer did not start. `ended` (when given)
+// tells whether the printer started and ended without a failure.
+bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, QString* error = nullptr,
+               bool* ended = nullptr);
+// The page printed on a printer as the window prints it: a printer that
+// writes a file (the PDF file printer, or a print to a file) writes a
+// temporary file beside it that takes the file's place only when the page
+// printed whole; on a failure the old file stays as it was. False with one
+// message naming the file (or the printer) and why.
+bool PrintPageOnPrinter(const TQWPage& page, QPrinter& printer, int percentage, QString* error = nullptr);
 // One PDF page of the sheet's size with the visible objects at true size,
 // made in memory and written through the safe-write helper (a full disk
 // leaves an older file whole and gives the reason).

@@ -2130,7 +2130,8 @@ void TQWReportFrm::Print1Click()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = PrintPage(*m_page, *printer, percentage, &error);
+    // A print to a file leaves the old file as it was when it fails.
+    const bool ok = PrintPageOnPrinter(*m_page, *printer, percentage, &error);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (!ok)

@@ -1,9 +1,19 @@
 #include "platform/Printers.h"
 
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -172,6 +182,121 @@ void ResetPrinters()
     s.chosen = false;
     s.pdfFile = false;
     s.printer.reset();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// True when `bytes` hold a whole PDF document: the header, and a trailer
+// whose cross-reference offset points at the table (or at the object of a
+// cross-reference stream), so no byte before it was lost.
+bool WholePdf(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("%PDF-"))
+        return false;
+    const QByteArray tail = bytes.right(1024);
+    const int eof = tail.lastIndexOf("%%EOF");
+    const int start = tail.lastIndexOf("startxref");
+    if (eof < 0 || start < 0 || start > eof)
+        return false;
+    bool ok = false;
+    const qint64 offset = tail.mid(start + 9, eof - start - 9).trimmed().toLongLong(&ok);
+    if (!ok || offset < 0 || offset + 4 > bytes.size())
+        return false;
+    const QByteArray at = bytes.mid(offset, 32);
+    if (at.startsWith("xref"))
+        return true;
+    static const QRegularExpression object(QStringLiteral("^\\d+\\s+\\d+\\s+obj\\b"));
+    return object.match(QString::fromLatin1(at)).hasMatch();
+}
+
+// Why a printer's file came out short: the process's file size limit, a full
+// disk, or neither that can be told.
+QString WhyShort(const QString& file, qint64 size)
+{
+    struct rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= qint64(limit.rlim_cur))
+        return QString::fromLocal8Bit(std::strerror(EFBIG));
+    struct statvfs fs{};
+    if (::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) == 0 && fs.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QStringLiteral("the printer did not write the whole document");
+}
+
+} // namespace
+
+PrintFileGuard::PrintFileGuard(QPrinter& printer) : m_printer(printer)
+{
+    const QString target = printer.outputFileName();
+    if (target.isEmpty())
+        return;
+    m_target = target;
+    m_temp = CreateTemporaryFileFor(target, &m_error);
+    if (m_temp.isEmpty()) {
+        m_ready = false;
+        return;
+    }
+    printer.setOutputFileName(m_temp);
+}
+
+PrintFileGuard::~PrintFileGuard() { drop(); }
+
+// The temporary file goes, and the printer names the target again (a
+// printer still printing cannot be renamed; it keeps the temporary name
+// until its painter ends, which leaves no file of the user's changed).
+void PrintFileGuard::drop()
+{
+    if (m_temp.isEmpty())
+        return;
+    ::unlink(QFile::encodeName(m_temp).constData());
+    if (m_printer.printerState() != QPrinter::Active && m_printer.outputFileName() == m_temp)
+        m_printer.setOutputFileName(m_target);
+    m_temp.clear();
+}
+
+bool PrintFileGuard::finish(bool ended, bool aborted)
+{
+    if (!toFile())
+        return ended && !aborted;
+    if (!m_ready)
+        return false;
+    const QString temp = m_temp;
+    auto fail = [&](const QString& why) {
+        m_error = why;
+        drop();
+        return false;
+    };
+    const QString named = QStringLiteral(" \"") + m_target + QStringLiteral("\"");
+    const QString kept = QStringLiteral(". The file was left as it was.");
+    const QPrinter::PrinterState state = m_printer.printerState();
+    if (!ended || state == QPrinter::Error || state == QPrinter::Active)
+        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": the printer failed") + kept);
+    if (aborted || state == QPrinter::Aborted)
+        return fail(QStringLiteral("Print job aborted: the file") + named + QStringLiteral(" was left as it was."));
+    QFile file(temp);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + file.errorString() + kept);
+    const qint64 size = file.size();
+    // Tests: the disk took only the room they left.
+    const qint64 room = SafeWriteRoomForTests();
+    if (room >= 0 && size > room)
+        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(std::strerror(ENOSPC)) + kept);
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const bool whole =
+        mapped && WholePdf(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+    if (mapped)
+        file.unmap(const_cast<uchar*>(mapped));
+    file.close();
+    if (size <= 0 || !whole)
+        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + WhyShort(temp, size) + kept);
+    // The printer is done with the temporary file: it names the target again.
+    m_printer.setOutputFileName(m_target);
+    m_temp.clear();
+    if (!ReplaceWithWrittenFile(temp, m_target, size, &m_error))
+        return false;
+    return true;
 }
 
 } // namespace plat

@@ -47,6 +47,45 @@ int PrinterOrientation();
 // happens without a printer or when it already has that orientation.
 void SetPrinterOrientation(int orientation);
 
+// A print whose printer writes a file (the PDF file printer, or a queue the
+// print dialog sent to a file) is saved as every other file is. Made just
+// before the painter begins, it points the printer at a hidden temporary file
+// beside the target; finish(), after the painter ended, checks what the
+// printer wrote (the painter's end, the printer's state, a whole PDF document
+// of more than no bytes) and renames it over the target. On any failure, an
+// aborted print or a guard dropped unfinished, the temporary file goes and
+// the old file stays as it was. The printer names the target again once the
+// painter has ended. A printer without an output file passes through.
+class PrintFileGuard {
+public:
+    explicit PrintFileGuard(QPrinter& printer);
+    ~PrintFileGuard();
+    PrintFileGuard(const PrintFileGuard&) = delete;
+    PrintFileGuard& operator=(const PrintFileGuard&) = delete;
+
+    // False when the temporary file could not be made (errorString says
+    // why); the printer then still names the target and nothing is printed.
+    bool ready() const { return m_ready; }
+    // True when the printer writes a file.
+    bool toFile() const { return !m_target.isEmpty(); }
+    // The file the user chose (empty for a printer without one).
+    QString target() const { return m_target; }
+    // After painter.end(): `ended` is its result, `aborted` a print the user
+    // or an error stopped. True when the target now holds the printed
+    // document, or the printer writes no file and the painter ended.
+    bool finish(bool ended, bool aborted = false);
+    // Why finish() or the start failed, naming the target: one message.
+    QString errorString() const { return m_error; }
+
+private:
+    void drop();
+    QPrinter& m_printer;
+    QString m_target;
+    QString m_temp;
+    QString m_error;
+    bool m_ready = true;
+};
+
 // Tests: a stand-in printer (a PDF printer with the given name and page), or
 // none at all (not even the PDF file printer); ResetPrinters returns to the
 // system's printers.

@@ -758,12 +758,28 @@ void QPainterCanvas::setAntialiasing(bool on) { m_antialias = on; }
 
 void QPainterCanvas::setNotXorMode(bool on) { m_notXor = on; }
 
-void QPainterCanvas::end()
+bool QPainterCanvas::begin()
 {
-    if (!d->borrowed && d->own.isActive())
-        d->own.end();
+    if (d->borrowed)
+        return d->p && d->p->isActive();
+    if (!d->device)
+        return false;
+    if (!d->own.isActive() && !d->own.begin(d->device))
+        return false;
+    d->p = &d->own;
     d->clipDirty = true;
     d->mode = Impl::Mode::None;
+    return true;
+}
+
+bool QPainterCanvas::end()
+{
+    bool ok = true;
+    if (!d->borrowed && d->own.isActive())
+        ok = d->own.end();
+    d->clipDirty = true;
+    d->mode = Impl::Mode::None;
+    return ok;
 }
 
 void QPainterCanvas::stateChanged(StateChange what)

@@ -57,8 +57,12 @@ public:
     void setNotXorMode(bool on) override;
     bool notXorMode() const override { return m_notXor; }
 
-    // Ends the painter this canvas began (a later drawing call begins it again).
-    void end();
+    // Begins the painter of its own now (a device that is to be written even
+    // when nothing is drawn, a printed page); true when it is active.
+    bool begin();
+    // Ends the painter this canvas began (a later drawing call begins it
+    // again); false when the device reported a failure as it ended.
+    bool end();
 
 protected:
     void stateChanged(StateChange what) override;

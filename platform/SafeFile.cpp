@@ -64,6 +64,27 @@ QString ResolvedTarget(const QString& path)
     return fi.absoluteFilePath();
 }
 
+// A name of its own beside the target: a hidden file that no other writer
+// picks, created empty. The open descriptor, or -1 with err set.
+int CreateTemporaryBeside(const QString& target, QString& name, int& err)
+{
+    const QFileInfo info(target);
+    const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".~");
+    err = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString candidate = stem + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            name = candidate;
+            return fd;
+        }
+        err = errno;
+        if (err != EEXIST)
+            break;
+    }
+    return -1;
+}
+
 bool RenameOver(const QString& from, const QString& to, int& err)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -106,22 +127,8 @@ bool SafeFileWriter::open()
     if (target.isDir())
         return fail(QStringLiteral("Unable to create file"), EISDIR);
     const mode_t mode = TargetMode(m_target);
-    // A name of its own beside the target: a hidden file that no other
-    // writer picks.
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".~");
     int err = 0;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const QString name = stem + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_temp = name;
-            break;
-        }
-        err = errno;
-        if (err != EEXIST)
-            break;
-    }
+    m_fd = CreateTemporaryBeside(m_target, m_temp, err);
     if (m_fd < 0)
         return fail(QStringLiteral("Unable to create file"), err);
     // The kernel applied the umask to a new document's rights; a file that
@@ -238,6 +245,33 @@ bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 exp
         return fail(QStringLiteral("Unable to replace file"), err);
     return true;
 }
+
+QString CreateTemporaryFileFor(const QString& path, QString* error)
+{
+    auto fail = [&](int err) {
+        if (error) {
+            *error = QStringLiteral("Unable to create file \"") + path + QStringLiteral("\"");
+            if (err != 0)
+                *error += QStringLiteral(": ") + SystemError(err);
+            *error += QStringLiteral(". The file was left as it was.");
+        }
+        return QString();
+    };
+    if (path.isEmpty())
+        return fail(ENOENT);
+    const QString target = ResolvedTarget(path);
+    if (QFileInfo(target).isDir())
+        return fail(EISDIR);
+    QString name;
+    int err = 0;
+    const int fd = CreateTemporaryBeside(target, name, err);
+    if (fd < 0)
+        return fail(err);
+    ::close(fd);
+    return name;
+}
+
+qint64 SafeWriteRoomForTests() { return gRoomForTests.load(); }
 
 bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
 {

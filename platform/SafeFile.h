@@ -56,6 +56,13 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error
 // failure the target stays as it was and `temp` is removed.
 bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 expectedSize, QString* error = nullptr);
 
+// For another writer that writes a file by name (a printer): an empty
+// hidden file beside the target (a symbolic link's file), made under a name
+// of its own, as the safe writer makes its temporary files. Its name, or an
+// empty string and the reason naming `path` when it cannot be made. The
+// writer's result takes the target's place by ReplaceWithWrittenFile.
+QString CreateTemporaryFileFor(const QString& path, QString* error = nullptr);
+
 // Copies path to backupPath (replacing an older backup) before the file is
 // overwritten; a missing original is not an error.
 bool MakeBackup(const QString& path, const QString& backupPath, QString* error = nullptr);
@@ -67,5 +74,7 @@ QString ProcessTempFolder();
 // through the helper (the writes beyond fail as on a full disk); a negative
 // value lifts the limit. Reset it in the test's tear-down.
 void SetSafeWriteRoomForTests(qint64 bytes);
+// The room set for tests; negative without a limit.
+qint64 SafeWriteRoomForTests();
 
 } // namespace plat

@@ -106,6 +106,10 @@ void TCorscopeFrm::Print1Click(bool interactive)
     const std::int32_t keepYOffset = r.YOffset;
     const int keepPage = CurrentPageIndex;
     bool aborted = false;
+    // A printer that writes a file writes a temporary one beside it, which
+    // takes the file's place only when the whole log was printed. It goes
+    // after the painter has ended, whatever ends the print.
+    plat::PrintFileGuard output(*printer);
     QPainter painter;
     std::unique_ptr<plat::QPainterCanvas> canvas;
 
@@ -141,9 +145,13 @@ void TCorscopeFrm::Print1Click(bool interactive)
     } restore{*this, painter, canvas, keepYOffset, keepPage};
 
     gCancelPressed = false;
+    if (!output.ready()) {
+        ShowError(output.errorString());
+        return;
+    }
     if (!painter.begin(printer)) {
         ShowError(QStringLiteral("Unable to start printing on ") +
-                  (printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName()));
+                  (output.toFile() ? output.target() : printer->printerName()));
         return;
     }
     const int vppi = printer->logicalDpiY();
@@ -190,9 +198,19 @@ void TCorscopeFrm::Print1Click(bool interactive)
         aborted = true;
     r.Canvas = nullptr;
     canvas.reset();
-    painter.end();
-    if (aborted)
-        ShowWarning(QStringLiteral("Print job aborted."));
+    const bool ended = painter.end();
+    if (!output.finish(ended, aborted)) {
+        // A print to a file says what became of the file; one that ended
+        // on a printer queue says it was aborted.
+        if (output.toFile() && aborted)
+            ShowWarning(output.errorString());
+        else if (output.toFile())
+            ShowError(output.errorString());
+        else if (aborted)
+            ShowWarning(QStringLiteral("Print job aborted."));
+        else
+            ShowError(QStringLiteral("Unable to print on ") + printer->printerName());
+    }
 }
 
 void TCorscopeFrm::CustomPageBreaks1Click()

@@ -6,11 +6,14 @@
 
 #include "ViewerTestUtil.h"
 #include "platform/Printers.h"
+#include "platform/SafeFile.h"
 #include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -249,4 +252,56 @@ TEST_F(ViewerPrint, MessagesWithoutPrinterLogOrRoom)
     viewer->ReadPrinterPage();
     EXPECT_EQ(viewer->PrintableWidth, 8.5);
     EXPECT_EQ(viewer->PrintableHeight, 11.0);
+}
+
+// The PDF file printer writes the log's PDF beside it; on a full disk (the
+// safe-write helper's room for tests) the older PDF stays whole, no
+// temporary file is left and one message names the file and says why. With
+// room again the print replaces it.
+TEST_F(ViewerPrint, AFullDiskKeepsTheOlderPdfAndSaysWhy)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    struct RoomReset {
+        ~RoomReset() { plat::SetSafeWriteRoomForTests(-1); }
+    } roomReset;
+    const QString beside = dir.filePath(QStringLiteral("three.pdf"));
+    const QByteArray old(3000, 'o');
+    {
+        QFile f(beside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    auto contents = [&] {
+        QFile f(beside);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    auto others = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("three.qnt"));
+        return names;
+    };
+    viewer = OpenViewer(log, &dialogs);
+    for (const qint64 room : {qint64(0), qint64(4096)}) {
+        SCOPED_TRACE(room);
+        plat::SetSafeWriteRoomForTests(room);
+        responder.messages.clear();
+        viewer->Print1Click(false);
+        plat::SetSafeWriteRoomForTests(-1);
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Error);
+        EXPECT_EQ(responder.messages[0].text, QStringLiteral("Unable to write file \"") + beside +
+                                                  QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                                  QStringLiteral(". The file was left as it was."));
+        EXPECT_EQ(contents(), old);
+        EXPECT_EQ(others(), QStringList{QStringLiteral("three.pdf")});
+        EXPECT_EQ(plat::CurrentPrinter()->outputFileName(), beside);
+        EXPECT_TRUE(viewer->isEnabled());
+    }
+    responder.messages.clear();
+    viewer->Print1Click(false);
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_TRUE(contents().startsWith("%PDF-"));
+    EXPECT_EQ(others(), QStringList{QStringLiteral("three.pdf")});
+    if (HasTool("pdfinfo"))
+        EXPECT_EQ(ReadPdfInfo(beside).pages, 3);
 }

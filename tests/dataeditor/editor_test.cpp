@@ -18,6 +18,8 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
+#include "platform/SafeFile.h"
+#include "support/RecordingResponder.h"
 #include "platform/TextCodec.h"
 #include "design/DesignTypes.h"
 #include "support/TestSettings.h"
@@ -550,6 +552,36 @@ TEST_F(EditorFixture, NewDocumentFromTheDesignAndPrinting)
     QString pdf;
     ASSERT_TRUE(PrintDataDocument(doc, nullptr, &pdf));
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    QFile::remove(pdf);
+}
+
+// The data file's print to a PDF file on a full disk (the safe-write
+// helper's room for tests) keeps the older file and says why, naming it.
+TEST_F(EditorFixture, APrintedDataFileOnAFullDiskKeepsTheOlderPdf)
+{
+    TDataDocument doc;
+    ReadDataFile(doc, sample);
+    const QString pdf = plat::ProcessTempFolder() + QStringLiteral("/Qnpr.pdf");
+    const QByteArray old(1500, 'o');
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    test::RecordingResponder responder;
+    plat::SetResponder(&responder);
+    plat::SetSafeWriteRoomForTests(256);
+    const bool printed = PrintDataDocument(doc, nullptr);
+    plat::SetSafeWriteRoomForTests(-1);
+    plat::SetResponder(nullptr);
+    EXPECT_FALSE(printed);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages[0].text.contains(pdf)) << responder.messages[0].text.toStdString();
+    EXPECT_EQ(QDir(plat::ProcessTempFolder()).entryList({QStringLiteral("*Qnpr.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Qnpr.pdf")});
     QFile::remove(pdf);
 }
 

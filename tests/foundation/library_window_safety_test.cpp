@@ -23,9 +23,11 @@
 #include "foundation/ui/LibraryWindowHooks.h"
 #include "foundation/ui/UnitCellImage.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -287,6 +289,40 @@ TEST_F(LibraryWindowSafety, AFailedIndexPrintSaysWhy)
         ASSERT_FALSE(answers.messages.empty());
         EXPECT_TRUE(answers.messages.back().text.contains(c.named)) << answers.messages.back().text.toStdString();
     }
+}
+
+// The printed index over an older PDF on a full disk (the safe-write
+// helper's room for tests): the older file stays whole, no temporary file is
+// left, one message names the file, and the dialog stays open.
+TEST_F(LibraryWindowSafety, AnIndexPrintedOnAFullDiskKeepsTheOlderPdf)
+{
+    const QString index = dir.filePath(QStringLiteral("Tarnwick Pattern Index.pdf"));
+    const QByteArray old(3000, 'o');
+    WriteBytes(index, old);
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    LibraryWindowHooks().printDialog = [](QWidget*, QPrinter&) { return true; };
+    struct RoomReset {
+        ~RoomReset() { plat::SetSafeWriteRoomForTests(-1); }
+    } roomReset;
+    plat::SetSafeWriteRoomForTests(4096);
+    answers.messages.clear();
+    TPatIndexFrm frm(false);
+    frm.OkClick();
+    plat::SetSafeWriteRoomForTests(-1);
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadBytes(index), old);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_TRUE(answers.messages[0].text.contains(QStringLiteral("\"") + index + QStringLiteral("\"")))
+        << answers.messages[0].text.toStdString();
+    QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(pdfs, QStringList{QStringLiteral("Tarnwick Pattern Index.pdf")});
+    EXPECT_EQ(plat::CurrentPrinter()->outputFileName(), index);
+
+    // With room again the index replaces the file.
+    TPatIndexFrm again(false);
+    again.OkClick();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(ReadBytes(index).startsWith("%PDF-"));
 }
 
 // The pattern editor's Ok repaints the windows that draw from the library.

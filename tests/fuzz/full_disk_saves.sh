@@ -6,9 +6,12 @@
 #
 #   full_disk_saves.sh BIN-DIR SOURCE-DIR SAVE-PATH limit|tmpfs
 #
-# SAVE-PATH: data, page, design, keywords, pictures, pdf, log.
+# SAVE-PATH: data, page, design, keywords, pictures, pdf, log, logprint,
+# pageprint.
 # "limit" makes the disk full for the program by a file size limit of 1 KB
 # (ulimit -f: every write past it fails as on a full disk; always possible).
+# A save path whose run writes larger working files of its own first sets a
+# higher limit, below the size of the file it saves.
 # "tmpfs" runs it in a private mount namespace on a 1 MB tmpfs filled to the
 # last byte; it is skipped (status 77) where no tmpfs can be mounted.
 set -u
@@ -61,7 +64,7 @@ run_full() {
   local start=$SECONDS
   # The messages go through a pipe: the size limit holds for files only.
   if [ "$mode" = limit ]; then
-    (trap '' XFSZ; ulimit -f 1; exec timeout "$limit" "$@" 2>&1) | cat >"$work/log"
+    (trap '' XFSZ; ulimit -f "${blocks:-1}"; exec timeout "$limit" "$@" 2>&1) | cat >"$work/log"
   else
     timeout "$limit" "$@" 2>&1 | cat >"$work/log"
   fi
@@ -134,6 +137,26 @@ case "$what" in
     cp "$repro/poly_random_2000.qw6" "$work/in/page.qw6"
     head -c 3000 /dev/urandom >"$disk/out.pdf"
     run_full out.pdf "out.pdf" "$bin/pagenfold_doc" "$work/in/page.qw6" --print-pdf "$disk/out.pdf"
+    ;;
+  logprint)
+    # The batch run's PRINT on the PDF file printer (no print queues): the
+    # compiled log printed beside the data file under its name, over an
+    # older PDF. A first run without a limit sets up the user's folder; the
+    # printing run writes its compiled log (about 90 KB) in it, so the limit
+    # is 128 KB, below the printed log's size (about 350 KB).
+    cp "$bin/Samples/Borehole 1.dat" "$disk/well.dat"
+    printf 'DATAFILE=%s\r\n' "$disk/well.dat" >"$work/in/setup.txt"
+    printf 'DATAFILE=%s\r\nPRINT\r\n' "$disk/well.dat" >"$work/in/print.txt"
+    timeout "$limit" "$bin/Corvane7" "BATCH=$work/in/setup.txt" >/dev/null 2>&1
+    head -c 3000 /dev/urandom >"$disk/well.pdf"
+    blocks=128 run_full well.pdf "well.dat well.pdf" "$bin/Corvane7" "BATCH=$work/in/print.txt"
+    ;;
+  pageprint)
+    # A page printed as the page program's window prints it, on the PDF file
+    # printer, over an older PDF.
+    cp "$repro/poly_random_2000.qw6" "$work/in/page.qw6"
+    head -c 3000 /dev/urandom >"$disk/page.pdf"
+    run_full page.pdf "page.pdf" "$bin/pagenfold_doc" "$work/in/page.qw6" --print "$disk/page.pdf"
     ;;
   *)
     echo "unknown save path: $what" >&2

@@ -1,11 +1,13 @@
 // The page's exports, printing and the command-line kinds: the same code the
 // window's menus and pagenfold_doc run.
 #include "PageFixtures.h"
+#include <QDir>
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWPageOutput.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "support/FileBytes.h"
+#include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 
@@ -149,6 +151,33 @@ TEST_F(OutputTest, PrintingToPdfGivesOnePageOfTheSheet)
     EXPECT_EQ(small.pages, 1);
     EXPECT_NEAR(small.widthPts, 288, 1);
     EXPECT_NEAR(small.heightPts, 216, 1);
+}
+
+// The tool's --print runs the window's print on the PDF file printer: the
+// page at its true size over an older file, and an empty page as a blank
+// page (it was no file at all, reported as printed).
+TEST_F(OutputTest, TheWindowsPrintToAFileReplacesItWithTheWholePageEvenAnEmptyOne)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    ASSERT_TRUE(page.SaveToFile(path("page.qw6")));
+    TQWPage empty;
+    empty.Clear();
+    ASSERT_TRUE(empty.SaveToFile(path("empty.qw6")));
+    for (const char* doc : {"page.qw6", "empty.qw6"}) {
+        SCOPED_TRACE(doc);
+        testsupport::WriteBytes(path("out.pdf"), "older document");
+        ASSERT_EQ(run({path(doc), QStringLiteral("--print"), path("out.pdf")}), 0) << lastErr.toStdString();
+        const testsupport::PdfInfo info = testsupport::ReadPdfInfo(path("out.pdf"));
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.widthPts, 612, 1);
+        EXPECT_NEAR(info.heightPts, 792, 1);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("out.pdf")});
+    }
+    // A folder that does not exist: the message names the file.
+    const QString missing = path("no folder/out.pdf");
+    EXPECT_EQ(run({path("page.qw6"), QStringLiteral("--print"), missing}), 1);
+    EXPECT_TRUE(lastErr.contains(missing)) << lastErr.toStdString();
 }
 
 TEST(PrintRescale, PercentageByTheAnswer)

@@ -13,6 +13,7 @@
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
+#include "platform/SafeFile.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
 #include "support/PdfFilePrinter.h"
@@ -32,8 +33,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -42,6 +45,9 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QWheelEvent>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace qw;
 
@@ -750,6 +756,59 @@ TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
         EXPECT_EQ(info.pages, 1);
         EXPECT_NEAR(info.widthPts, c.widthPts, 1);
         EXPECT_NEAR(info.heightPts, c.heightPts, 1);
+    }
+}
+
+// Printing over an older PDF on a full disk (the safe-write helper's room
+// for tests): one message names the file and says why, the old PDF stays
+// whole and no temporary file is left; with room again the print replaces
+// it.
+TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    const QString pdf = dir.filePath(QStringLiteral("Untitled.pdf"));
+    const QByteArray old(3000, 'o');
+    testsupport::WriteBytes(pdf, old);
+    struct RoomReset {
+        ~RoomReset() { plat::SetSafeWriteRoomForTests(-1); }
+    } roomReset;
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "room again");
+        // The page's PDF is about 1.2 KB.
+        plat::SetSafeWriteRoomForTests(full ? 512 : -1);
+        user.messages.clear();
+        bool opened = false;
+        test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+            opened = true;
+            // An existing file: the dialog asks before it closes.
+            test::WhenModalOpens<QMessageBox>([](QMessageBox* box) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    Click(yes);
+            });
+            QPushButton* ok = ButtonOf(d, QDialogButtonBox::Ok);
+            ASSERT_TRUE(ok);
+            Click(ok);
+        });
+        Choose("File1", "Print1");
+        ASSERT_TRUE(WaitFor([&] { return opened && !QApplication::activeModalWidget(); }));
+        test::DropPendingModalActions();
+        EXPECT_EQ(plat::CurrentPrinter()->outputFileName(), pdf);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Untitled.pdf")});
+        if (full) {
+            ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Error);
+            EXPECT_TRUE(user.messages[0].text.contains(QStringLiteral("\"") + pdf + QStringLiteral("\"")))
+                << All().toStdString();
+            EXPECT_TRUE(user.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+                << All().toStdString();
+            EXPECT_EQ(testsupport::ReadBytes(pdf), old);
+        } else {
+            EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+            EXPECT_EQ(testsupport::ReadPdfInfo(pdf).pages, 1);
+        }
     }
 }
 
