@@ -859,6 +859,87 @@ TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableShowTheirFrame)
     EXPECT_EQ(page().Selection.Count(), 1);
 }
 
+// Records whether each message came while the test had the window draw or
+// paint its page (the test marks those calls), as a user at the window
+// would see boxes; the fixture's responder is back when it goes.
+struct PaintWatchingResponder : test::RecordingResponder {
+    explicit PaintWatchingResponder(plat::Responder* after) : after(after) { plat::SetResponder(this); }
+    ~PaintWatchingResponder() override { plat::SetResponder(after); }
+    plat::Answer ask(const plat::Message& m) override
+    {
+        (painting ? duringPaint : afterPaint) << m.text;
+        return RecordingResponder::ask(m);
+    }
+    bool interactive() const override { return true; }
+    plat::Responder* after;
+    bool painting = false;
+    QStringList duringPaint, afterPaint;
+};
+
+// A picture whose file is missing keeps its place with a red frame. The
+// window draws it when it draws the page for a new size and paints it: no
+// box opens meanwhile; the reason comes from the event loop after the
+// paint, once however often the page is drawn again. Opened from the
+// command line, the window draws the page before the program's event loop
+// runs; the reason waits for the loop there too.
+TEST_F(WindowTest, AMissingPictureIsNamedAfterThePaintOnce)
+{
+    const auto notFound = [](const QString& f) {
+        return QStringLiteral("Error: The file \"") + f + QStringLiteral("\" cannot be found.");
+    };
+    const QString gone = dir.filePath(QStringLiteral("gone.png"));
+    PaintWatchingResponder watch(&rec);
+    watch.answer = plat::ansNo; // no search for the file
+    auto* picture = new TQWRaster(page().Layers.Nodes[0].Id);
+    picture->PictureName = picture->WorkingFile = gone;
+    picture->SetBounds(TRect{100, 100, 300, 300});
+    page().Objects.Add(picture); // not drawn yet
+    const auto redInFrame = [&](const QImage& shown) {
+        const TRect r = window->ScreenDraw().RectToDevice(picture->Bounds);
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.left + 4; ++x)
+                red += shown.valid(x, y) && shown.pixel(x, y) == qRgb(255, 0, 0);
+        return red;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        watch.painting = true;
+        window->resize(window->width() + 40, window->height() + 30);
+        window->repaint();
+        const QImage shown = window->PaintBox()->grab().toImage();
+        watch.painting = false;
+        EXPECT_GT(redInFrame(shown), 100) << "the missing picture's frame is drawn in this paint";
+        EXPECT_TRUE(watch.duringPaint.isEmpty()) << watch.duringPaint.join(QLatin1Char('|')).toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(watch.afterPaint, QStringList{notFound(gone)});
+    }
+
+    const QString alsoGone = dir.filePath(QStringLiteral("also gone.png"));
+    {
+        TQWPage other;
+        other.Layers.Add(QStringLiteral("Base"), 1, true);
+        auto* linked = new TQWRaster(1);
+        linked->PictureName = linked->WorkingFile = alsoGone;
+        linked->SetBounds(TRect{100, 100, 300, 300});
+        other.Objects.Add(linked);
+        ASSERT_TRUE(other.SaveToFile(dir.filePath(QStringLiteral("gone.qw6"))));
+    }
+    window.reset();
+    watch.afterPaint.clear();
+    window = StartPagenfold({dir.filePath(QStringLiteral("gone.qw6"))});
+    ASSERT_EQ(page().Objects.Count(), 1);
+    // Reading asks for the file; the drawing at start says nothing itself.
+    ASSERT_EQ(watch.afterPaint.size(), 1);
+    EXPECT_TRUE(watch.afterPaint[0].startsWith(QStringLiteral("The file [") + alsoGone + QStringLiteral("] can't be found.")))
+        << watch.afterPaint[0].toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(watch.afterPaint, (QStringList{watch.afterPaint.value(0), notFound(alsoGone)}));
+    window->RedrawPage();
+    QApplication::processEvents();
+    EXPECT_EQ(watch.afterPaint.size(), 2);
+}
+
 TEST_F(WindowTest, UndoSnapshotsLiveInTheLocalDataFolderUntilClosing)
 {
     EXPECT_TRUE(window->Undo().Folder.endsWith(QStringLiteral("/Kelvane/Pagenfold14/")));
