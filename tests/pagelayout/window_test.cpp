@@ -10,6 +10,7 @@
 #include "pagelayout/RasterTools.h"
 #include "pagelayout/WorldOptionsFrm.h"
 #include "support/ModalDriver.h"
+#include "support/PaintBoxInput.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWTricks.h"
@@ -69,21 +70,13 @@ struct WindowTest : ::testing::Test {
     void mouse(QEvent::Type type, int x, int y, Qt::MouseButton b = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        const QPointF local(x, y);
-        const QPointF global = window->PaintBox()->mapToGlobal(local);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : b, held, mods);
-        QApplication::sendEvent(window->PaintBox(), &e);
+        test::PaintBoxMouse(*window, type, x, y, b, mods);
     }
     // A press, moves in a few steps and a release, as a hand drags; later
     // presses wait out the double-click time.
     void drag(int x0, int y0, int x1, int y1, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QThread::msleep(60);
-        mouse(QEvent::MouseButtonPress, x0, y0, Qt::LeftButton, mods);
-        for (int k = 1; k <= 4; ++k)
-            mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4, Qt::LeftButton, mods);
-        mouse(QEvent::MouseButtonRelease, x1, y1, Qt::LeftButton, mods);
+        test::PaintBoxDrag(*window, x0, y0, x1, y1, mods);
     }
     void click(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) { drag(x, y, x, y, mods); }
     void trigger(const char* name)
