@@ -4,6 +4,8 @@
 // as a multiple of the file size (targets: under 2 s each way, under 10x).
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
-#include <unistd.h>
 
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ProgramFolders.h"
@@ -56,15 +57,6 @@ QString WriteData(const QTemporaryDir& dir)
     return path;
 }
 
-double ResidentMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 struct Files {
     QTemporaryDir dir;
     QString data;
@@ -89,7 +81,7 @@ void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
     const double fileMB = double(QFileInfo(f.data).size()) / (1024.0 * 1024.0);
     double openSeconds = 0, saveSeconds = 0, ratio = 0;
     for (auto _ : state) {
-        const double before = ResidentMegabytes();
+        const double before = benchmem::ResidentMegabytes();
         auto editor = std::make_unique<TLogEditFrm>();
         QElapsedTimer t;
         t.start();
@@ -98,7 +90,7 @@ void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
             return;
         }
         openSeconds = double(t.nsecsElapsed()) / 1e9;
-        ratio = (ResidentMegabytes() - before) / fileMB;
+        ratio = (benchmem::ResidentMegabytes() - before) / fileMB;
         t.restart();
         if (!editor->SaveDataFile(f.dir.filePath(QStringLiteral("saved.dat")), true)) {
             state.SkipWithError("save failed");

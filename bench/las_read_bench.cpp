@@ -3,13 +3,14 @@
 // (goal: at least 200 MB/s) and the peak memory of the process.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 #include "dataeditor/LasReader.h"
@@ -52,13 +53,6 @@ QString WriteLas(const QTemporaryDir& dir)
     return path;
 }
 
-double PeakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 struct Files {
     QTemporaryDir dir;
     QString las;
@@ -95,7 +89,7 @@ void BM_LasDataPass(benchmark::State& state)
     state.counters["MB/s"] = benchmark::Counter(bytes / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file MB"] = bytes / 1e6;
     state.counters["records"] = double(records);
-    state.counters["peak RSS MB"] = PeakMegabytes();
+    state.counters["peak RSS MB"] = benchmem::PeakMegabytes();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 // twice as long. Reports wall-clock milliseconds; a blank page fails the run.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/QWGeomira.h"
 #include "platform/QPainterCanvas.h"
@@ -20,18 +22,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kLines = 1'000'000;
-
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 void Put16(QByteArray& b, std::uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
 
@@ -167,7 +161,7 @@ QImage RenderPage(const QString& file)
 void BM_ReadAndRenderMillionLines(benchmark::State& state)
 {
     Shared& s = Data();
-    const long before = PeakRssKb();
+    const long before = benchmem::PeakKilobytes();
     double ms = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -177,7 +171,7 @@ void BM_ReadAndRenderMillionLines(benchmark::State& state)
             state.SkipWithError("blank page");
         benchmark::DoNotOptimize(img.bits());
     }
-    const long after = PeakRssKb();
+    const long after = benchmem::PeakKilobytes();
     state.counters["file_MB"] = double(s.size) / (1 << 20);
     state.counters["ms_per_page"] = ms;
     state.counters["peak_added_over_file_size"] = double(after - before) * 1024.0 / double(s.size);

@@ -8,6 +8,8 @@
 // (peak_mb) against a goal.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
@@ -22,8 +24,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -101,31 +101,6 @@ void BM_RedrawFromCache(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawFromCache)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
-// Resident memory in MB from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
-double StatusMb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stod(line.substr(k.size())) / 1024.0;
-    return -1;
-}
-
-// Resets the peak to the present (Linux: 5 into clear_refs).
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-struct PeakMeter {
-    double start = 0;
-    PeakMeter()
-    {
-        ResetPeak();
-        start = StatusMb("VmRSS");
-    }
-    double peakAbove() const { return StatusMb("VmHWM") - start; }
-};
-
 QByteArray TinyClaim(int kind)
 {
     const int side = 16384;
@@ -191,7 +166,7 @@ void BM_TinyFileClaimingAHugePicture(benchmark::State& state)
     double peak = 0;
     bool loaded = false;
     for (auto _ : state) {
-        PeakMeter meter;
+        benchmem::PeakMeter meter;
         QImage img;
         try {
             img = qw::ReadPictureFile(file);
@@ -238,7 +213,7 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
         plat::BitmapCanvas page(4000, 4000, 600);
         qw::TExportDraw draw(&page);
         draw.SetScale(100, 600, 600);
-        PeakMeter meter;
+        benchmem::PeakMeter meter;
         state.ResumeTiming();
         raster.Changed = true;
         raster.Draw(draw);

@@ -5,6 +5,8 @@
 // page fails the run.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include "compiledlog/CorvObject.h"
 
 #include <QGuiApplication>
@@ -13,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
@@ -127,13 +128,6 @@ BenchLog& Log(bool onePage)
     return onePage ? one : many;
 }
 
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 void RenderPages(benchmark::State& state)
 {
     const int dpi = int(state.range(0));
@@ -161,7 +155,7 @@ void RenderPages(benchmark::State& state)
     }
     state.counters["pages_in_log"] = log.pages;
     state.counters["ms_per_page"] = totalMs / double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024.0;
+    state.counters["peak_rss_MB"] = benchmem::PeakMegabytes();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 // least 100 MB/s, under 4x the file).
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include <malloc.h>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFile.h"
@@ -30,17 +31,6 @@ namespace {
 
 constexpr int kRows = 999000;
 
-double StatusMegabytes(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // The processor time of the process (user and system), in seconds: the
 // machine is shared, so the clock on the wall says little.
 double CpuSeconds()
@@ -50,15 +40,13 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Sets the peak resident size back to the present one, after giving the
+// The peak resident size set back to the present one, after giving the
 // memory freed by earlier runs back to the system (else a run reuses it and
 // its peak does not show).
-void ResetPeak()
+benchmem::PeakMeter TrimmedPeakMeter()
 {
     malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    return benchmem::PeakMeter();
 }
 
 struct Files {
@@ -125,8 +113,7 @@ void BM_TextImport(benchmark::State& state)
     for (auto _ : state) {
         auto doc = std::make_unique<TDataDocument>();
         TDataPage* page = doc->CreateDataPage(5, QStringLiteral("Lithology"));
-        ResetPeak();
-        const double before = StatusMegabytes("VmRSS:");
+        const benchmem::PeakMeter meter = TrimmedPeakMeter();
         QElapsedTimer t;
         t.start();
         const double cpu = CpuSeconds();
@@ -138,7 +125,7 @@ void BM_TextImport(benchmark::State& state)
         }
         wall = double(t.nsecsElapsed()) / 1e9;
         seconds = CpuSeconds() - cpu;
-        peak = StatusMegabytes("VmHWM:") - before;
+        peak = meter.peakAbove();
     }
     report(state, f.csv, seconds, wall, peak);
     state.counters["rows"] = imported;
@@ -153,15 +140,14 @@ void BM_DataFileRead(benchmark::State& state)
     double seconds = 0, wall = 0, peak = 0;
     for (auto _ : state) {
         auto doc = std::make_unique<TDataDocument>();
-        ResetPeak();
-        const double before = StatusMegabytes("VmRSS:");
+        const benchmem::PeakMeter meter = TrimmedPeakMeter();
         QElapsedTimer t;
         t.start();
         const double cpu = CpuSeconds();
         ReadDataFile(*doc, f.dat);
         wall = double(t.nsecsElapsed()) / 1e9;
         seconds = CpuSeconds() - cpu;
-        peak = StatusMegabytes("VmHWM:") - before;
+        peak = meter.peakAbove();
     }
     report(state, f.dat, seconds, wall, peak);
 }

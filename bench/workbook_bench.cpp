@@ -9,6 +9,8 @@
 //   second per 10,000 sections.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,29 +22,8 @@
 #include "platform/Workbook.h"
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-double ResidentMegabytes()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    long pages = 0, resident = 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double PeakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 QTemporaryDir& folder()
 {
@@ -76,7 +57,7 @@ void BM_ImportWorkbookCells(benchmark::State& state)
     const int sheets = 4;
     const int rows = int(state.range(0)) / (2 * sheets);
     const QString file = MakeWorkbook(sheets, rows);
-    const double before = ResidentMegabytes();
+    const double before = benchmem::ResidentMegabytes();
     double seconds = 0, resident = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -88,15 +69,15 @@ void BM_ImportWorkbookCells(benchmark::State& state)
             return;
         }
         seconds = double(t.nsecsElapsed()) / 1e9;
-        resident = ResidentMegabytes() - before;
+        resident = benchmem::ResidentMegabytes() - before;
         benchmark::DoNotOptimize(doc.PageCount());
     }
     state.counters["cells"] = double(state.range(0));
     state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
     state.counters["import s"] = seconds;
     state.counters["held MB"] = resident;
-    state.counters["peak MB"] = PeakMegabytes();
-    if (seconds > 5 || PeakMegabytes() > 600)
+    state.counters["peak MB"] = benchmem::PeakMegabytes();
+    if (seconds > 5 || benchmem::PeakMegabytes() > 600)
         state.SkipWithError("over the target: 5 s and 600 MB at the peak");
 }
 BENCHMARK(BM_ImportWorkbookCells)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -123,7 +104,7 @@ void BM_ExportMultiCurveSections(benchmark::State& state)
         seconds = double(t.nsecsElapsed()) / 1e9;
     }
     state.counters["read and export s"] = seconds;
-    state.counters["peak MB"] = PeakMegabytes();
+    state.counters["peak MB"] = benchmem::PeakMegabytes();
 }
 BENCHMARK(BM_ExportMultiCurveSections)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -52,8 +52,8 @@ std::map<int, TObjectFactory>& Factories()
 
 int HalfSum(int a, int b) { return int(((long long)a + b) / 2); }
 
-// A failure of a pattern drawing is reported once per text, so a repaint
-// does not repeat it.
+// A problem met while drawing is reported once per text, so a repaint does
+// not repeat it.
 struct TDrawProblem {
     QString text;
     bool warning = false;
@@ -63,6 +63,13 @@ std::vector<TDrawProblem>& PendingDrawProblems()
 {
     static std::vector<TDrawProblem> pending;
     return pending;
+}
+
+// How many window drawings are under way (TWindowDrawing).
+int& WindowDrawings()
+{
+    static int depth = 0;
+    return depth;
 }
 
 void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
@@ -101,12 +108,16 @@ void ReportDrawProblems()
     problems.swap(PendingDrawProblems());
     if (problems.empty())
         return;
-    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) {
+    if (QCoreApplication::instance() && (QThread::currentThread()->loopLevel() > 0 || WindowDrawings() > 0)) {
         QTimer::singleShot(0, QCoreApplication::instance(), [problems] { ShowDrawProblems(problems); });
         return;
     }
     ShowDrawProblems(problems);
 }
+
+TWindowDrawing::TWindowDrawing() { ++WindowDrawings(); }
+
+TWindowDrawing::~TWindowDrawing() { --WindowDrawings(); }
 
 bool DropAfterFailure(const EFilerError& e)
 {

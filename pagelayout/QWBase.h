@@ -41,14 +41,28 @@ constexpr int kMaxTypeId = 13;
 // The kind's name for messages ("rectangle", "text block", ...).
 QString TypeIdName(int typeId);
 
-// Problems met while objects are drawn (a fill that failed, fills too fine
-// to draw stroke by stroke) are collected during the drawing and reported
-// here, once each, when the drawing is done: painting never shows a box.
-// Inside a running event loop the messages come from the loop, after the
-// paint.
+// Problems met while objects are drawn (a fill that failed, a picture,
+// plot or legend table that cannot be read, fills too fine to draw stroke
+// by stroke) are collected during the drawing and reported here when the
+// drawing is done: painting never shows a box. Each text is shown once, so
+// a repaint does not repeat a message already shown. Inside a running event
+// loop, or while a window draws its picture (TWindowDrawing), the messages
+// come from the event loop, after the drawing.
 void ReportDrawProblems();
 // Notes a problem met while an object draws, for ReportDrawProblems.
 void ReportDrawFailure(const QString& text, bool warning = false);
+
+// Held while a window draws its picture: the problems that drawing meets
+// are shown from the event loop even when none runs yet (a window drawn
+// while the program starts), never with the picture half drawn or from
+// inside the event that drew it.
+class TWindowDrawing {
+public:
+    TWindowDrawing();
+    ~TWindowDrawing();
+    TWindowDrawing(const TWindowDrawing&) = delete;
+    TWindowDrawing& operator=(const TWindowDrawing&) = delete;
+};
 
 // The rectangles a polygon's clip region would hold, at most (one for each
 // run of each scan line); a polygon above kMaxClipRegionRuns clips as a path.

@@ -294,6 +294,9 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     if (resave.isEmpty() && png.isEmpty() && exportFile.isEmpty() && pdf.isEmpty() && printed.isEmpty())
         out << DumpPage(page);
+    // What the objects met that no drawing has said yet (a legend's table
+    // that cannot be read, in a page dumped or saved without drawing).
+    ReportDrawProblems();
     return 0;
 }
 

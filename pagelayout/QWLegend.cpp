@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -27,15 +26,6 @@ TLegendFileSearch& FileSearch()
 {
     static TLegendFileSearch search;
     return search;
-}
-
-void ReportOnce(const QString& text)
-{
-    static QSet<QString> reported;
-    if (reported.contains(text))
-        return;
-    reported.insert(text);
-    ShowError(text);
 }
 
 bool ToInt(QString text, std::int32_t& out)
@@ -149,7 +139,7 @@ void TQWLegend::LoadTableReporting()
                                          .toStdString());
     } catch (const std::exception& e) {
         ClearEntries();
-        ReportOnce(QString::fromStdString(e.what()));
+        ReportDrawFailure(QString::fromStdString(e.what()));
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -56,16 +55,6 @@ int InchesToDevice(const TDraw& draw, double inches, int resolution)
     if (!std::isfinite(v) || std::fabs(v) > 2147483647.0)
         throw ERasterError(QStringLiteral("The picture is too large for the page"));
     return plat::RoundHalfEven(v);
-}
-
-// Reports a drawing failure once per text, so a repaint does not repeat it.
-void ReportOnce(const QString& text)
-{
-    static QSet<QString> reported;
-    if (reported.contains(text))
-        return;
-    reported.insert(text);
-    ShowError(text);
 }
 
 QString ExtensionOf(const QString& name)
@@ -138,9 +127,9 @@ void TQWRaster::Draw(TDraw& draw)
     c.rectangle(dr);
     if (Cache.isNull() && !Exists(WorkingFile)) {
         // A picture that cannot be found and was never drawn keeps its place
-        // with a red frame, and the reason once.
+        // with a red frame, and the reason once, after the drawing.
         DrawMissing(draw);
-        ReportOnce(NotFound(Embedded ? PictureName : WorkingFile));
+        ReportDrawFailure(NotFound(Embedded ? PictureName : WorkingFile));
         DrawHandlesIfSelected(draw);
         return;
     }
@@ -159,7 +148,7 @@ void TQWRaster::Draw(TDraw& draw)
             if (RenderBitmap(draw, picture))
                 copyToDevice(picture);
         } catch (const ERasterError& e) {
-            ReportOnce(e.message());
+            ReportDrawFailure(e.message());
         }
     } else {
         try {
@@ -174,7 +163,7 @@ void TQWRaster::Draw(TDraw& draw)
                     CacheZoom = draw.Zoom;
             }
         } catch (const ERasterError& e) {
-            ReportOnce(e.message());
+            ReportDrawFailure(e.message());
         }
         // A failed rendering shows the previous picture.
         copyToDevice(Cache);

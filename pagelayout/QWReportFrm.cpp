@@ -869,6 +869,7 @@ void TQWReportFrm::RedrawPage()
 {
     if (!m_shown)
         return;
+    const TWindowDrawing drawing; // what the drawing meets is shown after it
     EnsureScreenPicture();
     m_screen.fill(palette().color(QPalette::Dark).rgb());
     const TRect shown{m_screenOrigin.x(), m_screenOrigin.y(), m_screenOrigin.x() + m_screen.width(),
@@ -911,6 +912,7 @@ void TQWReportFrm::DrawObject(TQWGObject& object)
 {
     if (!m_shown)
         return;
+    const TWindowDrawing drawing;
     EnsureScreenPicture();
     DrawObjectGuarded(object, *m_draw);
     FinishScreenDrawing();

@@ -5,7 +5,6 @@
 #include "foundation/Messages.h"
 #include "platform/Numeric.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

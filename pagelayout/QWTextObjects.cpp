@@ -5,7 +5,6 @@
 #include "platform/Numeric.h"
 #include "platform/Region.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -14,9 +13,6 @@ namespace qw {
 namespace {
 
 bool IsStringTag(TValueTag t) { return t == vaString || t == vaLString || t == vaWString || t == vaUTF8String; }
-
-// A failing pattern drawing is reported once per text, so a repaint does not
-// repeat it.
 } // namespace
 
 int ClampDevice(long long v) { return int(std::clamp<long long>(v, -kDeviceLimit, kDeviceLimit)); }

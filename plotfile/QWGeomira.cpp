@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -104,37 +103,6 @@ int MarginUnits(double inches)
     return std::isfinite(v) ? plat::RoundHalfEven(std::clamp(v, -1e7, 1e7)) : 0;
 }
 
-// Failures met while drawing. A message box has an event loop of its own,
-// which paints the window again while the drawing that failed is still on
-// the stack; so no box is ever shown while drawing. An interactive run
-// shows the messages once the event that drew has returned; an unattended
-// one (which opens no box) writes them at once.
-QStringList& PendingReports()
-{
-    static QStringList pending;
-    return pending;
-}
-
-void ShowPendingReports()
-{
-    const QStringList pending = std::exchange(PendingReports(), {});
-    for (const QString& m : pending)
-        qw::ShowError(m);
-}
-
-void ReportAfterDrawing(const QString& message)
-{
-    if (!plat::CurrentResponder().interactive() || !QCoreApplication::instance()) {
-        qw::ShowError(message);
-        return;
-    }
-    if (PendingReports().contains(message))
-        return;
-    if (PendingReports().isEmpty())
-        QTimer::singleShot(0, QCoreApplication::instance(), ShowPendingReports);
-    PendingReports() << message;
-}
-
 } // namespace
 
 void SetPlotFileSearch(TPlotFileSearch search) { Search() = std::move(search); }
@@ -190,7 +158,6 @@ void TQWGeomira::LoadPlotFile(const QString& name)
     if (!ok)
         throw pfw::EPlotFileError(reader.Refusal);
     Extent = reader.PlotDimensions;
-    m_reported.clear();
     Changed = true;
 }
 
@@ -320,7 +287,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         ShowsMissing = true;
         Changed = false;
         bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
-        Failed(unreadable);
+        ReportDrawFailure(unreadable);
         return;
     }
     if (!exists || pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0)) {
@@ -345,7 +312,6 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         plot.OffsetX = plot.OffsetY = 0;
         if (plot.Play()) {
             Changed = false;
-            m_reported.clear();
         } else {
             failure = plot.Refusal;
         }
@@ -354,7 +320,7 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     } catch (const ELibraryError& e) {
         // The plot is drawn without the library; the reason is given once.
         Changed = false;
-        Failed(e.message());
+        ReportDrawFailure(e.message());
     }
     if (!failure.isEmpty()) {
         // A plot that cannot be read: the missing-file frame in place of what
@@ -365,18 +331,10 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         ShowsMissing = true;
         Changed = false;
         bitmap = frame.image().convertToFormat(QImage::Format_RGB32);
-        Failed(failure);
+        ReportDrawFailure(failure);
         return;
     }
     bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
-}
-
-void TQWGeomira::Failed(const QString& message)
-{
-    if (message == m_reported)
-        return;
-    m_reported = message;
-    ReportAfterDrawing(message);
 }
 
 void TQWGeomira::RenderVectors(TDraw& T)
@@ -412,12 +370,12 @@ void TQWGeomira::RenderVectors(TDraw& T)
         if (!plot.Play()) {
             c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
             DrawMissing(c, D.right - D.left, D.bottom - D.top);
-            Failed(plot.Refusal);
+            ReportDrawFailure(plot.Refusal);
         }
     } catch (const pfw::EPlotFileError& e) {
-        Failed(e.message());
+        ReportDrawFailure(e.message());
     } catch (const ELibraryError& e) {
-        Failed(e.message());
+        ReportDrawFailure(e.message());
     }
     c.restoreDC(-1);
 }

@@ -71,10 +71,6 @@ protected:
 
 private:
     void DrawMissing(plat::Canvas& canvas, int width, int height) const;
-    // A drawing of the plot failed: the reason is given once the drawing
-    // has returned, and not again while the same failure recurs.
-    void Failed(const QString& message);
-    QString m_reported;
     QByteArray m_embeddedBytes;
     // The window's zoom changed and the cache was shown stretched; it is
     // rendered at the new zoom when the window is idle.

@@ -23,6 +23,7 @@
 #include "shell/PageSetupDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 
@@ -42,14 +43,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-const QString kResources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
-
-void RunDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // The menu bar's menu of a title, or nullptr.
 QMenu* MenuTitled(const QList<QMenu*>& menus, const QString& title)
@@ -84,61 +77,22 @@ protected:
     // continuous logs, then the program's start-up and its main window.
     void SetUp() override
     {
-        InitProgramFolders();
         site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        QDir().mkpath(site);
-        QDir().mkpath(UserFolder() + QStringLiteral("/Samples"));
-        QDir().mkpath(gSystemFolder);
-        const struct {
-            const char* file;
-            const char* key;
-        } files[] = {{"System/Tarnwick.Pat", "Vector Patterns"},
-                     {"System/Tarnwick.Sym", "Vector Symbols"},
-                     {"System/Tarnwick.Rsf", "Raster Symbols"},
-                     {"System/Corvane.Key", "Key Words"},
-                     {"Samples/lithology1.ldfx", "Format"}};
-        QByteArray ini = "[FILES]\r\n";
-        for (const auto& f : files) {
-            const QString to = site + QFileInfo(QString::fromLatin1(f.file)).fileName();
-            ASSERT_TRUE(QFile::copy(kResources + QLatin1String(f.file), to)) << f.file;
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            ini += QByteArray(f.key) + "=" + to.toLocal8Bit() + "\r\n";
-        }
-        ini += "Last Folder=" + site.left(site.size() - 1).toLocal8Bit() + "\r\n";
-        ini += "[CORDRAFT]\r\nPage Units Inchs=0\r\nGrid Size=2500\r\nSnap On=0\r\n"
-               "[HEADER + FOOTER]\r\nContinuous=1\r\n"
-               "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n";
-        QFile settings(SettingsFileName());
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(ini);
-        settings.close();
-
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site, "[CORDRAFT]\r\nPage Units Inchs=0\r\nGrid Size=2500\r\nSnap On=0\r\n"
+                                                              "[HEADER + FOOTER]\r\nContinuous=1\r\n"
+                                                              "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"));
         plat::SetResponder(&responder);
         ASSERT_TRUE(RunStartupRoutine({}));
-        // What the program's main does before its main window.
-        RegisterDesignerForms();
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
-        window->resize(1200, 900);
-        window->show();
-        QCoreApplication::processEvents();
+        window = test::OpenMainWindow();
     }
     void TearDown() override
     {
         PageSetupDialogRunner() = nullptr;
         OptionsDialogRunner() = nullptr;
-        window.reset();
-        RunDeferredDeletes();
-        SetMainWindowServices(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
-        SetTabFormFactory(TTabKind::Designer, {});
+        test::CloseMainWindow(window);
         SetDesignSettingsSource(nullptr);
         plat::SetResponder(nullptr);
-        CloseSettingsFile();
-        DestroyStatusWindow();
-        QDir(UserFolder()).removeRecursively();
+        test::ForgetSiteSettings();
     }
     TCordraftFrm* designer() const { return gCordraftFrm; }
     void showDesigner()

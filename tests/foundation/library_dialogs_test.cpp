@@ -2,7 +2,7 @@
 // import and move, the raster-symbol page, and the printed index.
 #include <gtest/gtest.h>
 
-#include "LibraryTestHelpers.h"
+#include "LibraryFixture.h"
 #include "support/ModalDriver.h"
 #include "support/PdfFilePrinter.h"
 
@@ -38,34 +38,12 @@
 #include <QTemporaryDir>
 #include <set>
 
+using libtest::Drag;
+using libtest::Ink;
 using libtest::ReadBytes;
 using libtest::WriteBytes;
 
 namespace {
-
-QString SystemFile(const QString& name)
-{
-    return QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/") + name;
-}
-
-void Drag(QWidget* w, QPoint from, QPoint to)
-{
-    for (auto [type, p] : {std::pair{QEvent::MouseButtonPress, from}, std::pair{QEvent::MouseMove, to},
-                           std::pair{QEvent::MouseButtonRelease, to}}) {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-
-int Ink(const QImage& img)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
-}
 
 // The numbers of the non-empty records of a library, read from its bytes.
 std::set<int> NonEmptyNumbers(const QString& file, int recordSize)
@@ -89,37 +67,16 @@ QString RunTool(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class LibraryDialogs : public ::testing::Test {
+// The library fixture with an empty pattern library beside the copies.
+class LibraryDialogs : public libtest::LibraryFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        for (const char* n : {"Tarnwick.Pat", "Tarnwick.Sym", "Tarnwick.Rsf"})
-            ASSERT_TRUE(QFile::copy(SystemFile(QString::fromLatin1(n)), dir.filePath(QString::fromLatin1(n))));
-        pat = dir.filePath(QStringLiteral("Tarnwick.Pat"));
-        sym = dir.filePath(QStringLiteral("Tarnwick.Sym"));
-        rsf = dir.filePath(QStringLiteral("Tarnwick.Rsf"));
+        LibraryFixture::SetUp();
         blankPat = dir.filePath(QStringLiteral("blank.pat"));
         WriteBytes(blankPat, QByteArray(1001 * kPatternRecordSize, '\0'));
-        keep = gLogSettings;
-        gLogSettings.FilesVectorPatterns = pat;
-        gLogSettings.FilesVectorSymbols = sym;
-        raster.LoadFromFile(rsf);
-        gRasterSymbols = &raster;
     }
-    void TearDown() override
-    {
-        gLogSettings = keep;
-        gRasterSymbols = nullptr;
-        ResetLibraryWindowHooks();
-        ClosePatternLibraries();
-        CloseSymbolLibraries();
-    }
-    QTemporaryDir dir;
-    QString pat, sym, rsf, blankPat;
-    TLogEdRecord keep;
-    TBMPList raster;
-    test::ScopedRecordingResponder answers;
+    QString blankPat;
 };
 
 } // namespace

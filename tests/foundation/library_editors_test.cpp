@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+using libtest::Ink;
 using libtest::MessageCapture;
 using libtest::WriteBytes;
 
@@ -46,15 +47,6 @@ QImage Render(const std::function<void(plat::Canvas&)>& draw, int w = 120, int h
     plat::QPainterCanvas canvas(&img, 96, 96);
     draw(canvas);
     return img;
-}
-
-int Ink(const QImage& img)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
 }
 
 class LibraryEditors : public ::testing::Test {

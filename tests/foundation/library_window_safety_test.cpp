@@ -5,7 +5,7 @@
 // is not there.
 #include <gtest/gtest.h>
 
-#include "LibraryTestHelpers.h"
+#include "LibraryFixture.h"
 #include "support/ModalDriver.h"
 #include "support/PdfFilePrinter.h"
 
@@ -38,25 +38,11 @@
 #include <QTemporaryDir>
 #include <climits>
 
+using libtest::Drag;
 using libtest::ReadBytes;
 using libtest::WriteBytes;
 
 namespace {
-
-QString SystemFile(const QString& name)
-{
-    return QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/") + name;
-}
-
-void Drag(QWidget* w, QPoint from, QPoint to)
-{
-    for (auto [type, p] : {std::pair{QEvent::MouseButtonPress, from}, std::pair{QEvent::MouseMove, to},
-                           std::pair{QEvent::MouseButtonRelease, to}}) {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
 
 void ClickButton(QPushButton* b)
 {
@@ -78,31 +64,13 @@ void WritePicture(const QString& file)
     ASSERT_TRUE(img.save(file, "BMP"));
 }
 
-class LibraryWindowSafety : public ::testing::Test {
+class LibraryWindowSafety : public libtest::LibraryFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        for (const char* n : {"Tarnwick.Pat", "Tarnwick.Sym", "Tarnwick.Rsf"})
-            ASSERT_TRUE(QFile::copy(SystemFile(QString::fromLatin1(n)), dir.filePath(QString::fromLatin1(n))));
-        pat = dir.filePath(QStringLiteral("Tarnwick.Pat"));
-        sym = dir.filePath(QStringLiteral("Tarnwick.Sym"));
-        rsf = dir.filePath(QStringLiteral("Tarnwick.Rsf"));
-        keep = gLogSettings;
-        gLogSettings.FilesVectorPatterns = pat;
-        gLogSettings.FilesVectorSymbols = sym;
-        raster.LoadFromFile(rsf);
-        gRasterSymbols = &raster;
-    }
     void TearDown() override
     {
         if (!immutable.isEmpty())
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), immutable});
-        gLogSettings = keep;
-        gRasterSymbols = nullptr;
-        ResetLibraryWindowHooks();
-        ClosePatternLibraries();
-        CloseSymbolLibraries();
+        LibraryFixture::TearDown();
     }
     void AnswerInput(const QString& text)
     {
@@ -111,12 +79,7 @@ protected:
             return true;
         };
     }
-    QTemporaryDir dir;
-    QString pat, sym, rsf;
     QString immutable; // a file made unchangeable, released in tear-down
-    TLogEdRecord keep;
-    TBMPList raster;
-    test::ScopedRecordingResponder answers;
 };
 
 // A paint counter standing for a window that draws from a library.

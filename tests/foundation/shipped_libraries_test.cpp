@@ -14,12 +14,9 @@
 
 #include <QTemporaryDir>
 
-namespace {
+using libtest::SystemFile;
 
-QString SystemFile(const QString& name)
-{
-    return QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/") + name;
-}
+namespace {
 
 class ShippedLibrariesTest : public ::testing::Test {
 protected:

@@ -10,28 +10,10 @@ corvane="$1"
 design="$2"
 las="$3"
 src="$4"
-limit="${FUZZ_REPLAY_SECONDS:-60}"
+limit="${FUZZ_REPLAY_SECONDS:-60}" # on the clock
 repro="$src/tests/fuzz/reproducers"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-export HOME="$out/home" QT_QPA_PLATFORM=offscreen CORVANE_NO_PRINTER=1 CORVANE_SCREEN=1920x1080@96
-unset XDG_CONFIG_HOME XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY CORVANE_UNATTENDED
-mkdir -p "$HOME"
-failed=0
-# description, wanted exit status, text wanted in the output ('' for any), command...
-check() {
-  local what="$1" want="$2" text="$3"; shift 3
-  local start=$SECONDS
-  timeout "$limit" "$@" >"$out/log" 2>&1
-  local rc=$?
-  if [ "$rc" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$out/log"; }; then
-    echo "FAILED ($rc after $((SECONDS - start)) s, wanted $want and \"$text\"): $what"
-    tail -5 "$out/log"
-    return 1
-  else
-    echo "ok ($rc, $((SECONDS - start)) s): $what"
-  fi
-}
+# $out, the programs' environment, failed and check.
+source "$(dirname "${BASH_SOURCE[0]}")/replay_common.sh"
 job() { # folder, file name in the folder, reproducer to copy
   mkdir -p "$out/$1"
   cp "$3" "$out/$1/$2"
@@ -70,4 +52,4 @@ job N4 long_comment.dat "$repro/data_editor/N4-long_comment.dat"
 job N5 dup.las "$repro/las_file/N5-dup_curves_20000.las"
 (cd N5 && check "N5 duplicate curves" 0 "" "$las" dup.las --dat out.dat) || failed=1
 grep -q "SFLA_20000" N5/out.dat 2>/dev/null || { echo "FAILED: N5 names no SFLA_20000"; failed=1; }
-exit "$failed"
+finish

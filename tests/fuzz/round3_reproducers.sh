@@ -11,35 +11,12 @@ set -u
 import="$1"
 corvane="$2"
 src="$3"
-limit="${FUZZ_REPLAY_SECONDS:-5}"
+limit="${FUZZ_REPLAY_SECONDS:-5}" # of processor time
 rss_limit="${FUZZ_REPLAY_RSS_MB:-1024}"
 repro="$src/tests/fuzz/reproducers"
 data="$src/tests/fuzz/round3"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-export HOME="$out/home" QT_QPA_PLATFORM=offscreen CORVANE_NO_PRINTER=1 CORVANE_SCREEN=1920x1080@96
-unset XDG_CONFIG_HOME XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY CORVANE_UNATTENDED
-mkdir -p "$HOME"
-failed=0
-# description, wanted exit status, text wanted in the output ('' for any), command...
-check() {
-  local what="$1" want="$2" text="$3"; shift 3
-  /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((limit * 12)) "$@" >"$out/log" 2>&1
-  local rc=$?
-  local cpu rss
-  # The last line: GNU time puts "Command exited ..." before it.
-  cpu="$(tail -n 1 "$out/time" | awk '{printf "%.1f", $1 + $2}')"
-  rss="$(tail -n 1 "$out/time" | awk '{printf "%d", $3 / 1024}')"
-  if [ "$rc" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$out/log"; } ||
-     awk -v c="$cpu" -v l="$limit" 'BEGIN { exit !(c > l) }' || [ "$rss" -gt "$rss_limit" ] ||
-     grep -qE "ERROR: AddressSanitizer|runtime error:" "$out/log"; then
-    echo "FAILED ($rc, $cpu s processor, $rss MB; wanted $want, \"$text\", $limit s, $rss_limit MB): $what"
-    tail -5 "$out/log"
-    failed=1
-  else
-    echo "ok ($rc, $cpu s processor, $rss MB): $what"
-  fi
-}
+# $out, the programs' environment, failed and check.
+source "$(dirname "${BASH_SOURCE[0]}")/replay_common.sh"
 # A fresh folder holding copies of the given files.
 folder() {
   rm -rf "$out/$1"
@@ -100,4 +77,4 @@ printf 'DATAFILE=%s\r\nSAVEFILE=out.qnt\r\n' "$out/growth/multicurve_x8000.dat" 
 # 16,000 ELOGS pages of a borehole file, its title files beside it.
 (cd "$out/growth" && check "elogs_x16000.bh" 0 "" "$import" R3-elogs_x16000.bh --dat elogs.dat)
 grep -q '^"GR" "RES"' "$out/growth/elogs.dat" 2>/dev/null || { echo "FAILED: elogs.dat has no ELOGS page"; failed=1; }
-exit "$failed"
+finish

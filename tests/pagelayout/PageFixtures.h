@@ -6,6 +6,7 @@
 #include "pagelayout/QWPage.h"
 
 #include "platform/Registry.h"
+#include "support/DrawProblems.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -15,6 +15,7 @@
 #include "pagelayout/TextOptionsFrm.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
+#include "support/PaintBoxInput.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWPageOutput.h"
@@ -59,23 +60,8 @@ struct KindsWindowTest : ::testing::Test {
         ClearObjectsClipboard();
     }
     QString table(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    void mouse(QEvent::Type type, int x, int y)
-    {
-        const QPointF local(x, y);
-        const QPointF global = window->PaintBox()->mapToGlobal(local);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(window->PaintBox(), &e);
-    }
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        QThread::msleep(60);
-        mouse(QEvent::MouseButtonPress, x0, y0);
-        for (int k = 1; k <= 4; ++k)
-            mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
-        mouse(QEvent::MouseButtonRelease, x1, y1);
-    }
+    void mouse(QEvent::Type type, int x, int y) { test::PaintBoxMouse(*window, type, x, y); }
+    void drag(int x0, int y0, int x1, int y1) { test::PaintBoxDrag(*window, x0, y0, x1, y1); }
     // Two clicks within the double-click time, which is long enough for
     // them while they are sent, however loaded the machine is.
     void doubleClick(int x, int y)

@@ -1,6 +1,7 @@
 // Legends: the three table formats, the rows and columns of the drawing,
 // linked and embedded tables, and tables that are missing or damaged.
 #include "PageFixtures.h"
+#include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWLegend.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/UserLocale.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <map>
 
 using namespace qw;
@@ -279,23 +281,59 @@ TEST_F(LegendTest, AMissingEmptyOrDamagedTableDrawsAnEmptyLegendWithItsFrame)
         auto* b = dynamic_cast<TQWLegend*>(back.Objects.GetItem(0));
         ASSERT_NE(b, nullptr);
         EXPECT_TRUE(b->Entries.empty());
-        // Missing, empty and damaged tables alike are named in a message.
+        // Missing, empty and damaged tables alike are named in a message,
+        // with the page's other drawing problems once the page is drawn, and
+        // not again when it is drawn again.
         const QString why = QString(k.what) == QLatin1String("missing") ? QStringLiteral("cannot be read")
                                                                        : QStringLiteral("holds no entries");
-        int named = 0;
-        for (const plat::Message& m : rec.messages)
-            named += m.text.contains(QString::fromLatin1(name)) && m.text.contains(why);
-        EXPECT_EQ(named, 1);
+        const auto named = [&] {
+            int n = 0;
+            for (const plat::Message& m : rec.messages)
+                n += m.text.contains(QString::fromLatin1(name)) && m.text.contains(why);
+            return n;
+        };
+        EXPECT_EQ(named(), 0);
         plat::RecordingCanvas c(100, plat::Size{2000, 2000});
         TExportDraw d(&c);
         d.SetScale(100, 100, 100);
-        b->Draw(d);
+        back.DrawObjects(d);
+        EXPECT_EQ(named(), 1);
         EXPECT_EQ(c.linesStartingWith(QStringLiteral("Rectangle ")).size(), 1u);
         EXPECT_TRUE(c.linesStartingWith(QStringLiteral("Text ")).empty());
+        back.DrawObjects(d);
+        EXPECT_EQ(named(), 1);
         // And it is saved back as it was.
         ASSERT_TRUE(back.SaveToFile(path("m2.qw6")));
         EXPECT_EQ(testsupport::ReadBytes(path("m2.qw6")), testsupport::ReadBytes(path("m.qw6")));
     }
+}
+
+// The document tool dumps a page without drawing it: the table its legend
+// could not read is still named, once, before the tool ends.
+TEST_F(LegendTest, TheDocumentToolNamesATableItCouldNotReadWithoutDrawing)
+{
+    const QString file = table("gone.tab", kSevenPatterns);
+    {
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* legend = new TQWPatternLegend(1);
+        legend->SetBounds(TRect{0, 0, 300, 200});
+        legend->SetFileName(file);
+        page.Objects.Add(legend);
+        ASSERT_TRUE(page.SaveToFile(path("dumped.qw6")));
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    test::ScopedRecordingResponder rec;
+    rec.answer = plat::ansNo; // no search for the table
+    QString dump, errors;
+    QTextStream out(&dump), err(&errors);
+    EXPECT_EQ(RunPageDocTool({path("dumped.qw6")}, out, err), 0);
+    out.flush();
+    EXPECT_TRUE(dump.contains(QStringLiteral("pattern legend"))) << dump.toStdString();
+    int named = 0;
+    for (const plat::Message& m : rec.messages)
+        named += m.text.contains(QStringLiteral("gone.tab")) && m.text.contains(QStringLiteral("cannot be read"));
+    EXPECT_EQ(named, 1);
 }
 
 // Each TAB field ends at its TAB; fields beyond those a table uses are

@@ -42,13 +42,15 @@ struct RasterTest : ::testing::Test {
         testsupport::WriteBytes(file(name), lines.join(QLatin1Char('\n')).toLatin1());
         return file(name);
     }
-    // Draws the object on a white 96-ppi screen picture.
+    // Draws the object on a white 96-ppi screen picture, then reports what
+    // the drawing met, as a page does once its objects are drawn.
     static QImage DrawOnScreen(TQWGObject& o, int zoom = 100, int w = 700, int h = 700)
     {
         plat::BitmapCanvas c(w, h);
         TDraw draw(&c);
         draw.SetScale(zoom, 96, 96);
         o.Draw(draw);
+        ReportDrawProblems();
         return c.image().copy();
     }
     // The bounding box of the red pixels.
@@ -123,13 +125,21 @@ TEST_F(RasterTest, CacheIsRebuiltOnlyForANewZoomOrAChange)
     test::ScopedRecordingResponder rec;
     EXPECT_EQ(RedBox(DrawOnScreen(*r)), first);
     EXPECT_TRUE(rec.messages.empty());
-    // Zoom 50 must render again: the picture is missing.
-    const QRect stale = RedBox(DrawOnScreen(*r, 50));
+    // Zoom 50 must render again: the picture is missing. The drawing says
+    // nothing itself; the reason comes once the drawing is reported, once.
+    plat::BitmapCanvas half(700, 700);
+    TDraw halfDraw(&half);
+    halfDraw.SetScale(50, 96, 96);
+    r->Draw(halfDraw);
+    EXPECT_TRUE(rec.messages.empty());
+    ReportDrawProblems();
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text,
               QStringLiteral("Error: The file \"") + pic + QStringLiteral("\" cannot be found."));
     EXPECT_EQ(r->CacheZoom, 100);
-    EXPECT_EQ(stale.size(), first.size()); // the previous cache is shown
+    EXPECT_EQ(RedBox(half.image()).size(), first.size()); // the previous cache is shown
+    DrawOnScreen(*r, 25);
+    EXPECT_EQ(rec.messages.size(), 1u);
     // A handle drag marks the object changed, so it renders again.
     r->Changed = false;
     plat::BitmapCanvas c(10, 10);

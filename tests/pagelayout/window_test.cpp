@@ -10,6 +10,7 @@
 #include "pagelayout/RasterTools.h"
 #include "pagelayout/WorldOptionsFrm.h"
 #include "support/ModalDriver.h"
+#include "support/PaintBoxInput.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWTricks.h"
@@ -69,21 +70,13 @@ struct WindowTest : ::testing::Test {
     void mouse(QEvent::Type type, int x, int y, Qt::MouseButton b = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        const QPointF local(x, y);
-        const QPointF global = window->PaintBox()->mapToGlobal(local);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : b, held, mods);
-        QApplication::sendEvent(window->PaintBox(), &e);
+        test::PaintBoxMouse(*window, type, x, y, b, mods);
     }
     // A press, moves in a few steps and a release, as a hand drags; later
     // presses wait out the double-click time.
     void drag(int x0, int y0, int x1, int y1, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QThread::msleep(60);
-        mouse(QEvent::MouseButtonPress, x0, y0, Qt::LeftButton, mods);
-        for (int k = 1; k <= 4; ++k)
-            mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4, Qt::LeftButton, mods);
-        mouse(QEvent::MouseButtonRelease, x1, y1, Qt::LeftButton, mods);
+        test::PaintBoxDrag(*window, x0, y0, x1, y1, mods);
     }
     void click(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) { drag(x, y, x, y, mods); }
     void trigger(const char* name)
@@ -857,6 +850,87 @@ TEST_F(WindowTest, ObjectsOfKindsNotYetAvailableShowTheirFrame)
     // Selected with a click inside it.
     click(150, 150);
     EXPECT_EQ(page().Selection.Count(), 1);
+}
+
+// Records whether each message came while the test had the window draw or
+// paint its page (the test marks those calls), as a user at the window
+// would see boxes; the fixture's responder is back when it goes.
+struct PaintWatchingResponder : test::RecordingResponder {
+    explicit PaintWatchingResponder(plat::Responder* after) : after(after) { plat::SetResponder(this); }
+    ~PaintWatchingResponder() override { plat::SetResponder(after); }
+    plat::Answer ask(const plat::Message& m) override
+    {
+        (painting ? duringPaint : afterPaint) << m.text;
+        return RecordingResponder::ask(m);
+    }
+    bool interactive() const override { return true; }
+    plat::Responder* after;
+    bool painting = false;
+    QStringList duringPaint, afterPaint;
+};
+
+// A picture whose file is missing keeps its place with a red frame. The
+// window draws it when it draws the page for a new size and paints it: no
+// box opens meanwhile; the reason comes from the event loop after the
+// paint, once however often the page is drawn again. Opened from the
+// command line, the window draws the page before the program's event loop
+// runs; the reason waits for the loop there too.
+TEST_F(WindowTest, AMissingPictureIsNamedAfterThePaintOnce)
+{
+    const auto notFound = [](const QString& f) {
+        return QStringLiteral("Error: The file \"") + f + QStringLiteral("\" cannot be found.");
+    };
+    const QString gone = dir.filePath(QStringLiteral("gone.png"));
+    PaintWatchingResponder watch(&rec);
+    watch.answer = plat::ansNo; // no search for the file
+    auto* picture = new TQWRaster(page().Layers.Nodes[0].Id);
+    picture->PictureName = picture->WorkingFile = gone;
+    picture->SetBounds(TRect{100, 100, 300, 300});
+    page().Objects.Add(picture); // not drawn yet
+    const auto redInFrame = [&](const QImage& shown) {
+        const TRect r = window->ScreenDraw().RectToDevice(picture->Bounds);
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.left + 4; ++x)
+                red += shown.valid(x, y) && shown.pixel(x, y) == qRgb(255, 0, 0);
+        return red;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        watch.painting = true;
+        window->resize(window->width() + 40, window->height() + 30);
+        window->repaint();
+        const QImage shown = window->PaintBox()->grab().toImage();
+        watch.painting = false;
+        EXPECT_GT(redInFrame(shown), 100) << "the missing picture's frame is drawn in this paint";
+        EXPECT_TRUE(watch.duringPaint.isEmpty()) << watch.duringPaint.join(QLatin1Char('|')).toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(watch.afterPaint, QStringList{notFound(gone)});
+    }
+
+    const QString alsoGone = dir.filePath(QStringLiteral("also gone.png"));
+    {
+        TQWPage other;
+        other.Layers.Add(QStringLiteral("Base"), 1, true);
+        auto* linked = new TQWRaster(1);
+        linked->PictureName = linked->WorkingFile = alsoGone;
+        linked->SetBounds(TRect{100, 100, 300, 300});
+        other.Objects.Add(linked);
+        ASSERT_TRUE(other.SaveToFile(dir.filePath(QStringLiteral("gone.qw6"))));
+    }
+    window.reset();
+    watch.afterPaint.clear();
+    window = StartPagenfold({dir.filePath(QStringLiteral("gone.qw6"))});
+    ASSERT_EQ(page().Objects.Count(), 1);
+    // Reading asks for the file; the drawing at start says nothing itself.
+    ASSERT_EQ(watch.afterPaint.size(), 1);
+    EXPECT_TRUE(watch.afterPaint[0].startsWith(QStringLiteral("The file [") + alsoGone + QStringLiteral("] can't be found.")))
+        << watch.afterPaint[0].toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(watch.afterPaint, (QStringList{watch.afterPaint.value(0), notFound(alsoGone)}));
+    window->RedrawPage();
+    QApplication::processEvents();
+    EXPECT_EQ(watch.afterPaint.size(), 2);
 }
 
 TEST_F(WindowTest, UndoSnapshotsLiveInTheLocalDataFolderUntilClosing)

@@ -9,6 +9,7 @@
 #include "plotfile/PlotStream.h"
 #include "plotfile/QWGeomira.h"
 #include "platform/QPainterCanvas.h"
+#include "support/RecordingResponder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,7 @@ TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
     qw::TQWGeomira o(0);
     o.SetBounds(qw::TRect{0, 0, 300, 300});
     o.LoadPlotFile(plot);
+    test::ScopedRecordingResponder rec;
     plat::BitmapCanvas canvas(400, 400);
     qw::TDraw draw(&canvas);
     draw.SetScale(100, 96, 96);
@@ -207,6 +209,18 @@ TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
     EXPECT_TRUE(o.ShowsMissing);
     const QImage img = canvas.image();
     EXPECT_GT(CountColor(img, qRgb(255, 0, 0), QRect(0, 0, 5, 290)), 200);
+    // The drawing says nothing itself: the reason, naming the file and the
+    // record, comes with the page's drawing problems once the drawing is
+    // done, and not again when the plot is drawn again at another zoom.
+    EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
+    qw::ReportDrawProblems();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.contains(plot)) << rec.messages[0].text.toStdString();
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("record 4 (type 44)"))) << rec.messages[0].text.toStdString();
+    draw.SetScale(50, 96, 96);
+    o.Draw(draw);
+    qw::ReportDrawProblems();
+    EXPECT_EQ(rec.messages.size(), 1u);
 }
 
 // The missing-file frame follows the zoom: drawn again at 50 % it lies

@@ -16,6 +16,7 @@
 #include "foundation/ui/InteractiveResponder.h"
 #include "platform/Registry.h"
 #include "support/ModalDriver.h"
+#include "support/PaintBoxInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,23 +90,8 @@ struct PlotWindowTest : ::testing::Test {
         QApplication::processEvents();
         window->RedrawPage();
     }
-    void mouse(QEvent::Type type, int x, int y)
-    {
-        const QPointF local(x, y);
-        const QPointF global = window->PaintBox()->mapToGlobal(local);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(window->PaintBox(), &e);
-    }
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        QThread::msleep(60);
-        mouse(QEvent::MouseButtonPress, x0, y0);
-        for (int k = 1; k <= 4; ++k)
-            mouse(QEvent::MouseMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
-        mouse(QEvent::MouseButtonRelease, x1, y1);
-    }
+    void mouse(QEvent::Type type, int x, int y) { test::PaintBoxMouse(*window, type, x, y); }
+    void drag(int x0, int y0, int x1, int y1) { test::PaintBoxDrag(*window, x0, y0, x1, y1); }
     // The object's box on the paint box as the user sees it.
     QRect deviceBox(const qw::TQWGObject& o) const
     {

@@ -1,4 +1,6 @@
 #include "PlotFixture.h"
+// Each test of this binary starts without the drawing problems of the last.
+#include "support/DrawProblems.h"
 
 #include <QFile>
 #include <cstring>

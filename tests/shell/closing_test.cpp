@@ -22,6 +22,7 @@
 #include "shell/FileList.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
@@ -98,46 +99,14 @@ protected:
     // window with the designer's tab, as the program's main makes them.
     void SetUp() override
     {
-        InitProgramFolders();
         site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        QDir().mkpath(site);
-        QDir().mkpath(UserFolder() + QStringLiteral("/Samples"));
-        QDir().mkpath(gSystemFolder);
-        const struct {
-            const char* file;
-            const char* key;
-        } files[] = {{"System/Tarnwick.Pat", "Vector Patterns"},
-                     {"System/Tarnwick.Sym", "Vector Symbols"},
-                     {"System/Tarnwick.Rsf", "Raster Symbols"},
-                     {"System/Corvane.Key", "Key Words"},
-                     {"Samples/lithology1.ldfx", "Format"}};
-        QByteArray ini = "[FILES]\r\n";
-        for (const auto& f : files) {
-            const QString to = site + QFileInfo(QString::fromLatin1(f.file)).fileName();
-            ASSERT_TRUE(QFile::copy(kResources + QLatin1String(f.file), to)) << f.file;
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            ini += QByteArray(f.key) + "=" + to.toLocal8Bit() + "\r\n";
-        }
-        ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("Samples/Borehole 1.dat"), site + "Borehole 1.dat"));
-        QFile(site + "Borehole 1.dat").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        ini += "Last Folder=" + site.left(site.size() - 1).toLocal8Bit() + "\r\n";
-        ini += "[PAGE]\r\nWidth=8\r\nHeight=10\r\nOrientation=0\r\n"
-               "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n";
-        QFile settings(SettingsFileName());
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(ini);
-        settings.close();
-
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
+                                                        "[PAGE]\r\nWidth=8\r\nHeight=10\r\nOrientation=0\r\n"
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n",
+                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
         plat::SetResponder(&recorder);
         ASSERT_TRUE(RunStartupRoutine({}));
-        RegisterDesignerForms();
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
-        window->resize(1200, 900);
-        window->show();
-        QCoreApplication::processEvents();
+        window = test::OpenMainWindow();
         ASSERT_NE(gCordraftFrm, nullptr);
     }
     void TearDown() override
@@ -145,17 +114,10 @@ protected:
         // Nothing asks any more while the window goes.
         plat::SetResponder(&recorder);
         recorder.answer = plat::ansNo;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        SetMainWindowServices(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
-        SetTabFormFactory(TTabKind::Designer, {});
+        test::CloseMainWindow(window);
         plat::SetResponder(nullptr);
         TNotifierForm::setProgramExit({});
-        CloseSettingsFile();
-        DestroyStatusWindow();
-        QDir(UserFolder()).removeRecursively();
+        test::ForgetSiteSettings();
     }
 
     TLogEditFrm* editorOf(const QString& file) const
