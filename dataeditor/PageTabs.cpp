@@ -241,10 +241,10 @@ void TPageTabBar::placeButtons()
     m_left->setVisible(scrolling);
     m_right->setVisible(scrolling);
     if (m_rowArrows) {
-        // Up over down at the right end of the rows.
-        const int w = rowArrowWidth(), h = height();
-        m_up->setGeometry(width() - w, 0, w, h / 2);
-        m_down->setGeometry(width() - w, h / 2, w, h - h / 2);
+        // A small pair, up over down, at the top of the right end.
+        const int w = rowArrowWidth(), h = std::min(m_tabHeight, height() / 2);
+        m_up->setGeometry(width() - w, 0, w, h);
+        m_down->setGeometry(width() - w, h, w, h);
     }
     m_up->setVisible(m_rowArrows);
     m_down->setVisible(m_rowArrows);
