@@ -28,24 +28,20 @@ TPageTabBar::TPageTabBar(QWidget* parent) : QWidget(parent)
     // widen the window. It is as tall as its rows, but may be squeezed to
     // one row, so that its rows never hold a window's height up.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
-    auto makeButton = [this](Qt::ArrowType arrow, const char* name, int direction) {
+    auto makeButton = [this](Qt::ArrowType arrow, const char* name, std::function<void()> step) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setArrowType(arrow);
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->hide();
-        connect(b, &QToolButton::clicked, this, [this, direction] { scrollBy(direction); });
+        connect(b, &QToolButton::clicked, this, std::move(step));
         return b;
     };
-    m_left = makeButton(Qt::LeftArrow, "ScrollLeftBtn", -1);
-    m_right = makeButton(Qt::RightArrow, "ScrollRightBtn", 1);
-    m_up = makeButton(Qt::UpArrow, "ScrollUpBtn", 0);
-    m_down = makeButton(Qt::DownArrow, "ScrollDownBtn", 0);
-    disconnect(m_up, &QToolButton::clicked, this, nullptr);
-    disconnect(m_down, &QToolButton::clicked, this, nullptr);
-    connect(m_up, &QToolButton::clicked, this, [this] { setFirstRow(m_firstRow - 1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { setFirstRow(m_firstRow + 1); });
+    m_left = makeButton(Qt::LeftArrow, "ScrollLeftBtn", [this] { scrollBy(-1); });
+    m_right = makeButton(Qt::RightArrow, "ScrollRightBtn", [this] { scrollBy(1); });
+    m_up = makeButton(Qt::UpArrow, "ScrollUpBtn", [this] { setFirstRow(m_firstRow - 1); });
+    m_down = makeButton(Qt::DownArrow, "ScrollDownBtn", [this] { setFirstRow(m_firstRow + 1); });
 }
 
 void TPageTabBar::invalidate(bool measureAll)
