@@ -4,6 +4,10 @@
 // Reports the time and the time per tab: the time per tab stays flat as the
 // count grows (linear filling). For contrast, Qt's own tab widget filled the
 // same way, whose time per tab grows with the count (1,000 and 8,000 only).
+// Then the tabs wrapped into rows (scrolling tabs off) at 8,000 and 32,000
+// tabs: the rows laid out at one width, then again at five others (the
+// editor resized) with the current tab changed and the bar painted each
+// time; the time per tab stays flat.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -94,9 +98,45 @@ void BM_FillQtTabWidget(benchmark::State& state)
     Report(state, fill, layout);
 }
 
+void BM_WrapPageTabRows(benchmark::State& state)
+{
+    double fill = 0, layout = 0;
+    for (auto _ : state) {
+        auto tabs = std::make_unique<TPageTabWidget>();
+        tabs->setDocumentMode(true);
+        tabs->setUsesScrollButtons(false);
+        tabs->setMovable(true);
+        tabs->resize(1400, 600);
+        tabs->addTab(Holder(tabs.get()), QStringLiteral("SETUP"));
+        tabs->show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= state.range(0); ++i) {
+            const int k = tabs->addTab(Holder(tabs.get()), QStringLiteral("Multi-Curve"));
+            tabs->setTabToolTip(k, QStringLiteral("Multi-Curve: \r\nA\r\nB %1").arg(i));
+        }
+        fill = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        int rows = 0;
+        for (int width : {1400, 900, 600, 1200, 300, 1400}) {
+            tabs->resize(width, 600);
+            tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() / 3) % tabs->count());
+            tabs->repaint();
+            QApplication::processEvents();
+            rows += tabs->tabBar()->rowCount();
+        }
+        layout = double(t.nsecsElapsed()) / 1e9;
+        benchmark::DoNotOptimize(rows);
+        state.counters["rows at 1400 px"] = tabs->tabBar()->rowCount();
+    }
+    Report(state, fill, layout);
+}
+
 } // namespace
 
 BENCHMARK(BM_FillPageTabs)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_WrapPageTabRows)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 BENCHMARK(BM_FillQtTabWidget)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
 int main(int argc, char** argv)

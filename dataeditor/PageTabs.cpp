@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSet>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -24,20 +25,23 @@ TPageTabBar::TPageTabBar(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     // The row is as wide as the space it is given: thousands of tabs do not
-    // widen the window.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto makeButton = [this](Qt::ArrowType arrow, const char* name, int direction) {
+    // widen the window. It is as tall as its rows, but may be squeezed to
+    // one row, so that its rows never hold a window's height up.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    auto makeButton = [this](Qt::ArrowType arrow, const char* name, std::function<void()> step) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setArrowType(arrow);
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->hide();
-        connect(b, &QToolButton::clicked, this, [this, direction] { scrollBy(direction); });
+        connect(b, &QToolButton::clicked, this, std::move(step));
         return b;
     };
-    m_left = makeButton(Qt::LeftArrow, "ScrollLeftBtn", -1);
-    m_right = makeButton(Qt::RightArrow, "ScrollRightBtn", 1);
+    m_left = makeButton(Qt::LeftArrow, "ScrollLeftBtn", [this] { scrollBy(-1); });
+    m_right = makeButton(Qt::RightArrow, "ScrollRightBtn", [this] { scrollBy(1); });
+    m_up = makeButton(Qt::UpArrow, "ScrollUpBtn", [this] { setFirstRow(m_firstRow - 1); });
+    m_down = makeButton(Qt::DownArrow, "ScrollDownBtn", [this] { setFirstRow(m_firstRow + 1); });
 }
 
 void TPageTabBar::invalidate(bool measureAll)
@@ -95,16 +99,119 @@ void TPageTabBar::doLayout() const
     }
     if (m_tabHeight == 0)
         measure(QString());
+    m_tabHeight = std::max(1, m_tabHeight);
     int x = 0;
     for (Tab& t : m_tabs) {
         if (t.width < 0)
             t.width = measure(t.text);
         t.x = x;
+        t.row = 0;
         x += t.width;
     }
     m_rowWidth = x;
+    m_rowStart.assign({0, count()});
+    m_visibleRows = m_tabs.empty() ? 0 : 1;
+    m_rowArrows = false;
+    if (!m_scrollButtons && !m_tabs.empty()) {
+        // Rows at the bar's width; when they are more than the height limit
+        // shows, again beside the up and down arrows.
+        int rows = wrap(width());
+        m_visibleRows = m_heightLimit < 0 ? rows : std::clamp(m_heightLimit / m_tabHeight, 1, rows);
+        if (rows > m_visibleRows) {
+            m_rowArrows = true;
+            rows = wrap(width() - rowArrowWidth());
+            m_visibleRows = std::min(m_visibleRows, rows);
+        }
+    }
     m_measureAll = false;
     m_dirty = false;
+    ++m_layouts;
+}
+
+int TPageTabBar::wrap(int width) const
+{
+    // Each row takes the tabs that fit, in order; a tab wider than the bar
+    // has a row of its own. Every tab is visited once, whatever the width.
+    m_rowStart.clear();
+    m_rowStart.push_back(0);
+    int x = 0;
+    for (int i = 0; i < count(); ++i) {
+        Tab& t = m_tabs[size_t(i)];
+        if (x > 0 && x + t.width > width) {
+            m_rowStart.push_back(i);
+            x = 0;
+        }
+        t.x = x;
+        t.row = int(m_rowStart.size()) - 1;
+        x += t.width;
+    }
+    const int rows = int(m_rowStart.size());
+    m_rowStart.push_back(count());
+    return rows;
+}
+
+int TPageTabBar::rowArrowWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+}
+
+int TPageTabBar::rowCount() const
+{
+    ensureLayout();
+    return int(m_rowStart.size()) - 1;
+}
+
+int TPageTabBar::visibleRowCount() const
+{
+    ensureLayout();
+    return m_visibleRows;
+}
+
+int TPageTabBar::tabRow(int index) const
+{
+    if (index < 0 || index >= count())
+        return -1;
+    ensureLayout();
+    return m_tabs[size_t(index)].row;
+}
+
+int TPageTabBar::drawnRow(int row) const
+{
+    // The current tab's row is drawn last, next to the pages; the rows
+    // after it move up one to make room.
+    const int last = rowCount() - 1;
+    const int current = m_current >= 0 && m_current < count() ? m_tabs[size_t(m_current)].row : last;
+    return row == current ? last : row < current ? row : row - 1;
+}
+
+int TPageTabBar::rowAtDrawn(int drawn) const
+{
+    const int last = rowCount() - 1;
+    const int current = m_current >= 0 && m_current < count() ? m_tabs[size_t(m_current)].row : last;
+    return drawn == last ? current : drawn < current ? drawn : drawn + 1;
+}
+
+void TPageTabBar::setFirstRow(int row)
+{
+    ensureLayout();
+    row = std::clamp(row, 0, std::max(0, rowCount() - m_visibleRows));
+    if (row != m_firstRow) {
+        m_firstRow = row;
+        update();
+    }
+    m_up->setEnabled(m_firstRow > 0);
+    m_down->setEnabled(m_firstRow < rowCount() - m_visibleRows);
+}
+
+void TPageTabBar::setHeightLimit(int pixels)
+{
+    if (pixels == m_heightLimit)
+        return;
+    m_heightLimit = pixels;
+    if (!m_scrollButtons) {
+        invalidate();
+        updateGeometry();
+    }
 }
 
 int TPageTabBar::viewWidth() const
@@ -112,6 +219,8 @@ int TPageTabBar::viewWidth() const
     ensureLayout();
     if (m_scrollButtons && m_rowWidth > width())
         return std::max(0, width() - 2 * style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this));
+    if (m_rowArrows)
+        return std::max(0, width() - rowArrowWidth());
     return width();
 }
 
@@ -127,14 +236,34 @@ void TPageTabBar::placeButtons()
     }
     m_left->setVisible(scrolling);
     m_right->setVisible(scrolling);
+    if (m_rowArrows) {
+        // A small pair, up over down, at the top of the right end.
+        const int w = rowArrowWidth(), h = std::min(m_tabHeight, height() / 2);
+        m_up->setGeometry(width() - w, 0, w, h);
+        m_down->setGeometry(width() - w, h, w, h);
+    }
+    m_up->setVisible(m_rowArrows);
+    m_down->setVisible(m_rowArrows);
     setOffset(m_offset);
+    setFirstRow(m_firstRow);
+    // Rows wrapped again keep the current tab's row in view.
+    if (m_layouts != m_placedLayouts) {
+        m_placedLayouts = m_layouts;
+        if (!m_scrollButtons)
+            makeVisible(m_current);
+    }
+    // The rows set the bar's height.
+    const int hinted = sizeHint().height();
+    if (hinted != m_hintedHeight) {
+        m_hintedHeight = hinted;
+        updateGeometry();
+    }
 }
 
 void TPageTabBar::setOffset(int offset)
 {
-    // Without scroll buttons the row is shown from its start; the current
-    // tab is still brought into view when it is chosen from the keyboard.
-    const int maxOffset = std::max(0, m_rowWidth - viewWidth());
+    // Without scroll buttons the rows are shown from their start.
+    const int maxOffset = m_scrollButtons ? std::max(0, m_rowWidth - viewWidth()) : 0;
     offset = std::clamp(offset, 0, maxOffset);
     if (offset != m_offset) {
         m_offset = offset;
@@ -144,17 +273,19 @@ void TPageTabBar::setOffset(int offset)
     m_right->setEnabled(m_offset < maxOffset);
 }
 
-int TPageTabBar::firstTabAtX(int x) const
+int TPageTabBar::firstTabAtX(int x, int begin, int end) const
 {
-    // The first tab whose right edge is past x (the tabs are in x order).
-    auto it = std::upper_bound(m_tabs.begin(), m_tabs.end(), x, [](int v, const Tab& t) { return v < t.x + t.width; });
+    // The first tab of [begin, end) whose right edge is past x (the tabs of
+    // a row are in x order).
+    auto it = std::upper_bound(m_tabs.begin() + begin, m_tabs.begin() + end, x,
+                               [](int v, const Tab& t) { return v < t.x + t.width; });
     return int(it - m_tabs.begin());
 }
 
 void TPageTabBar::scrollBy(int direction)
 {
     ensureLayout();
-    if (m_tabs.empty())
+    if (m_tabs.empty() || !m_scrollButtons)
         return;
     if (direction < 0) {
         // The tab cut off at the left edge (or the one before) comes in whole.
@@ -180,6 +311,14 @@ void TPageTabBar::makeVisible(int index)
         return;
     ensureLayout();
     const Tab& t = m_tabs[size_t(index)];
+    if (!m_scrollButtons) {
+        const int drawn = drawnRow(t.row);
+        if (drawn < m_firstRow)
+            setFirstRow(drawn);
+        else if (drawn >= m_firstRow + m_visibleRows)
+            setFirstRow(drawn - m_visibleRows + 1);
+        return;
+    }
     const int view = viewWidth();
     if (t.x < m_offset)
         setOffset(t.x);
@@ -275,11 +414,16 @@ void TPageTabBar::setCurrentIndex(int index)
     if (index < 0 || index >= count() || index == m_current)
         return;
     const int old = m_current;
+    const int oldRow = tabRow(old);
     m_current = index;
     if (isVisible()) {
         makeVisible(index);
-        update(tabRect(old));
-        update(tabRect(index).adjusted(-4, 0, 4, 0));
+        if (tabRow(index) != oldRow) {
+            update(); // the rows change places
+        } else {
+            update(tabRect(old));
+            update(tabRect(index).adjusted(-4, 0, 4, 0));
+        }
     }
     emit currentChanged(index);
 }
@@ -289,7 +433,10 @@ void TPageTabBar::setUsesScrollButtons(bool on)
     if (on == m_scrollButtons)
         return;
     m_scrollButtons = on;
+    m_offset = 0;
+    m_firstRow = 0;
     invalidate();
+    updateGeometry(); // one row or the rows
 }
 
 void TPageTabBar::setDocumentMode(bool on)
@@ -306,22 +453,26 @@ QRect TPageTabBar::tabRect(int index) const
         return {};
     ensureLayout();
     const Tab& t = m_tabs[size_t(index)];
-    return {t.x - m_offset, 0, t.width, m_tabHeight};
+    return {t.x - m_offset, (drawnRow(t.row) - m_firstRow) * m_tabHeight, t.width, m_tabHeight};
 }
 
 int TPageTabBar::tabAt(const QPoint& pos) const
 {
     ensureLayout();
-    if (pos.y() < 0 || pos.y() >= m_tabHeight || pos.x() < 0 || pos.x() >= viewWidth())
+    if (pos.y() < 0 || pos.y() >= m_visibleRows * m_tabHeight || pos.x() < 0 || pos.x() >= viewWidth())
         return -1;
-    const int i = firstTabAtX(pos.x() + m_offset);
-    return i < count() && m_tabs[size_t(i)].x <= pos.x() + m_offset ? i : -1;
+    const int row = rowAtDrawn(pos.y() / m_tabHeight + m_firstRow);
+    if (row < 0 || row >= rowCount())
+        return -1;
+    const int end = m_rowStart[size_t(row) + 1];
+    const int i = firstTabAtX(pos.x() + m_offset, m_rowStart[size_t(row)], end);
+    return i < end && m_tabs[size_t(i)].x <= pos.x() + m_offset ? i : -1;
 }
 
 QSize TPageTabBar::sizeHint() const
 {
     ensureLayout();
-    return {m_rowWidth, m_tabs.empty() ? 0 : m_tabHeight};
+    return {m_rowWidth, m_visibleRows * m_tabHeight};
 }
 
 QSize TPageTabBar::minimumSizeHint() const
@@ -382,31 +533,49 @@ void TPageTabBar::paintEvent(QPaintEvent*)
     base.documentMode = m_documentMode;
     const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
     base.rect = QRect(0, height() - overlap, width(), overlap);
-    base.tabBarRect = QRect(0, 0, std::min(view, m_rowWidth - m_offset), m_tabHeight);
-    if (m_current >= 0)
-        base.selectedTabRect = tabRect(m_current);
+    if (m_current >= 0) {
+        const QRect current = tabRect(m_current);
+        const int row = m_tabs[size_t(m_current)].row;
+        const Tab& rowLast = m_tabs[size_t(m_rowStart[size_t(row) + 1] - 1)];
+        base.tabBarRect = QRect(0, current.y(), std::min(view, rowLast.x + rowLast.width - m_offset), m_tabHeight);
+        base.selectedTabRect = current;
+    }
     p.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
 
     if (m_tabs.empty())
         return;
-    // Only the tabs in view; the current one last, over its neighbours.
-    const int first = firstTabAtX(m_offset);
-    const int last = std::min(count() - 1, firstTabAtX(m_offset + view - 1));
+    // Only the rows in view and their tabs in view, top row first; the
+    // current tab last, over its neighbours.
     QStyleOptionTab opt;
-    for (int i = first; i <= last; ++i) {
-        if (i == m_current || (m_dragging && i == m_pressed))
-            continue;
-        initTabOption(&opt, i, 0, count() - 1);
+    bool currentShown = false;
+    const int rows = rowCount();
+    for (int drawn = m_firstRow; drawn < std::min(rows, m_firstRow + m_visibleRows); ++drawn) {
+        const int row = rowAtDrawn(drawn);
+        const int begin = m_rowStart[size_t(row)], end = m_rowStart[size_t(row) + 1];
+        const int first = firstTabAtX(m_offset, begin, end);
+        const int last = std::min(end - 1, firstTabAtX(m_offset + view - 1, begin, end));
+        for (int i = first; i <= last; ++i) {
+            if (i == m_current) {
+                currentShown = true;
+                continue;
+            }
+            if (m_dragging && i == m_pressed)
+                continue;
+            initTabOption(&opt, i, begin, end - 1);
+            p.drawControl(QStyle::CE_TabBarTab, opt);
+        }
+    }
+    if (currentShown && !(m_dragging && m_current == m_pressed)) {
+        const int row = m_tabs[size_t(m_current)].row;
+        initTabOption(&opt, m_current, m_rowStart[size_t(row)], m_rowStart[size_t(row) + 1] - 1);
         p.drawControl(QStyle::CE_TabBarTab, opt);
     }
-    if (m_current >= first && m_current <= last && !(m_dragging && m_current == m_pressed)) {
-        initTabOption(&opt, m_current, 0, count() - 1);
-        p.drawControl(QStyle::CE_TabBarTab, opt);
-    }
-    // The dragged tab follows the mouse along the row.
+    // The dragged tab follows the mouse (along the row when it scrolls).
     if (m_dragging && m_pressed >= 0 && m_pressed < count()) {
-        initTabOption(&opt, m_pressed, 0, count() - 1);
-        opt.rect.translate(m_dragPos.x() - m_pressPos.x(), 0);
+        const int row = m_tabs[size_t(m_pressed)].row;
+        initTabOption(&opt, m_pressed, m_rowStart[size_t(row)], m_rowStart[size_t(row) + 1] - 1);
+        const QPoint at = m_dragPos - m_pressInTab;
+        opt.rect.moveTopLeft(m_scrollButtons ? QPoint(at.x(), opt.rect.y()) : at);
         p.drawControl(QStyle::CE_TabBarTab, opt);
     }
 }
@@ -434,6 +603,8 @@ bool TPageTabBar::event(QEvent* e)
 void TPageTabBar::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    if (!m_scrollButtons && e->oldSize().width() != width())
+        m_dirty = true; // the rows wrap again
     placeButtons();
     makeVisible(m_current);
 }
@@ -457,6 +628,7 @@ void TPageTabBar::mousePressEvent(QMouseEvent* e)
     m_pressed = i;
     m_dragging = false;
     m_pressPos = m_dragPos = e->position().toPoint();
+    m_pressInTab = m_pressPos - tabRect(i).topLeft();
     if (i >= 0)
         setCurrentIndex(i);
     update();
@@ -523,6 +695,8 @@ void TPageTabBar::wheelEvent(QWheelEvent* e)
     }
     if (m_left->isVisible())
         scrollBy(d > 0 ? -1 : 1);
+    else if (m_up->isVisible())
+        setFirstRow(m_firstRow + (d > 0 ? -1 : 1));
     else
         setCurrentIndex(std::clamp(m_current + (d > 0 ? -1 : 1), 0, count() - 1));
     e->accept();
@@ -655,6 +829,7 @@ TPageTabWidget::TPageTabWidget(QWidget* parent) : QWidget(parent)
     m_stack->setObjectName(QStringLiteral("PageStack"));
     lay->addWidget(m_bar);
     lay->addWidget(m_stack, 1);
+    m_bar->setHeightLimit(height() / 3);
     setFocusPolicy(Qt::TabFocus);
     setFocusProxy(m_bar);
     connect(m_bar, &TPageTabBar::currentChanged, this, [this](int index) {
@@ -718,6 +893,12 @@ int TPageTabWidget::indexOf(QWidget* page) const { return m_stack->indexOf(page)
 int TPageTabWidget::currentIndex() const { return m_bar->currentIndex(); }
 
 void TPageTabWidget::setCurrentIndex(int index) { m_bar->setCurrentIndex(index); }
+
+void TPageTabWidget::resizeEvent(QResizeEvent* e)
+{
+    m_bar->setHeightLimit(e->size().height() / 3);
+    QWidget::resizeEvent(e);
+}
 
 void TPageTabWidget::keyPressEvent(QKeyEvent* e)
 {

@@ -6,6 +6,12 @@
 // positions are worked out again in one pass over the tabs the next time they
 // are wanted (painting, a size hint, a tab's rectangle, a click). Only the
 // tabs in view are painted.
+//
+// With scroll buttons the tabs stand in one row that scrolls sideways.
+// Without, they wrap into as many rows as the bar's width needs; the row
+// holding the current tab is drawn next to the pages, the others above it
+// in their order. The bar is never taller than its height limit (the tab
+// widget gives a third of its own height): rows beyond it scroll up and down.
 
 #include <QString>
 #include <QWidget>
@@ -36,7 +42,7 @@ public:
     void setCurrentIndex(int index);
 
     // With scroll buttons, arrows at the end of the row scroll the tabs that
-    // do not fit into view; without, the tabs that do not fit are not shown.
+    // do not fit into view; without, the tabs wrap into rows.
     void setUsesScrollButtons(bool on);
     bool usesScrollButtons() const { return m_scrollButtons; }
     void setDocumentMode(bool on);
@@ -51,6 +57,17 @@ public:
     int tabAt(const QPoint& pos) const;
     // The first pixel of the row shown at the bar's left edge.
     int scrollOffset() const { return m_offset; }
+    // The rows of tabs (1 with scroll buttons), the rows shown at once and
+    // the first of them (counted from the top, as drawn).
+    int rowCount() const;
+    int visibleRowCount() const;
+    int firstVisibleRow() const { return m_firstRow; }
+    // The row a tab is in (tab order, 0 for the first tab's), or -1.
+    int tabRow(int index) const;
+    // The tallest the bar may grow with its rows, in pixels (at least one
+    // row is shown); -1 for no limit.
+    void setHeightLimit(int pixels);
+    int heightLimit() const { return m_heightLimit; }
     // Scrolls the row so that the tab is wholly in view (as far as it can).
     void makeVisible(int index);
     // Lays the tabs out now when something changed since the last layout.
@@ -81,6 +98,7 @@ private:
         QString toolTip;
         int width = -1; // -1: not measured since the text or the font changed
         int x = 0;      // the left edge in the unscrolled row
+        int row = 0;    // the row it wraps into
     };
     mutable std::vector<Tab> m_tabs; // widths and places are laid out on demand
     int m_current = -1;
@@ -92,16 +110,27 @@ private:
     // Dragging: the pressed tab, where it was pressed and where the mouse is.
     int m_pressed = -1;
     QPoint m_pressPos;
+    QPoint m_pressInTab; // where in the pressed tab, before its row moved
     QPoint m_dragPos;
     bool m_dragging = false;
     QToolButton* m_left = nullptr;
     QToolButton* m_right = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    int m_firstRow = 0;      // the first row shown, counted as drawn
+    int m_heightLimit = -1;
+    int m_hintedHeight = -1; // the height last given to the layout
 
     // The layout, worked out again on demand.
     mutable bool m_dirty = true;
     mutable bool m_measureAll = true;
     mutable int m_tabHeight = 0;
-    mutable int m_rowWidth = 0;
+    mutable int m_rowWidth = 0;             // all tabs side by side
+    mutable std::vector<int> m_rowStart;    // each row's first tab, then count()
+    mutable int m_visibleRows = 0;
+    mutable bool m_rowArrows = false;       // the up and down arrows are wanted
+    mutable int m_layouts = 0;              // layouts done, and the last placed
+    int m_placedLayouts = -1;
     bool m_layoutPosted = false;
     void invalidate(bool measureAll = false);
     void doLayout() const;
@@ -109,7 +138,14 @@ private:
     int measure(const QString& text) const;
     int viewWidth() const;
     void setOffset(int offset);
-    int firstTabAtX(int x) const;
+    int firstTabAtX(int x) const { return firstTabAtX(x, 0, count()); }
+    int firstTabAtX(int x, int begin, int end) const;
+    int wrap(int width) const;
+    int rowArrowWidth() const;
+    // Rows as drawn (top to bottom) and rows in tab order.
+    int drawnRow(int row) const;
+    int rowAtDrawn(int drawn) const;
+    void setFirstRow(int row);
     void scrollBy(int direction);
     void initTabOption(QStyleOptionTab* option, int index, int first, int last) const;
 };
@@ -153,6 +189,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The tab rows take at most a third of the height.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     TPageTabBar* m_bar;

@@ -267,3 +267,53 @@ TEST_F(EditorInMainWindow, ScrollingTabsFromTheOptionsMenuScrollsThePageRow)
     ASSERT_TRUE(test::RunUntil([right] { return !right->isVisible(); }));
     EXPECT_FALSE(gLogSettings.ScrollTabs);
 }
+
+TEST_F(EditorInMainWindow, WithoutScrollingTabsThePageTabsWrapIntoRowsAndAClickInAnUpperRowShowsItsPage)
+{
+    // The option on, then turned off from the editor's Options menu.
+    gLogSettings.ScrollTabs = true;
+    const QString file = folder + "Borehole 1.dat";
+    window->resize(420, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenDataFiles({file}, false);
+    TLogEditFrm* ed = editorOf(file);
+    ASSERT_NE(ed, nullptr);
+    auto* tabs = ed->findChild<TPageTabWidget*>(QStringLiteral("TabPC"));
+    ASSERT_NE(tabs, nullptr);
+    TPageTabBar* bar = tabs->tabBar();
+    ASSERT_TRUE(test::RunUntil([bar] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->rowCount(), 1);
+    const int rowHeight = bar->tabRect(0).height();
+    ASSERT_TRUE(test::RunUntil([bar, rowHeight] { return bar->height() == rowHeight; }));
+
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Options", "ScrollingTabs1"));
+    ASSERT_TRUE(test::RunUntil([bar, rowHeight] { return bar->height() > rowHeight; }));
+    EXPECT_FALSE(gLogSettings.ScrollTabs);
+    EXPECT_FALSE(ed->Action(QStringLiteral("ScrollingTabs1"))->isChecked());
+    const int rows = bar->rowCount();
+    ASSERT_GE(rows, 2) << "the sample's tabs fit in one row: the test shows nothing";
+    EXPECT_EQ(bar->height(), bar->visibleRowCount() * rowHeight);
+    EXPECT_LE(bar->height(), std::max(rowHeight, ed->height() / 3));
+    EXPECT_FALSE(bar->findChild<QToolButton*>("ScrollRightBtn")->isVisible());
+    // The SETUP tab's row is next to the pages; a tab of the last row is in a
+    // row above it.
+    const int last = tabs->count() - 1;
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(bar->tabRect(0).bottom(), bar->height() - 1);
+    ASSERT_NE(bar->tabRow(last), bar->tabRow(0));
+    ASSERT_LT(bar->tabRect(last).bottom(), bar->tabRect(0).top());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(last).center());
+    EXPECT_EQ(ed->CurrentPage(), ed->Document().Page(last));
+    EXPECT_TRUE(tabs->widget(last)->isVisible());
+    EXPECT_FALSE(tabs->widget(0)->isVisible());
+    // Its row came down next to the page; SETUP's went up.
+    EXPECT_EQ(bar->tabRect(last).bottom(), bar->height() - 1);
+    EXPECT_LT(bar->tabRect(0).bottom(), bar->tabRect(last).top());
+    // A wider window wraps the rows again.
+    window->resize(1000, 700);
+    ASSERT_TRUE(test::RunUntil([bar, rows, rowHeight] {
+        return bar->rowCount() < rows && bar->height() == bar->visibleRowCount() * rowHeight;
+    }));
+    EXPECT_EQ(bar->tabRect(last).bottom(), bar->height() - 1);
+}
