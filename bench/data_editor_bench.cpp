@@ -4,6 +4,8 @@
 // as a multiple of the file size (targets: under 2 s each way, under 10x).
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "BenchMemory.h"
 
 #include <QApplication>
@@ -141,15 +143,4 @@ BENCHMARK(BM_OpenAndSaveLargeDataFile)->Unit(benchmark::kMillisecond)->Iteration
 // count of sections.
 BENCHMARK(BM_OpenManySections)->Arg(500)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CORVANE_UNATTENDED", "1");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    plat::Screen::pin(96, 1920, 1080);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -10,8 +10,11 @@
 // time; the time per tab stays flat.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -42,26 +45,45 @@ void Report(benchmark::State& state, double fillSeconds, double layoutSeconds)
     state.SetComplexityN(state.range(0));
 }
 
-void BM_FillPageTabs(benchmark::State& state)
+// A tab widget as the editor shows it, with its SETUP tab, on the screen.
+template <class Tabs>
+std::unique_ptr<Tabs> ShownTabs(bool scrollButtons)
+{
+    auto tabs = std::make_unique<Tabs>();
+    tabs->setDocumentMode(true);
+    tabs->setUsesScrollButtons(scrollButtons);
+    tabs->setMovable(true);
+    tabs->resize(1400, 600);
+    tabs->addTab(Holder(tabs.get()), QStringLiteral("SETUP"));
+    tabs->show();
+    QApplication::processEvents();
+    return tabs;
+}
+
+// Adds n pages of one kind with their hints, as a data file's pages come;
+// the seconds it took.
+template <class Tabs>
+double FillTabs(Tabs& tabs, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 1; i <= n; ++i) {
+        const int k = tabs.addTab(Holder(&tabs), QStringLiteral("Multi-Curve"));
+        tabs.setTabToolTip(k, QStringLiteral("Multi-Curve: \r\nA\r\nB %1").arg(i));
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Fills a shown tab widget, then makes the last tab current and paints.
+template <class Tabs>
+void FillAndPaint(benchmark::State& state)
 {
     double fill = 0, layout = 0;
     for (auto _ : state) {
-        auto tabs = std::make_unique<TPageTabWidget>();
-        tabs->setDocumentMode(true);
-        tabs->setUsesScrollButtons(true);
-        tabs->setMovable(true);
-        tabs->resize(1400, 600);
-        tabs->addTab(Holder(tabs.get()), QStringLiteral("SETUP"));
-        tabs->show();
-        QApplication::processEvents();
+        auto tabs = ShownTabs<Tabs>(true);
+        fill = FillTabs(*tabs, int(state.range(0)));
         QElapsedTimer t;
         t.start();
-        for (int i = 1; i <= state.range(0); ++i) {
-            const int k = tabs->addTab(Holder(tabs.get()), QStringLiteral("Multi-Curve"));
-            tabs->setTabToolTip(k, QStringLiteral("Multi-Curve: \r\nA\r\nB %1").arg(i));
-        }
-        fill = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
         tabs->setCurrentIndex(tabs->count() - 1);
         tabs->repaint();
         QApplication::processEvents();
@@ -71,53 +93,17 @@ void BM_FillPageTabs(benchmark::State& state)
     Report(state, fill, layout);
 }
 
-void BM_FillQtTabWidget(benchmark::State& state)
-{
-    double fill = 0, layout = 0;
-    for (auto _ : state) {
-        auto tabs = std::make_unique<QTabWidget>();
-        tabs->setDocumentMode(true);
-        tabs->setUsesScrollButtons(true);
-        tabs->resize(1400, 600);
-        tabs->addTab(Holder(tabs.get()), QStringLiteral("SETUP"));
-        tabs->show();
-        QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        for (int i = 1; i <= state.range(0); ++i) {
-            const int k = tabs->addTab(Holder(tabs.get()), QStringLiteral("Multi-Curve"));
-            tabs->setTabToolTip(k, QStringLiteral("Multi-Curve: \r\nA\r\nB %1").arg(i));
-        }
-        fill = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        tabs->setCurrentIndex(tabs->count() - 1);
-        tabs->repaint();
-        QApplication::processEvents();
-        layout = double(t.nsecsElapsed()) / 1e9;
-    }
-    Report(state, fill, layout);
-}
+void BM_FillPageTabs(benchmark::State& state) { FillAndPaint<TPageTabWidget>(state); }
+void BM_FillQtTabWidget(benchmark::State& state) { FillAndPaint<QTabWidget>(state); }
 
 void BM_WrapPageTabRows(benchmark::State& state)
 {
     double fill = 0, layout = 0;
     for (auto _ : state) {
-        auto tabs = std::make_unique<TPageTabWidget>();
-        tabs->setDocumentMode(true);
-        tabs->setUsesScrollButtons(false);
-        tabs->setMovable(true);
-        tabs->resize(1400, 600);
-        tabs->addTab(Holder(tabs.get()), QStringLiteral("SETUP"));
-        tabs->show();
-        QApplication::processEvents();
+        auto tabs = ShownTabs<TPageTabWidget>(false);
+        fill = FillTabs(*tabs, int(state.range(0)));
         QElapsedTimer t;
         t.start();
-        for (int i = 1; i <= state.range(0); ++i) {
-            const int k = tabs->addTab(Holder(tabs.get()), QStringLiteral("Multi-Curve"));
-            tabs->setTabToolTip(k, QStringLiteral("Multi-Curve: \r\nA\r\nB %1").arg(i));
-        }
-        fill = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
         int rows = 0;
         for (int width : {1400, 900, 600, 1200, 300, 1400}) {
             tabs->resize(width, 600);
@@ -139,15 +125,4 @@ BENCHMARK(BM_FillPageTabs)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kM
 BENCHMARK(BM_WrapPageTabRows)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 BENCHMARK(BM_FillQtTabWidget)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CORVANE_UNATTENDED", "1");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    plat::Screen::pin(96, 1920, 1080);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

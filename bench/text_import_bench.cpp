@@ -7,6 +7,8 @@
 // least 100 MB/s, under 4x the file).
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "BenchMemory.h"
 
 #include <QApplication>
@@ -157,15 +159,4 @@ void BM_DataFileRead(benchmark::State& state)
 BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CORVANE_UNATTENDED", "1");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    plat::Screen::pin(96, 1920, 1080);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

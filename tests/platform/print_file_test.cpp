@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+#include "support/FullTmpfs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,20 +28,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void WriteRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // Everything in the folder but the names given.
 QStringList Others(const QString& folder, const QStringList& known)
@@ -137,7 +128,7 @@ protected:
 TEST_F(PrintFile, AWholePrintReplacesTheFileAndKeepsItsPermissions)
 {
     const QString target = path("log.pdf");
-    WriteRaw(target, QByteArray(3000, 'o'));
+    WriteBytes(target, QByteArray(3000, 'o'));
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     auto printer = PdfPrinter(target);
     const PrintOutcome r = PrintDocument(*printer);
@@ -148,7 +139,7 @@ TEST_F(PrintFile, AWholePrintReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(QFileInfo(r.nameWhilePrinting).absolutePath(), QFileInfo(target).absolutePath());
     EXPECT_TRUE(QFileInfo(r.nameWhilePrinting).fileName().startsWith(QStringLiteral(".log.pdf")));
     EXPECT_EQ(r.nameAfter, target);
-    const QByteArray bytes = ReadAll(target);
+    const QByteArray bytes = ReadBytes(target);
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
     EXPECT_GT(bytes.size(), 5000);
@@ -160,7 +151,7 @@ TEST_F(PrintFile, AWholePrintReplacesTheFileAndKeepsItsPermissions)
     // A new file is made as well.
     printer->setOutputFileName(path("new.pdf"));
     EXPECT_TRUE(PrintDocument(*printer, 1).saved);
-    EXPECT_TRUE(ReadAll(path("new.pdf")).startsWith("%PDF-"));
+    EXPECT_TRUE(ReadBytes(path("new.pdf")).startsWith("%PDF-"));
     EXPECT_EQ(Others(dir.path(), {"log.pdf", "new.pdf"}), QStringList());
 }
 
@@ -179,7 +170,7 @@ TEST_F(PrintFile, AFileSizeLimitKeepsTheOldFileAndSaysWhy)
     const QByteArray old(3000, 'o');
     for (const qint64 limit : {qint64(1), qint64(1024), whole / 2, whole - 20, whole - 3}) {
         SCOPED_TRACE(limit);
-        WriteRaw(target, old);
+        WriteBytes(target, old);
         auto printer = PdfPrinter(target);
         PrintOutcome r;
         {
@@ -188,7 +179,7 @@ TEST_F(PrintFile, AFileSizeLimitKeepsTheOldFileAndSaysWhy)
             r = PrintDocument(*printer);
         }
         EXPECT_FALSE(r.saved);
-        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(ReadBytes(target), old);
         EXPECT_TRUE(r.error.contains(QStringLiteral("\"") + target + QStringLiteral("\""))) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(SystemError(EFBIG))) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral("The file was left as it was."))) << r.error.toStdString();
@@ -201,13 +192,13 @@ TEST_F(PrintFile, TheHelpersRoomForTestsCutsThePrintedFileToo)
 {
     const QString target = path("index.pdf");
     const QByteArray old(2000, 'x');
-    WriteRaw(target, old);
+    WriteBytes(target, old);
     plat::SetSafeWriteRoomForTests(4096);
     auto printer = PdfPrinter(target);
     const PrintOutcome r = PrintDocument(*printer);
     plat::SetSafeWriteRoomForTests(-1);
     EXPECT_FALSE(r.saved);
-    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadBytes(target), old);
     EXPECT_TRUE(r.error.contains(target)) << r.error.toStdString();
     EXPECT_TRUE(r.error.contains(SystemError(ENOSPC))) << r.error.toStdString();
     EXPECT_EQ(Others(dir.path(), {"index.pdf"}), QStringList());
@@ -217,11 +208,11 @@ TEST_F(PrintFile, AnAbortedPrintOrAMissingFolderLeavesEverythingAsItWas)
 {
     const QString target = path("log.pdf");
     const QByteArray old(3000, 'o');
-    WriteRaw(target, old);
+    WriteBytes(target, old);
     auto printer = PdfPrinter(target);
     const PrintOutcome aborted = PrintDocument(*printer, 2, true);
     EXPECT_FALSE(aborted.saved);
-    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadBytes(target), old);
     EXPECT_TRUE(aborted.error.contains(target)) << aborted.error.toStdString();
     EXPECT_TRUE(aborted.error.contains(QStringLiteral("aborted"))) << aborted.error.toStdString();
     EXPECT_EQ(aborted.nameAfter, target);
@@ -247,7 +238,7 @@ TEST_F(PrintFile, AnAbortedPrintOrAMissingFolderLeavesEverythingAsItWas)
         painter.drawText(100, 100, QStringLiteral("unfinished"));
         painter.end();
     }
-    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(printer->outputFileName(), target);
     EXPECT_EQ(Others(dir.path(), {"log.pdf"}), QStringList());
 }
@@ -265,51 +256,21 @@ TEST_F(PrintFile, APrinterWithoutAFilePassesThrough)
     EXPECT_EQ(Others(dir.path(), {}), QStringList());
 }
 
-// A real full file system: a 1 MB tmpfs filled up. Skipped where this
-// process may not mount one.
-class PrintFileOnTmpfs : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mountPoint = dir.filePath(QStringLiteral("full"));
-        ASSERT_TRUE(QDir().mkpath(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    }
-    void Fill()
-    {
-        QFile fill(mountPoint + QStringLiteral("/FILL"));
-        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'F');
-        while (fill.write(block) == block.size()) {
-        }
-        QByteArray one(1, 'F');
-        while (fill.write(one) == 1) {
-        }
-    }
-    QTemporaryDir dir;
-    QString mountPoint;
-    bool mounted = false;
-};
+// A real full file system: a 1 MB tmpfs filled up.
+class PrintFileOnTmpfs : public test::FullTmpfsTest {};
 
 TEST_F(PrintFileOnTmpfs, AFullDiskKeepsTheOldFile)
 {
     const QString target = mountPoint + QStringLiteral("/log.pdf");
     const QByteArray old(3000, 'o');
-    WriteRaw(target, old);
+    WriteBytes(target, old);
     Fill();
     for (int pages : {1, 4}) {
         SCOPED_TRACE(pages);
         auto printer = PdfPrinter(target);
         const PrintOutcome r = PrintDocument(*printer, pages);
         EXPECT_FALSE(r.saved);
-        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(ReadBytes(target), old);
         EXPECT_TRUE(r.error.contains(target)) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(SystemError(ENOSPC))) << r.error.toStdString();
         EXPECT_EQ(Others(mountPoint, {"log.pdf", "FILL"}), QStringList());
@@ -319,7 +280,7 @@ TEST_F(PrintFileOnTmpfs, AFullDiskKeepsTheOldFile)
     auto printer = PdfPrinter(target);
     const PrintOutcome r = PrintDocument(*printer);
     EXPECT_TRUE(r.saved) << r.error.toStdString();
-    EXPECT_TRUE(ReadAll(target).startsWith("%PDF-"));
+    EXPECT_TRUE(ReadBytes(target).startsWith("%PDF-"));
     EXPECT_EQ(Others(mountPoint, {"log.pdf"}), QStringList());
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FullTmpfs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,39 +160,8 @@ TEST_F(SafeFile, AWrittenFileReplacesTheTargetOnlyWhenWhole)
     EXPECT_EQ(ModeOf(path("fresh.qnt")), mode_t(0644) & ~Umask());
 }
 
-// A real full file system: a 1 MB tmpfs filled up. Skipped where this
-// process may not mount one.
-class SafeFileOnTmpfs : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mountPoint = dir.filePath(QStringLiteral("full"));
-        ASSERT_TRUE(QDir().mkpath(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    }
-    // Fills the file system to the last byte.
-    void Fill()
-    {
-        QFile fill(mountPoint + QStringLiteral("/FILL"));
-        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'F');
-        while (fill.write(block) == block.size()) {
-        }
-        QByteArray one(1, 'F');
-        while (fill.write(one) == 1) {
-        }
-    }
-    QTemporaryDir dir;
-    QString mountPoint;
-    bool mounted = false;
-};
+// A real full file system: a 1 MB tmpfs filled up.
+class SafeFileOnTmpfs : public test::FullTmpfsTest {};
 
 TEST_F(SafeFileOnTmpfs, FullDiskKeepsTheOldFile)
 {

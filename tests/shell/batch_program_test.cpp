@@ -2,6 +2,8 @@
 // checks what it writes and how it ends.
 #include <gtest/gtest.h>
 
+#include "support/FullTmpfs.h"
+
 #include "support/FileBytes.h"
 
 #include "platform/TextCodec.h"
@@ -291,24 +293,12 @@ TEST_F(BatchProgramTest, TheCompiledLogGetsADocumentsPermissions)
 TEST_F(BatchProgramTest, AFullDiskKeepsTheOldSaveFile)
 {
     const QString full = job(QStringLiteral("Full"));
-    QDir().mkpath(full);
-    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
+    const test::FullTmpfs tmpfs(full);
+    if (!tmpfs.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{full};
     const QByteArray old(3000, 'o');
     WriteBytes(full + QStringLiteral("/Keep.qnt"), old);
-    {
-        QFile fill(full + QStringLiteral("/FILL"));
-        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'F');
-        while (fill.write(block) == block.size()) {
-        }
-        while (fill.write("F", 1) == 1) {
-        }
-    }
+    tmpfs.Fill();
     const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Full/Keep.qnt\n");
     ASSERT_TRUE(r.finished);
     EXPECT_NE(r.exitCode, 0) << r.errors.toStdString();
