@@ -29,14 +29,9 @@ constexpr int kLines = 1'000'000;
 
 void Put16(QByteArray& b, std::uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
 
-// Written record by record straight to the file, so that writing it does not
-// raise the process's peak memory before the play is measured.
-QString WriteLinePlot(const QString& folder)
+// The file header and the dimensions record of a 1000 x 1000 plot.
+QByteArray PlotHeader()
 {
-    const QString path = folder + QStringLiteral("/lines.gm6");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
     QByteArray b;
     Put16(b, 0);
     Put16(b, 8);
@@ -45,6 +40,30 @@ QString WriteLinePlot(const QString& folder)
     Put16(b, 52);
     const double dims[6] = {0, 1000, 0, 1000, 0, 1};
     b.append(reinterpret_cast<const char*>(dims), 48).append(QByteArray(4, '\0'));
+    return b;
+}
+
+// The ends of the i-th line of a line record: short lines over the plot,
+// a row of 1000 after another.
+void PlaceLine(char* p, int i)
+{
+    const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
+    std::memcpy(p + 17, &x1, 8);
+    std::memcpy(p + 25, &y1, 8);
+    std::memcpy(p + 33, &x2, 8);
+    std::memcpy(p + 41, &y2, 8);
+    p[49] = 1;
+}
+
+// Written record by record straight to the file, so that writing it does not
+// raise the process's peak memory before the play is measured.
+QString WriteLinePlot(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/lines.gm6");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray b = PlotHeader();
     // The default layer, visible.
     Put16(b, 400);
     Put16(b, 262);
@@ -65,12 +84,7 @@ QString WriteLinePlot(const QString& folder)
         p[9] = 1;
         const std::int32_t color = ((i / 1000) * 2654435761u) & 0xFFFFFF;
         std::memcpy(p + 13, &color, 4);
-        const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
-        std::memcpy(p + 17, &x1, 8);
-        std::memcpy(p + 25, &y1, 8);
-        std::memcpy(p + 33, &x2, 8);
-        std::memcpy(p + 41, &y2, 8);
-        p[49] = 1;
+        PlaceLine(p, i);
         f.write(rec);
     }
     return path;
@@ -84,14 +98,7 @@ QString WriteLayeredPlot(const QString& folder, int layers, int lines)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};
-    QByteArray b;
-    Put16(b, 0);
-    Put16(b, 8);
-    b.append("QW32F\0\0\0", 8);
-    Put16(b, 11);
-    Put16(b, 52);
-    const double dims[6] = {0, 1000, 0, 1000, 0, 1};
-    b.append(reinterpret_cast<const char*>(dims), 48).append(QByteArray(4, '\0'));
+    QByteArray b = PlotHeader();
     f.write(b);
     QByteArray layer(266, '\0');
     layer[0] = char(400 & 0xFF);
@@ -114,12 +121,7 @@ QString WriteLayeredPlot(const QString& folder, int layers, int lines)
         p[2] = 94;
         std::memcpy(p + 4, &last, 4);
         p[9] = 1;
-        const double x1 = (i % 1000), y1 = (i / 1000) % 1000, x2 = x1 + 3, y2 = y1 + 2;
-        std::memcpy(p + 17, &x1, 8);
-        std::memcpy(p + 25, &y1, 8);
-        std::memcpy(p + 33, &x2, 8);
-        std::memcpy(p + 41, &y2, 8);
-        p[49] = 1;
+        PlaceLine(p, i);
         f.write(rec);
     }
     return path;
