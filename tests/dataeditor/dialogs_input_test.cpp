@@ -17,6 +17,7 @@
 #include "foundation/PatternLibrary.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "support/HelpTopics.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
@@ -149,25 +150,7 @@ TEST_F(DialogsInput, TheEntityNameDialogShowsItsProposalSelected)
 // Each dialog's Help button opens its topic.
 TEST_F(DialogsInput, TheRowsEntityNameAndMultiColumnDialogsHaveHelp)
 {
-    const QString help = dir.filePath(QStringLiteral("Help"));
-    QDir().mkpath(help);
-    QByteArray contexts;
-    for (int c : {149, 78, 80}) {
-        contexts += QByteArray::number(c) + "=c" + QByteArray::number(c) + ".html\n";
-        QFile page(help + QStringLiteral("/c%1.html").arg(c));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    }
-    QFile list(help + QStringLiteral("/Contexts.txt"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(contexts);
-    list.close();
-    const QString keptHelpFolder = gHelpFolder;
-    gHelpFolder = help + QLatin1Char('/');
-    QList<QUrl> opened;
-    SetHelpOpener([&opened](const QUrl& u) {
-        opened << u;
-        return true;
-    });
+    test::HelpTopics help({149, 78, 80});
     auto helpThenCancel = [](QDialog* dlg) {
         auto* box = dlg->findChild<QDialogButtonBox*>();
         ASSERT_NE(box, nullptr) << dlg->windowTitle().toStdString();
@@ -187,14 +170,13 @@ TEST_F(DialogsInput, TheRowsEntityNameAndMultiColumnDialogsHaveHelp)
         {80, [&page] { ExecuteMultiColumnDialog(page, 24, {}); }},
     };
     for (const Case& c : cases) {
-        opened.clear();
+        help.opened.clear();
         test::WhenModalOpens<QDialog>(helpThenCancel);
         c.run();
-        ASSERT_EQ(opened.size(), 1) << c.context;
-        EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("c%1.html").arg(c.context)))
-            << opened[0].toString().toStdString();
+        ASSERT_EQ(help.opened.size(), 1) << c.context;
+        EXPECT_TRUE(help.opened[0].toLocalFile().endsWith(QStringLiteral("c%1.html").arg(c.context)))
+            << help.opened[0].toString().toStdString();
     }
-    gHelpFolder = keptHelpFolder;
 }
 
 // The list is sorted after loading and after Add; a new "aaa" goes first.

@@ -32,6 +32,7 @@
 #include "platform/Numeric.h"
 #include "platform/Screen.h"
 #include "support/CallLogCanvas.h"
+#include "support/HelpTopics.h"
 #include "support/ModalDriver.h"
 #include "support/TestSettings.h"
 
@@ -467,25 +468,7 @@ TEST_F(DesignerPanes, RulerAndEveryPaneShareOneXOrigin)
 TEST_F(DesignerPanes, HelpButtonsOfTheDesignerDialogsOpenTheirTopics)
 {
     // A help folder with a page of its own for each topic.
-    const QString help = dir.filePath(QStringLiteral("Help"));
-    QDir().mkpath(help);
-    QByteArray contexts;
-    for (int c : {11, 56, 156, 180, 181, kAlignmentHelp}) {
-        contexts += QByteArray::number(c) + "=c" + QByteArray::number(c) + ".html\n";
-        QFile page(help + QStringLiteral("/c%1.html").arg(c));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    }
-    QFile list(help + QStringLiteral("/Contexts.txt"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(contexts);
-    list.close();
-    const QString keptHelpFolder = gHelpFolder;
-    gHelpFolder = help + QLatin1Char('/');
-    QList<QUrl> opened;
-    SetHelpOpener([&opened](const QUrl& u) {
-        opened << u;
-        return true;
-    });
+    test::HelpTopics help({11, 56, 156, 180, 181, kAlignmentHelp});
     auto clickHelp = [](QWidget* d) {
         auto* button = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
         ASSERT_TRUE(button) << d->windowTitle().toStdString();
@@ -539,11 +522,10 @@ TEST_F(DesignerPanes, HelpButtonsOfTheDesignerDialogsOpenTheirTopics)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        opened.clear();
+        help.opened.clear();
         c.run();
-        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(help + QStringLiteral("/c%1.html").arg(c.context))});
+        EXPECT_EQ(help.opened, QList<QUrl>{QUrl::fromLocalFile(help.page(c.context))});
     }
-    gHelpFolder = keptHelpFolder;
 }
 
 TEST_F(SetupDetails, ColourButtonsListTheNamedColoursAndTheFontDialogChoosesTheFontColour)
