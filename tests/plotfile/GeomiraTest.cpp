@@ -49,6 +49,19 @@ int CountColor(const QImage& img, QRgb rgb, const QRect& area)
     return n;
 }
 
+// A page document holding one plot object, from (1, 1) to (4, 4) inches on
+// the page's one layer, embedded or linked.
+void SavePageWithPlot(const QString& plot, const QString& doc, bool embedded)
+{
+    qw::TQWPage page;
+    page.Layers.Add("Layer", 1, true);
+    auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
+    ASSERT_TRUE(o);
+    o->SetEmbedded(embedded);
+    page.Objects.Add(o.release());
+    ASSERT_TRUE(page.SaveToFile(doc)) << page.LastError().toStdString();
+}
+
 } // namespace
 
 TEST(PlotObject, CacheSizesAndReduction)
@@ -129,15 +142,7 @@ TEST(PlotObject, EmbeddedPlotsSurviveTheirFileAndAreWrittenBackByteForByte)
     ASSERT_TRUE(FilledPlot(300, 300).save(plot));
     const QByteArray plotBytes = ReadAll(plot);
     const QString doc = dir.filePath("page.qw6");
-    {
-        qw::TQWPage page;
-        page.Layers.Add("Layer", 1, true);
-        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
-        ASSERT_TRUE(o);
-        o->SetEmbedded(true);
-        page.Objects.Add(o.release());
-        ASSERT_TRUE(page.SaveToFile(doc)) << page.LastError().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageWithPlot(plot, doc, true));
     ASSERT_TRUE(ReadAll(doc).contains(plotBytes));
     ASSERT_TRUE(QFile::remove(plot));
 
@@ -309,15 +314,7 @@ TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
     const QString plot = dir.filePath("tool.gm6");
     ASSERT_TRUE(FilledPlot(300, 300).save(plot));
     const QString doc = dir.filePath("tool.qw6");
-    {
-        qw::TQWPage page;
-        page.Layers.Add("Layer", 1, true);
-        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
-        ASSERT_TRUE(o);
-        o->SetEmbedded(true);
-        page.Objects.Add(o.release());
-        ASSERT_TRUE(page.SaveToFile(doc));
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageWithPlot(plot, doc, true));
     ASSERT_TRUE(QFile::remove(plot));
     const QString png = dir.filePath("tool.png");
     QProcess p;
@@ -425,14 +422,7 @@ TEST(PlotObject, DashedPlotLinesAreDashedInExportsAndPrints)
     line.pen(4, 1, 1, 255).f64(13, 10).f64(21, 150).f64(29, 290).f64(37, 150).u8(45, 1);
     ASSERT_TRUE(PlotFile(0, 300, 0, 300).layer(0, 1).record(43, line).save(plot));
     const QString doc = dir.filePath("dashed.qw6");
-    {
-        qw::TQWPage page;
-        page.Layers.Add("Layer", 1, true);
-        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
-        ASSERT_TRUE(o);
-        page.Objects.Add(o.release());
-        ASSERT_TRUE(page.SaveToFile(doc));
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageWithPlot(plot, doc, false));
     const QString png = dir.filePath("dashed.png");
     QProcess p;
     p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "300"});
@@ -470,14 +460,7 @@ TEST(PlotObject, APatternFillFarFromTheOriginEndsInThePageTool)
                     .record(36, poly, Points({{x, 50}, {x, 50}, {x, 50.0001}, {x, 50.0001}, {x, 50}}))
                     .save(plot));
     const QString doc = dir.filePath("far.qw6");
-    {
-        qw::TQWPage page;
-        page.Layers.Add("Layer", 1, true);
-        auto o = qw::CreateGeomiraObject(plot, 1, 100, 100, 400, 400);
-        ASSERT_TRUE(o);
-        page.Objects.Add(o.release());
-        ASSERT_TRUE(page.SaveToFile(doc));
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageWithPlot(plot, doc, false));
     const QString png = dir.filePath("far.png");
     QProcess p;
     p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc"), {doc, "--png", png, "--dpi", "96"});
