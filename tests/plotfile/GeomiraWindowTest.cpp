@@ -99,6 +99,20 @@ struct PlotWindowTest : ::testing::Test {
         return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     }
     QImage shown() { return window->PaintBox()->grab().toImage(); }
+    // The object drawn unselected shows the red frame of a missing plot just
+    // inside its box; with `emptyInside`, nothing red in the middle.
+    void expectMissingFrame(qw::TQWGeomira& o, bool emptyInside)
+    {
+        page().Selection.UnselectAll();
+        o.SetSelected(false);
+        window->RedrawPage();
+        const QRect box = deviceBox(o);
+        const QImage img = shown();
+        EXPECT_GT(CountRgb(img, qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
+                  box.height() - 20);
+        if (emptyInside)
+            EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), box.adjusted(10, 10, -10, -10)), 0);
+    }
     qw::TQWPage& page() { return window->Page(); }
     QTemporaryDir dir;
     QString plot;
@@ -245,15 +259,8 @@ TEST_F(PlotWindowTest, AMissingLinkedPlotShowsTheMissingFileFrame)
     auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->PlotName, plot);
-    page().Selection.UnselectAll();
-    o->SetSelected(false);
-    window->RedrawPage();
-    const QRect box = deviceBox(*o);
-    const QImage img = shown();
     // The red frame just inside the box, nothing red in the middle.
-    EXPECT_GT(CountRgb(img, qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
-              box.height() - 20);
-    EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), box.adjusted(10, 10, -10, -10)), 0);
+    expectMissingFrame(*o, true);
 }
 
 namespace {
@@ -378,14 +385,7 @@ TEST_F(PlotWindowTest, ADamagedPlotIsReportedOnceAfterDrawingAndTheWindowGoesOn)
     BoxClicker::settle(100);
     bar->setValue(0);
     window->Scroller()->horizontalScrollBar()->setValue(0);
-    page().Selection.UnselectAll();
-    o->SetSelected(false);
-    window->RedrawPage();
-    const QRect box = deviceBox(*o);
-    const QImage img = shown();
-    EXPECT_GT(CountRgb(img, qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
-              box.height() - 20);
-    EXPECT_EQ(CountRgb(img, qRgb(255, 0, 0), box.adjusted(10, 10, -10, -10)), 0);
+    expectMissingFrame(*o, true);
 }
 
 // A document linking a damaged plot opens with the object kept; the reason
@@ -461,13 +461,8 @@ TEST_F(PlotWindowTest, ACutDimensionsRecordDrawsTheFrameAndSaysWhy)
         QApplication::processEvents();
         ASSERT_EQ(page().Objects.Count(), 1);
         auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
-        page().Selection.UnselectAll();
-        o->SetSelected(false);
-        window->RedrawPage();
+        expectMissingFrame(*o, false);
         EXPECT_TRUE(o->ShowsMissing);
-        const QRect box = deviceBox(*o);
-        EXPECT_GT(CountRgb(shown(), qRgb(255, 0, 0), QRect(box.left(), box.top() + 10, 5, box.height() - 20)),
-                  box.height() - 20);
         int naming = 0;
         for (const plat::Message& m : rec.messages)
             naming += m.text.contains(plot) && m.text.contains(QStringLiteral("record 1 (type 11)"));
