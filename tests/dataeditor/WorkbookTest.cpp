@@ -20,6 +20,33 @@
 
 namespace {
 
+// A workbook imported as the editor's command does it: into a first
+// document, and one more for each further borehole; the message of a
+// refusal (empty when none) and the boreholes found.
+struct WorkbookImport {
+    std::string message;
+    TDataDocument first;
+    std::vector<std::unique_ptr<TDataDocument>> more;
+    QStringList bores;
+};
+
+std::unique_ptr<WorkbookImport> ImportWorkbookFile(const QString& file)
+{
+    auto r = std::make_unique<WorkbookImport>();
+    TXLImport xl(file, &r->first);
+    xl.NewDocument = [&r](const QString&) {
+        r->more.push_back(std::make_unique<TDataDocument>());
+        return r->more.back().get();
+    };
+    try {
+        xl.ImportWorkbook();
+    } catch (const std::runtime_error& e) {
+        r->message = e.what();
+    }
+    r->bores = xl.Boreholes;
+    return r;
+}
+
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 bool haveOpenpyxl()
@@ -359,22 +386,10 @@ TEST(XLImport, SetupSheetRules)
         const QString file = dir.filePath("b.xlsx");
         QString error;
         EXPECT_TRUE(plat::WriteWorkbook(file, b, &error)) << error.toStdString();
-        TDataDocument doc;
-        std::vector<std::unique_ptr<TDataDocument>> more;
-        TXLImport xl(file, &doc);
-        xl.NewDocument = [&](const QString&) {
-            more.push_back(std::make_unique<TDataDocument>());
-            return more.back().get();
-        };
-        std::string message;
-        try {
-            xl.ImportWorkbook();
-        } catch (const std::runtime_error& e) {
-            message = e.what();
-        }
+        const auto r = ImportWorkbookFile(file);
         if (bores)
-            *bores = xl.Boreholes;
-        return std::make_pair(message, int(more.size()) + 1);
+            *bores = r->bores;
+        return std::make_pair(r->message, int(r->more.size()) + 1);
     };
     plat::WorkbookSheet curve{"CRV_GRID_GR", {{"Depth", "GR"}, {"0", "1"}}, {}};
     EXPECT_EQ(importBook({{curve}}).first, "One Worksheet must be the Setup info. (SETUPGRD)");
@@ -754,28 +769,14 @@ TEST(XLImport, BoreholesAndPageCellsAreBounded)
             book.sheets.push_back({"CRV_GRID_G" + QString::number(i), {{"Bore", "Depth", "GR"}, {"B0000", "0", "1"}}, {}});
         const QString file = dir.filePath("bores.xlsx");
         ASSERT_TRUE(plat::WriteWorkbook(file, book));
-        TDataDocument first;
-        int made = 0;
-        TXLImport xl(file, &first);
-        std::vector<std::unique_ptr<TDataDocument>> more;
-        xl.NewDocument = [&](const QString&) {
-            ++made;
-            more.push_back(std::make_unique<TDataDocument>());
-            return more.back().get();
-        };
-        std::string message;
-        try {
-            xl.ImportWorkbook();
-        } catch (const std::runtime_error& e) {
-            message = e.what();
-        }
+        const auto r = ImportWorkbookFile(file);
         if (c.message.isEmpty()) {
-            EXPECT_EQ(message, "");
-            EXPECT_EQ(made, c.bores - 1);
+            EXPECT_EQ(r->message, "");
+            EXPECT_EQ(int(r->more.size()), c.bores - 1);
         } else {
-            EXPECT_EQ(message, ("Unable to import [" + file + "] - " + c.message).toStdString());
-            EXPECT_EQ(made, 0);
-            EXPECT_EQ(first.PageCount(), 1);
+            EXPECT_EQ(r->message, ("Unable to import [" + file + "] - " + c.message).toStdString());
+            EXPECT_EQ(r->more.size(), 0u);
+            EXPECT_EQ(r->first.PageCount(), 1);
         }
     }
 }
