@@ -103,6 +103,17 @@ struct ImportMenus : ::testing::Test {
                 out << ed;
         return out;
     }
+    // File > Import > Excel... of the editor on the workbook: the tab the
+    // import opened after the others, or none.
+    TLogEditFrm* importWorkbookIntoNewTab(TLogEditFrm* ed, const QString& book)
+    {
+        const int tabs = window->PageCtrl()->count();
+        answerFiles({book});
+        ed->Action("ImportExcel")->trigger();
+        EXPECT_EQ(window->PageCtrl()->count(), tabs + 1);
+        return window->PageCtrl()->count() == tabs + 1 ? qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(tabs))
+                                                       : nullptr;
+    }
     void answerFiles(const QStringList& answers)
     {
         auto queue = std::make_shared<QStringList>(answers);
@@ -347,10 +358,7 @@ TEST_F(ImportMenus, WorkbookExportAndImportThroughTheMenus)
     // Back in through File > Import > Excel...: a new tab holds it.
     SetDialogRunner({});
     const int tabs = window->PageCtrl()->count();
-    answerFiles({book});
-    ed->Action("ImportExcel")->trigger();
-    ASSERT_EQ(window->PageCtrl()->count(), tabs + 1);
-    auto* imported = qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(tabs));
+    TLogEditFrm* imported = importWorkbookIntoNewTab(ed, book);
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(imported->FileName(), "Untitled");
     EXPECT_EQ(imported->Document().Setup()->Cell(1, 1), "20");
@@ -476,11 +484,7 @@ TEST_F(ImportMenus, AnImportedBoreholeNameIsNoFileToSaveOver)
     ASSERT_TRUE(plat::WriteWorkbook(book, {{setup}}));
     TLogEditFrm* ed = newEditor();
     ASSERT_NE(ed, nullptr);
-    const int tabs = window->PageCtrl()->count();
-    answerFiles({book});
-    ed->Action("ImportExcel")->trigger();
-    ASSERT_EQ(window->PageCtrl()->count(), tabs + 1);
-    auto* imported = qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(tabs));
+    TLogEditFrm* imported = importWorkbookIntoNewTab(ed, book);
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(imported->FileName(), "victim");
     EXPECT_EQ(imported->Document().Setup()->Cell(1, 2), "1");
