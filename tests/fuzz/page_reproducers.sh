@@ -24,10 +24,8 @@ failed=0
 
 # description, text wanted in the output ('' for none), largest output file
 # in bytes (0: not checked), output file, arguments...
-# CPU_LIMIT may raise the limit for one run.
 check() {
   local what="$1" text="$2" most="$3" file="$4"; shift 4
-  local lim="${CPU_LIMIT:-$cpu_limit}"
   rm -f "$file"
   /usr/bin/time -o "$out/time" -f '%U %S %M' timeout 120 "$doc" "$@" >"$out/log" 2>&1
   local rc=$?
@@ -38,7 +36,7 @@ check() {
   cpu="$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.1f", u + s }')"
   local bad=""
   [ "$rc" -eq 0 ] || bad="$bad exit status $rc;"
-  awk -v c="$cpu" -v l="$lim" 'BEGIN { exit !(c > l) }' && bad="$bad $cpu s of processor time;"
+  awk -v c="$cpu" -v l="$cpu_limit" 'BEGIN { exit !(c > l) }' && bad="$bad $cpu s of processor time;"
   [ "${rss:-0}" -le "$rss_limit_kb" ] || bad="$bad $((rss / 1024)) MB resident;"
   grep -qE 'runtime error|AddressSanitizer|LeakSanitizer' "$out/log" && bad="$bad sanitizer report;"
   [ -s "$file" ] || bad="$bad no $file written;"

@@ -3,7 +3,6 @@
 # have set
 #   limit      the seconds a run may take: on the clock; or, with rss_limit
 #              set, of processor time (the clock allowing 12 times as much).
-#              LIMIT, set for one run, takes its place.
 #   rss_limit  (optional) the megabytes a run may hold resident; a run held
 #              to it must also end without a sanitizer report.
 # It makes $out, a scratch folder removed on exit that holds the runs' home,
@@ -22,7 +21,7 @@ failed=0
 # returns 1 and fails the replay, also when checked in a subshell.
 check() {
   local what="$1" want="$2" text="$3"; shift 3
-  local lim="${LIMIT:-$limit}" start=$SECONDS rc used bad=""
+  local lim="$limit" start=$SECONDS rc used bad=""
   if [ -n "${rss_limit:-}" ]; then
     /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((lim * 12)) "$@" >"$out/log" 2>&1
     rc=$?
