@@ -196,6 +196,15 @@ std::atomic<int>& simplifiedFills()
 } // namespace
 
 int TakeSimplifiedPatternFills() { return simplifiedFills().exchange(0); }
+void NoteSimplifiedPatternFill() { ++simplifiedFills(); }
+
+QString SimplifiedPatternFillsNotice(int n)
+{
+    return QStringLiteral("%1 pattern fill(s) would need more than %2 strokes at this resolution "
+                          "and were drawn as a hatch.")
+        .arg(n)
+        .arg(kMaxPatternFillStrokes);
+}
 
 int HatchOfPattern(const TPatternRecord& record)
 {
@@ -294,7 +303,7 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
         const int mode = canvas.setBkMode(plat::bkTransparent);
         canvas.fillRect(rect, Brush::hatched(HatchOfPattern(record), fill.foreground));
         canvas.setBkMode(mode);
-        ++simplifiedFills();
+        NoteSimplifiedPatternFill();
         return;
     }
 

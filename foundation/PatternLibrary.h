@@ -103,6 +103,11 @@ private:
 constexpr std::int64_t kMaxPatternFillStrokes = 200000;
 // The fills drawn as a hatch since the last call; the count starts again.
 int TakeSimplifiedPatternFills();
+// Counts one fill drawn as a hatch by a painter of its own (the plot
+// renderer's).
+void NoteSimplifiedPatternFill();
+// What the user is told of n fills drawn as a hatch.
+QString SimplifiedPatternFillsNotice(int n);
 // The hatch style (plat::hs*) that stands for a pattern's strokes.
 int HatchOfPattern(const TPatternRecord& record);
 

@@ -99,11 +99,7 @@ void ReportDrawFailure(const QString& text, bool warning)
 void ReportDrawProblems()
 {
     if (const int n = TakeSimplifiedPatternFills(); n > 0)
-        ReportDrawFailure(QStringLiteral("%1 pattern fill(s) would need more than %2 strokes at this resolution "
-                                         "and were drawn as a hatch.")
-                              .arg(n)
-                              .arg(kMaxPatternFillStrokes),
-                          true);
+        ReportDrawFailure(SimplifiedPatternFillsNotice(n), true);
     std::vector<TDrawProblem> problems;
     problems.swap(PendingDrawProblems());
     if (problems.empty())

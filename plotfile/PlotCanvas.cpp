@@ -472,9 +472,20 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
     // longer moves x or y in double precision (a small cell far from the
     // origin) ends its row or column, so neither loop can run for ever.
     const double columns = std::floor((x1 - x0) / acw) + 1, rows = std::floor((y1 - y0) / ach) + 1;
-    if (!std::isfinite(columns) || !std::isfinite(rows) || columns < 1 || rows < 1 ||
-        columns * rows * strokes > double(kMaxPatternStrokes))
+    if (!(columns >= 1) || !(rows >= 1))
         return;
+    if (!std::isfinite(columns * rows) || columns * rows * strokes > double(kMaxPatternFillStrokes)) {
+        // Beyond the bound of strokes, as on a page: a hatch of the
+        // pattern's directions over the polygon, counted for the notice.
+        Flush();
+        Canvas->setBrush(plat::Brush::hatched(HatchOfPattern(pat), plat::COLORREF(r.PatternPen.Color) & 0xFFFFFFu));
+        Canvas->setPen(plat::Pen{plat::psClear, 1, 0});
+        const int mode = Canvas->setBkMode(plat::bkTransparent);
+        Canvas->polygon(device);
+        Canvas->setBkMode(mode);
+        NoteSimplifiedPatternFill();
+        return;
+    }
     const auto nx = static_cast<std::int64_t>(columns), ny = static_cast<std::int64_t>(rows);
     Flush();
     Canvas->saveDC();

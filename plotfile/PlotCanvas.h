@@ -50,8 +50,6 @@ public:
     void PrepareTextFont(plat::Canvas& canvas, int angle, double& x, double& y, const QString& text, int vAlign,
                          double heightPixels, double pxPerUnitY, double pxPerUnitX);
 
-    // A pattern fill that would need more strokes than this draws no pattern.
-    static constexpr std::int64_t kMaxPatternStrokes = 200000;
     // Limits on what a file can ask of the canvas: pen widths and font
     // heights in device pixels, and the reach of circles and pictures.
     static constexpr int kMaxPenWidth = 32767;

@@ -1,6 +1,7 @@
 #include "plotfile/PlotTool.h"
 
 #include "foundation/LibraryError.h"
+#include "foundation/PatternLibrary.h"
 #include "pagelayout/QWDefaults.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotOps.h"
@@ -227,6 +228,8 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
                 return 1;
             }
             out << "wrote " << png << " " << image.width() << "x" << image.height() << "\n";
+            if (const int n = TakeSimplifiedPatternFills(); n > 0)
+                err << "pagenfold_plot: " << SimplifiedPatternFillsNotice(n) << "\n";
         } else {
             g_primal_object reader{QString(), QString()};
             if (!reader.OpenPlotFile(file)) {

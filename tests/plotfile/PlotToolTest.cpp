@@ -201,3 +201,23 @@ TEST(PlotTool, AHugeExtentIsRefusedNamingTheDimensionsRecord)
     ASSERT_FALSE(img.isNull());
     EXPECT_LE(qint64(img.width()) * img.height(), 8388608);
 }
+
+// A pattern fill too dense to draw stroke by stroke is drawn as a hatch, and
+// the tool says so.
+TEST(PlotTool, AFillBeyondTheStrokeBoundIsAHatchAndSaidSo)
+{
+    QTemporaryDir dir;
+    const QString library = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat");
+    for (const double density : {1.0, 1e-4}) {
+        SCOPED_TRACE(density);
+        Payload rect(121);
+        rect.pen(4, 0, 1, 0xFFFFFF).f64(13, 20).f64(21, 20).f64(29, 80).f64(37, 80).u8(50, 1).i32(51, 5);
+        rect.pen(55, 0, 1, 255).f64(64, density).u8(72, 1);
+        const QString path = dir.filePath("dense.gm6");
+        ASSERT_TRUE(PlotFile(0, 100, 0, 100).layer(0, 1).record(49, rect).save(path));
+        const ToolRun r = Tool({path, "--png", dir.filePath("dense.png"), "--patterns", library});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("were drawn as a hatch"), density < 1) << r.err.toStdString();
+        EXPECT_FALSE(QImage(dir.filePath("dense.png")).isNull());
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlotFixture.h"
+#include "foundation/PatternLibrary.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotTool.h"
 #include "platform/QPainterCanvas.h"
@@ -256,12 +257,12 @@ TEST(PlotRenderer, PatternFillsStayInsideTheirPolygon)
     QTemporaryDir dir;
     const QString library = dir.filePath("patterns.pat");
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat"), library));
-    auto render = [&](std::int32_t pattern) {
+    auto render = [&](std::int32_t pattern, double density = 1) {
         // A rectangle record 20..80 x 20..80 with a pattern fill in red and
         // no solid fill; the outline in white, so only the pattern shows.
         Payload rect(121);
         rect.pen(4, 0, 1, 0xFFFFFF).f64(13, 20).f64(21, 20).f64(29, 80).f64(37, 80).u8(50, 1).i32(51, pattern);
-        rect.pen(55, 0, 1, 255).f64(64, 1).u8(72, 1);
+        rect.pen(55, 0, 1, 255).f64(64, density).u8(72, 1);
         const QString path = dir.filePath("pattern.gm6");
         EXPECT_TRUE(PlotFile(0, 100, 0, 100).record(49, rect).save(path));
         plat::BitmapCanvas canvas(100, 100, 100);
@@ -291,6 +292,13 @@ TEST(PlotRenderer, PatternFillsStayInsideTheirPolygon)
     EXPECT_EQ(render(65536 + 5), five);
     // A pattern number beyond the library draws no pattern.
     EXPECT_EQ(redInside(render(2000), true), 0);
+    // A density whose strokes pass the bound: a hatch inside the polygon,
+    // counted for the page's notice, as a page's own fills are.
+    TakeSimplifiedPatternFills();
+    const QImage dense = render(5, 1e-4);
+    EXPECT_EQ(TakeSimplifiedPatternFills(), 1);
+    EXPECT_GT(redInside(dense, true), 100);
+    EXPECT_EQ(redInside(dense, false), 0);
 }
 
 TEST(PlotRenderer, HugeAndFarTextsAreHeldOrLeftOut)
