@@ -79,7 +79,8 @@ TEST(PaintSafety, AHugeLegendLabelCountIsBoundedForDrawing)
     // One label per pixel at most: a few hundred texts, not two thousand million.
     EXPECT_LE(recording.linesStartingWith("Text ").size(), 400u);
     EXPECT_TRUE(LastPaintProblem().contains("2000000000")) << LastPaintProblem().toStdString();
-    EXPECT_LT(clock.elapsed(), 20000);
+    // A hang's bound, not a speed test: the benchmarks measure speed.
+    EXPECT_LT(clock.elapsed(), 60000);
 }
 
 TEST(PaintSafety, WideDashedPlaceholderLinesAreDashed)

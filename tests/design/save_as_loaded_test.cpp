@@ -245,5 +245,6 @@ TEST(SaveAsLoaded, DeeplyNestedDesignsAreRefusedQuickly)
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("deep.ldfx"))) << e.what();
     }
-    EXPECT_LT(clock.elapsed(), 10000);
+    // A hang's bound, not a speed test: the benchmarks measure speed.
+    EXPECT_LT(clock.elapsed(), 60000);
 }

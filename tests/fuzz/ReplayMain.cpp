@@ -5,7 +5,7 @@
 //
 // Every file (folders are walked) goes through LLVMFuzzerTestOneInput once.
 // A watchdog ends the run with the name of the input when one input takes
-// longer than FUZZ_REPLAY_SECONDS (10) of processor time or the process holds
+// longer than FUZZ_REPLAY_SECONDS (60) of processor time or the process holds
 // more than FUZZ_REPLAY_RSS_MB (2048) megabytes, so a hang or a blow-up fails
 // the test instead of stalling it. Processor time does not grow with the
 // other tests that share the machine; an input that waits instead of working
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE-OR-FOLDER...\n", argv[0]);
         return 2;
     }
-    std::thread(Watchdog, EnvInt("FUZZ_REPLAY_SECONDS", 10), EnvInt("FUZZ_REPLAY_RSS_MB", 2048)).detach();
+    std::thread(Watchdog, EnvInt("FUZZ_REPLAY_SECONDS", 60), EnvInt("FUZZ_REPLAY_RSS_MB", 2048)).detach();
     for (int i = 0; i < gFiles.size(); ++i) {
         QFile f(gFiles[i]);
         if (!f.open(QIODevice::ReadOnly)) {

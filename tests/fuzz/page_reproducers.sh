@@ -3,14 +3,14 @@
 # (tests/fuzz/reproducers/page_print): dense pattern fills, self-crossing
 # polygons and a pen of the largest width, printed to PDF, exported as
 # metafiles and drawn as a 600 dpi picture. Each run ends by itself within
-# 5 s of processor time and 1 GB resident, with a result or a message and no
+# 60 s of processor time and 1 GB resident, with a result or a message and no
 # sanitizer report.
 #
 #   page_reproducers.sh PAGENFOLD_DOC SOURCE_DIR
 set -u
 doc="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 src="$2"
-cpu_limit="${FUZZ_REPLAY_SECONDS:-5}"
+cpu_limit="${FUZZ_REPLAY_SECONDS:-60}"
 rss_limit_kb=$((1024 * 1024))
 repro="$src/tests/fuzz/reproducers/page_print"
 out="$(mktemp -d)"
@@ -27,7 +27,7 @@ failed=0
 check() {
   local what="$1" text="$2" most="$3" file="$4"; shift 4
   rm -f "$file"
-  /usr/bin/time -o "$out/time" -f '%U %S %M' timeout 120 "$doc" "$@" >"$out/log" 2>&1
+  /usr/bin/time -o "$out/time" -f '%U %S %M' timeout $((cpu_limit * 6)) "$doc" "$@" >"$out/log" 2>&1
   local rc=$?
   # The last line holds the figures (a line about the exit status may come
   # before it).

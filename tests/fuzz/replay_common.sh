@@ -2,7 +2,7 @@
 # reproducers (program_reproducers.sh, round3_reproducers.sh), once they
 # have set
 #   limit      the seconds a run may take: on the clock; or, with rss_limit
-#              set, of processor time (the clock allowing 12 times as much).
+#              set, of processor time (the clock allowing 6 times as much).
 #   rss_limit  (optional) the megabytes a run may hold resident; a run held
 #              to it must also end without a sanitizer report.
 # It makes $out, a scratch folder removed on exit that holds the runs' home,
@@ -23,7 +23,7 @@ check() {
   local what="$1" want="$2" text="$3"; shift 3
   local lim="$limit" start=$SECONDS rc used bad=""
   if [ -n "${rss_limit:-}" ]; then
-    /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((lim * 12)) "$@" >"$out/log" 2>&1
+    /usr/bin/time -o "$out/time" -f "%U %S %M" timeout $((lim * 6)) "$@" >"$out/log" 2>&1
     rc=$?
     local cpu rss
     # The last line: GNU time puts "Command exited ..." before it.

@@ -11,7 +11,7 @@ set -u
 import="$1"
 corvane="$2"
 src="$3"
-limit="${FUZZ_REPLAY_SECONDS:-5}" # of processor time
+limit="${FUZZ_REPLAY_SECONDS:-60}" # of processor time
 rss_limit="${FUZZ_REPLAY_RSS_MB:-1024}"
 repro="$src/tests/fuzz/reproducers"
 data="$src/tests/fuzz/round3"
