@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -136,11 +138,53 @@ void BM_OpenManySections(benchmark::State& state)
     state.counters["open s"] = openSeconds;
 }
 
+// Thousands of named sections, six kinds in turn (curves, lithologies, text
+// columns, bar graphs, edit texts, symbol columns), read into a document as
+// the import tool and batch runs read them (target: 40,000 in under 2 s;
+// each new page once looked through every page made before it).
+void BM_ReadNamedSections(benchmark::State& state)
+{
+    Files& f = files();
+    const QString path = f.dir.filePath(QStringLiteral("named%1.dat").arg(state.range(0)));
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        QByteArray text = "SETUP:\t0\t-100\t0\t0\t0\t\r\n\r\n";
+        for (int i = 0; i < state.range(0); ++i) {
+            const QByteArray n = QByteArray::number(i);
+            switch (i % 6) {
+            case 0: text += "CURVE:\tN" + n + "\r\n0\t1\r\nEND-DATA:\r\n\r\n"; break;
+            case 1: text += "LITH:\tN" + n + "\r\n0\t-1\tsand\r\nd^0/1/0\r\nEND-DATA:\r\n\r\n"; break;
+            case 2: text += "TEXT-COLUMN:\tN" + n + "\r\n0\tt^\r\nEND-DATA:\r\n\r\n"; break;
+            case 3: text += "HISTOGRAM:\tN" + n + "\r\n0\t-1\t5\r\nEND-DATA:\r\n\r\n"; break;
+            case 4: text += "EDIT-TEXT:\tE" + n + "\r\ntext " + n + "\r\n\r\n"; break;
+            default: text += "SYMBOL-COLUMN:\tN" + n + "\r\n0\t\t1\t10\r\nEND-DATA:\r\n\r\n"; break;
+            }
+        }
+        out.write(text);
+    }
+    double seconds = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        TDataDocument doc;
+        QElapsedTimer t;
+        t.start();
+        ReadDataFile(doc, path);
+        seconds = double(t.nsecsElapsed()) / 1e9;
+        pages = doc.PageCount();
+    }
+    state.counters["read s"] = seconds;
+    state.counters["pages"] = pages;
+    if (state.range(0) >= 40000 && seconds > 2)
+        state.SkipWithError("over the target: 40,000 named sections in 2 s");
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndSaveLargeDataFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 // 8,000 sections took 41 s in the tab bar while sheet names grew with the
 // count of sections.
+BENCHMARK(BM_ReadNamedSections)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenManySections)->Arg(500)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -154,9 +154,31 @@ void BM_DataFileRead(benchmark::State& state)
     report(state, f.dat, seconds, wall, peak);
 }
 
+// The import dialog's preview of the same file: ten lines after the skipped
+// ones, read without the rest of the file (target: a few milliseconds and
+// well under a megabyte, whatever the file's size).
+void BM_TextPreview(benchmark::State& state)
+{
+    Files& f = files();
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const benchmem::PeakMeter meter = TrimmedPeakMeter();
+        const double cpu = CpuSeconds();
+        const QStringList lines = PreviewTextLines(f.csv, 5);
+        seconds = CpuSeconds() - cpu;
+        peak = meter.peakAbove();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["s"] = seconds;
+    state.counters["peak MB"] = peak;
+    if (seconds > 0.1 || peak > 16)
+        state.SkipWithError("over the target: the preview reads more than the lines it shows");
+}
+
 } // namespace
 
 BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

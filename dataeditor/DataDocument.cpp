@@ -27,7 +27,74 @@ TDataPage* TDataDocument::adopt(std::unique_ptr<TDataPage> page)
     TDataPage* raw = page.get();
     ++m_sheetNames[raw->SheetName.toCaseFolded()];
     m_pages.push_back(std::move(page));
+    indexPage(raw);
     return raw;
+}
+
+QString TDataDocument::pageKey(TPageRole role, int type, const QString& caption)
+{
+    switch (role) {
+    case TPageRole::Data:
+        // Types sharing a prefix are one kind.
+        return PagePrefix(type) + QChar(0x1f) + caption.toCaseFolded();
+    case TPageRole::EditTextGroup:
+        return QChar(0x1e) + caption.toCaseFolded();
+    default:
+        return QString();
+    }
+}
+
+QString TDataDocument::pageKey(const TDataPage* page)
+{
+    return pageKey(page->Role, page->Type, page->Caption);
+}
+
+void TDataDocument::indexPage(TDataPage* page)
+{
+    const QString key = pageKey(page);
+    if (key.isEmpty())
+        return;
+    m_pageIndex[key].push_back(page);
+}
+
+void TDataDocument::unindexPage(TDataPage* page)
+{
+    auto it = m_pageIndex.find(pageKey(page));
+    if (it == m_pageIndex.end())
+        return;
+    auto& pages = it.value();
+    pages.erase(std::remove(pages.begin(), pages.end(), page), pages.end());
+    if (pages.empty())
+        m_pageIndex.erase(it);
+}
+
+TDataPage* TDataDocument::indexedPage(const QString& key, bool last) const
+{
+    const auto it = m_pageIndex.constFind(key);
+    if (it == m_pageIndex.cend() || it->empty())
+        return nullptr;
+    if (it->size() == 1)
+        return it->front();
+    // Several pages of one kind and name: the first or last in tab order.
+    TDataPage* best = nullptr;
+    int bestIndex = -1;
+    for (TDataPage* p : *it) {
+        const int i = IndexOf(p);
+        if (best == nullptr || (last ? i > bestIndex : i < bestIndex)) {
+            best = p;
+            bestIndex = i;
+        }
+    }
+    return best;
+}
+
+void TDataDocument::SetPageCaption(TDataPage* page, const QString& caption)
+{
+    if (!page || page->Caption == caption)
+        return;
+    unindexPage(page);
+    page->Caption = caption;
+    indexPage(page);
 }
 
 void TDataDocument::forgetSheetName(const QString& name)
@@ -69,14 +136,7 @@ QString TDataDocument::uniqueSheetName(const QString& base)
 
 TDataPage* TDataDocument::FindDataPage(int type, const QString& name) const
 {
-    const QString prefix = PagePrefix(type);
-    for (const auto& p : m_pages) {
-        if (p->Role != TPageRole::Data || PagePrefix(p->Type) != prefix)
-            continue;
-        if (p->Caption.compare(name, Qt::CaseInsensitive) == 0)
-            return p.get();
-    }
-    return nullptr;
+    return indexedPage(pageKey(TPageRole::Data, type, name), false);
 }
 
 TDataPage* TDataDocument::CreateDataPage(int type, const QString& name, bool* created)
@@ -207,9 +267,7 @@ TDataPage* TDataDocument::AddEditText(const QString& nameAndText, const QString&
         g.compare(QLatin1String("E-TEXT"), Qt::CaseInsensitive) == 0) {
         page = m_defaultEditText ? m_defaultEditText : newEditTextPage(QString());
     } else {
-        for (const auto& p : m_pages)
-            if (p->Role == TPageRole::EditTextGroup && p->Caption.compare(g, Qt::CaseInsensitive) == 0)
-                page = p.get();
+        page = indexedPage(pageKey(TPageRole::EditTextGroup, 1, g), true);
         if (!page)
             page = newEditTextPage(g);
     }
@@ -245,6 +303,7 @@ void TDataDocument::RemovePage(TDataPage* page)
     if (page == m_defaultEditText)
         m_defaultEditText = nullptr;
     forgetSheetName(page->SheetName);
+    unindexPage(page);
     m_pages.erase(m_pages.begin() + i);
 }
 
@@ -264,6 +323,7 @@ void TDataDocument::ClearPages()
 {
     m_pages.resize(1);
     TDataPage* setup = m_pages.front().get();
+    m_pageIndex.clear();
     m_sheetNames.clear();
     m_sheetNameHints.clear();
     ++m_sheetNames[setup->SheetName.toCaseFolded()];

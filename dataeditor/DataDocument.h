@@ -44,6 +44,9 @@ public:
     TDataPage* CreateDataPage(int type, const QString& name, bool* created = nullptr);
     // The existing page of the type and name, or null.
     TDataPage* FindDataPage(int type, const QString& name) const;
+    // Renames a data page or an edit-text group page; pages are found by
+    // their captions, so a caption is changed through here.
+    void SetPageCaption(TDataPage* page, const QString& caption);
     // Appends an edit text (name, line break, text) to the page of its group
     // (empty or "Default": the default page), created when missing.
     TDataPage* AddEditText(const QString& nameAndText, const QString& group);
@@ -76,6 +79,17 @@ private:
     // each) and per asked-for name how many 'x' are known to be taken.
     QHash<QString, int> m_sheetNames;
     QHash<QString, int> m_sheetNameHints;
+
+    // Data pages and edit-text group pages by kind and case-folded caption,
+    // in page order within a key: a file of thousands of sections finds each
+    // page with one look-up instead of a walk over the pages made so far.
+    QHash<QString, std::vector<TDataPage*>> m_pageIndex;
+    static QString pageKey(const TDataPage* page);
+    static QString pageKey(TPageRole role, int type, const QString& caption);
+    void indexPage(TDataPage* page);
+    void unindexPage(TDataPage* page);
+    // The first (or last) page in page order under the key.
+    TDataPage* indexedPage(const QString& key, bool last) const;
 
     TDataPage* newEditTextPage(const QString& group);
     TDataPage* adopt(std::unique_ptr<TDataPage> page);

@@ -1826,7 +1826,7 @@ void TLogEditFrm::EditEntityNameClick()
         QString name = (colon >= 0 ? cap.mid(colon + 1) : cap).trimmed();
         if (!ExecuteEntityNameDialog(name, group, names, QStringLiteral("Edit the Entity Name"), nullptr))
             return;
-        p->Caption = (prefix + QLatin1Char(' ') + name).trimmed();
+        m_doc.SetPageCaption(p, (prefix + QLatin1Char(' ') + name).trimmed());
         const qsizetype hc = p->Hint.indexOf(QLatin1Char(':'));
         p->Hint = (hc >= 0 ? p->Hint.left(hc + 1) : QString()) + name;
         refreshGrid(p);
@@ -1842,7 +1842,7 @@ void TLogEditFrm::EditGroupName1Click()
     QString value = p->Caption;
     if (!AskInputText(QStringLiteral("Edit Group Name"), QStringLiteral("Enter a new name"), value))
         return;
-    p->Caption = value;
+    m_doc.SetPageCaption(p, value);
     m_tabs->setTabText(m_tabs->currentIndex(), value);
     SetModified(true);
 }

@@ -400,20 +400,35 @@ std::vector<int> DefaultTextColumnMap(int columns)
     return map;
 }
 
+namespace {
+
+QString unableToRead(const QString& fileName, const QFile& f)
+{
+    return QStringLiteral("Unable to read [") + fileName + QStringLiteral("] - ") + f.errorString();
+}
+
+} // namespace
+
 bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error)
 {
     utf8.clear();
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Unable to read [") + fileName + QStringLiteral("] - ") + f.errorString();
+        error = unableToRead(fileName, f);
         return false;
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Unable to read [") + fileName + QStringLiteral("] - ") + f.errorString();
+        error = unableToRead(fileName, f);
         return false;
     }
     f.close();
+    return DecodeImportText(fileName, std::move(bytes), utf8, error);
+}
+
+bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf8, QString& error)
+{
+    utf8.clear();
     const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
     if (le || be) {
         QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
@@ -565,10 +580,43 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
 
 QStringList PreviewTextLines(const QString& fileName, int skip, int count)
 {
-    QByteArray utf8;
-    QString error;
-    if (!ReadImportText(fileName, utf8, error))
-        return {error};
-    const QStringList lines = plat::SplitLines(QString::fromUtf8(utf8));
-    return lines.mid(std::clamp<qsizetype>(skip, 0, lines.size()), count);
+    skip = std::max(skip, 0);
+    count = std::max(count, 0);
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {unableToRead(fileName, f)};
+    // Only as much of the file is read as the preview shows: blocks of
+    // doubling size until the lines after the skipped ones are complete. A
+    // part read is decoded up to its last whole line (8-bit text) or code
+    // unit (UTF-16), so a character split by the block's end is not shown
+    // as two.
+    QByteArray head;
+    for (qint64 block = 64 * 1024;; block = std::min<qint64>(block * 2, 64 * 1024 * 1024)) {
+        const QByteArray more = f.read(block);
+        if (f.error() != QFileDevice::NoError)
+            return {unableToRead(fileName, f)};
+        head += more;
+        const bool whole = more.isEmpty() || f.atEnd();
+        QByteArray part = head;
+        if (!whole) {
+            if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+                part.truncate(part.size() & ~qsizetype(1));
+                // A lone high surrogate at the end waits for the next block.
+                const uchar hi = uchar(head.startsWith("\xFF\xFE") ? part.at(part.size() - 1) : part.at(part.size() - 2));
+                if (part.size() >= 4 && hi >= 0xD8 && hi <= 0xDB)
+                    part.chop(2);
+            } else {
+                const qsizetype lf = part.lastIndexOf('\n'), cr = part.lastIndexOf('\r');
+                part.truncate(std::max(lf, cr) + 1);
+            }
+        }
+        QByteArray utf8;
+        QString error;
+        if (!DecodeImportText(fileName, std::move(part), utf8, error))
+            return {error};
+        const QStringList lines = plat::SplitLines(QString::fromUtf8(utf8));
+        // One line more than shown: the last one read may be cut.
+        if (whole || lines.size() > qsizetype(skip) + count)
+            return lines.mid(std::min<qsizetype>(skip, lines.size()), count);
+    }
 }

@@ -50,6 +50,9 @@ std::vector<int> DefaultTextColumnMap(int columns);
 // not decode, or when it holds NUL characters without a byte-order mark (a
 // UTF-16 file without one, or no text file at all).
 bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error);
+// The decoding ReadImportText does on the bytes read (byte-order marks,
+// UTF-16, NUL refusal, UTF-8 or Windows-1252), for a file read in part.
+bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf8, QString& error);
 
 // Puts the text (UTF-8; its first `skip` physical lines dropped) into the page
 // from row `startRow` on, one line (for comma-separated values one record,

@@ -20,6 +20,7 @@
 #include "dataeditor/ImportBH.h"
 #include "dataeditor/KeywordTables.h"
 #include "dataeditor/TextImport.h"
+#include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 #include "platform/Workbook.h"
 
@@ -609,6 +610,55 @@ TEST(TextImport, Utf16TextDecodesByItsByteOrderMark)
     EXPECT_TRUE(error.contains("utf16_no_bom.txt")) << error.toStdString();
     EXPECT_TRUE(error.contains("NUL")) << error.toStdString();
     EXPECT_TRUE(other->Cell(1, 0).isEmpty());
+}
+
+// The preview reads only as far as the lines it shows: a file whose end is
+// damaged (NUL characters far below) previews its first lines, also where
+// the lines shown straddle the end of a block read, with characters of
+// several bytes, in UTF-8, Windows-1252 and both UTF-16 byte orders.
+TEST(TextImport, ThePreviewReadsOnlyTheLinesItShows)
+{
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines << QString::fromUtf8("%1\t%2\tGrès fin, 2° €\tline %3").arg(-i).arg(-i - 1).arg(i);
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    auto utf16 = [&](bool le) {
+        QByteArray b = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : text + QString(8, QChar(0))) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            b.append(le ? lo : hi);
+            b.append(le ? hi : lo);
+        }
+        return b;
+    };
+    const Case cases[] = {
+        {"utf8.txt", text.toUtf8() + QByteArray(4096, '\0')},
+        {"ansi.txt", plat::ToWindows1252(text) + QByteArray(4096, '\0')},
+        {"utf16le.txt", utf16(true)},
+        {"utf16be.txt", utf16(false)},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        // The whole file is refused for its NUL characters ...
+        QByteArray utf8;
+        QString error;
+        EXPECT_FALSE(ReadImportText(path, utf8, error)) << c.name;
+        // ... yet its first lines preview, around the first block's end too.
+        for (int skip : {0, 1500, 1690, 1720, 3400, 3500, 8000}) {
+            SCOPED_TRACE(std::string(c.name) + " skip " + std::to_string(skip));
+            const QStringList shown = PreviewTextLines(path, skip);
+            EXPECT_TRUE(shown == lines.mid(skip, 10)) << shown.join(QLatin1Char('\n')).left(300).toStdString();
+        }
+    }
 }
 
 // A quote that opens a field and is never closed is refused, naming its line;

@@ -600,3 +600,48 @@ TEST_F(DataFileFixture, NoteLinesThatStartWithAKeywordWordStayInTheNote)
     ASSERT_NE(back.NotesPage(), nullptr);
     EXPECT_EQ(back.NotesPage()->Cell(1, 1), doc.NotesPage()->Cell(1, 1));
 }
+
+// Pages are looked up by kind and name without walking the pages: the look-up
+// follows renames, removals, moves and clearing, finds the first of two pages
+// that came to share a name, and keeps kinds that share a prefix together.
+TEST(DataDocumentPages, LookUpFollowsRenamesRemovalsAndClearing)
+{
+    TDataDocument doc;
+    TDataPage* gamma = doc.CreateDataPage(8, QStringLiteral("Gamma"));
+    TDataPage* lith = doc.CreateDataPage(5, QStringLiteral("Gamma"));
+    TDataPage* bars = doc.CreateDataPage(9, QStringLiteral("Moisture"));
+    ASSERT_TRUE(gamma && lith && bars);
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("GAMMA")), gamma);
+    EXPECT_EQ(doc.FindDataPage(5, QStringLiteral("gamma")), lith);
+    EXPECT_EQ(doc.FindDataPage(33, QStringLiteral("moisture")), bars); // one prefix, one kind
+    EXPECT_EQ(doc.CreateDataPage(8, QStringLiteral(" gamma ")), gamma);
+
+    doc.SetPageCaption(gamma, QStringLiteral("Density"));
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("Gamma")), nullptr);
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("density")), gamma);
+    TDataPage* second = doc.CreateDataPage(8, QStringLiteral("Gamma"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, gamma);
+
+    // Two curves named alike: the first in tab order is found, also after a move.
+    doc.SetPageCaption(second, QStringLiteral("DENSITY"));
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("Density")), gamma);
+    doc.MovePage(doc.IndexOf(second), 1);
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("Density")), second);
+    doc.RemovePage(second);
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("Density")), gamma);
+
+    // Edit-text groups are found by name as well, whatever the case.
+    TDataPage* group = doc.AddEditText(QStringLiteral("DRILLER\nA. Smith"), QStringLiteral("Crew"));
+    EXPECT_EQ(doc.AddEditText(QStringLiteral("RIG\nB-7"), QStringLiteral("CREW")), group);
+    doc.SetPageCaption(group, QStringLiteral("Team"));
+    EXPECT_EQ(doc.AddEditText(QStringLiteral("HELPER\nC. Jones"), QStringLiteral("team")), group);
+    EXPECT_EQ(group->Cell(group->RowCount() - 1, 0), QStringLiteral("HELPER"));
+    EXPECT_EQ(group->Cell(group->RowCount() - 3, 0), QStringLiteral("DRILLER"));
+
+    doc.ClearPages();
+    EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("Density")), nullptr);
+    EXPECT_EQ(doc.FindDataPage(5, QStringLiteral("Gamma")), nullptr);
+    TDataPage* fresh = doc.CreateDataPage(5, QStringLiteral("Gamma"));
+    EXPECT_EQ(doc.FindDataPage(5, QStringLiteral("GAMMA")), fresh);
+}
