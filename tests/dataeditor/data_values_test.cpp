@@ -13,6 +13,7 @@
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/ImportBH.h"
 #include "dataeditor/KeywordTables.h"
 #include "dataeditor/LasDocumentImport.h"
 #include "dataeditor/LogEditFrm.h"
@@ -452,6 +453,32 @@ TEST_F(DataValues, WorkbookAndJetTextsAreHeldToTheEditorsLimits)
     readBack(dat, doc);
     ASSERT_NE(pageOf(doc, 5), nullptr);
     EXPECT_EQ(pageOf(doc, 5)->Cell(1, 4), QString(2048, QLatin1Char('c')));
+}
+
+// A borehole file: its texts take the cell rule and the limits, with one
+// warning naming the cells cut; the saved file reads back.
+TEST_F(DataValues, BoreholeFileTextsTakeTheCellRuleAndTheLimits)
+{
+    const QString path = dir.filePath("well.bh");
+    writeBytes(path, ("<LITHOLOGY>\r\n0\t10\tSand\t" + QString(3000, QLatin1Char('s')) +
+                      "\r\n10\t20\tcl^ay\tC1\tarea 5^2 m\r\n</LITHOLOGY>\r\n")
+                         .toLatin1());
+    TDataDocument doc;
+    ImportBoreholeIntoDocument(doc, path, true);
+    const TDataPage* lith = pageOf(doc, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 4), QString(2048, QLatin1Char('s')));
+    EXPECT_EQ(lith->Cell(2, 2), "cl ay");
+    EXPECT_EQ(lith->Cell(2, 4), "area 5 2 m");
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("row 1 Description (3000 characters)")) << said[0].toStdString();
+    const QString dat = dir.filePath("well.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
 }
 
 // ------------------------------------------------------------ refused files
