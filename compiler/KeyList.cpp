@@ -193,6 +193,35 @@ bool TKeyList::SaveKeyFile(const QString& fileName, bool writeHeader)
     return true;
 }
 
+bool KeywordRecordLine(const QString& line)
+{
+    for (QChar c : line)
+        if (c.unicode() < 32 && c != QLatin1Char('\t'))
+            return false;
+    const QString t = line.trimmed();
+    const qsizetype tab = t.indexOf(QLatin1Char('\t'));
+    if (tab <= 0 || t.left(tab).trimmed().isEmpty())
+        return false;
+    qsizetype i = tab + 1;
+    while (i < t.size() && t[i] == QLatin1Char(' '))
+        ++i;
+    if (i < t.size() && t[i] == QLatin1Char('-'))
+        ++i;
+    const qsizetype digits = i;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        ++i;
+    if (i == digits)
+        return false;
+    return i == t.size() || t[i] == QLatin1Char('/') || t[i] == QLatin1Char('\t');
+}
+
+QString NoKeywordRecordText(const QString& fileName)
+{
+    return QStringLiteral("[") + fileName +
+           QStringLiteral("] holds no keyword record (a keyword, a TAB and its pattern number): it is no keyword file "
+                          "or keyword table; nothing was imported.");
+}
+
 bool TKeyList::ImportOldTextFile(const QString& fileName)
 {
     FreePatterns();
@@ -201,6 +230,8 @@ bool TKeyList::ImportOldTextFile(const QString& fileName)
     QString error;
     if (!plat::ReadTextLines(fileName, lines, &error))
         throw std::runtime_error(error.toStdString());
+    if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
+        throw std::runtime_error(NoKeywordRecordText(fileName).toStdString());
     for (const QString& raw : lines) {
         auto p = std::make_unique<TKeyPattern>();
         QString line = raw.trimmed();

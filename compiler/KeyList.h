@@ -53,6 +53,8 @@ public:
     // Throws std::runtime_error when the file cannot be read.
     bool LoadKeyFile(const QString& fileName, bool requireHeader);
     bool SaveKeyFile(const QString& fileName, bool writeHeader);
+    // Throws std::runtime_error naming the file when no line of it is a
+    // keyword record (KeywordRecordLine); the list is then left empty.
     bool ImportOldTextFile(const QString& fileName);
     // 0 when the file could be opened, else an error code.
     int ImportBinaryFile(const QString& fileName);
@@ -60,3 +62,11 @@ public:
 private:
     std::vector<Item> m_items;
 };
+
+// True for a line of a keyword file or keyword table that is a keyword
+// record: a keyword, a TAB, then the pattern number (digits, ended by '/',
+// a TAB or the line's end), and no control character but TAB. A file none of
+// whose lines is one is no keyword file and no keyword table.
+bool KeywordRecordLine(const QString& line);
+// The refusal of such a file, naming it.
+QString NoKeywordRecordText(const QString& fileName);

@@ -82,14 +82,16 @@ int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& 
     }
     if (page.RowCount() <= s + n)
         page.SetRowCount(int(s + n));
+    QStringList cut;
     for (long long r = 0; r < n; ++r) {
         const QStringList& row = rows[size_t(r)];
         for (int i = 0; i < int(row.size()); ++i) {
             const int c = columnMap[size_t(i)];
             if (c >= 0 && c < page.ColCount())
-                page.SetCell(int(s + r), c, row[i]);
+                page.SetCell(int(s + r), c, HoldToCellLimit(page, int(s + r), c, row[i], &cut));
         }
     }
+    WarnCutCells(table.FileName(), cut);
     return int(n);
 }
 

@@ -151,6 +151,13 @@ void TDBFTable::Open(const QString& fileName)
         throw EDBFError02();
     }
     const int count = descriptorBytes / 32;
+    // A header too small for one field descriptor: the descriptors the file
+    // holds lie beyond the header, where the records begin. A table of no
+    // fields is not read as an empty table.
+    if (count < 1) {
+        Close();
+        throw EDBFError02();
+    }
     m_fields.reserve(size_t(count));
     int offset = 1;
     for (int i = 0; i < count; ++i) {

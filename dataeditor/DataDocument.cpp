@@ -404,3 +404,9 @@ double TDataDocument::SetupValue(int col) const
         return 0;
     return v;
 }
+
+void HoldDocumentToCellLimits(TDataDocument& doc, QStringList* cut)
+{
+    for (int i = 0; i < doc.PageCount(); ++i)
+        doc.Page(i)->HoldToCellLimits(cut);
+}

@@ -97,3 +97,8 @@ private:
     bool sheetNameTaken(const QString& name) const;
     QString uniqueSheetName(const QString& base);
 };
+
+// Cuts every cell of the document's pages to its limit (TDataPage::
+// HoldToCellLimits), for documents an import has made.
+void HoldDocumentToCellLimits(TDataDocument& doc, QStringList* cut);
+

@@ -15,11 +15,7 @@
 
 namespace {
 
-QString terminator()
-{
-    const QString t = gLogSettings.TextTerminator;
-    return t.isEmpty() ? QStringLiteral("^") : t;
-}
+QString terminator() { return TextTerminatorSetting(); }
 
 // Reads the fields of one line: TAB-separated (trimmed) or blank-separated.
 class TFieldReader {
@@ -639,5 +635,43 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
         ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + error);
         return false;
     }
+    // The data file keeps every character (it is then written as UTF-8), but
+    // a compiled log holds Windows-1252 text only: said once a save.
+    if (!plat::HasWindows1252(text)) {
+        const QStringList cells = CellsOutsideWindows1252(doc);
+        if (!cells.isEmpty()) {
+            QString message = QStringLiteral("[") + fileName +
+                              QStringLiteral("] was saved, but these cells hold characters that a compiled log "
+                                             "cannot keep (they have no Windows-1252 code) and are drawn as \"?\":");
+            const int shown = int(std::min<qsizetype>(cells.size(), 10));
+            for (int i = 0; i < shown; ++i)
+                message += QStringLiteral("\r\n  ") + cells[i];
+            if (cells.size() > shown)
+                message += QStringLiteral("\r\n  and %1 more").arg(cells.size() - shown);
+            ShowWarning(message);
+        }
+    }
     return true;
+}
+
+QStringList CellsOutsideWindows1252(const TDataDocument& doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.Comments.size(); ++i)
+        if (!plat::HasWindows1252(doc.Comments[i]))
+            out << QStringLiteral("comment line %1").arg(i + 1);
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        if (!plat::HasWindows1252(p->Caption))
+            out << PagePlace(*p) + QStringLiteral(" (its name)");
+        for (int c = 0; c < p->ColCount(); ++c)
+            if (!plat::HasWindows1252(p->Cell(0, c)))
+                out << PagePlace(*p) + QStringLiteral(" title of column %1").arg(c + 1);
+        const int last = p->RowCount() - 1;
+        for (int r = 1; r <= last; ++r)
+            for (int c = 0; c < p->ColCount(); ++c)
+                if (!p->CellIsEmpty(r, c) && !plat::HasWindows1252(p->Cell(r, c)))
+                    out << CellPlace(*p, r, c);
+    }
+    return out;
 }

@@ -28,5 +28,13 @@ QStringList DataFileLines(const TDataDocument& doc, bool dateStamp);
 // Writes the document to the file: a read-only file is refused (warning,
 // false); an existing file is first copied to the ".~da" backup (a failed
 // copy is reported and the save goes on); the file is written through a
-// temporary file renamed over it. False when nothing was written.
+// temporary file renamed over it. False when nothing was written. A
+// document with characters a compiled log cannot keep is saved whole, with
+// one warning naming the cells (CellsOutsideWindows1252).
 bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateStamp);
+
+// The places of the document whose texts hold characters without a
+// Windows-1252 code (a compiled log draws them as "?"): "<page> row <r>
+// <column title>", "comment line <n>", ... WriteDataFile names them once a
+// save, in one warning.
+QStringList CellsOutsideWindows1252(const TDataDocument& doc);

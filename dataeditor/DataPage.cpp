@@ -1,5 +1,9 @@
 #include "dataeditor/DataPage.h"
 
+#include "foundation/DescriptionEdit.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -261,6 +265,12 @@ QString EntityNameToIdent(const QString& name)
     return out;
 }
 
+QString TextTerminatorSetting()
+{
+    const QString t = gLogSettings.TextTerminator;
+    return t.isEmpty() ? QStringLiteral("^") : t;
+}
+
 QString SingleLineCellText(const QString& text)
 {
     const auto isBreak = [](QChar c) { return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
@@ -279,6 +289,18 @@ QString SingleLineCellText(const QString& text)
             ++i;
         out += QLatin1Char(' ');
     }
+    // The terminator becomes a blank like a TAB. A terminator of several
+    // characters may be made again by a replacement ("^^ " with "^ "), so
+    // the replacing goes on until none is left; each round shortens the
+    // text. A terminator that is one blank cannot be kept out of a text.
+    const QString term = TextTerminatorSetting();
+    if (term == QLatin1String(" "))
+        return out;
+    while (out.contains(term)) {
+        out.replace(term, QStringLiteral(" "));
+        if (term.size() == 1)
+            break;
+    }
     return out;
 }
 
@@ -287,7 +309,98 @@ bool HoldsLineBreaks(const QString& text)
     for (QChar c : text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return true;
-    return false;
+    const QString term = TextTerminatorSetting();
+    return term != QLatin1String(" ") && text.contains(term);
+}
+
+QString PagePlace(const TDataPage& page)
+{
+    switch (page.Role) {
+    case TPageRole::Setup:
+        return QStringLiteral("SETUP:");
+    case TPageRole::Notes:
+        return QStringLiteral("NOTE-TEXT:");
+    case TPageRole::DefaultEditText:
+        return QStringLiteral("EDIT-TEXT:");
+    case TPageRole::EditTextGroup:
+        return QStringLiteral("EDIT-TEXT: ") + page.Caption;
+    case TPageRole::Data:
+        break;
+    }
+    QString where = SectionKeyword(page.Type);
+    if (where.isEmpty())
+        where = page.GridName;
+    if (!page.Caption.isEmpty())
+        where += QLatin1Char(' ') + page.Caption;
+    return where.trimmed();
+}
+
+QString CellPlace(const TDataPage& page, int row, int col)
+{
+    // The column's title without its hint ("Description ( up to 2000
+    // Characters )" is the description).
+    QString title = page.Titles().value(col);
+    const qsizetype hint = title.indexOf(QLatin1String(" ("));
+    if (hint > 0)
+        title.truncate(hint);
+    title = title.trimmed();
+    return QStringLiteral("%1 row %2 %3")
+        .arg(PagePlace(page))
+        .arg(row)
+        .arg(title.isEmpty() ? QStringLiteral("column %1").arg(col + 1) : title);
+}
+
+int CellLengthLimit(int pageType, int col)
+{
+    if (((pageType == 5 || pageType == 6) && col == 4) || (pageType == 11 && col == 1) || (pageType == 28 && col == 1))
+        return kMaxDescriptionLength;
+    return 255;
+}
+
+QString HoldToCellLimit(const TDataPage& page, int row, int col, const QString& text, QStringList* cut)
+{
+    const int limit = CellLengthLimit(page.Type, col);
+    if (text.size() <= limit)
+        return text;
+    if (cut)
+        cut->append(CellPlace(page, row, col) + QStringLiteral(" (%1 characters)").arg(text.size()));
+    return text.left(limit);
+}
+
+void TDataPage::HoldToCellLimits(QStringList* cut)
+{
+    const int cols = ColCount();
+    if (cols == 0)
+        return;
+    std::vector<int> limits;
+    for (int c = 0; c < cols; ++c)
+        limits.push_back(CellLengthLimit(Type, c));
+    const int rows = storedRows();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            // A cell of no more UTF-8 bytes than the limit has no more
+            // characters either.
+            if (m_cells[index(r, c)].view().size() <= size_t(limits[size_t(c)]))
+                continue;
+            const QString text = Cell(r, c);
+            if (text.size() > limits[size_t(c)])
+                SetCell(r, c, HoldToCellLimit(*this, r, c, text, cut));
+        }
+}
+
+void WarnCutCells(const QString& source, const QStringList& cut)
+{
+    if (cut.isEmpty())
+        return;
+    QString text = QStringLiteral("Texts longer than the editor takes were cut while importing [") + source +
+                   QStringLiteral("] (descriptions, text columns and notes to %1 characters, other cells to 255):")
+                       .arg(kMaxDescriptionLength);
+    const int shown = int(std::min<qsizetype>(cut.size(), 10));
+    for (int i = 0; i < shown; ++i)
+        text += QStringLiteral("\r\n  ") + cut[i];
+    if (cut.size() > shown)
+        text += QStringLiteral("\r\n  and %1 more").arg(cut.size() - shown);
+    ShowWarning(text);
 }
 
 TImportRowCheck CheckImportRowCount(double rows, const TRowCountQuestion& ask)

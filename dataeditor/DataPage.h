@@ -172,6 +172,10 @@ public:
     // 0 when there is none.
     int LastUsedRow() const;
 
+    // Cuts every cell longer than its limit (CellLengthLimit) to the limit,
+    // noting each as HoldToCellLimit does: for pages an import has made.
+    void HoldToCellLimits(QStringList* cut);
+
 private:
     // Rows 1.., row-major; rows past the last stored one are empty (a new
     // page of 101 rows holds no cells until one is set).
@@ -209,12 +213,34 @@ constexpr int kHardCutLength = 120;
 constexpr int kMaxPageRows = 1'000'000;
 constexpr int kAskPageRows = 100'000;
 // A text as a cell holds it: cells never hold TAB, CR or LF, which would
-// shift the fields of a saved row. Line ends at the end are dropped; every
-// other TAB, CR, LF or CR LF becomes one blank. The editor's own cells and
-// every import (text, dBASE, workbook) put their texts through it.
+// shift the fields of a saved row, nor the text terminator (LOGEDIT "Text
+// Terminator", "^" unless set otherwise), which would end a text of the saved
+// row early. Line ends at the end are dropped; every other TAB, CR, LF, CR LF
+// or terminator becomes one blank. The editor's own cells (typed or pasted)
+// and every import (text, dBASE, workbook, LAS, borehole, Jet) put their
+// texts through it.
 QString SingleLineCellText(const QString& text);
-// True when the text needs SingleLineCellText (it holds TAB, CR or LF).
+// True when the text needs SingleLineCellText (it holds TAB, CR, LF or the
+// text terminator).
 bool HoldsLineBreaks(const QString& text);
+// The text terminator of the settings ("^" when the setting is empty).
+QString TextTerminatorSetting();
+
+// Where a page is, for messages: "LITH: Lithology", "SETUP:", "NOTE-TEXT:",
+// "EDIT-TEXT:" (of a group, with its name).
+QString PagePlace(const TDataPage& page);
+// Where a cell is, for messages: "LITH: Lithology row 3 Description".
+QString CellPlace(const TDataPage& page, int row, int col);
+
+// The longest text a cell of the page type and column takes: descriptions,
+// text-column texts and notes 2048, every other cell 255.
+int CellLengthLimit(int pageType, int col);
+// An imported text held to the limit of its cell, as typed texts are; a text
+// that is cut is noted in `cut` as CellPlace and "(<n> characters)".
+QString HoldToCellLimit(const TDataPage& page, int row, int col, const QString& text, QStringList* cut);
+// The one warning of an import that cut texts, naming the file and the cells
+// (the first ten, then how many more); nothing when nothing was cut.
+void WarnCutCells(const QString& source, const QStringList& cut);
 
 // The row bound of imports, the same as the editor's commands have: an
 // import that would give a page more than kMaxPageRows rows is refused;

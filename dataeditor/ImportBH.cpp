@@ -168,7 +168,7 @@ struct TBlock {
 };
 
 void putRows(TDataPage* page, const QStringList& lines, const std::function<QStringList(const QString&)>& split,
-             bool lithology)
+             bool lithology, QStringList& cut)
 {
     if (!page)
         return;
@@ -181,7 +181,7 @@ void putRows(TDataPage* page, const QStringList& lines, const std::function<QStr
             cells[3].clear();
         }
         for (int c = 0; c < int(cells.size()); ++c)
-            page->SetCell(i + 1, c, ImportedCellText(page->Type, c, cells[c]));
+            page->SetCell(i + 1, c, HoldToCellLimit(*page, i + 1, c, ImportedCellText(page->Type, c, cells[c]), &cut));
     }
 }
 
@@ -219,6 +219,7 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
     if (setup->RowCount() < 2)
         setup->SetRowCount(2);
     setup->SetCell(1, 0, QStringLiteral("0"));
+    QStringList cut;
     for (const TBlock& b : blocks) {
         const QString tag = b.tag.toUpper();
         StatusMessage(QStringLiteral("Processing ") + b.tag + QStringLiteral("..."));
@@ -241,36 +242,37 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
             }
             break;
         case 13:
-            putRows(doc.CreateDataPage(13, b.tag), b.lines, [&](const QString& l) { return reader.SplitSymbolRow(l); }, false);
+            putRows(doc.CreateDataPage(13, b.tag), b.lines, [&](const QString& l) { return reader.SplitSymbolRow(l); }, false, cut);
             break;
         case 15:
-            putRows(doc.CreateDataPage(15, b.tag), b.lines, &TImportBHFile::SplitBitmapRow, false);
+            putRows(doc.CreateDataPage(15, b.tag), b.lines, &TImportBHFile::SplitBitmapRow, false, cut);
             break;
         case 16:
-            putRows(doc.CreateDataPage(16, b.tag), b.lines, [&](const QString& l) { return reader.SplitPatternWellRow(l); }, false);
-            putRows(doc.CreateDataPage(9, b.tag), b.lines, &TImportBHFile::SplitPatternBarRow, false);
+            putRows(doc.CreateDataPage(16, b.tag), b.lines, [&](const QString& l) { return reader.SplitPatternWellRow(l); }, false, cut);
+            putRows(doc.CreateDataPage(9, b.tag), b.lines, &TImportBHFile::SplitPatternBarRow, false, cut);
             break;
         case 17:
         case 18: {
             TDataPage* page = doc.CreateDataPage(b.pageType, QString());
             if (page)
                 page->SetTitles(b.titles);
-            putRows(page, b.lines, &TImportBHFile::SplitAllFields, false);
+            putRows(page, b.lines, &TImportBHFile::SplitAllFields, false, cut);
             break;
         }
         case 23:
-            putRows(doc.CreateDataPage(23, b.tag), b.lines, &TImportBHFile::SplitWaterRow, false);
+            putRows(doc.CreateDataPage(23, b.tag), b.lines, &TImportBHFile::SplitWaterRow, false, cut);
             break;
         case 32:
-            putRows(doc.CreateDataPage(32, b.tag), b.lines, &TImportBHFile::SplitFirstFive, false);
+            putRows(doc.CreateDataPage(32, b.tag), b.lines, &TImportBHFile::SplitFirstFive, false, cut);
             break;
         default:
-            putRows(doc.CreateDataPage(b.pageType, b.tag), b.lines, &TImportBHFile::SplitAllFields, b.pageType == 5);
+            putRows(doc.CreateDataPage(b.pageType, b.tag), b.lines, &TImportBHFile::SplitAllFields, b.pageType == 5, cut);
             break;
         }
         ++result.blocks;
     }
     doc.Comments << fileName;
     HideStatus();
+    WarnCutCells(fileName, cut);
     return result;
 }

@@ -148,6 +148,11 @@ void ImportExcelClick(TLogEditFrm& editor)
         ShowErrorBox(QString::fromStdString(e.what()));
         return;
     }
+    // The imported texts are held to the limits typed ones are held to.
+    QStringList cut;
+    for (TLogEditFrm* ed : std::as_const(filled))
+        HoldDocumentToCellLimits(ed->Document(), &cut);
+    WarnCutCells(file, cut);
     for (TLogEditFrm* ed : std::as_const(filled))
         ed->DocumentChanged();
 }

@@ -1,9 +1,11 @@
 #include "dataeditor/KeywordTables.h"
 
+#include "compiler/KeyList.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -114,7 +116,10 @@ QString QW2004LineToKeyLine(const QString& tableLine)
 bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
 {
     QStringList out{QStringLiteral("<KEY99>")};
-    for (const QString& l : readLines(sourceTable))
+    const QStringList lines = readLines(sourceTable);
+    if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
+        throw std::runtime_error(NoKeywordRecordText(sourceTable).toStdString());
+    for (const QString& l : lines)
         out << QW2002LineToKeyLine(l);
     writeLines(destKeyFile, out);
     return true;
@@ -123,7 +128,10 @@ bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
 bool ImportQW2004File(const QString& sourceTable, const QString& destKeyFile)
 {
     QStringList out{QStringLiteral("<KEY99>")};
-    for (const QString& l : readLines(sourceTable))
+    const QStringList lines = readLines(sourceTable);
+    if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
+        throw std::runtime_error(NoKeywordRecordText(sourceTable).toStdString());
+    for (const QString& l : lines)
         out << QW2004LineToKeyLine(l);
     writeLines(destKeyFile, out);
     return true;

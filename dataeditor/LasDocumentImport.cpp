@@ -67,7 +67,8 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     }
     auto addEditTexts = [&](const QStringList& lines, bool reverse, bool skipVersion) {
         for (const TLasEditText& e : LasHeaderEditTexts(reader, lines, reverse, skipVersion))
-            target.addEditText(e.name + QStringLiteral("\r\n") + e.text, QStringLiteral("Default"));
+            target.addEditText(SingleLineCellText(e.name) + QStringLiteral("\r\n") + SingleLineCellText(e.text),
+                               QStringLiteral("Default"));
     };
     if (gLogSettings.LasIncludeHeader) {
         StatusMessage(QStringLiteral("Adding Header EDIT-TEXT:..."));

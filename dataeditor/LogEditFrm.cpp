@@ -164,13 +164,6 @@ std::function<bool(const QString&, bool)>& DataFileOpener()
     return opener;
 }
 
-int CellLengthLimit(int pageType, int col)
-{
-    if (((pageType == 5 || pageType == 6) && col == 4) || (pageType == 11 && col == 1) || (pageType == 28 && col == 1))
-        return kMaxDescriptionLength;
-    return 255;
-}
-
 // ------------------------------------------------------------ TDataGrid
 
 TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
@@ -1029,7 +1022,7 @@ bool TLogEditFrm::keywordTarget(const QString& keyword, int mode)
     const int row = g->currentPageRow();
     TDataPage* p = g->page();
     if (mode == 1) {
-        p->SetCell(row, 2, keyword);
+        p->SetCell(row, 2, SingleLineCellText(keyword));
         g->pageModel()->cellChanged(row, 2);
         if (p->ColCount() < 4) {
             if (row < p->RowCount() - 1)
@@ -1038,7 +1031,7 @@ bool TLogEditFrm::keywordTarget(const QString& keyword, int mode)
             g->setCurrentCell(row, 3);
         }
     } else if (mode == 2) {
-        p->SetCell(row, 4, keyword);
+        p->SetCell(row, 4, SingleLineCellText(keyword));
         g->pageModel()->cellChanged(row, 4);
     }
     SetModified(true);
@@ -1406,8 +1399,9 @@ void TLogEditFrm::PasteText(const QString& text)
     const bool multi = text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\r')) ||
                        text.contains(QLatin1Char('\n'));
     if (sel.size() > 1 && !multi) {
+        const QString cell = SingleLineCellText(text);
         for (const QModelIndex& i : sel)
-            p->SetCell(i.row() + 1, i.column(), text);
+            p->SetCell(i.row() + 1, i.column(), cell.left(CellLengthLimit(p->Type, i.column())));
     } else {
         const int startRow = g->currentPageRow();
         const int startCol = g->currentColumn();
@@ -1437,7 +1431,7 @@ void TLogEditFrm::PasteText(const QString& text)
                     ShowWarning(DescriptionTooLongMessage());
                 warned = true;
             } else {
-                p->SetCell(row, col, cell.left(limit));
+                p->SetCell(row, col, SingleLineCellText(cell.left(limit)));
             }
             cell.clear();
         };
@@ -1528,8 +1522,11 @@ void TLogEditFrm::EditCellByDialog()
     const int col = g->currentColumn();
     const QString prefix = prefixOf(p);
     const QString cell = p->Cell(row, col);
+    // What a dialog gives goes into the cell by the single-line rule, as
+    // typed text does: a "^" typed into the Description Editor must not end
+    // the description in the saved file.
     auto set = [&](const QString& text) {
-        p->SetCell(row, col, text);
+        p->SetCell(row, col, SingleLineCellText(text));
         g->pageModel()->cellChanged(row, col);
         SetModified(true);
     };

@@ -223,10 +223,6 @@ private:
     void pointKeywordPicker();
 };
 
-// The longest text a cell of the page type and column takes: descriptions,
-// text-column texts and notes 2048, every other cell 255.
-int CellLengthLimit(int pageType, int col);
-
 // The offer to save a changed design in the designer, asked before the
 // editor compiles, checks its data against the design or updates its
 // template from it (the main window sets it while the designer exists).

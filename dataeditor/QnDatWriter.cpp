@@ -1,5 +1,8 @@
 #include "dataeditor/QnDatWriter.h"
 
+#include "dataeditor/DataPage.h"
+#include "foundation/DescriptionEdit.h"
+
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
@@ -53,6 +56,18 @@ const QString kTab = QStringLiteral("\t");
 
 // ---- sections ---------------------------------------------------------------------------
 
+QString TQnDatWriter::CellText(const QString& text) const
+{
+    QString t = SingleLineCellText(text);
+    if (!TextTerminator.isEmpty() && TextTerminator != QLatin1String(" "))
+        while (t.contains(TextTerminator)) {
+            t.replace(TextTerminator, QStringLiteral(" "));
+            if (TextTerminator.size() == 1)
+                break;
+        }
+    return t;
+}
+
 QString TQnSection::HeaderText() const
 {
     return Keyword + kTab + Name;
@@ -65,7 +80,18 @@ double TQnSection::depth(int field) const
 
 QString TQnSection::text(int field) const
 {
-    return Query->field(field).asText();
+    return Writer->CellText(Query->field(field).asText());
+}
+
+QString TQnSection::text(int field, int limit, const QString& column)
+{
+    const QString t = text(field);
+    if (t.size() <= limit)
+        return t;
+    Writer->Cut << QStringLiteral("%1 %2 at %3: %4 (%5 characters)")
+                       .arg(Keyword, Name, Query->field(0).asText(), column)
+                       .arg(t.size());
+    return t.left(limit);
 }
 
 namespace {
@@ -134,10 +160,13 @@ public:
 
 class TQnTextSection : public TQnSection {
 public:
-    TQnTextSection(const QString& name, JetQuery* q, TQnDatWriter* w, QChar terminator)
+    TQnTextSection(const QString& name, JetQuery* q, TQnDatWriter* w, const QString& terminator)
         : TQnSection(QStringLiteral("TEXT-COLUMN:"), name, q, w), Terminator(terminator) {}
-    QString RowText() override { return F6(depth(0)) + kTab + text(1) + Terminator; }
-    QChar Terminator;
+    QString RowText() override
+    {
+        return F6(depth(0)) + kTab + text(1, kMaxDescriptionLength, QStringLiteral("Text")) + Terminator;
+    }
+    QString Terminator;
 };
 
 // Kinds 5 and 6: the rows of one depth interval (and date) merged into one
@@ -234,9 +263,9 @@ public:
             return QString(); // no line
         const QString top = d1.isEmpty() ? QStringLiteral("0") : DbDepthText(d1);
         const QString bottom = d2.isEmpty() ? Writer->TotalDepthText : DbDepthText(d2);
-        QString s = top + kTab + bottom + kTab + text(2);
+        QString s = top + kTab + bottom + kTab + text(2, 255, QStringLiteral("Lithology"));
         if (!Query->field(3).isNull())
-            s += QStringLiteral("\r\n") + text(3);
+            s += QStringLiteral("\r\n") + text(3, kMaxDescriptionLength, QStringLiteral("Description"));
         return s + Writer->TextTerminator;
     }
 };
@@ -314,7 +343,13 @@ void TQnWriteAlgorDual::WriteSectionRows(QStringList& out, TQnSection& section, 
     out << section.HeaderText();
     for (; !query.eof(); query.next()) {
         appendRow(out, section);
-        const QString comment = query.field(last).asText();
+        QString comment = section.Writer->CellText(query.field(last).asText());
+        if (comment.size() > kMaxDescriptionLength) {
+            section.Writer->Cut << QStringLiteral("TEXT-COLUMN: %1 Description at %2: Text (%3 characters)")
+                                       .arg(section.Name, query.field(0).asText())
+                                       .arg(comment.size());
+            comment.truncate(kMaxDescriptionLength);
+        }
         if (!comment.trimmed().isEmpty())
             descriptions << F6(query.field(0).asFloat() * gDbDepthFactor) + kTab + comment + Terminator;
     }
@@ -370,7 +405,7 @@ void TQnSectionWriter::WriteSection(QStringList& out, int kind, int bhId)
     if (!db.hasTable(table))
         return;
     const QStringList d12 = {QStringLiteral("Depth1"), QStringLiteral("Depth2")};
-    const QChar term = Writer->TextTerminator;
+    const QString term = Writer->TextTerminator;
     JetQuery q;
     std::unique_ptr<TQnSection> section;
     std::unique_ptr<TQnWriteAl> algorithm;
@@ -558,21 +593,29 @@ void TQnDatWriter::WriteLocationTexts(QStringList& out)
     for (const char* c : {"API", "Longitude", "Latitude", "Meridian", "Range", "Township", "Section", "Legal"}) {
         const JetValue& v = loc.fieldByName(QString::fromLatin1(c));
         if (!v.isNull())
-            out << QStringLiteral("EDIT-TEXT:\t") + QString::fromLatin1(c) << v.asText() << QString();
+            out << QStringLiteral("EDIT-TEXT:\t") + QString::fromLatin1(c) << CellText(v.asText()) << QString();
     }
     for (int i = 20; i < loc.fieldCount(); ++i) {
         const JetValue& v = loc.field(i);
         if (!v.isNull())
-            out << QStringLiteral("EDIT-TEXT:\t") + loc.fieldNames()[i] << v.asText() << QString();
+            out << QStringLiteral("EDIT-TEXT:\t") + loc.fieldNames()[i] << CellText(v.asText()) << QString();
     }
     const JetValue& comments = loc.fieldByName(QStringLiteral("Comments"));
-    if (!comments.isNull())
-        out << QStringLiteral("NOTE-TEXT:\tBorehole Comments") << comments.asText() + TextTerminator << QString();
+    if (!comments.isNull()) {
+        // The comments keep their lines (the note's lines); a terminator in
+        // them would end the note early and becomes a blank.
+        QStringList lines = plat::SplitLines(comments.asText());
+        for (QString& l : lines)
+            l = CellText(l);
+        out << QStringLiteral("NOTE-TEXT:\tBorehole Comments") << lines.join(QStringLiteral("\r\n")) + TextTerminator
+            << QString();
+    }
 }
 
 QStringList TQnDatWriter::BoreholeLines(int bhId)
 {
     QStringList out;
+    Cut.clear();
     if (!locateBorehole(bhId))
         return out;
     const QDate today = QDate::currentDate();
@@ -620,5 +663,6 @@ bool TQnDatWriter::WriteBorehole(int bhId, const QString& fileName)
     QString error;
     if (!plat::WriteTextLines(file, lines, &error))
         throw JetError(QStringLiteral("Unable to write %1: %2").arg(file, error));
+    WarnCutCells(m_db->fileName(), Cut);
     return true;
 }

@@ -48,7 +48,12 @@ public:
 
 protected:
     double depth(int field) const; // the field as number times gDbDepthFactor
-    QString text(int field) const; // the field's text, null as empty
+    // The field's text, null as empty, by the single-line rule of cells (the
+    // writer's terminator as well).
+    QString text(int field) const;
+    // The same held to the limit of its cell: `limit` characters; a text that
+    // is cut is noted in the writer's Cut.
+    QString text(int field, int limit, const QString& column);
 };
 
 // How the rows of a section are written.
@@ -74,9 +79,9 @@ public:
 // comments (the last query column) when any is not blank.
 class TQnWriteAlgorDual : public TQnWriteAlgor {
 public:
-    explicit TQnWriteAlgorDual(QChar terminator) : Terminator(terminator) {}
+    explicit TQnWriteAlgorDual(const QString& terminator) : Terminator(terminator) {}
     void WriteSectionRows(QStringList& out, TQnSection& section, plat::JetQuery& query) override;
-    QChar Terminator;
+    QString Terminator;
 };
 
 // Writes the section of one kind (0 to 15) of one borehole.
@@ -113,7 +118,7 @@ public:
 
     QString OutputFolder;
     QString DatabaseFolder;
-    QChar TextTerminator = QLatin1Char('^');
+    QString TextTerminator = QStringLiteral("^");
     int FractureColumn = 0; // 0 none, 1 "Radius", 2 "Aperture"
     bool CopyBitmaps = true;
     double SymbolSize = 0.5;
@@ -121,6 +126,13 @@ public:
     QString TotalDepthText;
     // What was skipped while writing (rows that did not fit their columns).
     QStringList Skipped;
+    // The texts of the last borehole written that were cut to the editor's
+    // limits ("<section> <name> at <depth>: <column> (<n> characters)");
+    // WriteBorehole says which, once.
+    QStringList Cut;
+    // A database text as a cell of a data file holds it: the single-line rule
+    // of cells, and the writer's terminator becomes a blank as well.
+    QString CellText(const QString& text) const;
 
 private:
     friend class TQnSectionWriter;

@@ -305,25 +305,53 @@ bool validUtf8(const QByteArray& bytes)
     return true;
 }
 
-bool holdsLineBreak(const std::string& s)
-{
-    return s.find_first_of("\t\r\n") != std::string::npos;
-}
+// What an imported field needs before it goes into its cell: the
+// single-line rule (TAB, CR, LF or the text terminator) or the length limit
+// of its cell (a field of no more bytes than the limit has no more
+// characters either).
+struct TCellRules {
+    explicit TCellRules(const TDataPage& page) : terminator(TextTerminatorSetting().toStdString())
+    {
+        if (terminator == " ")
+            terminator.clear(); // a blank cannot be kept out of texts
+        stops = "\t\r\n";
+        if (!terminator.empty())
+            stops += terminator[0];
+        for (int c = 0; c < page.ColCount(); ++c)
+            limits.push_back(CellLengthLimit(page.Type, c));
+    }
+    std::string terminator; // UTF-8
+    std::string stops;      // TAB, CR, LF and the terminator's first byte
+    std::vector<int> limits;
+    QStringList cut;
+    // One pass over the field for most fields.
+    bool needsRule(const std::string& s) const
+    {
+        if (s.find_first_of(stops) == std::string::npos)
+            return false;
+        return terminator.size() <= 1 || s.find_first_of("\t\r\n") != std::string::npos ||
+               s.find(terminator) != std::string::npos;
+    }
+};
 
-// Puts an imported field into its cell: the single-line rule, then the
-// user's decimal separator for numbers outside text columns. Most fields need
-// neither and go in as they are.
-void putCell(TDataPage& page, int row, int col, const std::string& field, bool textColumn, bool localeUsesDot)
+// Puts an imported field into its cell: the single-line rule and the limit
+// of the cell, then the user's decimal separator for numbers outside text
+// columns. Most fields need none of these and go in as they are.
+void putCell(TDataPage& page, int row, int col, const std::string& field, bool textColumn, bool localeUsesDot,
+             TCellRules& rules)
 {
-    const bool breaks = holdsLineBreak(field);
+    const bool breaks = rules.needsRule(field);
+    const bool tooLong = field.size() > size_t(rules.limits[size_t(col)]);
     const bool convert = !textColumn && !localeUsesDot && field.find_first_of(".,") != std::string::npos;
-    if (!breaks && !convert) {
+    if (!breaks && !convert && !tooLong) {
         page.SetCellUtf8(row, col, field);
         return;
     }
     QString text = QString::fromUtf8(field.data(), qsizetype(field.size()));
     if (breaks)
         text = SingleLineCellText(text);
+    if (tooLong)
+        text = HoldToCellLimit(page, row, col, text, &rules.cut);
     if (!textColumn)
         text = DotToLocaleNumber(text);
     page.SetCell(row, col, text);
@@ -431,6 +459,14 @@ bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf
     utf8.clear();
     const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
     if (le || be) {
+        // An odd byte at the end is half a character: the file is cut or not
+        // UTF-16 at all.
+        if (bytes.size() % 2 != 0) {
+            error = QStringLiteral("[") + fileName +
+                    QStringLiteral("] - the file begins as UTF-16 text but ends in half a character (an odd number "
+                                   "of bytes); nothing was imported.");
+            return false;
+        }
         QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringConverter::Flag::Stateless);
         const QString text = dec.decode(QByteArrayView(bytes.constData() + 2, bytes.size() - 2));
@@ -509,6 +545,7 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
     const std::vector<bool> text = textColumns(page);
     const bool dot = LocaleUsesDot();
     const int cols = std::min(page.ColCount(), int(columnMap.size()));
+    TCellRules rules(page);
     TRecordReader reader(begin, end, delimiter);
     reader.skipLines(std::max(skip, 0));
     std::vector<std::string> fields;
@@ -520,11 +557,12 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
         for (int c = 0; c < cols; ++c) {
             const int k = columnMap[size_t(c)];
             if (k >= 1 && size_t(k) <= n)
-                putCell(page, row, c, fields[size_t(k) - 1], text[size_t(c)], dot);
+                putCell(page, row, c, fields[size_t(k) - 1], text[size_t(c)], dot, rules);
         }
         ++row;
         ++imported;
     }
+    WarnCutCells(fileName, rules.cut);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // "LDF2001" files.
 
 #include "design/LdfFile.h"
+#include "platform/Folders.h"
 
 #include "design/DesignSettings.h"
 #include "design/TldBase.h"
@@ -336,7 +337,7 @@ void ConvertRecord(const TOldRecord& o, TLDComp& c, plat::ByteReader& file, int 
 
 bool SameFile(const QString& a, const QString& b)
 {
-    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+    return plat::SameFileOnDisk(a, b);
 }
 
 void PageOfConvertedHeader(TLdfHeader& h)
@@ -368,24 +369,18 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
         ShowInfo(QStringLiteral("Corvane can't convert a file that's set for Read Only."));
         return false;
     }
+    // The old design is read and converted whole before anything on disk
+    // changes: a design that is refused leaves its file and any earlier
+    // backup as they were.
     const bool inPlace = SameFile(inputFile, outputFile);
-    QString source = inputFile;
     const QString backup = LdfBackupName(outputFile);
-    if (inPlace) {
-        QString error;
-        if (!plat::MakeBackup(inputFile, backup, &error)) {
-            ShowError(QDir::toNativeSeparators(inputFile) + QStringLiteral(": ") + error);
-            return false;
-        }
-        source = backup;
-    }
     const int ppi = plat::Screen::pixelsPerInch();
     const QString nativeIn = QDir::toNativeSeparators(inputFile);
     const QString nativeOut = QDir::toNativeSeparators(outputFile);
     bool ok = false;
     try {
         StatusMessage(QStringLiteral("Opening LDF input ") + nativeIn);
-        const QByteArray data = ReadLdfFile(source);
+        const QByteArray data = ReadLdfFile(inputFile);
         plat::ByteReader r(data, nativeIn);
         r.setRecord(QStringLiteral("header"));
         const int n = r.u16();
@@ -426,6 +421,8 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
                 }
             }
             QString error;
+            if (inPlace && !plat::MakeBackup(inputFile, backup, &error))
+                throw plat::FormatError(nativeIn + QStringLiteral(": ") + error);
             if (!plat::WriteFileSafely(outputFile, w.data(), &error))
                 throw plat::FormatError(nativeOut + QStringLiteral(": ") + error);
             StatusMessage(QStringLiteral("Closing output ") + nativeOut);
@@ -437,10 +434,5 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
         ok = false;
     }
     HideStatus();
-    if (!ok && inPlace) {
-        QString error;
-        if (!plat::MakeBackup(backup, outputFile, &error))
-            ShowError(nativeOut + QStringLiteral(": ") + error);
-    }
     return ok;
 }

@@ -144,8 +144,9 @@ TOldTextAnchor OldTextAnchor(const TInchRect& location, int textHeight, int angl
 // replaced by "~ld".
 QString LdfBackupName(const QString& fileName);
 // Converts a file of the layout before "LDF2001" into an "LDF2001" file;
-// input and output may be the same file (then the backup is kept and put
-// back when the conversion does not finish). True on success.
+// input and output may be the same file (then the old file is copied to the
+// backup once it has been read and converted; a refused file leaves the file
+// and any earlier backup as they were). True on success.
 bool ConvertOldLdf(const QString& inputFile, const QString& outputFile);
 
 // The grid groups of the oldest layout (without pen widths) as the groups of

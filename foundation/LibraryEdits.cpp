@@ -1,5 +1,7 @@
 #include "foundation/LibraryEdits.h"
 
+#include "platform/Folders.h"
+
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
@@ -107,9 +109,7 @@ QString LibraryWriteProblem(const QString& fileName)
 
 bool SameLibraryFile(const QString& a, const QString& b)
 {
-    const QString fa = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
-    const QString fb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-    return fa.compare(fb, Qt::CaseInsensitive) == 0;
+    return plat::SameFileOnDisk(a, b);
 }
 
 void SaveLibraryRecords(const QString& fileName, int recordSize, const std::vector<std::pair<int, QByteArray>>& records)

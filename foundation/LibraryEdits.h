@@ -68,5 +68,6 @@ QString CopyLibraryFile(const QString& source, const QString& target);
 // reason; an empty text when it can be written.
 QString LibraryWriteProblem(const QString& fileName);
 
-// Two file names that name the same file (compared without regard to case).
+// Two file names that name the same file, as the file system sees it
+// (plat::SameFileOnDisk).
 bool SameLibraryFile(const QString& a, const QString& b);

@@ -94,7 +94,7 @@ bool CreateExecutionLog()
 {
     const QString file = ExecutionLogFileName();
     const QByteArray path = QFile::encodeName(file);
-    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     int err = fd < 0 ? errno : 0;
     if (fd >= 0) {
         if (!writeAll(fd, lineBytes(QStringLiteral("Execution Log for ") + gProgramName)))
@@ -135,7 +135,7 @@ void LogLine(const QString& text)
     if (g_logFile.isEmpty())
         return;
     const QByteArray path = QFile::encodeName(g_logFile);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
         throw TIOError(err, QStringLiteral("I/O error %1 writing the execution log %2").arg(err).arg(g_logFile));

@@ -493,7 +493,7 @@ QString MakeTempFileName()
         const QString name = folder + QStringLiteral("~Qn") + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper()
                              + QStringLiteral(".TMP");
         const QByteArray path = QFile::encodeName(name);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return name;

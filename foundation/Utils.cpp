@@ -597,9 +597,9 @@ void CopyFileChecked(const QString& source, const QString& target)
         fail(out.errorString());
         return;
     }
-    // A plain, writable file.
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                      | QFileDevice::ReadOther | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    // A writable file: a new copy has a new document's rights, a replaced
+    // target keeps its own; the owner may always write it.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 bool IsReadOnlyFile(const QString& file)

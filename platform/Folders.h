@@ -38,4 +38,9 @@ QString WithSlash(const QString& folder);
 // Returns the existing file's absolute path, or empty when there is none.
 QString FindNamedFile(const QString& name, const QString& baseFolder);
 
+// True when the two names name one file as the file system sees it: the same
+// file (device and inode) when both exist, else the same absolute path,
+// compared with case (Lib.pat and lib.pat are two files here).
+bool SameFileOnDisk(const QString& a, const QString& b);
+
 } // namespace plat

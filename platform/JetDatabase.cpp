@@ -1,6 +1,7 @@
 #include "platform/JetDatabase.h"
 
 #include "platform/Numeric.h"
+#include "platform/Responder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -634,6 +635,9 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
             }
             if (boundAsText(type)) {
                 const int len = std::clamp(lengths[i], 0, int(bindSize));
+                // libmdb cuts a longer value to the buffer less its NUL.
+                if (len >= int(bindSize) - 1 && !out.cutColumns.contains(out.columns[int(i)].name))
+                    out.cutColumns.append(out.columns[int(i)].name);
                 if (c->cur_value_len > 0 || len > 0)
                     row[i] = JetValue::text(QString::fromUtf8(buffers[i].get(), len));
                 continue;
@@ -706,6 +710,15 @@ const JetTable& JetDatabase::table(const QString& name)
     QuietLibmdb quiet;
     auto t = std::make_shared<JetTable>(readMdbTable(m_impl->mdb, m_impl->size, m_name, entry));
     const JetTable& ref = *t;
+    // Said once: the table is read once and kept.
+    if (!t->cutColumns.isEmpty())
+        Ask(MessageKind::Warning, QStringLiteral("Warning"),
+            QStringLiteral("%1, table %2: values of the column%3 %4 are longer than %5 bytes and were cut to that "
+                           "length.")
+                .arg(m_name, t->name, t->cutColumns.size() > 1 ? QStringLiteral("s") : QString(),
+                     t->cutColumns.join(QStringLiteral(", ")))
+                .arg(kJetTextBound),
+            ansOk, ansOk);
     m_tables.insert(name.toLower(), std::move(t));
     return ref;
 }

@@ -103,7 +103,8 @@ private:
 QString DateTimeText(const QDateTime& dt);
 
 // Memo and text values are read whole up to this many bytes of UTF-8 text; a
-// longer value is cut there (libmdb's own buffer holds 16,384 bytes).
+// longer value is cut there (libmdb's own buffer holds 16,384 bytes), and the
+// table's reader says so once, naming the table and its columns.
 constexpr int kJetTextBound = 1 << 20;
 
 struct JetColumn {
@@ -116,6 +117,8 @@ struct JetTable {
     QString name;
     QList<JetColumn> columns;
     std::vector<std::vector<JetValue>> rows; // one value per column, table order
+    // The columns with a value that was cut at kJetTextBound when read.
+    QStringList cutColumns;
 
     // The column of that name, without regard to case; -1 when none.
     int columnIndex(const QString& column) const;

@@ -43,13 +43,15 @@ mode_t CurrentUmask()
 }
 
 // The permissions the file at `target` is to have: its own when it exists,
-// a new document's otherwise.
+// a new document's otherwise (read and write for everyone less the umask, as
+// every program creates a document, so that a shared folder's group keeps
+// the write access its umask gives).
 mode_t TargetMode(const QString& target)
 {
     struct stat st{};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
-    return mode_t(0644) & ~CurrentUmask();
+    return mode_t(0666) & ~CurrentUmask();
 }
 
 // A symbolic link keeps pointing at the file it names: the file is replaced.
@@ -73,7 +75,7 @@ int CreateTemporaryBeside(const QString& target, QString& name, int& err)
     err = 0;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const QString candidate = stem + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             name = candidate;
             return fd;

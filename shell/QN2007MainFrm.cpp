@@ -1229,7 +1229,7 @@ std::unique_ptr<TQnDatWriter> BoreholeWriter(const QString& folder)
     }
     SetDbDepthSign(gLogSettings.ProgramQWDBPositive);
     const QString terminator = gLogSettings.TextTerminator;
-    writer->TextTerminator = terminator.isEmpty() ? QLatin1Char('^') : terminator.at(0);
+    writer->TextTerminator = terminator.isEmpty() ? QStringLiteral("^") : terminator;
     writer->CopyBitmaps = false;
     return writer;
 }

@@ -20,6 +20,7 @@
 #include "dataeditor/ImportBH.h"
 #include "dataeditor/KeywordTables.h"
 #include "dataeditor/TextImport.h"
+#include "foundation/Settings.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 #include "platform/Workbook.h"
@@ -1032,4 +1033,63 @@ TEST(KeywordTables, QW99Lines)
     EXPECT_EQ(list.Pattern(1)->Background, 65535);
     EXPECT_EQ(list.Pattern(2)->Foreground, 0);
     EXPECT_EQ(list.Pattern(2)->FillWidth, 100);
+}
+
+// A header whose size leaves no room for one field descriptor (its
+// descriptors lie where the records begin) is refused, not read as a table
+// of no fields.
+TEST(DBFTable, AHeaderTooSmallForItsDescriptorsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("small.dbf");
+    for (const int headerSize : {33, 40, 64}) {
+        SCOPED_TRACE(headerSize);
+        QByteArray bytes = makeDbf(kLithFields, {lithRecord("1", "2", "Sand")});
+        bytes[8] = char(headerSize & 0xFF);
+        bytes[9] = char(headerSize >> 8);
+        writeFile(path, bytes);
+        TDBFTable table;
+        try {
+            table.Open(path);
+            FAIL() << "opened with " << table.FieldCount() << " fields";
+        } catch (const EDBFError& e) {
+            EXPECT_STREQ(e.what(), "Error reading from file");
+        }
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(5, "Lithology");
+        int imported = 0;
+        QString error;
+        EXPECT_FALSE(ImportDBFFile(path, *page, nullptr, 1, imported, error));
+        EXPECT_EQ(imported, 0);
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains("Error reading from file")) << error.toStdString();
+    }
+}
+
+// A "^" (the text terminator) in a table's text is a blank in its cell, as a
+// TAB is: the saved data file reads back with every row whole.
+TEST(DBFImport, TheTextTerminatorInAFieldIsABlankAndTheFileReadsBack)
+{
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("caret.dbf");
+    writeFile(path, makeDbf(kLithFields, {lithRecord("0", "5", "cl^ay"), lithRecord("5", "9", "x\ty^")}));
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportDBFFile(path, *page, nullptr, 1, imported, error)) << error.toStdString();
+    EXPECT_EQ(imported, 2);
+    EXPECT_EQ(page->Cell(1, 2).trimmed(), "cl ay");
+    EXPECT_EQ(page->Cell(2, 2).trimmed(), "x y");
+    const QString dat = dir.filePath("caret.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    EXPECT_FALSE(ReadDataFile(back, dat).informationLost);
+    TDataPage* again = back.Page(back.PageCount() - 1);
+    ASSERT_EQ(again->Type, 5);
+    EXPECT_EQ(again->LastUsedRow(), 2);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(again->Cell(r, c).trimmed(), page->Cell(r, c).trimmed()) << r << " " << c;
 }

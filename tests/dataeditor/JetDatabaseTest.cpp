@@ -4,6 +4,8 @@
 // readers need over tables built in memory.
 #include <gtest/gtest.h>
 
+#include "support/RecordingResponder.h"
+
 #include "ProjectDatabaseSupport.h"
 
 #include "platform/JetDatabase.h"
@@ -186,23 +188,29 @@ TEST(JetDatabaseFiles, SinglesPrintWithoutFloatNoise)
     EXPECT_EQ(plat::JetValue::real(double(0.3f)).asText(), "0.300000011920929"); // a Double keeps its digits
 }
 
-// A memo longer than libmdb's 16,384-byte bind buffer comes whole. No tool on
-// Linux writes Jet files, so the test makes one from the Jet 4 file: the
-// inline memo "Year 9999" of row 2 becomes a memo of 20,000 characters kept
-// on six long-value pages added at the end of the file (each page one row:
-// the next page's row pointer, then a piece of the compressed text).
-TEST(JetDatabaseFiles, LongMemosComeWhole)
+namespace {
+
+// The Jet 4 test file with the inline memo "Year 9999" of row 2 made a memo
+// of `length` characters ('a' to 'z' over and over), kept on long-value
+// pages added at the end of the file (each page one row: the next page's row
+// pointer, then a piece of the compressed text). No tool on Linux writes Jet
+// files, so the tests make them so. An empty name when the Jet file is
+// missing.
+QString writeLongMemoFile(const QTemporaryDir& dir, int length, QByteArray& text)
 {
     QFile in(kData + "DateTestDatabase.mdb");
     if (!in.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no real Jet files";
+        return QString();
     QByteArray bytes = in.readAll();
     constexpr int kPage = 4096;
-    ASSERT_EQ(bytes.size() % kPage, 0);
+    EXPECT_EQ(bytes.size() % kPage, 0);
     const qsizetype at = bytes.indexOf(QByteArray::fromHex("0b000080") + QByteArray(8, '\0') + "\xff\xfeYear 9999");
-    ASSERT_GT(at, 0);
-    QByteArray text;
-    for (int i = 0; i < 20000; ++i)
+    EXPECT_GT(at, 0);
+    if (at <= 0)
+        return QString();
+    text.clear();
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
         text += char('a' + i % 26);
     const QByteArray memo = "\xff\xfe" + text; // compressed Unicode: one byte a character
     const int firstPage = int(bytes.size() / kPage);
@@ -230,28 +238,71 @@ TEST(JetDatabaseFiles, LongMemosComeWhole)
         page.replace(start + 4, piece.size(), piece);
         bytes += page;
     }
-    QTemporaryDir dir;
     const QString file = dir.filePath("long_memo.mdb");
     QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
-    out.close();
+    return file;
+}
+
+// The memo value of row 2 of the table DateTest.
+QString memoOfRowTwo(const plat::JetTable& t)
+{
+    const int id = t.columnIndex("IDCol"), memoCol = t.columnIndex("LongTextCol");
+    EXPECT_GE(id, 0);
+    EXPECT_GE(memoCol, 0);
+    for (const auto& row : t.rows)
+        if (id >= 0 && memoCol >= 0 && row[size_t(id)].asInteger() == 2)
+            return row[size_t(memoCol)].asText();
+    ADD_FAILURE() << "no row 2";
+    return QString();
+}
+
+} // namespace
+
+// A memo longer than libmdb's 16,384-byte bind buffer comes whole, and
+// nothing is said.
+TEST(JetDatabaseFiles, LongMemosComeWhole)
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    const QString file = writeLongMemoFile(dir, 20000, text);
+    if (file.isEmpty())
+        GTEST_SKIP() << "no real Jet files";
+    test::ScopedRecordingResponder responder;
+    auto db = plat::JetDatabase::Open(file);
+    const QString value = memoOfRowTwo(db->table("DateTest"));
+    EXPECT_EQ(value.size(), 20000);
+    EXPECT_EQ(value, QString::fromLatin1(text));
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_LT(20000, plat::kJetTextBound);
+}
+
+// A memo longer than the bound the reader takes is cut there, and that is
+// said once, naming the file, the table and the column.
+TEST(JetDatabaseFiles, AMemoCutAtTheBoundIsSaidOnceNamingTableAndColumn)
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    const int length = plat::kJetTextBound + 50000;
+    const QString file = writeLongMemoFile(dir, length, text);
+    if (file.isEmpty())
+        GTEST_SKIP() << "no real Jet files";
+    test::ScopedRecordingResponder responder;
     auto db = plat::JetDatabase::Open(file);
     const plat::JetTable& t = db->table("DateTest");
-    const int id = t.columnIndex("IDCol"), memoCol = t.columnIndex("LongTextCol");
-    ASSERT_GE(id, 0);
-    ASSERT_GE(memoCol, 0);
-    bool found = false;
-    for (const auto& row : t.rows) {
-        if (row[size_t(id)].asInteger() != 2)
-            continue;
-        found = true;
-        const QString value = row[size_t(memoCol)].asText();
-        EXPECT_EQ(value.size(), 20000);
-        EXPECT_EQ(value, QString::fromLatin1(text));
-    }
-    EXPECT_TRUE(found);
-    EXPECT_LT(20000, plat::kJetTextBound);
+    const QString value = memoOfRowTwo(t);
+    EXPECT_LT(value.size(), length);
+    EXPECT_TRUE(QString::fromLatin1(text).startsWith(value));
+    EXPECT_EQ(t.cutColumns, QStringList{"LongTextCol"});
+    ASSERT_EQ(responder.messages.size(), 1u);
+    const QString said = responder.messages[0].text;
+    EXPECT_TRUE(said.contains(file)) << said.toStdString();
+    EXPECT_TRUE(said.contains("table DateTest")) << said.toStdString();
+    EXPECT_TRUE(said.contains("LongTextCol")) << said.toStdString();
+    // The table is read once: asking again says nothing more.
+    db->table("DateTest");
+    EXPECT_EQ(responder.messages.size(), 1u);
 }
 
 TEST(JetDatabaseFiles, DatesPrintWithTheirTrueYears)

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -434,6 +435,41 @@ TEST_F(LdfConvert, DamagedOldFilesAreRefusedAndTheFileIsKept)
     responder.messages.clear();
     EXPECT_FALSE(ConvertOldLdf(dir.filePath(QStringLiteral("none.ldf")), out));
     EXPECT_TRUE(responder.messages.empty());
+}
+
+// A refused conversion leaves the backup of an earlier conversion as it was
+// and makes none: the backup is made only once the old design is read.
+TEST_F(LdfConvert, ARefusedConversionMakesNoBackupAndKeepsAnEarlierOne)
+{
+    const QByteArray whole = OldFile(OldRecords());
+    std::vector<OldRecord> kind17 = OldRecords();
+    kind17[2].u8(0, 17);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut inside the third record", whole.left(2 + 12 + 161 * 2 + 50)},
+        {"an item of kind 17", OldFile(kind17)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(dir, QStringLiteral("bad.ldf"), c.bytes);
+        const QString backup = LdfBackupName(path);
+        QFile::remove(backup);
+        EXPECT_FALSE(ConvertOldLdf(path, path));
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+
+        const QByteArray earlier("the design before an earlier conversion");
+        WriteFile(dir, QFileInfo(backup).fileName(), earlier);
+        EXPECT_FALSE(ConvertOldLdf(path, path));
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        EXPECT_EQ(ReadBytes(backup), earlier);
+    }
+    // A sound file still leaves its backup.
+    const QString good = WriteFile(dir, QStringLiteral("good.ldf"), whole);
+    ASSERT_TRUE(ConvertOldLdf(good, good));
+    EXPECT_EQ(ReadBytes(LdfBackupName(good)), whole);
 }
 
 TEST_F(LdfConvert, ReadOnlyInputIsNotConverted)

@@ -11,10 +11,12 @@
 #include "platform/QPainterCanvas.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using libtest::MessageCapture;
 using libtest::ReadBytes;
@@ -139,7 +141,7 @@ TEST_F(LibraryEdits, RefusedPatternImportsWriteNothing)
     const Case cases[] = {
         {"end before start", source, 20, 10, 1,
          QStringLiteral("The starting pattern index can't be greater than the ending index.")},
-        {"same file in another case", Path("TARGET.PAT"), 1, 5, 50,
+        {"same file by another path", dir.path() + QStringLiteral("/./sub/../target.pat"), 1, 5, 50,
          QStringLiteral("Use the Edit Pattern/Import when the patterns are in the same file.")},
         {"insertion beyond 1000", source, 1, 5, 1001, QStringLiteral("Pattern numbers run from 1 to 1000.")},
         {"missing source", Path("gone.pat"), 1, 5, 50, QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(Path("gone.pat"))},
@@ -154,6 +156,29 @@ TEST_F(LibraryEdits, RefusedPatternImportsWriteNothing)
         }
         EXPECT_EQ(ReadBytes(target), before);
     }
+}
+
+// Names are compared as the file system compares them: Lib.pat and lib.pat
+// of one folder are two files here, a hard link is the same file.
+TEST_F(LibraryEdits, PatternImportComparesNamesAsTheFileSystemDoes)
+{
+    const QString source = Path("Lib.pat"), target = Path("lib.pat");
+    WriteBytes(source, Library(1001, NumberedPattern, kPatternRecordSize));
+    WriteBytes(target, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    EXPECT_FALSE(SameLibraryFile(source, target));
+    EXPECT_EQ(ImportPatternRange(source, target, 1, 3, 10), 3);
+    EXPECT_EQ(Record(ReadBytes(target), 10, kPatternRecordSize), NumberedPattern(1).toBytes());
+
+    ASSERT_TRUE(QFile::link(target, Path("alias.pat"))); // a symbolic link
+    EXPECT_TRUE(SameLibraryFile(Path("alias.pat"), target));
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(Path("hard.pat")).constData()), 0);
+    EXPECT_TRUE(SameLibraryFile(Path("hard.pat"), target));
+    const QByteArray before = ReadBytes(target);
+    EXPECT_THROW(ImportPatternRange(Path("hard.pat"), target, 1, 3, 20), ELibraryError);
+    EXPECT_EQ(ReadBytes(target), before);
+    // A name that does not exist yet is compared with case.
+    EXPECT_FALSE(SameLibraryFile(Path("NEW.pat"), Path("new.pat")));
+    EXPECT_TRUE(SameLibraryFile(Path("new.pat"), dir.path() + "/x/../new.pat"));
 }
 
 TEST_F(LibraryEdits, SymbolMoveEmptiesTheSourceAndFillsTheDestination)

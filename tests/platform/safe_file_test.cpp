@@ -8,6 +8,8 @@
 
 #include "support/FullTmpfs.h"
 
+#include "platform/Workbook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +126,7 @@ TEST_F(SafeFile, StreamedWriterKeepsTheOldFileUntilCommit)
 TEST_F(SafeFile, PermissionsOfTheReplacedFileOrOfANewDocument)
 {
     ASSERT_TRUE(plat::WriteFileSafely(path("new.dat"), "x"));
-    EXPECT_EQ(ModeOf(path("new.dat")), mode_t(0644) & ~Umask());
+    EXPECT_EQ(ModeOf(path("new.dat")), mode_t(0666) & ~Umask());
 
     WriteRaw(path("private.dat"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("private.dat")).constData(), 0600), 0);
@@ -138,6 +140,46 @@ TEST_F(SafeFile, PermissionsOfTheReplacedFileOrOfANewDocument)
     ASSERT_TRUE(plat::WriteFileSafely(path("link.key"), "new"));
     EXPECT_TRUE(QFileInfo(path("link.key")).isSymLink());
     EXPECT_EQ(ReadAll(path("real.key")), QByteArray("new"));
+}
+
+// New documents get read and write for everyone less the umask: under the
+// umask 002 of a shared folder's group the group may write them. Files
+// replaced keep their own mode.
+TEST_F(SafeFile, NewFilesGetReadAndWriteForAllLessTheUmask)
+{
+    struct UmaskScope {
+        mode_t old;
+        explicit UmaskScope(mode_t m) : old(::umask(m)) {}
+        ~UmaskScope() { ::umask(old); }
+    };
+    for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        UmaskScope scope(mask);
+        const mode_t expected = mode_t(0666) & ~mask;
+        const QString tag = QString::number(mask, 8);
+        ASSERT_TRUE(plat::WriteFileSafely(path("data" + tag + ".dat"), "x"));
+        EXPECT_EQ(ModeOf(path("data" + tag + ".dat")), expected);
+
+        plat::SafeFileWriter w(path("page" + tag + ".pgd"));
+        ASSERT_TRUE(w.open());
+        ASSERT_TRUE(w.write(QByteArray("page")));
+        ASSERT_TRUE(w.commit());
+        EXPECT_EQ(ModeOf(path("page" + tag + ".pgd")), expected);
+
+        WriteRaw(path("work.tmp"), "log");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("work.tmp")).constData(), 0600), 0);
+        ASSERT_TRUE(plat::ReplaceWithWrittenFile(path("work.tmp"), path("log" + tag + ".qnt"), 3));
+        EXPECT_EQ(ModeOf(path("log" + tag + ".qnt")), expected);
+
+        plat::WorkbookSheet sheet{"SETUPGRD", {}, {}};
+        ASSERT_TRUE(plat::WriteWorkbook(path("book" + tag + ".xlsx"), {{sheet}}));
+        EXPECT_EQ(ModeOf(path("book" + tag + ".xlsx")), expected);
+
+        // A file that is replaced keeps its mode.
+        ASSERT_EQ(::chmod(QFile::encodeName(path("data" + tag + ".dat")).constData(), 0640), 0);
+        ASSERT_TRUE(plat::WriteFileSafely(path("data" + tag + ".dat"), "y"));
+        EXPECT_EQ(ModeOf(path("data" + tag + ".dat")), mode_t(0640));
+    }
 }
 
 TEST_F(SafeFile, AWrittenFileReplacesTheTargetOnlyWhenWhole)
@@ -157,7 +199,7 @@ TEST_F(SafeFile, AWrittenFileReplacesTheTargetOnlyWhenWhole)
     ASSERT_TRUE(plat::ReplaceWithWrittenFile(path("work.tmp"), path("fresh.qnt"), 8, &error))
         << error.toStdString();
     EXPECT_EQ(ReadAll(path("fresh.qnt")), QByteArray("new log!"));
-    EXPECT_EQ(ModeOf(path("fresh.qnt")), mode_t(0644) & ~Umask());
+    EXPECT_EQ(ModeOf(path("fresh.qnt")), mode_t(0666) & ~Umask());
 }
 
 // A real full file system: a 1 MB tmpfs filled up.

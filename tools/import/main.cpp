@@ -191,6 +191,11 @@ int main(int argc, char** argv)
             };
             if (!xl.ImportWorkbook())
                 return refuse(xl.OpenError);
+            QStringList cut;
+            HoldDocumentToCellLimits(doc, &cut);
+            for (const auto& d : more)
+                HoldDocumentToCellLimits(*d, &cut);
+            WarnCutCells(file, cut);
             if (!WriteDataFile(doc, out, true))
                 return refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
             // The further boreholes go beside OUT.dat under their document

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
             TQnDatWriter writer(QFileInfo(target).absolutePath(), file);
             SetDbDepthSign(gLogSettings.ProgramQWDBPositive);
             const QString terminator = gLogSettings.TextTerminator;
-            writer.TextTerminator = terminator.isEmpty() ? QLatin1Char('^') : terminator.at(0);
+            writer.TextTerminator = terminator.isEmpty() ? QStringLiteral("^") : terminator;
             writer.CopyBitmaps = false;
             for (const auto& [id, name] : writer.Boreholes()) {
                 if (name.compare(args[3], Qt::CaseInsensitive) != 0)

@@ -37,9 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TKeyList keys;
         keys.LoadKeyFile(file, true);
         UseFills(keys);
+    } catch (const std::runtime_error&) {
+        // an unreadable file
+    }
+    try {
+        // A file with no keyword record is refused.
         TKeyList old;
         old.ImportOldTextFile(file);
         UseFills(old);
+    } catch (const std::runtime_error&) {
+    }
+    try {
         TKeyList binary;
         binary.ImportBinaryFile(file);
         UseFills(binary);

@@ -1,0 +1,761 @@
+// Cell texts that the data file must keep whole: the text terminator ("^"
+// unless set otherwise) in a typed, pasted or imported text, imported texts
+// longer than the editor takes, texts a compiled log cannot keep; and the
+// readers that must refuse what they cannot read (a UTF-16 text cut in half
+// a character, a file with no keyword record).
+#include <gtest/gtest.h>
+
+#include "ProjectDatabaseSupport.h"
+
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "compiler/KeyList.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/GridDialogs.h"
+#include "dataeditor/ImportBH.h"
+#include "dataeditor/KeywordTables.h"
+#include "dataeditor/LasDocumentImport.h"
+#include "dataeditor/LogEditFrm.h"
+#include "dataeditor/QnDatWriter.h"
+#include "dataeditor/TextImport.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/TabForm.h"
+#include "platform/Responder.h"
+#include "platform/TextCodec.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/RealInput.h"
+#include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TDataPage* pageOf(const TDataDocument& doc, int type, int nth = 0)
+{
+    for (int i = 1; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Type == type && nth-- == 0)
+            return doc.Page(i);
+    return nullptr;
+}
+
+// Every cell of every page of `a` as `b` holds it: a saved document that
+// reads back as it was.
+void expectSameCells(const TDataDocument& a, const TDataDocument& b)
+{
+    ASSERT_EQ(a.PageCount(), b.PageCount());
+    for (int i = 0; i < a.PageCount(); ++i) {
+        const TDataPage* p = a.Page(i);
+        const TDataPage* q = b.Page(i);
+        SCOPED_TRACE(p->GridName.toStdString());
+        ASSERT_EQ(p->Type, q->Type);
+        EXPECT_EQ(p->LastUsedRow(), q->LastUsedRow());
+        for (int r = 1; r <= p->LastUsedRow(); ++r)
+            for (int c = 0; c < p->ColCount(); ++c)
+                EXPECT_EQ(p->Cell(r, c).trimmed(), q->Cell(r, c).trimmed()) << "row " << r << " column " << c;
+    }
+}
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+bool haveOpenpyxl()
+{
+    if (!QFile::exists(kPython))
+        return false;
+    QProcess p;
+    p.start(kPython, {"-c", "import openpyxl"});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+QString runPython(const QString& script, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(kPython, {"-c", script});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+struct ToolRun {
+    int exit = -1;
+    QString err;
+};
+
+ToolRun runImport(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import"), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+class DataValues : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder responder;
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+        QDir().mkpath(gSystemFolder);
+        gLogSettings.TextTerminator = QStringLiteral("^");
+    }
+    void TearDown() override { gLogSettings.TextTerminator = QStringLiteral("^"); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const plat::Message& m : responder.messages)
+            out << m.text;
+        return out;
+    }
+    // The document read back from the file.
+    static void readBack(const QString& file, TDataDocument& doc)
+    {
+        const TDataFileReadResult r = ReadDataFile(doc, file);
+        EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------ the terminator
+
+// The single-line rule of cells: TAB, CR, LF and the terminator of the
+// settings each become a blank; the terminator of another setting is text.
+TEST_F(DataValues, TheTerminatorBecomesABlankInEveryCellText)
+{
+    const struct {
+        const char* terminator;
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"^", "area 5^2 m", "area 5 2 m"},
+        {"^", "cl^ay", "cl ay"},
+        {"^", "^^", "  "},
+        {"^", "a\tb^c\r\nd", "a b c d"},
+        {"", "5^2", "5 2"}, // an empty setting is "^"
+        {"~~", "5^2 m~~sharp", "5^2 m sharp"},
+        {"~~", "a~~~~~b", "a  ~b"},
+        // Replacing may make the terminator again: none is left.
+        {"^ ", "x^^  y", "x  y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gLogSettings.TextTerminator = QString::fromLatin1(c.terminator);
+        EXPECT_EQ(SingleLineCellText(QString::fromLatin1(c.text)), QString::fromLatin1(c.cell));
+        EXPECT_TRUE(HoldsLineBreaks(QString::fromLatin1(c.text)));
+        EXPECT_FALSE(SingleLineCellText(QString::fromLatin1(c.text)).contains(TextTerminatorSetting()));
+    }
+}
+
+// `0,-5,Sand,sharp,area 5^2 m` from a CSV file: every text is whole in its
+// cell, the saved file reads back to the same rows (no row cut, none made
+// of the rest), also through corvane_import.
+TEST_F(DataValues, ACsvRowWithTheTerminatorSavesAndReadsBackWhole)
+{
+    const QString csv = dir.filePath("lith.csv");
+    writeBytes(csv, "0,-5,Sand,sharp,area 5^2 m\r\n-5,-9,cl^ay,dash^ed,plain\r\n-9,-12,Silt,,^\r\n");
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*page, csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported, error))
+        << error.toStdString();
+    ASSERT_EQ(imported, 3);
+    EXPECT_EQ(page->Cell(1, 2), "Sand");
+    EXPECT_EQ(page->Cell(1, 3), "sharp");
+    EXPECT_EQ(page->Cell(1, 4), "area 5 2 m");
+    EXPECT_EQ(page->Cell(2, 2), "cl ay");
+    EXPECT_EQ(page->Cell(2, 3), "dash ed");
+    const QString dat = dir.filePath("lith.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
+
+    // The same through the import program.
+    const QString out = dir.filePath("tool.dat");
+    const ToolRun r = runImport({csv, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "comma"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    TDataDocument tool;
+    readBack(out, tool);
+    const TDataPage* lith = pageOf(tool, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->LastUsedRow(), 3);
+    EXPECT_EQ(lith->Cell(1, 4), "area 5 2 m");
+    EXPECT_EQ(lith->Cell(1, 3), "sharp");
+    EXPECT_EQ(lith->Cell(2, 2), "cl ay");
+    EXPECT_EQ(lith->Cell(3, 2), "Silt");
+}
+
+// A file another program wrote with the terminator set to "~~": its "^" are
+// text, its "~~" end the texts; the editor's save writes it back the same.
+TEST_F(DataValues, AnotherTerminatorSettingIsFollowed)
+{
+    gLogSettings.TextTerminator = QStringLiteral("~~");
+    const QString dat = dir.filePath("other.dat");
+    writeBytes(dat, "SETUP:\t0\t-20\t0\t0\t0\t\r\n"
+                    "LITH:\tLithology\r\n"
+                    "0\t-5\tSand\r\n"
+                    "area 5^2 m~~sharp\r\n"
+                    "-5\t-9\tcl^ay~~\r\n"
+                    "END-DATA:\r\n"
+                    "TEXT-COLUMN:\tNotes\r\n"
+                    "-1\tpH^2 high~~\r\n"
+                    "END-DATA:\r\n"
+                    "END-LOG:\r\n");
+    TDataDocument doc;
+    readBack(dat, doc);
+    const TDataPage* lith = pageOf(doc, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 4), "area 5^2 m");
+    EXPECT_EQ(lith->Cell(1, 3), "sharp");
+    EXPECT_EQ(lith->Cell(2, 2), "cl^ay");
+    EXPECT_EQ(pageOf(doc, 11)->Cell(1, 1), "pH^2 high");
+    // An imported "~~" becomes a blank; the "^" stays.
+    const QString csv = dir.filePath("more.csv");
+    writeBytes(csv, "-9,-12,Silt~~y,,5^2~~3\r\n");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*pageOf(doc, 5), csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 3, imported,
+                               error));
+    EXPECT_EQ(lith->Cell(3, 2), "Silt y");
+    EXPECT_EQ(lith->Cell(3, 4), "5^2 3");
+    const QString saved = dir.filePath("saved.dat");
+    ASSERT_TRUE(WriteDataFile(doc, saved, false));
+    TDataDocument back;
+    readBack(saved, back);
+    expectSameCells(doc, back);
+}
+
+// A workbook made with openpyxl whose cells hold "^": the data file the
+// import writes reads back whole, and its export reads in openpyxl as the
+// cells hold it.
+TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    runPython("import openpyxl\n"
+              "wb = openpyxl.Workbook()\n"
+              "ws = wb.active\n"
+              "ws.title = 'SETUPGRD'\n"
+              "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
+              "ws.append([0, 30, 0, 0, 0])\n"
+              "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
+              "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
+              "l.append([0, 5, 'Sand', 'sharp', 'area 5^2 m'])\n"
+              "l.append([5, 9, 'cl^ay', 'sharp', 'plain'])\n"
+              "t = wb.create_sheet('TXT_GRID_NOTES')\n"
+              "t.append(['Depth', 'Text'])\n"
+              "t.append([1, 'pH^2'])\n"
+              "wb.save('in.xlsx')\n",
+              dir.path());
+    const QString dat = dir.filePath("in.dat");
+    const ToolRun r = runImport({dir.filePath("in.xlsx"), "--dat", dat});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    TDataDocument doc;
+    readBack(dat, doc);
+    const TDataPage* lith = pageOf(doc, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->LastUsedRow(), 2);
+    EXPECT_EQ(lith->Cell(1, 4), "area 5 2 m");
+    EXPECT_EQ(lith->Cell(1, 3), "sharp");
+    EXPECT_EQ(lith->Cell(2, 2), "cl ay");
+    EXPECT_EQ(lith->Cell(2, 4), "plain");
+    ASSERT_NE(pageOf(doc, 11), nullptr);
+    EXPECT_EQ(pageOf(doc, 11)->Cell(1, 1), "pH 2");
+
+    const ToolRun x = runImport({dat, "--xlsx", dir.filePath("out.xlsx")});
+    ASSERT_EQ(x.exit, 0) << x.err.toStdString();
+    const QString seen = runPython("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('out.xlsx')\n"
+                                   "ws = wb['LTH_GRID_LITHOLOGY']\n"
+                                   "print(ws['E2'].value + '|' + ws['C3'].value + '|' + ws['D2'].value)\n",
+                                   dir.path());
+    EXPECT_EQ(seen, "area 5 2 m|cl ay|sharp");
+}
+
+// A LAS header value with the terminator becomes an EDIT-TEXT by the same
+// rule as every cell.
+TEST_F(DataValues, LasHeaderTextsTakeTheCellRule)
+{
+    gLogSettings.LasIncludeSetup = true;
+    gLogSettings.LasIncludeHeader = true;
+    gLogSettings.LasIncludeParameters = true;
+    gLogSettings.LasReverseInfo = false;
+    gLogSettings.LasDecimals = 2;
+    const QString las = dir.filePath("well.las");
+    writeBytes(las, "~VERSION INFORMATION\r\n VERS. 2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\r\n"
+                    " WRAP. NO : ONE LINE PER DEPTH STEP\r\n"
+                    "~WELL INFORMATION\r\nSTRT.M 100.0 : START DEPTH\r\nSTOP.M 101.0 : STOP DEPTH\r\n"
+                    "STEP.M 0.5 : STEP\r\nNULL. -999.25 : NULL VALUE\r\nWELL. A^1 : WELL\r\n"
+                    "~CURVE INFORMATION\r\nDEPT.M : DEPTH\r\nGR.GAPI : GAMMA RAY\r\n"
+                    "~A\r\n100.0 45.25\r\n101.0 61.125\r\n");
+    TDataDocument doc;
+    ASSERT_TRUE(ImportLasFile(doc, las));
+    const TDataPage* texts = doc.DefaultEditTextPage();
+    ASSERT_NE(texts, nullptr);
+    QString well;
+    for (int r = 1; r < texts->RowCount(); ++r)
+        if (texts->Cell(r, 0) == "WELL")
+            well = texts->Cell(r, 1);
+    EXPECT_TRUE(well.contains("A 1")) << well.toStdString();
+    EXPECT_FALSE(well.contains('^')) << well.toStdString();
+    const QString dat = dir.filePath("las.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
+}
+
+// A project database whose texts hold the terminator and line breaks: the
+// data file written from it reads back with every text whole, and the
+// writer's terminator of several characters is kept out as well.
+TEST_F(DataValues, JetTextsWithTheTerminatorWriteADataFileThatReadsBack)
+{
+    using namespace projectdb;
+    QDir().mkpath(dir.filePath("Site"));
+    const QString dbFile = dir.filePath("Site/Site.mdb");
+    writeBytes(dbFile, "");
+    auto db = Build(dbFile);
+    db->addTable(Table("Lithology", {"BhId", "LithTypeId", "Depth1", "Depth2", "Comment"})
+                     .addRow({I(1), I(1), F(0), F(10), T("area 5^2 m\r\nsecond line")})
+                     .addRow({I(1), I(2), F(10), F(20), T("tab\there")}));
+    db->addTable(Table("PText", {"BhId", "PTextTypeId", "Depth", "Value"}).addRow({I(1), I(1), F(3), T("pH^2")}));
+    plat::JetDatabase::Register(dbFile, db);
+    TQnDatWriter writer(dir.path(), dbFile);
+    writer.CopyBitmaps = false;
+    const QString dat = dir.filePath("jet.dat");
+    ASSERT_TRUE(writer.WriteBorehole(1, dat));
+    plat::JetDatabase::Register(dbFile, nullptr);
+    TDataDocument doc;
+    readBack(dat, doc);
+    const TDataPage* lith = pageOf(doc, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->LastUsedRow(), 2);
+    EXPECT_EQ(lith->Cell(1, 2), "sand");
+    EXPECT_EQ(lith->Cell(1, 4), "area 5 2 m second line");
+    EXPECT_EQ(lith->Cell(2, 4), "tab here");
+    const TDataPage* remarks = doc.FindDataPage(11, "Remarks");
+    ASSERT_NE(remarks, nullptr);
+    EXPECT_EQ(remarks->Cell(1, 1), "pH 2");
+}
+
+// ------------------------------------------------------------ limits of imported texts
+
+// Imported texts are held to the limits typed ones are held to (2048
+// characters for descriptions, 255 for other cells), with one warning
+// naming the cells cut; the saved file then compiles its descriptions.
+TEST_F(DataValues, ImportedTextsAreHeldToTheEditorsLimitsAndTheCutCellsNamed)
+{
+    const QString longText(3000, QLatin1Char('d'));
+    const QString longKeyword(300, QLatin1Char('k'));
+    const QString csv = dir.filePath("long.csv");
+    writeBytes(csv, ("0,-5,Sand,sharp," + longText + "\r\n-5,-9," + longKeyword + ",,short\r\n").toLatin1());
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*page, csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported, error));
+    EXPECT_EQ(page->Cell(1, 4), longText.left(2048));
+    EXPECT_EQ(page->Cell(2, 2), longKeyword.left(255));
+    EXPECT_EQ(page->Cell(2, 4), "short");
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(csv)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("row 1 Description (3000 characters)")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("row 2 Lithology (300 characters)")) << said[0].toStdString();
+
+    // A text column through corvane_import: cut, and said on standard error.
+    const QString txt = dir.filePath("notes.csv");
+    writeBytes(txt, ("-1," + QString(2500, QLatin1Char('t')) + "\r\n").toLatin1());
+    const QString out = dir.filePath("notes.dat");
+    const ToolRun r = runImport({txt, "--dat", out, "--page", "TEXT-COLUMN:Notes", "--delimiter", "comma"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("row 1 Text (2500 characters)")) << r.err.toStdString();
+    TDataDocument back;
+    readBack(out, back);
+    ASSERT_NE(pageOf(back, 11), nullptr);
+    EXPECT_EQ(pageOf(back, 11)->Cell(1, 1).size(), 2048);
+}
+
+TEST_F(DataValues, WorkbookAndJetTextsAreHeldToTheEditorsLimits)
+{
+    if (haveOpenpyxl()) {
+        runPython("import openpyxl\n"
+                  "wb = openpyxl.Workbook()\n"
+                  "ws = wb.active\n"
+                  "ws.title = 'SETUPGRD'\n"
+                  "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
+                  "ws.append([0, 30, 0, 0, 0])\n"
+                  "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
+                  "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
+                  "l.append([0, 5, 'Sand', 'sharp', 'x' * 3000])\n"
+                  "wb.save('long.xlsx')\n",
+                  dir.path());
+        const QString dat = dir.filePath("long.dat");
+        const ToolRun r = runImport({dir.filePath("long.xlsx"), "--dat", dat});
+        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(dir.filePath("long.xlsx"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("row 1 Description (3000 characters)")) << r.err.toStdString();
+        TDataDocument doc;
+        readBack(dat, doc);
+        ASSERT_NE(pageOf(doc, 5), nullptr);
+        EXPECT_EQ(pageOf(doc, 5)->Cell(1, 4), QString(2048, QLatin1Char('x')));
+    }
+
+    using namespace projectdb;
+    QDir().mkpath(dir.filePath("Site"));
+    const QString dbFile = dir.filePath("Site/Site.mdb");
+    writeBytes(dbFile, "");
+    auto db = Build(dbFile);
+    db->addTable(Table("Lithology", {"BhId", "LithTypeId", "Depth1", "Depth2", "Comment"})
+                     .addRow({I(1), I(1), F(0), F(10), JetValue::text(QString(2100, QLatin1Char('c')))}));
+    plat::JetDatabase::Register(dbFile, db);
+    TQnDatWriter writer(dir.path(), dbFile);
+    writer.CopyBitmaps = false;
+    const QString dat = dir.filePath("jet.dat");
+    responder.messages.clear();
+    ASSERT_TRUE(writer.WriteBorehole(1, dat));
+    plat::JetDatabase::Register(dbFile, nullptr);
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("LITH: Lithology at 0: Description (2100 characters)")) << said[0].toStdString();
+    TDataDocument doc;
+    readBack(dat, doc);
+    ASSERT_NE(pageOf(doc, 5), nullptr);
+    EXPECT_EQ(pageOf(doc, 5)->Cell(1, 4), QString(2048, QLatin1Char('c')));
+}
+
+// A borehole file: its texts take the cell rule and the limits, with one
+// warning naming the cells cut; the saved file reads back.
+TEST_F(DataValues, BoreholeFileTextsTakeTheCellRuleAndTheLimits)
+{
+    const QString path = dir.filePath("well.bh");
+    writeBytes(path, ("<LITHOLOGY>\r\n0\t10\tSand\t" + QString(3000, QLatin1Char('s')) +
+                      "\r\n10\t20\tcl^ay\tC1\tarea 5^2 m\r\n</LITHOLOGY>\r\n")
+                         .toLatin1());
+    TDataDocument doc;
+    ImportBoreholeIntoDocument(doc, path, true);
+    const TDataPage* lith = pageOf(doc, 5);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->Cell(1, 4), QString(2048, QLatin1Char('s')));
+    EXPECT_EQ(lith->Cell(2, 2), "cl ay");
+    EXPECT_EQ(lith->Cell(2, 4), "area 5 2 m");
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("row 1 Description (3000 characters)")) << said[0].toStdString();
+    const QString dat = dir.filePath("well.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
+}
+
+// ------------------------------------------------------------ refused files
+
+// UTF-16 text that ends in half a character is refused by name, not
+// imported with a row whose depth is U+FFFD.
+TEST_F(DataValues, UTF16TextWithAnOddTrailingByteIsRefusedByName)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    const QString text = QStringLiteral("0,-5,Sand\r\n-5,-9,Clay\r\n");
+    bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString whole = dir.filePath("whole.csv");
+    writeBytes(whole, bytes);
+    const QString odd = dir.filePath("odd.csv");
+    writeBytes(odd, bytes + "x");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        QByteArray b = bytes;
+        if (bigEndian)
+            for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+                std::swap(b[i], b[i + 1]);
+        writeBytes(whole, b);
+        writeBytes(odd, b + "x");
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(5, "Lithology");
+        int imported = 0;
+        QString error;
+        ASSERT_TRUE(ImportTextFile(*page, whole, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported,
+                                   error))
+            << error.toStdString();
+        EXPECT_EQ(imported, 2);
+        TDataDocument doc2;
+        TDataPage* page2 = doc2.CreateDataPage(5, "Lithology");
+        EXPECT_FALSE(ImportTextFile(*page2, odd, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported,
+                                    error));
+        EXPECT_EQ(imported, 0);
+        EXPECT_TRUE(error.contains(odd)) << error.toStdString();
+        EXPECT_TRUE(error.contains("half a character")) << error.toStdString();
+        EXPECT_EQ(page2->LastUsedRow(), 0);
+    }
+    const ToolRun r = runImport({odd, "--dat", dir.filePath("odd.dat"), "--delimiter", "comma"});
+    EXPECT_NE(r.exit, 0);
+    EXPECT_TRUE(r.err.contains(odd)) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("odd.dat")));
+}
+
+// A picture, an empty file or a text of no keyword lines is no keyword file
+// and no keyword table: refused by name, nothing written.
+TEST_F(DataValues, AFileWithoutAKeywordRecordIsRefusedAsKeywordsByName)
+{
+    const QString picture = dir.filePath("picture.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString empty = dir.filePath("empty.tab");
+    writeBytes(empty, "");
+    const QString prose = dir.filePath("prose.txt");
+    writeBytes(prose, "Dear user,\r\nthis is a letter\tnot a keyword table.\r\n");
+    for (const QString& file : {picture, empty, prose}) {
+        SCOPED_TRACE(file.toStdString());
+        for (const char* edition : {"99", "2002", "2004"}) {
+            SCOPED_TRACE(edition);
+            const QString out = dir.filePath("out.key");
+            QFile::remove(out);
+            const ToolRun r = runImport({file, "--key", out, "--edition", edition});
+            EXPECT_NE(r.exit, 0);
+            EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("no keyword record")) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+        TKeyList list;
+        EXPECT_THROW(list.ImportOldTextFile(file), std::runtime_error);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_THROW(ImportQW2002File(file, dir.filePath("x.key")), std::runtime_error);
+        EXPECT_THROW(ImportQW2004File(file, dir.filePath("x.key")), std::runtime_error);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.key")));
+    }
+    // Keyword records of each edition are still taken.
+    const QString old = dir.filePath("old.txt");
+    writeBytes(old, "shale\t5/2.5/16,777,215/255/00\t75\r\n");
+    TKeyList list;
+    EXPECT_FALSE(list.ImportOldTextFile(old));
+    EXPECT_EQ(list.Count(), 1);
+    const QString qw2004 = dir.filePath("qw2004.tab");
+    writeBytes(qw2004, "sand\t3/2.5/255/0/1\t100\t1\r\n");
+    EXPECT_TRUE(ImportQW2004File(qw2004, dir.filePath("y.key")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("y.key")));
+}
+
+// ------------------------------------------------------------ texts a compiled log cannot keep
+
+// A save keeps every character in the data file and says once which cells a
+// compiled log cannot keep; a document of Windows-1252 texts says nothing.
+TEST_F(DataValues, ASaveNamesTheCellsOutsideWindows1252Once)
+{
+    TDataDocument doc;
+    TDataPage* lith = doc.CreateDataPage(5, "Lithology");
+    lith->SetCell(1, 0, "0");
+    lith->SetCell(1, 1, "-5");
+    lith->SetCell(1, 2, "Sand");
+    lith->SetCell(1, 4, QStringLiteral("grain 2\u03bcm, caf\u00e9")); // mu is no Windows-1252 character
+    lith->SetCell(2, 0, "-5");
+    lith->SetCell(2, 1, "-9");
+    lith->SetCell(2, 2, QStringLiteral("\u7c98\u571f")); // clay in Chinese
+    const QString dat = dir.filePath("chars.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(dat));
+    EXPECT_TRUE(said[0].contains("LITH: Lithology row 1 Description")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("LITH: Lithology row 2 Lithology")) << said[0].toStdString();
+    EXPECT_FALSE(said[0].contains("row 1 Lithology")) << said[0].toStdString();
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
+
+    responder.messages.clear();
+    lith->SetCell(1, 4, QStringLiteral("caf\u00e9 \u20ac")); // both in Windows-1252
+    lith->SetCell(2, 2, "Clay");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// ------------------------------------------------------------ the editor in the program
+
+namespace {
+
+class DataValuesInTheEditor : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file;
+    test::RecordingResponder responder;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
+        QDir().mkpath(gSystemFolder);
+        file = dir.filePath("Borehole 1.dat");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        gLogSettings.ProgramShowTutorial = false;
+        gLogSettings.FilesLastFolder = dir.path();
+        gLogSettings.CompilePositiveDepth = false;
+        gLogSettings.TextTerminator = QStringLiteral("^");
+        gHasParameters = false;
+        gProgramArguments.clear();
+        plat::SetResponder(&responder);
+        RegisterDataEditorForms();
+        window = std::make_unique<TQN2007MainFrm>();
+        SetMainWindowServices(window.get());
+        window->Start();
+    }
+    void TearDown() override
+    {
+        responder.answer = plat::ansNo;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetMainWindowServices(nullptr);
+        plat::SetResponder(nullptr);
+        SetTabFormFactory(TTabKind::DataEditor, {});
+        DataEditorDialogHooks() = {};
+    }
+    TLogEditFrm* openEditor()
+    {
+        window->resize(1000, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->OpenDataFiles({file}, false);
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(file))
+                    return ed;
+        return nullptr;
+    }
+    // Types `text` into the cell as a user does: F2, select what is there,
+    // the keys, Return.
+    static void typeInto(TDataGrid* grid, int row, int col, const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, col);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        // Latin letters as keys; other characters as an input method gives
+        // them (committed text).
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClicks(line, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(line, &commit);
+            }
+        }
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(test::RunUntil([grid] { return !grid->isEditing(); }, 2000));
+    }
+    static void pasteInto(TDataGrid* grid, int row, int col, const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        grid->setFocus();
+        grid->setCurrentCell(row, col);
+        grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// "area 5^2 m" typed into a description, "cl^ay" into a keyword, "^" texts
+// pasted into cells: Ctrl+S saves a file that reads back to the same cells,
+// no description cut, no row lost, none made.
+TEST_F(DataValuesInTheEditor, TypedAndPastedTerminatorsSaveAFileThatReadsBack)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* lith = pageOf(ed->Document(), 5);
+    ASSERT_NE(lith, nullptr);
+    const int rows = lith->LastUsedRow();
+    ASSERT_GE(rows, 3);
+    ed->ActivatePage(lith);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_EQ(grid->page(), lith);
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(grid, 1, 4, "area 5^2 m"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(grid, 1, 2, "cl^ay"));
+    EXPECT_EQ(lith->Cell(1, 4), "area 5 2 m");
+    EXPECT_EQ(lith->Cell(1, 2), "cl ay");
+    ASSERT_NO_FATAL_FAILURE(pasteInto(grid, 2, 4, "x^y"));
+    EXPECT_EQ(lith->Cell(2, 4), "x y");
+    ASSERT_NO_FATAL_FAILURE(pasteInto(grid, 3, 2, "silt^y\tdash^ed\tnotes ^ more"));
+    EXPECT_EQ(lith->Cell(3, 2), "silt y");
+    EXPECT_EQ(lith->Cell(3, 4), "notes   more");
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::RunUntil([ed] { return !ed->Modified(); }, 5000));
+    TDataDocument back;
+    const TDataFileReadResult r = ReadDataFile(back, file);
+    EXPECT_FALSE(r.informationLost) << r.errorLines.join('\n').toStdString();
+    const TDataPage* again = pageOf(back, 5);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LastUsedRow(), rows);
+    for (int row = 1; row <= rows; ++row)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(again->Cell(row, c).trimmed(), lith->Cell(row, c).trimmed()) << "row " << row << " col " << c;
+    expectSameCells(ed->Document(), back);
+}
+
+// A character without a Windows-1252 code typed into a cell: the save keeps
+// it and says once which cell a compiled log cannot keep.
+TEST_F(DataValuesInTheEditor, ASaveSaysWhichTypedCellsALogCannotKeep)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* lith = pageOf(ed->Document(), 5);
+    ASSERT_NE(lith, nullptr);
+    ed->ActivatePage(lith);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_NO_FATAL_FAILURE(typeInto(grid, 2, 4, QStringLiteral("grain 2\u03bcm")));
+    EXPECT_EQ(lith->Cell(2, 4), QStringLiteral("grain 2\u03bcm"));
+    responder.messages.clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::RunUntil([ed] { return !ed->Modified(); }, 5000));
+    QStringList warned;
+    for (const plat::Message& m : responder.messages)
+        if (m.text.contains("Windows-1252"))
+            warned << m.text;
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].contains("row 2 Description")) << warned[0].toStdString();
+    TDataDocument back;
+    ReadDataFile(back, file);
+    ASSERT_NE(pageOf(back, 5), nullptr);
+    EXPECT_EQ(pageOf(back, 5)->Cell(2, 4), QStringLiteral("grain 2\u03bcm"));
+}
