@@ -429,7 +429,61 @@ QString widthLine(const TDataPage* p)
     return s;
 }
 
-void writeLongText(QStringList& out, QString head, const QString& text, const QString& term, const QString& tail)
+// Where the lines of a data file go, one after another: a list, or a file
+// written as they come (a data file of a million rows is never held whole as
+// text beside its pages).
+class TLineSink {
+public:
+    virtual ~TLineSink() = default;
+    virtual void append(const QString& line) = 0;
+};
+
+class TListSink : public TLineSink {
+public:
+    QStringList lines;
+    void append(const QString& line) override { lines.append(line); }
+};
+
+// Encodes lines as Windows-1252, or as UTF-8 once a line held a character
+// without a Windows-1252 code (`outside` then says so and the file is written
+// again from its start as UTF-8), into a safely written file in blocks.
+class TFileSink : public TLineSink {
+public:
+    TFileSink(plat::SafeFileWriter& file, bool utf8) : m_file(file), m_utf8(utf8)
+    {
+        if (utf8)
+            m_buffer = "\xEF\xBB\xBF";
+    }
+    bool outside = false;
+    void append(const QString& line) override
+    {
+        if (outside || m_failed)
+            return;
+        if (!m_utf8 && !plat::HasWindows1252(line)) {
+            outside = true;
+            return;
+        }
+        m_buffer += m_utf8 ? line.toUtf8() : plat::ToWindows1252(line);
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+    bool flush()
+    {
+        if (!m_failed && !m_buffer.isEmpty() && !m_file.write(m_buffer))
+            m_failed = true;
+        m_buffer.clear();
+        return !m_failed;
+    }
+
+private:
+    plat::SafeFileWriter& m_file;
+    bool m_utf8;
+    bool m_failed = false;
+    QByteArray m_buffer;
+};
+
+void writeLongText(TLineSink& out, QString head, const QString& text, const QString& term, const QString& tail)
 {
     const QStringList parts = SplitDescriptionLines(text);
     for (int i = 0; i < parts.size(); ++i) {
@@ -441,7 +495,7 @@ void writeLongText(QStringList& out, QString head, const QString& text, const QS
     }
 }
 
-void writeSection(QStringList& out, const TDataPage* p, int type, const QString& term)
+void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& term)
 {
     // Pages of types that share a prefix are written with one keyword.
     type = GridNameToPageType(p->GridName);
@@ -542,9 +596,10 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     return TDataFileReader(doc, lines, blankSeparated).run();
 }
 
-QStringList DataFileLines(const TDataDocument& doc, bool dateStamp)
+namespace {
+
+void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp)
 {
-    QStringList out;
     const QString term = terminator();
     const QLatin1Char tab('\t');
     if (dateStamp)
@@ -602,7 +657,15 @@ QStringList DataFileLines(const TDataDocument& doc, bool dateStamp)
         out.append(QString());
     }
     out.append(QStringLiteral("END-LOG:"));
-    return out;
+}
+
+} // namespace
+
+QStringList DataFileLines(const TDataDocument& doc, bool dateStamp)
+{
+    TListSink out;
+    writeDataFileLines(out, doc, dateStamp);
+    return out.lines;
 }
 
 bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateStamp)
@@ -620,24 +683,28 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
             ShowWarning(error + QStringLiteral("\r\n\r\nUnable to save a backup copy of [") + info.fileName() +
                         QStringLiteral("]."));
     }
-    const QStringList lines = DataFileLines(doc, dateStamp);
-    QString text;
-    qsizetype size = 0;
-    for (const QString& l : lines)
-        size += l.size() + 2;
-    text.reserve(size);
-    for (const QString& l : lines) {
-        text += l;
-        text += QLatin1String("\r\n");
-    }
-    QString error;
-    if (!plat::WriteFileSafely(fileName, plat::EncodeText(text), &error)) {
-        ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + error);
-        return false;
+    // Written as Windows-1252 while every character has a code there; a file
+    // that holds one without is written again from its start as UTF-8.
+    bool utf8 = false;
+    for (;;) {
+        plat::SafeFileWriter file(fileName);
+        TFileSink sink(file, utf8);
+        const bool opened = file.open();
+        if (opened)
+            writeDataFileLines(sink, doc, dateStamp);
+        if (opened && sink.outside && !utf8) {
+            utf8 = true;
+            continue; // the writer drops its temporary file
+        }
+        if (!opened || !sink.flush() || !file.commit()) {
+            ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + file.errorString());
+            return false;
+        }
+        break;
     }
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
-    if (!plat::HasWindows1252(text)) {
+    if (utf8) {
         const QStringList cells = CellsOutsideWindows1252(doc);
         if (!cells.isEmpty()) {
             QString message = QStringLiteral("[") + fileName +

@@ -19,6 +19,10 @@ PACKAGES=(
 if [ "${1:-}" = "fuzz" ] || [ "${1:-}" = "test" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi
+# The benchmarks measure the delimited-text import beside pandas.read_csv.
+if [ "${1:-}" = "bench" ]; then
+  PACKAGES+=(python3-pandas)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -645,3 +645,39 @@ TEST(DataDocumentPages, LookUpFollowsRenamesRemovalsAndClearing)
     TDataPage* fresh = doc.CreateDataPage(5, QStringLiteral("Gamma"));
     EXPECT_EQ(doc.FindDataPage(5, QStringLiteral("GAMMA")), fresh);
 }
+
+// A data file is written as its lines come, in blocks: the bytes are those of
+// its lines joined with CR LF, as Windows-1252; a character without a
+// Windows-1252 code far down (past the first block) makes the whole file
+// UTF-8 with its byte-order mark, and both read back as they were.
+TEST(DataFileWriter, WritesItsLinesInBlocksAndTurnsToUtf8ForACharacterWithoutACode)
+{
+    QTemporaryDir dir;
+    TDataDocument doc;
+    TDataPage* lith = doc.CreateDataPage(5, QStringLiteral("Lithology"));
+    const int rows = 40000;
+    lith->SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        lith->SetCell(r, 0, QString::number(-r + 1));
+        lith->SetCell(r, 1, QString::number(-r));
+        lith->SetCell(r, 2, QStringLiteral("sand"));
+        lith->SetCell(r, 4, QStringLiteral("Grès fin, 2° € interval %1").arg(r));
+    }
+    const QString path = dir.filePath(QStringLiteral("blocks.dat"));
+    ASSERT_TRUE(WriteDataFile(doc, path, false));
+    const QByteArray ansi = readAll(path);
+    EXPECT_GT(ansi.size(), 1 << 20); // more than one block
+    EXPECT_EQ(ansi, joinLines(DataFileLines(doc, false)));
+
+    lith->SetCell(rows - 1, 4, QStringLiteral("Ω-shaped clast"));
+    ASSERT_TRUE(WriteDataFile(doc, path, false));
+    const QByteArray utf8 = readAll(path);
+    ASSERT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(utf8.mid(3), (DataFileLines(doc, false).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    TDataDocument back;
+    ReadDataFile(back, path);
+    const TDataPage* again = back.FindDataPage(5, QStringLiteral("Lithology"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Cell(rows - 1, 4), QStringLiteral("Ω-shaped clast"));
+    EXPECT_EQ(again->Cell(rows, 4), QStringLiteral("Grès fin, 2° € interval %1").arg(rows));
+}
