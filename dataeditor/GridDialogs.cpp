@@ -85,16 +85,20 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     auto* number = new QSpinBox(&dlg);
     number->setRange(1, 9999999);
     number->setValue(std::max(1, count));
-    auto* rowEdit = new QSpinBox(&dlg);
-    rowEdit->setRange(1, 9999999);
-    rowEdit->setValue(std::max(1, row));
+    // The row box exists only where the form shows it: a box outside the
+    // layout would sit over the first label.
+    QSpinBox* rowEdit = nullptr;
     if (mode == rdGoTo) {
         number->setValue(std::max(1, row));
         form->addRow(QStringLiteral("Go to row:"), number);
     } else {
         form->addRow(QStringLiteral("Number of rows to %1:").arg(word), number);
-        if (mode != rdAppend)
+        if (mode != rdAppend) {
+            rowEdit = new QSpinBox(&dlg);
+            rowEdit->setRange(1, 9999999);
+            rowEdit->setValue(std::max(1, row));
             form->addRow(mode == rdInsert ? QStringLiteral("Before Row:") : QStringLiteral("Starting At Row:"), rowEdit);
+        }
     }
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
@@ -108,7 +112,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
         row = number->value();
     } else {
         count = std::abs(number->value());
-        row = rowEdit->value();
+        row = rowEdit ? rowEdit->value() : std::max(1, row);
     }
     return true;
 }

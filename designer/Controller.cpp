@@ -41,12 +41,16 @@ void TDesignSectionView::destroy(TldBase* entity)
     auto it = std::find(m_entities.begin(), m_entities.end(), entity);
     if (it == m_entities.end())
         return;
+    if (onRemoving)
+        onRemoving(entity);
     m_entities.erase(it);
     delete entity;
 }
 
 void TDesignSectionView::clear()
 {
+    if (onRemoving && !m_entities.empty())
+        onRemoving(nullptr);
     std::vector<TldBase*> all;
     all.swap(m_entities);
     for (TldBase* e : all)

@@ -48,6 +48,10 @@ public:
 
     plat::Point scrollPosition;       // of the scroll box that holds the view
     std::function<void()> onRepaint;  // the designer repaints the view
+    // Told of every entity about to be freed (destroy), or with nullptr
+    // when all of them are (clear): whoever keeps an entity of the view
+    // across events lets go of it here.
+    std::function<void(const TldBase*)> onRemoving;
     // Maps a point of the view to the screen (the designer's canvas sets
     // it); empty while no window shows the view.
     std::function<plat::Point(plat::Point)> mapToScreen;

@@ -116,8 +116,12 @@ void OpenSettingsDesignInDesigner()
     if (!gDesignerOpen || !gCordraftFrm)
         return;
     const QString chosen = gLogSettings.FilesFormat;
-    if (chosen.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(chosen))
-        gCordraftFrm->OpenDesign(chosen);
+    if (chosen.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(chosen)
+        && !gCordraftFrm->OpenDesign(chosen) && !gDesignFileName.isEmpty()) {
+        // A refused design does not become current.
+        gLogSettings.FilesFormat = gDesignFileName;
+        gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
+    }
 }
 
 void PromptSaveDesign()
@@ -142,6 +146,11 @@ TSectionCanvas::TSectionCanvas(TCordraftFrm* form, TDesignSectionView* view, QWi
     setToolTip(SectionDisplayName(view->section()) == QStringLiteral("Log Body") ? QStringLiteral("Log Body")
                                                                                  : SectionDisplayName(view->section()));
     view->onRepaint = [this] { update(); };
+    // The pressed entity is held only while it lives.
+    view->onRemoving = [this](const TldBase* gone) {
+        if (!gone || gone == m_pressed)
+            m_pressed = nullptr;
+    };
     view->mapToScreen = [this](plat::Point p) {
         const QPoint g = mapToGlobal(QPoint(p.x, p.y));
         return plat::Point{g.x(), g.y()};
@@ -191,7 +200,10 @@ void TSectionCanvas::Press(const QPoint& p, Qt::MouseButton button, Qt::Keyboard
         c.OnInsertMove = [this](TDesignSectionView*, plat::Point q) { m_form->CanvasMouseMove(this, {q.x, q.y}); };
         c.OnInsertRelease = [this](TDesignSectionView*, plat::Point q) { m_form->CanvasMouseUp(this, {q.x, q.y}); };
         c.MouseDown(*e, ToButton(button), ToShift(mods), p.x() - b.left, p.y() - b.top);
-        if (button == Qt::RightButton)
+        // A left press that starts no drag opened the entity's setup dialog:
+        // its release went to the dialog, and the entity may be gone by the
+        // next event. A right press has nothing to follow either.
+        if (button == Qt::RightButton || (!c.dragging() && !c.insertToolActive))
             m_pressed = nullptr;
         m_form->UpdateStatus();
         return;
@@ -276,6 +288,9 @@ void TSectionCanvas::contextMenuEvent(QContextMenuEvent* e)
     QAction* back = menu.addAction(QStringLiteral("&Send To Back"));
     QAction* del = menu.addAction(QStringLiteral("&Delete Entity"));
     QAction* chosen = menu.exec(e->globalPos());
+    // The entity may have gone while the menu was open.
+    if (!chosen || !m_view->owns(entity))
+        return;
     if (chosen == edit)
         m_form->Controller().EditEntity(*entity);
     else if (chosen == back)
@@ -336,6 +351,7 @@ TCordraftFrm::TCordraftFrm(QWidget* parent) : QWidget(parent)
         for (const auto& v : m_views)
             if (v) {
                 v->onRepaint = nullptr;
+                v->onRemoving = nullptr;
                 v->mapToScreen = nullptr;
                 if (m_controller)
                     m_controller->ClearSection(v.get());
@@ -433,6 +449,7 @@ TCordraftFrm::~TCordraftFrm()
     m_history = nullptr;
     for (int i = 0; i < kSectionCount; ++i) {
         m_views[std::size_t(i)]->onRepaint = nullptr;
+        m_views[std::size_t(i)]->onRemoving = nullptr;
         m_views[std::size_t(i)]->mapToScreen = nullptr;
         m_controller->ClearSection(m_views[std::size_t(i)].get());
     }
@@ -458,6 +475,7 @@ void TCordraftFrm::releaseProgramState()
 
 void TCordraftFrm::TabClosed()
 {
+    // The settings and the undo files go with the program state.
     releaseProgramState();
 }
 
@@ -894,7 +912,7 @@ QList<TTabForm::MenuGroup> TCordraftFrm::TabMenus()
     attachHostActions();
     return {{0, m_menus.value(QStringLiteral("File"))},
             {1, m_menus.value(QStringLiteral("Edit"))},
-            {2, m_menus.value(QStringLiteral("Tools"))},
+            {4, m_menus.value(QStringLiteral("Tools"))},
             {3, m_menus.value(QStringLiteral("Data"))},
             {5, m_menus.value(QStringLiteral("Options"))}};
 }
@@ -919,11 +937,9 @@ QTabWidget* TCordraftFrm::hostTabs() const
 
 bool TCordraftFrm::CanCloseTab()
 {
-    if (!QuerySaveChanges(true))
-        return false;
-    storeSettings();
-    ClearUndoFiles();
-    return true;
+    // Only the question: the program's close asks every tab before any
+    // goes, and a later Cancel keeps this tab as it is.
+    return QuerySaveChanges(true);
 }
 
 void TCordraftFrm::TabActivated(bool active)
@@ -1669,8 +1685,9 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
     // header as stored) is refused here, before the page view is built.
     if (list) {
         for (auto [name, value] : {std::pair{"width", header.pageWidth}, std::pair{"height", header.pageHeight}})
-            if (!std::isfinite(value) || std::fabs(value) > kMaxPageInches) {
-                error = QStringLiteral("The page %1 of %2 inches is outside 0 to %3 inches.")
+            if (!PageSizeInBounds(value)) {
+                error = QStringLiteral("The page %1 of %2 inches is no page size: a page is above 0 and at most "
+                                       "%3 inches.")
                             .arg(QLatin1String(name), plat::FloatToText(value), plat::FloatToText(kMaxPageInches));
                 list.reset();
                 break;
@@ -1759,8 +1776,16 @@ void TCordraftFrm::LoadCurrentDesign()
     if (!gDesignFileName.isEmpty() && QFileInfo::exists(gDesignFileName) && QuerySaveChanges(false)) {
         const QString target = gDesignFileName;
         gDesignFileName = remembered;
-        if (OpenDesign(target))
+        if (OpenDesign(target)) {
             gDesignFileName = target;
+        } else if (!remembered.isEmpty()) {
+            // A design the designer refuses does not become current: the one
+            // it shows stays current, so neither the tab nor a compile
+            // meets the refused file again.
+            gLogSettings.FilesFormat = remembered;
+            gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(remembered);
+            refreshHost(false);
+        }
     } else if (!gDesignFileName.isEmpty()) {
         gDesignFileName = remembered;
     }

@@ -24,7 +24,7 @@ std::unique_ptr<plat::IniFile> gIniFile;
 
 bool PageSizeInBounds(double inches)
 {
-    return std::isfinite(inches) && inches >= 0 && inches <= kMaxPageInches;
+    return std::isfinite(inches) && inches > 0 && inches <= kMaxPageInches;
 }
 
 namespace {
@@ -231,7 +231,7 @@ void LoadSettings()
             continue;
         }
         ShowWarning(QStringLiteral("The settings file [%1] holds a page %2 of %3 inches in its [PAGE] section "
-                                   "(key \"%4\"); a page may be 0 to %5 inches. The printer's page size is "
+                                   "(key \"%4\"); a page is above 0 and at most %5 inches. The printer's page size is "
                                    "used: %6 inches.")
                         .arg(ini().fileName(), key.toLower(), plat::FloatToText(read), key, plat::FloatToText(kMaxPageInches),
                              plat::FloatToText(*value)));

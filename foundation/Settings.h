@@ -17,10 +17,10 @@
 #include <memory>
 
 // The largest page width or height, in inches, a design or the settings may
-// hold (a sheet of five metres); larger sizes, negative ones and non-numbers
-// are refused where they are read.
+// hold (a sheet of five metres); larger sizes, 0, negative ones and
+// non-numbers are refused where they are read: a page has a size.
 constexpr double kMaxPageInches = 200.0;
-// True for a page size within 0 to kMaxPageInches.
+// True for a page size above 0 and at most kMaxPageInches.
 bool PageSizeInBounds(double inches);
 
 struct TLogEdRecord {

@@ -336,6 +336,13 @@ void TSymbolDialog::UpdateCaption()
     IndexButton->setVisible(vector);
 }
 
+bool TSymbolDialog::HasSelection() const
+{
+    if (RasterPage())
+        return gRasterSymbols && SelectedRaster() >= 0 && SelectedRaster() < gRasterSymbols->Count();
+    return m_number >= 1 && m_number <= kMaxSymbolIndex;
+}
+
 QString TSymbolDialog::Reference() const
 {
     if (RasterPage())
@@ -690,6 +697,9 @@ bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool 
     if (dlg.exec() != QDialog::Accepted)
         return false;
     vectorFile = dlg.VectorFile();
+    // Ok with no symbol chosen chooses none: the reference stays as it was.
+    if (!dlg.HasSelection())
+        return false;
     reference = dlg.Reference();
     return true;
 }

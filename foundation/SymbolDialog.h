@@ -33,6 +33,8 @@ public:
 
     // The reference of the active page.
     QString Reference() const;
+    // Whether a symbol is chosen on the active page.
+    bool HasSelection() const;
     const QString& VectorFile() const { return m_vectorFile; }
     const QString& RasterFile() const { return m_rasterFile; }
     int SelectedSymbol() const { return m_number; }

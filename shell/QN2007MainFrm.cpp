@@ -644,10 +644,14 @@ void TQN2007MainFrm::Start()
             else if (!editor)
                 notAvailable(QStringLiteral("The data editor"));
         } else if (HasExtension(name, {"qnt"})) {
-            OpenLogFiles({name});
+            for (TCorscopeFrm* v : OpenLogFiles({name}))
+                m_startViewers << v;
         } else if (HasExtension(name, {"ldfx"})) {
-            TTabForm* designer = designerForm();
-            if (!(designer && designer->OpenFile(name, false))) {
+            // The designer makes the design current once it has read it; one
+            // it refuses leaves the current design as it was.
+            if (TTabForm* designer = designerForm()) {
+                designer->OpenFile(name, false);
+            } else {
                 gLogSettings.FilesFormat = name;
                 UpdateStatusBar();
             }
@@ -670,6 +674,12 @@ void TQN2007MainFrm::Start()
     if (!s.ProgramMaximized && StartMode != smBatch)
         fitToScreen();
     m_shown = true;
+    // A log named on the command line is what the user asked to see: its
+    // viewer comes in front of the main window that showed after it.
+    for (const QPointer<TCorscopeFrm>& v : std::as_const(m_startViewers))
+        if (v)
+            v->BringToView();
+    m_startViewers.clear();
     // From here on "Cancel (Terminate Program)" in a message window ends the
     // program the way File > Exit does (before, nothing can be modified and
     // the program ends at once, as its main loop is not running yet).
@@ -682,11 +692,15 @@ void TQN2007MainFrm::Start()
 
 bool TQN2007MainFrm::closeQuery()
 {
+    // Every tab is asked before any closes: a Cancel on one leaves all of
+    // them as they were, edits included.
     for (int i = m_pageCtrl->count() - 1; i >= 0; --i) {
         m_pageCtrl->setCurrentIndex(i);
-        if (!CloseTab(i))
+        if (TTabForm* form = formOf(m_pageCtrl->widget(i)); form && !form->CanCloseTab())
             return false;
     }
+    for (int i = m_pageCtrl->count() - 1; i >= 0; --i)
+        CloseTab(i, false);
     return m_pageCtrl->count() == 0;
 }
 
@@ -789,16 +803,21 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     return form;
 }
 
-bool TQN2007MainFrm::CloseTab(int index)
+TTabForm* TQN2007MainFrm::formOf(const QWidget* page) const
+{
+    for (const TabEntry& t : m_tabForms)
+        if (t.page == page)
+            return t.form;
+    return nullptr;
+}
+
+bool TQN2007MainFrm::CloseTab(int index, bool ask)
 {
     QWidget* page = m_pageCtrl->widget(index);
     if (!page)
         return true;
-    TTabForm* form = nullptr;
-    for (const TabEntry& t : std::as_const(m_tabForms))
-        if (t.page == page)
-            form = t.form;
-    if (form && !form->CanCloseTab())
+    TTabForm* form = formOf(page);
+    if (ask && form && !form->CanCloseTab())
         return false;
     m_pageCtrl->removeTab(index);
     for (int i = 0; i < m_tabForms.size(); ++i)
@@ -1189,6 +1208,25 @@ void TQN2007MainFrm::OpenChosenFiles(const QStringList& files, int entry)
     }
 }
 
+TLogEditFrm* TQN2007MainFrm::dataEditorOf(const QString& file) const
+{
+    const QFileInfo wanted(file);
+    if (!wanted.exists())
+        return nullptr;
+    const QString path = wanted.canonicalFilePath();
+    for (const TabEntry& t : m_tabForms) {
+        auto* ed = dynamic_cast<TLogEditFrm*>(t.form);
+        // Only a document read from or saved as a file names one (an
+        // imported borehole is named after it).
+        if (!ed || !QFileInfo(ed->FileName()).isAbsolute())
+            continue;
+        const QFileInfo held(ed->FileName());
+        if (held.exists() && held.canonicalFilePath() == path)
+            return ed;
+    }
+    return nullptr;
+}
+
 void TQN2007MainFrm::OpenDataFiles(const QStringList& files, bool blankSeparated)
 {
     TTabForm* editor = activeTabForm();
@@ -1197,6 +1235,13 @@ void TQN2007MainFrm::OpenDataFiles(const QStringList& files, bool blankSeparated
         return;
     }
     for (const QString& file : files) {
+        // A file open already is not read a second time: two editors of one
+        // file would overwrite each other's saves. Its editor comes forward.
+        if (TLogEditFrm* open = dataEditorOf(file)) {
+            m_pageCtrl->setCurrentWidget(open);
+            editor = open;
+            continue;
+        }
         if (!editor || !editor->Reusable())
             editor = CreateTab(TTabKind::DataEditor);
         if (editor && editor->OpenFile(file, blankSeparated))

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
 class TCorscopeFrm;
+class TLogEditFrm;
 class THistoryList;
 class TTabForm;
 class TCommands;
@@ -89,8 +90,9 @@ public:
     // Opens a hosted form in a new tab (an empty tab when no form of that
     // kind is registered); the form, or null.
     TTabForm* CreateTab(TTabKind kind);
-    // Closes the tab after asking its form; false when the form refused.
-    bool CloseTab(int index);
+    // Closes the tab after asking its form (unless the form has agreed
+    // already: `ask` false); false when the form refused.
+    bool CloseTab(int index, bool ask = true);
     // True when "Compile All..." may run: two or more data editors are open.
     bool CompileAllEnabled() const;
     // The designer's tab made active, or opened when it is closed.
@@ -217,8 +219,15 @@ private:
     QList<QPointer<QWidget>> m_closedPages;
     // The designer's form when its tab is open.
     TTabForm* designerForm() const;
+    // The form in a tab page; nullptr for an empty tab.
+    TTabForm* formOf(const QWidget* page) const;
+    // The data editor that holds a file; nullptr when none does.
+    TLogEditFrm* dataEditorOf(const QString& file) const;
     void keepDesignerFirst();
     QList<QPair<QPointer<TCorscopeFrm>, QAction*>> m_viewerItems;
+    // The viewers of the logs named on the command line, raised once the
+    // main window shows.
+    QList<QPointer<TCorscopeFrm>> m_startViewers;
     std::unique_ptr<THistoryList> m_history;
     int m_viewerCounter = 0;
     bool m_closed = false;

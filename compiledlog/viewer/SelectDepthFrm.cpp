@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +19,19 @@ namespace {
 QString G(double v)
 {
     return plat::FloatToG15(v);
+}
+
+// A depth of the log as its file holds it: the log keeps single-precision
+// depths, so one that is a single-precision number is shown with the digits
+// that number holds (-327.474, not -327.473968505859); others as G.
+QString DepthText(double v)
+{
+    const float single = float(v);
+    if (!std::isfinite(v) || double(single) != v)
+        return G(v);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, single);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : G(v);
 }
 
 TJvValidateEdit* DepthEdit(QWidget* parent, double value)
@@ -40,11 +55,13 @@ QString CheckDepthInterval(double start, double end, double initialTop, double i
     }
     if (start > initialTop + 0.000001) {
         field = 0;
-        return QStringLiteral("The Starting Depth (%1) is higher than the log's top (%2)").arg(G(start), G(initialTop));
+        return QStringLiteral("The Starting Depth (%1) is higher than the log's top (%2)")
+            .arg(G(start), DepthText(initialTop));
     }
     if (end < initialBase - 0.000001) {
         field = 1;
-        return QStringLiteral("The Ending Depth (%1) is lower than the log's base (%2)").arg(G(end), G(initialBase));
+        return QStringLiteral("The Ending Depth (%1) is lower than the log's base (%2)")
+            .arg(G(end), DepthText(initialBase));
     }
     field = -1;
     return QString();
@@ -55,8 +72,8 @@ TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, doubl
 {
     setWindowTitle(QStringLiteral("Depth Interval"));
     auto* grid = new QGridLayout(this);
-    StartLbl = new QLabel(QStringLiteral("New Starting Depth (%1)").arg(G(initialTop)), this);
-    EndLbl = new QLabel(QStringLiteral("New Ending Depth (%1)").arg(G(initialBase)), this);
+    StartLbl = new QLabel(QStringLiteral("New Starting Depth (%1)").arg(DepthText(initialTop)), this);
+    EndLbl = new QLabel(QStringLiteral("New Ending Depth (%1)").arg(DepthText(initialBase)), this);
     StartEd = DepthEdit(this, top);
     EndEd = DepthEdit(this, base);
     auto* resetStart = new QPushButton(QStringLiteral("Reset"), this);

@@ -226,9 +226,9 @@ TEST_F(DesignFile, StylesAndOrientationOutsideTheirRangeAreRefused)
     }
 }
 
-// A page wider or longer than any the program draws (or negative, or no
-// number) refuses the design with the file and the element, both when the
-// design is read and when only its header is.
+// A page wider or longer than any the program draws (or of no size,
+// negative, or no number) refuses the design with the file and the
+// element, both when the design is read and when only its header is.
 TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
 {
     const QByteArray base = ReadAll(DataFile("body_columns.ldfx"));
@@ -240,7 +240,8 @@ TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
     } cases[] = {
         {"PAGEWIDTH", "1e12", true},   {"PAGEWIDTH", "100000", true}, {"PAGEWIDTH", "200.01", true},
         {"PAGEWIDTH", "-8.5", true},   {"PAGEHEIGHT", "1e300", true}, {"PAGEHEIGHT", "-1", true},
-        {"PAGEWIDTH", "200", false},   {"PAGEWIDTH", "8.5", false},   {"PAGEHEIGHT", "0", false},
+        {"PAGEWIDTH", "200", false},   {"PAGEWIDTH", "8.5", false},   {"PAGEHEIGHT", "0", true},
+        {"PAGEWIDTH", "0", true},      {"PAGEWIDTH", "-0", true},     {"PAGEHEIGHT", "0.01", false},
     };
     for (const auto& c : cases) {
         const QByteArray field = QByteArray("<") + c.element + ">" + c.value + "</" + c.element + ">";
@@ -253,7 +254,7 @@ TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
             EXPECT_TRUE(LoadDesignList(path, &error)) << field.constData() << ": " << error.toStdString();
             continue;
         }
-        const QString expected = QStringLiteral("%1 value %2 is outside 0 to 200 inches")
+        const QString expected = QStringLiteral("%1 value %2 is no page size: a page is above 0 and at most 200 inches")
                                      .arg(QLatin1String(c.element), QLatin1String(c.value));
         try {
             LoadDesignList(path, &error);

@@ -286,7 +286,8 @@ TEST_F(SettingsTest, PageSizesBeyondTheBoundAreRefusedNamingFileAndKey)
         const char* refusedKey; // empty: both kept
     } cases[] = {
         {"1e12", "11", "Width"},       {"100000", "11", "Width"}, {"8", "-3", "Height"},
-        {"8", "200.5", "Height"},      {"200", "0", ""},          {"13.5", "7.25", ""},
+        {"8", "200.5", "Height"},      {"8", "0", "Height"},      {"0", "11", "Width"},
+        {"-0", "11", "Width"},         {"200", "0.01", ""},       {"13.5", "7.25", ""},
     };
     for (const auto& c : cases) {
         responder.messages.clear();

@@ -11,6 +11,7 @@
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/LogEditFrm.h"
+#include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
@@ -27,6 +28,7 @@
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +43,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QMenu>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -294,6 +298,76 @@ TEST_F(ClosingProgram, ExitFromTheDesignersFileMenuEndsTheProgramCleanly)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->PageCtrl()->count(), 0);
     EXPECT_EQ(gCordraftFrm, nullptr);
+    ClearQuitState();
+}
+
+// Exit with a changed data file and a changed design: the program asks about
+// each before any tab closes. No for the data file, then Cancel for the
+// design: the program stays with both tabs as they were, the data file's
+// edit included. A second Exit asks both again; No to both ends the program.
+TEST_F(ClosingProgram, CancelOnAnyExitQuestionKeepsEveryTabAsItWas)
+{
+    TLogEditFrm* ed = openAndEdit(QStringLiteral("edited by hand"));
+    ASSERT_NE(ed, nullptr);
+    const QString edFile = ed->FileName();
+    // The design changed with the mouse: a click on the header's "Date:"
+    // text selects it, Edit > Delete deletes it.
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    gCordraftFrm->HeaderCmbChange(0);
+    const QPoint date(476, 50);
+    ASSERT_NE(gCordraftFrm->Canvas(dsHeader1)->EntityAt(date), nullptr);
+    const std::size_t entities = gCordraftFrm->Controller().view(dsHeader1)->entities().size();
+    QTest::mouseClick(gCordraftFrm->Canvas(dsHeader1), Qt::LeftButton, {}, date);
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Edit", "Clear1"));
+    EXPECT_EQ(gCordraftFrm->Controller().view(dsHeader1)->entities().size(), entities - 1);
+    ASSERT_FALSE(gDesignSaved);
+    QPointer<TCordraftFrm> designer(gCordraftFrm);
+    QPointer<TLogEditFrm> editor(ed);
+    const int tabs = window->PageCtrl()->count();
+
+    plat::SetResponder(&interactive);
+    for (int round = 0; round < 2; ++round) {
+        QStringList questions;
+        // Answers in the order the questions come: the data file's first.
+        const QList<QMessageBox::StandardButton> answers =
+            round == 0 ? QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::Cancel}
+                       : QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No};
+        std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+            questions << box->text();
+            QAbstractButton* button = box->button(answers.value(int(questions.size()) - 1, QMessageBox::Cancel));
+            ASSERT_NE(button, nullptr) << box->text().toStdString();
+            if (questions.size() < answers.size())
+                test::WhenModalOpens<QMessageBox>(answer);
+            test::ClickButton(button);
+        };
+        test::WhenModalOpens<QMessageBox>(answer);
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+        ASSERT_TRUE(test::RunUntil([&] { return questions.size() == answers.size() && !QApplication::activeModalWidget(); }));
+        test::DropPendingModalActions();
+        ASSERT_EQ(questions.size(), 2) << questions.join('|').toStdString();
+        EXPECT_EQ(questions[0], QStringLiteral("Save modifications to Corvane data file [%1]?").arg(edFile));
+        EXPECT_TRUE(questions[1].startsWith("Save modifications to log design file [")) << questions[1].toStdString();
+        if (round == 0) {
+            // Cancel: every tab stays, with its change.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->PageCtrl()->count(), tabs);
+            ASSERT_FALSE(editor.isNull());
+            EXPECT_EQ(editorOf(site + "Borehole 1.dat"), ed);
+            EXPECT_TRUE(ed->Modified());
+            EXPECT_EQ(ed->CurrentGrid()->model()->index(0, 0).data().toString(), "edited by hand");
+            ASSERT_FALSE(designer.isNull());
+            EXPECT_EQ(gCordraftFrm, designer.data());
+            EXPECT_FALSE(gDesignSaved);
+            window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+            QCoreApplication::processEvents();
+        }
+    }
+    // No to both: the program ended, and nothing was saved.
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->PageCtrl()->count(), 0);
     ClearQuitState();
 }
 

@@ -275,13 +275,15 @@ TEST_F(MainWindowForms, OpeningByDoubleClickFileOpenAndReopenFillsTheEditors)
     EXPECT_EQ(editors()[1]->FileName(), folder + "Borehole 2.dat");
     EXPECT_EQ(window->History()->Files(), QStringList({folder + "Borehole 2.dat", folder + "Borehole 1.dat"}));
 
-    // Reopen: entry 2 of the history is the first file, in a third editor.
+    // Reopen: entry 2 of the history is the first file, open already: its
+    // editor comes forward, and no second editor of it is made.
     window->ReopenClick(1);
-    ASSERT_EQ(editors().size(), 3);
-    EXPECT_EQ(editors()[2]->FileName(), folder + "Borehole 1.dat");
+    ASSERT_EQ(editors().size(), 2);
+    EXPECT_EQ(editors()[0]->FileName(), folder + "Borehole 1.dat");
+    EXPECT_EQ(window->PageCtrl()->currentWidget(), editors()[0]);
 
     // The editor's File menu lends the reopen history when it opens.
-    QMenu* file = editors()[2]->Menu("File");
+    QMenu* file = editors()[0]->Menu("File");
     emit file->aboutToShow();
     EXPECT_TRUE(file->actions().contains(window->ReopenMenu()->menuAction()));
 }

@@ -383,13 +383,14 @@ TEST_F(MainWindowTest, HostedFormsMergeTheirMenusAndMayRefuseTheClose)
     EXPECT_EQ(window->PageCtrl()->widget(1), forms[1]);
     window->PageCtrl()->tabBar()->moveTab(1, 3);
 
-    // The first editor refuses: the last tab closed, the window stays.
+    // The first editor refuses: the window stays, and no tab closed, not
+    // even those asked before it.
     forms[0]->allowClose = false;
     EXPECT_FALSE(window->close());
-    // The empty designer and data-editor tabs of the start, and the refusing
-    // editor.
-    EXPECT_EQ(window->PageCtrl()->count(), 3);
-    EXPECT_EQ(window->PageCtrl()->widget(2), form->TabWidget());
+    // The empty designer and data-editor tabs of the start, and both editors.
+    EXPECT_EQ(window->PageCtrl()->count(), 4);
+    EXPECT_NE(window->PageCtrl()->indexOf(form->TabWidget()), -1);
+    EXPECT_NE(window->PageCtrl()->indexOf(forms[1]), -1);
     forms[0]->allowClose = true;
 
     // A form's own close command asks the page control to close its tab.

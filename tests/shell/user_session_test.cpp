@@ -1,0 +1,321 @@
+// The program as a newcomer meets it, started the way its main starts it:
+// a data file that is open already comes forward from the file tree instead
+// of opening twice; a design the designer refuses at start does not become
+// current; the designer's tab shows one Tools menu; a log named on the
+// command line shows in front of the main window; and the small dialogs
+// (the rows dialog, the symbol picker, the depth interval) show what they
+// should.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/SelectDepthFrm.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/GridDialogs.h"
+#include "dataeditor/LogEditFrm.h"
+#include "design/DesignGlobals.h"
+#include "designer/CordraftFrm.h"
+#include "foundation/Settings.h"
+#include "foundation/SymbolDialog.h"
+#include "platform/Responder.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/QntFixtureWriter.h"
+#include "support/RealInput.h"
+#include "support/RecordingResponder.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kResources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
+
+class UserSession : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder recorder;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
+                                                        "File Tree=1\r\n",
+                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
+        plat::SetResponder(&recorder);
+    }
+    // The program's start-up with its command-line arguments, then its main
+    // window.
+    void start(const QStringList& arguments = {})
+    {
+        ASSERT_TRUE(RunStartupRoutine(arguments));
+        window = test::OpenMainWindow();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        plat::SetResponder(&recorder);
+        recorder.answer = plat::ansNo;
+        if (window)
+            test::CloseMainWindow(window);
+        plat::SetResponder(nullptr);
+        test::ForgetSiteSettings();
+    }
+
+    QList<TLogEditFrm*> editorsOf(const QString& file) const
+    {
+        QList<TLogEditFrm*> out;
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(file))
+                    out << ed;
+        return out;
+    }
+    // A double click with the mouse on a node of the file tree.
+    void doubleClickFileNode(int category, const QString& name)
+    {
+        QTreeWidgetItem* node = window->FileNode(category, name);
+        ASSERT_NE(node, nullptr) << name.toStdString();
+        QTreeWidget* tree = window->FileTv();
+        ASSERT_TRUE(tree->isVisible());
+        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(node);
+        QCoreApplication::processEvents();
+        const QRect r = tree->visualItemRect(node);
+        ASSERT_FALSE(r.isEmpty());
+        // Through the window, as the clicks of a hand come: press, release,
+        // press (the double click), release.
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(window.get(), r.center()));
+        QCoreApplication::processEvents();
+    }
+    // A copy of the sample design with another page width.
+    QString designWithWidth(const QString& name, const QByteArray& width)
+    {
+        QFile in(kResources + QStringLiteral("Samples/lithology1.ldfx"));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.indexOf("<PAGEWIDTH>");
+        const qsizetype end = bytes.indexOf("</PAGEWIDTH>", at);
+        EXPECT_GT(at, 0);
+        bytes.replace(at + 11, end - at - 11, width);
+        const QString path = site + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+    int messagesContaining(const QString& text) const
+    {
+        int n = 0;
+        for (const auto& m : recorder.messages)
+            n += m.text.contains(text) ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+// A second double click on a data file that is open brings its editor
+// forward; no second editor of the file is made, and the edit stays.
+TEST_F(UserSession, ADataFileOpenAlreadyComesForwardFromTheFileTree)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString file = site + QStringLiteral("Borehole 1.dat");
+    ASSERT_NO_FATAL_FAILURE(doubleClickFileNode(0, QStringLiteral("Borehole 1.dat")));
+    ASSERT_EQ(editorsOf(file).size(), 1);
+    TLogEditFrm* ed = editorsOf(file).front();
+    TDataPage* page = ed->Document().PageCount() > 1 ? ed->Document().Page(1) : nullptr;
+    ASSERT_NE(page, nullptr);
+    ed->ActivatePage(page);
+    QAbstractItemModel* model = ed->CurrentGrid()->model();
+    model->setData(model->index(0, 0), QStringLiteral("typed"), Qt::EditRole);
+    ASSERT_TRUE(ed->Modified());
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    const int tabs = window->PageCtrl()->count();
+
+    ASSERT_NO_FATAL_FAILURE(doubleClickFileNode(0, QStringLiteral("Borehole 1.dat")));
+    EXPECT_EQ(editorsOf(file).size(), 1);
+    EXPECT_EQ(window->PageCtrl()->count(), tabs);
+    EXPECT_EQ(window->PageCtrl()->currentWidget(), ed);
+    EXPECT_TRUE(ed->Modified());
+    EXPECT_EQ(ed->CurrentGrid()->model()->index(0, 0).data().toString(), QStringLiteral("typed"));
+}
+
+// A design named on the command line that the designer refuses: the error
+// once; the design of the settings stays current, so showing the designer's
+// tab again, or another design made current and refused, brings no second
+// error and compiles keep the shown design.
+TEST_F(UserSession, ADesignRefusedAtStartLeavesThePreviousDesignCurrent)
+{
+    const QString refused = designWithWidth(QStringLiteral("wide.ldfx"), "1e12");
+    ASSERT_NO_FATAL_FAILURE(start({refused}));
+    ASSERT_NE(gCordraftFrm, nullptr);
+    const QString previous = site + QStringLiteral("lithology1.ldfx");
+    EXPECT_EQ(messagesContaining(refused), 1);
+    EXPECT_EQ(gLogSettings.FilesFormat, previous);
+    EXPECT_EQ(gDesignFileName, previous);
+
+    // The designer's tab shown again with a click on its tab.
+    QTabBar* bar = window->PageCtrl()->tabBar();
+    for (int round = 0; round < 2; ++round) {
+        const int other = window->PageCtrl()->indexOf(gCordraftFrm) == 0 ? 1 : 0;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(other).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->PageCtrl()->indexOf(gCordraftFrm)).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->PageCtrl()->currentWidget(), gCordraftFrm);
+    }
+    EXPECT_EQ(messagesContaining(refused), 1);
+    EXPECT_EQ(gLogSettings.FilesFormat, previous);
+
+    // A refused design made current elsewhere (as the program files
+    // settings do) is refused once when the designer shows, and the shown
+    // design stays current.
+    const QString wider = designWithWidth(QStringLiteral("wider.ldfx"), "1e13");
+    gLogSettings.FilesFormat = wider;
+    const int other = window->PageCtrl()->indexOf(gCordraftFrm) == 0 ? 1 : 0;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(other).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->PageCtrl()->indexOf(gCordraftFrm)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messagesContaining(wider), 1);
+    EXPECT_EQ(gLogSettings.FilesFormat, previous);
+    EXPECT_EQ(gDesignFileName, previous);
+}
+
+// The designer's tab merges its Tools menu with the main window's: one
+// Tools menu with the design tools and the library editors.
+TEST_F(UserSession, TheDesignersTabShowsOneToolsMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    QList<QMenu*> tools;
+    for (QMenu* m : window->MenuBarMenus())
+        if (test::PlainMenuTitle(m->title()) == QLatin1String("Tools"))
+            tools << m;
+    ASSERT_EQ(tools.size(), 1);
+    QStringList texts;
+    for (QAction* a : tools.front()->actions())
+        texts << test::PlainMenuTitle(a->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Header/Footer Items"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Log Body Items"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Keyword Editor"))) << texts.join('|').toStdString();
+}
+
+// A log named on the command line (the README's run command) shows in front
+// of the main window.
+TEST_F(UserSession, ALogNamedOnTheCommandLineShowsInFrontOfTheMainWindow)
+{
+    fixture::QntFixtureWriter w;
+    w.header303();
+    w.line(1, -200, 6, -900);
+    const QString log = site + QStringLiteral("well.qnt");
+    ASSERT_TRUE(w.save(log));
+    ASSERT_NO_FATAL_FAILURE(start({log}));
+    ASSERT_EQ(window->Viewers().size(), 1);
+    TCorscopeFrm* viewer = window->Viewers().front();
+    ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() != nullptr; }, 2000));
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), viewer);
+}
+
+// The rows dialog shows a row box only where its form has a row: no box
+// outside the layout sits over a label, whatever the command.
+TEST_F(UserSession, TheRowsDialogHasNoBoxOverItsLabels)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::ScopedInteractiveResponder user;
+    for (const int mode : {int(rdAppend), int(rdInsert), int(rdDelete), int(rdGoTo)}) {
+        SCOPED_TRACE(mode);
+        QStringList overlaps;
+        int boxes = -1;
+        test::WhenModalOpens<QDialog>([&](QDialog* d) {
+            boxes = 0;
+            for (QSpinBox* box : d->findChildren<QSpinBox*>()) {
+                if (!box->isVisible())
+                    continue;
+                ++boxes;
+                for (QLabel* label : d->findChildren<QLabel*>())
+                    if (label->isVisible() && box->geometry().intersects(label->geometry()))
+                        overlaps << label->text();
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        int row = 3, count = 2;
+        EXPECT_FALSE(ExecuteRowsDialog(mode, row, count));
+        test::DropPendingModalActions();
+        EXPECT_EQ(boxes, mode == rdInsert || mode == rdDelete ? 2 : 1);
+        EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join('|').toStdString();
+    }
+}
+
+// Ok in the symbol picker with no symbol chosen leaves the reference as it
+// was (a data cell keeps its text); with one chosen it gives that symbol.
+TEST_F(UserSession, TheSymbolPickersOkWithNothingChosenChoosesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::ScopedInteractiveResponder user;
+    const struct {
+        const char* before;
+        bool chosen;
+    } cases[] = {{"", false}, {"abc", false}, {"3\\255", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        test::WhenModalOpens<TSymbolDialog>([](TSymbolDialog* d) {
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            ASSERT_NE(ok, nullptr);
+            test::ClickButton(ok);
+        });
+        QString file = gLogSettings.FilesVectorSymbols;
+        QString reference = QString::fromLatin1(c.before);
+        EXPECT_EQ(SelectSymbol(file, reference, true, false), c.chosen);
+        test::DropPendingModalActions();
+        EXPECT_EQ(reference, QString::fromLatin1(c.before));
+        EXPECT_FALSE(reference.startsWith(QStringLiteral("-1")));
+    }
+}
+
+// The depth interval dialog names the log's own interval with the digits its
+// single-precision depths hold.
+TEST(DepthIntervalLabels, TheLogsIntervalShowsWithTheDigitsItsDepthsHold)
+{
+    const struct {
+        double top, base;
+        const char* startText;
+        const char* endText;
+    } cases[] = {
+        {double(-12.5f), double(-327.474f), "New Starting Depth (-12.5)", "New Ending Depth (-327.474)"},
+        {double(1234.5678f), double(0.1f), "New Starting Depth (1234.5677)", "New Ending Depth (0.1)"},
+        {-100, -1000, "New Starting Depth (-100)", "New Ending Depth (-1000)"},
+        // A depth that is no single-precision number keeps its 15 digits.
+        {-0.1, -327.474, "New Starting Depth (-0.1)", "New Ending Depth (-327.474)"},
+    };
+    for (const auto& c : cases) {
+        TSelectDepthFrm dlg(nullptr, c.top, c.base, c.top, c.base);
+        EXPECT_EQ(dlg.StartLbl->text(), QString::fromLatin1(c.startText));
+        EXPECT_EQ(dlg.EndLbl->text(), QString::fromLatin1(c.endText));
+    }
+    int field = -1;
+    EXPECT_EQ(CheckDepthInterval(-100, double(-327.5f), -100, double(-327.474f), field),
+              QStringLiteral("The Ending Depth (-327.5) is lower than the log's base (-327.474)"));
+}
