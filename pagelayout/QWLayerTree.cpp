@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace qw {
 
@@ -44,6 +46,36 @@ QTreeWidgetItem* TLayerTreeView::MakeNode(const QString& text, bool checked)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     return item;
+}
+
+bool TLayerTreeView::event(QEvent* event)
+{
+    // F2 renames the current layer here, before the window's F2 (snap).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
+void TLayerTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (!item || event->button() != Qt::LeftButton) {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The editor opens once the click has been handled, so that nothing the
+    // press did (the layer made active, the page redrawn) closes it again.
+    event->accept();
+    const QPersistentModelIndex index(indexFromItem(item));
+    QTimer::singleShot(0, this, [this, index] {
+        if (index.isValid() && state() != QAbstractItemView::EditingState)
+            edit(index);
+    });
 }
 
 void TLayerTreeView::mousePressEvent(QMouseEvent* event)

@@ -24,7 +24,12 @@ public:
     // editable in place.
     static QTreeWidgetItem* MakeNode(const QString& text, bool checked);
 
+    // A node's name is being edited: keys go to the editor.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
 protected:
+    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1005,6 +1005,15 @@ bool TQWReportFrm::EndDrawnShape()
     delete o;
     if (m_hitIndex >= m_page->Objects.Count())
         m_hitIndex = -1;
+    // A shape too short to keep was no change of the page: the snapshots
+    // taken while it was drawn would give it back.
+    if (m_snapshotBeforeShape.isEmpty() || m_undo.Names.contains(m_snapshotBeforeShape))
+        while (m_undo.Count() > 0 && m_undo.Names.value(0) != m_snapshotBeforeShape)
+            m_undo.Delete(0);
+    if (!m_modifiedBeforeShape && m_modified) {
+        m_modified = false;
+        UpdateTitle();
+    }
     return true;
 }
 
@@ -1246,6 +1255,8 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
         m_page->Objects.Add(shape);
         m_page->Selection.Add(shape);
         m_drawnShape = shape;
+        m_modifiedBeforeShape = m_modified;
+        m_snapshotBeforeShape = m_undo.Names.value(0);
         RedrawPage();
         EnsureScreenPicture();
         m_draw->DrawXorLine(m_anchor, m_current);
@@ -1437,9 +1448,7 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     case taPolyline + 1:
     case taPolygon + 1:
         if (x == m_anchor.x && y == m_anchor.y) {
-            // A shape too short to keep was no change of the page.
-            if (EndDrawnShape() && !wasModified)
-                m_modified = false;
+            EndDrawnShape();
             m_tool.SetAction(taSelect);
         } else if (m_page->Selection.Count() > 0) {
             if (auto* shape = dynamic_cast<TQWLine*>(m_page->Selection.GetItem(0)))
@@ -1590,6 +1599,11 @@ bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     auto* k = static_cast<QKeyEvent*>(e);
+    // In the layer tree F2 renames the active layer, and an open name
+    // editor takes every key.
+    if ((w == m_layerList || m_layerList->isAncestorOf(w)) &&
+        (k->key() == Qt::Key_F2 || m_layerList->Editing()))
+        return QMainWindow::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         const int key = k->key();
         const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -1701,9 +1715,8 @@ void TQWReportFrm::RenameLayer(int node, const QString& typed)
     const QString text = typed.trimmed();
     TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
     if (!text.isEmpty() && text != n.Text) {
-        SaveUndoSnapshot();
+        SetModified(true); // the snapshot holds the old name
         m_page->Layers.Nodes[std::size_t(node)].Text = text;
-        SetModified(true);
         UpdateTitle();
     }
     SyncLayerTree();
@@ -1714,7 +1727,7 @@ void TQWReportFrm::MoveLayer(int from, int to)
     const int count = m_page->Layers.Count();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
-    SaveUndoSnapshot();
+    SetModified(true); // the snapshot holds the old order
     std::vector<TLayerNode>& nodes = m_page->Layers.Nodes;
     const TLayerNode moved = nodes[std::size_t(from)];
     nodes.erase(nodes.begin() + from);
@@ -1727,7 +1740,6 @@ void TQWReportFrm::MoveLayer(int from, int to)
     else if (to <= m_activeLayer && m_activeLayer < from)
         ++m_activeLayer;
     m_page->Layers.Selected = m_activeLayer;
-    SetModified(true);
     UpdateTitle();
     SyncLayerTree();
     RedrawPage();

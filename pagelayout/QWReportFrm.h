@@ -241,6 +241,8 @@ private:
     bool m_mouseDown = false;
     // The polyline or polygon being drawn point by point, until its tool ends.
     TQWGObject* m_drawnShape = nullptr;
+    bool m_modifiedBeforeShape = false;
+    QString m_snapshotBeforeShape;
     // Ends the shape being drawn: one with fewer points than its kind needs
     // (two for a polyline, three for a polygon) leaves the page. True when
     // it left.

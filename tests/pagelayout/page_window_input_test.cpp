@@ -343,6 +343,7 @@ TEST_F(PageWindowInputTest, PolyToolsDropShapesTooShortToSee)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tool << " " << c.drag);
         const bool wasModified = window->Modified();
+        const int snapshots = window->Undo().Count();
         test::ClickButton(window->ToolButton(c.tool));
         if (c.drag) {
             drag(100, 100, 200, 150);
@@ -353,8 +354,10 @@ TEST_F(PageWindowInputTest, PolyToolsDropShapesTooShortToSee)
         expected += c.kept;
         EXPECT_EQ(page().Objects.Count(), expected);
         EXPECT_EQ(page().Selection.Count(), c.kept);
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(window->Modified(), wasModified) << "nothing was drawn";
+            EXPECT_EQ(window->Undo().Count(), snapshots) << "nothing to undo";
+        }
         for (TQWGObject* o : page().Objects.Items())
             EXPECT_GE(static_cast<TQWLine*>(o)->VertexCount(), o->TypeId == qwPolygon ? 3 : 2);
     }
@@ -459,6 +462,7 @@ TEST_F(PageWindowInputTest, LayersAreRenamedAndMovedInTheTree)
     EXPECT_EQ(window->ActiveLayer(), 0);
 
     // Undo takes the move back, then the renames.
+    EXPECT_EQ(window->Undo().Count(), 4) << "three renames and a move, one snapshot each";
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
     test::RunUntil([&] { return names()[0] == QStringLiteral("Wells"); }, 2000);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Wells"), QStringLiteral("Faults"), QStringLiteral("Roads")}));
