@@ -681,6 +681,10 @@ void WmfCanvas::doSetPixel(int x, int y, COLORREF c)
         return;
     }
     syncCommon();
+    // Under a shaped clip a pixel outside it (the end pixel of a stroke cut
+    // to a polygon) is left out, as the strokes are cut.
+    if (shapedClip() && !m_clip->contains(Point{int(std::lround(p.x())), int(std::lround(p.y()))}))
+        return;
     c = colorOf(c);
     record(META_SETPIXEL, {lowWord(c), highWord(c), s16(p.y()), s16(p.x())});
 }

@@ -68,7 +68,8 @@ std::vector<WmfRecord> WmfRecords(const QByteArray& bytes)
     return out;
 }
 
-constexpr std::uint16_t kMoveTo = 0x0214, kLineTo = 0x0213, kPolyline = 0x0325, kPolygon = 0x0324;
+constexpr std::uint16_t kMoveTo = 0x0214, kLineTo = 0x0213, kPolyline = 0x0325, kPolygon = 0x0324,
+                        kSetPixel = 0x041F;
 
 } // namespace
 
@@ -121,7 +122,8 @@ TEST(SymbolLegendSwatches, SymbolsStayInsideTheirBoxes)
 }
 
 // A pattern-filled polygon exported as a Windows metafile: every stroke of
-// the pattern lies inside the polygon in the file itself, so a reader that
+// the pattern, and every end pixel of one, lies inside the polygon in the
+// file itself, so a reader that
 // clips to the clip's bounding rectangle only still shows the fill in its
 // polygon.
 TEST(WmfPatternFills, StrokesAreCutToThePolygon)
@@ -138,7 +140,7 @@ TEST(WmfPatternFills, StrokesAreCutToThePolygon)
         page.Objects.Clear();
         auto* tri = pagetest::AddShape<TQWPolygon>(page, 1, {{100, 100}, {700, 150}, {250, 800}});
         tri->FillType = 1;
-        tri->Pattern = TQWPatternFields{pattern, 1.0, 0, 0x0000FF, 0xFFFFFF};
+        tri->Pattern = TQWPatternFields{pattern, pattern == 2 ? 0.5 : 1.0, pattern == 2 ? 1 : 0, 0x0000FF, 0xFFFFFF};
         const QByteArray wmf = BuildMetafile(page, false);
         const std::vector<WmfRecord> records = WmfRecords(wmf);
         ASSERT_FALSE(records.empty());
@@ -173,6 +175,8 @@ TEST(WmfPatternFills, StrokesAreCutToThePolygon)
         for (const WmfRecord& r : records) {
             if ((r.func == kMoveTo || r.func == kLineTo) && r.params.size() == 2)
                 check(r.params[1], r.params[0]);
+            if (r.func == kSetPixel && r.params.size() == 4)
+                check(r.params[3], r.params[2]);
             if (r.func == kPolyline && !r.params.empty())
                 for (int k = 0; k < r.params[0] && std::size_t(2 + 2 * k) < r.params.size(); ++k)
                     check(r.params[std::size_t(1 + 2 * k)], r.params[std::size_t(2 + 2 * k)]);
