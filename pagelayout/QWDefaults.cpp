@@ -186,15 +186,20 @@ void VisitDefaults(TDrawDefaults& d, F&& f)
 
 struct Loader {
     const plat::RegistryIniFile& reg;
-    void operator()(const QString& s, const char* n, int& v) const { v = reg.ReadInteger(s, QLatin1String(n), v); }
-    void operator()(const QString& s, const char* n, std::uint8_t& v) const
+    // Integers are decimal text; any other text (hexadecimal "0x10" too)
+    // keeps the default.
+    int Integer(const QString& s, const char* n, int def) const
     {
-        v = std::uint8_t(reg.ReadInteger(s, QLatin1String(n), v));
+        bool ok = false;
+        const int v = reg.ReadString(s, QLatin1String(n), QString()).trimmed().toInt(&ok, 10);
+        return ok ? v : def;
     }
-    void operator()(const QString& s, const char* n, bool& v) const { v = reg.ReadInteger(s, QLatin1String(n), v ? 1 : 0) != 0; }
+    void operator()(const QString& s, const char* n, int& v) const { v = Integer(s, n, v); }
+    void operator()(const QString& s, const char* n, std::uint8_t& v) const { v = std::uint8_t(Integer(s, n, v)); }
+    void operator()(const QString& s, const char* n, bool& v) const { v = Integer(s, n, v ? 1 : 0) != 0; }
     void operator()(const QString& s, const char* n, plat::COLORREF& v) const
     {
-        v = plat::COLORREF(reg.ReadInteger(s, QLatin1String(n), int(v)));
+        v = plat::COLORREF(Integer(s, n, int(v)));
     }
     void operator()(const QString& s, const char* n, QString& v) const { v = reg.ReadString(s, QLatin1String(n), v); }
     void operator()(const QString& s, const char* n, Scaled v) const

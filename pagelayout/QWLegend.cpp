@@ -456,7 +456,7 @@ void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect
         b.bottom = b.top + h;
     }
     try {
-        DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, e.Symbol.Index, plat::COLORREF(e.Symbol.Color), 10, b.left,
+        DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, e.Symbol.Index, plat::COLORREF(e.Symbol.Color), kSymbolGrid, b.left,
                                 b.top, b.right, b.bottom, *draw.Canvas);
     } catch (const std::exception& ex) {
         ReportDrawFailure(QString::fromStdString(ex.what()));

@@ -112,7 +112,19 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
     // name never tells another kind than its bytes.
     const TPictureKind asked = kind == TExportKind::Bmp ? PictureKindOfFile(name) : pkUnknown;
     const bool knownKind = asked == pkBMP || asked == pkJPEG || asked == pkPNG || asked == pkTIFF;
-    const QString fileName = kind == TExportKind::Bmp && !knownKind ? name + QStringLiteral(".bmp") : name;
+    QString fileName = kind == TExportKind::Bmp && !knownKind ? name + QStringLiteral(".bmp") : name;
+    // So does the metafile export: "page.wmf" is a Windows metafile and
+    // "page.emf" an enhanced one whichever the dialog's filter; another name
+    // gets the extension of the kind asked for.
+    if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
+        const QString ext = QFileInfo(name).suffix().toLower();
+        if (ext == QLatin1String("wmf"))
+            kind = TExportKind::Wmf;
+        else if (ext == QLatin1String("emf"))
+            kind = TExportKind::Emf;
+        else
+            fileName = name + (kind == TExportKind::Emf ? QStringLiteral(".emf") : QStringLiteral(".wmf"));
+    }
     QByteArray bytes;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);

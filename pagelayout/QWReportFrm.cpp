@@ -18,6 +18,7 @@
 #include "pagelayout/QWScaleBar.h"
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWLayerTree.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTextObjects.h"
@@ -440,11 +441,10 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     grid->addWidget(m_leftRuler, 1, 0);
     grid->addWidget(m_scroller, 1, 1);
 
-    m_layerList = new QTreeWidget;
+    m_layerList = new TLayerTreeView;
     m_layerList->setObjectName(QStringLiteral("LayerList"));
-    m_layerList->setHeaderHidden(true);
-    m_layerList->setRootIsDecorated(false);
     m_layerList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_layerList->OnMove = [this](int from, int to) { MoveLayer(from, to); };
     connect(m_layerList, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
         if (m_syncingTree)
             return;
@@ -455,7 +455,18 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         if (m_syncingTree)
             return;
         const int node = m_layerList->indexOfTopLevelItem(item);
-        SetLayerVisible(node, item->checkState(0) == Qt::Checked);
+        if (node < 0 || node >= m_page->Layers.Count())
+            return;
+        const TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
+        if (item->text(0) != n.Text) {
+            // Deferred: the tree is rebuilt, and the editor that changed
+            // the item is still closing.
+            const QString text = item->text(0);
+            QTimer::singleShot(0, this, [this, node, text] { RenameLayer(node, text); });
+            return;
+        }
+        if ((item->checkState(0) == Qt::Checked) != n.Checked)
+            SetLayerVisible(node, item->checkState(0) == Qt::Checked);
     });
     connect(m_layerList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (QTreeWidgetItem* item = m_layerList->itemAt(p))
@@ -603,13 +614,14 @@ void TQWReportFrm::BuildMenus()
     add(tools, "NewLayer1", QStringLiteral("&New Layer"), [this] { NewLayer(); RedrawPage(); });
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
-    // Help opens the contents page of the Help folder (no page search exists).
+    // Help opens the page program's own contents page in the Help folder (no
+    // page search exists).
     auto showHelp = [] {
-        const QString contents = plat::WithSlash(gHelpFolder) + QStringLiteral("index.html");
+        const QString contents = plat::WithSlash(gHelpFolder) + QString::fromLatin1(kPageContentsPage);
         if (!QFileInfo::exists(contents))
             qw::ShowWarning(QStringLiteral("The Application Help File [") + contents + QStringLiteral("] is missing."));
         else
-            ShowHelpContext(0);
+            ShowHelpContext(kPageContentsHelp);
     };
     add(help, "Contents1", QStringLiteral("&Contents"), showHelp);
     add(help, "Search1", QStringLiteral("&Search"), showHelp);
@@ -972,9 +984,44 @@ void TQWReportFrm::SetUnits(int units)
 // ---------------------------------------------------------------------------
 // Tools and the mouse
 
+bool TQWReportFrm::EndDrawnShape()
+{
+    TQWGObject* o = m_drawnShape;
+    m_drawnShape = nullptr;
+    // The shape being drawn is the one selected object; one that left the
+    // page meanwhile (deleted, undone) is not looked at.
+    const int at = o && m_page->Selection.IndexOf(o) >= 0 ? m_page->Objects.IndexOf(o) : -1;
+    if (at < 0)
+        return false;
+    auto* shape = dynamic_cast<TQWLine*>(o);
+    const int needed = o->TypeId == qwPolygon ? 3 : 2;
+    if (!shape || shape->VertexCount() >= needed)
+        return false;
+    // A click without a second point leaves nothing one could see or select.
+    const int selected = m_page->Selection.IndexOf(o);
+    if (selected >= 0)
+        m_page->Selection.Delete(selected);
+    m_page->Objects.Delete(at);
+    delete o;
+    if (m_hitIndex >= m_page->Objects.Count())
+        m_hitIndex = -1;
+    // A shape too short to keep was no change of the page: the snapshots
+    // taken while it was drawn would give it back.
+    if (m_snapshotBeforeShape.isEmpty() || m_undo.Names.contains(m_snapshotBeforeShape))
+        while (m_undo.Count() > 0 && m_undo.Names.value(0) != m_snapshotBeforeShape)
+            m_undo.Delete(0);
+    if (!m_modifiedBeforeShape && m_modified) {
+        m_modified = false;
+        UpdateTitle();
+    }
+    return true;
+}
+
 void TQWReportFrm::ToolChanged()
 {
     const int action = m_tool.GetAction();
+    if (m_drawnShape && action != taPolyline + 1 && action != taPolygon + 1)
+        EndDrawnShape();
     // A tool without snapping shows no snap marker.
     if (m_shown && !SnapApplies(action) && m_snap.x != -999 && !m_mouseDown) {
         EnsureScreenPicture();
@@ -1207,6 +1254,9 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
         shape->SetSelected(true);
         m_page->Objects.Add(shape);
         m_page->Selection.Add(shape);
+        m_drawnShape = shape;
+        m_modifiedBeforeShape = m_modified;
+        m_snapshotBeforeShape = m_undo.Names.value(0);
         RedrawPage();
         EnsureScreenPicture();
         m_draw->DrawXorLine(m_anchor, m_current);
@@ -1398,6 +1448,7 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     case taPolyline + 1:
     case taPolygon + 1:
         if (x == m_anchor.x && y == m_anchor.y) {
+            EndDrawnShape();
             m_tool.SetAction(taSelect);
         } else if (m_page->Selection.Count() > 0) {
             if (auto* shape = dynamic_cast<TQWLine*>(m_page->Selection.GetItem(0)))
@@ -1548,6 +1599,11 @@ bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     auto* k = static_cast<QKeyEvent*>(e);
+    // In the layer tree F2 renames the active layer, and an open name
+    // editor takes every key.
+    if ((w == m_layerList || m_layerList->isAncestorOf(w)) &&
+        (k->key() == Qt::Key_F2 || m_layerList->Editing()))
+        return QMainWindow::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         const int key = k->key();
         const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -1614,10 +1670,7 @@ void TQWReportFrm::SyncLayerTree()
     m_syncingTree = true;
     m_layerList->clear();
     for (const TLayerNode& n : m_page->Layers.Nodes) {
-        auto* item = new QTreeWidgetItem(QStringList{n.Text});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, n.Checked ? Qt::Checked : Qt::Unchecked);
-        m_layerList->addTopLevelItem(item);
+        m_layerList->addTopLevelItem(TLayerTreeView::MakeNode(n.Text, n.Checked));
     }
     const int sel = m_page->Layers.Selected;
     if (sel >= 0 && sel < m_layerList->topLevelItemCount())
@@ -1655,6 +1708,43 @@ void TQWReportFrm::ActivateLayer(int node)
     RedrawPage();
 }
 
+void TQWReportFrm::RenameLayer(int node, const QString& typed)
+{
+    if (node < 0 || node >= m_page->Layers.Count())
+        return;
+    const QString text = typed.trimmed();
+    TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
+    if (!text.isEmpty() && text != n.Text) {
+        SetModified(true); // the snapshot holds the old name
+        m_page->Layers.Nodes[std::size_t(node)].Text = text;
+        UpdateTitle();
+    }
+    SyncLayerTree();
+}
+
+void TQWReportFrm::MoveLayer(int from, int to)
+{
+    const int count = m_page->Layers.Count();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    SetModified(true); // the snapshot holds the old order
+    std::vector<TLayerNode>& nodes = m_page->Layers.Nodes;
+    const TLayerNode moved = nodes[std::size_t(from)];
+    nodes.erase(nodes.begin() + from);
+    nodes.insert(nodes.begin() + to, moved);
+    // The active layer keeps its node wherever that goes.
+    if (m_activeLayer == from)
+        m_activeLayer = to;
+    else if (from < m_activeLayer && m_activeLayer <= to)
+        --m_activeLayer;
+    else if (to <= m_activeLayer && m_activeLayer < from)
+        ++m_activeLayer;
+    m_page->Layers.Selected = m_activeLayer;
+    UpdateTitle();
+    SyncLayerTree();
+    RedrawPage();
+}
+
 void TQWReportFrm::SetLayerVisible(int node, bool visible)
 {
     if (node < 0 || node >= m_page->Layers.Count())
@@ -1673,6 +1763,7 @@ void TQWReportFrm::SetLayerVisible(int node, bool visible)
 
 void TQWReportFrm::ClearPage()
 {
+    m_drawnShape = nullptr;
     m_page->Clear();
     m_activeLayer = -1;
     SyncLayerTree();
@@ -1988,7 +2079,8 @@ bool TQWReportFrm::ReadDocument(const QString& file, bool append)
 void TQWReportFrm::OpenDocument(const QString& file, bool append)
 {
     if (!ReadDocument(file, append)) {
-        qw::ShowError(QStringLiteral("Error - unable to open file [") + file + QStringLiteral("]."));
+        // The reader has said which file it could not read and why: one
+        // message, as Save As gives.
         RedrawPage();
         return;
     }

@@ -10,6 +10,7 @@
 // shapes, move outlines and the snap marker are drawn into it in the not-XOR
 // mode, so drawing a shape again erases it.
 
+#include "pagelayout/QWLayerTree.h"
 #include "pagelayout/QWMouseAction.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
@@ -220,7 +221,7 @@ private:
     TQWPaintBox* m_paintBox = nullptr;
     TScaledRuler* m_topRuler = nullptr;
     TScaledRuler* m_leftRuler = nullptr;
-    QTreeWidget* m_layerList = nullptr;
+    TLayerTreeView* m_layerList = nullptr;
     QLabel* m_panels[6] = {}; // the sixth shows "Undo OFF" once snapshots cannot be written
     QMenu* m_objectPopup = nullptr;
     QMenu* m_layerPopup = nullptr;
@@ -238,6 +239,20 @@ private:
 
     // Mouse and window state.
     bool m_mouseDown = false;
+    // The polyline or polygon being drawn point by point, until its tool ends.
+    TQWGObject* m_drawnShape = nullptr;
+    bool m_modifiedBeforeShape = false;
+    QString m_snapshotBeforeShape;
+    // Ends the shape being drawn: one with fewer points than its kind needs
+    // (two for a polyline, three for a polygon) leaves the page. True when
+    // it left.
+    bool EndDrawnShape();
+    // A layer renamed in the tree (an empty name is refused and the old one
+    // shown again), and a layer dragged to another node's place; both are
+    // changes of the document that Undo takes back. The active layer stays
+    // the one it was.
+    void RenameLayer(int node, const QString& text);
+    void MoveLayer(int from, int to);
     TPoint m_anchor{0, 0};
     TPoint m_current{0, 0};
     TPoint m_snap{-999, 0};

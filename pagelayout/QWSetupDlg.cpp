@@ -11,6 +11,8 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTricks.h"
 #include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/ScaleBarFrm.h"
+#include "pagelayout/SymbolFrm.h"
 #include "pagelayout/WorldOptionsFrm.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
@@ -777,6 +779,28 @@ void TBrushOptions::SelectQWPatBtnClick()
     ShowPatternPreview();
 }
 
+QList<int> PageProgramHelpContexts()
+{
+    return {kPageContentsHelp,
+            kBitmapOptionsHelp,
+            kJpegOptionsHelp,
+            kPngOptionsHelp,
+            kLineOptionsHelp,
+            TSymbolFrm::HelpContext,
+            kPolylineOptionsHelp,
+            kPolygonOptionsHelp,
+            kRectangleOptionsHelp,
+            9519, // text options
+            9520, // text block options
+            9521, // plot options
+            9522, // raster options
+            9523, // world options
+            TScaleBarFrm::HelpContext,
+            kPageSetupHelp,
+            kConfigurationHelp,
+            kProgramFilesHelp};
+}
+
 // ---------------------------------------------------------------------------
 // Rectangle and line dialogs
 
@@ -802,6 +826,8 @@ TRectOptnsDlg::TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent)
     ApplyBtn = new QPushButton(QStringLiteral("Apply"));
     CloseBtn = new QPushButton(QStringLiteral("Close"));
     auto* help = new QPushButton(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(ApplyBtn);
     buttons->addWidget(CloseBtn);
@@ -814,9 +840,27 @@ TRectOptnsDlg::TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent)
         if (Host().DrawObject)
             Host().DrawObject(m_object);
     });
-    // Close and Help both end the dialog with OK.
+    // Close ends the dialog with OK and stores nothing: only Apply changes
+    // the object. Help shows the kind's topic first, then ends it as Close.
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, &QDialog::accept);
+    connect(help, &QPushButton::clicked, this, [this] {
+        ShowHelpContext(HelpContext());
+        accept();
+    });
+}
+
+int TRectOptnsDlg::HelpContext() const
+{
+    switch (m_object.TypeId) {
+    case qwPolygon:
+        return kPolygonOptionsHelp;
+    case qwLine:
+        return kLineOptionsHelp;
+    case qwPolyline:
+        return kPolylineOptionsHelp;
+    default:
+        return kRectangleOptionsHelp;
+    }
 }
 
 void LoadPenFrame(TPenOptions& frame, const plat::Pen& pen) { frame.SetPen(pen.color, pen.style, pen.width); }
@@ -876,10 +920,7 @@ bool ShowOptions(TRectOptnsDlg& dlg, const QString& caption, const QPoint& point
     dlg.adjustSize();
     dlg.move(point);
     FitFormToWorkArea(&dlg);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    if (ok)
-        dlg.StoreToObject();
-    return ok;
+    return dlg.exec() == QDialog::Accepted;
 }
 } // namespace
 

@@ -61,6 +61,17 @@ constexpr int kPngOptionsHelp = 9510;
 constexpr int kPageSetupHelp = 9525;
 constexpr int kConfigurationHelp = 9526;
 constexpr int kProgramFilesHelp = 9527;
+constexpr int kLineOptionsHelp = 9514;
+constexpr int kPolylineOptionsHelp = 9516;
+constexpr int kPolygonOptionsHelp = 9517;
+constexpr int kRectangleOptionsHelp = 9518;
+// The page program's own contents page.
+constexpr int kPageContentsHelp = 9500;
+constexpr const char* kPageContentsPage = "pagenfold.html";
+// Every help context the page program opens: its contents, the options
+// dialogs of all object kinds (plots included) and the dialogs above. Each
+// has a page of its own in the shipped Help folder.
+QList<int> PageProgramHelpContexts();
 
 class TPageSetupDlg : public QDialog {
 public:
@@ -184,6 +195,8 @@ public:
     QPushButton* CloseBtn;
     void LoadFromObject();
     void StoreToObject();
+    // The help topic of the object's kind.
+    int HelpContext() const;
 
 protected:
     TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent);

@@ -38,6 +38,8 @@ private:
 
 // The grid renderer: `grid` symbol units span the smaller side of the box,
 // centred; with fill the box is first filled in the window colour.
+// Library symbols run from -10 to 10: a grid of 20 puts them in the box.
+constexpr int kSymbolGrid = 20;
 void DrawLibrarySymbol(const QString& file, int index, plat::COLORREF color, int grid, int left, int top, int right,
                        int bottom, plat::Canvas& canvas, bool fill = false);
 inline void DrawLibrarySymbolFilled(const QString& file, int index, plat::COLORREF color, int grid, int left,

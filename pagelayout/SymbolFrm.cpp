@@ -122,7 +122,7 @@ QImage TSymbolFrm::DrawPreview(int width, int height) const
     switch (s) {
     case 0:
         try {
-            DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, Index->value(), LineColor->Color(), 20, 0, 0, width,
+            DrawLibrarySymbolFilled(DrawDefaults().SymbolFile, Index->value(), LineColor->Color(), kSymbolGrid, 0, 0, width,
                                     height, c);
         } catch (const std::exception&) {
             // A missing library shows an empty preview; drawing the page

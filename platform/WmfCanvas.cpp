@@ -117,6 +117,83 @@ std::vector<QPointF> clipPolygon(const std::vector<QPointF>& in)
     }
     return out;
 }
+// The parts of a polyline inside a clip region of more than one rectangle,
+// as runs of points. Readers that take only the clip's bounding rectangle
+// (and drop the rectangles cut out of it) then still show the strokes only
+// where the clip lets them through. Pixel (x, y) is the square around the
+// point (x, y), so the bands of a region meet without a gap and a stroke
+// through several of them stays one piece.
+std::vector<std::vector<QPointF>> ClipToRegion(const std::vector<QPointF>& pts, const std::vector<Rect>& rects)
+{
+    std::vector<std::vector<QPointF>> runs;
+    std::vector<QPointF> run;
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF a = pts[i], b = pts[i + 1];
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double lowY = std::min(a.y(), b.y()), highY = std::max(a.y(), b.y());
+        spans.clear();
+        // The rectangles come in bands from the top; those below the
+        // segment end the search.
+        for (const Rect& r : rects) {
+            const double l = r.left - 0.5, t = r.top - 0.5, rr = r.right - 0.5, bb = r.bottom - 0.5;
+            if (t > highY)
+                break;
+            if (bb < lowY)
+                continue;
+            double t0 = 0, t1 = 1;
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {a.x() - l, rr - a.x(), a.y() - t, bb - a.y()};
+            bool inside = true;
+            for (int k = 0; k < 4 && inside; ++k) {
+                if (p[k] == 0) {
+                    inside = q[k] >= 0;
+                } else {
+                    const double v = q[k] / p[k];
+                    if (p[k] < 0)
+                        t0 = std::max(t0, v);
+                    else
+                        t1 = std::min(t1, v);
+                }
+            }
+            if (inside && t0 <= t1)
+                spans.emplace_back(t0, t1);
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& sp : spans) {
+            if (!merged.empty() && sp.first <= merged.back().second + 1e-9)
+                merged.back().second = std::max(merged.back().second, sp.second);
+            else
+                merged.push_back(sp);
+        }
+        for (const auto& [t0, t1] : merged) {
+            const QPointF from(a.x() + t0 * dx, a.y() + t0 * dy), to(a.x() + t1 * dx, a.y() + t1 * dy);
+            // A piece that goes on from the previous segment's end extends
+            // its run.
+            if (!(t0 <= 1e-9 && !run.empty() && run.back() == a)) {
+                if (run.size() >= 2)
+                    runs.push_back(run);
+                run.clear();
+                run.push_back(from);
+            }
+            run.push_back(to);
+            if (t1 < 1 - 1e-9) {
+                if (run.size() >= 2)
+                    runs.push_back(run);
+                run.clear();
+            }
+        }
+        if (merged.empty() || merged.back().second < 1 - 1e-9) {
+            if (run.size() >= 2)
+                runs.push_back(run);
+            run.clear();
+        }
+    }
+    if (run.size() >= 2)
+        runs.push_back(run);
+    return runs;
+}
 } // namespace
 
 std::uint16_t PlaceableChecksum(const QByteArray& header)
@@ -462,13 +539,28 @@ void WmfCanvas::emitPolygonRecord(const std::vector<std::vector<QPointF>>& polys
     record(META_POLYPOLYGON, params);
 }
 
+bool WmfCanvas::shapedClip() const
+{
+    return m_clipActive && m_clip && !m_clip->isEmpty() && m_clip->qregion().rectCount() > 1;
+}
+
+void WmfCanvas::emitClippedPolyline(const std::vector<QPointF>& pts)
+{
+    if (!shapedClip()) {
+        emitPolyline(pts);
+        return;
+    }
+    for (const auto& run : ClipToRegion(pts, m_clip->rects()))
+        emitPolyline(run);
+}
+
 void WmfCanvas::doLine(Point from, Point to)
 {
     if (m_finished)
         return;
     syncCommon();
     syncPen(pen());
-    emitPolyline({map(from), map(to)});
+    emitClippedPolyline({map(from), map(to)});
 }
 
 void WmfCanvas::doPolyline(const std::vector<Point>& pts)
@@ -477,7 +569,7 @@ void WmfCanvas::doPolyline(const std::vector<Point>& pts)
         return;
     syncCommon();
     syncPen(pen());
-    emitPolyline(mapAll(pts));
+    emitClippedPolyline(mapAll(pts));
 }
 
 void WmfCanvas::doPolygons(const std::vector<std::vector<Point>>& polys)
@@ -515,6 +607,14 @@ void WmfCanvas::doEllipse(const Rect& r)
     if (m_finished)
         return;
     syncCommon();
+    // A shape wholly outside a shaped clip (a dot of a pattern beside its
+    // polygon) is left out rather than left to the reader's clipping.
+    if (shapedClip() && worldTransform().isIdentity()) {
+        Region part = *m_clip;
+        part.combine(Region::fromRect(Rect{r.left, r.top, r.right + 1, r.bottom + 1}), RegionOp::And);
+        if (part.isEmpty())
+            return;
+    }
     syncPen(pen());
     syncBrush(brush());
     QPointF a = map(Point{r.left, r.top}), b = map(Point{r.right, r.bottom});
@@ -539,6 +639,20 @@ void WmfCanvas::doFillRect(const Rect& r, const Brush& b)
     if (m_finished)
         return;
     syncCommon();
+    if (shapedClip() && worldTransform().isIdentity()) {
+        // Under a shaped clip the fill is the clip's part of the rectangle
+        // itself, for readers that clip to the bounding rectangle only.
+        Region part = *m_clip;
+        part.combine(Region::fromRect(r), RegionOp::And);
+        syncPen(Pen{psClear, 0, clBlack});
+        syncBrush(b);
+        std::vector<std::vector<QPointF>> polys;
+        for (const Rect& q : part.rects())
+            polys.push_back(mapAll(CornersOf(q)));
+        if (!polys.empty())
+            emitPolygons(polys);
+        return;
+    }
     syncPen(Pen{psClear, 0, clBlack});
     syncBrush(b);
     emitPolygons({mapAll(CornersOf(r))});
@@ -567,6 +681,10 @@ void WmfCanvas::doSetPixel(int x, int y, COLORREF c)
         return;
     }
     syncCommon();
+    // Under a shaped clip a pixel outside it (the end pixel of a stroke cut
+    // to a polygon) is left out, as the strokes are cut.
+    if (shapedClip() && !m_clip->contains(Point{int(std::lround(p.x())), int(std::lround(p.y()))}))
+        return;
     c = colorOf(c);
     record(META_SETPIXEL, {lowWord(c), highWord(c), s16(p.y()), s16(p.x())});
 }

@@ -76,6 +76,10 @@ private:
     int newSlot();
     void releaseSlot(int slot);
     void syncCommon();
+    // The selected clip is more than one rectangle (a polygon's, say).
+    bool shapedClip() const;
+    // A polyline cut to the selected clip when that has a shape.
+    void emitClippedPolyline(const std::vector<QPointF>& pts);
     void syncPen(const Pen& p);
     void syncBrush(const Brush& b);
     void syncFont();

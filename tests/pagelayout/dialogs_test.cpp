@@ -138,6 +138,7 @@ TEST(ShapeDialogs, PropertiesFromTheWindowChangeTheObjectAndTheDefaults)
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Rectangle Options"));
         EXPECT_EQ(d->LayerList->currentText(), QStringLiteral("Layer 1"));
         d->Pen->LineStyleCmb->setCurrentIndex(1);
+        d->ApplyBtn->click();
         d->CloseBtn->click();
     });
     window->Properties1Click();

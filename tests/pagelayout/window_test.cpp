@@ -620,10 +620,13 @@ TEST_F(WindowTest, OpenNewAndAppend)
 
     pagetest::AddRect(page(), page().Layers.Nodes[0].Id, TRect{0, 0, 10, 10});
     window->Dialogs.OpenDocument = [bad](QWidget*) { return bad; };
+    rec.messages.clear();
     trigger("Open1");
     EXPECT_EQ(page().Objects.Count(), 1) << "a document that cannot be read leaves the page as it was";
     EXPECT_EQ(page().Layers.Count(), 1);
-    EXPECT_TRUE(Texts(rec.messages).contains(QStringLiteral("Error - unable to open file [") + bad + QStringLiteral("].")));
+    ASSERT_EQ(rec.messages.size(), 1u) << "one message names the file and the reason";
+    EXPECT_TRUE(rec.messages[0].text.startsWith(bad + QStringLiteral(" is not a valid Pagenfold file."))) << rec.messages[0].text.toStdString();
+    rec.messages.clear();
 
     window->Dialogs.OpenDocument = [file](QWidget*) { return file; };
     trigger("Open1");
@@ -1166,7 +1169,7 @@ TEST_F(WindowTest, HelpOpensTheContentsPageOrNamesTheMissingFile)
     const QString keep = gHelpFolder;
     gHelpFolder = QStringLiteral(CORVANE_BINARY_DIR "/Help/");
     trigger("Contents1");
-    EXPECT_TRUE(opened.toLocalFile().endsWith(QStringLiteral("/Help/index.html"))) << opened.toString().toStdString();
+    EXPECT_TRUE(opened.toLocalFile().endsWith(QStringLiteral("/Help/pagenfold.html"))) << opened.toString().toStdString();
     gHelpFolder = dir.path();
     opened.clear();
     trigger("Contents1");
@@ -1175,7 +1178,7 @@ TEST_F(WindowTest, HelpOpensTheContentsPageOrNamesTheMissingFile)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text, QStringLiteral("The Application Help File [") + dir.path() +
-                                         QStringLiteral("/index.html] is missing."));
+                                         QStringLiteral("/pagenfold.html] is missing."));
 }
 
 TEST_F(WindowTest, ArrowKeyMovesAreChangesThatUndoTakesBack)

@@ -1,0 +1,43 @@
+#pragma once
+// The layer tree of the page window: one root node per layer with its check
+// box. A node is renamed in place (double click, F2, or a second click on the
+// active layer) and dragged onto another node to take that node's place;
+// the window is told and rebuilds the tree. A
+// click on the empty part of the tree keeps the active layer's node
+// selected.
+
+#include <QTreeWidget>
+#include <functional>
+
+namespace qw {
+
+class TLayerTreeView : public QTreeWidget {
+public:
+    explicit TLayerTreeView(QWidget* parent = nullptr);
+
+    // The node `from` dragged onto the node `to` (the last node for the
+    // empty part below the nodes). A renamed node reaches the window as a
+    // changed item.
+    std::function<void(int from, int to)> OnMove;
+
+    // A node made as the window shows it: its name and check box, and
+    // editable in place.
+    static QTreeWidgetItem* MakeNode(const QString& text, bool checked);
+
+    // A node's name is being edited: keys go to the editor.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int m_pressedNode = -1;
+    QPoint m_pressedAt;
+    bool m_dragging = false;
+};
+
+} // namespace qw
