@@ -2,6 +2,7 @@
 // writers store the picture's resolution. The fixtures are made here with
 // libtiff and our own writers.
 #include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +229,48 @@ TEST(PictureWriters, EveryWriterStoresTheResolution)
     own.setDotsPerMeterY(11811);
     const QByteArray bmp = WriteBmp(own, 6);
     EXPECT_EQ(uchar(bmp[38]) | uchar(bmp[39]) << 8, 11811);
+}
+
+// The resamplers that never hold the whole picture or the whole target give
+// the pixels of the whole resampling (to rounding).
+TEST(PictureReaders, PartsAndRowsResampleAsTheWhole)
+{
+    const QImage src = Noise(97, 61);
+    const int maxDiff = 2;
+    const auto near = [&](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > maxDiff || std::abs(qGreen(p) - qGreen(q)) > maxDiff ||
+                    std::abs(qBlue(p) - qBlue(q)) > maxDiff)
+                    return false;
+            }
+        return true;
+    };
+    // A part of a large enlargement.
+    const QImage whole = Resample(src, 970, 610, ResampleFilter::Mitchell);
+    const QRect part(400, 233, 120, 77);
+    EXPECT_TRUE(near(ResamplePart(src, 970, 610, part, ResampleFilter::Mitchell), whole.copy(part)));
+    // Reductions fed row by row, from a picture's pixels and from a PNG.
+    for (QSize to : {QSize(30, 20), QSize(97, 13), QSize(7, 61)}) {
+        SCOPED_TRACE(testing::Message() << to.width() << "x" << to.height());
+        const QImage want = Resample(src, to.width(), to.height(), ResampleFilter::Mitchell);
+        RowResampler rows(src.width(), src.height(), to.width(), to.height(), ResampleFilter::Mitchell);
+        for (int y = 0; y < src.height(); ++y)
+            rows.addRow32(reinterpret_cast<const QRgb*>(src.constScanLine(y)));
+        EXPECT_TRUE(near(rows.result(), want));
+        const QByteArray png = WritePng(src, PngOptions{});
+        EXPECT_EQ(PictureHeaderSize(png), src.size());
+        EXPECT_TRUE(near(ReadResampled(png, to.width(), to.height()), want));
+    }
+    // A grey PNG keeps its greys; a cut one is refused by name.
+    const QImage grey = Noise(64, 48, QImage::Format_Grayscale8);
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    grey.save(&b, "PNG");
+    EXPECT_TRUE(near(ReadResampled(b.data(), 16, 12), Resample(grey, 16, 12, ResampleFilter::Mitchell)));
+    ExpectRefused([&] { ReadResampled(b.data().left(b.data().size() / 2), 16, 12, QStringLiteral("scan.png")); },
+                  "scan.png", "Invalid PNG picture");
 }
