@@ -5,12 +5,15 @@
 // before their pixels are allocated), and a tall log strip of 800 x 40000
 // pixels stretched into a 6 x 6 inch box and exported at 600 dpi. The
 // counters give the peak resident memory above what the process held before
-// (peak_mb) against a goal.
+// (peak_mb) against a goal. A 16384 x 16384 grey PNG drawn at 48 and 300 dpi
+// and printed to PDF gives its processor time (cpu_s) too.
 #include <benchmark/benchmark.h>
 
 #include "BenchMemory.h"
 
 #include "pagelayout/QWDraw.h"
+#include "pagelayout/QWPage.h"
+#include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
 #include "platform/PictureCodecs.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -225,6 +229,87 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
     state.counters["goal_peak_mb"] = 3 * (128 + 48);
 }
 BENCHMARK(BM_TallStripStretchedIntoABoxAt600Dpi)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A 16384 x 16384 grey PNG of a few hundred KB (a scanned log), placed in a
+// 6 x 6 inch box and drawn at 48 and 300 dpi, and printed to PDF: the
+// picture is read row by row straight into its drawn size, never held
+// whole. Goal: under 20 s of processor time and 600 MB each.
+const QString& HugeGreyPng()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString f = dir.filePath(QStringLiteral("scan.png"));
+        QImage img(16384, 16384, QImage::Format_Grayscale8);
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* row = img.scanLine(y);
+            for (int x = 0; x < img.width(); ++x)
+                row[x] = uchar(((x / 64) + (y / 64)) % 2 ? 230 : 40);
+        }
+        img.save(f, "PNG");
+        return f;
+    }();
+    return file;
+}
+
+double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+void BM_HugeGreyPngDrawn(benchmark::State& state)
+{
+    const int dpi = int(state.range(0));
+    qw::TQWRaster raster(1);
+    raster.PictureName = raster.WorkingFile = HugeGreyPng();
+    raster.Bounds = qw::TRect{100, 100, 700, 700};
+    raster.UpdateGeometry();
+    double peak = 0, cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::BitmapCanvas page(8 * dpi, 8 * dpi, dpi);
+        qw::TExportDraw draw(&page);
+        draw.SetScale(100, dpi, dpi);
+        benchmem::PeakMeter meter;
+        const double start = ProcessorSeconds();
+        state.ResumeTiming();
+        raster.Changed = true;
+        raster.Draw(draw);
+        cpu = std::max(cpu, ProcessorSeconds() - start);
+        peak = std::max(peak, meter.peakAbove());
+    }
+    if (raster.Cache.isNull())
+        state.SkipWithError("the picture was not drawn");
+    state.counters["peak_mb"] = peak;
+    state.counters["goal_peak_mb"] = 600;
+    state.counters["cpu_s"] = cpu;
+    state.counters["goal_cpu_s"] = 20;
+}
+BENCHMARK(BM_HugeGreyPngDrawn)->Arg(48)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_HugeGreyPngPrintedToPdf(benchmark::State& state)
+{
+    qw::TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto* raster = new qw::TQWRaster(1);
+    raster->PictureName = raster->WorkingFile = HugeGreyPng();
+    raster->Bounds = qw::TRect{100, 100, 700, 700};
+    raster->UpdateGeometry();
+    page.Objects.Add(raster);
+    static QTemporaryDir dir;
+    double peak = 0, cpu = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        benchmem::PeakMeter meter;
+        const double start = ProcessorSeconds();
+        ok = qw::PrintPageToPdf(page, dir.filePath(QStringLiteral("scan.pdf"))) && ok;
+        cpu = std::max(cpu, ProcessorSeconds() - start);
+        peak = std::max(peak, meter.peakAbove());
+    }
+    if (!ok)
+        state.SkipWithError("the page was not printed");
+    state.counters["peak_mb"] = peak;
+    state.counters["goal_peak_mb"] = 600;
+    state.counters["cpu_s"] = cpu;
+    state.counters["goal_cpu_s"] = 20;
+}
+BENCHMARK(BM_HugeGreyPngPrintedToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -281,9 +281,11 @@ TExportOutcome ExportBitmap(corv_object& log, const TLogExportOptions& o)
 {
     if (o.format == TPictureFormat::Jpeg)
         return WriteRaster(log, o, [&](const QImage& p) {
-            return plat::WriteJpeg(p, std::clamp(o.jpegQuality, 1, 100), o.jpegImageFormat == 2 ? 2 : 5);
+            return plat::WriteJpeg(p, std::clamp(o.jpegQuality, 1, 100), o.jpegImageFormat == 2 ? 2 : 5, o.resolution);
         });
-    return WriteRaster(log, o, [&](const QImage& p) { return plat::WriteBmp(p, std::clamp(o.bmpPixelFormat, 1, 7)); });
+    return WriteRaster(log, o, [&](const QImage& p) {
+        return plat::WriteBmp(p, std::clamp(o.bmpPixelFormat, 1, 7), o.resolution);
+    });
 }
 
 TExportOutcome ExportTiff(corv_object& log, const TLogExportOptions& o)
@@ -302,7 +304,7 @@ TExportOutcome ExportPng(corv_object& log, const TLogExportOptions& o)
         png.transparent = o.pngTransparent;
         png.transparentColor = o.pngTransparentColor;
         png.writeBackground = false;
-        return plat::WritePng(p, png);
+        return plat::WritePng(p, png, o.resolution);
     });
 }
 

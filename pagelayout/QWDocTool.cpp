@@ -10,6 +10,7 @@
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWStartFile.h"
+#include "pagelayout/RasterTools.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
@@ -243,8 +244,20 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         if (RunPageScript(page, script) < 0)
             return 1;
     }
-    if (!place.isEmpty() && !PlacePicture(page, place))
-        return 1;
+    if (!place.isEmpty()) {
+        if (!PlacePicture(page, place))
+            return 1;
+        // A picture that cannot be read is refused here, with its reason,
+        // rather than placed as an empty frame.
+        try {
+            ReadPictureFile(place);
+        } catch (const std::exception& e) {
+            const auto* re = dynamic_cast<const ERasterError*>(&e);
+            err << "pagenfold_doc: " << (re ? re->message() : QString::fromUtf8(e.what())) << ": loading [" << place
+                << "].\n";
+            return 1;
+        }
+    }
     if (!resave.isEmpty() && !page.SaveToFile(resave))
         return 1;
     if (!png.isEmpty()) {
@@ -254,7 +267,7 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
         QString error;
-        if (!plat::WriteFileSafely(png, plat::WritePng(picture, plat::PngOptions{}), &error)) {
+        if (!plat::WriteFileSafely(png, plat::WritePng(picture, plat::PngOptions{}, dpi), &error)) {
             err << "pagenfold_doc: " << error << "\n";
             return 1;
         }

@@ -9,6 +9,7 @@
 #include "platform/Canvas.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -38,6 +39,9 @@ public:
     // the page's objects when it is idle and draws the page again. Printing
     // and exports leave it empty and get every object whole at once.
     std::function<void()> DeferWork;
+    // The device pixels the page window shows (set on its drawing only): an
+    // object too large to make whole at this zoom makes only what is shown.
+    std::optional<TRect> ShownArea;
 
     // Zoom and resolutions are held to 1..100000 so that no conversion
     // divides by zero.

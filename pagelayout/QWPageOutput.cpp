@@ -104,15 +104,53 @@ bool ExportKindOf(const QString& fileName, TExportKind& kind)
     return true;
 }
 
+namespace {
+// The name a picture export writes: the bitmap export writes the kind its
+// name asks for (BMP, JPEG, PNG or TIFF) and gives any other name the
+// bitmap's extension; the JPEG, PNG and metafile exports give a name that
+// does not end in their kind's extension that extension. So a file's name never tells
+// another kind than its bytes.
+QString ExportFileName(const QString& name, TExportKind kind, TPictureKind asked)
+{
+    switch (kind) {
+    case TExportKind::Bmp:
+        if (asked == pkBMP || asked == pkJPEG || asked == pkPNG || asked == pkTIFF)
+            return name;
+        return name + QStringLiteral(".bmp");
+    case TExportKind::Jpeg:
+        return PictureKindOfFile(name) == pkJPEG ? name : name + QStringLiteral(".jpg");
+    case TExportKind::Png:
+        return PictureKindOfFile(name) == pkPNG ? name : name + QStringLiteral(".png");
+    case TExportKind::Emf:
+    case TExportKind::Wmf: {
+        const QString ext = kind == TExportKind::Emf ? QStringLiteral("emf") : QStringLiteral("wmf");
+        return QFileInfo(name).suffix().compare(ext, Qt::CaseInsensitive) == 0 ? name : name + QLatin1Char('.') + ext;
+    }
+    default: return name;
+    }
+}
+
+// The largest resolution at which the page's picture stays within the
+// picture limit (0 when not even 1 pixel per inch does).
+int LargestExportResolution(const TQWPage& page, int below)
+{
+    int lo = 0, hi = std::max(1, below);
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        const double px = double(SheetPixelsX(page, mid)) * double(SheetPixelsY(page, mid));
+        if (px <= double(plat::kMaxPicturePixels))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+} // namespace
+
 bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, const TExportOptions& options,
                 QString* error)
 {
-    // The bitmap export writes the kind its name asks for (BMP, JPEG, PNG or
-    // TIFF); any other name gets the bitmap's extension, so that the file's
-    // name never tells another kind than its bytes.
     const TPictureKind asked = kind == TExportKind::Bmp ? PictureKindOfFile(name) : pkUnknown;
-    const bool knownKind = asked == pkBMP || asked == pkJPEG || asked == pkPNG || asked == pkTIFF;
-    QString fileName = kind == TExportKind::Bmp && !knownKind ? name + QStringLiteral(".bmp") : name;
     // So does the metafile export: "page.wmf" is a Windows metafile and
     // "page.emf" an enhanced one whichever the dialog's filter; another name
     // gets the extension of the kind asked for.
@@ -122,9 +160,8 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
             kind = TExportKind::Wmf;
         else if (ext == QLatin1String("emf"))
             kind = TExportKind::Emf;
-        else
-            fileName = name + (kind == TExportKind::Emf ? QStringLiteral(".emf") : QStringLiteral(".wmf"));
     }
+    const QString fileName = ExportFileName(name, kind, asked);
     QByteArray bytes;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
@@ -135,20 +172,48 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
                 *error = QStringLiteral("The resolution must be greater than 0.");
             return false;
         }
-        const QImage picture = RenderPageBitmap(page, SheetPixelsX(page, r), SheetPixelsY(page, r), r);
-        if (!picture.isNull()) {
+        const int width = SheetPixelsX(page, r), height = SheetPixelsY(page, r);
+        const QImage picture = RenderPageBitmap(page, width, height, r);
+        if (picture.isNull()) {
+            // Too many pixels, or no memory for them: the size and the
+            // resolution that does work tell the user what to choose.
+            if (error) {
+                const int largest =
+                    double(width) * double(height) > double(plat::kMaxPicturePixels) ? LargestExportResolution(page, r)
+                                                                                      : 0;
+                *error = QStringLiteral("The page could not be drawn as a picture for \"%1\": at %2 pixels per inch "
+                                        "it is %3 x %4 pixels")
+                             .arg(fileName)
+                             .arg(r)
+                             .arg(width)
+                             .arg(height);
+                if (largest > 0)
+                    *error += QStringLiteral(", more than a picture can hold. The largest resolution that works for "
+                                             "this page is %1 pixels per inch.")
+                                  .arg(largest);
+                else
+                    *error += QStringLiteral(", more than there is memory for.");
+            }
+            return false;
+        }
+        try {
             if (kind == TExportKind::Bmp && asked == pkJPEG)
-                bytes = plat::WriteJpeg(picture, 80, 5);
+                bytes = plat::WriteJpeg(picture, 80, 5, r);
             else if (kind == TExportKind::Bmp && asked == pkPNG)
-                bytes = plat::WritePng(picture, plat::PngOptions{0, false, false, plat::clWhite, false, plat::clWhite});
+                bytes = plat::WritePng(picture, plat::PngOptions{0, false, false, plat::clWhite, false, plat::clWhite},
+                                       r);
             else if (kind == TExportKind::Bmp && asked == pkTIFF)
-                bytes = plat::WriteTiff(picture, 0, 5);
+                bytes = plat::WriteTiff(picture, 0, 5, r);
             else if (kind == TExportKind::Bmp)
-                bytes = plat::WriteBmp(picture, options.PixelFormat);
+                bytes = plat::WriteBmp(picture, options.PixelFormat, r);
             else if (kind == TExportKind::Jpeg)
-                bytes = plat::WriteJpeg(picture, std::clamp(options.JpegQuality, 1, 100), options.JpegFormat);
+                bytes = plat::WriteJpeg(picture, std::clamp(options.JpegQuality, 1, 100), options.JpegFormat, r);
             else
-                bytes = plat::WritePng(picture, options.Png);
+                bytes = plat::WritePng(picture, options.Png, r);
+        } catch (const std::exception& e) {
+            if (error)
+                *error = QStringLiteral("Unable to write \"%1\": %2").arg(fileName, QString::fromUtf8(e.what()));
+            return false;
         }
     }
     if (bytes.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
 #include "platform/UserLocale.h"
 
 #include <QFile>
@@ -115,6 +116,19 @@ TPoint TQWRaster::PicturePoint(const TDraw& draw) const
     return draw.PointToDevice(TPoint{x, y});
 }
 
+bool TQWRaster::CacheShows(const TDraw& draw, const TRect& shown) const
+{
+    if (!CacheIsPart)
+        return true;
+    if (!draw.ShownArea)
+        return false;
+    // What is shown of the picture must lie inside the part kept.
+    const TPoint at = PicturePoint(draw);
+    const QRect view(shown.left - at.x, shown.top - at.y, shown.right - shown.left, shown.bottom - shown.top);
+    const QRect seen = view & QRect(QPoint(0, 0), CacheFullSize);
+    return seen.isEmpty() || CachePart.contains(seen);
+}
+
 void TQWRaster::Draw(TDraw& draw)
 {
     if (!draw.Canvas)
@@ -155,18 +169,48 @@ void TQWRaster::Draw(TDraw& draw)
             bool rendered = false;
             if (dynamic_cast<const TExportDraw*>(&draw)) {
                 rendered = RenderBitmap(draw, Cache);
-                if (rendered)
+                if (rendered) {
+                    CacheIsPart = false;
+                    CachePart = QRect();
                     Changed = true; // the next screen drawing renders at screen size again
+                }
             }
-            if (!rendered && (CacheZoom != draw.Zoom || Changed)) {
-                if (RenderBitmap(draw, Cache))
+            // The screen shows the part of a large picture it needs; a
+            // picture too large to make whole is no fault of the user's.
+            const TRect shown = draw.ShownArea ? *draw.ShownArea : TRect{0, 0, 0, 0};
+            if (!rendered && (CacheZoom != draw.Zoom || Changed || !CacheShows(draw, shown))) {
+                QImage made;
+                QRect part;
+                QSize full;
+                bool isPart = false;
+                if (draw.ShownArea ? RenderShownBitmap(draw, shown, made, part, isPart, full)
+                                   : RenderBitmap(draw, made)) {
+                    Cache = made;
+                    CachePart = part;
+                    CacheIsPart = isPart;
+                    CacheFullSize = full;
                     CacheZoom = draw.Zoom;
+                } else if (CacheZoom != draw.Zoom) {
+                    // The previous picture is of another size: nothing is
+                    // shown rather than a picture at the wrong size.
+                    Cache = QImage();
+                    CacheIsPart = false;
+                }
             }
         } catch (const ERasterError& e) {
             ReportDrawFailure(e.message());
         }
         // A failed rendering shows the previous picture.
-        copyToDevice(Cache);
+        if (CacheIsPart) {
+            if (!Cache.isNull()) {
+                const TPoint at = PicturePoint(draw);
+                c.stretchDraw(TRect{at.x + CachePart.x(), at.y + CachePart.y(), at.x + CachePart.x() + Cache.width(),
+                                    at.y + CachePart.y() + Cache.height()},
+                              Cache);
+            }
+        } else {
+            copyToDevice(Cache);
+        }
     }
     DrawHandlesIfSelected(draw);
 }
@@ -227,8 +271,9 @@ void TQWRaster::NoteLoad(const QString& file, bool loaded)
     FileStamp(file, m_failedSize, m_failedTime);
 }
 
-bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
+bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize)
 {
+    atSize = false;
     if (!Exists(WorkingFile))
         throw ERasterError(NotFound(Embedded ? PictureName : WorkingFile));
     if (FailedBefore(WorkingFile))
@@ -236,30 +281,117 @@ bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
     const int mx = MarginX(draw), my = MarginY(draw);
     TRect dr;
     NormalizeRect(draw.RectToDevice(Bounds), dr);
-    long long W = (long long)dr.right - dr.left - 2LL * mx;
-    long long H = (long long)dr.bottom - dr.top - 2LL * my;
+    const long long innerW = (long long)dr.right - dr.left - 2LL * mx;
+    const long long innerH = (long long)dr.bottom - dr.top - 2LL * my;
+    // The picture's size inside the margins, at its own proportions with
+    // equal scale.
+    long long W = innerW, H = innerH;
+    const auto fit = [&](QSize full) {
+        W = innerW;
+        H = innerH;
+        if (W > 0 && H > 0 && EqualScale) {
+            const double p = double(full.width()) / full.height();
+            if (p > double(W) / double(H))
+                H = plat::RoundHalfEven64(double(W) / p);
+            else
+                W = plat::RoundHalfEven64(double(H) * p);
+        }
+        W = std::min(W, 2147483647LL);
+        H = std::min(H, 2147483647LL);
+    };
+    const QString shown = PictureName.isEmpty() ? WorkingFile : PictureName;
     QSize full;
-    const QImage picture = LoadBitmap32ForSize(
-        WorkingFile, QSize(int(std::clamp(W, 1LL, 65536LL)), int(std::clamp(H, 1LL, 65536LL))), full,
-        PictureName.isEmpty() ? WorkingFile : PictureName);
+    // A picture drawn smaller than it is goes straight to its drawn size.
+    const int direct = LoadBitmap32Resampled(
+        WorkingFile,
+        [&](QSize own) {
+            fit(own);
+            return W > 0 && H > 0 ? QSize(int(W), int(H)) : QSize();
+        },
+        picture, full, shown);
+    if (direct < 0) {
+        NoteLoad(WorkingFile, false);
+        return false;
+    }
+    if (direct > 0) {
+        atSize = true;
+    } else {
+        picture = LoadBitmap32ForSize(
+            WorkingFile, QSize(int(std::clamp(innerW, 1LL, 65536LL)), int(std::clamp(innerH, 1LL, 65536LL))), full,
+            shown);
+    }
     NoteLoad(WorkingFile, !picture.isNull() && !full.isEmpty());
     if (picture.isNull() || full.isEmpty())
         return false;
-    if (W > 0 && H > 0 && EqualScale) {
-        // The proportions of the picture itself, not of a reduced decoding.
-        const double p = double(full.width()) / full.height();
-        if (p > double(W) / double(H))
-            H = plat::RoundHalfEven64(double(W) / p);
-        else
-            W = plat::RoundHalfEven64(double(H) * p);
-    }
+    // The proportions of the picture itself, not of a reduced decoding.
+    fit(full);
+    width = W;
+    height = H;
+    Changed = false;
+    return true;
+}
+
+bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
+{
+    QImage picture;
+    long long W = 0, H = 0;
+    bool atSize = false;
+    if (!LoadForDevice(draw, picture, W, H, atSize))
+        return false;
     // An object no larger than its margins shows no picture.
     if (W <= 0 || H <= 0)
         target = QImage();
     else
-        target = Settled(ResampleBitmap32(picture, int(std::min(W, 2147483647LL)),
-                                          int(std::min(H, 2147483647LL)), sfMitchell));
-    Changed = false;
+        target = Settled(atSize ? picture : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
+    return true;
+}
+
+namespace {
+// The largest picture the screen cache keeps whole (pixels); a larger one
+// keeps the part around what is shown.
+constexpr long long kScreenWholePixels = 4096LL * 4096LL;
+} // namespace
+
+bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
+                                  QSize& full)
+{
+    QImage picture;
+    long long W = 0, H = 0;
+    bool atSize = false;
+    if (!LoadForDevice(draw, picture, W, H, atSize))
+        return false;
+    part = QRect();
+    isPart = false;
+    full = QSize(int(std::max(W, 0LL)), int(std::max(H, 0LL)));
+    if (W <= 0 || H <= 0) {
+        target = QImage();
+        return true;
+    }
+    if (W * H <= kScreenWholePixels) {
+        target = Settled(atSize ? picture : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
+        return true;
+    }
+    // What is shown, and half a window more each way for scrolling, in
+    // pixels from the picture's top-left.
+    const TPoint at = PicturePoint(draw);
+    const long long sw = std::max(1, shown.right - shown.left), sh = std::max(1, shown.bottom - shown.top);
+    const long long left = std::clamp((long long)shown.left - at.x - sw / 2, 0LL, W);
+    const long long top = std::clamp((long long)shown.top - at.y - sh / 2, 0LL, H);
+    const long long right = std::clamp((long long)shown.right - at.x + sw / 2, 0LL, W);
+    const long long bottom = std::clamp((long long)shown.bottom - at.y + sh / 2, 0LL, H);
+    isPart = true;
+    target = QImage();
+    if (right <= left || bottom <= top)
+        return true; // nothing of the picture is shown
+    part = QRect(int(left), int(top), int(right - left), int(bottom - top));
+    try {
+        target = Settled(atSize ? picture.copy(part)
+                                : plat::ResamplePart(picture, int(W), int(H), part, plat::ResampleFilter::Mitchell));
+    } catch (const std::bad_alloc&) {
+        target = QImage();
+    }
+    if (target.isNull())
+        part = QRect();
     return true;
 }
 
@@ -743,8 +875,9 @@ bool TQWWorldRaster::GetWorldExtent(const QString& picture, const QString& world
     return ReadWorldExtent(picture, world, left, top, right, bottom);
 }
 
-bool TQWWorldRaster::RenderBitmap(TDraw& draw, QImage& target)
+bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize)
 {
+    atSize = false;
     if (!Exists(WorkingFile))
         throw ERasterError(NotFound(WorldEmbedded ? PictureName : WorkingFile));
     if (FailedBefore(WorkingFile))
@@ -759,13 +892,11 @@ bool TQWWorldRaster::RenderBitmap(TDraw& draw, QImage& target)
     if (world.Bitmap.isNull() || !(Scale > 0))
         return false;
     const TWorldParams& p = world.Params;
-    const int width = InchesToDevice(draw, p.A * world.Bitmap.width() / Scale, draw.XResolution);
-    const int height = InchesToDevice(draw, -p.E * world.Bitmap.height() / Scale, draw.YResolution);
+    width = InchesToDevice(draw, p.A * world.Bitmap.width() / Scale, draw.XResolution);
+    height = InchesToDevice(draw, -p.E * world.Bitmap.height() / Scale, draw.YResolution);
     if (width <= 0 || height <= 0)
         return false;
-    QImage out;
-    ResampleIntoBitmap32(world.Bitmap, out, width, height, sfMitchell);
-    target = Settled(out);
+    picture = world.Bitmap;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "pagelayout/QWBase.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -33,6 +34,13 @@ public:
 
     QImage Cache;
     int CacheZoom = -999;
+    // On screen, a picture too large to make whole at its zoom keeps only
+    // the part around what the window shows: CachePart is that part in
+    // device pixels from the picture's top-left (CacheIsPart set).
+    QRect CachePart;
+    bool CacheIsPart = false;
+    QSize CacheFullSize; // the whole picture's size on the device
+
     bool EqualScale = true;
     double HMargin = 0.12; // inches
     double VMargin = 0.12;
@@ -51,6 +59,16 @@ public:
     // ERasterError "Error: The file "name" cannot be found." when the
     // working picture is missing.
     virtual bool RenderBitmap(TDraw& draw, QImage& target);
+    // As RenderBitmap; on a screen context whose picture is larger than the
+    // screen cache holds, only the part around shown (device pixels) is made
+    // and part says where it lies from the picture's top-left (else part is
+    // empty and isPart false). Nothing is refused for its size on screen.
+    bool RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
+                           QSize& full);
+    // The picture loaded for its size on the context's device (width x
+    // height pixels, not above 0 for no picture); atSize when the picture is
+    // already of that size. False when there is nothing to draw.
+    virtual bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize);
 
     virtual void SetPictureFile(const QString& name);
     virtual void SetEmbedded(bool embedded);
@@ -78,6 +96,8 @@ protected:
     // again) at the next zoom or export: only once its file has changed.
     bool FailedBefore(const QString& file) const;
     void NoteLoad(const QString& file, bool loaded);
+    // Whether the cache holds all of the picture that is shown.
+    bool CacheShows(const TDraw& draw, const TRect& shown) const;
     // The red frame of a linked picture that cannot be found.
     void DrawMissing(TDraw& draw) const;
 
@@ -154,10 +174,11 @@ public:
     void WriteData(TQWWriter& w) override;
     bool ReadData(TQWReader& r) override;
     bool EditOptions(const TPoint& screenPoint) override;
-    // The picture at world scale. Throws ERasterError for a missing working
-    // picture, and "Error line N : invalid World File [file]" when the world
-    // file cannot be read (the cache keeps the previous picture).
-    bool RenderBitmap(TDraw& draw, QImage& target) override;
+    // The sheared picture and its size at world scale. Throws ERasterError
+    // for a missing working picture, and "Error line N : invalid World File
+    // [file]" when the world file cannot be read (the cache keeps the
+    // previous picture).
+    bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize) override;
 
     void SetPictureFile(const QString& name) override;
     void SetWorldFile(const QString& name);

@@ -858,6 +858,7 @@ void TQWReportFrm::EnsureScreenPicture()
     // patterns keep paint-box coordinates whatever the scroll.
     m_canvas->setDeviceOrigin(origin.x(), origin.y());
     m_draw->SetScale(m_page->Zoom, m_page->ScreenXResolution, m_page->ScreenYResolution);
+    m_draw->ShownArea = TRect{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
 }
 
 void TQWReportFrm::FinishScreenDrawing()
@@ -1377,13 +1378,20 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     m_mouseDown = false;
     Q_UNUSED(button);
     const bool wasModified = m_modified;
-    SetModified(true);
     EnsureScreenPicture();
     if (SnapOn() && SnapApplies(m_tool.GetAction()) && m_snap.x != -999) {
         x = m_snap.x;
         y = m_snap.y;
     }
     const int action = m_tool.GetAction();
+    // Selecting and zooming change nothing on the page, nor does a move or a
+    // handle drag that ends where it began: they take no undo snapshot (a
+    // page holding a large picture would write it out at every click) and
+    // leave the modified mark as it was.
+    const bool unchanged = action == taSelect || action == taZoom ||
+                           ((action == taMove || action == taHandleDrag) && x == m_anchor.x && y == m_anchor.y);
+    if (!unchanged)
+        SetModified(true);
     const bool hasLayer = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count();
     const int layerId = hasLayer ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
     switch (action) {

@@ -206,6 +206,40 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
     }
 }
 
+int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
+                          QSize& fullSize, const QString& shownName)
+{
+    if (PictureKindOfFile(fileName) != pkPNG || !QFileInfo::exists(fileName))
+        return 0;
+    try {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ERasterError(f.errorString());
+        if (f.size() > (qint64(1) << 31))
+            throw ERasterError(QStringLiteral("The picture file is too large"));
+        const QByteArray bytes = f.readAll();
+        const QSize full = plat::PictureHeaderSize(bytes);
+        if (!full.isValid())
+            return 0;
+        const QSize target = sizeFor(full);
+        // Only a reduction gains: a picture drawn larger is read whole.
+        if (target.width() <= 0 || target.height() <= 0 ||
+            qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
+            return 0;
+        QImage img = plat::ReadResampled(bytes, target.width(), target.height());
+        if (img.isNull())
+            return 0;
+        picture = std::move(img);
+        fullSize = full;
+        return 1;
+    } catch (const plat::FormatError& e) {
+        ReportLoadFailure(ERasterError(e.message()), fileName, shownName);
+    } catch (const std::exception& e) {
+        ReportLoadFailure(e, fileName, shownName);
+    }
+    return -1;
+}
+
 QImage ReadPictureFile(const QString& fileName)
 {
     QFile f(fileName);

@@ -26,8 +26,7 @@ void checkSize(const QString& source, qint64 w, qint64 h)
         fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(w).arg(h));
 }
 
-QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what,
-                  QSize target = {}, QSize* fullSize = nullptr)
+QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what)
 {
     QBuffer buf;
     buf.setData(data);
@@ -41,15 +40,6 @@ QImage readWithQt(const QByteArray& data, const char* format, const QString& sou
     const QSize s = reader.size();
     if (s.isValid())
         checkSize(source, s.width(), s.height());
-    if (fullSize)
-        *fullSize = s;
-    if (s.isValid() && target.width() > 0 && target.height() > 0) {
-        int k = 8;
-        while (k > 1 && ((s.width() + k - 1) / k < 2 * target.width() || (s.height() + k - 1) / k < 2 * target.height()))
-            k /= 2;
-        if (k > 1)
-            reader.setScaledSize(QSize((s.width() + k - 1) / k, (s.height() + k - 1) / k));
-    }
     QImage img;
     if (!reader.read(&img) || img.isNull())
         fail(source, QStringLiteral("Invalid %1 picture (%2)").arg(QLatin1String(what), reader.errorString()));
@@ -57,57 +47,6 @@ QImage readWithQt(const QByteArray& data, const char* format, const QString& sou
 }
 
 std::uint8_t at(const QByteArray& d, qint64 i) { return std::uint8_t(d[qsizetype(i)]); }
-
-// A JPEG must reach its end-of-picture marker inside the file: the decoder
-// itself only warns about a short file and fills the rest with grey.
-void checkJpegComplete(const QByteArray& d, const QString& source)
-{
-    const qint64 size = d.size();
-    if (size < 4 || at(d, 0) != 0xFF || at(d, 1) != 0xD8)
-        return; // not a JPEG at all: the decoder says so
-    const auto early = [&](const char* where) {
-        fail(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
-    };
-    qint64 pos = 2;
-    for (;;) {
-        // The next marker: bytes between segments are skipped, as the
-        // decoder does; fill bytes 0xFF before a marker too.
-        while (pos < size && at(d, pos) != 0xFF)
-            ++pos;
-        while (pos < size && at(d, pos) == 0xFF)
-            ++pos;
-        if (pos >= size)
-            early("a marker");
-        const int marker = at(d, pos++);
-        if (marker == 0xD9)
-            return;
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (pos + 2 > size)
-            early("a segment's length");
-        const qint64 length = qint64(at(d, pos)) << 8 | at(d, pos + 1);
-        if (length < 2 || pos + length > size)
-            early("a segment");
-        pos += length;
-        if (marker != 0xDA)
-            continue;
-        // Coded data up to the next marker that is not a restart or a
-        // stuffed 0xFF.
-        for (;;) {
-            if (pos + 1 >= size)
-                early("the picture data");
-            if (at(d, pos) == 0xFF) {
-                const int next = at(d, pos + 1);
-                if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) {
-                    pos += next == 0xFF ? 1 : 2;
-                    continue;
-                }
-                break;
-            }
-            ++pos;
-        }
-    }
-}
 
 // A GIF's blocks must all be in the file up to its trailer (or the end of a
 // whole picture), and its coded data must be able to hold its pictures: a
@@ -256,19 +195,6 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
     return readWithQt(data, "BMP", source, "bitmap");
 }
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
-QImage ReadJpeg(const QByteArray& data, const QString& source)
-{
-    checkJpegComplete(data, source);
-    return readWithQt(data, "JPEG", source, "JPEG");
-}
-QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
-{
-    checkJpegComplete(data, source);
-    QImage img = readWithQt(data, "JPEG", source, "JPEG", target, fullSize);
-    if (fullSize && !fullSize->isValid())
-        *fullSize = img.size();
-    return img;
-}
 QImage ReadGif(const QByteArray& data, const QString& source)
 {
     checkGifComplete(data, source);

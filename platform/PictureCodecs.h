@@ -36,11 +36,25 @@ QImage ReadGif(const QByteArray& data, const QString& source = {});
 // whole picture otherwise. fullSize receives the picture's own size.
 QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source = {});
 
+// Every writer stores the picture's resolution (BMP pixels per metre, the
+// JFIF density, PNG's physical pixel size, TIFF's resolution tags): dpi
+// pixels per inch when above 0, else the picture's own dots per metre.
+int ResolutionDotsPerMeter(const QImage& image, int dpi);
+
+// The size a PNG picture's header states; an invalid size for other data
+// or a header that cannot be read.
+QSize PictureHeaderSize(const QByteArray& data);
+// A PNG picture decoded row by row straight into width x height (the
+// Mitchell filter), never held whole: memory is the target and a few of
+// its rows. A null image when the data is no PNG or is interlaced (then it
+// is read whole); throws FormatError for a damaged picture.
+QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source = {});
+
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits
 // use a fixed palette (black and white; the 16 standard colours; a 6x7x6
 // colour cube with greys) and the nearest colour.
-QByteArray WriteBmp(const QImage& image, int pixelFormat);
+QByteArray WriteBmp(const QImage& image, int pixelFormat, int dpi = 0);
 
 struct PngOptions {
     int compression = 1;     // 0 low, 1 medium, 2 high (deflate levels 1, 5, 9)
@@ -50,7 +64,7 @@ struct PngOptions {
     bool writeBackground = false;
     COLORREF backgroundColor = clWhite;
 };
-QByteArray WritePng(const QImage& image, const PngOptions& options);
+QByteArray WritePng(const QImage& image, const PngOptions& options, int dpi = 0);
 
 // Image formats of the TIFF and JPEG writers: 0 black and white, 1 16 grey
 // levels, 2 256 grey levels, 3 16 colours, 4 256 colours, 5 true colour.
@@ -60,7 +74,7 @@ QByteArray WritePng(const QImage& image, const PngOptions& options);
 QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int dpi = 0);
 // quality 1 to 100; image format 2 (grey) or 5 (true colour); others write
 // true colour.
-QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat = 5);
+QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat = 5, int dpi = 0);
 
 // The picture reduced to an image format (0 to 5) for the writers above.
 QImage ReduceToImageFormat(const QImage& image, int imageFormat);

@@ -3,6 +3,8 @@
 #include "platform/PictureCodecs.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +120,14 @@ void putU32(QByteArray& b, int at, std::uint32_t v)
 }
 } // namespace
 
+int ResolutionDotsPerMeter(const QImage& image, int dpi)
+{
+    if (dpi > 0)
+        return int(std::lround(std::min(dpi, 1000000) / 0.0254));
+    const int own = image.dotsPerMeterX();
+    return own > 0 ? own : 3780; // 96 pixels per inch
+}
+
 QImage ReduceToImageFormat(const QImage& image, int imageFormat)
 {
     switch (imageFormat) {
@@ -133,7 +143,7 @@ QImage ReduceToImageFormat(const QImage& image, int imageFormat)
 // ---------------------------------------------------------------------------
 // BMP
 
-QByteArray WriteBmp(const QImage& image, int pixelFormat)
+QByteArray WriteBmp(const QImage& image, int pixelFormat, int dpi)
 {
     if (image.isNull())
         throw std::invalid_argument("WriteBmp: no picture");
@@ -174,8 +184,9 @@ QByteArray WriteBmp(const QImage& image, int pixelFormat)
     putU16(out, 28, unsigned(bits));
     putU32(out, 30, bitfields ? 3 : 0);
     putU32(out, 34, std::uint32_t(stride * h));
-    putU32(out, 38, 3780); // 96 dpi in pixels per metre
-    putU32(out, 42, 3780);
+    const int ppm = ResolutionDotsPerMeter(image, dpi);
+    putU32(out, 38, std::uint32_t(ppm));
+    putU32(out, 42, std::uint32_t(ppm));
     putU32(out, 46, std::uint32_t(table.size()));
     putU32(out, 50, 0);
     int at = 54;
@@ -260,7 +271,7 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame, so the long jump of an error skips
 // no destructor.
-bool pngEncode(PngSink* sink, png_bytep* rows, int w, int h, const PngOptions* o)
+bool pngEncode(PngSink* sink, png_bytep* rows, int w, int h, const PngOptions* o, int dotsPerMeter)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, pngError, pngWarning);
     if (!png)
@@ -297,6 +308,7 @@ bool pngEncode(PngSink* sink, png_bytep* rows, int w, int h, const PngOptions* o
         bc.blue = png_uint_16(GetBValue(b));
         png_set_bKGD(png, info, &bc);
     }
+    png_set_pHYs(png, info, png_uint_32(dotsPerMeter), png_uint_32(dotsPerMeter), PNG_RESOLUTION_METER);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -304,7 +316,7 @@ bool pngEncode(PngSink* sink, png_bytep* rows, int w, int h, const PngOptions* o
 }
 } // namespace
 
-QByteArray WritePng(const QImage& image, const PngOptions& options)
+QByteArray WritePng(const QImage& image, const PngOptions& options, int dpi)
 {
     if (image.isNull())
         throw std::invalid_argument("WritePng: no picture");
@@ -313,7 +325,7 @@ QByteArray WritePng(const QImage& image, const PngOptions& options)
     for (int y = 0; y < rgb.height(); ++y)
         rows[std::size_t(y)] = const_cast<png_bytep>(rgb.constScanLine(y));
     PngSink sink;
-    if (!pngEncode(&sink, rows.data(), rgb.width(), rgb.height(), &options))
+    if (!pngEncode(&sink, rows.data(), rgb.width(), rgb.height(), &options, ResolutionDotsPerMeter(image, dpi)))
         throw std::runtime_error(std::string("PNG writer: ") + (sink.error[0] ? sink.error : "failed"));
     return QByteArray(reinterpret_cast<const char*>(sink.bytes.data()), qsizetype(sink.bytes.size()));
 }
@@ -336,7 +348,7 @@ void jpegErrorExit(j_common_ptr cinfo)
 }
 
 bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, unsigned char* const* rows,
-                int w, int h, int components, int quality)
+                int w, int h, int components, int quality, int dotsPerInch)
 {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&err->mgr);
@@ -353,6 +365,10 @@ bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, 
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.density_unit = 1; // dots per inch
+    cinfo.X_density = UINT16(dotsPerInch);
+    cinfo.Y_density = UINT16(dotsPerInch);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows[cinfo.next_scanline]);
@@ -364,7 +380,7 @@ bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, 
 }
 } // namespace
 
-QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat)
+QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat, int dpi)
 {
     if (image.isNull())
         throw std::invalid_argument("WriteJpeg: no picture");
@@ -391,7 +407,10 @@ QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat)
     JpegError err{};
     unsigned char* buf = nullptr;
     unsigned long size = 0;
-    const bool ok = jpegEncode(&err, &buf, &size, rows.data(), src.width(), src.height(), grey ? 1 : 3, quality);
+    const int dotsPerInch =
+        std::clamp(int(std::lround(ResolutionDotsPerMeter(image, dpi) * 0.0254)), 1, 65535);
+    const bool ok =
+        jpegEncode(&err, &buf, &size, rows.data(), src.width(), src.height(), grey ? 1 : 3, quality, dotsPerInch);
     QByteArray out;
     if (ok && buf)
         out = QByteArray(reinterpret_cast<const char*>(buf), qsizetype(size));

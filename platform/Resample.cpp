@@ -88,14 +88,18 @@ struct Contribution {
     std::vector<float> fweights; // the same, for the wide first pass
 };
 
-// The weights of the source pixels for every destination pixel along one axis.
-std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter filter)
+// The weights of the source pixels for the destination pixels first ..
+// first + count - 1 of dstSize along one axis (all of them by default).
+std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter filter, int first = 0,
+                                        int count = -1)
 {
-    std::vector<Contribution> out(static_cast<std::size_t>(dstSize));
+    if (count < 0)
+        count = dstSize;
+    std::vector<Contribution> out(static_cast<std::size_t>(count));
     const double scale = double(dstSize) / double(srcSize);
     if (filter == ResampleFilter::Nearest) {
-        for (int i = 0; i < dstSize; ++i) {
-            Contribution& c = out[std::size_t(i)];
+        for (int i = first; i < first + count; ++i) {
+            Contribution& c = out[std::size_t(i - first)];
             c.first = std::clamp(int(std::floor((i + 0.5) / scale)), 0, srcSize - 1);
             c.weights.assign(1, 1.0);
             c.fweights.assign(1, 1.0f);
@@ -104,13 +108,13 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
     }
     const double widen = scale < 1.0 ? 1.0 / scale : 1.0; // reduction widens the kernel
     const double support = kernelSupport(filter) * widen;
-    for (int i = 0; i < dstSize; ++i) {
+    for (int i = first; i < first + count; ++i) {
         const double centre = (i + 0.5) / scale - 0.5; // in source pixel coordinates
         int lo = int(std::floor(centre - support));
         int hi = int(std::ceil(centre + support));
         lo = std::max(lo, 0);
         hi = std::min(hi, srcSize - 1);
-        Contribution& c = out[std::size_t(i)];
+        Contribution& c = out[std::size_t(i - first)];
         c.first = lo;
         double sum = 0;
         for (int s = lo; s <= hi; ++s) {
@@ -235,6 +239,177 @@ QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
         }
     }
     return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRect& part, ResampleFilter filter)
+{
+    const QRect want = part & QRect(0, 0, std::max(fullWidth, 0), std::max(fullHeight, 0));
+    if (src.isNull() || want.isEmpty())
+        return QImage();
+    const QImage::Format f = src.format();
+    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_ARGB32_Premultiplied;
+    const QImage in = direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiply = in.format() == QImage::Format_ARGB32;
+    const auto cx = contributions(in.width(), fullWidth, filter, want.x(), want.width());
+    const auto cy = contributions(in.height(), fullHeight, filter, want.y(), want.height());
+    // The source columns the part reaches.
+    int x0 = in.width(), x1 = -1;
+    for (const Contribution& c : cx) {
+        x0 = std::min(x0, c.first);
+        x1 = std::max(x1, c.first + int(c.weights.size()) - 1);
+    }
+    const int span = x1 - x0 + 1;
+    QImage out(want.width(), want.height(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || span <= 0)
+        return QImage();
+    // One row at a time: down through the source rows of a target row (only
+    // the columns the part reaches), then across. Nothing is kept but that
+    // row.
+    std::vector<double> row(std::size_t(span) * 4);
+    for (int y = 0; y < want.height(); ++y) {
+        std::fill(row.begin(), row.end(), 0.0);
+        const Contribution& c = cy[std::size_t(y)];
+        for (std::size_t k = 0; k < c.weights.size(); ++k) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(in.constScanLine(c.first + int(k))) + x0;
+            const double w = c.weights[k];
+            for (int x = 0; x < span; ++x) {
+                const QRgb p = s[x];
+                const double al = qAlpha(p);
+                const double wa = premultiply ? w * al / 255.0 : w;
+                double* acc = &row[std::size_t(x) * 4];
+                acc[0] += w * al;
+                acc[1] += wa * qRed(p);
+                acc[2] += wa * qGreen(p);
+                acc[3] += wa * qBlue(p);
+            }
+        }
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < want.width(); ++x) {
+            const Contribution& h = cx[std::size_t(x)];
+            double v[4] = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < h.weights.size(); ++k) {
+                const double* p = &row[std::size_t(h.first - x0 + int(k)) * 4];
+                for (int ch = 0; ch < 4; ++ch)
+                    v[ch] += h.weights[k] * p[ch];
+            }
+            const std::uint8_t A = clampByte(v[0]);
+            o[x] = qRgba(std::min(clampByte(v[1]), A), std::min(clampByte(v[2]), A), std::min(clampByte(v[3]), A), A);
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter)
+    : m_srcWidth(srcWidth), m_srcHeight(srcHeight)
+{
+    if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
+        return;
+    const auto cx = contributions(srcWidth, width, filter);
+    const auto cy = contributions(srcHeight, height, filter);
+    m_colFirst.reserve(cx.size());
+    for (const Contribution& c : cx) {
+        m_colFirst.push_back(c.first);
+        m_colWeights.push_back(c.weights);
+    }
+    for (const Contribution& c : cy) {
+        m_firstSource.push_back(c.first);
+        m_rowWeights.push_back(c.weights);
+    }
+    m_row.assign(std::size_t(srcWidth) * 4, 0.0);
+    m_line.assign(std::size_t(width) * 4, 0.0);
+    m_open.resize(std::size_t(height));
+    m_out = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+}
+
+RowResampler::~RowResampler() = default;
+
+void RowResampler::addRow(const unsigned char* samples, int channels)
+{
+    if (m_out.isNull() || m_next >= m_srcHeight)
+        return;
+    double* r = m_row.data();
+    for (int x = 0; x < m_srcWidth; ++x, r += 4, samples += channels) {
+        double a = 255, red, green, blue;
+        switch (channels) {
+        case 1: red = green = blue = samples[0]; break;
+        case 2: red = green = blue = samples[0]; a = samples[1]; break;
+        case 3: red = samples[0]; green = samples[1]; blue = samples[2]; break;
+        default: red = samples[0]; green = samples[1]; blue = samples[2]; a = samples[3]; break;
+        }
+        const double f = a / 255.0;
+        r[0] = a;
+        r[1] = red * f;
+        r[2] = green * f;
+        r[3] = blue * f;
+    }
+    addLoaded();
+}
+
+void RowResampler::addRow32(const QRgb* pixels)
+{
+    if (m_out.isNull() || m_next >= m_srcHeight)
+        return;
+    double* r = m_row.data();
+    for (int x = 0; x < m_srcWidth; ++x, r += 4) {
+        const QRgb p = pixels[x];
+        const double a = qAlpha(p), f = a / 255.0;
+        r[0] = a;
+        r[1] = qRed(p) * f;
+        r[2] = qGreen(p) * f;
+        r[3] = qBlue(p) * f;
+    }
+    addLoaded();
+}
+
+void RowResampler::addLoaded()
+{
+    const int s = m_next++;
+    const int width = m_out.width(), height = m_out.height();
+    // Across first: the source row at the target's width.
+    for (int x = 0; x < width; ++x) {
+        double v[4] = {0, 0, 0, 0};
+        const std::vector<double>& w = m_colWeights[std::size_t(x)];
+        const double* p = &m_row[std::size_t(m_colFirst[std::size_t(x)]) * 4];
+        for (std::size_t k = 0; k < w.size(); ++k, p += 4)
+            for (int ch = 0; ch < 4; ++ch)
+                v[ch] += w[k] * p[ch];
+        std::copy(v, v + 4, &m_line[std::size_t(x) * 4]);
+    }
+    // Then into every target row whose reach holds this source row; a row
+    // whose last source row this is is written and let go.
+    for (int y = m_firstOpen; y < height && m_firstSource[std::size_t(y)] <= s; ++y) {
+        const std::vector<double>& w = m_rowWeights[std::size_t(y)];
+        const int k = s - m_firstSource[std::size_t(y)];
+        if (k >= int(w.size()))
+            continue;
+        std::vector<double>& sum = m_open[std::size_t(y)];
+        if (sum.empty())
+            sum.assign(std::size_t(width) * 4, 0.0);
+        const double wk = w[std::size_t(k)];
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] += wk * m_line[i];
+    }
+    while (m_firstOpen < height &&
+           m_firstSource[std::size_t(m_firstOpen)] + int(m_rowWeights[std::size_t(m_firstOpen)].size()) - 1 <= s) {
+        std::vector<double>& sum = m_open[std::size_t(m_firstOpen)];
+        QRgb* o = reinterpret_cast<QRgb*>(m_out.scanLine(m_firstOpen));
+        for (int x = 0; x < width; ++x) {
+            const double* v = sum.empty() ? nullptr : &sum[std::size_t(x) * 4];
+            const std::uint8_t A = v ? clampByte(v[0]) : 0;
+            o[x] = v ? qRgba(std::min(clampByte(v[1]), A), std::min(clampByte(v[2]), A), std::min(clampByte(v[3]), A), A)
+                     : 0;
+        }
+        std::vector<double>().swap(sum);
+        ++m_firstOpen;
+    }
+}
+
+QImage RowResampler::result() const
+{
+    if (m_out.isNull() || m_next < m_srcHeight)
+        return QImage();
+    return m_out.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace plat

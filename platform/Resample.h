@@ -12,6 +12,7 @@
 // kernel is widened by the reduction factor when reducing.
 
 #include <QImage>
+#include <vector>
 
 namespace plat {
 
@@ -21,5 +22,51 @@ enum class ResampleFilter { Cosine, Mitchell, Nearest, Linear, Spline, Lanczos }
 // when a size is not positive or src is null). Colours are blended with
 // their alpha (premultiplied).
 QImage Resample(const QImage& src, int width, int height, ResampleFilter filter = ResampleFilter::Cosine);
+
+// The part (in target pixels) of `src` resampled to fullWidth x fullHeight:
+// the pixels Resample(src, fullWidth, fullHeight).copy(part) would give,
+// without making the whole picture. Memory is the part and one row of it,
+// whatever the full size. A null image when the part misses the picture.
+QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRect& part,
+                    ResampleFilter filter = ResampleFilter::Cosine);
+
+// Resamples a picture handed over one row at a time, top to bottom, to
+// width x height: a decoder feeds its rows straight in, so the picture is
+// never held whole. Only the target and the target rows still being summed
+// are kept (the kernel's reach: a few rows). Gives the same pixels as
+// Resample up to rounding.
+class RowResampler {
+public:
+    RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter);
+    ~RowResampler();
+    RowResampler(const RowResampler&) = delete;
+    RowResampler& operator=(const RowResampler&) = delete;
+
+    // False when the target cannot be made (no memory, a size not above 0).
+    bool ok() const { return !m_out.isNull(); }
+    // The next source row: srcWidth pixels of `channels` 8-bit samples each
+    // (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA), or of 32-bit ARGB pixels
+    // (addRow32).
+    void addRow(const unsigned char* samples, int channels);
+    void addRow32(const QRgb* pixels);
+    int rowsAdded() const { return m_next; }
+    // The target (Format_ARGB32) once every source row was added; a null
+    // image before.
+    QImage result() const;
+
+private:
+    void addLoaded();
+    int m_srcWidth, m_srcHeight;
+    int m_next = 0;
+    int m_firstOpen = 0; // the first target row not yet written
+    std::vector<double> m_line; // the source row across: width x 4 channels
+    std::vector<std::vector<double>> m_open; // sums of the open target rows
+    std::vector<int> m_firstSource;           // per target row: its first source row
+    std::vector<std::vector<double>> m_rowWeights;
+    std::vector<int> m_colFirst;
+    std::vector<std::vector<double>> m_colWeights;
+    std::vector<double> m_row; // one source row as (a, r, g, b) premultiplied
+    QImage m_out;
+};
 
 } // namespace plat

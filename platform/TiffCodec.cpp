@@ -139,6 +139,12 @@ QImage ReadTiff(const QByteArray& data, const QString& source)
         }
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        // A compression this reader has no decoder for would draw an empty
+        // picture after decoding nothing.
+        if (!TIFFIsCODECConfigured(compression)) {
+            TIFFClose(tif);
+            return failWith(QStringLiteral("compression %1 is not supported").arg(compression));
+        }
         const uint64_t pieceBytes = tiled ? uint64_t(TIFFTileSize64(tif)) : 0;
         uint64_t needed = 0;
         if (tiled) {
@@ -150,15 +156,21 @@ QImage ReadTiff(const QByteArray& data, const QString& source)
             needed = uint64_t(TIFFScanlineSize64(tif)) * h * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
         }
         // Uncompressed: every byte; PackBits packs at most 128 bytes in 2;
-        // deflate and LZW at most a few thousand to one.
+        // deflate at most 1032 to one (a run of 258 bytes in two bits); LZW
+        // at most about 1360 to one (a full table of ever longer strings in
+        // 9 to 12 bit codes); the fax codes at least a bit for every row.
         uint64_t least = 0;
         if (compression == COMPRESSION_NONE)
             least = needed;
         else if (compression == COMPRESSION_PACKBITS)
             least = needed / 64;
-        else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE ||
-                 compression == COMPRESSION_LZW)
-            least = needed / 4096;
+        else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+            least = needed / 1040;
+        else if (compression == COMPRESSION_LZW)
+            least = needed / 1400;
+        else if (compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+                 compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4)
+            least = h / 8;
         if (total < least || total == 0) {
             TIFFClose(tif);
             return failWith(QStringLiteral("the file holds %1 bytes of pixels, fewer than its %2 x %3 picture needs")
@@ -183,9 +195,12 @@ QImage ReadTiff(const QByteArray& data, const QString& source)
         TIFFClose(tif);
         return failWith(QStringLiteral("out of memory"));
     }
-    const int ok = TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(img.bits()), ORIENTATION_TOPLEFT, 0);
+    // The first strip or tile that does not decode ends the reading: a
+    // damaged picture is refused, not drawn with the rest left empty.
+    g_tiffError[0] = 0;
+    const int ok = TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(img.bits()), ORIENTATION_TOPLEFT, 1);
     TIFFClose(tif);
-    if (!ok)
+    if (!ok || g_tiffError[0])
         return failWith(lastError("damaged picture data"));
     for (uint32_t y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
@@ -257,9 +272,10 @@ QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int 
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
     }
-    if (dpi > 0) {
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+    {
+        const float ppi = dpi > 0 ? float(dpi) : float(ResolutionDotsPerMeter(image, 0) * 0.0254);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, ppi);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, ppi);
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
     std::vector<uint16_t> cmap;

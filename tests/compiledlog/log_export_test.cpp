@@ -143,6 +143,12 @@ TEST_F(LogExport, PagePicturesHaveThePageSizeAtTheResolution)
         EXPECT_TRUE(corvtest::DarkIn(img, QRect(0, 0, 1275, 300)));
         if (c.tiffTag) {
             EXPECT_EQ(TiffCompressionTag(o.fileName), c.tiffTag);
+        } else {
+            // The file carries the resolution it was drawn at, so that other
+            // programs place it at its true size.
+            const QImage own(o.fileName);
+            EXPECT_NEAR(own.dotsPerMeterX(), 150 / 0.0254, 1);
+            EXPECT_NEAR(own.dotsPerMeterY(), 150 / 0.0254, 1);
         }
     }
     // Group 4 forces a black-and-white picture.

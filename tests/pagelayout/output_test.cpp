@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 using namespace qw;
@@ -133,6 +135,87 @@ TEST_F(OutputTest, AFailedExportLeavesTheOlderFileWhole)
     o.Resolution = 0;
     EXPECT_FALSE(ExportPage(page, path("old.png"), TExportKind::Bmp, o, &error));
     EXPECT_EQ(error, QStringLiteral("The resolution must be greater than 0."));
+}
+
+// Other programs place a picture by the resolution it carries: every pixel
+// export stores the resolution it was drawn at.
+TEST_F(OutputTest, PixelExportsCarryTheirResolution)
+{
+    struct Case {
+        const char* name;
+        TExportKind kind;
+    } cases[] = {{"r.bmp", TExportKind::Bmp}, {"r-bitmap.jpg", TExportKind::Bmp}, {"r-bitmap.png", TExportKind::Bmp},
+                 {"r.jpg", TExportKind::Jpeg}, {"r.png", TExportKind::Png}};
+    for (const Case& c : cases) {
+        for (int dpi : {150, 40}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << dpi);
+            TExportOptions o;
+            o.Resolution = dpi;
+            ASSERT_TRUE(ExportPage(page, path(c.name), c.kind, o));
+            const QImage img(path(c.name));
+            ASSERT_FALSE(img.isNull());
+            EXPECT_NEAR(img.dotsPerMeterX(), dpi / 0.0254, 1);
+            EXPECT_NEAR(img.dotsPerMeterY(), dpi / 0.0254, 1);
+        }
+    }
+    // The tool's page picture too.
+    ASSERT_TRUE(page.SaveToFile(path("four.qw6")));
+    ASSERT_EQ(run({path("four.qw6"), QStringLiteral("--png"), path("tool.png"), QStringLiteral("--dpi"),
+                   QStringLiteral("72")}),
+              0)
+        << lastErr.toStdString();
+    EXPECT_NEAR(QImage(path("tool.png")).dotsPerMeterX(), 72 / 0.0254, 1);
+}
+
+// The JPEG and PNG exports write their own kind: a name that tells another
+// kind gets their extension, as the bitmap export gives other names ".bmp".
+TEST_F(OutputTest, JpegAndPngExportsNameTheKindTheyWrite)
+{
+    struct Case {
+        const char* typed;
+        TExportKind kind;
+        const char* written;
+        const char* format;
+    } cases[] = {{"x.bmp", TExportKind::Jpeg, "x.bmp.jpg", "JPEG"}, {"x.png", TExportKind::Jpeg, "x.png.jpg", "JPEG"},
+                 {"x", TExportKind::Jpeg, "x.jpg", "JPEG"},         {"x.JPEG", TExportKind::Jpeg, "x.JPEG", "JPEG"},
+                 {"y.jpg", TExportKind::Png, "y.jpg.png", "PNG"},   {"y.bmp", TExportKind::Png, "y.bmp.png", "PNG"},
+                 {"y.Png", TExportKind::Png, "y.Png", "PNG"},       {"z.txt", TExportKind::Bmp, "z.txt.bmp", "BMP"}};
+    TExportOptions o;
+    o.Resolution = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString error;
+        ASSERT_TRUE(ExportPage(page, path(c.typed), c.kind, o, &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path(c.written)));
+        if (QString::fromLatin1(c.typed) != QString::fromLatin1(c.written)) {
+            EXPECT_FALSE(QFileInfo::exists(path(c.typed)));
+        }
+        QImageReader reader(path(c.written));
+        EXPECT_EQ(reader.format(), QByteArray(c.format).toLower());
+    }
+}
+
+// A picture too large to draw names its pixel size and the largest
+// resolution that works for the page.
+TEST_F(OutputTest, AnExportTooLargeNamesItsSizeAndTheLargestResolution)
+{
+    TExportOptions o;
+    o.Resolution = 1700;
+    const int w = SheetPixelsX(page, 1700), h = SheetPixelsY(page, 1700);
+    // The largest resolution whose picture stays within the limit.
+    int largest = 1700;
+    while (largest > 1 && double(SheetPixelsX(page, largest)) * SheetPixelsY(page, largest) >
+                              double(plat::kMaxPicturePixels))
+        --largest;
+    ASSERT_LT(largest, 1700);
+    for (TExportKind kind : {TExportKind::Bmp, TExportKind::Jpeg, TExportKind::Png}) {
+        QString error;
+        EXPECT_FALSE(ExportPage(page, path("big.png"), kind, o, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("%1 x %2 pixels").arg(w).arg(h))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("largest resolution that works for this page is %1 pixels per inch")
+                                       .arg(largest)))
+            << error.toStdString();
+    }
 }
 
 TEST_F(OutputTest, PrintingToPdfGivesOnePageOfTheSheet)

@@ -678,30 +678,54 @@ TEST_F(RasterTest, StartPathsByKind)
 // changes.
 TEST_F(RasterTest, UnreadablePictureIsNamedOnceAndNotReadAgainUntilItChanges)
 {
-    const QString pic = file(QStringLiteral("broken.png"));
-    testsupport::WriteBytes(pic, plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{}).left(90));
-    test::ScopedRecordingResponder rec;
-    std::unique_ptr<TQWRaster> made = CreateRasterObject(pic, 1, 100, 100, 500, 500, true);
-    ASSERT_TRUE(made);
-    ASSERT_NE(made->WorkingFile, pic);
-    made->Pen.style = plat::psClear;
-    TQWPage page;
-    page.Layers.Add(QStringLiteral("Base"), 1, true);
-    TQWRaster* r = made.get();
-    page.Objects.Add(made.release());
-    ASSERT_TRUE(ExportPage(page, file(QStringLiteral("page.png")), TExportKind::Png, TExportOptions{}, nullptr));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + pic + QStringLiteral("].")))
-        << rec.messages[0].text.toStdString();
-    EXPECT_FALSE(rec.messages[0].text.contains(QStringLiteral("~QWK")));
-    for (int zoom : {100, 50, 200})
-        EXPECT_TRUE(RedBox(DrawOnScreen(*r, zoom)).isEmpty());
-    EXPECT_EQ(rec.messages.size(), 1u);
-    // The working copy is mended: the picture is read again and drawn.
-    testsupport::WriteBytes(r->WorkingFile, plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{}));
-    r->Changed = true;
-    EXPECT_FALSE(RedBox(DrawOnScreen(*r, 100)).isEmpty());
-    EXPECT_EQ(rec.messages.size(), 1u);
+    // A cut PNG; an LZW TIFF with damaged strips in its middle; a JPEG cut
+    // to a third with its end marker put back.
+    QImage noise(120, 120, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * 31) & 255, (y * 17) & 255));
+    QByteArray tiff = plat::WriteTiff(noise, 7, 5);
+    for (qsizetype i = tiff.size() / 3; i < tiff.size() / 2; ++i)
+        tiff[i] = char(0xFF);
+    const QByteArray jpeg = plat::WriteJpeg(noise, 90);
+    struct Case {
+        const char* name;
+        QByteArray broken;
+        QByteArray whole;
+    } cases[] = {
+        {"broken.png", plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{}).left(90),
+         plat::WritePng(pagetest::PlainPicture(60, 40, kRed), plat::PngOptions{})},
+        {"damaged.tif", tiff, plat::WriteTiff(pagetest::PlainPicture(60, 40, kRed), 7, 5)},
+        {"cut.jpg", jpeg.left(jpeg.size() / 3) + QByteArray("\xFF\xD9", 2),
+         plat::WriteJpeg(pagetest::PlainPicture(60, 40, kRed), 90)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pic = file(QString::fromLatin1(c.name));
+        testsupport::WriteBytes(pic, c.broken);
+        test::ScopedRecordingResponder rec;
+        std::unique_ptr<TQWRaster> made = CreateRasterObject(pic, 1, 100, 100, 500, 500, true);
+        ASSERT_TRUE(made);
+        ASSERT_NE(made->WorkingFile, pic);
+        made->Pen.style = plat::psClear;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("Base"), 1, true);
+        TQWRaster* r = made.get();
+        page.Objects.Add(made.release());
+        ASSERT_TRUE(ExportPage(page, file(QStringLiteral("page.png")), TExportKind::Png, TExportOptions{}, nullptr));
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + pic + QStringLiteral("].")))
+            << rec.messages[0].text.toStdString();
+        EXPECT_FALSE(rec.messages[0].text.contains(QStringLiteral("~QWK")));
+        for (int zoom : {100, 50, 200})
+            EXPECT_TRUE(RedBox(DrawOnScreen(*r, zoom)).isEmpty());
+        EXPECT_EQ(rec.messages.size(), 1u);
+        // The working copy is mended: the picture is read again and drawn.
+        testsupport::WriteBytes(r->WorkingFile, c.whole);
+        r->Changed = true;
+        EXPECT_FALSE(RedBox(DrawOnScreen(*r, 100)).isEmpty());
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
 }
 
 // Fully transparent pixels show the page: white on a white page, and what

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -196,4 +197,35 @@ TEST_F(ToolTest, ADamagedObjectIsNamedAndTheRestDumped)
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("object 1 (ID=4, rectangle)"))) << rec.messages[0].text.toStdString();
     EXPECT_FALSE(rec.messages[0].text.contains(QStringLiteral("object 2"))) << rec.messages[0].text.toStdString();
+}
+
+// A picture placed from the command line that cannot be read is refused
+// with its reason and name, and the tool ends with 1 without saving.
+TEST_F(ToolTest, APlacedPictureThatCannotBeReadEndsWithOne)
+{
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    const QByteArray png = plat::WritePng(img, plat::PngOptions{});
+    const QByteArray jpeg = plat::WriteJpeg(img, 90);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    } cases[] = {{"cut.png", png.left(png.size() / 2), 1},
+                 {"cut.jpg", jpeg.left(jpeg.size() / 3) + QByteArray("\xFF\xD9", 2), 1},
+                 {"whole.png", png, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pic = dir.filePath(QString::fromLatin1(c.name));
+        testsupport::WriteBytes(pic, c.bytes);
+        const QString saved = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".qw6"));
+        test::ScopedRecordingResponder rec;
+        EXPECT_EQ(run({QStringLiteral("--place"), pic, QStringLiteral("--save"), saved}), c.code) << err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(saved), c.code == 0);
+        if (c.code != 0) {
+            EXPECT_TRUE(err.contains(pic)) << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral(": loading ["))) << err.toStdString();
+            EXPECT_EQ(run({QStringLiteral("--place"), pic}), 1);
+        }
+    }
 }

@@ -889,3 +889,108 @@ TEST_F(WindowUserTest, AStoredWindowSizeIsFittedToTheScreen)
     Start();
     EXPECT_EQ(window->size(), QSize(700, 500));
 }
+
+// ---------------------------------------------------------------------------
+// Pictures far zoomed in
+
+namespace {
+// The part of the paint box the scroll box shows.
+QImage ShownPart(TQWReportFrm& w)
+{
+    QApplication::processEvents();
+    const QSize view = w.Scroller()->viewport()->size();
+    const QRect part(w.Scroller()->HorizPos(), w.Scroller()->VertPos(), view.width(), view.height());
+    return w.PaintBox()->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int PixelsNear(const QImage& img, QRgb want)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(want)) < 40 && std::abs(qGreen(p) - qGreen(want)) < 40 &&
+                 std::abs(qBlue(p) - qBlue(want)) < 40;
+        }
+    return n;
+}
+} // namespace
+
+// Zooming with the zoom tool far into a placed picture shows the part of the
+// picture in view, at the new size, and no message: only what is shown is
+// made.
+TEST_F(WindowUserTest, ZoomingFarIntoAPictureShowsItsPartWithoutABox)
+{
+    QImage picture(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixel(x, y, y < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    const QString pic = dir.filePath(QStringLiteral("scan.png"));
+    testsupport::WriteBytes(pic, plat::WritePng(picture, plat::PngOptions{}));
+    Start({pic});
+    ASSERT_EQ(page().Objects.Count(), 1);
+    window->RedrawPage();
+    QApplication::processEvents();
+    user.messages.clear();
+    // Twice a drag of four pixels with the zoom tool inside the red half.
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        TDraw map(nullptr);
+        map.SetScale(page().Zoom, page().ScreenXResolution, page().ScreenYResolution);
+        const TPoint red = map.PointToDevice(TPoint{400, 250});
+        ASSERT_TRUE(window->PaintBox()->visibleRegion().contains(QPoint(red.x, red.y)))
+            << red.x << "," << red.y;
+        const int before = page().Zoom;
+        Choose("View1", "Zoom1");
+        Drag(red.x - 2, red.y - 2, red.x + 2, red.y + 2);
+        ASSERT_GT(page().Zoom, std::min(before * 20, 99999));
+        WaitFor([] { return false; }, 300); // deferred messages would show now
+        EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+        // The view is inside the red half: it shows red, at the new size.
+        const QImage shown = ShownPart(*window);
+        EXPECT_GT(PixelsNear(shown, qRgb(255, 0, 0)), shown.width() * shown.height() * 9 / 10);
+    }
+    // Scrolling down to the blue half draws it too, again without a word.
+    const TPoint blue = [&] {
+        TDraw map(nullptr);
+        map.SetScale(page().Zoom, page().ScreenXResolution, page().ScreenYResolution);
+        return map.PointToDevice(TPoint{400, 500});
+    }();
+    window->Scroller()->SetVertPos(blue.y - 100);
+    window->RedrawPage();
+    const QImage lower = ShownPart(*window);
+    EXPECT_GT(PixelsNear(lower, qRgb(0, 0, 255)), lower.width() * lower.height() * 9 / 10);
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+}
+
+// A click on empty paper, or on an object without moving it, changes
+// nothing: no undo snapshot is written (a page holding a large embedded
+// picture would write all of it at every click) and the page stays
+// unmodified. A move that does change the page takes one.
+TEST_F(WindowUserTest, AClickThatChangesNothingTakesNoSnapshot)
+{
+    Start();
+    const int id = page().Layers.Nodes[0].Id;
+    pagetest::AddRect(page(), id, TRect{100, 100, 300, 300});
+    window->RedrawPage();
+    QApplication::processEvents();
+    const int before = window->Undo().Count();
+    ASSERT_FALSE(window->Modified());
+    TDraw map(nullptr);
+    map.SetScale(page().Zoom, page().ScreenXResolution, page().ScreenYResolution);
+    const TPoint empty = map.PointToDevice(TPoint{500, 500});
+    const TPoint inside = map.PointToDevice(TPoint{200, 200});
+    for (const TPoint& p : {empty, inside, empty}) {
+        QThread::msleep(60); // no double click
+        Mouse(QEvent::MouseButtonPress, p.x, p.y);
+        Mouse(QEvent::MouseButtonRelease, p.x, p.y);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(window->Undo().Count(), before);
+    EXPECT_FALSE(window->Modified());
+    // Dragging the rectangle away is a change, with its snapshot.
+    Drag(inside.x, inside.y, inside.x + 40, inside.y + 30);
+    EXPECT_EQ(window->Undo().Count(), before + 1);
+    EXPECT_TRUE(window->Modified());
+}

@@ -1,0 +1,241 @@
+// JPEG reading through libjpeg: the whole picture, or the decoder's own
+// reduction to 1/2, 1/4 or 1/8 for a picture drawn smaller. Grey pictures
+// stay 8-bit. Damaged coded data is refused, not drawn grey.
+#include "platform/PictureCodecs.h"
+
+#include <QtEndian>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void fail(const QString& source, const QString& why)
+{
+    if (source.isEmpty())
+        throw FormatError(why);
+    throw FormatError(QStringLiteral("%1: %2").arg(source, why));
+}
+
+std::uint8_t at(const QByteArray& d, qint64 i) { return std::uint8_t(d[qsizetype(i)]); }
+
+// A JPEG must reach its end-of-picture marker inside the file: the decoder
+// itself only warns about a short file and fills the rest with grey.
+void checkJpegComplete(const QByteArray& d, const QString& source)
+{
+    const qint64 size = d.size();
+    if (size < 4 || at(d, 0) != 0xFF || at(d, 1) != 0xD8)
+        return; // not a JPEG at all: the decoder says so
+    const auto early = [&](const char* where) {
+        fail(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
+    };
+    qint64 pos = 2;
+    for (;;) {
+        // The next marker: bytes between segments are skipped, as the
+        // decoder does; fill bytes 0xFF before a marker too.
+        while (pos < size && at(d, pos) != 0xFF)
+            ++pos;
+        while (pos < size && at(d, pos) == 0xFF)
+            ++pos;
+        if (pos >= size)
+            early("a marker");
+        const int marker = at(d, pos++);
+        if (marker == 0xD9)
+            return;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (pos + 2 > size)
+            early("a segment's length");
+        const qint64 length = qint64(at(d, pos)) << 8 | at(d, pos + 1);
+        if (length < 2 || pos + length > size)
+            early("a segment");
+        pos += length;
+        if (marker != 0xDA)
+            continue;
+        // Coded data up to the next marker that is not a restart or a
+        // stuffed 0xFF.
+        for (;;) {
+            if (pos + 1 >= size)
+                early("the picture data");
+            if (at(d, pos) == 0xFF) {
+                const int next = at(d, pos + 1);
+                if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) {
+                    pos += next == 0xFF ? 1 : 2;
+                    continue;
+                }
+                break;
+            }
+            ++pos;
+        }
+    }
+}
+
+struct JpegReadError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegReadErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegReadError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are the decoder's word for damaged data that it fills with grey:
+// coded data that stops before its picture does ends the reading as an
+// error. Other warnings (stray bytes between segments, say) are passed over
+// as the decoder does.
+void jpegReadMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC) {
+        auto* err = reinterpret_cast<JpegReadError*>(cinfo->err);
+        (*cinfo->err->format_message)(cinfo, err->message);
+        std::longjmp(err->jump, 1);
+    }
+}
+
+enum class JpegLayout { Grey, Colour, Cmyk };
+
+// What the decoder gives for a picture: its own size, the size decoded and
+// the layout of the rows.
+struct JpegPlan {
+    int fullWidth = 0, fullHeight = 0;
+    int width = 0, height = 0;
+    JpegLayout layout = JpegLayout::Colour;
+    bool tooLarge = false;
+};
+
+// The picture the rows go into; made outside the decoding frame so that a
+// long jump leaves nothing behind.
+struct JpegTarget {
+    QImage image;
+    std::vector<unsigned char> cmykRow;
+};
+
+bool allocateTarget(JpegTarget* t, const JpegPlan& plan)
+{
+    t->image = QImage(plan.width, plan.height,
+                      plan.layout == JpegLayout::Grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (plan.layout == JpegLayout::Cmyk)
+        t->cmykRow.assign(std::size_t(plan.width) * 4, 0);
+    return !t->image.isNull();
+}
+
+void storeCmykRow(JpegTarget* t, int y)
+{
+    // Four-colour pictures come inverted (as the usual writers store them).
+    QRgb* row = reinterpret_cast<QRgb*>(t->image.scanLine(y));
+    const unsigned char* p = t->cmykRow.data();
+    for (int x = 0; x < t->image.width(); ++x, p += 4) {
+        const int k = p[3];
+        row[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+    }
+}
+
+// Only plain data lives in this frame, so the long jump of an error skips
+// no destructor. 0 read, 1 failed (message in err), 2 too large.
+int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size, int targetW, int targetH,
+               JpegPlan* plan, JpegTarget* target)
+{
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&err->mgr);
+    err->mgr.error_exit = jpegReadErrorExit;
+    err->mgr.emit_message = jpegReadMessage;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    plan->fullWidth = int(cinfo.image_width);
+    plan->fullHeight = int(cinfo.image_height);
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPicturePixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return 2;
+    }
+    // The largest reduction that still leaves twice the target each way.
+    int k = 1;
+    if (targetW > 0 && targetH > 0) {
+        k = 8;
+        while (k > 1 && ((plan->fullWidth + k - 1) / k < 2 * targetW || (plan->fullHeight + k - 1) / k < 2 * targetH))
+            k /= 2;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(k);
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        plan->layout = JpegLayout::Grey;
+    } else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        cinfo.out_color_space = JCS_CMYK;
+        plan->layout = JpegLayout::Cmyk;
+    } else {
+        cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        plan->layout = JpegLayout::Colour;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    plan->width = int(cinfo.output_width);
+    plan->height = int(cinfo.output_height);
+    if (!allocateTarget(target, *plan)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::snprintf(err->message, sizeof err->message, "out of memory for %d x %d pixels", plan->width,
+                      plan->height);
+        return 1;
+    }
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = plan->layout == JpegLayout::Cmyk ? target->cmykRow.data() : target->image.scanLine(y);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        if (plan->layout == JpegLayout::Cmyk)
+            storeCmykRow(target, y);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+QImage readJpeg(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+{
+    checkJpegComplete(data, source);
+    JpegReadError err{};
+    JpegPlan plan;
+    JpegTarget out;
+    const int result = jpegDecode(&err, reinterpret_cast<const unsigned char*>(data.constData()),
+                                  static_cast<unsigned long>(data.size()), target.width(), target.height(), &plan,
+                                  &out);
+    if (result == 2) {
+        if (plan.fullWidth <= 0 || plan.fullHeight <= 0)
+            fail(source, QStringLiteral("Invalid picture size %1 x %2").arg(plan.fullWidth).arg(plan.fullHeight));
+        fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(plan.fullWidth).arg(plan.fullHeight));
+    }
+    if (result != 0)
+        fail(source, QStringLiteral("Invalid JPEG picture (%1)").arg(QString::fromLocal8Bit(err.message)));
+    if (fullSize)
+        *fullSize = QSize(plan.fullWidth, plan.fullHeight);
+    return out.image;
+}
+
+} // namespace
+
+QImage ReadJpeg(const QByteArray& data, const QString& source) { return readJpeg(data, {}, nullptr, source); }
+
+QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+{
+    return readJpeg(data, target, fullSize, source);
+}
+
+} // namespace plat

@@ -1,0 +1,276 @@
+// The picture readers refuse damaged and impossible pictures by name, and the
+// writers store the picture's resolution. The fixtures are made here with
+// libtiff and our own writers.
+#include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include <tiffio.h>
+
+using namespace plat;
+
+namespace {
+
+QImage Noise(int w, int h, QImage::Format format = QImage::Format_RGB32)
+{
+    std::mt19937 gen(7);
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(int(gen() % 256), (x * 3) & 255, (y * 5) & 255));
+    return img.convertToFormat(format);
+}
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A grey TIFF whose header claims w x h and whose one strip holds the given
+// bytes as they are.
+QByteArray ClaimingTiff(const QString& file, int w, int h, uint16_t compression, const QByteArray& strip,
+                        int bits = 8)
+{
+    TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    TIFFWriteRawStrip(tif, 0, const_cast<char*>(strip.constData()), strip.size());
+    TIFFClose(tif);
+    return ReadAll(file);
+}
+
+// A grey LZW TIFF of noise in strips of 16 rows; the offsets of its strips.
+QByteArray LzwTiff(const QString& file, int w, int h, std::vector<uint64_t>& offsets, std::vector<uint64_t>& counts)
+{
+    const QImage grey = Noise(w, h, QImage::Format_Grayscale8);
+    TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    for (int y = 0; y < h; ++y)
+        TIFFWriteScanline(tif, const_cast<uchar*>(grey.constScanLine(y)), uint32_t(y), 0);
+    TIFFClose(tif);
+    tif = TIFFOpen(file.toLocal8Bit().constData(), "r");
+    if (!tif)
+        return {};
+    uint64_t* o = nullptr;
+    uint64_t* c = nullptr;
+    TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &o);
+    TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &c);
+    const uint32_t n = TIFFNumberOfStrips(tif);
+    offsets.assign(o, o + n);
+    counts.assign(c, c + n);
+    TIFFClose(tif);
+    return ReadAll(file);
+}
+
+// The value of a short tag in the first directory of a little-endian TIFF
+// replaced in place.
+bool PatchShortTag(QByteArray& tiff, uint16_t tag, uint16_t value)
+{
+    const auto u16 = [&](qsizetype at) { return uint16_t(uchar(tiff[at]) | uchar(tiff[at + 1]) << 8); };
+    if (tiff.size() < 8 || tiff[0] != 'I')
+        return false;
+    const qsizetype ifd = qsizetype(uchar(tiff[4]) | uchar(tiff[5]) << 8 | uchar(tiff[6]) << 16 | uchar(tiff[7]) << 24);
+    const int entries = u16(ifd);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype e = ifd + 2 + 12 * i;
+        if (u16(e) == tag) {
+            tiff[e + 8] = char(value & 0xFF);
+            tiff[e + 9] = char(value >> 8);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExpectRefused(const std::function<void()>& read, const char* name, const char* why)
+{
+    try {
+        read();
+        ADD_FAILURE() << "the picture was read";
+    } catch (const FormatError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(name))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String(why), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(PictureReaders, DamagedOrImpossibleTiffsAreRefusedByName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.tif"));
+
+    // A normal LZW picture with one strip overwritten in its middle: the
+    // first strip that does not decode ends the reading.
+    std::vector<uint64_t> offsets, counts;
+    QByteArray lzw = LzwTiff(file, 200, 160, offsets, counts);
+    ASSERT_GE(offsets.size(), 5u);
+    EXPECT_FALSE(ReadTiff(lzw, QStringLiteral("scan.tif")).isNull());
+    for (uint64_t i = counts[4] / 4; i < counts[4]; ++i)
+        lzw[qsizetype(offsets[4] + i)] = char(0xFF);
+    ExpectRefused([&] { ReadTiff(lzw, QStringLiteral("scan.tif")); }, "scan.tif", "Invalid TIFF picture");
+
+    // A compression the reader has no decoder for.
+    QByteArray unknown = ClaimingTiff(file, 64, 64, COMPRESSION_NONE, QByteArray(64 * 64, char(0x80)));
+    ASSERT_TRUE(PatchShortTag(unknown, TIFFTAG_COMPRESSION, 60000));
+    ExpectRefused([&] { ReadTiff(unknown, QStringLiteral("odd.tif")); }, "odd.tif", "compression 60000");
+
+    // Small files that claim large pictures are refused before decoding.
+    std::mt19937 gen(3);
+    QByteArray noise(5000, '\0');
+    for (char& c : noise)
+        c = char(gen());
+    struct Claim {
+        int size;
+        uint16_t compression;
+        int bytes;
+        int bits;
+    } claims[] = {{4096, COMPRESSION_CCITTFAX4, 150, 1}, {16384, COMPRESSION_CCITTFAX4, 150, 1},
+                  {4096, COMPRESSION_ADOBE_DEFLATE, 5000, 8}, {4096, COMPRESSION_LZW, 5000, 8},
+                  {16384, COMPRESSION_ADOBE_DEFLATE, 5000, 8}, {16384, COMPRESSION_LZW, 5000, 8}};
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(testing::Message() << c.size << " compression " << c.compression);
+        const QByteArray t = ClaimingTiff(file, c.size, c.size, c.compression, noise.left(c.bytes), c.bits);
+        ExpectRefused([&] { ReadTiff(t, QStringLiteral("claim.tif")); }, "claim.tif", "fewer than");
+    }
+}
+
+TEST(PictureReaders, JpegWithTooLittleDataIsRefusedByName)
+{
+    const QByteArray whole = WriteJpeg(Noise(256, 256), 90);
+    ASSERT_FALSE(ReadJpeg(whole, QStringLiteral("log.jpg")).isNull());
+    // Cut to a third, with the end marker put back.
+    const QByteArray cut = whole.left(whole.size() / 3) + QByteArray("\xFF\xD9", 2);
+    ExpectRefused([&] { ReadJpeg(cut, QStringLiteral("log.jpg")); }, "log.jpg", "premature end of data segment");
+    QSize full;
+    ExpectRefused([&] { ReadJpegForSize(cut, QSize(20, 20), &full, QStringLiteral("log.jpg")); }, "log.jpg",
+                  "premature end");
+
+    // A small file whose frame header claims 16384 x 16384 pixels.
+    QByteArray claim = WriteJpeg(Noise(64, 64), 90);
+    const qsizetype sof = claim.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    claim[sof + 5] = char(0x40); // height 0x4000
+    claim[sof + 6] = 0;
+    claim[sof + 7] = char(0x40); // width 0x4000
+    claim[sof + 8] = 0;
+    ExpectRefused([&] { ReadJpeg(claim, QStringLiteral("big.jpg")); }, "big.jpg", "premature end");
+}
+
+TEST(PictureReaders, JpegKeepsGreyAtEightBitsAndDecodesReduced)
+{
+    const QImage colour = Noise(400, 240);
+    const QByteArray grey = WriteJpeg(colour, 90, 2);
+    const QImage g = ReadJpeg(grey);
+    EXPECT_EQ(g.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(g.size(), QSize(400, 240));
+    QSize full;
+    const QImage reduced = ReadJpegForSize(WriteJpeg(colour, 90), QSize(50, 30), &full);
+    EXPECT_EQ(full, QSize(400, 240));
+    EXPECT_EQ(reduced.size(), QSize(100, 60)); // a quarter keeps twice the target
+    EXPECT_EQ(reduced.format(), QImage::Format_RGB32);
+}
+
+TEST(PictureWriters, EveryWriterStoresTheResolution)
+{
+    const QImage img = Noise(30, 20);
+    struct Case {
+        const char* kind;
+        QByteArray bytes;
+    } cases[] = {
+        {"BMP", WriteBmp(img, 6, 150)},
+        {"BMP", WriteBmp(img, 1, 150)},
+        {"JPEG", WriteJpeg(img, 80, 5, 150)},
+        {"JPEG", WriteJpeg(img, 80, 2, 150)},
+        {"PNG", WritePng(img, PngOptions{}, 150)},
+    };
+    const int ppm = 5906; // 150 pixels per inch
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QBuffer b;
+        b.setData(c.bytes);
+        b.open(QIODevice::ReadOnly);
+        QImageReader reader(&b, c.kind);
+        const QImage back = reader.read();
+        ASSERT_FALSE(back.isNull());
+        EXPECT_NEAR(back.dotsPerMeterX(), ppm, 1);
+        EXPECT_NEAR(back.dotsPerMeterY(), ppm, 1);
+    }
+    // Without a resolution the picture's own is written.
+    QImage own = img;
+    own.setDotsPerMeterX(11811); // 300 pixels per inch
+    own.setDotsPerMeterY(11811);
+    const QByteArray bmp = WriteBmp(own, 6);
+    EXPECT_EQ(uchar(bmp[38]) | uchar(bmp[39]) << 8, 11811);
+}
+
+// The resamplers that never hold the whole picture or the whole target give
+// the pixels of the whole resampling (to rounding).
+TEST(PictureReaders, PartsAndRowsResampleAsTheWhole)
+{
+    const QImage src = Noise(97, 61);
+    const int maxDiff = 2;
+    const auto near = [&](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > maxDiff || std::abs(qGreen(p) - qGreen(q)) > maxDiff ||
+                    std::abs(qBlue(p) - qBlue(q)) > maxDiff)
+                    return false;
+            }
+        return true;
+    };
+    // A part of a large enlargement.
+    const QImage whole = Resample(src, 970, 610, ResampleFilter::Mitchell);
+    const QRect part(400, 233, 120, 77);
+    EXPECT_TRUE(near(ResamplePart(src, 970, 610, part, ResampleFilter::Mitchell), whole.copy(part)));
+    // Reductions fed row by row, from a picture's pixels and from a PNG.
+    for (QSize to : {QSize(30, 20), QSize(97, 13), QSize(7, 61)}) {
+        SCOPED_TRACE(testing::Message() << to.width() << "x" << to.height());
+        const QImage want = Resample(src, to.width(), to.height(), ResampleFilter::Mitchell);
+        RowResampler rows(src.width(), src.height(), to.width(), to.height(), ResampleFilter::Mitchell);
+        for (int y = 0; y < src.height(); ++y)
+            rows.addRow32(reinterpret_cast<const QRgb*>(src.constScanLine(y)));
+        EXPECT_TRUE(near(rows.result(), want));
+        const QByteArray png = WritePng(src, PngOptions{});
+        EXPECT_EQ(PictureHeaderSize(png), src.size());
+        EXPECT_TRUE(near(ReadResampled(png, to.width(), to.height()), want));
+    }
+    // A grey PNG keeps its greys; a cut one is refused by name.
+    const QImage grey = Noise(64, 48, QImage::Format_Grayscale8);
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    grey.save(&b, "PNG");
+    EXPECT_TRUE(near(ReadResampled(b.data(), 16, 12), Resample(grey, 16, 12, ResampleFilter::Mitchell)));
+    ExpectRefused([&] { ReadResampled(b.data().left(b.data().size() / 2), 16, 12, QStringLiteral("scan.png")); },
+                  "scan.png", "Invalid PNG picture");
+}
