@@ -6,8 +6,8 @@
 // the file. Every file the programs overwrite goes through here.
 //
 // The new file keeps the permissions of the file it replaces; a new file
-// gets those of a document: read and write for the owner, read for the
-// others, less the process's umask.
+// gets those of a document: read and write for everyone, less the process's
+// umask.
 
 #include <QByteArray>
 #include <QString>
