@@ -29,6 +29,7 @@
 #include "platform/Workbook.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -145,7 +146,7 @@ void BM_ReadManySheets(benchmark::State& state)
             state.SkipWithError(qPrintable(xl.OpenError));
             return;
         }
-        seconds = double(t.nsecsElapsed()) / 1e9 - readSeconds;
+        seconds = double(t.nsecsElapsed()) / 1e9;
         benchmark::DoNotOptimize(doc.PageCount());
     }
     state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
@@ -175,9 +176,10 @@ void BM_ImportSharedStrings(benchmark::State& state)
         }
         plat::WriteWorkbook(file, book);
         book = {};
+        malloc_trim(0); // the peak below is the import's, not the making's
     }
     const QString out = folder().filePath(QStringLiteral("shared_%1.dat").arg(rows));
-    double seconds = 0, peak = 0;
+    double seconds = 0, peak = 0, importPeak = 0;
     for (auto _ : state) {
         benchmem::PeakMeter meter;
         QElapsedTimer t;
@@ -189,6 +191,7 @@ void BM_ImportSharedStrings(benchmark::State& state)
                 state.SkipWithError(qPrintable(xl.OpenError));
                 return;
             }
+            importPeak = meter.peakAbove();
             if (!WriteDataFile(doc, out, true)) {
                 state.SkipWithError("the data file could not be written");
                 return;
@@ -201,8 +204,11 @@ void BM_ImportSharedStrings(benchmark::State& state)
     state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
     state.counters["data file MB"] = dataMB;
     state.counters["import and write s"] = seconds;
+    state.counters["import peak MB"] = importPeak;
     state.counters["peak MB"] = peak;
     state.counters["target MB"] = 4 * dataMB + 64;
+    std::fprintf(stderr, "BM_ImportSharedStrings: data file %.1f MB, import peak %.1f MB, peak %.1f MB, %.2f s\n",
+                 dataMB, importPeak, peak, seconds);
     if (peak > 4 * dataMB + 64)
         state.SkipWithError("over the target: a peak of 4x the data file + 64 MB");
 }

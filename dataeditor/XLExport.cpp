@@ -281,7 +281,8 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         error = e.message();
         return false;
     } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
+        // A sheet that would lose rows, two pages that would share a sheet.
+        error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + QString::fromStdString(e.what());
         return false;
     }
     return xl.Save(fileName, &error);

@@ -1060,7 +1060,7 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
     }
     const QString refused = dir.filePath("refused.xlsx");
     EXPECT_FALSE(ExportDocumentsToWorkbook({{"A", &many}}, true, false, true, false, refused, error));
-    EXPECT_EQ(error, "The pages MHS_GRID_ARSENIC (MG/KG) TOTAL DISSOLVED 100 and MHS_GRID_ARSENIC (MG/KG) TOTAL "
+    EXPECT_EQ(error, "Unable to write [" + refused + "] - The pages MHS_GRID_ARSENIC (MG/KG) TOTAL DISSOLVED 100 and MHS_GRID_ARSENIC (MG/KG) TOTAL "
                      "DISSOLVED 0 would share the sheet MHS_GRID_ARSENIC (MG_KG) TOTAL : every shorter name of it is "
                      "taken.");
     EXPECT_FALSE(QFile::exists(refused));
@@ -1230,7 +1230,7 @@ TEST(XLExport, RowsPastASheetsLastAreRefused)
         gr->SetCell(r, 0, "1");
     QString error;
     EXPECT_FALSE(ExportDocumentsToWorkbook({{"A", &doc}, {"B", &doc}}, false, true, true, false, file, error));
-    EXPECT_EQ(error, "The sheet CRV_GRID_GR would hold 1048579 rows; a sheet holds at most 1048576 rows.");
+    EXPECT_EQ(error, "Unable to write [" + file + "] - The sheet CRV_GRID_GR would hold 1048579 rows; a sheet holds at most 1048576 rows.");
     EXPECT_TRUE(unchanged());
 
     plat::WorkbookSheet tall{"TALL", {}, {}};
