@@ -6,7 +6,14 @@
 // - a data file of many Multi-Curve sections exported as a workbook (as
 //   `corvane_import DATA --xlsx`): 32,000 sections took 48 s and 2.2 GB
 //   while sheet names grew with the count of sections; target well under a
-//   second per 10,000 sections.
+//   second per 10,000 sections;
+// - a workbook of 2,000 sheets of one empty part each read and imported:
+//   the zip's directory was walked once per sheet (24 s of processor time);
+//   target under 1 s;
+// - two sheets of 330,000 rows of five cells, every cell one 27-character
+//   shared string (a 262 KB file), imported and written as a data file (as
+//   `corvane_import BOOK.xlsx --dat OUT.dat`): 1.1 GB and 15 s while every
+//   cell copied the string; target a peak under 4x the data file + 64 MB.
 #include <benchmark/benchmark.h>
 
 #include "BenchMemory.h"
@@ -22,6 +29,7 @@
 #include "platform/Workbook.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -107,6 +115,104 @@ void BM_ExportMultiCurveSections(benchmark::State& state)
     state.counters["peak MB"] = benchmem::PeakMegabytes();
 }
 BENCHMARK(BM_ExportMultiCurveSections)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadManySheets(benchmark::State& state)
+{
+    const int sheets = int(state.range(0));
+    const QString file = folder().filePath(QStringLiteral("sheets_%1.xlsx").arg(sheets));
+    if (!QFile::exists(file)) {
+        plat::Workbook book;
+        book.sheets.push_back({QStringLiteral("SETUPGRD"),
+                               {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-100", "1", "2", "3"}},
+                               {}});
+        for (int s = 1; s < sheets; ++s)
+            book.sheets.push_back({QStringLiteral("CRV_GRID_C%1").arg(s), {}, {}});
+        plat::WriteWorkbook(file, book);
+    }
+    double readSeconds = 0, seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        plat::Workbook book;
+        QString error;
+        if (!plat::ReadWorkbook(file, book, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        readSeconds = double(t.nsecsElapsed()) / 1e9;
+        TDataDocument doc;
+        TXLImport xl(file, &doc);
+        if (!xl.ImportWorkbook()) {
+            state.SkipWithError(qPrintable(xl.OpenError));
+            return;
+        }
+        seconds = double(t.nsecsElapsed()) / 1e9;
+        benchmark::DoNotOptimize(doc.PageCount());
+    }
+    state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
+    state.counters["read s"] = readSeconds;
+    state.counters["read and import s"] = seconds;
+    if (seconds > 1)
+        state.SkipWithError("over the target: 1 s to read and import");
+}
+BENCHMARK(BM_ReadManySheets)->Arg(2000)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportSharedStrings(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QString file = folder().filePath(QStringLiteral("shared_%1.xlsx").arg(rows));
+    if (!QFile::exists(file)) {
+        plat::Workbook book;
+        book.sheets.push_back({QStringLiteral("SETUPGRD"),
+                               {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-100", "1", "2", "3"}},
+                               {}});
+        const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0");
+        for (const char* name : {"LTH_GRID_A", "LTH_GRID_B"}) {
+            plat::WorkbookSheet sheet{QString::fromLatin1(name), {{"Top", "Base", "Lithology", "Contact", "Description"}}, {}};
+            sheet.rows.reserve(size_t(rows) + 1);
+            for (int r = 0; r < rows; ++r)
+                sheet.rows.push_back({text, text, text, text, text});
+            book.sheets.push_back(std::move(sheet));
+        }
+        plat::WriteWorkbook(file, book);
+        book = {};
+        malloc_trim(0); // the peak below is the import's, not the making's
+    }
+    const QString out = folder().filePath(QStringLiteral("shared_%1.dat").arg(rows));
+    double seconds = 0, peak = 0, importPeak = 0;
+    for (auto _ : state) {
+        benchmem::PeakMeter meter;
+        QElapsedTimer t;
+        t.start();
+        {
+            TDataDocument doc;
+            TXLImport xl(file, &doc);
+            if (!xl.ImportWorkbook()) {
+                state.SkipWithError(qPrintable(xl.OpenError));
+                return;
+            }
+            importPeak = meter.peakAbove();
+            if (!WriteDataFile(doc, out, true)) {
+                state.SkipWithError("the data file could not be written");
+                return;
+            }
+        }
+        seconds = double(t.nsecsElapsed()) / 1e9;
+        peak = meter.peakAbove();
+    }
+    const double dataMB = double(QFile(out).size()) / (1024.0 * 1024.0);
+    state.counters["file KB"] = double(QFile(file).size()) / 1024.0;
+    state.counters["data file MB"] = dataMB;
+    state.counters["import and write s"] = seconds;
+    state.counters["import peak MB"] = importPeak;
+    state.counters["peak MB"] = peak;
+    state.counters["target MB"] = 4 * dataMB + 64;
+    std::fprintf(stderr, "BM_ImportSharedStrings: data file %.1f MB, import peak %.1f MB, peak %.1f MB, %.2f s\n",
+                 dataMB, importPeak, peak, seconds);
+    if (peak > 4 * dataMB + 64)
+        state.SkipWithError("over the target: a peak of 4x the data file + 64 MB");
+}
+BENCHMARK(BM_ImportSharedStrings)->Arg(330'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 QString BoreholeNameOfFile(const QString& fileName)
@@ -117,21 +118,55 @@ QString TXLExport::SheetNameOfPage(const TDataPage& page)
     return name;
 }
 
-bool TXLExport::prepareSheet(const TDataPage& page, QString& name)
+bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name)
 {
-    name = SheetNameOfPage(page);
+    const QString raw = SheetNameOfPage(page);
+    name = raw;
     if (!ValidateSheetName(name))
         return false;
     name = name.toUpper();
-    if (name == QLatin1String("MHS_GRID_"))
+    QString full = raw.toUpper();
+    if (name == QLatin1String("MHS_GRID_")) {
         name += page.Titles().value(3).toUpper();
-    else if (name == QLatin1String("MCR_GRID_"))
+        full += page.Titles().value(3).toUpper();
+    } else if (name == QLatin1String("MCR_GRID_")) {
         name += page.Titles().value(2).toUpper();
-    // A column title may hold what a sheet name cannot ("ZN (MG/KG)") and
-    // make it longer than a sheet name may be.
-    name = FinalSheetName(name);
-    if (m_sheetRows.count(name))
+        full += page.Titles().value(2).toUpper();
+    }
+    // The pages of several boreholes share a sheet by their whole name; a
+    // further page of one borehole under the same name (two Multi-Interval
+    // pages of one title) gets a sheet of its own.
+    const int seen = m_pageCounts[boreholeName + QLatin1Char('\n') + full]++;
+    const QString key = seen == 0 ? full : full + QLatin1Char('\n') + QString::number(seen);
+    if (const auto it = m_sheetRows.find(key); it != m_sheetRows.end()) {
+        name = m_sheets[size_t(it->second)].name;
         return true;
+    }
+    // A column title may hold what a sheet name cannot ("ZN (MG/KG)") and
+    // make it longer than a sheet name may be. Names that agree once cut
+    // are told apart as borehole names are: the first 29 characters and
+    // 00, 01, ... 98.
+    name = FinalSheetName(name);
+    if (m_sheetNames.contains(name.toCaseFolded())) {
+        const QString taken = name;
+        const QString base = name.left(29);
+        name.clear();
+        for (int i = 0; i <= 98 && name.isEmpty(); ++i) {
+            const QString candidate = base + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (!m_sheetNames.contains(candidate.toCaseFolded()))
+                name = candidate;
+        }
+        if (name.isEmpty()) {
+            QString other = taken;
+            for (size_t i = 0; i < m_sheets.size(); ++i)
+                if (m_sheets[i].name.compare(taken, Qt::CaseInsensitive) == 0)
+                    other = m_sheetSources[i];
+            throw std::runtime_error((QStringLiteral("The pages ") + other + QStringLiteral(" and ") + full +
+                                      QStringLiteral(" would share the sheet ") + taken +
+                                      QStringLiteral(": every shorter name of it is taken."))
+                                         .toStdString());
+        }
+    }
     plat::WorkbookSheet sheet;
     sheet.name = name;
     QStringList titles;
@@ -141,7 +176,9 @@ bool TXLExport::prepareSheet(const TDataPage& page, QString& name)
     for (int c : SheetTextColumns(name, page.ColCount()))
         sheet.textColumns.push_back(c - 1 + ColumnOffset);
     sheet.rows.push_back(titles);
-    m_sheetRows[name] = int(m_sheets.size());
+    m_sheetRows[key] = int(m_sheets.size());
+    m_sheetNames.insert(name.toCaseFolded());
+    m_sheetSources.push_back(full);
     m_sheets.push_back(std::move(sheet));
     return true;
 }
@@ -151,7 +188,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
     if (boreholeName.isEmpty())
         return;
     QString name;
-    if (!prepareSheet(page, name) || TemplateOnly)
+    if (!prepareSheet(page, boreholeName, name) || TemplateOnly)
         return;
     std::vector<bool> marked(size_t(page.ColCount()), false);
     if (!ExportDepths) {
@@ -184,11 +221,19 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
     }
     if (rows.empty())
         return;
-    const auto it = m_sheetRows.find(name);
-    if (it == m_sheetRows.end())
+    const auto it = std::find_if(m_sheets.begin(), m_sheets.end(),
+                                 [&](const plat::WorkbookSheet& s) { return s.name == name; });
+    if (it == m_sheets.end())
         throw std::runtime_error((name + QStringLiteral(" could not be located in temporary list. (WsNames)")).toStdString());
-    auto& sheetRows = m_sheets[size_t(it->second)].rows;
-    sheetRows.insert(sheetRows.end(), rows.begin(), rows.end());
+    auto& sheetRows = it->rows;
+    // Rows past a sheet's last would be lost: the export stops instead.
+    if (sheetRows.size() + rows.size() > size_t(plat::kWorkbookMaxRows))
+        throw std::runtime_error(QStringLiteral("The sheet %1 would hold %2 rows; a sheet holds at most %3 rows.")
+                                     .arg(name)
+                                     .arg(qulonglong(sheetRows.size() + rows.size()))
+                                     .arg(plat::kWorkbookMaxRows)
+                                     .toStdString());
+    sheetRows.insert(sheetRows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 plat::Workbook TXLExport::Book() const
@@ -236,7 +281,8 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         error = e.message();
         return false;
     } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
+        // A sheet that would lose rows, two pages that would share a sheet.
+        error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + QString::fromStdString(e.what());
         return false;
     }
     return xl.Save(fileName, &error);

@@ -8,6 +8,7 @@
 #include "dataeditor/DataPage.h"
 #include "platform/Workbook.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -50,7 +51,10 @@ public:
     int ColumnOffset;
 
     // Writes one page (nothing for an empty borehole name). Throws
-    // EConvertError when a depth cell of an elevation export is no number.
+    // EConvertError when a depth cell of an elevation export is no number,
+    // and std::runtime_error naming the sheet when its rows would pass a
+    // sheet's last row, or naming both pages when two pages' sheet names
+    // cannot be told apart within a sheet name's 31 characters.
     void WriteGrid(const TDataPage& page, const QString& boreholeName);
     // The sheet name a page's grid gives, before the name checks.
     static QString SheetNameOfPage(const TDataPage& page);
@@ -60,8 +64,11 @@ public:
 
 private:
     std::vector<plat::WorkbookSheet> m_sheets;
-    std::map<QString, int> m_sheetRows; // sheet name -> index in m_sheets
-    bool prepareSheet(const TDataPage& page, QString& name);
+    std::map<QString, int> m_sheetRows;     // a page's whole sheet name -> index in m_sheets
+    std::vector<QString> m_sheetSources;    // the whole name each sheet was made for
+    QSet<QString> m_sheetNames;             // the sheets' names, case-folded
+    std::map<QString, int> m_pageCounts;    // borehole + LF + whole name -> pages seen
+    bool prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name);
 };
 
 // Exports the documents (borehole name and document, in order) with the
@@ -75,17 +82,22 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
 // 21 for names beginning "SET", 1 for "EDT" (ignoring case), else the page
 // type of the grid name.
 int PageTypeFromSheetName(const QString& name);
-// True when the sheet's name begins with the setup sheet's or a page's
-// prefix; other sheets are not imported.
+// True for the setup sheet "SETUPGRD" (in any case).
+bool IsSetupSheetName(const QString& name);
+// True for the names the export gives: "SETUPGRD", a data page's prefix
+// followed by "_GRID_", "EDTGRD", "EDT_" group "_GRD" and "NOTGRD" (in any
+// case); other sheets are not imported.
 bool IsPageSheetName(const QString& name);
 
 // The most an import takes from one workbook: columns of a multi-column
 // page (as a data file gives them), boreholes, and cells of the pages it
 // makes (every borehole gets a page of every sheet, each of at least 100
-// rows). A workbook beyond is refused before any document changes.
+// rows). A workbook beyond is refused before any document changes. The
+// cells hold what the export writes of the largest page the editor makes
+// (kMaxPageRows rows of a well column's seven columns) with room to spare.
 constexpr int kMaxImportColumns = 1000;
 constexpr int kMaxImportBoreholes = 1000;
-constexpr std::int64_t kMaxImportCells = 6'000'000;
+constexpr std::int64_t kMaxImportCells = 10'000'000;
 
 // The values of a sheet a page is filled from: rows from 0 (sparse), and
 // the width of the range they were read from.
@@ -127,10 +139,11 @@ public:
     TRowCountQuestion ConfirmRows;
 
     // False with OpenError set when the workbook could not be read; throws
-    // std::runtime_error for a workbook without a usable setup sheet or
-    // beyond the import's bounds (before any document changes). Sheets
-    // whose names begin with no page prefix are skipped and named in a
-    // warning.
+    // std::runtime_error for a workbook without a usable setup sheet (one
+    // whose depths are texts among them) or beyond the import's bounds
+    // (before any document changes). Sheets named neither SETUPGRD nor as
+    // a page are skipped and named in a warning. The workbook is released
+    // once it is imported.
     bool ImportWorkbook();
     QString OpenError;
     QStringList Boreholes;     // as the workbook names them

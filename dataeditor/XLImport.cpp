@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 int PageTypeFromSheetName(const QString& name)
@@ -38,7 +40,7 @@ void fillCells(TDataPage* page, const std::vector<plat::WorkbookRow>& data)
         for (const plat::WorkbookRow::Cell& cell : data[size_t(r)].cells()) {
             if (cell.col >= cols)
                 break;
-            page->SetCell(r + 1, cell.col, ImportedCellText(page->Type, cell.col, QString::fromStdString(cell.text)));
+            page->SetCell(r + 1, cell.col, ImportedCellText(page->Type, cell.col, cell.text.toQString()));
         }
 }
 
@@ -64,7 +66,7 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
             for (const plat::WorkbookRow::Cell& cell : data->rows.front().cells()) {
                 if (cell.col >= setup->ColCount())
                     break;
-                setup->SetCell(1, cell.col, cellValue(QString::fromStdString(cell.text)));
+                setup->SetCell(1, cell.col, cellValue(cell.text.toQString()));
             }
         }
         return;
@@ -154,10 +156,18 @@ void sortSheet(plat::WorkbookSheet& sheet, int depthKeys)
                      });
 }
 
-TSheetValues boreRows(const plat::WorkbookSheet& sheet, bool boreColumn, const QString& bore)
+// The rows of a borehole (behind the Bore column), or every data row. With
+// `take` the sheet is read for the last time and gives up its rows.
+TSheetValues boreRows(plat::WorkbookSheet& sheet, bool boreColumn, const QString& bore, bool take = false)
 {
     TSheetValues out;
     out.columns = std::max(sheet.columnCount() - (boreColumn ? 1 : 0), 0);
+    if (take && !boreColumn) {
+        if (sheet.rows.size() > 1)
+            out.rows.assign(std::make_move_iterator(sheet.rows.begin() + 1), std::make_move_iterator(sheet.rows.end()));
+        std::vector<plat::WorkbookRow>().swap(sheet.rows);
+        return out;
+    }
     for (int r = 1; r < sheet.rowCount(); ++r) {
         const plat::WorkbookRow& row = sheet.rows[size_t(r)];
         if (boreColumn) {
@@ -168,7 +178,24 @@ TSheetValues boreRows(const plat::WorkbookSheet& sheet, bool boreColumn, const Q
             out.rows.push_back(row);
         }
     }
+    if (take)
+        std::vector<plat::WorkbookRow>().swap(sheet.rows);
     return out;
+}
+
+// "A" for column 0, "AB" for column 27.
+QString columnLetters(int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+bool isDepthNumber(const QString& text)
+{
+    double v = 0;
+    return (plat::TextToFloat(text, v) || plat::TextToFloat(LocaleToDotNumber(text), v)) && std::isfinite(v);
 }
 
 // The titles of a sheet (behind the Bore column), as many as the page
@@ -209,12 +236,12 @@ bool TXLImport::ImportWorkbook()
     for (int i = 0; i < int(m_book.sheets.size()); ++i) {
         const QString name = m_book.sheets[size_t(i)].name;
         const QString prefix = name.left(3).toUpper();
-        if (prefix == QLatin1String("SET")) {
+        if (IsSetupSheetName(name)) {
             setupIndex = i;
             continue;
         }
-        // A sheet of the user's own (notes, a chart's data) is no page: only
-        // the page prefixes name pages.
+        // A sheet of the user's own (notes, settings, a chart's data) is no
+        // page: only the names the export gives name pages.
         if (!IsPageSheetName(name)) {
             SkippedSheets << name;
             continue;
@@ -238,12 +265,28 @@ bool TXLImport::ImportWorkbook()
     if (setupIndex < 0)
         throw std::runtime_error("One Worksheet must be the Setup info. (SETUPGRD)");
     plat::WorkbookSheet& setup = m_book.sheets[size_t(setupIndex)];
-    sortSheet(setup, 0);
     const int setupCols = setup.columnCount();
     for (int c = 0; c < 5; ++c)
         if (trimmedCell(setup, 0, c).isEmpty())
             throw std::runtime_error(QStringLiteral("The Setup info had %1 columns, expected 5 or 6.").arg(c + 1).toStdString());
     const bool boreColumn = setupCols >= 6 && !trimmedCell(setup, 0, 5).isEmpty();
+    // The start and ending depths of every SETUP row are numbers: a text
+    // there ("top of hole") would make every compile of the document fail.
+    // The row and column are the sheet's own, before the rows are sorted.
+    for (int r = 1; r < setup.rowCount(); ++r) {
+        if (boreColumn && trimmedCell(setup, r, 0).isEmpty())
+            continue;
+        for (int c = boreColumn ? 1 : 0, last = c + 1; c <= last; ++c) {
+            const QString depth = trimmedCell(setup, r, c);
+            if (!depth.isEmpty() && !isDepthNumber(depth))
+                refuse(QStringLiteral("sheet %1, row %2, column %3: the depth \"%4\" is no number")
+                           .arg(setup.name)
+                           .arg(r + 1)
+                           .arg(columnLetters(c))
+                           .arg(depth.left(40)));
+        }
+    }
+    sortSheet(setup, 0);
     if (boreColumn) {
         QSet<QString> seen;
         for (int r = 1; r < setup.rowCount(); ++r) {
@@ -305,15 +348,18 @@ bool TXLImport::ImportWorkbook()
         OpenError.clear();
         return false;
     }
+    // Each sheet gives up its rows once the last borehole has read it, so
+    // the workbook and the pages made of it are not held twice over.
     for (int b = 0; b < int(Boreholes.size()); ++b) {
         const QString& bore = Boreholes[b];
         const QString& docName = DocumentNames[b];
+        const bool last = b + 1 == int(Boreholes.size());
         TDataDocument* doc = b == 0 ? m_target : (NewDocument ? NewDocument(docName) : nullptr);
         if (!doc)
             continue;
         if (NameDocument)
             NameDocument(doc, docName);
-        const TSheetValues setupRows = boreRows(setup, boreColumn, bore);
+        const TSheetValues setupRows = boreRows(setup, boreColumn, bore, last);
         FillPageFromSheet(*doc, QStringLiteral("SETUP"), 21, nullptr, &setupRows, QStringLiteral("Default"));
         for (const TSheetEntry& e : entries) {
             plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
@@ -321,19 +367,34 @@ bool TXLImport::ImportWorkbook()
             if (b == 0 && boreColumn)
                 sortSheet(sheet, t >= 0 && t < kEntityTypeCount ? gEntityDataKinds[t] : 0);
             const QStringList titles = titleRow(sheet, boreColumn, t);
-            const TSheetValues rows = boreRows(sheet, boreColumn, bore);
+            const TSheetValues rows = boreRows(sheet, boreColumn, bore, last);
             FillPageFromSheet(*doc, e.pageName, t, &titles, &rows, e.ws.GroupName);
         }
     }
+    m_book.sheets.clear();
+    m_book.sheets.shrink_to_fit();
     if (!SkippedSheets.isEmpty())
         ShowNotifier(nkWarning, QStringLiteral("The sheets ") + SkippedSheets.join(QStringLiteral(", ")) +
                                     QStringLiteral(" of [") + m_fileName +
-                                    QStringLiteral("] were not imported: their names begin with no page prefix."));
+                                    QStringLiteral("] were not imported: only SETUPGRD and sheets named as the "
+                                                   "export names pages (a page prefix and \"_GRID_\") are read."));
     return true;
 }
 
+bool IsSetupSheetName(const QString& name) { return name.compare(QLatin1String("SETUPGRD"), Qt::CaseInsensitive) == 0; }
+
 bool IsPageSheetName(const QString& name)
 {
-    // GridNameToPageType gives 21 (SETUP) for a name it does not know.
-    return name.startsWith(QLatin1String("SET"), Qt::CaseInsensitive) || GridNameToPageType(name) != 21;
+    const auto is = [&](const char* text) { return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    if (IsSetupSheetName(name) || is("NOTGRD") || is("EDTGRD"))
+        return true;
+    if (name.size() >= 8 && name.startsWith(QLatin1String("EDT_"), Qt::CaseInsensitive) &&
+        name.endsWith(QLatin1String("_GRD"), Qt::CaseInsensitive))
+        return true;
+    // A data page: its prefix, then "_GRID_" (GridNameToPageType gives 21
+    // for a prefix it does not know).
+    const int type = GridNameToPageType(name);
+    if (type == 21 || type == 1 || type == 28)
+        return false;
+    return name.mid(3, 6).compare(QLatin1String("_GRID_"), Qt::CaseInsensitive) == 0;
 }

@@ -7,19 +7,107 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <minizip/unzip.h>
 
 namespace plat {
+
+// ------------------------------------------------------------ cell texts
+
+WorkbookText::WorkbookText(std::string_view s)
+{
+    if (s.size() <= 15) {
+        std::memcpy(m_b, s.data(), s.size());
+        m_b[15] = char(s.size());
+        return;
+    }
+    void* mem = std::malloc(sizeof(Block) + s.size());
+    if (!mem)
+        throw std::bad_alloc();
+    Block* b = new (mem) Block{{1}, std::uint32_t(s.size())};
+    std::memcpy(b->data(), s.data(), s.size());
+    std::memcpy(m_b, &b, sizeof b);
+    m_b[15] = char(kOnHeap);
+}
+
+WorkbookText::WorkbookText(const WorkbookText& o) noexcept
+{
+    std::memcpy(m_b, o.m_b, sizeof m_b);
+    if (onHeap())
+        block()->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+WorkbookText::WorkbookText(WorkbookText&& o) noexcept
+{
+    std::memcpy(m_b, o.m_b, sizeof m_b);
+    o.m_b[15] = 0;
+}
+
+WorkbookText& WorkbookText::operator=(const WorkbookText& o) noexcept
+{
+    if (this != &o) {
+        WorkbookText copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+WorkbookText& WorkbookText::operator=(WorkbookText&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        std::memcpy(m_b, o.m_b, sizeof m_b);
+        o.m_b[15] = 0;
+    }
+    return *this;
+}
+
+WorkbookText::Block* WorkbookText::block() const noexcept
+{
+    Block* b = nullptr;
+    std::memcpy(&b, m_b, sizeof b);
+    return b;
+}
+
+void WorkbookText::release() noexcept
+{
+    if (onHeap()) {
+        Block* b = block();
+        if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            b->~Block();
+            std::free(b);
+        }
+    }
+    m_b[15] = 0;
+}
+
+std::string_view WorkbookText::view() const noexcept
+{
+    if (!onHeap())
+        return {m_b, size_t(static_cast<unsigned char>(m_b[15]))};
+    Block* b = block();
+    return {b->data(), b->size};
+}
+
+QString WorkbookText::toQString() const
+{
+    const std::string_view v = view();
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
 
 // ------------------------------------------------------------ rows
 
@@ -51,15 +139,16 @@ QString WorkbookRow::value(int col) const
     const auto it = findCell(m_cells, col);
     if (it == m_cells.end() || it->col != col)
         return QString();
-    return QString::fromUtf8(it->text.data(), qsizetype(it->text.size()));
+    return it->text.toQString();
 }
 
 void WorkbookRow::set(int col, const QString& text)
 {
-    setUtf8(col, text.isEmpty() ? std::string() : text.toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    setUtf8(col, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void WorkbookRow::setUtf8(int col, std::string text)
+void WorkbookRow::setText(int col, WorkbookText text)
 {
     if (col < 0)
         return;
@@ -128,6 +217,20 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
             *error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + why;
         return false;
     };
+    // A sheet beyond the rows or columns a sheet holds is refused before
+    // anything is written: its cells would be lost.
+    for (const WorkbookSheet& s : book.sheets) {
+        if (s.rows.size() > size_t(kWorkbookMaxRows))
+            return fail(QStringLiteral("the sheet %1 would hold %2 rows; a sheet holds at most %3 rows")
+                            .arg(s.name)
+                            .arg(qulonglong(s.rows.size()))
+                            .arg(kWorkbookMaxRows));
+        if (s.columnCount() > kWorkbookMaxColumns)
+            return fail(QStringLiteral("the sheet %1 would hold %2 columns; a sheet holds at most %3 columns")
+                            .arg(s.name)
+                            .arg(s.columnCount())
+                            .arg(kWorkbookMaxColumns));
+    }
     const QFileInfo fi(fileName);
     // The workbook goes to a temporary file beside the target first.
     QString tmpName;
@@ -164,18 +267,19 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
             textCols.push_back(c);
         }
         std::sort(textCols.begin(), textCols.end());
-        for (int r = 0; r < int(s.rows.size()) && r < int(LXW_ROW_MAX); ++r) {
+        static_assert(kWorkbookMaxRows == LXW_ROW_MAX && kWorkbookMaxColumns == LXW_COL_MAX);
+        std::string cellText;
+        for (int r = 0; r < int(s.rows.size()); ++r) {
             for (const WorkbookRow::Cell& cell : s.rows[size_t(r)].cells()) {
                 const int c = cell.col;
-                if (c >= LXW_COL_MAX)
-                    break;
-                const QString v = QString::fromStdString(cell.text);
+                const QString v = cell.text.toQString();
                 double d = 0;
                 const bool textCol = std::binary_search(textCols.begin(), textCols.end(), c);
                 if (!textCol && r > 0 && isNumber(v, d)) {
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
                 } else {
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.c_str(), textCol ? text : nullptr);
+                    cellText.assign(cell.text.view());
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cellText.c_str(), textCol ? text : nullptr);
                 }
             }
         }
@@ -219,7 +323,16 @@ public:
     PartDevice(unzFile f, Budget& budget) : m_f(f), m_budget(budget) {}
     bool overBudget = false;
     bool damaged = false;
+    // More bytes unpacked than the parser has taken (a part of blanks).
+    bool idle = false;
     bool isSequential() const override { return true; }
+    // What the parser takes from the part pays for the bytes unpacked:
+    // every token up to 512 bytes of markup, every character of text up to
+    // 8 (escaped, as UTF-8). Past the limits' idle bytes, the part must
+    // keep paying, so a part of blanks is refused early, before the parser
+    // has gathered them into one text.
+    void took(const QXmlStreamReader& x) { m_allowed += 512 + (x.isCharacters() ? 8 * std::int64_t(x.text().size()) : 0); }
+    void tookText(const QString& text) { m_allowed += 8 * std::int64_t(text.size()); }
 
 protected:
     qint64 readData(char* data, qint64 max) override
@@ -235,6 +348,11 @@ protected:
             overBudget = true;
             return 0;
         }
+        m_read += n;
+        if (m_read > m_budget.limits.idleBytes + m_allowed) {
+            idle = true;
+            return 0;
+        }
         m_budget.unpacked += n;
         return n;
     }
@@ -243,6 +361,8 @@ protected:
 private:
     unzFile m_f;
     Budget& m_budget;
+    std::int64_t m_read = 0;
+    std::int64_t m_allowed = 0;
 };
 
 QString megabytes(std::int64_t bytes)
@@ -260,34 +380,97 @@ struct Zip {
         if (f)
             unzClose(f);
     }
-    // The uncompressed size the zip declares for the part; -1 when it is
-    // missing.
-    std::int64_t declaredSize(const QString& part)
+    // The zip's directory, read once: where each part starts and what it
+    // says it unpacks to, by its name and by its name without regard to
+    // case (part names compare so; the exact name wins).
+    struct Part {
+        unz64_file_pos pos{};
+        std::int64_t size = 0;
+    };
+    std::unordered_map<std::string, Part> parts;
+    QHash<QString, Part> foldedParts;
+
+    // False with `why` when the directory is damaged or holds more entries
+    // than a workbook may.
+    bool index(QString& why)
+    {
+        unz_global_info64 global{};
+        if (unzGetGlobalInfo64(f, &global) != UNZ_OK) {
+            why = QStringLiteral("its directory is damaged");
+            return false;
+        }
+        if (std::int64_t(std::min<quint64>(global.number_entry, quint64(INT64_MAX))) > budget->limits.zipEntries) {
+            why = QStringLiteral("it holds more than %1 parts").arg(budget->limits.zipEntries);
+            return false;
+        }
+        parts.reserve(size_t(global.number_entry));
+        char name[1024];
+        std::int64_t seen = 0;
+        int err = unzGoToFirstFile(f);
+        for (; err == UNZ_OK; err = unzGoToNextFile(f)) {
+            if (++seen > budget->limits.zipEntries) {
+                why = QStringLiteral("it holds more than %1 parts").arg(budget->limits.zipEntries);
+                return false;
+            }
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(f, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+                why = QStringLiteral("its directory is damaged");
+                return false;
+            }
+            // No part of a workbook has a name this long.
+            if (info.size_filename >= sizeof name)
+                continue;
+            Part part;
+            if (unzGetFilePos64(f, &part.pos) != UNZ_OK) {
+                why = QStringLiteral("its directory is damaged");
+                return false;
+            }
+            part.size = info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
+            const std::string key(name, info.size_filename);
+            parts.emplace(key, part);
+            const QString folded = QString::fromUtf8(key.data(), qsizetype(key.size())).toCaseFolded();
+            if (!foldedParts.contains(folded))
+                foldedParts.insert(folded, part);
+        }
+        if (err != UNZ_END_OF_LIST_OF_FILE) {
+            why = QStringLiteral("its directory is damaged");
+            return false;
+        }
+        return true;
+    }
+    const Part* find(const QString& part) const
     {
         const QByteArray name = part.toUtf8();
-        if (unzLocateFile(f, name.constData(), 2) != UNZ_OK)
-            return -1;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(f, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return -1;
-        return info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
+        const auto it = parts.find(std::string(name.constData(), size_t(name.size())));
+        if (it != parts.end())
+            return &it->second;
+        const auto folded = foldedParts.constFind(part.toCaseFolded());
+        return folded == foldedParts.constEnd() ? nullptr : &folded.value();
+    }
+    // The uncompressed size the zip declares for the part; -1 when it is
+    // missing.
+    std::int64_t declaredSize(const QString& part) const
+    {
+        const Part* p = find(part);
+        return p ? p->size : -1;
     }
     // Streams the part through `parse`, which reads it from the device;
     // false with `why` when the part is missing, damaged, larger than what
     // is left to unpack, or refused by `parse`.
     template <class Parse> bool read(const QString& part, QString& why, Parse parse)
     {
-        const std::int64_t size = declaredSize(part);
-        if (size < 0) {
+        const Part* p = find(part);
+        if (!p) {
             why = part + QStringLiteral(" is missing");
             return false;
         }
         const std::int64_t left = budget->limits.unpackedBytes - budget->unpacked;
-        if (size > left) {
+        if (p->size > left) {
             why = tooLarge(part);
             return false;
         }
-        if (unzOpenCurrentFile(f) != UNZ_OK) {
+        unz64_file_pos pos = p->pos;
+        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile(f) != UNZ_OK) {
             why = part + QStringLiteral(" cannot be read");
             return false;
         }
@@ -298,6 +481,10 @@ struct Zip {
         const int closed = unzCloseCurrentFile(f);
         if (dev.overBudget) {
             why = tooLarge(part);
+            return false;
+        }
+        if (dev.idle) {
+            why = part + QStringLiteral(" unpacks to more than a workbook may hold for what it gives");
             return false;
         }
         if (dev.damaged) {
@@ -363,11 +550,11 @@ QString resolveTarget(const QString& target)
 // The shared strings of a workbook; a string longer than a cell may hold is
 // kept short and marked, so that a cell using it is refused.
 struct SharedStrings {
-    std::vector<std::string> text;
+    std::vector<WorkbookText> text;
     std::vector<bool> tooLong;
 };
 
-bool readSharedStrings(QIODevice& dev, SharedStrings& out, const WorkbookLimits& limits, QString& why)
+bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits& limits, QString& why)
 {
     QXmlStreamReader x(&dev);
     QString current;
@@ -375,6 +562,7 @@ bool readSharedStrings(QIODevice& dev, SharedStrings& out, const WorkbookLimits&
     int phonetic = 0;
     while (!x.atEnd()) {
         x.readNext();
+        dev.took(x);
         if (x.isStartElement()) {
             if (x.name() == QLatin1String("si")) {
                 inSi = true;
@@ -383,11 +571,13 @@ bool readSharedStrings(QIODevice& dev, SharedStrings& out, const WorkbookLimits&
                 ++phonetic;
             } else if (x.name() == QLatin1String("t") && inSi && phonetic == 0) {
                 current += x.readElementText();
+                dev.tookText(current);
             }
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("si")) {
                 const bool tooLong = current.size() > limits.cellChars;
-                out.text.push_back(tooLong ? std::string() : current.toStdString());
+                const QByteArray utf8 = tooLong ? QByteArray() : current.toUtf8();
+                out.text.emplace_back(std::string_view(utf8.constData(), size_t(utf8.size())));
                 out.tooLong.push_back(tooLong);
                 inSi = false;
             } else if (x.name() == QLatin1String("rPh")) {
@@ -410,7 +600,7 @@ QString cellName(int row, int col)
     return letters + QString::number(row + 1);
 }
 
-bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet, Budget& budget,
+bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& sheet, Budget& budget,
                QString& why)
 {
     const WorkbookLimits& lim = budget.limits;
@@ -432,7 +622,7 @@ bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet
         }
         return true;
     };
-    auto put = [&](int r, int c, std::string v) {
+    auto put = [&](int r, int c, WorkbookText v) {
         if (v.empty())
             return true;
         if (int(sheet.rows.size()) <= r) {
@@ -447,11 +637,12 @@ bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet
         }
         if (!count(1))
             return false;
-        sheet.rows[size_t(r)].setUtf8(c, std::move(v));
+        sheet.rows[size_t(r)].setText(c, std::move(v));
         return true;
     };
     while (!x.atEnd()) {
         x.readNext();
+        dev.took(x);
         if (!x.isStartElement())
             continue;
         if (x.name() == QLatin1String("row")) {
@@ -480,15 +671,18 @@ bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet
             QString value;
             while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
                 x.readNext();
+                dev.took(x);
                 if (x.isStartElement() && x.name() == QLatin1String("v")) {
                     value = x.readElementText();
+                    dev.tookText(value);
                 } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
                     value += x.readElementText();
+                    dev.tookText(value);
                 }
                 if (value.size() > lim.cellChars)
                     break;
             }
-            std::string text;
+            WorkbookText text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
@@ -503,9 +697,10 @@ bool readSheet(QIODevice& dev, const SharedStrings& shared, WorkbookSheet& sheet
                 }
                 text = shared.text[size_t(i)];
             } else if (type == QLatin1String("b")) {
-                text = value == QLatin1String("1") ? "TRUE" : "FALSE";
+                text = WorkbookText(value == QLatin1String("1") ? "TRUE" : "FALSE");
             } else {
-                text = value.toStdString();
+                const QByteArray utf8 = value.toUtf8();
+                text = WorkbookText(std::string_view(utf8.constData(), size_t(utf8.size())));
             }
             if (value.size() > lim.cellChars) {
                 why = QStringLiteral("cell ") + cellName(r, c) + QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
@@ -547,15 +742,18 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     if (!zip.f)
         return fail(QStringLiteral("the file is not a workbook"));
     QString why;
+    if (!zip.index(why))
+        return fail(why);
     // The workbook part: the sheets in order, with their relation ids.
     struct Entry {
         QString name, id, part;
     };
     std::vector<Entry> entries;
-    const bool wbOk = zip.read(QStringLiteral("xl/workbook.xml"), why, [&](QIODevice& dev, QString& w) {
+    const bool wbOk = zip.read(QStringLiteral("xl/workbook.xml"), why, [&](PartDevice& dev, QString& w) {
         QXmlStreamReader x(&dev);
         while (!x.atEnd()) {
             x.readNext();
+            dev.took(x);
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 const auto a = x.attributes();
                 Entry e;
@@ -574,10 +772,11 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
         return fail(why);
     std::map<QString, QString> targets;
     QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
-    const bool relsOk = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), why, [&](QIODevice& dev, QString& w) {
+    const bool relsOk = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), why, [&](PartDevice& dev, QString& w) {
         QXmlStreamReader x(&dev);
         while (!x.atEnd()) {
             x.readNext();
+            dev.took(x);
             if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
                 const auto a = x.attributes();
                 const QString target = resolveTarget(a.value(QLatin1String("Target")).toString());
@@ -623,7 +822,7 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
                     QStringLiteral(" a workbook may hold"));
     SharedStrings shared;
     if (sharedSize >= 0) {
-        if (!zip.read(sharedPart, why, [&](QIODevice& dev, QString& w) {
+        if (!zip.read(sharedPart, why, [&](PartDevice& dev, QString& w) {
                 if (readSharedStrings(dev, shared, limits, w))
                     return true;
                 w = sharedPart + QStringLiteral(": ") + w;
@@ -634,7 +833,7 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     for (const Entry& e : entries) {
         WorkbookSheet sheet;
         sheet.name = e.name;
-        if (!zip.read(e.part, why, [&](QIODevice& dev, QString& w) { return readSheet(dev, shared, sheet, budget, w); }))
+        if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) { return readSheet(dev, shared, sheet, budget, w); }))
             return fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
         book.sheets.push_back(std::move(sheet));
     }

@@ -10,20 +10,54 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
 
+// The text of one cell as UTF-8 in 16 bytes: up to 15 bytes inside the
+// object, a longer text in a counted block on the heap that copies share (a
+// shared string that a million cells use is held once).
+class WorkbookText {
+public:
+    WorkbookText() noexcept { m_b[15] = 0; }
+    explicit WorkbookText(std::string_view s);
+    WorkbookText(const WorkbookText& o) noexcept;
+    WorkbookText(WorkbookText&& o) noexcept;
+    WorkbookText& operator=(const WorkbookText& o) noexcept;
+    WorkbookText& operator=(WorkbookText&& o) noexcept;
+    ~WorkbookText() { release(); }
+
+    std::string_view view() const noexcept;
+    std::size_t size() const noexcept { return view().size(); }
+    bool empty() const noexcept { return size() == 0; }
+    QString toQString() const;
+
+private:
+    struct Block {
+        std::atomic<int> refs;
+        std::uint32_t size;
+        char* data() { return reinterpret_cast<char*>(this + 1); }
+    };
+    static constexpr unsigned char kOnHeap = 0xFF;
+    bool onHeap() const noexcept { return static_cast<unsigned char>(m_b[15]) == kOnHeap; }
+    Block* block() const noexcept;
+    void release() noexcept;
+    char m_b[16];
+};
+
 // One row of a sheet: the cells that hold text, by column (from 0), in
-// increasing column order. Texts are held as UTF-8.
+// increasing column order. Texts are held as UTF-8 (24 bytes a cell of a
+// short text or of a shared string).
 class WorkbookRow {
 public:
     struct Cell {
         int col;
-        std::string text;
+        WorkbookText text;
     };
 
     WorkbookRow() = default;
@@ -36,7 +70,8 @@ public:
     // Sets a cell (an empty text empties it). Cells set from left to right
     // are appended.
     void set(int col, const QString& text);
-    void setUtf8(int col, std::string text);
+    void setUtf8(int col, std::string_view text) { setText(col, WorkbookText(text)); }
+    void setText(int col, WorkbookText text);
     bool isEmpty() const { return m_cells.empty(); }
     // The last column that holds text + 1 (0 for an empty row).
     int size() const { return m_cells.empty() ? 0 : m_cells.back().col + 1; }
@@ -70,26 +105,43 @@ struct Workbook {
     std::vector<WorkbookSheet> sheets; // in workbook order
 };
 
+// The most rows and columns a sheet holds (the spreadsheet programs' own
+// bounds); the writer refuses a sheet beyond them.
+constexpr int kWorkbookMaxRows = 1'048'576;
+constexpr int kWorkbookMaxColumns = 16'384;
+
 // What the reader takes from one workbook before it refuses the file. The
-// defaults hold a workbook of several million cells; tests lower them.
+// defaults hold what the data editor's export writes for its largest page
+// (a million rows of eight columns, the Bore column among them) with room
+// to spare; tests lower them.
 struct WorkbookLimits {
     // Bytes unpacked from the zip, over every part read (a part named twice
-    // counts twice).
-    std::int64_t unpackedBytes = 160ll * 1024 * 1024;
+    // counts twice). Parts are unpacked as they are read, so this bounds the
+    // time a workbook takes, not the memory.
+    std::int64_t unpackedBytes = 512ll * 1024 * 1024;
+    // Bytes a part may unpack beyond what its parser takes from it (up to
+    // 512 bytes a token and 8 a character of text): a part of blanks is
+    // refused once it passes them.
+    std::int64_t idleBytes = 8ll * 1024 * 1024;
     // Cells that hold text, plus rows (every row up to the last becomes a row
     // of a page), per sheet and over the workbook.
-    std::int64_t sheetCells = 2'500'000;
-    std::int64_t bookCells = 4'000'000;
+    std::int64_t sheetCells = 10'000'000;
+    std::int64_t bookCells = 12'000'000;
     int sheets = 4096;
     // Characters of one cell (the spreadsheet program's own limit), and bytes
     // of text over every cell: a shared string counts once for every cell
     // that uses it.
     int cellChars = 32767;
     std::int64_t textBytes = 96ll * 1024 * 1024;
+    // Entries of the zip's directory (a workbook has a few parts besides
+    // one or two for each sheet).
+    std::int64_t zipEntries = 65'536;
 };
 
 // Writes the workbook safely (a temporary file in the same folder, renamed
-// over the old one). False with `error` set when it cannot be written.
+// over the old one). False with `error` set when it cannot be written, and
+// for a sheet of more rows or columns than a sheet holds (naming the sheet;
+// nothing is written).
 bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error = nullptr);
 
 // Reads every sheet's cells (values as text: shared and inline strings as

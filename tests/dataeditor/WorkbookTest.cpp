@@ -16,7 +16,11 @@
 #include "platform/Workbook.h"
 #include "support/RecordingResponder.h"
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -567,7 +571,8 @@ TEST(XLImport, SheetsWithoutAPagePrefixAreSkippedAndNamed)
     EXPECT_TRUE(r.messages[0].text.contains("[" + file + "]")) << r.messages[0].text.toStdString();
     EXPECT_FALSE(IsPageSheetName("Info"));
     EXPECT_TRUE(IsPageSheetName("lth_grid_x"));
-    EXPECT_TRUE(IsPageSheetName("NOTES"));
+    EXPECT_TRUE(IsPageSheetName("NOTGRD"));
+    EXPECT_FALSE(IsPageSheetName("NOTES"));
 }
 
 // What a workbook unpacks is bounded over the whole file: a part named by
@@ -588,12 +593,21 @@ TEST(Workbook, UnpackedBytesAreBoundedOverTheWholeFile)
         EXPECT_TRUE(book.sheets.empty());
     }
     {
-        // A 250 MB part of blanks in a 256 KB file.
+        // A 250 MB part of blanks in a 256 KB file, read with a bound below it.
         const QString file = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/reproducers/workbook/R3-bomb_1.xlsx");
         plat::Workbook book;
         QString error;
-        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error));
+        plat::WorkbookLimits limits;
+        limits.unpackedBytes = 160ll * 1024 * 1024;
+        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error, limits));
         EXPECT_EQ(error, "Unable to open [" + file + "] - its parts unpack to more than the 160 MB a workbook may hold");
+        // Within the default bound, the blanks are refused once they pass
+        // what their cells could need, long before they are all unpacked.
+        const std::clock_t start = std::clock();
+        EXPECT_FALSE(plat::ReadWorkbook(file, book, &error));
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 60.0);
+        EXPECT_EQ(error, "Unable to open [" + file + "] - sheet CRV_GRID_G0: xl/worksheets/sheet2.xml unpacks to more than a "
+                         "workbook may hold for what it gives");
     }
     {
         // Three parts, each below the bound, together above it.
@@ -759,7 +773,7 @@ TEST(XLImport, BoreholesAndPageCellsAreBounded)
         QString message;
     } cases[] = {
         {"1001 boreholes", 1001, 1, "it names more than 1000 boreholes"},
-        {"999 boreholes, 40 sheets", 999, 40, "its pages would hold more than 6000000 cells"},
+        {"999 boreholes, 60 sheets", 999, 60, "its pages would hold more than 10000000 cells"},
         {"999 boreholes, 2 sheets", 999, 2, ""},
     };
     for (const Case& c : cases) {
@@ -947,4 +961,441 @@ TEST(XLImport, APageOfManyRowsAsksFirst)
             EXPECT_EQ(doc.PageCount(), pagesBefore);
         }
     }
+}
+
+namespace {
+
+// The Multi-Interval-Data pages of a document: (fourth title, value of the
+// first row's fourth cell), sorted.
+std::vector<std::pair<QString, QString>> multiIntervalPages(const TDataDocument& doc)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Type == 18)
+            out.push_back({doc.Page(i)->Titles().value(3), doc.Page(i)->Cell(1, 3)});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Two Multi-Interval-Data pages whose sheet names agree once cut to 31
+// characters get sheets of their own (the second named by its first 29
+// characters and 00, as repeated borehole names are), and so do two pages
+// of one document under the same title; the pages of a further borehole
+// share those sheets. Every page comes back, through this program's reader
+// and through openpyxl.
+TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
+{
+    TDataDocument doc;
+    fillDocument(doc);
+    const QStringList titles{"Arsenic (mg/kg) total dissolved", "Arsenic (mg/kg) total suspended", "Lead", "Lead"};
+    for (int i = 0; i < titles.size(); ++i) {
+        TDataPage* mhs = doc.CreateDataPage(18, "");
+        mhs->SetTitles({"Top", "Base", "PB", titles[i]});
+        mhs->SetCell(1, 0, "0");
+        mhs->SetCell(1, 1, "-2");
+        mhs->SetCell(1, 3, QString::number(11 * (i + 1)));
+    }
+    const std::vector<std::pair<QString, QString>> pages{{"Arsenic (mg/kg) total dissolved", "11"},
+                                                         {"Arsenic (mg/kg) total suspended", "22"},
+                                                         {"Lead", "33"},
+                                                         {"Lead", "44"}};
+    ASSERT_EQ(multiIntervalPages(doc), pages);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("mhs.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"A", &doc}, {"B", &doc}}, false, true, true, false, file, error))
+        << error.toStdString();
+
+    plat::Workbook book;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    QStringList names;
+    for (const plat::WorkbookSheet& s : book.sheets)
+        if (s.name.startsWith("MHS"))
+            names << s.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"MHS_GRID_ARSENIC (MG_KG) TOTA00", "MHS_GRID_ARSENIC (MG_KG) TOTAL ",
+                                  "MHS_GRID_LEAD", "MHS_GRID_LEAD00"}));
+    // Each sheet holds its own page's title and the rows of both boreholes.
+    std::vector<std::pair<QString, QString>> sheets;
+    for (const QString& n : names) {
+        const plat::WorkbookSheet* s = sheetNamed(book, n);
+        ASSERT_EQ(s->rowCount(), 3) << n.toStdString();
+        EXPECT_EQ(s->cell(1, 0), "A");
+        EXPECT_EQ(s->cell(2, 0), "B");
+        EXPECT_EQ(s->cell(1, 4), s->cell(2, 4));
+        sheets.push_back({s->cell(0, 4), s->cell(1, 4)});
+    }
+    std::sort(sheets.begin(), sheets.end());
+    EXPECT_EQ(sheets, pages);
+
+    const auto back = ImportWorkbookFile(file);
+    ASSERT_EQ(back->message, "");
+    ASSERT_EQ(back->more.size(), 1u);
+    EXPECT_EQ(multiIntervalPages(back->first), pages);
+    EXPECT_EQ(multiIntervalPages(*back->more[0]), pages);
+
+    if (haveOpenpyxl()) {
+        const QString seen = runPython("import openpyxl\n"
+                                       "wb = openpyxl.load_workbook('mhs.xlsx')\n"
+                                       "for n in sorted(s for s in wb.sheetnames if s.startswith('MHS')):\n"
+                                       "    ws = wb[n]\n"
+                                       "    print('%s|%s|%s|%s' % (n, ws['E1'].value, ws['E2'].value, ws['E3'].value))\n",
+                                       dir.path());
+        EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total dissolved|11|11\n"
+                        "MHS_GRID_ARSENIC (MG_KG) TOTAL |Arsenic (mg/kg) total suspended|22|22\n"
+                        "MHS_GRID_LEAD|Lead|44|44\n"
+                        "MHS_GRID_LEAD00|Lead|33|33");
+    }
+
+    // A hundred and one pages whose names agree once cut: the sheet and its
+    // 99 shorter names hold a hundred; the export refuses, naming both pages
+    // of the last clash, and writes nothing.
+    TDataDocument many;
+    fillDocument(many);
+    for (int i = 0; i <= 100; ++i) {
+        TDataPage* mhs = many.CreateDataPage(18, "");
+        mhs->SetTitles({"Top", "Base", "PB", "Arsenic (mg/kg) total dissolved " + QString::number(i)});
+    }
+    const QString refused = dir.filePath("refused.xlsx");
+    EXPECT_FALSE(ExportDocumentsToWorkbook({{"A", &many}}, true, false, true, false, refused, error));
+    EXPECT_EQ(error, "Unable to write [" + refused + "] - The pages MHS_GRID_ARSENIC (MG/KG) TOTAL DISSOLVED 100 and MHS_GRID_ARSENIC (MG/KG) TOTAL "
+                     "DISSOLVED 0 would share the sheet MHS_GRID_ARSENIC (MG_KG) TOTAL : every shorter name of it is "
+                     "taken.");
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
+// Only SETUPGRD gives the SETUP row, and only sheets named as the export
+// names pages (a page prefix and "_GRID_", in any case) give pages: a
+// user's "Settings", "Scale notes" and "Filter log" are skipped and named in
+// the one warning. The workbook is made by this program's writer and by
+// openpyxl.
+TEST(XLImport, OnlySetupgrdAndGridSheetsAreRead)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.xlsx");
+    const plat::Workbook book{{
+        {"SETUPGRD", {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-30", "1", "2", "3"}}, {}},
+        {"Settings", {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"999", "-999", "9", "9", "9"}}, {}},
+        {"Scale notes", {{"Top", "Base", "Minimum", "Maximum"}, {"see page 4", "x", "y", "z"}}, {}},
+        {"Filter log", {{"Top", "Base", "Fill"}, {"run 1", "ok", "3"}}, {}},
+        {"lth_grid_Lithology", {{"Top", "Base", "Lithology"}, {"0", "-10", "Sand"}}, {}},
+        {"Crv_Grid_GR", {{"Depth", "Value"}, {"0", "45"}}, {}},
+    }};
+    ASSERT_TRUE(plat::WriteWorkbook(own, book));
+    QStringList files{own};
+    if (haveOpenpyxl()) {
+        runPython("import openpyxl\n"
+                  "wb = openpyxl.Workbook()\n"
+                  "ws = wb.active\n"
+                  "ws.title = 'SETUPGRD'\n"
+                  "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'])\n"
+                  "ws.append([0, -30, 1, 2, 3])\n"
+                  "for name, rows in [('Settings', [['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'],"
+                  " [999, -999, 9, 9, 9]]), ('Scale notes', [['Top', 'Base', 'Minimum', 'Maximum'],"
+                  " ['see page 4', 'x', 'y', 'z']]), ('Filter log', [['Top', 'Base', 'Fill'], ['run 1', 'ok', 3]]),"
+                  " ('lth_grid_Lithology', [['Top', 'Base', 'Lithology'], [0, -10, 'Sand']]),"
+                  " ('Crv_Grid_GR', [['Depth', 'Value'], [0, 45]])]:\n"
+                  "    s = wb.create_sheet(name)\n"
+                  "    for r in rows: s.append(r)\n"
+                  "wb.save('openpyxl.xlsx')\n",
+                  dir.path());
+        files << dir.filePath("openpyxl.xlsx");
+    }
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        test::ScopedRecordingResponder r;
+        TDataDocument doc;
+        TXLImport xl(file, &doc);
+        ASSERT_TRUE(xl.ImportWorkbook()) << xl.OpenError.toStdString();
+        EXPECT_EQ(doc.Setup()->Cell(1, 0), "0");
+        EXPECT_EQ(doc.Setup()->Cell(1, 1), "-30");
+        EXPECT_EQ(doc.Setup()->Cell(1, 4), "3");
+        EXPECT_EQ(doc.PageCount(), 3); // SETUP, Lithology and GR
+        const TDataPage* lith = doc.FindDataPage(5, "Lithology");
+        ASSERT_NE(lith, nullptr);
+        EXPECT_EQ(lith->Cell(1, 2), "Sand");
+        ASSERT_NE(doc.FindDataPage(8, "GR"), nullptr);
+        EXPECT_EQ(doc.FindDataPage(8, "GR")->Cell(1, 1), "45");
+        EXPECT_EQ(xl.SkippedSheets, (QStringList{"Settings", "Scale notes", "Filter log"}));
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_TRUE(r.messages[0].text.contains("Settings, Scale notes, Filter log")) << r.messages[0].text.toStdString();
+    }
+    EXPECT_TRUE(IsSetupSheetName("SetupGrd"));
+    EXPECT_FALSE(IsSetupSheetName("SETUP"));
+    for (const char* name : {"SETUPGRD", "EDTGRD", "edt_Location_Grd", "NOTGRD", "TAD_GRID_", "mhs_grid_ZN"})
+        EXPECT_TRUE(IsPageSheetName(name)) << name;
+    for (const char* name : {"Settings", "Scale notes", "Filter log", "EDT_NOTES", "NOT_GRID_X", "SET_GRID_X",
+                             "LTH_GRIDX", "XYZ_GRID_A"})
+        EXPECT_FALSE(IsPageSheetName(name)) << name;
+}
+
+// A SETUP row whose start or ending depth is a text ("top of hole", a
+// borehole's name) would make every compile of the document fail: the
+// import refuses it, naming the sheet, the row and the column as the sheet
+// shows them, and changes no document. Empty depths are taken as before.
+TEST(XLImport, SetupDepthsThatAreTextsAreRefused)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::vector<QStringList> rows;
+        QString message; // empty: imported
+    } cases[] = {
+        {"a text start depth",
+         {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"top of hole", "-30", "1", "2", "3"}},
+         "sheet SETUPGRD, row 2, column A: the depth \"top of hole\" is no number"},
+        {"a borehole's name as the second bore's ending depth",
+         {{"Bore", "Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"},
+          {"B2", "0", "-20", "1", "2", "3"},
+          {"B1", "0", "BH-1", "1", "2", "3"}},
+         "sheet SETUPGRD, row 3, column C: the depth \"BH-1\" is no number"},
+        {"numbers and an empty depth",
+         {{"Bore", "Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"},
+          {"B2", "0", "-20.5", "1", "2", "3"},
+          {"B1", "", "-10", "1", "2", "3"}},
+         ""},
+    };
+    const bool python = haveOpenpyxl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::WorkbookSheet setup{"SETUPGRD", {}, {}};
+        QString rows;
+        for (const QStringList& row : c.rows) {
+            setup.rows.push_back(row);
+            QStringList cells;
+            for (const QString& v : row) {
+                bool number = false;
+                v.toDouble(&number);
+                cells << (v.isEmpty() ? "None" : number ? v : "'" + v + "'");
+            }
+            rows += "[" + cells.join(", ") + "], ";
+        }
+        const QString own = dir.filePath("own.xlsx");
+        QFile::remove(own);
+        ASSERT_TRUE(plat::WriteWorkbook(own, {{setup}}));
+        QStringList files{own};
+        if (python) {
+            runPython("import openpyxl\n"
+                      "wb = openpyxl.Workbook()\n"
+                      "ws = wb.active\n"
+                      "ws.title = 'SETUPGRD'\n"
+                      "for r in [" + rows + "]: ws.append(r)\n"
+                      "wb.save('openpyxl.xlsx')\n",
+                      dir.path());
+            files << dir.filePath("openpyxl.xlsx");
+        }
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const auto r = ImportWorkbookFile(file);
+            if (c.message.isEmpty()) {
+                EXPECT_EQ(r->message, "");
+                EXPECT_EQ(r->first.Setup()->Cell(1, 1), "-10");
+                ASSERT_EQ(r->more.size(), 1u);
+                EXPECT_EQ(r->more[0]->Setup()->Cell(1, 1), "-20.5");
+            } else {
+                EXPECT_EQ(r->message, ("Unable to import [" + file + "] - " + c.message).toStdString());
+                EXPECT_EQ(r->first.PageCount(), 1);
+                EXPECT_EQ(r->first.Setup()->Cell(1, 1), "");
+                EXPECT_TRUE(r->more.empty());
+            }
+        }
+    }
+}
+
+// A sheet holds 1,048,576 rows: an export whose rows would pass them is
+// refused naming the sheet, and the workbook already there stays as it was.
+// The writer itself refuses a sheet of more rows or columns than a sheet
+// holds, before it writes anything.
+TEST(XLExport, RowsPastASheetsLastAreRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.xlsx");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the old workbook");
+    }
+    auto unchanged = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == "the old workbook";
+    };
+    // Two boreholes of 524,289 rows each: 1,048,579 rows with the titles.
+    TDataDocument doc;
+    TDataPage* gr = doc.CreateDataPage(8, "GR");
+    const int rows = plat::kWorkbookMaxRows / 2 + 1;
+    gr->SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+        gr->SetCell(r, 0, "1");
+    QString error;
+    EXPECT_FALSE(ExportDocumentsToWorkbook({{"A", &doc}, {"B", &doc}}, false, true, true, false, file, error));
+    EXPECT_EQ(error, "Unable to write [" + file + "] - The sheet CRV_GRID_GR would hold 1048579 rows; a sheet holds at most 1048576 rows.");
+    EXPECT_TRUE(unchanged());
+
+    plat::WorkbookSheet tall{"TALL", {}, {}};
+    tall.rows.resize(size_t(plat::kWorkbookMaxRows) + 1);
+    tall.rows.back().set(0, "1");
+    EXPECT_FALSE(plat::WriteWorkbook(file, {{tall}}, &error));
+    EXPECT_EQ(error, "Unable to write [" + file + "] - the sheet TALL would hold 1048577 rows; a sheet holds at most "
+                     "1048576 rows");
+    plat::WorkbookSheet wide{"WIDE", {{"a"}}, {}};
+    wide.rows[0].set(plat::kWorkbookMaxColumns, "far");
+    EXPECT_FALSE(plat::WriteWorkbook(file, {{wide}}, &error));
+    EXPECT_EQ(error, "Unable to write [" + file + "] - the sheet WIDE would hold 16385 columns; a sheet holds at most "
+                     "16384 columns");
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"big.xlsx"});
+}
+
+// The import takes back what the export writes of the largest page the
+// editor makes: a well column of kMaxPageRows rows with its Bore column.
+// The bounds are checked against a page of 3,000 such rows, written and
+// read, scaled to the editor's rows.
+TEST(XLImport, TheLargestPageTheExportWritesComesBack)
+{
+    QTemporaryDir dir;
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, "0");
+    doc.Setup()->SetCell(1, 1, "-5000");
+    TDataPage* well = doc.CreateDataPage(16, "Casing");
+    ASSERT_EQ(well->ColCount(), 7);
+    const int rows = 3000;
+    well->SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        well->SetCell(r, 0, QString::number(-1000.25 - r));
+        well->SetCell(r, 1, QString::number(-1000.75 - r));
+        well->SetCell(r, 2, "12.25");
+        well->SetCell(r, 3, "10.75");
+        well->SetCell(r, 4, "Steel casing");
+        well->SetCell(r, 5, "0.5");
+        well->SetCell(r, 6, "Casing 10 in");
+    }
+    const QString file = dir.filePath("well.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"BH-0001", &doc}}, false, true, true, false, file, error))
+        << error.toStdString();
+    // What the parts unpack to.
+    std::int64_t unpacked = 0;
+    {
+        unzFile z = unzOpen64(QFile::encodeName(file).constData());
+        ASSERT_NE(z, nullptr);
+        for (int err = unzGoToFirstFile(z); err == UNZ_OK; err = unzGoToNextFile(z)) {
+            unz_file_info64 info{};
+            ASSERT_EQ(unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+            unpacked += std::int64_t(info.uncompressed_size);
+        }
+        unzClose(z);
+    }
+    plat::Workbook book;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    const plat::WorkbookSheet* sheet = sheetNamed(book, "WCN_GRID_CASING");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rowCount(), rows + 1);
+    std::int64_t text = 0;
+    for (const plat::WorkbookRow& row : sheet->rows)
+        for (const plat::WorkbookRow::Cell& cell : row.cells())
+            text += std::int64_t(cell.text.size());
+    const double scale = double(kMaxPageRows) / rows;
+    const plat::WorkbookLimits limits;
+    EXPECT_LT(double(unpacked) * scale, double(limits.unpackedBytes));
+    EXPECT_LT(double(sheet->cellCount() + sheet->rowCount()) * scale, double(limits.sheetCells));
+    EXPECT_LT(double(sheet->cellCount() + sheet->rowCount()) * scale + 100, double(limits.bookCells));
+    EXPECT_LT(double(text) * scale, double(limits.textBytes));
+    EXPECT_LE(std::int64_t(kMaxPageRows + 1) * 7 + 100 * 5, kMaxImportCells);
+
+    const auto back = ImportWorkbookFile(file);
+    ASSERT_EQ(back->message, "");
+    const TDataPage* page = back->first.FindDataPage(16, "CASING");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Cell(rows, 0), QString::number(-1000.25 - rows));
+    EXPECT_EQ(page->Cell(rows, 6), "Casing 10 in");
+}
+
+// The zip's directory is read once: a workbook of 4,095 sheets of one empty
+// part each reads in a bounded time (each sheet once walked the directory),
+// a part is found whatever the case its relation gives it, and a zip of more
+// entries than a workbook may have is refused.
+TEST(Workbook, TheZipDirectoryIsReadOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sheets.xlsx");
+    std::vector<std::pair<QString, QString>> sheets{{"SETUPGRD", "xl/s0.xml"}};
+    std::vector<std::pair<QString, QByteArray>> parts{{"xl/s0.xml", kSetupPart}};
+    const QByteArray empty = "<worksheet><sheetData/></worksheet>";
+    for (int i = 1; i < 4096; ++i) {
+        const QString part = "xl/s" + QString::number(i) + ".xml";
+        sheets.push_back({"CRV_GRID_C" + QString::number(i), part});
+        parts.push_back({part, empty});
+    }
+    writeRawWorkbook(file, sheets, parts);
+    plat::Workbook book;
+    QString error;
+    const std::clock_t start = std::clock();
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(book.sheets.size(), 4096u);
+    EXPECT_EQ(book.sheets[4095].name, "CRV_GRID_C4095");
+    EXPECT_EQ(book.sheets[0].cell(1, 1), "-100");
+    // A hang-or-blow-up bound only: the directory walked once per sheet
+    // took minutes of processor time.
+    EXPECT_LT(seconds, 60.0);
+
+    plat::WorkbookLimits few;
+    few.zipEntries = 100;
+    EXPECT_FALSE(plat::ReadWorkbook(file, book, &error, few));
+    EXPECT_EQ(error, "Unable to open [" + file + "] - it holds more than 100 parts");
+
+    const QString cased = dir.filePath("cased.xlsx");
+    writeRawWorkbook(cased, {{"SETUPGRD", "XL/Worksheets/Sheet1.XML"}}, {{"xl/worksheets/sheet1.xml", kSetupPart}});
+    ASSERT_TRUE(plat::ReadWorkbook(cased, book, &error)) << error.toStdString();
+    EXPECT_EQ(book.sheets[0].cell(1, 1), "-100");
+}
+
+// A cell of a shared string holds the string's text, not a copy: two sheets
+// of 2,000 rows of five cells of one 27-character string hold it once, and
+// a cell of a short text or a shared string costs 24 bytes.
+TEST(Workbook, CellsOfASharedStringShareItsText)
+{
+    static_assert(sizeof(plat::WorkbookRow::Cell) <= 24);
+    QTemporaryDir dir;
+    std::vector<std::vector<RawCell>> rows{{{"A1", "Top"}, {"B1", "Base"}, {"C1", "Value"}}};
+    for (int r = 2; r <= 2001; ++r) {
+        std::vector<RawCell> row;
+        for (const char* col : {"A", "B", "C", "D", "E"})
+            row.push_back({col + QString::number(r), "0", "s"});
+        rows.push_back(row);
+    }
+    const QByteArray sheet = sheetXml(rows);
+    const QString file = dir.filePath("shared.xlsx");
+    writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}, {"HST_GRID_A", "xl/s1.xml"}, {"HST_GRID_B", "xl/s2.xml"}},
+                     {{"xl/s0.xml", kSetupPart},
+                      {"xl/sharedStrings.xml", "<sst><si><t>abcdefghijklmnopqrstuvwxyz0</t></si></sst>"},
+                      {"xl/s1.xml", sheet},
+                      {"xl/s2.xml", sheet}});
+    plat::Workbook book;
+    QString error;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    const char* text = book.sheets[1].rows[1].cells()[0].text.view().data();
+    int cells = 0;
+    for (size_t s = 1; s < 3; ++s)
+        for (size_t r = 1; r < book.sheets[s].rows.size(); ++r)
+            for (const plat::WorkbookRow::Cell& cell : book.sheets[s].rows[r].cells()) {
+                EXPECT_EQ(cell.text.view(), "abcdefghijklmnopqrstuvwxyz0");
+                EXPECT_EQ(cell.text.view().data(), text);
+                ++cells;
+            }
+    EXPECT_EQ(cells, 2 * 2000 * 5);
+    // A copy shares, a short text stays inside the cell.
+    const plat::WorkbookText copy = book.sheets[1].rows[1].cells()[0].text;
+    EXPECT_EQ(copy.view().data(), text);
+    const plat::WorkbookText shortText("12.5");
+    EXPECT_GE(shortText.view().data(), reinterpret_cast<const char*>(&shortText));
+    EXPECT_LT(shortText.view().data(), reinterpret_cast<const char*>(&shortText + 1));
+
+    const auto back = ImportWorkbookFile(file);
+    ASSERT_EQ(back->message, "");
+    const TDataPage* a = back->first.FindDataPage(9, "A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Cell(2000, 2), "abcdefghijklmnopqrstuvwxyz0");
 }
