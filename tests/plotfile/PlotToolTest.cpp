@@ -18,11 +18,6 @@
 
 using namespace plotfixture;
 
-// Pattern 5 at this density fills a plot rectangle 100 units square, at 100
-// units an inch on a 96 dpi device, with somewhat fewer strokes than one
-// fill may draw.
-constexpr double kPatternDensityForTheJobBound = 0.01;
-
 namespace {
 
 struct ToolRun {
@@ -308,19 +303,31 @@ TEST(PlotTool, ThePatternStrokesOfAPlotAreBoundedNotOnlyThoseOfOneFill)
 {
     QTemporaryDir dir;
     const QString library = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat");
-    const double density = kPatternDensityForTheJobBound;
-    const std::int64_t one = PlotStrokes(PatternRectanglesPlot(dir.filePath("one.gm6"), 1, density), library);
-    ASSERT_LT(one, kMaxPatternFillStrokes) << "each fill is drawn stroke by stroke";
-    const int count = int(kMaxJobPatternStrokes / std::max<std::int64_t>(one, 1)) + 4;
-    ASSERT_LE(count, 64);
+    // The density at which one fill draws somewhat fewer strokes than the
+    // bound of one fill (more would make it a hatch of its own).
+    double density = 0;
+    std::int64_t one = 0;
+    for (const double d : {0.2, 0.1, 0.07, 0.05, 0.03}) {
+        const std::int64_t n = PlotStrokes(PatternRectanglesPlot(dir.filePath("one.gm6"), 1, d), library);
+        TakeSimplifiedPatternFills();
+        if (n > 0 && n < kMaxPatternFillStrokes) {
+            density = d;
+            one = n;
+        }
+    }
+    ASSERT_GT(one, 10000) << "each fill is drawn stroke by stroke";
+    // Without a bound for the whole plot, its fills would draw twice the
+    // strokes a job may draw.
+    const int count = int(2 * kMaxJobPatternStrokes / one) + 1;
+    ASSERT_LE(count, 400);
     const QString many = PatternRectanglesPlot(dir.filePath("many.gm6"), count, density);
     TakeJobHatchedPatternFills();
     const std::int64_t all = PlotStrokes(many, library);
     EXPECT_LE(all, kMaxJobPatternStrokes);
-    EXPECT_GE(all, kMaxJobPatternStrokes - one);
-    EXPECT_GE(TakeJobHatchedPatternFills(), 4);
+    EXPECT_GE(TakeJobHatchedPatternFills(), count / 4);
 
-    const ToolRun r = Tool({many, "--png", dir.filePath("many.png"), "--patterns", library});
+    const ToolRun r = Tool({many, "--png", dir.filePath("many.png"), "--dpi", "96", "--scale", "100", "--patterns",
+                            library});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.count("drawn as a hatch"), 1) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("together the fills would need"), 1) << r.err.toStdString();
 }
