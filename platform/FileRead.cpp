@@ -44,6 +44,16 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
         return false;
     // Read in pieces up to one byte past the bound: a bound is no size to
     // allocate, and a file that grows while it is read still stops there.
+    const auto tooLarge = [&] {
+        if (error)
+            *error = QStringLiteral("The file \"%1\" is too large (more than %2 bytes) and is not read.")
+                         .arg(path)
+                         .arg(maxBytes);
+        return false;
+    };
+    // A regular file says its size: one beyond the bound is refused unread.
+    if (maxBytes >= 0 && f.size() > maxBytes)
+        return tooLarge();
     QByteArray bytes;
     if (maxBytes < 0) {
         bytes = f.readAll();
@@ -62,11 +72,8 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
             *error = QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString());
         return false;
     }
-    if (maxBytes >= 0 && bytes.size() > maxBytes) {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read.").arg(path).arg(maxBytes);
-        return false;
-    }
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return tooLarge();
     data = std::move(bytes);
     return true;
 }
