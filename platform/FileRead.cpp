@@ -42,7 +42,7 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
     QFile f(path);
     if (!OpenRegularFile(f, error))
         return false;
-    // Read in pieces up to one byte past the bound: a bound is no size to
+    // Read in chunks up to one byte past the bound: a bound is no size to
     // allocate, and a file that grows while it is read still stops there.
     const auto tooLarge = [&] {
         if (error)
@@ -59,12 +59,12 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
         bytes = f.readAll();
     } else {
         bytes.reserve(qsizetype(std::min(f.size(), maxBytes + 1)));
-        constexpr qint64 kPiece = qint64(1) << 20;
+        constexpr qint64 kChunk = qint64(1) << 20;
         while (bytes.size() <= maxBytes) {
-            const QByteArray piece = f.read(std::min(kPiece, maxBytes + 1 - bytes.size()));
-            if (piece.isEmpty())
+            const QByteArray chunk = f.read(std::min(kChunk, maxBytes + 1 - bytes.size()));
+            if (chunk.isEmpty())
                 break;
-            bytes += piece;
+            bytes += chunk;
         }
     }
     if (f.error() != QFileDevice::NoError) {
