@@ -206,6 +206,50 @@ QString SimplifiedPatternFillsNotice(int n)
         .arg(kMaxPatternFillStrokes);
 }
 
+namespace {
+struct TStrokeJobState {
+    int depth = 0;
+    double used = 0;
+    std::atomic<int> hatched{0};
+};
+TStrokeJobState& strokeJob()
+{
+    static TStrokeJobState state;
+    return state;
+}
+} // namespace
+
+TPatternStrokeJob::TPatternStrokeJob()
+{
+    if (strokeJob().depth++ == 0)
+        strokeJob().used = 0;
+}
+
+TPatternStrokeJob::~TPatternStrokeJob() { --strokeJob().depth; }
+
+bool ReservePatternStrokes(double strokes)
+{
+    TStrokeJobState& job = strokeJob();
+    if (job.depth == 0)
+        return true;
+    if (!(job.used + strokes <= double(kMaxJobPatternStrokes))) {
+        ++job.hatched;
+        return false;
+    }
+    job.used += strokes;
+    return true;
+}
+
+int TakeJobHatchedPatternFills() { return strokeJob().hatched.exchange(0); }
+
+QString JobHatchedPatternFillsNotice(int n)
+{
+    return QStringLiteral("%1 pattern fill(s) were drawn as a hatch: together the fills would need more than %2 "
+                          "strokes at this resolution.")
+        .arg(n)
+        .arg(kMaxJobPatternStrokes);
+}
+
 int HatchOfPattern(const TPatternRecord& record)
 {
     // Pattern y grows upward, device y downward: a stroke rising to the
@@ -299,11 +343,16 @@ void PaintPatternRecord(Canvas& canvas, const TPatternRecord& record, const TPat
     // the loops below times the strokes of a cell.
     const double columns = std::max(1.0, std::ceil((xStop - startX) / stepX));
     const double rows = std::max(1.0, std::ceil((yStop - startY) / stepY));
-    if (columns * rows * count > double(kMaxPatternFillStrokes)) {
+    // Beyond the bound of one fill, or of the job the fill is part of: a
+    // hatch of the pattern's directions.
+    const double strokes = columns * rows * count;
+    const bool tooFine = strokes > double(kMaxPatternFillStrokes);
+    if (tooFine || !ReservePatternStrokes(strokes)) {
         const int mode = canvas.setBkMode(plat::bkTransparent);
         canvas.fillRect(rect, Brush::hatched(HatchOfPattern(record), fill.foreground));
         canvas.setBkMode(mode);
-        NoteSimplifiedPatternFill();
+        if (tooFine)
+            NoteSimplifiedPatternFill();
         return;
     }
 

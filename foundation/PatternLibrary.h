@@ -111,6 +111,31 @@ QString SimplifiedPatternFillsNotice(int n);
 // The hatch style (plat::hs*) that stands for a pattern's strokes.
 int HatchOfPattern(const TPatternRecord& record);
 
+// The most strokes the fills of one drawing job draw together: a page, a
+// print or a plot file. Many fills each just under the bound of one fill
+// would otherwise draw without end; once the job has drawn this many, each
+// further fill is drawn as a hatch and counted for a notice of its own.
+constexpr std::int64_t kMaxJobPatternStrokes = 2000000;
+// Held while a job draws; the outermost starts the job's count afresh (a
+// plot drawn on a page counts within the page). Fills drawn outside a job
+// are held to the bound of one fill only.
+class TPatternStrokeJob {
+public:
+    TPatternStrokeJob();
+    ~TPatternStrokeJob();
+    TPatternStrokeJob(const TPatternStrokeJob&) = delete;
+    TPatternStrokeJob& operator=(const TPatternStrokeJob&) = delete;
+};
+// Takes `strokes` from the running job's room. False, and the fill counted
+// for the job's notice, when they no longer fit: the fill is drawn as a
+// hatch. True outside a job.
+bool ReservePatternStrokes(double strokes);
+// The fills drawn as a hatch because their job had drawn its strokes, since
+// the last call; the count starts again.
+int TakeJobHatchedPatternFills();
+// What the user is told of n such fills.
+QString JobHatchedPatternFillsNotice(int n);
+
 // Tiles `record` over the rectangle as a fill paints it (the painter of
 // pattern_object::DrawPattern without the read).
 void PaintPatternRecord(plat::Canvas& canvas, const TPatternRecord& record, const TPatternFill& fill,

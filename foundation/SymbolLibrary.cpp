@@ -6,7 +6,9 @@
 #include "foundation/RasterSymbols.h"
 
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 
 #include <QFileInfo>
 #include <map>
@@ -57,27 +59,41 @@ symbol_object::symbol_object(const QString& fileName)
     }
     m_fileName = fileName;
     m_file.setFileName(fileName);
-    const qint64 n = QFileInfo(fileName).size() / kSymbolRecordSize;
-    if (!m_file.open(QIODevice::ReadWrite)) {
-        if (n < kMaxSymbolIndex + 1 || !m_file.open(QIODevice::ReadOnly))
-            throw ELibraryError(m_file.errorString());
-    }
+    // Only a regular file of whole records is a library; any other file
+    // (a picture chosen under "All Files") is refused by name and never
+    // written.
+    QString why;
+    if (!plat::IsRegularFile(fileName, &why))
+        throw ELibraryError(why);
+    const qint64 size = QFileInfo(fileName).size();
+    if (size % kSymbolRecordSize != 0)
+        throw ELibraryError(QStringLiteral("\"%1\" is not a symbol library (%2 bytes is not a whole number of "
+                                           "%3-byte records).")
+                                .arg(fileName)
+                                .arg(size)
+                                .arg(kSymbolRecordSize));
+    const qint64 n = size / kSymbolRecordSize;
     // Records 0 to 1000 must exist; a library of exactly 1000 records is
-    // expanded too, so that record 1000 can be read.
+    // expanded too, so that record 1000 can be read. The grown library is
+    // written beside the old one and renamed over it: a failure midway
+    // leaves the old library whole.
     if (n < kMaxSymbolIndex + 1) {
+        QByteArray bytes;
+        if (!plat::ReadRegularFile(fileName, bytes, size, &why))
+            throw ELibraryError(why);
         m_symbol.count = 0;
         const QByteArray blank = m_symbol.toBytes();
-        for (qint64 i = n; i <= kMaxSymbolIndex; ++i) {
-            if (!m_file.seek(i * kSymbolRecordSize) || m_file.write(blank) != blank.size())
-                throw ELibraryError(m_file.errorString());
-        }
-        if (!m_file.flush())
-            throw ELibraryError(m_file.errorString());
+        for (qint64 i = n; i <= kMaxSymbolIndex; ++i)
+            bytes += blank;
+        if (!plat::WriteFileSafely(fileName, bytes, &why))
+            throw ELibraryError(why);
         NoteLibraryFileWritten(LibraryFileKey(fileName));
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from ") +
                  QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
                  QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
     }
+    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
+        throw ELibraryError(m_file.errorString());
 }
 
 symbol_object::~symbol_object()

@@ -5,6 +5,7 @@
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 
 #include <QFileDialog>
@@ -81,6 +82,12 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
         const QString chosen = ChooseFile ? ChooseFile(FileEdit->text()) : QString();
         if (chosen.isEmpty() || !QFileInfo::exists(chosen))
             return;
+        // A device or a pipe is never a table: it is refused by name.
+        QString why;
+        if (!plat::IsRegularFile(chosen, &why)) {
+            ShowWarning(why);
+            return;
+        }
         FileEdit->setText(chosen);
         StoreToObject();
     });
@@ -109,7 +116,7 @@ void TLegendDlg::LoadFromObject()
 
 bool TLegendDlg::valid() const
 {
-    if (Link->isChecked() && !QFileInfo::exists(FileEdit->text()))
+    if (Link->isChecked() && !plat::IsRegularFile(FileEdit->text()))
         return false;
     return Columns->value() > 0 && EntryWidth->value() > 0 && EntryHeight->value() > 0 && VMargin->value() >= 0 &&
            HMargin->value() >= 0;
@@ -127,6 +134,14 @@ bool TLegendDlg::Validate()
         ShowWarning(QString::fromLatin1(text));
         return false;
     };
+    QString why;
+    if (Link->isChecked() && QFileInfo::exists(FileEdit->text()) && !plat::IsRegularFile(FileEdit->text(), &why)) {
+        Pages->setCurrentIndex(0);
+        FileEdit->setFocus();
+        FileEdit->selectAll();
+        ShowWarning(why);
+        return false;
+    }
     if (Link->isChecked() && !QFileInfo::exists(FileEdit->text()))
         return fail(FileEdit, "Select a Legend Table.");
     if (Columns->value() <= 0)

@@ -100,6 +100,8 @@ void ReportDrawProblems()
 {
     if (const int n = TakeSimplifiedPatternFills(); n > 0)
         ReportDrawFailure(SimplifiedPatternFillsNotice(n), true);
+    if (const int n = TakeJobHatchedPatternFills(); n > 0)
+        ReportDrawFailure(JobHatchedPatternFillsNotice(n), true);
     std::vector<TDrawProblem> problems;
     problems.swap(PendingDrawProblems());
     if (problems.empty())
@@ -117,7 +119,9 @@ TWindowDrawing::~TWindowDrawing() { --WindowDrawings(); }
 
 bool DropAfterFailure(const EFilerError& e)
 {
-    if (e.message() == QLatin1String(kStreamReadError))
+    // A stream that ran out, or a key that swallowed what followed it, leaves
+    // nothing after it to be found: not one object but the document fails.
+    if (e.message() == QLatin1String(kStreamReadError) || e.message() == QLatin1String(kDamagedKeyError))
         throw;
     return false;
 }
@@ -252,7 +256,7 @@ bool TQWGObject::ReadData(TQWReader& r)
 {
     try {
         while (!r.EndOfList()) {
-            const QString key = r.ReadString();
+            const QString key = r.ReadKeyString();
             ReadKey(r, key);
         }
         EndOfRead();
@@ -884,7 +888,7 @@ bool TQWPendingObject::ReadData(TQWReader& r)
                 r.SkipValue();
                 continue;
             }
-            const QString key = r.ReadString();
+            const QString key = r.ReadKeyString();
             if (key == QLatin1String("RECTANGLE")) {
                 // Where the rectangle's value lies, so that a move can
                 // rewrite it without touching the other values.
@@ -1011,7 +1015,7 @@ void SkipObjectList(TQWReader& r)
     while (!r.EndOfList()) {
         const TValueTag t = r.NextValue();
         if (t == vaString || t == vaLString || t == vaWString || t == vaUTF8String)
-            SkipKnownKeyValue(r, r.ReadString(), typeId);
+            SkipKnownKeyValue(r, r.ReadKeyString(), typeId);
         else
             r.SkipValue();
     }
@@ -1050,7 +1054,7 @@ void TGObjectList::ReadObjects(TQWReader& r, TReadNotes* notes)
                                               .arg(typeId).arg(number).arg(TypeIdName(typeId));
                 }
             } catch (const EFilerError& e) {
-                if (typeId < 0 || typeId > kMaxTypeId)
+                if (typeId < 0 || typeId > kMaxTypeId || e.message() == QLatin1String(kDamagedKeyError))
                     throw;
                 why = e.message();
             }

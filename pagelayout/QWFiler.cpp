@@ -1,5 +1,6 @@
 #include "pagelayout/QWFiler.h"
 
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
@@ -14,6 +15,7 @@
 namespace qw {
 
 const char* const kStreamReadError = "Stream read error";
+const char* const kDamagedKeyError = "A damaged key (its length runs past the values after it)";
 const char* const kInvalidPropertyValue = "Invalid property value";
 const char* const kCurrentIdentifier = "QWR2006";
 const char* const kOlderIdentifier = "QWR2004";
@@ -237,6 +239,15 @@ std::int64_t TQWReader::ReadInt64()
     return ReadInteger();
 }
 
+QString TQWReader::ReadKeyString()
+{
+    const QString key = ReadString();
+    for (const QChar c : key)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            throw EFilerError(QString::fromLatin1(kDamagedKeyError));
+    return key;
+}
+
 QString TQWReader::ReadString()
 {
     switch (readTag()) {
@@ -360,7 +371,7 @@ void ReadPenValue(TQWReader& r, TQWPen& pen)
 {
     r.ReadListBegin();
     while (!r.EndOfList()) {
-        const QString key = r.ReadString();
+        const QString key = r.ReadKeyString();
         if (key == QLatin1String("COLOR"))
             pen.color = r.ReadColor();
         else if (key == QLatin1String("WIDTH"))
@@ -386,7 +397,7 @@ void ReadBrushValue(TQWReader& r, plat::COLORREF& color, std::uint8_t& style)
 {
     r.ReadListBegin();
     while (!r.EndOfList()) {
-        const QString key = r.ReadString();
+        const QString key = r.ReadKeyString();
         if (key == QLatin1String("COLOR"))
             color = r.ReadColor();
         else if (key == QLatin1String("STYLE"))
@@ -420,7 +431,7 @@ void ReadFontValue(TQWReader& r, TQWFont& font)
 {
     r.ReadListBegin();
     while (!r.EndOfList()) {
-        const QString key = r.ReadString();
+        const QString key = r.ReadKeyString();
         if (key == QLatin1String("NAME"))
             font.Name = r.ReadString();
         else if (key == QLatin1String("SIZE"))
@@ -537,10 +548,10 @@ QImage ReadBitmapValue(TQWReader& r)
 
 void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
 {
-    QFile f(fileName);
-    if (fileName.isEmpty() || !f.exists() || !f.open(QIODevice::ReadOnly))
+    // Only a regular file whose size fits the length field is embedded.
+    QByteArray bytes;
+    if (fileName.isEmpty() || !plat::ReadRegularFile(fileName, bytes, std::numeric_limits<std::int32_t>::max()))
         return;
-    const QByteArray bytes = f.readAll();
     w.WriteString(QStringLiteral("EMBEDDED"));
     w.WriteInteger(std::int32_t(bytes.size()));
     w.WriteRaw(bytes);

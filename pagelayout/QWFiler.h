@@ -30,6 +30,7 @@ private:
 };
 
 extern const char* const kStreamReadError;      // "Stream read error"
+extern const char* const kDamagedKeyError;      // a key whose length ran into what follows it
 extern const char* const kInvalidPropertyValue; // "Invalid property value"
 
 // Value tags.
@@ -124,6 +125,12 @@ public:
     std::int32_t ReadInteger();
     std::int64_t ReadInt64();
     QString ReadString();
+    // A string read where a key stands. Keys are words; one holding control
+    // characters is a key whose length was damaged and ran into the values
+    // and lists after it: what it swallowed cannot be found again, so it
+    // throws EFilerError and the document is refused rather than read with
+    // objects silently missing.
+    QString ReadKeyString();
     bool ReadBoolean();
     double ReadFloat();
     plat::COLORREF ReadColor() { return plat::COLORREF(ReadInteger()); }

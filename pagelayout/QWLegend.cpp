@@ -6,6 +6,7 @@
 #include "pagelayout/QWTextObjects.h"
 #include "pagelayout/TextFormat.h"
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
@@ -115,15 +116,13 @@ QString TempCopy(const QByteArray& bytes, const QString& extension)
 
 QStringList TQWLegend::TableLines(const QString& file)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("The legend table \"%1\" cannot be read.").arg(QDir::toNativeSeparators(file)).toStdString());
-    // Tables are small text files; anything beyond 64 MB is not one.
-    if (f.size() > (qint64(64) << 20))
-        throw std::runtime_error(
-            QStringLiteral("The legend table \"%1\" is too large.").arg(QDir::toNativeSeparators(file)).toStdString());
-    return plat::SplitLines(plat::DecodeText(f.readAll()));
+    QByteArray bytes;
+    QString why;
+    if (file.isEmpty() || !plat::ReadRegularFile(file, bytes, kMaxLegendTableBytes, &why))
+        throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.%2")
+                                     .arg(QDir::toNativeSeparators(file), why.isEmpty() ? QString() : u' ' + why)
+                                     .toStdString());
+    return plat::SplitLines(plat::DecodeText(bytes));
 }
 
 void TQWLegend::LoadTableReporting()
@@ -171,9 +170,10 @@ void TQWLegend::SetEmbedded(bool embedded)
     if (embedded == Embedded)
         return;
     if (embedded) {
-        QFile f(FileName);
-        if (f.open(QIODevice::ReadOnly))
-            EmbeddedBytes = f.readAll();
+        // Only a table the page could read is embedded; anything else
+        // embeds nothing and is reported when the table is loaded.
+        if (!plat::ReadRegularFile(FileName, EmbeddedBytes, kMaxLegendTableBytes))
+            EmbeddedBytes.clear();
         const QString copy = TempCopy(EmbeddedBytes, QLatin1Char('.') + QFileInfo(FileName).suffix());
         WorkFile = copy.isEmpty() ? FileName : copy;
         Embedded = true;

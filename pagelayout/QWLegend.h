@@ -85,6 +85,8 @@ protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
     virtual void DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box) = 0;
     virtual unsigned LabelAlignment() const { return plat::TA_BASELINE; }
+    // Tables are small text files; anything beyond 64 MB is not one.
+    static constexpr qint64 kMaxLegendTableBytes = qint64(64) << 20;
     // The table's lines (throws naming the file when it cannot be read).
     static QStringList TableLines(const QString& file);
     // Loads the table, and on a failure keeps the legend without entries and

@@ -1,6 +1,7 @@
 #include "pagelayout/QWPage.h"
 
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace qw {
 
@@ -134,6 +136,20 @@ int TickCount()
 }
 
 int NewLayerId() { return TickCount(); }
+
+int UnusedLayerId(const TLayerTree& tree, int id)
+{
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (const TLayerNode& n : tree.Nodes)
+            if (n.Id == id) {
+                // Past the largest id the count wraps to the smallest.
+                id = id == std::numeric_limits<int>::max() ? std::numeric_limits<int>::min() : id + 1;
+                clash = true;
+            }
+    }
+    return id;
+}
 
 // ---------------------------------------------------------------------------
 // Page
@@ -266,6 +282,8 @@ void TQWPage::DrawGrid(TDraw& draw, const TRect* area) const
 
 void TQWPage::DrawObjects(TDraw& draw) const
 {
+    // The page's fills share one bound of strokes.
+    const TPatternStrokeJob job;
     for (TQWGObject* o : Objects.Items())
         if (LayerVisible(Layers, o->LayerId))
             DrawObjectGuarded(*o, draw);
@@ -420,19 +438,15 @@ void TQWPage::TakeContentsOf(TQWPage& other)
 bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
 {
     m_lastError.clear();
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString());
+    // Only a regular file is read, and never more than a document may hold:
+    // a device or a pipe has no size to check and may never end.
+    QByteArray data;
+    QString why;
+    if (!plat::ReadRegularFile(fileName, data, kMaxDocumentBytes, &why)) {
+        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why);
         ShowError(m_lastError);
         return false;
     }
-    if (f.size() > kMaxDocumentBytes) {
-        m_lastError = QStringLiteral("\"%1\" is too large for a page document (%2 bytes).").arg(fileName).arg(f.size());
-        ShowError(m_lastError);
-        return false;
-    }
-    const QByteArray data = f.readAll();
-    f.close();
 
     TQWReader r(data);
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");

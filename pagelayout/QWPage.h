@@ -46,6 +46,8 @@ int LayerNodeId(const TLayerNode* node);
 void SetLayerNodeId(TLayerNode& node, int id);
 void WriteLayers(TQWWriter& w, const TLayerTree& tree);
 void ReadLayers(TQWReader& r, TLayerTree& tree);
+// `id`, or the next id above it that no layer of the tree has.
+int UnusedLayerId(const TLayerTree& tree, int id);
 // A new layer id: the millisecond tick count.
 int NewLayerId();
 // Milliseconds since the system started, as a signed 32-bit value.

@@ -59,6 +59,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace qw {
@@ -1688,16 +1689,8 @@ void TQWReportFrm::SyncLayerTree()
 
 void TQWReportFrm::NewLayer()
 {
-    int id = NewLayerId();
     // Ids stay unique even for layers made within one millisecond.
-    for (bool clash = true; clash;) {
-        clash = false;
-        for (const TLayerNode& n : m_page->Layers.Nodes)
-            if (n.Id == id) {
-                ++id;
-                clash = true;
-            }
-    }
+    const int id = UnusedLayerId(m_page->Layers, NewLayerId());
     m_activeLayer = m_page->Layers.Add(QStringLiteral("Layer %1").arg(m_page->Layers.Count() + 1), id, true);
     SyncLayerTree();
 }
@@ -2067,11 +2060,31 @@ bool TQWReportFrm::ReadDocument(const QString& file, bool append)
     if (!append) {
         ClearPage();
         m_page->Header = read.Header;
+    } else {
+        // What the page held before the Append is what Undo gives back.
+        SaveUndoSnapshot();
     }
-    for (const TLayerNode& n : read.Layers.Nodes)
+    // An appended layer whose id the page already uses (a copy of the page
+    // appended to itself) gets an id of its own, and its objects go with it:
+    // twins would be hidden and deleted together.
+    std::map<int, int> renamed;
+    for (TLayerNode n : read.Layers.Nodes) {
+        if (append) {
+            const auto again = renamed.find(n.Id);
+            if (again != renamed.end()) {
+                n.Id = again->second;
+            } else {
+                const int id = UnusedLayerId(m_page->Layers, n.Id);
+                renamed[n.Id] = id;
+                n.Id = id;
+            }
+        }
         m_page->Layers.Nodes.push_back(n);
+    }
     for (TQWGObject* o : read.Objects.Items()) {
         o->Selected = false;
+        if (const auto moved = renamed.find(o->LayerId); moved != renamed.end())
+            o->LayerId = moved->second;
         m_page->Objects.Add(o);
     }
     read.Selection.Clear();
@@ -2092,10 +2105,15 @@ void TQWReportFrm::OpenDocument(const QString& file, bool append)
         RedrawPage();
         return;
     }
-    m_undo.Clear();
-    SetModified(false);
-    if (!append)
+    if (append) {
+        // The merged page is a change of the document: it exists nowhere
+        // until saved, and Undo takes it back.
+        m_modified = true;
+    } else {
+        m_undo.Clear();
+        SetModified(false);
         m_documentName = file;
+    }
     UpdateTitle();
     RedrawPage();
 }

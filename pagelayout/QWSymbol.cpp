@@ -3,7 +3,11 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -39,25 +43,47 @@ void Segment(plat::Canvas& c, plat::COLORREF color, int x1, int y1, int x2, int 
 
 symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_file(fileName)
 {
+    const auto fail = [&fileName](const QString& why) {
+        return std::runtime_error(
+            QStringLiteral("Error 1035, Loading Symbol File \"%1\"%2").arg(fileName, why).toStdString());
+    };
     if (fileName.isEmpty() || !QFile::exists(fileName))
-        throw std::runtime_error(QStringLiteral("Error 1035, Loading Symbol File \"%1\"").arg(fileName).toStdString());
-    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Error 1035, Loading Symbol File \"%1\"").arg(fileName).toStdString());
-    const int old = RecordCount();
-    if (old < kMaxPageSymbol && m_file.isWritable()) {
+        throw fail({});
+    QString why;
+    if (!plat::IsRegularFile(fileName, &why))
+        throw fail(QStringLiteral(": ") + why);
+    // A library is a whole number of records; any other file (a picture
+    // chosen under "All Files") is never grown or written.
+    const qint64 size = QFileInfo(fileName).size();
+    if (size % kSymbolRecordSize != 0)
+        throw fail(QStringLiteral(": the file is not a symbol library (%1 bytes is not a whole number of %2-byte "
+                                  "records)")
+                       .arg(size)
+                       .arg(kSymbolRecordSize));
+    const qint64 old = size / kSymbolRecordSize;
+    if (old < kMaxPageSymbol && QFileInfo(fileName).isWritable()) {
+        // The grown library is written beside the old one and takes its place
+        // whole, so a failure midway leaves the old library as it was.
+        QFile in(fileName);
+        if (!in.open(QIODevice::ReadOnly))
+            throw fail(QStringLiteral(": ") + in.errorString());
+        QByteArray bytes = in.read(size + 1);
+        in.close();
+        if (bytes.size() != size)
+            throw fail(QStringLiteral(": the file changed while it was read"));
         const QByteArray empty = TSymbolRecord{}.toBytes();
-        m_file.seek(qint64(old) * kSymbolRecordSize);
-        for (int i = old; i <= kMaxPageSymbol; ++i)
-            if (m_file.write(empty) != empty.size())
-                throw std::runtime_error(
-                    QStringLiteral("Error 1035, Loading Symbol File \"%1\"").arg(fileName).toStdString());
-        m_file.flush();
+        for (qint64 i = old; i <= kMaxPageSymbol; ++i)
+            bytes += empty;
+        if (!plat::WriteFileSafely(fileName, bytes, &why))
+            throw fail(QStringLiteral(": ") + why);
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from %1 maximum records "
                                 "to the new maximum of %2 records.  File Name = %3")
                      .arg(old)
                      .arg(kMaxPageSymbol)
                      .arg(fileName));
     }
+    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
+        throw fail(QStringLiteral(": ") + m_file.errorString());
 }
 
 void symbol_object::ReadSymbol(int index)

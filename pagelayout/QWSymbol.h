@@ -15,10 +15,13 @@ namespace qw {
 constexpr int kMaxPageSymbol = 1000;
 
 // One open symbol library. Opening grows a library of fewer than 1000
-// records to 1001 records of empty symbols, with an information message.
-// Throws std::runtime_error "Error 1035, Loading Symbol File "name"" for a
-// missing file; ReadSymbol throws "Error 1037, Loading Symbol = n" for a
-// record beyond the file.
+// records to 1001 records of empty symbols, with an information message;
+// the grown file is written beside the old one and renamed over it. Throws
+// std::runtime_error "Error 1035, Loading Symbol File "name"" for a missing
+// file, and with the reason for one that is not a symbol library (not a
+// whole number of records, or not a regular file), which is never written;
+// ReadSymbol throws "Error 1037, Loading Symbol = n" for a record beyond the
+// file.
 class symbol_object {
 public:
     explicit symbol_object(const QString& fileName);

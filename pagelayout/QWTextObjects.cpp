@@ -44,7 +44,7 @@ bool ReadKeyedList(TQWReader& r, int typeId, const std::function<bool(const QStr
                 r.SkipValue();
                 continue;
             }
-            const QString key = r.ReadString();
+            const QString key = r.ReadKeyString();
             if (!readKey(key))
                 SkipKnownKeyValue(r, key, typeId);
         }

@@ -1,4 +1,6 @@
 #include "platform/TextCodec.h"
+
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -104,7 +106,10 @@ QStringList SplitLines(const QString& text)
 
 bool ReadTextFile(const QString& path, QString& text, QString* error)
 {
+    // A device or a pipe named as a text file would be read without end.
     QFile f(path);
+    if (f.exists() && !IsRegularFile(path, error))
+        return false;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();

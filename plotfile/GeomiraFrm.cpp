@@ -331,9 +331,11 @@ bool TGeomiraFrm::Apply()
     if (QListWidgetItem* item = LayerList->currentItem())
         m_object.LayerId = item->data(Qt::UserRole).toInt();
     m_object.Changed = true;
-    FillCurrentView();
+    // The drawing fits the automatic scales to the box: the view shows them
+    // as drawn.
     if (Redraw)
         Redraw();
+    FillCurrentView();
     return true;
 }
 

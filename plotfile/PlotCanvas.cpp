@@ -82,6 +82,9 @@ void pfw2can_object::ResetCanvas()
 bool pfw2can_object::Play()
 {
     FileName = PlotFileName;
+    // The plot's fills share one bound of strokes (the page's, when the plot
+    // is drawn on a page).
+    const TPatternStrokeJob job;
     ResetCanvas();
     struct Reset {
         pfw2can_object* self;
@@ -474,7 +477,8 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
     const double columns = std::floor((x1 - x0) / acw) + 1, rows = std::floor((y1 - y0) / ach) + 1;
     if (!(columns >= 1) || !(rows >= 1))
         return;
-    if (!std::isfinite(columns * rows) || columns * rows * strokes > double(kMaxPatternFillStrokes)) {
+    const bool tooFine = !std::isfinite(columns * rows) || columns * rows * strokes > double(kMaxPatternFillStrokes);
+    if (tooFine || !ReservePatternStrokes(columns * rows * strokes)) {
         // Beyond the bound of strokes, as on a page: a hatch of the
         // pattern's directions over the polygon, counted for the notice.
         Flush();
@@ -483,7 +487,8 @@ void pfw2can_object::PatternFill(const TPolygonRecord& r, const std::vector<plat
         const int mode = Canvas->setBkMode(plat::bkTransparent);
         Canvas->polygon(device);
         Canvas->setBkMode(mode);
-        NoteSimplifiedPatternFill();
+        if (tooFine)
+            NoteSimplifiedPatternFill();
         return;
     }
     const auto nx = static_cast<std::int64_t>(columns), ny = static_cast<std::int64_t>(rows);

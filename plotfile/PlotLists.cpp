@@ -1,6 +1,7 @@
 #include "plotfile/PlotLists.h"
 
 #include "pagelayout/QWTricks.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 
 #include <QFile>
@@ -154,10 +155,12 @@ std::vector<TColorBand> ParseColorFillTable(const QByteArray& text)
 
 void colorfill_object::LoadColorFillTable(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EPlotFileError(QStringLiteral("Cannot open colour-fill table \"%1\". %2").arg(fileName, f.errorString()));
-    Bands = ParseColorFillTable(f.readAll());
+    // A colour-fill table is a short text file; a device or a pipe is refused.
+    QByteArray bytes;
+    QString why;
+    if (!plat::ReadRegularFile(fileName, bytes, qint64(64) << 20, &why))
+        throw EPlotFileError(QStringLiteral("Cannot open colour-fill table \"%1\". %2").arg(fileName, why));
+    Bands = ParseColorFillTable(bytes);
 }
 
 void colorfill_object::BuildFixed()

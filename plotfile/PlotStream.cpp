@@ -1,5 +1,6 @@
 #include "plotfile/PlotStream.h"
 
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -111,6 +112,9 @@ void file_object::Skip(std::uint16_t count) { Stream.Seek(Stream.Position() + co
 void file_object::LoadFile()
 {
     QFile f(FileName);
+    QString why;
+    if (!plat::IsRegularFile(FileName, &why))
+        throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, why));
     if (!f.open(QIODevice::ReadOnly))
         throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
     QByteArray bytes = f.readAll();
@@ -195,7 +199,8 @@ QByteArray PlotFileVersion(const QString& fileName)
 {
     const QByteArray none(8, '\0');
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // Opening a pipe waits for a writer: only a regular file has a version.
+    if (!plat::IsRegularFile(fileName) || !f.open(QIODevice::ReadOnly))
         return none;
     const QByteArray head = f.read(12);
     if (head.size() < 12)

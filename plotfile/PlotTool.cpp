@@ -5,8 +5,11 @@
 #include "pagelayout/QWDefaults.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotOps.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +204,10 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
         patterns.clear();
     if (!QFileInfo::exists(symbols))
         symbols.clear();
+    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+        err << "pagenfold_plot: " << why << "\n";
+        return 1;
+    }
     try {
         const QByteArray version = PlotFileVersion(file);
         if (!IsAcceptedVersion(version)) {
@@ -223,13 +230,18 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
             }
         } else if (!png.isEmpty()) {
             const QImage image = RenderPlotFile(file, dpi, scale, patterns, symbols);
-            if (!image.save(png, "PNG")) {
-                err << "pagenfold_plot: cannot write \"" << png << "\".\n";
+            // Written beside the old picture and renamed over it: a full
+            // disk leaves the old one whole and says why.
+            QString error;
+            if (!plat::WriteFileSafely(png, plat::WritePng(image, plat::PngOptions{}), &error)) {
+                err << "pagenfold_plot: cannot write \"" << png << "\": " << error << "\n";
                 return 1;
             }
             out << "wrote " << png << " " << image.width() << "x" << image.height() << "\n";
             if (const int n = TakeSimplifiedPatternFills(); n > 0)
                 err << "pagenfold_plot: " << SimplifiedPatternFillsNotice(n) << "\n";
+            if (const int n = TakeJobHatchedPatternFills(); n > 0)
+                err << "pagenfold_plot: " << JobHatchedPatternFillsNotice(n) << "\n";
         } else {
             g_primal_object reader{QString(), QString()};
             if (!reader.OpenPlotFile(file)) {

@@ -263,15 +263,8 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         NormalizeRect(T.RectToDevice(Bounds), dr);
         const int W = std::max(1, dr.right - dr.left - 2 * mx), H = std::max(1, dr.bottom - dr.top - 2 * my);
         r = PrepareBitmap(bitmap, W + 1, H + 1);
-        TRect back;
-        NormalizeRect(T.RectToLogical(TRect{0, 0, W, H}), back);
-        const double Wp = back.right - back.left - 1, Hp = back.bottom - back.top - 1;
-        if (Wp > 0 && Hp > 0 && exists) {
-            XScale = dx / (Wp / 100);
-            YScale = dy / (Hp / 100);
-            if (EqualScale)
-                XScale = YScale = std::max(XScale, YScale);
-        }
+        if (exists)
+            FitScales(T, W, H);
     } else {
         const double w = dx / XScale * 100, h = dy / YScale * 100;
         const int pw = std::isfinite(w) ? plat::RoundHalfEven(std::clamp(w, 0.0, 1e8)) + 1 : 1;
@@ -337,6 +330,32 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
     bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
 }
 
+void TQWGeomira::FitScales(TDraw& T, int width, int height)
+{
+    const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
+    TRect back;
+    NormalizeRect(T.RectToLogical(TRect{0, 0, width, height}), back);
+    const double Wp = back.right - back.left - 1, Hp = back.bottom - back.top - 1;
+    if (Wp > 0 && Hp > 0) {
+        XScale = dx / (Wp / 100);
+        YScale = dy / (Hp / 100);
+        if (EqualScale)
+            XScale = YScale = std::max(XScale, YScale);
+    }
+}
+
+TRect TQWGeomira::MissingFrameRect(TDraw& T) const
+{
+    // Where the window shows the frame: its picture inside the margins,
+    // from the bottom-left corner.
+    TRect dr;
+    NormalizeRect(T.RectToDevice(Bounds), dr);
+    const int mx = T.WidthToDevice(MarginUnits(HMargin));
+    const int my = T.HeightToDevice(MarginUnits(VMargin));
+    const int W = std::max(1, dr.right - dr.left - 2 * mx), H = std::max(1, dr.bottom - dr.top - 2 * my);
+    return TRect{dr.left + mx, dr.bottom - my - (H + 1), dr.left + mx + W + 1, dr.bottom - my};
+}
+
 void TQWGeomira::RenderVectors(TDraw& T)
 {
     if (!T.Canvas)
@@ -348,13 +367,34 @@ void TQWGeomira::RenderVectors(TDraw& T)
     if (Clip)
         c.intersectClipRect(plat::Rect{D.left, D.top, D.right, D.bottom});
     const double dx = Extent.XMax - Extent.XMin, dy = Extent.YMax - Extent.YMin;
-    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion()) {
-        // Missing, unreadable or of another version: the missing-file frame.
-        c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
-        DrawMissing(c, D.right - D.left, D.bottom - D.top);
+    // Missing, unreadable, of another version or damaged: the missing-file
+    // frame where the window shows it, and nothing of the plot. The file is
+    // read through once without drawing, so a damage found late does not
+    // leave the part before it on the paper.
+    const auto frame = [&](const QString& why) {
+        const TRect f = MissingFrameRect(T);
+        c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(f.left), double(f.top)});
+        DrawMissing(c, f.right - f.left, f.bottom - f.top);
+        if (!why.isEmpty())
+            ReportDrawFailure(why);
         c.restoreDC(-1);
-        return;
+    };
+    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0))
+        return frame({});
+    try {
+        pfw::g_primal_object check{QString(), QString()};
+        check.FileName = WorkingFile;
+        check.DrawRecords = false;
+        if (!check.Play())
+            return frame(check.Refusal);
+    } catch (const pfw::EPlotFileError& e) {
+        return frame(e.message());
     }
+    // Automatic scales fit the plot to the box as the printer draws it, also
+    // for a plot never drawn on the screen.
+    if (AutoScale)
+        FitScales(T, std::max(1, D.right - D.left - 2 * T.WidthToDevice(MarginUnits(HMargin))),
+                  std::max(1, D.bottom - D.top - 2 * T.HeightToDevice(MarginUnits(VMargin))));
     Hourglass busy;
     try {
         const TDrawDefaults& d = DrawDefaults();
@@ -367,13 +407,10 @@ void TQWGeomira::RenderVectors(TDraw& T)
         plot.Landscape = dx >= dy;
         plot.OffsetX = double(D.left) / std::max(1, T.XResolution) + HMargin;
         plot.OffsetY = VMargin;
-        if (!plot.Play()) {
-            c.setWorldTransform(plat::XForm{1, 0, 0, 1, double(D.left), double(D.top)});
-            DrawMissing(c, D.right - D.left, D.bottom - D.top);
-            ReportDrawFailure(plot.Refusal);
-        }
+        if (!plot.Play())
+            return frame(plot.Refusal);
     } catch (const pfw::EPlotFileError& e) {
-        ReportDrawFailure(e.message());
+        return frame(e.message());
     } catch (const ELibraryError& e) {
         ReportDrawFailure(e.message());
     }

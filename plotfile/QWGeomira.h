@@ -65,6 +65,11 @@ public:
     int PrepareBitmap(QImage& bitmap, int width, int height);
     void RenderToBitmap(TDraw& draw, QImage& bitmap);
     void RenderVectors(TDraw& draw);
+    // The automatic scales: the plot's extent fills width x height device
+    // pixels of the drawing (the box inside the margins).
+    void FitScales(TDraw& draw, int width, int height);
+    // Where the missing-file frame stands on the drawing's device.
+    TRect MissingFrameRect(TDraw& draw) const;
 
 protected:
     bool ReadKey(TQWReader& r, const QString& key) override;

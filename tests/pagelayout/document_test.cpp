@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace qw;
@@ -527,4 +528,49 @@ TEST_F(DocumentTest, OversizedFilesAreRefusedBeforeReading)
     EXPECT_FALSE(page.LoadFromFile(path("huge.qw6"), false));
     EXPECT_TRUE(page.LastError().contains(QStringLiteral("too large")));
     EXPECT_TRUE(page.LastError().contains(path("huge.qw6")));
+}
+
+// Any one byte of a document of six objects damaged: the document is either
+// refused, naming the file, or read with every object it leaves out named.
+// The cases that used to lose objects without a word: the length byte of a
+// key (STYLE in a pen or a brush) grown over the end of the object's lists.
+TEST_F(DocumentTest, EveryObjectASingleDamagedByteLeavesOutIsNamedOrTheDocumentIsRefused)
+{
+    const QByteArray doc = DocumentWithObjects([](TQWWriter& w) {
+        for (int i = 0; i < 6; ++i)
+            WriteRectObject(w, 3, TRect{10 + 100 * i, 10, 90 + 100 * i, 90});
+    });
+    static const QRegularExpression named(QStringLiteral("object \\d+ \\(ID="));
+    const auto check = [&](const QByteArray& bytes, const std::string& what) {
+        const QString file = path(QStringLiteral("damaged.qw6"));
+        testsupport::WriteBytes(file, bytes);
+        test::ScopedRecordingResponder rec;
+        rec.answer = plat::ansNo;
+        TQWPage p;
+        p.Clear();
+        if (!p.LoadFromFile(file, false)) {
+            EXPECT_TRUE(p.LastError().contains(file)) << what << " " << p.LastError().toStdString();
+            return;
+        }
+        int dropped = 0;
+        for (const plat::Message& m : rec.messages)
+            dropped += int(m.text.count(named));
+        EXPECT_EQ(p.Objects.Count() + dropped, 6) << what;
+    };
+    // Every length byte of every STYLE key, shorter and longer, into the
+    // object's lists, the next object and past the end.
+    int keys = 0;
+    for (qsizetype at = doc.indexOf("\x05STYLE"); at >= 0; at = doc.indexOf("\x05STYLE", at + 1), ++keys)
+        for (const int length : {0, 4, 6, 9, 17, 40, 120, 255}) {
+            QByteArray bytes = doc;
+            bytes[at] = char(length);
+            check(bytes, "STYLE at " + std::to_string(at) + " length " + std::to_string(length));
+        }
+    EXPECT_EQ(keys, 12) << "a pen and a brush for each object";
+    // Every byte, one up.
+    for (qsizetype at = 0; at < doc.size(); ++at) {
+        QByteArray bytes = doc;
+        bytes[at] = char(bytes[at] + 1);
+        check(bytes, "byte " + std::to_string(at));
+    }
 }

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <map>
+#include <sys/stat.h>
 
 using namespace qw;
 
@@ -384,4 +386,67 @@ TEST_F(LegendTest, TheSearchQuestionOffersAnotherFile)
     other.SetFileName(path("gone.tab"));
     EXPECT_EQ(other.FileName, path("gone.tab"));
     EXPECT_TRUE(other.Entries.empty());
+}
+
+// A linked table that is a device or a pipe is refused at once, naming it:
+// the document opens with the legend empty and its frame drawn, and the
+// document tool ends. Before, the reader took the size of a device (0) as
+// its length and read on while memory grew.
+TEST_F(LegendTest, ATableThatIsADeviceOrAPipeIsRefusedAtOnce)
+{
+    const QString fifo = path("pipe.tab");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    int n = 0;
+    for (const QString& file : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString doc = path("linked.qw6").replace(QStringLiteral("linked"), QStringLiteral("linked%1").arg(n++));
+        // The document names a real table, which is then swapped for the
+        // device's name in the bytes (same length): a page cannot be made to
+        // link a device through the dialog any more.
+        const QString real = table("a-table-named-longer-than-the-pipe.tab", kSevenPatterns);
+        {
+            TQWPage page;
+            page.Layers.Add(QStringLiteral("L"), 1, true);
+            auto* legend = new TQWPatternLegend(1);
+            legend->SetBounds(TRect{0, 0, 300, 200});
+            legend->Pen = TQWPen{plat::psSolid, 0, 0};
+            legend->SetFileName(QString(real.size(), QLatin1Char('x')));
+            page.Objects.Add(legend);
+            test::ScopedRecordingResponder quiet;
+            quiet.answer = plat::ansNo;
+            ASSERT_TRUE(page.SaveToFile(doc));
+        }
+        QByteArray bytes = testsupport::ReadBytes(doc);
+        const QByteArray placeholder(real.size(), 'x');
+        const qsizetype at = bytes.indexOf(placeholder);
+        ASSERT_GE(at, 0);
+        // The name field keeps its length: the device's name is padded with
+        // slashes, which name the same file.
+        QByteArray name = QFile::encodeName(file);
+        name = QByteArray(placeholder.size() - name.size(), '/') + name;
+        ASSERT_EQ(name.size(), placeholder.size());
+        bytes.replace(at, placeholder.size(), name);
+        testsupport::WriteBytes(doc, bytes);
+
+        test::ScopedRecordingResponder rec;
+        rec.answer = plat::ansNo;
+        QElapsedTimer clock;
+        clock.start();
+        TQWPage back;
+        ASSERT_TRUE(back.LoadFromFile(doc, false));
+        ASSERT_EQ(back.Objects.Count(), 1);
+        auto* b = dynamic_cast<TQWLegend*>(back.Objects.GetItem(0));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->Entries.empty());
+        plat::RecordingCanvas c(100, plat::Size{2000, 2000});
+        TExportDraw d(&c);
+        d.SetScale(100, 100, 100);
+        back.DrawObjects(d);
+        EXPECT_EQ(c.linesStartingWith(QStringLiteral("Rectangle ")).size(), 1u);
+        EXPECT_LT(clock.elapsed(), 30000) << "refused at once, not read";
+        int named = 0;
+        for (const plat::Message& m : rec.messages)
+            named += m.text.contains(QStringLiteral("regular file"));
+        EXPECT_EQ(named, 1) << (rec.messages.empty() ? std::string() : rec.messages[0].text.toStdString());
+    }
 }

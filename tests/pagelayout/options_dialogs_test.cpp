@@ -16,6 +16,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
 
 using namespace qw;
 
@@ -354,4 +357,42 @@ TEST_F(OptionsDialogsTest, TheSearchForAMissingTableUsesAFileDialog)
     EXPECT_TRUE(other.FileName.isEmpty());
     EXPECT_TRUE(other.Entries.empty());
     SetLegendFileSearch(nullptr);
+}
+
+// A device or a pipe typed or chosen as the table is refused by name with a
+// warning, and the legend keeps the table it had.
+TEST_F(OptionsDialogsTest, LegendOptionsRefuseADeviceOrAPipeAsTheTable)
+{
+    testsupport::WriteBytes(path("a.tab"), "Sandstone\t1/3/16777215/0/0\r\n");
+    const QString fifo = path("pipe.tab");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TQWPatternLegend legend(3);
+    TLegendDlg d(QStringLiteral("Pattern"), legend, &layers);
+    d.Link->setChecked(true);
+    d.FileEdit->setText(path("a.tab"));
+    ASSERT_TRUE(d.StoreToObject());
+    for (const QString& file : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(file.toStdString());
+        // Typed, then Apply.
+        d.FileEdit->setText(file);
+        {
+            test::ScopedRecordingResponder rec;
+            QTest::mouseClick(d.ApplyBtn, Qt::LeftButton);
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Warning);
+            EXPECT_TRUE(rec.messages[0].text.contains(file)) << rec.messages[0].text.toStdString();
+        }
+        EXPECT_EQ(legend.FileName, path("a.tab"));
+        EXPECT_EQ(legend.Entries.size(), 1u);
+        // Chosen with Browse.
+        d.FileEdit->setText(path("a.tab"));
+        d.ChooseFile = [file](const QString&) { return file; };
+        {
+            test::ScopedRecordingResponder rec;
+            QTest::mouseClick(d.BrowseBtn, Qt::LeftButton);
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_TRUE(rec.messages[0].text.contains(file)) << rec.messages[0].text.toStdString();
+        }
+        EXPECT_EQ(legend.FileName, path("a.tab"));
+    }
 }

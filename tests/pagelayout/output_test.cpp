@@ -10,6 +10,7 @@
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
+#include "support/StrokeCountingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -384,4 +385,57 @@ TEST_F(OutputTest, APenWidthIsHeldWhereItIsRead)
         EXPECT_EQ(doc.Objects.GetItem(i)->Pen.width, kMaxDocumentPenWidth);
     QString error;
     EXPECT_TRUE(ExportPage(doc, path("wide.emf"), TExportKind::Emf, TExportOptions{}, &error)) << error.toStdString();
+}
+
+namespace {
+
+// A page of `count` rectangles filled with library pattern 5 at density
+// 0.01, each 0.97 inch wide and 14 inches tall, side by side in rows of 8.
+void PatternRectangles(TQWPage& page, int count)
+{
+    page.Clear();
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    for (int i = 0; i < count; ++i) {
+        TQWRectangle* r = pagetest::AddRect(page, 1, TRect{100 * (i % 8), 1500 * (i / 8), 100 * (i % 8) + 97,
+                                                           1500 * (i / 8) + 1400});
+        r->FillType = 1;
+        r->Pattern.Index = 5;
+        r->Pattern.Density = 0.01;
+    }
+}
+
+} // namespace
+
+// Many fills each just under the bound of one fill: a page draws at most
+// the strokes of one job, the fills beyond it are hatches, and the page says
+// so once.
+TEST_F(OutputTest, ThePatternStrokesOfAPageAreBoundedNotOnlyThoseOfOneFill)
+{
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    const int dpi = 300;
+    const plat::Size device{8 * dpi + 100, 4 * 15 * dpi + 100};
+    const auto draw = [&](int count) {
+        TQWPage page;
+        PatternRectangles(page, count);
+        testsupport::StrokeCountingCanvas canvas(dpi, device);
+        TExportDraw d(&canvas);
+        d.SetScale(100, dpi, dpi);
+        page.DrawObjects(d);
+        return canvas.strokes;
+    };
+    test::ScopedRecordingResponder responder;
+    const std::int64_t one = draw(1);
+    ASSERT_LT(one, kMaxPatternFillStrokes) << "each fill is drawn stroke by stroke";
+    const int count = int(kMaxJobPatternStrokes / one) + 8;
+    ASSERT_LE(count, 32);
+    responder.messages.clear();
+    const std::int64_t all = draw(count);
+    EXPECT_LE(all, kMaxJobPatternStrokes);
+    EXPECT_GE(all, kMaxJobPatternStrokes - one);
+    int notices = 0;
+    for (const plat::Message& m : responder.messages)
+        notices += m.text.contains(QStringLiteral("drawn as a hatch"));
+    EXPECT_EQ(notices, 1);
+    // The next page starts its own count.
+    EXPECT_EQ(draw(1), one);
 }

@@ -1,13 +1,18 @@
 // Library symbols and simple shapes on the page.
 #include "PageFixtures.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWSymbol.h"
+#include "pagelayout/SymbolFrm.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/SafeFile.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <QRegularExpression>
 
 using namespace qw;
@@ -238,4 +243,109 @@ TEST_F(SymbolTest, BitmapAndAngleAreKeptAndEqualScaleIsTheDefault)
     const QString f2 = dir.filePath(QStringLiteral("s2.qw6"));
     ASSERT_TRUE(back.SaveToFile(f2));
     EXPECT_EQ(testsupport::ReadBytes(f2), testsupport::ReadBytes(f));
+}
+
+// A file named as the library that is not one (a picture chosen under "All
+// Files") is never grown or written, whichever drawing reaches it first; the
+// page's drawing names it.
+TEST_F(SymbolTest, AFileThatIsNotALibraryIsNeverWritten)
+{
+    // 277 bytes: not a whole number of 202-byte records.
+    QByteArray picture("\x89PNG\r\n\x1a\n", 8);
+    picture += QByteArray(269, 'p');
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        bool named; // the dialog's preview stays empty without a word
+    };
+    const std::vector<Case> cases = {
+        {"page symbol",
+         [] {
+             plat::RecordingCanvas c(100);
+             TExportDraw d(&c);
+             d.SetScale(100, 100, 100);
+             TQWSymbol s(1);
+             s.SetBounds(TRect{0, 0, 300, 100});
+             s.SymStyle = 0;
+             s.SymIndex = 1;
+             s.Draw(d);
+             ReportDrawProblems();
+         },
+         true},
+        {"symbol legend swatch",
+         [this] {
+             TQWSymbolLegend legend(1);
+             legend.SetBounds(TRect{0, 0, 500, 500});
+             QFile t(dir.filePath(QStringLiteral("s.tab")));
+             EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+             t.write("0\t10\t1/255\t10\r\n");
+             t.close();
+             legend.SetFileName(t.fileName());
+             plat::RecordingCanvas c(100, plat::Size{2000, 2000});
+             TExportDraw d(&c);
+             d.SetScale(100, 100, 100);
+             legend.Draw(d);
+             ReportDrawProblems();
+         },
+         true},
+        {"symbol dialog preview",
+         [] {
+             TQWSymbol s(1);
+             s.SymStyle = 0;
+             s.SymIndex = 1;
+             TSymbolFrm dlg(s, nullptr);
+             EXPECT_FALSE(dlg.DrawPreview(120, 120).isNull());
+         },
+         false},
+    };
+    // A file of its own per case: each drawing problem is shown once.
+    QString png;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        png = dir.filePath(QString::fromLatin1(k.what).replace(u' ', u'-') + QStringLiteral(".png"));
+        testsupport::WriteBytes(png, picture);
+        DrawDefaults().SymbolFile = png;
+        test::ScopedRecordingResponder rec;
+        k.draw();
+        EXPECT_EQ(testsupport::ReadBytes(png), picture) << "the file is not touched";
+        EXPECT_EQ(QDir(dir.path()).entryList({QLatin1Char('*') + QFileInfo(png).completeBaseName() + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(png).fileName()});
+        int named = 0;
+        for (const plat::Message& m : rec.messages) {
+            EXPECT_FALSE(m.text.contains(QStringLiteral("expanded"))) << m.text.toStdString();
+            named += m.text.contains(png) && m.text.contains(QStringLiteral("not a symbol library"));
+        }
+        EXPECT_EQ(named > 0, k.named) << rec.messages.size();
+    }
+    // The library itself refuses it, naming it.
+    try {
+        qw::symbol_object lib(png);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        const QString why = QString::fromStdString(e.what());
+        EXPECT_TRUE(why.contains(png)) << e.what();
+        EXPECT_TRUE(why.contains(QStringLiteral("not a symbol library"))) << e.what();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(png), picture);
+}
+
+// A short library is grown by writing the grown file beside it and renaming
+// it over the old one: a full disk leaves the old library whole.
+TEST_F(SymbolTest, ALibraryThatCannotBeGrownWholeIsKeptAsItWas)
+{
+    const QByteArray before = testsupport::ReadBytes(lib());
+    ASSERT_EQ(before.size(), 10 * 202);
+    test::ScopedRecordingResponder rec;
+    plat::SetSafeWriteRoomForTests(100 * 202);
+    EXPECT_THROW(qw::symbol_object s(lib()), std::runtime_error);
+    plat::SetSafeWriteRoomForTests(-1);
+    EXPECT_EQ(testsupport::ReadBytes(lib()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("small.sym")});
+    // With room it grows, keeping every record it had.
+    {
+        qw::symbol_object s(lib());
+        EXPECT_EQ(s.RecordCount(), 1001);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(lib()).left(before.size()), before);
 }

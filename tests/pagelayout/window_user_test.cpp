@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QThread>
@@ -601,6 +602,93 @@ TEST_F(WindowUserTest, ADocumentWhoseDamageCannotBePassedIsRefused)
     const QStringList errors = Texts(plat::MessageKind::Error);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.back().contains(damaged)) << All().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// File > Append
+
+TEST_F(WindowUserTest, AnAppendedPageMarksTheDocumentAndUndoTakesItBack)
+{
+    const QString seven = WriteSevenRectangles(path("seven.qw6"));
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    user.answer = plat::ansNo; // the drawing is not saved first
+    AnswerFileDialog(seven);
+    Choose("File1", "Append1");
+    user.answer.reset();
+    ASSERT_EQ(page().Objects.Count(), 8) << All().toStdString();
+    EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN")) << "the appended file is not the document";
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->StatusText(4), QStringLiteral("MODIFIED"));
+    // Closing asks before the merged page is lost.
+    user.messages.clear();
+    user.answer = plat::ansCancel;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+    EXPECT_EQ(user.messages[0].text, QStringLiteral("Do you want to save the current changes?"));
+    user.answer.reset();
+    // Undo takes the Append back, and the drawing before it is still there.
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(page().Layers.Count(), 1);
+    EXPECT_EQ(window->LayerList()->topLevelItemCount(), 1);
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 0);
+}
+
+TEST_F(WindowUserTest, AppendingACopyOfThePageGivesItsLayersIdsOfTheirOwn)
+{
+    const QString seven = WriteSevenRectangles(path("seven.qw6"));
+    Start();
+    AnswerFileDialog(seven);
+    Choose("File1", "Open1");
+    ASSERT_EQ(page().Objects.Count(), 7) << All().toStdString();
+    AnswerFileDialog(seven);
+    Choose("File1", "Append1");
+    ASSERT_EQ(page().Objects.Count(), 14) << All().toStdString();
+    ASSERT_EQ(page().Layers.Count(), 2);
+    ASSERT_EQ(window->LayerList()->topLevelItemCount(), 2);
+    const int first = page().Layers.Nodes[0].Id, second = page().Layers.Nodes[1].Id;
+    EXPECT_EQ(first, 7) << "the open page keeps its ids";
+    EXPECT_NE(second, first);
+    int onFirst = 0, onSecond = 0;
+    for (TQWGObject* o : page().Objects.Items()) {
+        onFirst += o->LayerId == first;
+        onSecond += o->LayerId == second;
+    }
+    EXPECT_EQ(onFirst, 7);
+    EXPECT_EQ(onSecond, 7) << "the appended objects moved with their layer";
+
+    // Hiding the appended layer with its check box hides only its objects.
+    QTreeWidget* tree = window->LayerList();
+    QTreeWidgetItem* appended = tree->topLevelItem(1);
+    const QRect row = tree->visualItemRect(appended);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree);
+    opt.rect = row;
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
+    Click(tree->viewport(), box.isValid() ? box.center() : QPoint(row.left() + 8, row.center().y()));
+    ASSERT_TRUE(WaitFor([&] { return !page().Layers.Nodes[1].Checked; }));
+    EXPECT_TRUE(page().Layers.Nodes[0].Checked);
+    EXPECT_TRUE(LayerVisible(page().Layers, first));
+    EXPECT_FALSE(LayerVisible(page().Layers, second));
+
+    // Deleting the appended layer deletes its seven objects, not fourteen.
+    Click(tree->viewport(), QPoint(row.center().x() + 20, row.center().y()));
+    ASSERT_TRUE(WaitFor([&] { return page().Layers.Selected == 1; }));
+    user.messages.clear();
+    user.answer = plat::ansYes;
+    Choose("Edit1", "DeleteLayer1");
+    user.answer.reset();
+    ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+    EXPECT_TRUE(user.messages[0].text.contains(QStringLiteral("will also delete 7 item(s)")))
+        << user.messages[0].text.toStdString();
+    EXPECT_EQ(page().Layers.Count(), 1);
+    EXPECT_EQ(page().Objects.Count(), 7);
+    for (TQWGObject* o : page().Objects.Items())
+        EXPECT_EQ(o->LayerId, first);
 }
 
 // ---------------------------------------------------------------------------

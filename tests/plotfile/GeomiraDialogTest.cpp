@@ -7,14 +7,17 @@
 #include "support/RecordingResponder.h"
 #include "plotfile/GeomiraFrm.h"
 #include "plotfile/QWGeomira.h"
+#include "platform/QPainterCanvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace plotfixture;
 
@@ -142,4 +145,29 @@ TEST(PlotObjectDialog, ApplyStoresTheFieldsInTheObject)
     ASSERT_TRUE(QFile::remove(f.plot));
     EXPECT_TRUE(dlg.Apply());
     EXPECT_TRUE(dlg.CloseAccepted());
+}
+
+// Apply redraws the object, which fits the automatic scales to its box, and
+// then shows those scales under "Current View", not the ones from before.
+TEST(PlotObjectDialog, CurrentViewShowsTheScalesOfTheDrawingApplyMade)
+{
+    Fixture f;
+    ASSERT_TRUE(f.object);
+    f.object->AutoScale = true;
+    f.object->XScale = f.object->YScale = 100; // as a script leaves them
+    qw::TGeomiraFrm dlg(*f.object, nullptr, 0);
+    ASSERT_TRUE(dlg.BestFitRb->isChecked());
+    plat::BitmapCanvas canvas(700, 500);
+    dlg.Redraw = [&] {
+        qw::TDraw draw(&canvas);
+        draw.SetScale(100, 96, 96);
+        f.object->Draw(draw);
+    };
+    test::ScopedRecordingResponder rec;
+    QTest::mouseClick(dlg.ApplyBtn, Qt::LeftButton);
+    ASSERT_NE(f.object->XScale, 100) << "the drawing fitted the scales";
+    const QString view = dlg.CurrentViewMemo->toPlainText();
+    EXPECT_TRUE(view.contains(QStringLiteral("X Scale = %1").arg(QString::number(f.object->XScale, 'f', 6))))
+        << view.toStdString() << " " << f.object->XScale;
+    EXPECT_FALSE(view.contains(QStringLiteral("X Scale = 100.000000"))) << view.toStdString();
 }

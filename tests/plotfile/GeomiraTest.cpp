@@ -5,6 +5,7 @@
 
 #include "PlotFixture.h"
 #include "pagelayout/QWDocTool.h"
+#include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
 #include "plotfile/PlotStream.h"
 #include "plotfile/QWGeomira.h"
@@ -12,9 +13,13 @@
 #include "support/RecordingResponder.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 using namespace plotfixture;
 
@@ -472,4 +477,92 @@ TEST(PlotObject, APatternFillFarFromTheOriginEndsInThePageTool)
     ASSERT_TRUE(ended) << "the fill does not end";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+namespace {
+
+// A plot of one blue filled rectangle over its whole extent.
+PlotFile BluePlot(double width, double height)
+{
+    Payload rect(121);
+    rect.pen(4, 0, 1, 0xFF0000).f64(13, 0).f64(21, 0).f64(29, width).f64(37, height).u8(45, 1).i32(46, 0xFF0000);
+    rect.u8(72, 1);
+    return PlotFile(0, width, 0, height).layer(0, 1).record(49, rect);
+}
+
+const QRgb kBlue = qRgb(0, 0, 255), kRed = qRgb(255, 0, 0);
+
+} // namespace
+
+// A plot damaged after its first record: the window, an export and a print
+// all show the missing-file frame in the same place and nothing of the
+// plot, and each names the damage.
+TEST(PlotObject, ADamagedPlotPrintsTheFrameTheWindowShows)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("bad.gm6");
+    ASSERT_TRUE(BluePlot(100, 100).record(44, Polyline(0, 1'000'000), Points({{0, 0}})).save(plot));
+    struct Way {
+        const char* what;
+        std::function<std::unique_ptr<qw::TDraw>(plat::Canvas*)> make;
+    };
+    const std::vector<Way> ways = {
+        {"window", [](plat::Canvas* c) { return std::make_unique<qw::TDraw>(c); }},
+        {"export", [](plat::Canvas* c) { return std::make_unique<qw::TExportDraw>(c); }},
+        {"print", [](plat::Canvas* c) { return std::make_unique<qw::TPrinterDraw>(c, static_cast<QPrinter*>(nullptr)); }},
+    };
+    std::vector<QImage> drawn;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        qw::TQWGeomira o(0);
+        o.SetBounds(qw::TRect{0, 0, 300, 300});
+        o.LoadPlotFile(plot);
+        test::ScopedRecordingResponder rec;
+        plat::BitmapCanvas canvas(400, 400);
+        const auto draw = w.make(&canvas);
+        draw->SetScale(100, 96, 96);
+        o.Draw(*draw);
+        qw::ReportDrawProblems();
+        const QImage img = canvas.image();
+        EXPECT_EQ(CountColor(img, kBlue, img.rect()), 0) << "nothing of the plot before the damage";
+        EXPECT_GT(CountColor(img, kRed, QRect(0, 0, 5, 290)), 200) << "the frame's left side";
+        // Each way names the damage (a message is shown once a run, so the
+        // first way to meet it says it).
+        if (&w == &ways.front()) {
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_TRUE(rec.messages[0].text.contains(plot)) << rec.messages[0].text.toStdString();
+        }
+        drawn.push_back(img);
+    }
+    // The three frames stand in the same place.
+    for (std::size_t i = 1; i < drawn.size(); ++i)
+        for (const QRect& side : {QRect(0, 0, 6, 300), QRect(0, 0, 300, 6), QRect(282, 0, 10, 300)})
+            EXPECT_EQ(CountColor(drawn[i], kRed, side), CountColor(drawn[0], kRed, side)) << ways[i].what;
+}
+
+// A plot object with automatic scales that was never drawn (a document read
+// from disk or made by a script) prints fitted to its box, not at the
+// stored scale of 100 units an inch.
+TEST(PlotObject, APlotNeverDrawnPrintsFittedToItsBox)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("small.gm6");
+    ASSERT_TRUE(BluePlot(30, 30).save(plot));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 300, 300}); // 3 inches
+    o.LoadPlotFile(plot);
+    o.HMargin = o.VMargin = 0;
+    ASSERT_TRUE(o.AutoScale);
+    o.XScale = o.YScale = 100; // as stored by a script
+    test::ScopedRecordingResponder rec;
+    plat::BitmapCanvas canvas(1000, 1000, 300);
+    qw::TPrinterDraw print(&canvas, static_cast<QPrinter*>(nullptr));
+    print.SetScale(100, 300, 300);
+    o.Draw(print);
+    const QImage img = canvas.image();
+    // At 100 units an inch the plot would be 0.3 inch (90 pixels) wide.
+    const int blue = CountColor(img, kBlue, img.rect());
+    EXPECT_GT(blue, 850 * 850) << "fills the 900-pixel box";
+    EXPECT_EQ(CountColor(img, kBlue, QRect(910, 0, 90, 1000)), 0);
+    EXPECT_NEAR(o.XScale, 10, 0.1); // 30 units over 3 inches
 }

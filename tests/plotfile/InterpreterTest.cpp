@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "PlotFixture.h"
+#include "foundation/LibraryError.h"
 #include "plotfile/PlotOps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -388,4 +390,31 @@ TEST(PlotInterpreter, CraftedCompositesEndAndDrawWhatTheyCan)
     };
     EXPECT_EQ(OfKind(Play(mesh(10000, 1)).ops, "triangle").size(), 10000u);
     EXPECT_TRUE(OfKind(Play(mesh(20001, 1)).ops, "triangle").empty());
+}
+
+// The plot renderer opens the page's symbol library through the shared
+// library reader: a file that is no whole number of records is refused by
+// name and never written, and a short library grows whole.
+TEST(PlotSymbols, AFileThatIsNotASymbolLibraryIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("picture.png");
+    QByteArray picture("\x89PNG\r\n\x1a\n", 8);
+    picture += QByteArray(269, 'p');
+    {
+        QFile f(png);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture);
+    }
+    try {
+        pfw::g_primal_object reader(QString(), png);
+        ADD_FAILURE() << "opened";
+    } catch (const ELibraryError& e) {
+        EXPECT_TRUE(e.message().contains(png)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("not a symbol library")) << e.message().toStdString();
+    }
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), picture);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
 }

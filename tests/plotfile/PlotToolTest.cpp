@@ -5,7 +5,11 @@
 #include "EveryRecord.h"
 #include "PlotFixture.h"
 
+#include "foundation/PatternLibrary.h"
+#include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotOps.h"
+#include "support/FullTmpfs.h"
+#include "support/StrokeCountingCanvas.h"
 
 #include <QFile>
 #include <QImage>
@@ -220,4 +224,110 @@ TEST(PlotTool, AFillBeyondTheStrokeBoundIsAHatchAndSaidSo)
         EXPECT_EQ(r.err.contains("were drawn as a hatch"), density < 1) << r.err.toStdString();
         EXPECT_FALSE(QImage(dir.filePath("dense.png")).isNull());
     }
+}
+
+// A picture that cannot be written whole leaves the old one as it was, and
+// the tool says why and fails.
+TEST(PlotTool, APictureOnAFullDiskKeepsTheOldOneAndFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("two.gm6");
+    ASSERT_TRUE(PlotFile(0, 100, 0, 50).layer(0, 1).record(43, Line(0, 0, 0, 100, 50, 0, 1, 255)).save(path));
+    const QString full = dir.filePath("Full");
+    const test::FullTmpfs tmpfs(full);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.why().toStdString();
+    const QString png = full + QStringLiteral("/two.png");
+    // An old picture larger than the new one would need: truncating it in
+    // place would give back all the room the new one takes.
+    QByteArray old(64 * 1024, 'p');
+    {
+        QFile f(png);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    tmpfs.Fill();
+    const ToolRun r = Tool({path, "--png", png, "--dpi", "300", "--scale", "10"});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(png)) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("wrote")) << r.out.toStdString();
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old) << "the old picture is kept whole";
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"FILL", "two.png"}));
+}
+
+namespace {
+
+// A plot of `count` rectangles 100 units square in rows of 8, each filled
+// with library pattern 5 at `density`.
+QString PatternRectanglesPlot(const QString& path, int count, double density)
+{
+    PlotFile plot(0, 800, 0, 100.0 * ((count + 7) / 8));
+    plot.layer(0, 1);
+    for (int i = 0; i < count; ++i) {
+        const double x = 100.0 * (i % 8), y = 100.0 * (i / 8);
+        Payload rect(121);
+        rect.pen(4, 0, 1, 0xFFFFFF).f64(13, x).f64(21, y).f64(29, x + 100).f64(37, y + 100).u8(50, 1).i32(51, 5);
+        rect.pen(55, 0, 1, 255).f64(64, density).u8(72, 1);
+        plot.record(49, rect);
+    }
+    EXPECT_TRUE(plot.save(path));
+    return path;
+}
+
+// The strokes a plot draws at 100 units an inch on a 96 dpi device.
+std::int64_t PlotStrokes(const QString& path, const QString& library)
+{
+    pfw::pfw2can_object plot(library, QString());
+    EXPECT_TRUE(plot.OpenPlotFile(path)) << plot.Refusal.toStdString();
+    plot.IsOpen = false;
+    plot.Stream.Clear();
+    const int width = 8 * 96 + 2, height = int((plot.PlotDimensions.YMax / 100) * 96) + 2;
+    testsupport::StrokeCountingCanvas canvas(96, plat::Size{width, height});
+    plot.Canvas = &canvas;
+    plot.PlotFileName = path;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = 96;
+    plot.ScaleX = plot.ScaleY = 100;
+    plot.ClipRect = plat::Rect{0, 0, width, height};
+    plot.Landscape = true;
+    EXPECT_TRUE(plot.Play());
+    return canvas.strokes;
+}
+
+} // namespace
+
+// Many fills of one plot each just under the bound of one fill: the plot
+// draws at most the strokes of one job, and the tool says so once.
+TEST(PlotTool, ThePatternStrokesOfAPlotAreBoundedNotOnlyThoseOfOneFill)
+{
+    QTemporaryDir dir;
+    const QString library = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat");
+    // The density at which one fill draws somewhat fewer strokes than the
+    // bound of one fill (more would make it a hatch of its own).
+    double density = 0;
+    std::int64_t one = 0;
+    for (const double d : {0.2, 0.1, 0.07, 0.05, 0.03}) {
+        const std::int64_t n = PlotStrokes(PatternRectanglesPlot(dir.filePath("one.gm6"), 1, d), library);
+        TakeSimplifiedPatternFills();
+        if (n > 0 && n < kMaxPatternFillStrokes) {
+            density = d;
+            one = n;
+        }
+    }
+    ASSERT_GT(one, 10000) << "each fill is drawn stroke by stroke";
+    // Without a bound for the whole plot, its fills would draw twice the
+    // strokes a job may draw.
+    const int count = int(2 * kMaxJobPatternStrokes / one) + 1;
+    ASSERT_LE(count, 400);
+    const QString many = PatternRectanglesPlot(dir.filePath("many.gm6"), count, density);
+    TakeJobHatchedPatternFills();
+    const std::int64_t all = PlotStrokes(many, library);
+    EXPECT_LE(all, kMaxJobPatternStrokes);
+    EXPECT_GE(TakeJobHatchedPatternFills(), count / 4);
+
+    const ToolRun r = Tool({many, "--png", dir.filePath("many.png"), "--dpi", "96", "--scale", "100", "--patterns",
+                            library});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("together the fills would need"), 1) << r.err.toStdString();
 }

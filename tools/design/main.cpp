@@ -13,8 +13,10 @@
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/XmlNodes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -50,6 +52,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString file = args[1];
+    // A device or a pipe named as the input would be read without end.
+    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

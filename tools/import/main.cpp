@@ -38,6 +38,7 @@
 #include "dataeditor/XLExport.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +122,11 @@ int main(int argc, char** argv)
     if (args.size() < 4)
         return usage();
     const QString file = args[1];
+    // A device or a pipe named as the input would be read without end.
+    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     QHash<QString, QString> opt;
     QStringList flags;
     for (int i = 2; i < args.size(); ++i) {

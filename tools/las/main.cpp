@@ -26,8 +26,10 @@
 #include "dataeditor/LasReader.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cstdio>
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString file = args[1];
+    // A device or a pipe named as the input would be read without end.
+    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     if (dat) {
         InitProgramFolders();
         OpenSettingsFile();

@@ -33,6 +33,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Screen.h"
 
@@ -175,6 +176,11 @@ int Run(const QStringList& allArgs)
     }
     const QString input = args[1];
     const QString outFolder = args[2];
+    // A device or a pipe named as the input would be read without end.
+    if (QString why; QFileInfo::exists(input) && !plat::IsRegularFile(input, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     const bool compiledLog = QFileInfo(input).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0;
     const int dpiArg = compiledLog ? 3 : 4;
     const int dpi = args.size() > dpiArg ? args[dpiArg].toInt() : 96;
@@ -202,6 +208,11 @@ int Run(const QStringList& allArgs)
     if (args.size() > 5 && args[5].toDouble() > 0)
         gLogSettings.CompileScale = args[5].toDouble();
     const QString design = args.size() > 3 && !args[3].isEmpty() ? args[3] : gLogSettings.FilesFormat;
+    // A device or a pipe named as the input would be read without end.
+    if (QString why; QFileInfo::exists(design) && !plat::IsRegularFile(design, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     const QString log = QDir(outFolder).filePath(base + QStringLiteral(".qnt"));
     std::printf("Compiling %s with %s\n", qPrintable(input), qPrintable(design));
     TCompileOutcome r = CompileDataFile(input, log, design);

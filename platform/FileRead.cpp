@@ -1,0 +1,81 @@
+#include "platform/FileRead.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace plat {
+
+bool IsRegularFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("The file \"%1\" does not exist.").arg(path);
+    else if (info.isDir())
+        why = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
+    else if (!info.isFile())
+        why = QStringLiteral("\"%1\" is not a regular file (a device, a pipe or a socket) and cannot be read.")
+                  .arg(path);
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool OpenRegularFile(QFile& file, QString* error)
+{
+    if (!IsRegularFile(file.fileName(), error))
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Unable to open file \"%1\": %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QString* error)
+{
+    QFile f(path);
+    if (!OpenRegularFile(f, error))
+        return false;
+    // Read in chunks up to one byte past the bound: a bound is no size to
+    // allocate, and a file that grows while it is read still stops there.
+    const auto tooLarge = [&] {
+        if (error)
+            *error = QStringLiteral("The file \"%1\" is too large (more than %2 bytes) and is not read.")
+                         .arg(path)
+                         .arg(maxBytes);
+        return false;
+    };
+    // A regular file says its size: one beyond the bound is refused unread.
+    if (maxBytes >= 0 && f.size() > maxBytes)
+        return tooLarge();
+    QByteArray bytes;
+    if (maxBytes < 0) {
+        bytes = f.readAll();
+    } else {
+        bytes.reserve(qsizetype(std::min(f.size(), maxBytes + 1)));
+        constexpr qint64 kChunk = qint64(1) << 20;
+        while (bytes.size() <= maxBytes) {
+            const QByteArray chunk = f.read(std::min(kChunk, maxBytes + 1 - bytes.size()));
+            if (chunk.isEmpty())
+                break;
+            bytes += chunk;
+        }
+    }
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return tooLarge();
+    data = std::move(bytes);
+    return true;
+}
+
+} // namespace plat

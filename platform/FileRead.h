@@ -1,0 +1,27 @@
+#pragma once
+// Reading whole files. The programs read only regular files: a device such
+// as /dev/zero, a pipe or a socket named as a document, a table or a data
+// file has no size to check and may never end, so it is refused by name
+// before anything is read. A bounded read takes at most the bound plus one
+// byte, whatever the file system says the size is.
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace plat {
+
+// True for a regular file (or a link to one); otherwise false and, in
+// `error`, why, naming the file.
+bool IsRegularFile(const QString& path, QString* error = nullptr);
+
+// Opens a regular file for reading.
+bool OpenRegularFile(QFile& file, QString* error = nullptr);
+
+// Reads a regular file of at most maxBytes bytes (negative: no bound but
+// the file's own end). False with the reason, naming the file, for a file
+// that is not regular, cannot be read or is larger than the bound.
+bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes = -1, QString* error = nullptr);
+
+} // namespace plat

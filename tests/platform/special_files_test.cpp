@@ -1,0 +1,123 @@
+// Readers meet only regular files: a device that never ends (/dev/zero) or a
+// pipe nobody writes to, named as a document, a table or a data file, is
+// refused at once, naming it, by the helper and by every program that reads
+// a file named on its command line.
+#include "platform/FileRead.h"
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A named pipe in the folder; nobody ever writes to it.
+QString MakeFifo(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("pipe.tab"));
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        return {};
+    return path;
+}
+
+} // namespace
+
+TEST(SpecialFiles, TheHelperRefusesDevicesPipesAndFoldersByName)
+{
+    QTemporaryDir dir;
+    const QString fifo = MakeFifo(dir);
+    ASSERT_FALSE(fifo.isEmpty());
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        QString why;
+        EXPECT_FALSE(plat::IsRegularFile(path, &why));
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+        QByteArray data("kept");
+        why.clear();
+        EXPECT_FALSE(plat::ReadRegularFile(path, data, 1000, &why));
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+        EXPECT_EQ(data, QByteArray("kept"));
+        QString text;
+        why.clear();
+        EXPECT_FALSE(plat::ReadTextFile(path, text, &why));
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    }
+}
+
+TEST(SpecialFiles, ABoundedReadTakesTheBoundAndRefusesOneByteMore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ten.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0123456789");
+    }
+    QByteArray data;
+    EXPECT_TRUE(plat::ReadRegularFile(path, data, 10));
+    EXPECT_EQ(data, QByteArray("0123456789"));
+    QString why;
+    EXPECT_FALSE(plat::ReadRegularFile(path, data, 9, &why));
+    EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    EXPECT_TRUE(plat::IsRegularFile(path));
+}
+
+// Each program that reads a file named on its command line refuses a device
+// and a pipe within seconds, with an exit code other than 0 and the file
+// named, where it used to read until it was killed.
+TEST(SpecialFiles, EveryReadingProgramRefusesADeviceOrAPipeAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = MakeFifo(dir);
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    struct Tool {
+        const char* name;
+        QStringList args; // FILE stands for the file
+    };
+    const std::vector<Tool> tools = {
+        {"pagenfold_doc", {"FILE"}},
+        {"pagenfold_plot", {"FILE"}},
+        {"corvane_las", {"FILE"}},
+        {"corvane_import", {"FILE", "--dat", out + "/x.dat"}},
+        {"corvane_design", {"FILE"}},
+        {"corvane_logrender", {"FILE", out}},
+    };
+    for (const Tool& t : tools) {
+        const QString program = QStringLiteral(CORVANE_BINARY_DIR "/bin/") + QString::fromLatin1(t.name);
+        if (!QFile::exists(program)) {
+            ADD_FAILURE() << t.name << " is not built";
+            continue;
+        }
+        for (const QString& file : {QStringLiteral("/dev/zero"), fifo}) {
+            SCOPED_TRACE(std::string(t.name) + " " + file.toStdString());
+            QStringList args = t.args;
+            args.replaceInStrings(QStringLiteral("FILE"), file);
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), dir.path());
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(dir.path());
+            QElapsedTimer clock;
+            clock.start();
+            p.start(program, args);
+            ASSERT_TRUE(p.waitForStarted());
+            // Generous for a busy machine; a reader that never ends is killed.
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+                ADD_FAILURE() << "still reading after a minute";
+                continue;
+            }
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_NE(p.exitCode(), 0);
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_TRUE(err.contains(file)) << err.toStdString();
+        }
+    }
+}
