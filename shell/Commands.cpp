@@ -263,12 +263,14 @@ bool TCommands::readLine(const QString& line)
     };
     auto floatInRange = [this, &rest](FloatValue& v, const char* keyword, double low, bool lowIncluded, double high) {
         const int before = int(Errors.size());
+        const FloatValue keep = v;
         floatValue(v, rest(keyword));
         if (int(Errors.size()) != before || !v.valid)
             return;
         const double d = double(v.value);
         if ((lowIncluded ? d >= low : d > low) && d <= high)
             return;
+        v = keep; // the run keeps what it had
         v.valid = false;
         QString key = QString::fromLatin1(keyword);
         key.chop(1);
