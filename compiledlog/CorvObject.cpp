@@ -14,6 +14,7 @@
 #include "platform/Screen.h"
 
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -208,7 +209,21 @@ std::int32_t corv_object::CountPages()
             LastPageIndex = -1;
             LastBodyPage = 0;
             ReportPlacement = 0;
-            throw plat::RangeError("The page leaves no room for the log body");
+            // The reason as the user can act on it: a custom length that
+            // holds not a pixel of depth, a page that headers, footers and
+            // margins fill, or a count beyond any printable log.
+            if (layout.middleBody > 0)
+                throw plat::RangeError(QStringLiteral("The log would need more than %1 pages")
+                                           .arg(QLocale(QLocale::English).toString(kMaxPages))
+                                           .toStdString());
+            if (header.CustomPageLength && !header.Continuous &&
+                RoundPx(PixelsPerInch * plat::CheckedDiv(header.CustomPageUnits, header.VerticalScale)) <= 0)
+                throw plat::RangeError(QStringLiteral("A custom page length of %1 depth units holds no depth at "
+                                                      "the log's scale of %2 depth units per inch")
+                                           .arg(QString::number(header.CustomPageUnits, 'g', 15),
+                                                QString::number(header.VerticalScale, 'g', 15))
+                                           .toStdString());
+            throw plat::RangeError("The header, footer and margins leave no room on the page for the log body");
         }
         ++n;
         L -= layout.middleBody;
@@ -600,7 +615,9 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
 
 void corv_object::PatchFileHeader()
 {
-    SaveIfChanged();
+    QString unsaved;
+    if (!SaveIfChanged(&unsaved))
+        throw FileAccessError(unsaved);
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, f.errorString()));

@@ -390,10 +390,10 @@ bool file_object::commitSpool(QString& error)
     return true;
 }
 
-void file_object::SaveIfChanged()
+bool file_object::SaveIfChanged(QString* failure)
 {
     if (!m_savePending)
-        return;
+        return true;
     m_savePending = false;
     QString error;
     bool ok = false;
@@ -408,6 +408,13 @@ void file_object::SaveIfChanged()
     if (!ok) {
         if (error.isEmpty())
             error = QStringLiteral("Cannot write file \"%1\"").arg(FileName);
-        ShowWarning(error + QStringLiteral(" - Unable to save file."));
+        if (!error.contains(FileName))
+            error = QStringLiteral("\"%1\": ").arg(FileName) + error;
+        if (failure)
+            *failure = error + QStringLiteral(" - Unable to save file.");
+        else
+            ShowWarning(error + QStringLiteral(" - Unable to save file."));
+        return false;
     }
+    return true;
 }

@@ -58,8 +58,11 @@ public:
     // override checks the content and reports whether it was accepted.
     virtual bool loadFile();
     // Writes the whole stream to FileName when it changed since it was
-    // loaded or started; a failure shows a warning. The mark is cleared.
-    virtual void SaveIfChanged();
+    // loaded or started. True when nothing needed writing or the file was
+    // written; false when the write failed, with the reason (naming the
+    // file) in `error` when given, else shown as a warning. The mark is
+    // cleared either way; a failed write leaves the older file whole.
+    virtual bool SaveIfChanged(QString* error = nullptr);
 
     // The only way records are written: tag, count, then count bytes.
     void WriteRecord(std::uint16_t tag, const void* buffer, std::uint16_t count);

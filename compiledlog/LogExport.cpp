@@ -317,7 +317,8 @@ TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& o)
         ~Hide() { HideStatus(); }
     } hide;
     try {
-        log.SaveIfChanged();
+        if (QString unsaved; !log.SaveIfChanged(&unsaved))
+            return Failed(unsaved);
         logmf_object mf(BorrowedDeviceLibraries(log.libraries()));
         mf.FileName = log.FileName;
         if (!mf.loadFile())
@@ -415,8 +416,9 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& o)
     if (o.openInBrowser) {
         StatusMessage(QStringLiteral("Starting your Internet Browser..."));
         if (!OpenFileWithDesktop(o.fileName))
-            ShowError(QStringLiteral("Unable to find a default HTML browser or open the file.") + QStringLiteral("\r\n")
-                      + QFileInfo(o.fileName).absoluteFilePath());
+            // The page is written; only the browser is missing: a plain box.
+            ShowErrorBox(QStringLiteral("Unable to find a default HTML browser or open the file.") +
+                         QStringLiteral("\r\n") + QFileInfo(o.fileName).absoluteFilePath());
     } else if (!o.quiet) {
         ShowInfo(o.fileName + QStringLiteral(" with ") + QString::number(pages) +
                  QStringLiteral(" pages was successfully created."));

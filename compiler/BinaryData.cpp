@@ -347,6 +347,31 @@ TBinaryData::~TBinaryData()
     }
 }
 
+void TBinaryData::NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line)
+{
+    UnreadValues.push_back({page, row, column, text.trimmed().left(40), line});
+}
+
+QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
+{
+    if (UnreadValues.empty())
+        return QString();
+    constexpr std::size_t kListed = 100;
+    QString out = QStringLiteral("%1 value(s) of number columns in [%2] are not numbers and were left out of the log:")
+                      .arg(UnreadValues.size())
+                      .arg(dataName);
+    for (std::size_t i = 0; i < UnreadValues.size() && i < kListed; ++i) {
+        const UnreadValue& u = UnreadValues[i];
+        out += QStringLiteral("\r\n  Page [%1], row %2, column %3").arg(u.page).arg(u.row).arg(u.column);
+        if (u.line > 0)
+            out += QStringLiteral(" (line %1)").arg(u.line);
+        out += QStringLiteral(": \"%1\"").arg(u.text);
+    }
+    if (UnreadValues.size() > kListed)
+        out += QStringLiteral("\r\n  ... and %1 more.").arg(UnreadValues.size() - kListed);
+    return out;
+}
+
 QStringList TBinaryData::Files() const
 {
     QStringList out;

@@ -117,6 +117,23 @@ public:
     int ErrorRow = 0;
     int ErrorCol = 0;
 
+    // A value of a number column that is not a number: the log leaves it out
+    // (a missing value) and the compile names it afterwards. row and column
+    // count from 1 (row 1: the page's first data row); line: the data file's
+    // line, 0 when the value came from the editor.
+    struct UnreadValue {
+        QString page;
+        int row = 0;
+        int column = 0;
+        QString text;
+        int line = 0;
+    };
+    std::vector<UnreadValue> UnreadValues;
+    void NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line = 0);
+    // One message naming the page, row and column of every unread value
+    // (the first 100 of them, then their number); empty when there is none.
+    QString UnreadValuesMessage(const QString& dataName) const;
+
     // The folder of the column files: the system's temporary folder (this
     // process's own folder in it), or the user's application folder when
     // there is none; throws "Unable to create a path for temporary files."

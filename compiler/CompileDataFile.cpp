@@ -67,8 +67,17 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
             return out;
         }
         device.RewriteHeader();
-        device.SaveIfChanged();
+        QString unsaved;
+        if (!device.SaveIfChanged(&unsaved)) {
+            // The compile is not done while its log is not on disk; an older
+            // log of that name stays as it was and is not taken for this one.
+            device.FileName.clear();
+            out.message = QStringLiteral("Unable to save the compiled log ") + outputFile + QStringLiteral(" of [") +
+                          dataFile + QStringLiteral("]: ") + unsaved;
+            return out;
+        }
         out.ok = true;
+        out.notes = store.UnreadValuesMessage(dataFile);
     } catch (const std::exception& e) {
         out.ok = false;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +

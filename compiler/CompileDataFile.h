@@ -16,6 +16,7 @@ struct TCompileOutcome {
     int column = 0;
     QString section;         // the section's keyword line
     QString message;         // "Compile Error# ..." line, or another failure text
+    QString notes;           // a compiled log's values that were left out (empty: none)
 };
 
 // The largest depth (either sign) and the longest log, in inches of paper,

@@ -56,8 +56,8 @@ bool askAbortIgnore(const QString& text, const std::function<bool(const QString&
 
 class TPageWriter {
 public:
-    TPageWriter(TBinaryData& data, const TGridPageSource& grid, int kind, TColumnWriter& w)
-        : d(data), g(grid), kind(kind), w(w)
+    TPageWriter(TBinaryData& data, const TGridPageSource& grid, int kind, TColumnWriter& w, const QString& title)
+        : d(data), g(grid), kind(kind), w(w), title(title)
     {
     }
 
@@ -68,6 +68,7 @@ private:
     const TGridPageSource& g;
     int kind;
     TColumnWriter& w;
+    QString title;
 
     QString cell(int row, int col) const { return g.CellText(row, col); }
     bool fail(int code)
@@ -94,11 +95,18 @@ private:
         d.ErrorCol = col;
         return toNumber(cell(row, col), v) || fail(code);
     }
+    // An optional number: an empty cell is missing; text that is no number
+    // is missing too and named after the compile.
     double numberOr(int row, int col, double fallback)
     {
         d.ErrorCol = col;
         double v;
-        return toNumber(cell(row, col), v) ? v : fallback;
+        const QString text = cell(row, col);
+        if (toNumber(text, v))
+            return v;
+        if (!text.trimmed().isEmpty())
+            d.NoteUnreadValue(title, row, col + 1, text);
+        return fallback;
     }
     static int intOr(const QString& text, int fallback)
     {
@@ -501,7 +509,7 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
             }
         }
     } closer{*w};
-    TPageWriter(data, grid, kind, *w).run();
+    TPageWriter(data, grid, kind, *w, title).run();
     closer.closed = true;
     w->close();
     return data.ErrorCode == 0;

@@ -393,6 +393,23 @@ bool TTextReader::ReadFloat(double& value)
     return plat::BytesToFloat(p, p + n, value);
 }
 
+bool TTextReader::ReadFloat(double& value, QString& unread)
+{
+    unread.clear();
+    auto [p, n] = nextTokenBytes();
+    while (n > 0 && *p == ' ') {
+        ++p;
+        --n;
+    }
+    if (plat::BytesToFloat(p, p + n, value))
+        return true;
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ')
+        --n;
+    if (n > 0)
+        unread = decode(p, n);
+    return false;
+}
+
 bool TTextReader::ReadInt(int& value)
 {
     QString t = NextToken().trimmed();
@@ -784,6 +801,18 @@ void TTextToBinary::parseRows(int kind)
     double firstDepth = 0, lastDepth = 0;
     std::vector<double> row(curve ? std::size_t(width) : 0);
 
+    // A value of a number column that is text is left out and named.
+    const QString page = name.isEmpty() ? SectionText.trimmed() : name;
+    int dataRow = 0;
+    const auto optionalNumber = [&](double& v, int column) {
+        QString unread;
+        if (m_reader.ReadFloat(v, unread))
+            return true;
+        if (!unread.isEmpty())
+            m_data->NoteUnreadValue(page, dataRow, column, unread, m_reader.LineIndex + 1);
+        return false;
+    };
+
     int endClass = 0;
     for (;;) {
         m_reader.NextLine(true);
@@ -793,6 +822,7 @@ void TTextToBinary::parseRows(int kind)
         if (endClass != 0)
             break;
         const int rowLine = m_reader.LineIndex;
+        ++dataRow;
         bool ok = true;
         switch (kind) {
         case 15: {
@@ -823,7 +853,7 @@ void TTextToBinary::parseRows(int kind)
             row[0] = depth;
             for (int i = 1; i < width; ++i) {
                 double v;
-                row[std::size_t(i)] = m_reader.ReadFloat(v) ? v : colfile::kNoValue;
+                row[std::size_t(i)] = optionalNumber(v, i + 1) ? v : colfile::kNoValue;
             }
             if (curveCount == 0)
                 firstDepth = depth;
@@ -839,7 +869,7 @@ void TTextToBinary::parseRows(int kind)
                 break;
             }
             double v;
-            r.right = m_reader.ReadFloat(v) ? v * DepthSign : r.left;
+            r.right = optionalNumber(v, 2) ? v * DepthSign : r.left;
             w->writeRecord(r.encode());
             break;
         }
@@ -909,7 +939,7 @@ void TTextToBinary::parseRows(int kind)
             bw.f64(base);
             for (int i = 2; i < width; ++i) {
                 double v;
-                bw.f64(m_reader.ReadFloat(v) ? v : 0.0);
+                bw.f64(optionalNumber(v, i + 1) ? v : 0.0);
             }
             w->writeRecord(bw.data());
             break;
@@ -951,7 +981,7 @@ void TTextToBinary::parseRows(int kind)
                 break;
             r.material = m_reader.NextToken().trimmed().left(60);
             double off;
-            r.offset = m_reader.ReadFloat(off) ? off : 0.0;
+            r.offset = optionalNumber(off, 6) ? off : 0.0;
             r.caption = m_reader.NextToken().trimmed().left(255);
             w->writeRecord(r.encode());
             break;
@@ -970,7 +1000,7 @@ void TTextToBinary::parseRows(int kind)
             else
                 r.color = -1;
             double v;
-            r.value = m_reader.ReadFloat(v) ? v : colfile::kNoValue;
+            r.value = optionalNumber(v, 5) ? v : colfile::kNoValue;
             w->writeRecord(r.encode());
             break;
         }

@@ -35,6 +35,9 @@ public:
     QString NextToken();
     QString NextTokenUpper() { return NextToken().toUpper(); }
     bool ReadFloat(double& value);
+    // As ReadFloat; a token that holds text but no number comes back in
+    // `unread` (a blank one leaves it empty: a missing value).
+    bool ReadFloat(double& value, QString& unread);
     bool ReadInt(int& value);
     QString ReadQuotedName();
     // What is left of the current line, trimmed of characters 0 to 32.

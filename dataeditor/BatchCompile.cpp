@@ -75,6 +75,8 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
         log.append(QStringLiteral("%1 - File [%2] successfully compiled.").arg(n).arg(row.dataFile));
         QString failure;
         const int compileCode = CompileStoreToFile(store, output, &failure);
+        if (const QString unread = store.UnreadValuesMessage(row.dataFile); compileCode == 0 && !unread.isEmpty())
+            log.append(QStringLiteral("%1 - Warning: %2").arg(n).arg(unread));
         if (compileCode != 0) {
             // A failed compile leaves no partial log, and is not printed.
             log.append(QStringLiteral("%1 - Error: %2File: %3")
@@ -93,6 +95,8 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
     }
     if (row.print && MainWindowServices().NewCorscope(false)) {
         if (TCorscopeFrm* viewer = MainWindowServices().ActiveViewer()) {
+            if (row.outputFile.isEmpty())
+                TCorscopeFrm::MarkTemporaryLog(output);
             viewer->FileName = output;
             viewer->Saved = true;
             viewer->OpenLog();

@@ -118,13 +118,15 @@ int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* fail
         }
         HideStatus();
         device.RewriteHeader();
-        device.SaveIfChanged();
+        QString unsaved;
+        const bool saved = device.SaveIfChanged(&unsaved);
         const qint64 size = device.Size();
         device.FileName.clear();
-        if (QFileInfo(work).size() != size) {
+        if (!saved || QFileInfo(work).size() != size) {
             dropWork();
             if (failure)
-                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("].");
+                *failure = QStringLiteral("Unable to write [") + fileName + QStringLiteral("]") +
+                           (unsaved.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + unsaved);
             return -1;
         }
         // The finished log gets the permissions of the log it replaces (or a
@@ -185,7 +187,11 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
                 ShowErrorBox(CompileErrorText(r.errorCode));
             return false;
         }
-        return CompileToQntFile(store, fileName);
+        if (!CompileToQntFile(store, fileName))
+            return false;
+        if (const QString unread = store.UnreadValuesMessage(fileName); !unread.isEmpty())
+            ShowWarningBox(unread);
+        return true;
     } catch (const std::exception& e) {
         HideStatus();
         ShowErrorBox(QString::fromStdString(e.what()));

@@ -585,6 +585,37 @@ TDataFileReadResult ReadDataLines(TDataDocument& doc, const QStringList& lines, 
     return TDataFileReader(doc, lines, blankSeparated).run();
 }
 
+QString DataFileKindProblem(const QString& fileName, const QStringList& lines)
+{
+    // A file of another kind (a PDF, a picture, a workbook) is refused
+    // before a line of it is parsed: read as data it gives one unreadable
+    // line after another, and a later Save would replace it.
+    bool blank = true;
+    for (const QString& line : lines) {
+        if (line.contains(QChar(u'\0')))
+            return QStringLiteral("%1 is not a Corvane data file: it holds NUL bytes (binary data).").arg(fileName);
+        if (blank && !line.trimmed().isEmpty())
+            blank = false;
+    }
+    if (blank)
+        return QString(); // an empty file opens as an empty document
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("SETUP:"), Qt::CaseInsensitive) ||
+            line.startsWith(QLatin1String("<COL_WIDTH>"), Qt::CaseInsensitive))
+            return QString();
+        for (const char* k : {"GROUP:", "GROUP-END:", "EDIT-TEXT:", "NOTE-TEXT:", "END-LOG:"})
+            if (startsWithKeyword(line, k))
+                return QString();
+        for (const SectionKind& s : kSections)
+            if (startsWithKeyword(line, s.keyword))
+                return QString();
+    }
+    return QStringLiteral("%1 is not a Corvane data file: it holds no data-file keyword (SETUP:, LITH:, CURVE:, "
+                          "EDIT-TEXT: ...).")
+        .arg(fileName);
+}
+
 TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bool blankSeparated)
 {
     StatusMessage(QStringLiteral("Loading file ") + fileName + QStringLiteral(" ..."));
@@ -593,6 +624,8 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     doc.ClearPages();
     if (!plat::ReadTextLines(fileName, lines, &error))
         throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
+    if (const QString refused = DataFileKindProblem(fileName, lines); !refused.isEmpty())
+        throw std::runtime_error(refused.toStdString());
     return TDataFileReader(doc, lines, blankSeparated).run();
 }
 

@@ -13,10 +13,16 @@ struct TDataFileReadResult {
     QStringList errorLines;       // "ERROR: Line n - text" for each of them
 };
 
+// Empty when the lines read from fileName may be a data file; else the
+// refusal naming the file: it holds NUL bytes, or it holds lines but no
+// data-file keyword (an empty file is an empty document).
+QString DataFileKindProblem(const QString& fileName, const QStringList& lines);
+
 // Reads the file into the document (its pages replaced). blankSeparated:
 // fields are separated by blanks rather than TABs. Throws std::runtime_error
-// with the system's text when the file cannot be read; pages read so far
-// stay.
+// with the system's text when the file cannot be read, and with
+// DataFileKindProblem's refusal for a file of another kind; pages read so
+// far stay.
 TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bool blankSeparated = false);
 // The same from lines already in memory.
 TDataFileReadResult ReadDataLines(TDataDocument& doc, const QStringList& lines, bool blankSeparated = false);

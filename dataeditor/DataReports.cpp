@@ -276,8 +276,8 @@ TStringListViewFrm::TStringListViewFrm(const QStringList& lines, QWidget* parent
     m_memo->setPlainText(lines.join(QLatin1Char('\n')));
     setCentralWidget(m_memo);
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&Save As..."), this, [this] { SaveAs(); });
-    file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Save As..."), this, [this] { SaveAs(); })->setObjectName(QStringLiteral("SaveAs1"));
+    file->addAction(QStringLiteral("&Close"), this, &QWidget::close)->setObjectName(QStringLiteral("Close1"));
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction* copy = edit->addAction(QStringLiteral("&Copy"), m_memo, &QPlainTextEdit::copy, QKeySequence::Copy);
     connect(edit, &QMenu::aboutToShow, this, [this, copy] { copy->setEnabled(m_memo->textCursor().hasSelection()); });
@@ -299,13 +299,9 @@ bool TStringListViewFrm::SaveAs()
 
 void TStringListViewFrm::closeEvent(QCloseEvent* e)
 {
-    if (!m_saved) {
-        const int a = AskYesNoCancel(QStringLiteral("Do you want to save this text?"));
-        if (a < 0 || (a > 0 && !SaveAs())) {
-            e->ignore();
-            return;
-        }
-    }
+    // The text is the program's report in a read-only view: no one typed it,
+    // so there is nothing to lose and closing asks nothing. Save As keeps it
+    // for those who want it.
     e->accept();
 }
 

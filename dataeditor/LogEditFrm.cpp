@@ -1978,6 +1978,7 @@ void TLogEditFrm::CompileData(bool askInterval)
         ~CursorGuard() { QApplication::restoreOverrideCursor(); }
     } guard;
     QString out;
+    QString unread; // the values left out of the log, named once it shows
     // A storage failure (temporary files, a full disk) is reported; the
     // document and its edits stay as they are.
     try {
@@ -1998,6 +1999,7 @@ void TLogEditFrm::CompileData(bool askInterval)
             QFile::remove(out);
             return;
         }
+        unread = store.UnreadValuesMessage(m_fileName);
     } catch (const std::exception& e) {
         HideStatus();
         if (!out.isEmpty())
@@ -2013,12 +2015,15 @@ void TLogEditFrm::CompileData(bool askInterval)
         return;
     }
     m_lastCompiled = out;
+    TCorscopeFrm::MarkTemporaryLog(out);
     viewer->FileName = out;
     viewer->Saved = false;
     viewer->OpenLog();
     viewer->CreateCanvas(false, false);
     viewer->CountPages();
     viewer->PlotPage();
+    if (!unread.isEmpty())
+        ShowWarningBox(unread);
 }
 
 void TLogEditFrm::BatchCompile1Click()

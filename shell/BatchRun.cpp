@@ -200,8 +200,11 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         s.CompileTopDepth *= factor;
         s.CompileBottomDepth *= factor;
         if (s.CompileBottomDepth >= s.CompileTopDepth) {
-            const QString text = QStringLiteral("The Boring Top Depth [%1] is lower than the Bottom Depth [%2].")
-                                     .arg(plat::FloatToFixed(s.CompileTopDepth, 2), plat::FloatToFixed(s.CompileBottomDepth, 2));
+            const QString text = QStringLiteral("The Boring Top Depth [%1] is %2 the Bottom Depth [%3].")
+                                     .arg(plat::FloatToFixed(s.CompileTopDepth, 2),
+                                          s.CompileBottomDepth == s.CompileTopDepth ? QStringLiteral("equal to")
+                                                                                    : QStringLiteral("lower than"),
+                                          plat::FloatToFixed(s.CompileBottomDepth, 2));
             return finish(fail(TBatchEnding::Closed, text, false));
         }
         const double elevation = setupNumber(4, 0);
@@ -256,6 +259,8 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                                                                      : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
                 return finish(fail(TBatchEnding::StayOpen, text, true));
             }
+            if (const QString unread = store.UnreadValuesMessage(dataFile); !unread.isEmpty())
+                ShowWarning(unread);
         }
         if (c.SaveFile.valid)
             out.written << logFile;
@@ -324,8 +329,10 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 viewer->Saved = true;
                 if (c.SaveFile.valid)
                     viewer->setWindowTitle(QStringLiteral("Corscope 7 - ") + logFile);
-                else
+                else {
+                    TCorscopeFrm::MarkTemporaryLog(logFile);
                     temp.path.clear(); // the viewer removes its temporary log
+                }
                 viewer->OpenLog();
                 viewer->CreateCanvas(false, false);
                 viewer->CountPages();

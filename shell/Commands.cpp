@@ -243,6 +243,41 @@ bool TCommands::readLine(const QString& line)
         const int v = parseInt(text, ok);
         return ok ? v : fallback;
     };
+    // The values the options dialogs hold a user to: a number outside the
+    // range is refused naming the key, and the run keeps its default.
+    auto intInRange = [this, &rest](const char* keyword, int low, int high, int fallback, auto&& store) {
+        bool ok = false;
+        const QString text = rest(keyword).trimmed();
+        const int v = parseInt(text, ok);
+        if (!ok) {
+            store(fallback);
+            return;
+        }
+        if (v < low || v > high) {
+            QString key = QString::fromLatin1(keyword);
+            key.chop(1);
+            error(QStringLiteral("Invalid %1 value (%2 to %3): %4").arg(key).arg(low).arg(high).arg(text));
+            return;
+        }
+        store(v);
+    };
+    auto floatInRange = [this, &rest](FloatValue& v, const char* keyword, double low, bool lowIncluded, double high) {
+        const int before = int(Errors.size());
+        const FloatValue keep = v;
+        floatValue(v, rest(keyword));
+        if (int(Errors.size()) != before || !v.valid)
+            return;
+        const double d = double(v.value);
+        if ((lowIncluded ? d >= low : d > low) && d <= high)
+            return;
+        v = keep; // the run keeps what it had
+        v.valid = false;
+        QString key = QString::fromLatin1(keyword);
+        key.chop(1);
+        const QString range = lowIncluded ? QStringLiteral("%1 to %2").arg(low).arg(high)
+                                          : QStringLiteral("above %1, up to %2").arg(low).arg(high);
+        error(QStringLiteral("Invalid %1 value (%2): %3").arg(key, range, rest(keyword).trimmed()));
+    };
 
     if (starts("DATAFILE="))
         inputFile(DataFile, QStringLiteral("DATAFILE="), rest("DATAFILE="), QStringLiteral("Data file doesn't exist: "), true);
@@ -252,15 +287,15 @@ bool TCommands::readLine(const QString& line)
         inputFile(DebugFile, QStringLiteral("DEBUG="), rest("DEBUG="), QStringLiteral("Debug file "), false);
         DebugGiven = DebugFile.valid;
     } else if (starts("SCALE="))
-        floatValue(Scale, rest("SCALE="));
+        floatInRange(Scale, "SCALE=", 0, false, 3.0e38);
     else if (starts("PATTERN="))
-        floatValue(Pattern, rest("PATTERN="));
+        floatInRange(Pattern, "PATTERN=", 0, false, 3.0e38);
     else if (starts("INCHES="))
         boolValue(Inches, rest("INCHES="));
     else if (starts("HEADER=") || starts("CONTINUOUS="))
         boolValue(Header, line.mid(line.indexOf(QLatin1Char('=')) + 1));
     else if (starts("MARGIN="))
-        floatValue(Margin, rest("MARGIN="));
+        floatInRange(Margin, "MARGIN=", 0, true, kMaxPageInches);
     else if (starts("TOP="))
         floatValue(Top, rest("TOP="));
     else if (starts("BOTTOM="))
@@ -274,9 +309,9 @@ bool TCommands::readLine(const QString& line)
     else if (starts("HTMLDISPLAY"))
         HtmlDisplay = true;
     else if (starts("HTMLQUALITY="))
-        HtmlQuality = intValue(rest("HTMLQUALITY="), 80);
+        intInRange("HTMLQUALITY=", 1, 100, 80, [this](int v) { HtmlQuality = v; });
     else if (starts("HTMLFORMAT="))
-        HtmlFormat = std::uint8_t(intValue(rest("HTMLFORMAT="), 0));
+        intInRange("HTMLFORMAT=", 0, 1, 0, [this](int v) { HtmlFormat = std::uint8_t(v); });
     else if (starts("DEPTH=")) {
         DepthGiven = true;
         PositiveDepth = rest("DEPTH=").contains(QLatin1Char('+'));
@@ -300,7 +335,7 @@ bool TCommands::readLine(const QString& line)
     } else if (starts("BITMAP="))
         outputFile(BitmapFile, QStringLiteral("BITMAP="), rest("BITMAP="));
     else if (starts("BMPFORMAT="))
-        BmpFormat = std::uint8_t(intValue(rest("BMPFORMAT="), 6));
+        intInRange("BMPFORMAT=", 1, 7, 6, [this](int v) { BmpFormat = std::uint8_t(v); });
     else if (starts("NO_METAFILE_HDR"))
         MetafileHeader = false;
     else if (starts("NO_METAFILE_FTR"))
@@ -308,14 +343,18 @@ bool TCommands::readLine(const QString& line)
     else if (starts("JPEG="))
         outputFile(JpegFile, QStringLiteral("JPEG="), rest("JPEG="));
     else if (starts("JPEGQUALITY="))
-        JpegQuality = intValue(rest("JPEGQUALITY="), 80);
+        intInRange("JPEGQUALITY=", 1, 100, 80, [this](int v) { JpegQuality = v; });
     else if (starts("JPEGFORMAT="))
-        JpegFormat = std::uint8_t(intValue(rest("JPEGFORMAT="), 0));
+        intInRange("JPEGFORMAT=", 0, 1, 0, [this](int v) { JpegFormat = std::uint8_t(v); });
     else if (starts("PNG="))
         outputFile(PngFile, QStringLiteral("PNG="), rest("PNG="));
     else if (starts("PNG_COMPRESSION=")) {
+        // Above the range is the highest compression; below it is refused.
         const int v = intValue(rest("PNG_COMPRESSION="), 2);
-        PngCompression = v > 2 ? 2 : v;
+        if (v < 0)
+            error(QStringLiteral("Invalid PNG_COMPRESSION value (0 to 2): ") + rest("PNG_COMPRESSION=").trimmed());
+        else
+            PngCompression = v > 2 ? 2 : v;
     } else if (starts("TIFF="))
         outputFile(TiffFile, QStringLiteral("TIFF="), rest("TIFF="));
     else if (starts("TIFF_COMPRESSION=")) {

@@ -1,5 +1,6 @@
 #include "shell/TreeCompile.h"
 
+#include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/CompileErrors.h"
 #include "compiler/CompileSettings.h"
@@ -52,8 +53,13 @@ bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool with
 {
     output = TreeCompileOutputName(dataFile, inUse);
     const TCompileOutcome r = CompileDataFile(dataFile, output);
-    if (r.ok)
+    if (r.ok) {
+        // The viewer that shows it offers Save As and deletes it on closing.
+        TCorscopeFrm::MarkTemporaryLog(output);
+        if (!r.notes.isEmpty())
+            errors << r.notes;
         return true;
+    }
     if (r.errorCode != 0 && (r.line > 0 || !r.section.isEmpty()))
         errors << FormatCompileError(r.errorCode, dataFile, r.section, withPosition, r.line, r.column);
     else

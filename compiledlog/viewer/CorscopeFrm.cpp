@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -119,9 +120,44 @@ TViewerDialogs& TCorscopeFrm::dialogs() const
     return m_dialogs ? *m_dialogs : DefaultViewerDialogs();
 }
 
+namespace {
+
+// The temporary logs this process made, by absolute path.
+QSet<QString>& TemporaryLogs()
+{
+    static QSet<QString> logs;
+    return logs;
+}
+
+QString TemporaryLogKey(const QString& fileName)
+{
+    return fileName.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+} // namespace
+
 bool TCorscopeFrm::IsTemporaryLog(const QString& fileName)
 {
-    return fileName.toUpper().contains(QStringLiteral("~QN"));
+    return !fileName.isEmpty() && TemporaryLogs().contains(TemporaryLogKey(fileName));
+}
+
+void TCorscopeFrm::MarkTemporaryLog(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        TemporaryLogs().insert(TemporaryLogKey(fileName));
+}
+
+void TCorscopeFrm::UnmarkTemporaryLog(const QString& fileName)
+{
+    TemporaryLogs().remove(TemporaryLogKey(fileName));
+}
+
+QString TCorscopeFrm::LogDisplayName() const
+{
+    if (!IsTemporaryLog(FileName))
+        return FileName;
+    const QString caption = windowTitle();
+    return caption.startsWith(kCaptionPrefix) ? caption.mid(kCaptionPrefix.size()) : caption;
 }
 
 std::unique_ptr<corv_object> TCorscopeFrm::makeRenderer()
@@ -227,6 +263,8 @@ void TCorscopeFrm::deleteTemporaryFile(const QString& name)
     errno = 0;
     if (std::remove(local.constData()) != 0)
         ShowNotifier(nkInformation, QString::number(errno));
+    else
+        UnmarkTemporaryLog(name);
 }
 
 void TCorscopeFrm::buildWindow()
@@ -603,22 +641,29 @@ bool TCorscopeFrm::CreateCanvas(bool checkPageSize, bool askPageSize)
 
 // ---- pages ---------------------------------------------------------------------------------
 
-void TCorscopeFrm::CountPages()
+QString TCorscopeFrm::pageCountProblem()
 {
-    StatusMessage(QStringLiteral("Calculating the number of pages..."));
     try {
         m_renderer->SetResolution(int(screenPpi()));
         m_renderer->CountPages();
     } catch (const std::exception& e) {
-        // A page without room for the body (headers, footers and margins
-        // fill it, or the custom page length is 0 units) has no page count.
         m_renderer->LastPageIndex = -1;
         m_renderer->LastBodyPage = 0;
-        ShowError(QStringLiteral("The compiled log ") + FileName + QStringLiteral(" cannot be divided into pages.") +
-                  QStringLiteral("\r\n\r\n") + QString::fromUtf8(e.what()) +
-                  QStringLiteral(": the header, footer and margins leave no room on the page, or the custom page "
-                                 "length holds no depth."));
+        return QString::fromUtf8(e.what());
     }
+    return QString();
+}
+
+void TCorscopeFrm::CountPages()
+{
+    StatusMessage(QStringLiteral("Calculating the number of pages..."));
+    // A page without room for the body (headers, footers and margins fill
+    // it, or the custom page length holds no depth) or a log of more pages
+    // than any printer takes has no page count; the reason says which.
+    if (const QString problem = pageCountProblem(); !problem.isEmpty())
+        ShowError(QStringLiteral("The compiled log ") + LogDisplayName() +
+                  QStringLiteral(" cannot be divided into pages.") + QStringLiteral("\r\n\r\n") + problem +
+                  QStringLiteral("."));
     StatusMessage(QStringLiteral("  Total pages = ") + QString::number(m_renderer->LastPageIndex + 1));
     NoPages = m_renderer->LastPageIndex < 0;
     if (CurrentPageIndex > std::max(0, m_renderer->LastPageIndex))
@@ -698,6 +743,11 @@ void TCorscopeFrm::updatePageControls()
             a->setEnabled(false);
         m_customPage->setEnabled(false);
         m_magnify->setEnabled(false);
+        // A loaded log whose stored page length gives no pages can still
+        // have its length changed.
+        const bool loaded = m_renderer && m_renderer->Size() > 0 && m_renderer->header.Continuous == 0;
+        m_pageLengthBtn->setEnabled(loaded);
+        m_customPage->setEnabled(loaded);
         return;
     }
     m_pagePanel->setText(QStringLiteral("%1 of %2").arg(CurrentPageIndex + 1).arg(last + 1));
@@ -880,38 +930,43 @@ bool TCorscopeFrm::SaveAs1Click()
             break;
     }
 
-    if (m_renderer)
-        m_renderer->SaveIfChanged();
-    QString current = FileName;
-    if (QFileInfo(chosen).absoluteFilePath().compare(QFileInfo(current).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
-        // Saving onto itself: the file moves aside first.
-        const QFileInfo info(current);
-        const QString aside = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".~QN");
-        QFile::remove(aside);
-        if (!QFile::rename(current, aside)) {
-            ShowError(QStringLiteral("Unable to save file to ") + chosen);
-            return false;
-        }
-        current = aside;
-        FileName = aside;
-        if (m_renderer)
-            m_renderer->FileName = aside;
+    // A pending change of the log (its page length) goes to its file first;
+    // a log that cannot be brought up to date is not copied half done.
+    if (QString unsaved; m_renderer && !m_renderer->SaveIfChanged(&unsaved)) {
+        ShowError(QStringLiteral("Unable to save file to ") + chosen + QStringLiteral("\r\n\r\n") + unsaved);
+        return false;
     }
-
+    const QString current = FileName;
+    // The log is copied through a temporary file beside the target that
+    // replaces it only when whole, also onto the log's own name: nothing is
+    // moved aside first, so a failed write leaves the log as it was.
     QFile source(current);
     QString error;
     bool copied = false;
     if (source.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = source.readAll();
+        const bool whole = source.error() == QFileDevice::NoError && bytes.size() == source.size();
         source.close();
-        copied = plat::WriteFileSafely(chosen, bytes, &error);
+        if (whole)
+            copied = plat::WriteFileSafely(chosen, bytes, &error);
+        else
+            error = source.errorString();
+    } else {
+        error = source.errorString();
     }
     if (!copied) {
-        ShowError(QStringLiteral("Unable to save file to ") + chosen);
+        ShowError(QStringLiteral("Unable to save file to ") + chosen +
+                  (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return false;
     }
-    if (IsTemporaryLog(current))
-        deleteTemporaryFile(current);
+    const bool ontoItself = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) ==
+                            QDir::cleanPath(QFileInfo(current).absoluteFilePath());
+    if (IsTemporaryLog(current)) {
+        if (ontoItself)
+            UnmarkTemporaryLog(current); // saved under its own name: the user's now
+        else
+            deleteTemporaryFile(current);
+    }
 
     FileName = chosen;
     if (m_renderer)

@@ -6,8 +6,10 @@
 //
 // The caller (main window, data editor) sets FileName and Saved and calls
 // OpenLog, CreateCanvas(false, false), CountPages and PlotPage in this order.
-// A log whose file name, in upper case, contains "~QN" is temporary: the
-// viewer offers Save As for it and deletes its file when it closes.
+// A log is temporary when the program made it as a compile's output that no
+// one has saved yet, and marked it so (MarkTemporaryLog): the viewer offers
+// Save As for it and deletes its file when it closes. Its name decides
+// nothing: a user's log in "Surveys~QNorth/" is the user's.
 //
 // Opening, counting and drawing pages never write the log's file; only the
 // custom page length and the page dimensions of "Open with Page Dimensions"
@@ -131,8 +133,15 @@ public:
     TPageImage* PageImage() const { return m_image; }
     QToolBar* ToolBar() const { return m_toolBar; }
     bool Printing() const { return m_printing; }
-    // True when the log is temporary (its name contains "~QN").
+    // True when the log is a temporary log this program made and marked.
     static bool IsTemporaryLog(const QString& fileName);
+    // Marks a log the program made as temporary (the compiles that hand a
+    // viewer their output); Unmark: the file was saved, deleted or is gone.
+    static void MarkTemporaryLog(const QString& fileName);
+    static void UnmarkTemporaryLog(const QString& fileName);
+    // The log as the user knows it in messages: the file, or for a
+    // temporary log the window's name for it ("untitled1").
+    QString LogDisplayName() const;
     // Moves the pointer over the page bitmap (the depth read-out).
     void Image1MouseMove(int x, int y, bool rightButton);
     // The enabled state of the menu commands as their menus would show them.
@@ -198,6 +207,9 @@ private:
     void resourceFailure();
     void finishClose();
     void deleteTemporaryFile(const QString& name);
+    // Why the log cannot be divided into pages as its header now stands
+    // (empty when it can); the count is left as it came out.
+    QString pageCountProblem();
     // The export options with the values every raster command starts from.
     TLogExportOptions exportDefaults(const QString& extension) const;
     void runPictureExport(TBmpOpsMode mode, TLogExportOptions options);

@@ -228,22 +228,69 @@ void TCorscopeFrm::CustomPageBreaks1Click()
         ShowError(fe ? fe->message() : QString::fromUtf8(e.what()));
         return;
     }
-    bool enabled = r.header.CustomPageLength == 1;
-    double units = r.header.CustomPageUnits;
-    if (!dialogs().PageBreaks(this, enabled, units)) {
+    const bool oldEnabled = r.header.CustomPageLength == 1;
+    const double oldUnits = r.header.CustomPageUnits;
+    const double fileTop = r.header.TopY;
+    const double fileBase = r.header.BottomY;
+    bool enabled = oldEnabled;
+    double units = oldUnits;
+    const auto showInterval = [&] {
         r.header.TopY = keepTop;
         r.header.BottomY = keepBase;
+    };
+    const auto takeLength = [&](bool on, double perPage) {
+        r.header.CustomPageLength = on ? 1 : 0;
+        r.header.CustomPageUnits = perPage;
+    };
+    if (!dialogs().PageBreaks(this, enabled, units)) {
+        showInterval();
+        return;
+    }
+
+    // The new length is counted before anything is written: over the log's
+    // whole depth range (as it opens next time) and over the interval shown.
+    // A length that gives no pages is refused and the log keeps its own.
+    takeLength(enabled, units);
+    QString problem = pageCountProblem();
+    if (problem.isEmpty()) {
+        showInterval();
+        problem = pageCountProblem();
+    }
+    QString unsaved;
+    if (problem.isEmpty()) {
+        // The file keeps its own depth range; only the length changes.
+        r.header.TopY = fileTop;
+        r.header.BottomY = fileBase;
+        r.RewriteHeader();
+        if (!r.SaveIfChanged(&unsaved)) {
+            // The file keeps the old length; so does the memory image.
+            try {
+                r.loadFile();
+            } catch (const std::exception&) {
+            }
+        }
+        showInterval();
+    }
+    if (!problem.isEmpty() || !unsaved.isEmpty()) {
+        takeLength(oldEnabled, oldUnits);
+        showInterval();
+        const QString length = oldEnabled ? QString::number(oldUnits, 'g', 15) + QStringLiteral(" depth units per page")
+                                          : QStringLiteral("the log's own page");
+        const QString why = problem.isEmpty() ? unsaved : problem + QStringLiteral(".");
+        CountPages();
+        if (CurrentPageIndex > r.LastPageIndex)
+            CurrentPageIndex = std::max(0, r.LastPageIndex);
+        PlotPage();
+        m_customPage->setChecked(oldEnabled && !r.header.Continuous);
+        ShowErrorBox(QStringLiteral("The custom page length of ") + QString::number(units, 'g', 15) +
+                  QStringLiteral(" depth units cannot be used for the compiled log ") + LogDisplayName() +
+                  QStringLiteral(".\r\n\r\n") + why + QStringLiteral("\r\n\r\nThe page length stays ") + length +
+                  QStringLiteral("."));
         return;
     }
     m_customPage->setChecked(enabled);
     gLogSettings.CorscopeUnitsPerPage = units;
     gLogSettings.CorscopeCustomUnitsPerPage = enabled ? 1 : 0;
-    r.header.CustomPageLength = enabled ? 1 : 0;
-    r.header.CustomPageUnits = units;
-    r.RewriteHeader();
-    r.SaveIfChanged();
-    r.header.TopY = keepTop;
-    r.header.BottomY = keepBase;
     CountPages();
     if (CurrentPageIndex > r.LastPageIndex)
         CurrentPageIndex = std::max(0, r.LastPageIndex);

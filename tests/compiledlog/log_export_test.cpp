@@ -721,6 +721,9 @@ TEST_F(LogExport, ANameWithoutAFolderIsWrittenBesideTheLogAndAnUnopenedPageIsNam
     EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Unable to find a default HTML browser")));
     EXPECT_TRUE(messages.messages.back().text.contains(path(QStringLiteral("pages.html"))))
         << messages.messages.back().text.toStdString();
+    // A plain box with OK: the page was written, nothing is to be ended.
+    EXPECT_EQ(messages.messages.back().buttons, unsigned(plat::ansOk));
+    EXPECT_FALSE(messages.messages.back().ownWindow);
     v->close();
     viewertest::RunDeferredDeletes();
 }

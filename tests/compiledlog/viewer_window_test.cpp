@@ -16,6 +16,7 @@
 #include "platform/Printers.h"
 #include "support/RecordingResponder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -285,10 +286,103 @@ TEST_F(ViewerWindow, SelectingAnIntervalOnTheLastPageReturnsToTheFirst)
     delete v;
 }
 
+// A custom page length is counted before it is written: one that holds no
+// depth at the log's scale, or that would make more than 1,000,000 pages, is
+// refused with the reason and the log named; the file and the pages stay,
+// and so does every command. A log whose stored length gives no pages (as
+// an older program wrote it) can have its length changed.
+TEST_F(ViewerWindow, ACustomPageLengthWithoutPagesIsRefusedBeforeItIsWritten)
+{
+    const struct {
+        const char* what;
+        double bottom;
+        double units;
+        const char* reason;
+    } cases[] = {
+        {"no depth", -2000, 0.001, "holds no depth at the log's scale of 100 depth units per inch"},
+        {"too many pages", -2000000, 1.05, "more than 1,000,000 pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(PagedLog(c.bottom), QStringLiteral("refused.qnt"));
+        const QByteArray before = Bytes(path);
+        QPointer<TCorscopeFrm> v = OpenViewer(path, &dialogs);
+        ASSERT_FALSE(v->NoPages);
+        const QString pages = v->PagePanelText();
+        responder.messages.clear();
+        dialogs.pageBreaks = std::pair{true, c.units};
+        v->CustomPageBreaks1Click();
+        ASSERT_EQ(responder.messages.size(), 1u);
+        const QString text = responder.messages[0].text;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_FALSE(v->NoPages);
+        EXPECT_EQ(v->PagePanelText(), pages);
+        const auto cmd = v->Commands();
+        EXPECT_TRUE(cmd.print && cmd.exportItems && cmd.saveAs && cmd.pageLength && cmd.interval && cmd.magnify);
+        EXPECT_FALSE(cmd.customPageChecked);
+        delete v;
+    }
+
+    // A temporary log (a compile's output) is named as its window names it,
+    // not by the program's file.
+    const QString temp = write(PagedLog(-2000), QStringLiteral("~Qn0001.TMP"));
+    TCorscopeFrm::MarkTemporaryLog(temp);
+    {
+        QPointer<TCorscopeFrm> t = OpenViewer(temp, &dialogs, false);
+        t->setWindowTitle(QStringLiteral("Corscope 7 - untitled7"));
+        responder.messages.clear();
+        dialogs.pageBreaks = std::pair{true, 0.001};
+        t->CustomPageBreaks1Click();
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("compiled log untitled7.")))
+            << responder.messages[0].text.toStdString();
+        EXPECT_FALSE(responder.messages[0].text.contains(temp)) << responder.messages[0].text.toStdString();
+        t->Saved = true;
+        delete t;
+    }
+    EXPECT_FALSE(QFile::exists(temp));
+
+    // A log stored with a length of 0 units opens without pages; its page
+    // length can still be changed, and without the custom length it pages.
+    fixture::QntHeaderFields zero;
+    zero.customPage = 1;
+    zero.customUnits = 0;
+    const QString locked = write(PagedLog(-2000, zero), QStringLiteral("locked.qnt"));
+    QPointer<TCorscopeFrm> v = OpenViewer(locked, &dialogs);
+    ASSERT_TRUE(v->NoPages);
+    EXPECT_TRUE(v->Commands().pageLength);
+    dialogs.pageBreaks = std::pair{false, 0.0};
+    v->CustomPageBreaks1Click();
+    EXPECT_FALSE(v->NoPages);
+    EXPECT_EQ(v->PagePanelText(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(std::uint8_t(Bytes(locked)[4 + 128]), 0);
+    delete v;
+}
+
+// Save As onto the log's own name writes it through a temporary file beside
+// it: the log stays under its name, nothing is moved aside.
+TEST_F(ViewerWindow, SaveAsOntoItsOwnNameMovesNothingAside)
+{
+    const QString path = write(PagedLog(-600), "own.qnt");
+    const QByteArray content = Bytes(path);
+    QPointer<TCorscopeFrm> v = OpenViewer(path, &dialogs, true);
+    dialogs.saveNames = {path};
+    ASSERT_TRUE(v->SaveAs1Click());
+    EXPECT_EQ(v->FileName, path);
+    EXPECT_EQ(Bytes(path), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"own.qnt"});
+    delete v;
+    EXPECT_EQ(Bytes(path), content);
+}
+
 TEST_F(ViewerWindow, TemporaryLogIsDeletedOnCloseAfterOfferingSaveAs)
 {
     // No: the temporary log goes with the window
     const QString temp = write(PagedLog(-600), "data.~qn");
+    TCorscopeFrm::MarkTemporaryLog(temp);
     QPointer<TCorscopeFrm> v = OpenViewer(temp, &dialogs, false);
     v->setWindowTitle(QStringLiteral("Corscope 7 - untitled3"));
     responder.answer = plat::ansNo;
@@ -302,6 +396,7 @@ TEST_F(ViewerWindow, TemporaryLogIsDeletedOnCloseAfterOfferingSaveAs)
 
     // Cancel keeps the window and the file
     const QString temp2 = write(PagedLog(-600), "~Qn12AB.TMP");
+    TCorscopeFrm::MarkTemporaryLog(temp2);
     const QByteArray content = Bytes(temp2);
     v = OpenViewer(temp2, &dialogs, false);
     responder.answer = plat::ansCancel;
@@ -557,10 +652,32 @@ TEST(ViewerChecks, UnitsPerPageAndPageNumbers)
     EXPECT_EQ(ClampPageNumber(3, 5), 3);
 }
 
-TEST(ViewerChecks, TemporaryNames)
+// Temporary logs are the ones the program marked as it made them; a name
+// with "~qn" in it decides nothing.
+TEST(ViewerChecks, TemporaryLogsAreTheOnesMarked)
 {
-    for (const char* name : {"a.~qn", "~Qn12AB.TMP", "A.~QN", "x/~qnfolder/a.qnt"})
-        EXPECT_TRUE(TCorscopeFrm::IsTemporaryLog(QString::fromLatin1(name))) << name;
-    for (const char* name : {"a.qnt", "q~n.qnt", ""})
-        EXPECT_FALSE(TCorscopeFrm::IsTemporaryLog(QString::fromLatin1(name))) << name;
+    const QStringList names = {"a.~qn", "~Qn12AB.TMP", "A.~QN", "x/~qnfolder/a.qnt", "Surveys~QNorth/well.qnt",
+                               "a.qnt", ""};
+    for (const QString& name : names)
+        EXPECT_FALSE(TCorscopeFrm::IsTemporaryLog(name)) << name.toStdString();
+    TCorscopeFrm::MarkTemporaryLog(QStringLiteral("made/a.~qn"));
+    EXPECT_TRUE(TCorscopeFrm::IsTemporaryLog(QStringLiteral("made/a.~qn")));
+    EXPECT_TRUE(TCorscopeFrm::IsTemporaryLog(QStringLiteral("made/../made/a.~qn")));
+    EXPECT_FALSE(TCorscopeFrm::IsTemporaryLog(QStringLiteral("made/b.~qn")));
+    TCorscopeFrm::UnmarkTemporaryLog(QStringLiteral("made/a.~qn"));
+    EXPECT_FALSE(TCorscopeFrm::IsTemporaryLog(QStringLiteral("made/a.~qn")));
+}
+
+// A log the user keeps in a folder named "Surveys~QNorth" is the user's:
+// closing its viewer leaves it.
+TEST_F(ViewerWindow, ALogInAFolderNamedWithQnStaysWhenTheViewerCloses)
+{
+    QDir().mkpath(dir.filePath("Surveys~QNorth"));
+    const QString path = write(PagedLog(-600), "Surveys~QNorth/well.qnt");
+    const QByteArray content = Bytes(path);
+    QPointer<TCorscopeFrm> v = OpenViewer(path, &dialogs, true);
+    v->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(v);
+    EXPECT_EQ(Bytes(path), content);
 }

@@ -4,8 +4,10 @@
 #include "dataeditor/DataFile.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
+#include "platform/Responder.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
+#include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -680,4 +682,91 @@ TEST(DataFileWriter, WritesItsLinesInBlocksAndTurnsToUtf8ForACharacterWithoutACo
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Cell(rows - 1, 4), QStringLiteral("Ω-shaped clast"));
     EXPECT_EQ(again->Cell(rows, 4), QStringLiteral("Grès fin, 2° € interval %1").arg(rows));
+
+// Text in number columns is left out of the log and named once, with its
+// page, row and column, by the compile from the file (the file tree, the
+// tool) and by the compile from the editor.
+TEST_F(CompileFromDocument, TextInNumberColumnsIsNamedByEveryCompile)
+{
+    const QString data = dir.filePath("text.dat");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SETUP:\t0\t-100\t0\t0\t0\r\n"
+                "CURVE:\tGAMMA\r\n"
+                "-10\t5\r\n"
+                "-20\tabc\r\n"
+                "-30\t7\r\n"
+                "END-DATA:\r\n"
+                "CURVE:\tRES\r\n"
+                "-10\t1\r\n"
+                "-20\t\r\n"
+                "-30\t2x\r\n"
+                "END-DATA:\r\n"
+                "END-LOG:\r\n");
+    }
+    const TCompileOutcome r = CompileDataFile(data, dir.filePath("file.qnt"));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(r.notes.contains(data)) << r.notes.toStdString();
+    EXPECT_TRUE(r.notes.startsWith("2 value(s)")) << r.notes.toStdString();
+    EXPECT_TRUE(r.notes.contains("Page [GAMMA], row 2, column 2 (line 4): \"abc\"")) << r.notes.toStdString();
+    EXPECT_TRUE(r.notes.contains("Page [RES], row 3, column 2 (line 10): \"2x\"")) << r.notes.toStdString();
+
+    test::RecordingResponder messages;
+    plat::SetResponder(&messages);
+    TDataDocument doc;
+    ReadDataFile(doc, data);
+    const QString fromEditor = dir.filePath("editor.qnt");
+    const bool compiled = CompileDocumentToFile(doc, dir.path(), fromEditor);
+    plat::SetResponder(nullptr);
+    ASSERT_TRUE(compiled);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const QString text = messages.messages[0].text;
+    EXPECT_TRUE(text.contains("Page [GAMMA], row 2, column 2: \"abc\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Page [RES], row 3, column 2: \"2x\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains("row 2, column 2: \"\"")) << text.toStdString(); // an empty cell is only missing
+}
+
+// A file of another kind is refused at once, naming it: one with NUL bytes
+// (a PDF, a picture) and one of text without a data-file keyword. An empty
+// file opens as an empty document.
+TEST_F(DataFileFixture, FilesOfAnotherKindAreRefusedNamingThem)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // empty: read
+    } cases[] = {
+        {"report.pdf", QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 5 >>\nstream\n") +
+                           QByteArray(200, '\0') + QByteArray(20000, 'x'),
+         "holds NUL bytes"},
+        {"notes.txt", QByteArray("Well A was drilled in May.\r\nThe core is in box 4.\r\n").repeated(2000),
+         "holds no data-file keyword"},
+        {"empty.dat", QByteArray(), ""},
+        {"blank.dat", QByteArray("\r\n  \r\n"), ""},
+        {"setup.dat", QByteArray("SETUP:\t0\t-10\t0\t0\t0\r\nsome stray line\r\n"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        TDataDocument doc;
+        if (!*c.refusal) {
+            EXPECT_NO_THROW(ReadDataFile(doc, path));
+            continue;
+        }
+        try {
+            ReadDataFile(doc, path);
+            ADD_FAILURE() << "read as a data file";
+        } catch (const std::runtime_error& e) {
+            const QString text = QString::fromStdString(e.what());
+            EXPECT_TRUE(text.contains(path)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.refusal))) << text.toStdString();
+        }
+        EXPECT_EQ(readAll(path), c.bytes); // untouched
+    }
 }

@@ -19,6 +19,7 @@
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
+#include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "platform/TextCodec.h"
 #include "design/DesignTypes.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
 #include <QSpinBox>
 #include <QDir>
 #include <cmath>
@@ -763,4 +766,22 @@ TEST_F(EditorFixture, TheIntervalDialogComesFirstAndCancelEndsTheCompile)
         v->Saved = true;
         delete v;
     }
+}
+
+// The check's report opens in a read-only text view; File > Close closes it
+// without asking to save a text no one typed.
+TEST_F(EditorFixture, TheCheckReportClosesWithoutAskingToSave)
+{
+    TDataDocument doc;
+    ReadDataLines(doc, {"SETUP:\t0\t-100", "CURVE:\tNOT IN THE DESIGN", "-10\t1", "END-DATA:"});
+    const QStringList report = CheckDataAgainstDesign(doc, gLogSettings.FilesFormat);
+    ASSERT_FALSE(report.isEmpty());
+    test::ScopedRecordingResponder responder;
+    responder.answer = plat::ansCancel; // a question would keep the window
+    QPointer<TStringListViewFrm> view = ShowStringListView(report);
+    ASSERT_TRUE(test::RunUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(test::ClickMenuItem(view, QStringLiteral("File"), QStringLiteral("Close1")));
+    EXPECT_TRUE(test::RunUntil([&] { return view.isNull(); }));
+    EXPECT_TRUE(responder.messages.empty()) << responder.messages.front().text.toStdString();
+    delete view.data();
 }

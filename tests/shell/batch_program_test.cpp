@@ -392,3 +392,30 @@ TEST_F(BatchProgramTest, DesignValuesBeyondTheirRangeAreBoundedOrRefused)
         EXPECT_LT(size, plainSize * 4) << "the log grew to " << size << " bytes";
     }
 }
+
+// Batch values the options dialogs refuse end the run with status 1 and the
+// key named; a top depth equal to the bottom depth is called equal.
+TEST_F(BatchProgramTest, ValuesTheDialogsRefuseEndTheRunWithStatusOneNamingTheKey)
+{
+    const struct {
+        const char* lines;
+        const char* named;
+    } cases[] = {
+        {"MARGIN=-5\n", "MARGIN value"},
+        {"MARGIN=1e9\n", "MARGIN value"},
+        {"JPEG=Out Dir/a.jpg\nJPEGQUALITY=500\n", "JPEGQUALITY value"},
+        {"BITMAP=Out Dir/a.bmp\nBMPFORMAT=200\n", "BMPFORMAT value"},
+        {"HTMLFORMAT=99\n", "HTMLFORMAT value"},
+        {"TOP=0\nBOTTOM=0\n", "The Boring Top Depth [0.00] is equal to the Bottom Depth [0.00]."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const BatchRun r = run(QByteArray("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Refused.qnt\n") + c.lines,
+                               QStringLiteral("Refused%1.txt").arg(++n));
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(c.named)) << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains("Round: value out of range")) << r.errors.toStdString();
+    }
+}

@@ -186,7 +186,6 @@ TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
                        "TIFF_FORMAT=9\n"
                        "DPI=fast\n"
                        "HTMLQUALITY=xx\n"
-                       "BMPFORMAT=9\n"
                        "JPEGQUALITY=55\n");
     EXPECT_TRUE(c.Inches.valid && c.Inches.value);
     EXPECT_TRUE(c.Header.valid);
@@ -204,17 +203,66 @@ TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
     EXPECT_EQ(c.TiffFormat, 5);
     EXPECT_EQ(c.Dpi, 96);
     EXPECT_EQ(c.HtmlQuality, 80);
-    EXPECT_EQ(c.BmpFormat, 9);
+    EXPECT_EQ(c.BmpFormat, 6);
     EXPECT_EQ(c.JpegQuality, 55);
     EXPECT_TRUE(responder.messages.empty());
 
-    TCommands d = read("PNG_COMPRESSION=-1\nTIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
-    EXPECT_EQ(d.PngCompression, -1);
+    TCommands d = read("TIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
+    EXPECT_EQ(d.PngCompression, 1);
     EXPECT_EQ(d.TiffCompression, 7);
     EXPECT_EQ(d.TiffFormat, 0);
     EXPECT_FALSE(d.PositiveDepth);
     EXPECT_EQ(d.Dpi, 150);
-    EXPECT_EQ(PngCompressionText(d.PngCompression), QStringLiteral("Unknown (-1)"));
+    EXPECT_EQ(PngCompressionText(-1), QStringLiteral("Unknown (-1)"));
+}
+
+// Values beyond what the options dialogs take are refused naming the key;
+// the run keeps the value it had. Values within the range are taken.
+TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
+{
+    const struct {
+        const char* line;
+        const char* key; // empty: taken
+    } cases[] = {
+        {"MARGIN=-5", "MARGIN"},          {"MARGIN=1e9", "MARGIN"},
+        {"MARGIN=0", ""},                 {"MARGIN=0.5", ""},
+        {"SCALE=0", "SCALE"},             {"SCALE=-100", "SCALE"},
+        {"SCALE=250", ""},                {"PATTERN=0", "PATTERN"},
+        {"PATTERN=2", ""},                {"JPEGQUALITY=-3", "JPEGQUALITY"},
+        {"JPEGQUALITY=500", "JPEGQUALITY"}, {"JPEGQUALITY=0", "JPEGQUALITY"},
+        {"JPEGQUALITY=100", ""},          {"HTMLQUALITY=101", "HTMLQUALITY"},
+        {"HTMLQUALITY=1", ""},            {"BMPFORMAT=200", "BMPFORMAT"},
+        {"BMPFORMAT=0", "BMPFORMAT"},     {"BMPFORMAT=7", ""},
+        {"HTMLFORMAT=99", "HTMLFORMAT"},  {"HTMLFORMAT=1", ""},
+        {"JPEGFORMAT=2", "JPEGFORMAT"},   {"JPEGFORMAT=0", ""},
+        {"PNG_COMPRESSION=-1", "PNG_COMPRESSION"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        responder.messages.clear();
+        bool ok = false;
+        const TCommands t = read(QByteArray(c.line) + "\n", &ok);
+        if (!*c.key) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(t.Errors.isEmpty()) << t.Errors.join("\n").toStdString();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(t.Errors.size(), 1);
+        EXPECT_TRUE(t.Errors[0].contains(QString::fromLatin1(c.key) + " value")) << t.Errors[0].toStdString();
+        EXPECT_TRUE(messageTexts().contains(t.Errors[0]));
+        // The run's value stays what it was.
+        const TCommands fresh = read("\n");
+        EXPECT_EQ(t.Margin.valid, false);
+        EXPECT_EQ(t.Scale.valid, false);
+        EXPECT_EQ(t.Pattern.value, fresh.Pattern.value);
+        EXPECT_EQ(t.JpegQuality, fresh.JpegQuality);
+        EXPECT_EQ(t.HtmlQuality, fresh.HtmlQuality);
+        EXPECT_EQ(t.BmpFormat, fresh.BmpFormat);
+        EXPECT_EQ(t.HtmlFormat, fresh.HtmlFormat);
+        EXPECT_EQ(t.JpegFormat, fresh.JpegFormat);
+        EXPECT_EQ(t.PngCompression, fresh.PngCompression);
+    }
 }
 
 TEST_F(CommandsTest, DebugReportFirstLinesAndDefaults)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/FullTmpfs.h"
 #include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
@@ -548,4 +549,48 @@ TEST(CommandLine, HelpAndUnknownOptionsPrintTheUsageAndFailWithoutADisplay)
         EXPECT_TRUE(err.startsWith("usage: Corvane7")) << err.toStdString();
         EXPECT_TRUE(err.contains("BATCH=FILE"));
     }
+}
+
+// Text in a number column: the log is made without the value, and the
+// compile's error list names the page, row and column in one message.
+TEST_F(MainWindowTest, TextInANumberColumnIsNamedInTheErrorList)
+{
+    WriteBytes(folder + "Text.dat", "SETUP:\t0\t-100\t0\t0\t0\r\n"
+                                    "CURVE:\tGAMMA\r\n"
+                                    "-10\t5\r\n"
+                                    "-20\tabc\r\n"
+                                    "-30\t7\r\n"
+                                    "END-DATA:\r\n"
+                                    "END-LOG:\r\n");
+    window->FolderEdChanged(true);
+    tick(0, "Text.dat");
+    window->CompileSelectedFiles1Click();
+    const QStringList errors = window->LastCompileErrors();
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].contains(folder + "Text.dat")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("Page [GAMMA], row 2, column 2")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("\"abc\"")) << errors[0].toStdString();
+    // The log was made and shows.
+    EXPECT_EQ(window->Viewers().size(), 1);
+}
+
+// The data file's folder is a full disk (a 1 MB tmpfs filled to the last
+// byte) holding an older compiled log of the same name: the compile fails
+// naming the log, and no viewer shows the older one.
+TEST_F(MainWindowTest, ACompileWhoseLogCannotBeSavedFailsNamingIt)
+{
+    const QString full = folder + "Full";
+    const test::FullTmpfs tmpfs(full);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.why().toStdString();
+    ASSERT_TRUE(QFile::copy(folder + "Borehole 1.dat", full + "/Borehole 1.dat"));
+    const QString older = full + "/Borehole 1.~qn";
+    ASSERT_TRUE(QFile::copy(kSamples + "Borehole 1.dat", older)); // stands for an older log
+    tmpfs.Fill();
+    window->CompileDataFiles({full + "/Borehole 1.dat"});
+    const QStringList errors = window->LastCompileErrors();
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].contains(older)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("Unable to save the compiled log")) << errors[0].toStdString();
+    EXPECT_TRUE(window->Viewers().isEmpty());
 }

@@ -220,6 +220,8 @@ int Run(const QStringList& allArgs)
         std::fprintf(stderr, "%s\n", qPrintable(r.message));
         return 1;
     }
+    if (!r.notes.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(r.notes));
     std::printf("Compiled log: %s\n", qPrintable(log));
     return RenderPages(log, outFolder, base, dpi, exportRequest);
 }

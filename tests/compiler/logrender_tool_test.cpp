@@ -1,0 +1,49 @@
+// The compile tool run as the README's run command runs it: a compile whose
+// log cannot be saved (the output folder is a full disk) ends with a failure
+// naming the log, draws no pages and leaves the older log of that name
+// whole.
+#include <gtest/gtest.h>
+
+#include "support/FileBytes.h"
+#include "support/FullTmpfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+TEST(LogRenderTool, ACompileWhoseLogCannotBeSavedFailsNamingIt)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("Out"));
+    const test::FullTmpfs tmpfs(out);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.why().toStdString();
+    const QString data = dir.filePath(QStringLiteral("Well.dat"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), data));
+    const QString older = out + QStringLiteral("/Well.qnt");
+    const QByteArray olderBytes(2000, 'o');
+    WriteBytes(older, olderBytes);
+    tmpfs.Fill();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, QString(), QStringLiteral("40")});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QByteArray errors = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(older.toLocal8Bit())) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Unable to save the compiled log")) << errors.toStdString();
+    EXPECT_EQ(ReadBytes(older), olderBytes);
+    EXPECT_TRUE(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+}

@@ -1,0 +1,282 @@
+// The viewer of a compiled log as a user drives it in the started program,
+// with real clicks and keys on its menus, its dialogs and the message boxes:
+// a custom page length that gives no pages is refused before it reaches the
+// log, which keeps its pages and every command; Save As onto the log's own
+// name on a full disk leaves the log whole; a log in a folder whose name
+// holds "~QN" is the user's and stays when the viewer closes.
+#include <gtest/gtest.h>
+
+#include "compiledlog/CorvObject.h"
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "compiledlog/viewer/PageBreakDlg.h"
+#include "compiler/CompileDataFile.h"
+#include "foundation/NotifierForm.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/Responder.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/FileBytes.h"
+#include "support/FullTmpfs.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+#include "support/RecordingResponder.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::ReadBytes;
+
+namespace {
+
+// Answers every message box that opens while it lives, as a user reads and
+// confirms it: Yes where the box asks (replace a file), else OK. The texts
+// are kept in order.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts << box->text();
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                test::ClickButton(yes ? yes : box->button(QMessageBox::Ok));
+            } else if (modal && qEnvironmentVariableIsSet("VIEWER_TEST_TRACE")) {
+                qWarning("modal: %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
+            }
+            if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
+                texts << form->memoLines().join(QLatin1Char('\n'));
+                test::ClickButton(form->OkButton);
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class ViewerAsUser : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder recorder;
+    InteractiveResponder interactive;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
+                                                        "[PAGE]\r\nWidth=8.5\r\nHeight=11\r\nOrientation=0\r\n"
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n",
+                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
+        plat::SetResponder(&recorder);
+        ASSERT_TRUE(RunStartupRoutine({}));
+        window = test::OpenMainWindow();
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        plat::SetResponder(&recorder);
+        recorder.answer = plat::ansNo;
+        test::CloseMainWindow(window);
+        plat::SetResponder(nullptr);
+        test::ForgetSiteSettings();
+    }
+
+    // The sample data file compiled with the site's design into `log`.
+    void compileSample(const QString& log)
+    {
+        QDir().mkpath(QFileInfo(log).absolutePath());
+        const TCompileOutcome r = CompileDataFile(site + QStringLiteral("Borehole 1.dat"), log);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+    }
+    // The log opened in a viewer as the file tree opens it.
+    TCorscopeFrm* openLog(const QString& log)
+    {
+        const QList<TCorscopeFrm*> viewers = OpenLogFiles({log});
+        if (viewers.size() != 1)
+            return nullptr;
+        TCorscopeFrm* v = viewers.front();
+        v->BringToView();
+        test::RunUntil([v] { return v->isVisible() && v->windowHandle() && v->windowHandle()->isExposed(); });
+        return v;
+    }
+    // View > Custom Page Length, the box ticked, `units` typed, OK.
+    static void setPageLength(TCorscopeFrm* v, const QString& units, bool& dialogSeen)
+    {
+        test::WhenModalOpens<TFPageBreakDlg>([&dialogSeen, units](TFPageBreakDlg* d) {
+            dialogSeen = true;
+            if (!d->CustomEnableCb->isChecked())
+                test::ClickButton(d->CustomEnableCb);
+            TJvValidateEdit* edit = d->UnitsPerPage;
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+            // The old value goes key by key, as a user clears the box.
+            QTest::keyClick(edit, Qt::Key_End);
+            for (int n = int(edit->text().size()); n > 0; --n)
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, units);
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            test::ClickButton(buttons->button(QDialogButtonBox::Ok));
+        });
+        ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("View"), QStringLiteral("CustomPageBreaks1")));
+    }
+};
+
+void ExpectEveryCommand(TCorscopeFrm* v)
+{
+    const TCorscopeFrm::CommandState c = v->Commands();
+    EXPECT_TRUE(c.print);
+    EXPECT_TRUE(c.exportItems);
+    EXPECT_TRUE(c.saveAs);
+    EXPECT_TRUE(c.copyPage);
+    EXPECT_TRUE(c.pageLength);
+    EXPECT_TRUE(c.interval);
+    EXPECT_TRUE(c.magnify);
+    EXPECT_FALSE(v->NoPages);
+}
+
+} // namespace
+
+// A page length of 0.001 depth units holds no depth at the log's scale: the
+// box says so naming the log, the log's file is not touched, the viewer
+// keeps its pages and every command, and the log opens again as before. A
+// usable length afterwards is taken and stored.
+TEST_F(ViewerAsUser, ATooSmallCustomPageLengthIsRefusedAndTheLogKeepsItsPages)
+{
+    const QString log = site + QStringLiteral("Logs/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    const QByteArray before = ReadBytes(log);
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    const QString pagesBefore = v->PagePanelText();
+    ASSERT_FALSE(pagesBefore.isEmpty());
+    ASSERT_FALSE(v->NoPages);
+
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    bool dialogSeen = false;
+    ASSERT_NO_FATAL_FAILURE(setPageLength(v, QStringLiteral("0.001"), dialogSeen));
+    ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }))
+        << dialogSeen << " boxes: " << boxes.texts.join("|").toStdString() << " recorded: " << recorder.messages.size()
+        << " panel: " << v->PagePanelText().toStdString()
+        << " units: " << v->Renderer()->header.CustomPageUnits << " custom " << int(v->Renderer()->header.CustomPageLength);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n---\n").toStdString();
+    const QString box = boxes.texts.front();
+    EXPECT_TRUE(box.contains(log)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("holds no depth"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("more than"))) << box.toStdString();
+    EXPECT_EQ(ReadBytes(log), before);
+    EXPECT_EQ(v->PagePanelText(), pagesBefore);
+    ExpectEveryCommand(v);
+    EXPECT_EQ(v->Renderer()->header.CustomPageLength, 0);
+
+    // Opened again, the log has its pages.
+    v->close();
+    test::RunUntil([&] { return window->Viewers().isEmpty(); });
+    plat::SetResponder(&recorder);
+    TCorscopeFrm* again = openLog(log);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->PagePanelText(), pagesBefore);
+    ExpectEveryCommand(again);
+
+    // A length that holds depth is counted, taken and written into the log.
+    plat::SetResponder(&interactive);
+    dialogSeen = false;
+    boxes.texts.clear();
+    ASSERT_NO_FATAL_FAILURE(setPageLength(again, QStringLiteral("20"), dialogSeen));
+    ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget(); }));
+    test::RunUntil([&] { return again->PagePanelText() != pagesBefore; }, 2000);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    EXPECT_NE(again->PagePanelText(), pagesBefore);
+    EXPECT_NE(ReadBytes(log), before);
+    ExpectEveryCommand(again);
+    corv_object reread;
+    reread.FileName = log;
+    ASSERT_TRUE(reread.loadFile());
+    EXPECT_EQ(reread.header.CustomPageLength, 1);
+    EXPECT_DOUBLE_EQ(reread.header.CustomPageUnits, 20.0);
+    plat::SetResponder(&recorder);
+}
+
+// The log lives in "Surveys~QNorth" on a full disk. File > Save As onto its
+// own name fails with a box naming it, and the log stays whole under its
+// name, with nothing moved aside; closing the viewer keeps it: a folder's
+// name does not make a log temporary.
+TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
+{
+    const QString folder = site + QStringLiteral("Surveys~QNorth");
+    const test::FullTmpfs tmpfs(folder);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.why().toStdString();
+    const QString built = site + QStringLiteral("Build/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(built));
+    const QByteArray bytes = ReadBytes(built);
+    ASSERT_LT(bytes.size(), 600 * 1024) << "the sample log no longer fits the 1 MB file system";
+    const QString log = folder + QStringLiteral("/well.qnt");
+    ASSERT_TRUE(QFile::copy(built, log));
+    tmpfs.Fill();
+
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    ASSERT_FALSE(v->NoPages);
+    QPointer<TCorscopeFrm> viewer(v);
+
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    bool dialogSeen = false;
+    test::WhenModalOpens<QFileDialog>([&dialogSeen, log](QFileDialog* d) {
+        dialogSeen = true;
+        // The log's own name chosen, then the dialog's Save button clicked.
+        d->selectFile(log);
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* save = buttons->button(QDialogButtonBox::Save);
+        if (!save)
+            save = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(save, nullptr);
+        QTimer::singleShot(0, save, [save] { test::ClickButton(save); });
+    });
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("SaveAs1")));
+    ASSERT_TRUE(test::RunUntil(
+        [&] {
+            return dialogSeen && !QApplication::activeModalWidget() &&
+                   std::any_of(boxes.texts.begin(), boxes.texts.end(),
+                               [](const QString& t) { return t.contains(QStringLiteral("Unable to save")); });
+        },
+        10000))
+        << boxes.texts.join("\n---\n").toStdString();
+    const QString failure = boxes.texts.last();
+    EXPECT_TRUE(failure.contains(log)) << failure.toStdString();
+    EXPECT_EQ(ReadBytes(log), bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"FILL", "well.qnt"}));
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(v->FileName, log);
+
+    // File > Close: the user's log stays.
+    plat::SetResponder(&recorder);
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Exit1")));
+    ASSERT_TRUE(test::RunUntil([&] { return viewer.isNull(); }));
+    EXPECT_EQ(ReadBytes(log), bytes);
+}
