@@ -682,6 +682,7 @@ TEST(DataFileWriter, WritesItsLinesInBlocksAndTurnsToUtf8ForACharacterWithoutACo
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Cell(rows - 1, 4), QStringLiteral("Ω-shaped clast"));
     EXPECT_EQ(again->Cell(rows, 4), QStringLiteral("Grès fin, 2° € interval %1").arg(rows));
+}
 
 // Text in number columns is left out of the log and named once, with its
 // page, row and column, by the compile from the file (the file tree, the

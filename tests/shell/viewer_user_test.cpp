@@ -60,8 +60,6 @@ public:
                 texts << box->text();
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
                 test::ClickButton(yes ? yes : box->button(QMessageBox::Ok));
-            } else if (modal && qEnvironmentVariableIsSet("VIEWER_TEST_TRACE")) {
-                qWarning("modal: %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
             }
             if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
                 texts << form->memoLines().join(QLatin1Char('\n'));
