@@ -69,6 +69,7 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     m_width->SetMinValue(1);
     m_width->SetHasMaxValue(true);
     m_width->SetMaxValue(100);
+    m_width->SetMinusAllowed(false);
     m_width->SetLoading(false);
     widthRow->addWidget(m_width);
     auto* up = new QToolButton(this);

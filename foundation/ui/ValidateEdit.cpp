@@ -374,9 +374,8 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
                 return;
             }
         }
-        // A minus where the lowest value is 0 or more can only be refused
-        // later; it is refused as typed.
-        const bool noNegatives = ch == QLatin1Char('-') && m_hasMin && m_min >= 0;
+        // A field that takes no negative number refuses the minus as typed.
+        const bool noNegatives = ch == QLatin1Char('-') && !m_minusAllowed;
         if (noNegatives || !IsValidChar(ch, current, pos, hasSelectedText())) {
             MarkRefusedInput(this);
             e->accept();

@@ -7,7 +7,7 @@
 //  - typed characters are checked against the text without its display
 //    decoration (prefix, suffix, currency symbol): digits anywhere, one
 //    decimal separator (float formats), a sign only at the first position
-//    (no minus where the minimum is 0 or more). Others are refused visibly
+//    (no minus in a field that takes none). Others are refused visibly
 //    (MarkRefusedInput: a beep and red text until the next accepted key),
 //    never dropped without a word. The keypad's decimal key, '.' and ','
 //    type the user's decimal separator while the text has none (the typed
@@ -60,6 +60,10 @@ public:
     double MaxValue() const { return m_max; }
     void SetMaxValue(double v);
 
+    // A field that takes no negative number refuses a typed minus at once
+    // (others take it and apply their limits when the focus leaves).
+    void SetMinusAllowed(bool on) { m_minusAllowed = on; }
+
     // While a form sets its properties, limits are not enforced.
     void SetLoading(bool loading) { m_loading = loading; }
 
@@ -110,6 +114,7 @@ private:
     bool m_hasMin = false, m_hasMax = false;
     double m_min = 0, m_max = 0;
     bool m_loading = false;
+    bool m_minusAllowed = true;
     bool m_applyingLimit = false;
     QString m_editText;
     QString m_lastAccepted;

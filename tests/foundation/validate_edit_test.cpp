@@ -164,7 +164,7 @@ TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
     struct Case {
         QChar decimal, group;
         TJvValidateDisplayFormat format;
-        bool minZero;
+        bool minZero; // and no minus
         const char* typed;
         const char* shown;
         double value;
@@ -192,6 +192,7 @@ TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
         if (c.minZero) {
             e.SetHasMinValue(true);
             e.SetMinValue(0);
+            e.SetMinusAllowed(false);
             e.SetEditText(QString());
         }
         e.selectAll();
