@@ -29,6 +29,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include "foundation/ui/NumberFields.h"
+#include "foundation/ui/ValidateEdit.h"
 #include <QRegularExpressionValidator>
 #include <QWindow>
 #include <QShortcut>
@@ -57,10 +59,18 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     right->addWidget(m_attributes);
     auto* widthRow = new QHBoxLayout;
     widthRow->addWidget(new QLabel(QStringLiteral("Fill Width %:"), this));
-    m_width = new QLineEdit(this);
+    m_width = new TJvValidateEdit(this);
     m_width->setObjectName(QStringLiteral("FillEDIT"));
-    // Digits only (Enter still reaches the dialog).
-    m_width->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_width));
+    // A whole percentage of 1 to 100 (Enter still reaches the dialog); a
+    // character or a digit it cannot take is refused visibly.
+    m_width->SetLoading(true);
+    m_width->SetDisplayFormat(dfInteger);
+    m_width->SetHasMinValue(true);
+    m_width->SetMinValue(1);
+    m_width->SetHasMaxValue(true);
+    m_width->SetMaxValue(100);
+    m_width->SetMinusAllowed(false);
+    m_width->SetLoading(false);
     widthRow->addWidget(m_width);
     auto* up = new QToolButton(this);
     up->setArrowType(Qt::UpArrow);
@@ -120,6 +130,8 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &TKeyEditDlg::EditBtnClick);
     connect(m_width, &QLineEdit::textEdited, this, [this](const QString& t) { SetFillWidthText(t); });
+    // The limits applied when the field is left are stored too.
+    m_width->OnValueChanged = [this] { StoreFillWidth(m_width->AsInteger()); };
     connect(up, &QToolButton::clicked, this, [this] { StepFillWidth(1); });
     connect(down, &QToolButton::clicked, this, [this] { StepFillWidth(-1); });
     connect(m_border, &QCheckBox::clicked, this, [this](bool on) {
@@ -215,11 +227,13 @@ void TKeyEditDlg::ShowCurrentKeyword()
     const TKeyPattern* p = CurrentPattern();
     if (!p) {
         m_attributes->clear();
-        m_width->clear();
+        m_width->SetLoading(true);
+        m_width->SetEditText(QString());
+        m_width->SetLoading(false);
         m_picture->clear();
         return;
     }
-    m_width->setText(QString::number(p->FillWidth));
+    m_width->SetValue(p->FillWidth);
     m_attributes->setText(QStringLiteral("Index: %1, Density: %2").arg(p->Pattern).arg(p->Density, 0, 'f', 1));
     m_border->setChecked(p->Border);
     DrawCurrentPattern();
@@ -343,9 +357,30 @@ void TKeyEditDlg::SetFillWidthText(const QString& text)
         return;
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        return; // an empty or non-numeric width is ignored
-    m_items[size_t(m_current)].pattern->FillWidth = (v < 1 || v > 100) ? 100 : v;
+    if (!ok || v < 1)
+        return; // an empty width or 0 is taken only when complete (the field's limits)
+    if (v > 100) {
+        // The digit that made it more than 100 is refused: the field keeps
+        // showing the width it stores.
+        m_width->SetValue(m_items[size_t(m_current)].pattern->FillWidth);
+        MarkRefusedInput(m_width);
+        return;
+    }
+    StoreFillWidth(v);
+    // What is stored is the field's accepted text: Escape has nothing to
+    // take back and goes to the dialog.
+    m_width->SetValue(v);
+}
+
+void TKeyEditDlg::StoreFillWidth(int v)
+{
+    if (m_current < 0 || m_showing)
+        return;
+    int& w = m_items[size_t(m_current)].pattern->FillWidth;
+    v = std::clamp(v, 1, 100);
+    if (w == v)
+        return;
+    w = v;
     m_modified = true;
 }
 
@@ -360,7 +395,7 @@ void TKeyEditDlg::StepFillWidth(int delta)
     }
     w += delta;
     m_modified = true;
-    m_width->setText(QString::number(w));
+    m_width->SetValue(w);
 }
 
 bool TKeyEditDlg::SaveKeywords(const QString& file)

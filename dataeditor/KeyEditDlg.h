@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TJvValidateEdit;
 class TFindKeyDlg;
 class TKeyPattern;
 struct TPatternFill;
@@ -47,10 +48,13 @@ public:
     // The search of the Find window: from the row after SearchIndex.
     bool FindNext(const QString& text);
     int SearchIndex = -1;
-    // The width edit's text: 1 to 100 stored as is, anything else as 100; a
-    // text that is no number leaves the width unchanged.
+    // The width edit's text as typed: 1 to 100 stored as is; a digit that
+    // makes it more than 100 is refused (the field shows the stored width
+    // again); an empty text or 0 waits for the field's limits.
     void SetFillWidthText(const QString& text);
     void StepFillWidth(int delta);
+    // Stores a width of 1 to 100 in the current keyword (modified when it changes).
+    void StoreFillWidth(int v);
     // The listing of "View as text...".
     QStringList TextListing() const;
     // The caption names the settings' keyword file.
@@ -94,7 +98,7 @@ private:
     QListWidget* m_list;
     QLabel* m_picture;
     QLabel* m_attributes;
-    QLineEdit* m_width;
+    TJvValidateEdit* m_width;
     QCheckBox* m_border;
     TFindKeyDlg* m_find = nullptr;
 

@@ -1,4 +1,5 @@
 #include "designer/CordraftFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/DesignGlobals.h"
 #include "design/EntityFactory.h"
@@ -667,7 +668,7 @@ void TCordraftFrm::buildWindow()
     m_snapBtn->setText(QStringLiteral("Snap"));
     m_snapBtn->setToolTip(QStringLiteral("Snap to grid."));
     m_snapBtn->setCheckable(true);
-    m_gridResEd = new QDoubleSpinBox(status);
+    m_gridResEd = new TRealSpinBox(status);
     m_gridResEd->setObjectName(QStringLiteral("GridResEd"));
     m_gridResEd->setDecimals(4);
     m_gridResEd->setSingleStep(0.1);

@@ -1,4 +1,5 @@
 #include "designer/EntLstDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
 
@@ -263,7 +264,7 @@ bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget*
     dlg.setWindowTitle(QString::fromLatin1(captions[section]));
     auto* form = new QFormLayout(&dlg);
     auto makeEdit = [&](const QString& hint) {
-        auto* ed = new QDoubleSpinBox(&dlg);
+        auto* ed = new TRealSpinBox(&dlg);
         ed->setDecimals(4);
         ed->setRange(-1000, 1000);
         ed->setValue(0);
@@ -308,7 +309,7 @@ bool EditSnapMargin(double& margin, QWidget* parent)
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Alignment Tool"));
     auto* lay = new QFormLayout(&dlg);
-    auto* ed = new QDoubleSpinBox(&dlg);
+    auto* ed = new TRealSpinBox(&dlg);
     ed->setDecimals(4);
     ed->setRange(0, 100);
     ed->setValue(margin);

@@ -57,7 +57,10 @@ bool RangesOverlap(int a1, int a2, int b1, int b2)
 QString SymbolRangeProblem(int start, int end, int dest, bool sameFile, const char* done)
 {
     if (end < start)
-        return QString();
+        return QStringLiteral("The starting symbol index (%1) can't be greater than the ending index (%2). Nothing was %3.")
+            .arg(start)
+            .arg(end)
+            .arg(QLatin1String(done));
     if (start < 0 || dest < 0)
         return QStringLiteral("Symbol numbers run from 0 to %1.").arg(kMaxSymbolIndex);
     // In 64 bits: a destination near the largest integer must not overflow.
@@ -180,8 +183,6 @@ QString SymbolMoveProblem(int start, int end, int dest)
 
 void MoveSymbolRange(const QString& fileName, int start, int end, int dest)
 {
-    if (end < start)
-        return;
     const QString problem = SymbolMoveProblem(start, end, dest);
     if (!problem.isEmpty())
         throw ELibraryError(problem);
@@ -199,8 +200,6 @@ void MoveSymbolRange(const QString& fileName, int start, int end, int dest)
 
 QString SymbolImportProblem(const QString& source, const QString& target, int start, int end, int dest)
 {
-    if (end < start)
-        return QString();
     return SymbolRangeProblem(start, end, dest, SameLibraryFile(source, target), "imported");
 }
 
@@ -210,8 +209,6 @@ int ImportSymbolRange(const QString& source, const QString& target, int start, i
         ShowErrorNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(source), 1035);
         throw ESilentAbort();
     }
-    if (end < start)
-        return 0;
     const QString problem = SymbolImportProblem(source, target, start, end, dest);
     if (!problem.isEmpty())
         throw ELibraryError(problem);

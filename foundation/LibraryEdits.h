@@ -38,18 +38,19 @@ std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSi
 int ImportPatternRange(const QString& source, const QString& target, int from, int to, int insertAt);
 
 // Why a move of symbols `start` to `end` onto `dest` in one library is
-// refused, or an empty text: the destination range must not overlap the
-// source range and must end at 1000 at the latest.
+// refused, or an empty text: the range must not end before it starts, and
+// the destination range must not overlap the source range and must end at
+// 1000 at the latest.
 QString SymbolMoveProblem(int start, int end, int dest);
 // Moves symbols `start` to `end` to `dest` onward; each source record keeps
-// its bytes with a segment count of 0 (an empty symbol). Nothing happens when
-// end < start. Refuses (ELibraryError, nothing written) what
-// SymbolMoveProblem names.
+// its bytes with a segment count of 0 (an empty symbol). Refuses
+// (ELibraryError, nothing written) what SymbolMoveProblem names.
 void MoveSymbolRange(const QString& fileName, int start, int end, int dest);
 
 // Why an import of symbols `start` to `end` into `dest` onward is refused,
-// or an empty text: the destination range must end at 1000 at the latest,
-// and must not overlap the source range when the source is the target.
+// or an empty text: the range must not end before it starts, the
+// destination range must end at 1000 at the latest, and must not overlap the
+// source range when the source is the target.
 QString SymbolImportProblem(const QString& source, const QString& target, int start, int end, int dest);
 // Copies symbol records `start` to `end` of `source` as records `dest`
 // onward of `target`; records the source does not hold are not written.

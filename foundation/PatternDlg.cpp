@@ -1,4 +1,5 @@
 #include "foundation/PatternDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/ImportPatternsFrm.h"
 #include "foundation/LibraryEdits.h"
@@ -55,7 +56,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     PatternNumber = new QLabel;
     PatternNumber->setObjectName(QStringLiteral("PatternNumber"));
     group(QStringLiteral("Pattern #"))->addRow(PatternNumber);
-    DensityEd = new QDoubleSpinBox;
+    DensityEd = new TRealSpinBox;
     DensityEd->setObjectName(QStringLiteral("DensityEd"));
     DensityEd->setRange(0.01, 9.0);
     DensityEd->setSingleStep(0.25);

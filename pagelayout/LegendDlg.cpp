@@ -1,4 +1,5 @@
 #include "pagelayout/LegendDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "platform/Responder.h"
 
@@ -22,7 +23,7 @@ const char* const kLegendTableFilter =
 namespace {
 QDoubleSpinBox* Length()
 {
-    auto* s = new QDoubleSpinBox;
+    auto* s = new TRealSpinBox;
     s->setRange(-1000, 1000);
     s->setDecimals(2);
     return s;

@@ -21,29 +21,37 @@ constexpr plat::COLORREF kSilver = 0xC0C0C0;
 
 } // namespace
 
-QString PageSizeProblem(const TPageSizeRecord& p)
+QString PageSizeProblem(const TPageSizeRecord& p, int units)
 {
     if (p.xDpi < 1 || p.xDpi > 100000 || p.yDpi < 1 || p.yDpi > 100000)
         return QStringLiteral("The resolution must be 1 to 100000 dots per inch (it is %1 x %2).").arg(p.xDpi).arg(p.yDpi);
     const auto inches = [](int dots, int dpi) { return double(dots) / dpi; };
+    // Lengths as the user sees them: in the page's units.
+    const bool cm = units == 1;
+    const double factor = cm ? 2.54 : 1.0;
+    const QString unit = cm ? QStringLiteral("cm") : QStringLiteral("inches");
+    const auto shown = [&](int dots, int dpi) { return inches(dots, dpi) * factor; };
     if (p.width < 1 || p.height < 1 || inches(p.width, p.xDpi) > kMaxSheetInches ||
         inches(p.height, p.yDpi) > kMaxSheetInches)
-        return QStringLiteral("The page must be larger than nothing and at most %1 inches on each side (it is %2 x %3 "
-                              "inches).")
-            .arg(kMaxSheetInches)
-            .arg(inches(p.width, p.xDpi), 0, 'f', 2)
-            .arg(inches(p.height, p.yDpi), 0, 'f', 2);
+        return QStringLiteral("The page must be larger than nothing and at most %1 %2 on each side (it is %3 x %4 "
+                              "%2).")
+            .arg(kMaxSheetInches * factor)
+            .arg(unit)
+            .arg(shown(p.width, p.xDpi), 0, 'f', 2)
+            .arg(shown(p.height, p.yDpi), 0, 'f', 2);
     // The printable area is the sheet less a margin on each side.
     if (p.left < 0 || 2LL * p.left >= p.width)
-        return QStringLiteral("The horizontal margin (%1 inches) must be less than half the page width (%2 inches): "
+        return QStringLiteral("The horizontal margin (%1 %3) must be less than half the page width (%2 %3): "
                               "it leaves no printable width.")
-            .arg(inches(p.left, p.xDpi), 0, 'f', 2)
-            .arg(inches(p.width, p.xDpi), 0, 'f', 2);
+            .arg(shown(p.left, p.xDpi), 0, 'f', 2)
+            .arg(shown(p.width, p.xDpi), 0, 'f', 2)
+            .arg(unit);
     if (p.top < 0 || 2LL * p.top >= p.height)
-        return QStringLiteral("The vertical margin (%1 inches) must be less than half the page height (%2 inches): it "
+        return QStringLiteral("The vertical margin (%1 %3) must be less than half the page height (%2 %3): it "
                               "leaves no printable height.")
-            .arg(inches(p.top, p.yDpi), 0, 'f', 2)
-            .arg(inches(p.height, p.yDpi), 0, 'f', 2);
+            .arg(shown(p.top, p.yDpi), 0, 'f', 2)
+            .arg(shown(p.height, p.yDpi), 0, 'f', 2)
+            .arg(unit);
     return QString();
 }
 

@@ -61,8 +61,9 @@ constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
 // margins that leave a printable area (each margin less than half the
 // sheet). Page setup and the document reader hold to the same rule.
 constexpr int kMaxSheetInches = 1000;
-// Why the page size cannot be used, as the user is told; empty when it can.
-QString PageSizeProblem(const TPageSizeRecord& p);
+// Why the page size cannot be used, as the user is told, with lengths in
+// the page's units (0 inches, 1 centimetres); empty when it can.
+QString PageSizeProblem(const TPageSizeRecord& p, int units = 0);
 QString PageSizeProblem(const TPageSettings& p);
 
 class TQWPage {

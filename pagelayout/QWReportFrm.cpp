@@ -811,7 +811,7 @@ void TQWReportFrm::StartWithFile(const QString& path)
         if (!o && StartFileKindAvailable(kind))
             break; // the kind has said why it could not place the file
         if (!o) {
-            qw::ShowError(kind == sfPicture
+            qw::ShowWarning(kind == sfPicture
                               ? QStringLiteral("The picture [%1] cannot be placed on the page.").arg(path)
                               : QStringLiteral("Error opening %1\r\nPlot files cannot be placed on a page yet: the "
                                                "plot object is not available in this version.")
@@ -2178,9 +2178,9 @@ void TQWReportFrm::PrintSetup1Click()
         return;
     // The page must be one a document can hold; the dialog refuses others,
     // and so does the window whatever the dialog returned.
-    const QString problem = PageSizeProblem(TPageSizeRecord{xRes, yRes, width, height, left, top});
+    const QString problem = PageSizeProblem(TPageSizeRecord{xRes, yRes, width, height, left, top}, units);
     if (!problem.isEmpty()) {
-        qw::ShowError(QStringLiteral("The page setup is not used: ") + problem);
+        qw::ShowWarning(QStringLiteral("The page setup is not used: ") + problem);
         return;
     }
     const bool changed = xRes != p.XDpi || yRes != p.YDpi || left != p.Left || top != p.Top || width != p.Width ||
@@ -2267,9 +2267,10 @@ bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TE
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     // A failed export leaves no file behind and any older file whole; the
-    // user is told, so the failure is not taken for success.
+    // user is told (a warning with OK: the program goes on), so the failure
+    // is not taken for success.
     if (!ok)
-        qw::ShowError(error);
+        qw::ShowWarning(error);
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
 
 #include "foundation/SymbolDialog.h"
@@ -168,7 +169,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Page Setup"));
     auto* top = new QVBoxLayout(this);
     auto spin = [] {
-        auto* s = new QDoubleSpinBox;
+        auto* s = new TRealSpinBox;
         s->setDecimals(6);
         s->setRange(0, 100000);
         s->setKeyboardTracking(false);
@@ -279,10 +280,12 @@ void TPageSetupDlg::TakeFields()
 void TPageSetupDlg::accept()
 {
     TakeFields();
-    const QString problem = PageSizeProblem(TPageSizeRecord{XRes, YRes, PageWidth, PageHeight, HorzOffset, VertOffset});
+    const QString problem =
+        PageSizeProblem(TPageSizeRecord{XRes, YRes, PageWidth, PageHeight, HorzOffset, VertOffset}, Units);
     if (!problem.isEmpty()) {
+        // A refusal of what was typed: a warning with OK, in the page's units.
         ShowValues();
-        qw::ShowError(problem);
+        qw::ShowWarning(problem);
         Horizontal->setFocus();
         return;
     }

@@ -28,7 +28,7 @@ bool PlacePicture(TQWPage& page, const QString& pictureFile)
     EnsureActiveLayer(page);
     std::unique_ptr<TQWGObject> o = CreateStartFileObject(sfPicture, pictureFile, page.Layers.ActiveId());
     if (!o) {
-        ShowError(QStringLiteral("The picture [") + pictureFile + QStringLiteral("] cannot be placed on the page."));
+        ShowWarning(QStringLiteral("The picture [") + pictureFile + QStringLiteral("] cannot be placed on the page."));
         return false;
     }
     o->Selected = true;

@@ -1,4 +1,5 @@
 #include "pagelayout/RasterOptionsFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWPage.h"
@@ -65,8 +66,8 @@ QGroupBox* BuildMarginsGroup(QWidget* parent, QDoubleSpinBox*& horizontal, QDoub
 {
     auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), parent);
     auto* ml = new QFormLayout(margins);
-    horizontal = new QDoubleSpinBox(margins);
-    vertical = new QDoubleSpinBox(margins);
+    horizontal = new TRealSpinBox(margins);
+    vertical = new TRealSpinBox(margins);
     for (QDoubleSpinBox* e : {horizontal, vertical}) {
         e->setDecimals(6);
         e->setRange(0, 1000);

@@ -160,10 +160,11 @@ QString LoadFailure(const std::exception& e)
     return QString::fromStdString(e.what());
 }
 
-// Shows "<reason>: loading [name]." once for a picture that cannot be read.
+// Shows "<reason>: loading [name]." once for a picture that cannot be read,
+// as a warning with OK: the program goes on without the picture.
 void ReportLoadFailure(const std::exception& e, const QString& fileName, const QString& shownName)
 {
-    ShowError(LoadFailure(e) + QStringLiteral(": loading [") + (shownName.isEmpty() ? fileName : shownName) +
+    ShowWarning(LoadFailure(e) + QStringLiteral(": loading [") + (shownName.isEmpty() ? fileName : shownName) +
               QStringLiteral("]."));
 }
 } // namespace

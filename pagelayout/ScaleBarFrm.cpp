@@ -1,4 +1,5 @@
 #include "pagelayout/ScaleBarFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
@@ -15,7 +16,7 @@ namespace qw {
 namespace {
 QDoubleSpinBox* Number(double min, double max, int decimals)
 {
-    auto* s = new QDoubleSpinBox;
+    auto* s = new TRealSpinBox;
     s->setRange(min, max);
     s->setDecimals(decimals);
     return s;

@@ -1,10 +1,12 @@
 #include "pagelayout/WorldOptionsFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/RasterTools.h"
 #include "foundation/HelpPages.h"
 #include "pagelayout/QWTricks.h"
 
@@ -46,7 +48,7 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     auto* rl = new QVBoxLayout(raster);
     auto* scaling = new QGroupBox(QStringLiteral("Scaling"), raster);
     auto* sl = new QHBoxLayout(scaling);
-    ScaleEdit = new QDoubleSpinBox(scaling);
+    ScaleEdit = new TRealSpinBox(scaling);
     ScaleEdit->setDecimals(6);
     ScaleEdit->setRange(0.000001, 1e12);
     ScaleEdit->setValue(0.000001);
@@ -121,12 +123,11 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
         if (!f.isEmpty())
             WorldEdit->setText(f);
     });
+    // The button says why the files give no scale: a warning with OK.
     connect(AutoScaleButton, &QPushButton::clicked, this, [this] {
-        try {
-            AutoScale();
-        } catch (const std::exception& e) {
-            qw::ShowError(QString::fromStdString(e.what()));
-        }
+        const QString problem = TryAutoScale();
+        if (!problem.isEmpty())
+            qw::ShowWarning(problem);
     });
     connect(ApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -155,13 +156,22 @@ void TWorldOptionsFrm::filesChanged()
         return;
     const bool both = IsFile(workingPicture()) && IsFile(workingWorld());
     AutoScaleButton->setEnabled(both);
-    if (both) {
-        try {
-            AutoScale();
-        } catch (const std::exception& e) {
-            qw::ShowError(QString::fromStdString(e.what()));
-        }
+    // While a name is typed the scale follows silently; a picture or world
+    // file that cannot be read is reported by Auto Scale and Apply.
+    if (both)
+        TryAutoScale();
+}
+
+QString TWorldOptionsFrm::TryAutoScale()
+{
+    try {
+        AutoScale();
+    } catch (const ERasterError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
     }
+    return QString();
 }
 
 void TWorldOptionsFrm::AutoScale()
@@ -193,6 +203,17 @@ bool TWorldOptionsFrm::check()
         return refuse(PictureEdit, QStringLiteral("You must select a valid image file."));
     if (Link->isChecked() && !IsFile(WorldEdit->text().trimmed()))
         return refuse(WorldEdit, QStringLiteral("You must select a valid world file."));
+    // Files that are there but cannot be read are named before they are used.
+    if (IsFile(workingPicture()) && IsFile(workingWorld())) {
+        try {
+            double l = 0, t = 0, r = 0, b = 0;
+            m_object.GetWorldExtent(workingPicture(), workingWorld(), l, t, r, b);
+        } catch (const ERasterError& e) {
+            return refuse(e.message().contains(QStringLiteral("World File")) ? WorldEdit : PictureEdit, e.message());
+        } catch (const std::exception& e) {
+            return refuse(PictureEdit, QString::fromStdString(e.what()));
+        }
+    }
     if (!(ScaleEdit->value() > 0))
         return refuse(ScaleEdit, QStringLiteral("The scale must be gretaer than 0."));
     return true;

@@ -48,6 +48,8 @@ public:
     // The scale that fits the world rectangle inside the object's margins;
     // errors of the world file or the picture reach the caller.
     void AutoScale();
+    // AutoScale, with why it failed as text (empty when it did not).
+    QString TryAutoScale();
 
 protected:
     void done(int result) override;

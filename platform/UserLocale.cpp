@@ -2,6 +2,7 @@
 #include "platform/Numeric.h"
 
 #include <QLocale>
+#include <cmath>
 #include <optional>
 
 namespace plat {
@@ -40,6 +41,49 @@ bool UserLocale::parse(const QString& text, double& out) const
         t.replace(decimalSeparator, QLatin1Char('.'));
     }
     return TextToFloat(t, out);
+}
+
+bool UserLocale::isDecimalCandidate(QChar ch) const
+{
+    return ch == decimalSeparator || ch == QLatin1Char('.') || ch == QLatin1Char(',');
+}
+
+QChar UserLocale::typedSeparator(QChar ch, const QString& text) const
+{
+    if (!isDecimalCandidate(ch))
+        return ch;
+    for (QChar c : text)
+        if (isDecimalCandidate(c) || c == thousandsSeparator)
+            return QChar();
+    return decimalSeparator;
+}
+
+bool UserLocale::typedToDot(const QString& text, QString& dot) const
+{
+    QString t = text.trimmed();
+    int separators = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == thousandsSeparator && !isDecimalCandidate(c))
+            return false; // grouping is never read in a typed number
+        if (isDecimalCandidate(c)) {
+            if (++separators > 1)
+                return false;
+            t[i] = QLatin1Char('.');
+        }
+    }
+    dot = t;
+    return true;
+}
+
+bool UserLocale::parseTyped(const QString& text, double& out) const
+{
+    QString dot;
+    double v = 0;
+    if (!typedToDot(text, dot) || !TextToFloat(dot, v) || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
 }
 
 QString UserLocale::format(double v) const

@@ -44,7 +44,9 @@ QString Fixed(double v, int decimals)
     return s;
 }
 
-bool Value(const QLineEdit* e, double& v) { return TryTextToFloat(e->text(), v); }
+// A field's number as the user typed it: no group separators, a lone ','
+// or '.' is the decimal point.
+bool Value(const QLineEdit* e, double& v) { return plat::UserLocale::current().parseTyped(e->text(), v); }
 
 double ValueOr(const QLineEdit* e, double fallback)
 {
@@ -288,6 +290,13 @@ bool TGeomiraFrm::CheckFields(bool checkVersion)
             if (!Value(e, v) || !(v > 0))
                 return refuse(e, QStringLiteral("Must be greater than 0."));
         }
+    }
+    // A margin or factor that is no number is refused, never replaced by
+    // the old value without a word.
+    for (QLineEdit* e : {HMarginEd, VMarginEd, PatternXEd, PatternYEd}) {
+        double v = 0;
+        if (e->isEnabled() && !e->text().trimmed().isEmpty() && !Value(e, v))
+            return refuse(e, QStringLiteral("\"%1\" is not a number.").arg(e->text().trimmed()));
     }
     if (checkVersion) {
         const QString file = DrawnFile();

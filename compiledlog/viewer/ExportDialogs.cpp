@@ -1,5 +1,7 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/ui/NumberFields.h"
+#include "platform/UserLocale.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
@@ -51,13 +53,15 @@ QStringList HeaderItems() { return {QStringLiteral("No Header"), QStringLiteral(
 QStringList FooterItems() { return {QStringLiteral("No Footer"), QStringLiteral("Footer 1"), QStringLiteral("Footer 2")}; }
 
 // The scale: up to nine decimals, shown without trailing zeros.
-class ScaleSpinBox : public QDoubleSpinBox {
+// The scale as typed (a decimal comma is the decimal point), shown without
+// trailing zeros.
+class ScaleSpinBox : public TRealSpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    using TRealSpinBox::TRealSpinBox;
     QString textFromValue(double v) const override
     {
-        QString t = locale().toString(v, 'f', decimals());
-        const QChar point = locale().decimalPoint().front();
+        QString t = TRealSpinBox::textFromValue(v);
+        const QChar point = plat::UserLocale::current().decimalSeparator;
         if (t.contains(point)) {
             while (t.endsWith(QLatin1Char('0')))
                 t.chop(1);

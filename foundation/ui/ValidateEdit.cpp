@@ -1,5 +1,7 @@
 #include "foundation/ui/ValidateEdit.h"
 
+#include "foundation/ui/NumberFields.h"
+
 #include "platform/Numeric.h"
 #include "platform/UserLocale.h"
 
@@ -148,13 +150,21 @@ QString TJvValidateEdit::StripDecoration(const QString& text) const
 
 QString TJvValidateEdit::DotAsDecimal(const QString& text, const QString& whole) const
 {
-    const QChar d = decimalSeparator();
+    // The rule for typed numbers: where whole holds no decimal separator of
+    // the user's, its only '.' or ',' is the decimal point.
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    const QChar d = loc.decimalSeparator;
     QString out = text;
-    if (m_format != dfInteger && d != QLatin1Char('.') && !whole.contains(d)) {
-        const int at = out.indexOf(QLatin1Char('.'));
-        if (at >= 0)
-            out[at] = d;
-    }
+    if (m_format == dfInteger || whole.contains(d))
+        return out;
+    int candidates = 0;
+    for (QChar c : whole)
+        candidates += loc.isDecimalCandidate(c) ? 1 : 0;
+    if (candidates != 1)
+        return out;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (loc.isDecimalCandidate(out.at(i)))
+            out[i] = d;
     return out;
 }
 
@@ -324,6 +334,12 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Escape) {
+        // An unchanged text leaves Escape to the dialog, which closes.
+        ClearRefusedInput(this);
+        if (m_editText == m_lastAccepted) {
+            e->ignore();
+            return;
+        }
         m_editText = m_lastAccepted;
         setText(m_lastAccepted.isEmpty() ? QString() : m_prefix + m_lastAccepted + m_suffix);
         selectAll();
@@ -331,25 +347,41 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString typed = e->text();
-    if (typed.size() == 1 && typed.at(0).isPrint()) {
+    if (typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QChar ch = typed.at(0);
-        const QChar d = decimalSeparator();
+        const plat::UserLocale& loc = plat::UserLocale::current();
+        const QChar d = loc.decimalSeparator;
         const QString current = StripDecoration(text());
-        const bool keypadDecimal = (e->modifiers() & Qt::KeypadModifier)
-                                   && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma);
-        if (keypadDecimal && ch != d)
-            ch = d;
-        else if (ch == QLatin1Char('.') && d != QLatin1Char('.') && m_format != dfInteger && !current.contains(d))
-            ch = d; // 0.25 typed with a ',' locale stays 0,25
         int pos = cursorPosition();
         if (hasSelectedText())
             pos = selectionStart();
         if (!m_prefix.isEmpty() && text().startsWith(m_prefix))
             pos = std::max(0, pos - int(m_prefix.size()));
-        if (!IsValidChar(ch, current, pos, hasSelectedText())) {
+        const bool keypadDecimal = (e->modifiers() & Qt::KeypadModifier)
+                                   && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma);
+        if (m_format != dfInteger && (keypadDecimal || loc.isDecimalCandidate(ch))) {
+            // The text the separator joins: without the selection it
+            // replaces and without the grouping the control shows.
+            QString rest = current;
+            if (hasSelectedText())
+                rest.remove(pos, selectedText().size());
+            if (loc.thousandsSeparator != d)
+                rest.remove(loc.thousandsSeparator);
+            ch = loc.typedSeparator(keypadDecimal ? d : ch, rest);
+            if (ch.isNull()) {
+                MarkRefusedInput(this);
+                e->accept();
+                return;
+            }
+        }
+        // A field that takes no negative number refuses the minus as typed.
+        const bool noNegatives = ch == QLatin1Char('-') && !m_minusAllowed;
+        if (noNegatives || !IsValidChar(ch, current, pos, hasSelectedText())) {
+            MarkRefusedInput(this);
             e->accept();
             return;
         }
+        ClearRefusedInput(this);
         if (ch != typed.at(0)) {
             QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(ch), e->isAutoRepeat(), e->count());
             QLineEdit::keyPressEvent(&replaced);
@@ -361,6 +393,7 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
 
 void TJvValidateEdit::focusOutEvent(QFocusEvent* e)
 {
+    ClearRefusedInput(this);
     applyEditText(FilterText(StripDecoration(m_editText), true));
     QLineEdit::focusOutEvent(e);
 }
@@ -370,10 +403,37 @@ void TJvValidateEdit::PasteFiltered()
     if (isReadOnly())
         return;
     // The pasted text is read as text from elsewhere, the result as the
-    // control's own text.
-    const QString clip = QGuiApplication::clipboard()->text();
-    insert(DotAsDecimal(clip, clip + StripDecoration(text())));
-    applyEditText(FilterText(StripDecoration(text()), true));
+    // control's own text. A paste of which a character would be dropped is
+    // refused whole.
+    const QChar group = plat::UserLocale::current().thousandsSeparator;
+    const bool grouping = group != decimalSeparator();
+    const QString clip = QGuiApplication::clipboard()->text().trimmed();
+    // The text the paste joins: the control's text less the selection it
+    // replaces and less the grouping the control shows.
+    QString remaining = text();
+    if (hasSelectedText())
+        remaining.remove(selectionStart(), selectedText().size());
+    remaining = StripDecoration(remaining);
+    if (grouping)
+        remaining.remove(group);
+    const QString pasted = DotAsDecimal(clip, clip + remaining);
+    const QString keep = text();
+    const int keepCursor = cursorPosition();
+    insert(pasted);
+    QString result = StripDecoration(text());
+    if (grouping)
+        result.remove(group);
+    const QString filtered = FilterText(result, true);
+    // Grouping in the pasted text is refused as it is when typed.
+    if (filtered != result || (grouping && pasted.contains(group))) {
+        setText(keep);
+        setCursorPosition(keepCursor);
+        m_editText = StripDecoration(keep);
+        MarkRefusedInput(this);
+        return;
+    }
+    ClearRefusedInput(this);
+    applyEditText(filtered);
 }
 
 void TJvValidateEdit::contextMenuEvent(QContextMenuEvent* e)

@@ -6,16 +6,22 @@
 // Rules:
 //  - typed characters are checked against the text without its display
 //    decoration (prefix, suffix, currency symbol): digits anywhere, one
-//    decimal separator (float formats), a sign only at the first position;
-//    others are discarded. The keypad's decimal key always types the user's
-//    decimal separator, and so does '.' when the user's separator is another
-//    character and the text has none yet, so 0.25 never turns into 25;
-//  - pasted text and every text set through SetEditText, SetValue or the
-//    loss of focus is filtered character by character the same way. A '.'
-//    in a text from elsewhere (SetEditText, the clipboard) stands for the
-//    user's separator when the text has none, but a '.' in the control's
-//    own text is never read as a decimal point when '.' is the user's
-//    thousands separator: the control shows its grouping with it;
+//    decimal separator (float formats), a sign only at the first position
+//    (no minus in a field that takes none). Others are refused visibly
+//    (MarkRefusedInput: a beep and red text until the next accepted key),
+//    never dropped without a word. The keypad's decimal key, '.' and ','
+//    type the user's decimal separator while the text has none (the typed
+//    number rule of plat::UserLocale), so 0.25 and 1,5 never turn into 25
+//    and 15;
+//  - a paste of which a character would be dropped is refused whole, the
+//    same way; every text set through SetEditText, SetValue or the loss of
+//    focus is filtered character by character. A lone '.' or ',' in a text
+//    from elsewhere (SetEditText, the clipboard) stands for the user's
+//    separator when the text has none, but a '.' in the control's own text
+//    is never read as a decimal point when '.' is the user's thousands
+//    separator: the control shows its grouping with it;
+//  - Escape gives back the last accepted text; with the text unchanged it
+//    is left to the dialog, which closes;
 //  - limits (MinValue, MaxValue) apply when the focus leaves the control,
 //    when the value or a limit is set and on paste, not while typing;
 //  - the value of an empty or unreadable text is 0.
@@ -53,6 +59,10 @@ public:
     void SetHasMaxValue(bool on);
     double MaxValue() const { return m_max; }
     void SetMaxValue(double v);
+
+    // A field that takes no negative number refuses a typed minus at once
+    // (others take it and apply their limits when the focus leaves).
+    void SetMinusAllowed(bool on) { m_minusAllowed = on; }
 
     // While a form sets its properties, limits are not enforced.
     void SetLoading(bool loading) { m_loading = loading; }
@@ -104,6 +114,7 @@ private:
     bool m_hasMin = false, m_hasMax = false;
     double m_min = 0, m_max = 0;
     bool m_loading = false;
+    bool m_minusAllowed = true;
     bool m_applyingLimit = false;
     QString m_editText;
     QString m_lastAccepted;

@@ -234,9 +234,11 @@ TEST_F(DialogsInput, TheKeywordEditorsPictureDeleteKeyAndWidthEdit)
     width->setFocus();
     width->selectAll();
     QTest::keyClicks(width, "4x-5.a0");
-    EXPECT_EQ(width->text(), "450");
+    // The letters, the sign, the point and the digit that would make 450
+    // are refused; the field shows what is stored.
+    EXPECT_EQ(width->text(), "45");
     ASSERT_NE(dlg.CurrentPattern(), nullptr);
-    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100); // 450 is outside 1..100
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 45);
     width->selectAll();
     QTest::keyClicks(width, "x7");
     EXPECT_EQ(width->text(), "7");

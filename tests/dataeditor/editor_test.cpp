@@ -447,14 +447,16 @@ TEST_F(EditorFixture, KeywordEditorEditsTheKeywordFile)
     EXPECT_EQ(dlg.Keywords().last(), QStringLiteral("zz breccia"));
 
     dlg.SetCurrentIndex(int(dlg.Keywords().size()) - 1);
-    dlg.SetFillWidthText(QStringLiteral("250"));
-    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
+    const int before = dlg.CurrentPattern()->FillWidth;
+    dlg.SetFillWidthText(QStringLiteral("250")); // refused: the width stays
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, before);
     dlg.SetFillWidthText(QStringLiteral("40"));
     EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 40);
     dlg.SetFillWidthText(QString()); // ignored
     EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 40);
-    dlg.SetFillWidthText(QStringLiteral("0"));
-    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
+    dlg.SetFillWidthText(QStringLiteral("0")); // waits for the field's limits
+    EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 40);
+    dlg.SetFillWidthText(QStringLiteral("100"));
     dlg.StepFillWidth(1); // stops at 100
     EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 100);
 

@@ -7,6 +7,8 @@
 #include "support/PdfFilePrinter.h"
 
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
 #include "foundation/LibraryIndex.h"
 #include "foundation/MoveRangeFrm.h"
 #include "foundation/PatIndexFrm.h"
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <set>
 
 using libtest::Drag;
@@ -186,6 +189,47 @@ TEST_F(LibraryDialogs, SymbolMoveFromTheDialogRefusesAnOverlap)
     dlg.MoveClick();
     EXPECT_TRUE(SymbolIsEmpty(sym, 5));
     EXPECT_FALSE(SymbolIsEmpty(sym, 900));
+}
+
+// A range that ends before it starts (Start 5, End 2), typed into the Move
+// and the Import dialogs, is refused with a message naming both numbers;
+// nothing is written.
+TEST_F(LibraryDialogs, SymbolMoveAndImportRefuseAReversedRange)
+{
+    const QByteArray before = ReadBytes(sym);
+    TSymbolDialog dlg(sym, QStringLiteral("5\\0"), false, false);
+    auto typeRange = [](TMoveRangeFrm* frm) {
+        for (auto [edit, text] : {std::pair{frm->FromStartEd, "5"}, {frm->FromEndEd, "2"}, {frm->ToStartEd, "900"}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(frm->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    };
+    test::WhenModalOpens<TMoveRangeFrm>(typeRange);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("MoveButton")), Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(sym), before);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages.front().text,
+              QStringLiteral("The starting symbol index (5) can't be greater than the ending index (2). Nothing was moved."));
+    EXPECT_EQ(answers.messages.front().kind, plat::MessageKind::Warning);
+
+    // The import of a reversed range from another library says so alike.
+    const QString other = dir.filePath(QStringLiteral("other.sym"));
+    ASSERT_TRUE(QFile::copy(sym, other));
+    answers.messages.clear();
+    test::WhenModalOpens<TMoveRangeFrm>([&](TMoveRangeFrm* frm) {
+        frm->SetSource(other);
+        typeRange(frm);
+    });
+    dlg.ImportClick();
+    EXPECT_EQ(ReadBytes(sym), before);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_TRUE(answers.messages.front().text.endsWith(QStringLiteral("Nothing was imported.")))
+        << answers.messages.front().text.toStdString();
+    EXPECT_THROW(MoveSymbolRange(sym, 5, 2, 900), ELibraryError);
+    EXPECT_THROW(ImportSymbolRange(other, sym, 5, 2, 900), ELibraryError);
+    EXPECT_EQ(ReadBytes(sym), before);
 }
 
 TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)

@@ -2,13 +2,17 @@
 // and a ',' locale.
 #include <gtest/gtest.h>
 
+#include "foundation/ui/NumberFields.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/UserLocale.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -106,21 +110,37 @@ TEST(ValidateEdit, TypingAndPastingInADotLocale)
     {
         FloatEdit e;
         Type(&e, "12,5");
-        EXPECT_EQ(e.text(), "125"); // the ',' is refused when typed
+        EXPECT_EQ(e.text(), "12.5"); // a lone comma is the decimal point
+        EXPECT_FALSE(InputRefused(&e));
     }
     {
         FloatEdit e;
         QGuiApplication::clipboard()->setText("12,5");
         e.PasteFiltered();
-        EXPECT_DOUBLE_EQ(e.Value(), 125);
+        EXPECT_DOUBLE_EQ(e.Value(), 12.5);
         QGuiApplication::clipboard()->setText("-1.5.7x-2");
         FloatEdit f;
-        f.PasteFiltered(); // only the first separator and a leading sign survive
-        EXPECT_EQ(f.EditText(), "-1.572");
+        f.SetValue(3);
+        f.selectAll();
+        f.PasteFiltered(); // a paste that would lose characters is refused whole
+        EXPECT_EQ(f.text(), "3");
+        EXPECT_TRUE(InputRefused(&f));
+        EXPECT_DOUBLE_EQ(f.Value(), 3);
+        QGuiApplication::clipboard()->setText("1,234.5"); // grouping is not typed
+        f.selectAll();
+        f.PasteFiltered();
+        EXPECT_EQ(f.text(), "3");
     }
     {
         FloatEdit e;
-        Type(&e, "-3.2.5-");
+        Type(&e, "-3.2");
+        EXPECT_FALSE(InputRefused(&e));
+        Type(&e, ".");
+        EXPECT_TRUE(InputRefused(&e)); // a second point, refused visibly
+        Type(&e, "5");
+        EXPECT_FALSE(InputRefused(&e)); // until the next accepted key
+        Type(&e, "-");
+        EXPECT_TRUE(InputRefused(&e));
         EXPECT_EQ(e.text(), "-3.25");
         e.selectAll();
         Type(&e, "+");
@@ -134,6 +154,86 @@ TEST(ValidateEdit, TypingAndPastingInADotLocale)
         EXPECT_EQ(e.AsInteger(), 3);
         EXPECT_EQ(e.text(), "3");
     }
+}
+
+// What a user types into a number field, character by character: the
+// field's text, its value, and whether a character was refused visibly
+// (never dropped without a word).
+TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
+{
+    struct Case {
+        QChar decimal, group;
+        TJvValidateDisplayFormat format;
+        bool minZero; // and no minus
+        const char* typed;
+        const char* shown;
+        double value;
+        bool refused; // any character refused
+    } cases[] = {
+        {'.', ',', dfFloat, false, "1,5", "1.5", 1.5, false},
+        {'.', ',', dfFloat, false, "1,5e3x", "1.53", 1.53, true},
+        {'.', ',', dfFloat, false, "0,25", "0.25", 0.25, false},
+        {'.', ',', dfFloat, false, "1,5,", "1.5", 1.5, true},
+        {'.', ',', dfFloat, false, "1.5,", "1.5", 1.5, true},
+        {',', '.', dfFloat, false, "1.5", "1,5", 1.5, false},
+        {',', '.', dfFloat, false, "1,5", "1,5", 1.5, false},
+        {',', '.', dfFloat, false, "1,5.", "1,5", 1.5, true},
+        {'.', ',', dfInteger, true, "-5x,9", "59", 59, true},
+        {'.', ',', dfInteger, false, "-59", "-59", -59, false},
+        {'.', ',', dfFloat, true, "-2", "2", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LocaleScope loc(c.decimal, c.group);
+        TJvValidateEdit e;
+        e.SetDisplayFormat(c.format);
+        e.SetDecimalPlaces(c.format == dfFloat ? 4 : 0);
+        e.SetTrimDecimals(true);
+        if (c.minZero) {
+            e.SetHasMinValue(true);
+            e.SetMinValue(0);
+            e.SetMinusAllowed(false);
+            e.SetEditText(QString());
+        }
+        e.selectAll();
+        bool refused = false;
+        for (QChar ch : QString::fromLatin1(c.typed)) {
+            Type(&e, QString(ch));
+            refused = refused || InputRefused(&e);
+        }
+        EXPECT_EQ(e.text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(e.Value(), c.value);
+        EXPECT_EQ(refused, c.refused);
+        if (InputRefused(&e)) // the text is red while refused
+            EXPECT_EQ(e.palette().color(QPalette::Text), QColor(Qt::red));
+        LeaveFocus(&e);
+        EXPECT_FALSE(InputRefused(&e));
+        EXPECT_NE(e.palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_DOUBLE_EQ(e.Value(), c.value);
+    }
+}
+
+// Escape gives back the last accepted text; with nothing changed it goes on
+// to the dialog, which closes.
+TEST(ValidateEdit, EscapeWithAnUnchangedTextCancelsTheDialog)
+{
+    QDialog dlg;
+    auto* e = new FloatEdit;
+    e->setParent(&dlg);
+    e->SetValue(2);
+    dlg.show();
+    dlg.activateWindow();
+    e->setFocus();
+    bool rejected = false;
+    QObject::connect(&dlg, &QDialog::rejected, [&] { rejected = true; });
+    QTest::keyClicks(e, "7");
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(e->text(), "2");
+    EXPECT_FALSE(rejected);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_TRUE(rejected);
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST(ValidateEdit, CommaLocaleKeepsDecimals)
@@ -309,4 +409,80 @@ TEST(ValidateEdit, EmptyValueChangeAndEscape)
     e.SetEditText("");
     EXPECT_DOUBLE_EQ(e.Value(), 0);
     EXPECT_EQ(changes, 2);
+}
+
+// The one rule for typed numbers, in a '.' and a ',' locale: no grouping,
+// a lone '.' or ',' is the decimal point.
+TEST(TypedNumbers, LoneSeparatorIsTheDecimalPoint)
+{
+    struct Case {
+        QChar decimal, group;
+        const char* text;
+        bool reads;
+        double value;
+    } cases[] = {
+        {'.', ',', "11,5", true, 11.5},   {'.', ',', "11.5", true, 11.5},   {'.', ',', "0,5", true, 0.5},
+        {'.', ',', "1,234.5", false, 0},  {'.', ',', "1,234,5", false, 0}, {'.', ',', "1.2.3", false, 0},
+        {'.', ',', "-2,25", true, -2.25}, {'.', ',', "12", true, 12},
+        {',', '.', "11,5", true, 11.5},   {',', '.', "11.5", true, 11.5},   {',', '.', "1.234,5", false, 0},
+        {',', ' ', "1 234", false, 0},    {'.', ',', "1,5x", false, 0},    {'.', ',', "", false, 0},
+        {',', '.', "0.25", true, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LocaleScope loc(c.decimal, c.group);
+        double v = -1;
+        EXPECT_EQ(plat::UserLocale::current().parseTyped(QString::fromLatin1(c.text), v), c.reads);
+        if (c.reads)
+            EXPECT_DOUBLE_EQ(v, c.value);
+    }
+}
+
+// The real-number spin box of the dialogs: typed keys, as a user types them
+// into a selected field, and the value it takes when the field is left.
+TEST(RealSpinBox, TypedCommaIsADecimalAndOtherCharactersAreRefused)
+{
+    struct Case {
+        QChar decimal, group;
+        double minimum;
+        const char* typed;
+        const char* shown;
+        double value;
+        bool refused;
+    } cases[] = {
+        {'.', ',', 0, "11,5", "11.5", 11.5, false},
+        {'.', ',', 0, "0,5", "0.5", 0.5, false},
+        {'.', ',', 0, "1,5e3x", "1.53", 1.53, true},
+        {'.', ',', 0, "1,2,3", "1.23", 1.23, true},
+        {'.', ',', 0, "-4", "4", 4, true},
+        {'.', ',', -10, "-4,5", "-4.5", -4.5, false},
+        {',', '.', 0, "11.5", "11,5", 11.5, false},
+        {',', '.', 0, "11,5", "11,5", 11.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LocaleScope loc(c.decimal, c.group);
+        QDialog dlg;
+        auto* box = new TRealSpinBox(&dlg);
+        box->setDecimals(6);
+        box->setRange(c.minimum, 1000);
+        box->setValue(2);
+        auto* other = new QLineEdit(&dlg);
+        other->move(0, 40);
+        dlg.show();
+        dlg.activateWindow();
+        box->setFocus();
+        box->selectAll();
+        bool refused = false;
+        for (QChar ch : QString::fromLatin1(c.typed)) {
+            QTest::keyClick(box, char(ch.unicode()));
+            refused = refused || InputRefused(box);
+        }
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(refused, c.refused);
+        QTest::keyClick(box, Qt::Key_Tab);
+        LeaveFocus(box);
+        EXPECT_DOUBLE_EQ(box->value(), c.value);
+        EXPECT_FALSE(InputRefused(box)); // the red goes when the field is left
+    }
 }

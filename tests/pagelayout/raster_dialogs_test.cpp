@@ -140,14 +140,22 @@ TEST_F(RasterDialogTest, WorldDialogAutoScaleUnitsAndChecks)
         ASSERT_EQ(rec.messages.size(), 1u);
         EXPECT_EQ(rec.messages[0].text, QLatin1String(c.text));
     }
-    // A world file with a bad line: Auto Scale reports it with the file.
+    // A world file with a bad line: nothing while its name is typed; Auto
+    // Scale and Apply report it with the file, in a warning with OK.
     const QString bad = dir.filePath(QStringLiteral("bad.tfw"));
     testsupport::WriteBytes(bad, "2\n0\n0\n-2\n1000\n");
     dlg.PictureEdit->setText(pic);
     rec.messages.clear();
     dlg.WorldEdit->setText(bad);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Error line 6 : invalid World File [") + bad + QStringLiteral("]"));
+    EXPECT_TRUE(rec.messages.empty());
+    dlg.AutoScaleButton->click();
+    EXPECT_FALSE(dlg.Apply());
+    ASSERT_EQ(rec.messages.size(), 2u);
+    for (const plat::Message& m : rec.messages) {
+        EXPECT_EQ(m.text, QStringLiteral("Error line 6 : invalid World File [") + bad + QStringLiteral("]"));
+        EXPECT_EQ(m.kind, plat::MessageKind::Warning);
+        EXPECT_EQ(m.buttons, unsigned(plat::ansOk));
+    }
     dlg.WorldEdit->setText(tfw);
     dlg.CancelButton->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted); // the object has both files and the fields pass

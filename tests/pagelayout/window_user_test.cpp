@@ -4,12 +4,14 @@
 #include "PageFixtures.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ui/NumberFields.h"
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/WindowUtils.h"
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTextObjects.h"
+#include "pagelayout/WorldOptionsFrm.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
@@ -38,11 +40,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -358,8 +362,12 @@ TEST_F(WindowUserTest, PageSetupRefusesAMarginThatLeavesNothingToPrint)
     });
     Choose("File1", "PrintSetup1");
     EXPECT_TRUE(stayedOpen);
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    // A refusal of what was typed is a warning with OK, never the error box
+    // whose Cancel ends the program.
+    EXPECT_TRUE(Texts(plat::MessageKind::Error).isEmpty()) << All().toStdString();
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
+    EXPECT_EQ(user.messages.back().buttons, unsigned(plat::ansOk));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("horizontal margin"))) << errors[0].toStdString();
     EXPECT_EQ(DrawDefaults().Page.Left, before.Left);
     EXPECT_FALSE(window->Modified());
@@ -371,6 +379,114 @@ TEST_F(WindowUserTest, PageSetupRefusesAMarginThatLeavesNothingToPrint)
     again.Clear();
     EXPECT_TRUE(again.LoadFromFile(doc, false)) << again.LastError().toStdString();
     EXPECT_EQ(again.Objects.Count(), 1);
+}
+
+// Page Setup in centimetres, typed with the keys: a decimal comma is the
+// decimal point (never a group separator: 21,5 is not 215), a letter is
+// refused visibly, and a margin the page cannot take is refused in a
+// warning with OK that gives its lengths in centimetres.
+TEST_F(WindowUserTest, PageSetupTakesADecimalCommaAndRefusesInThePagesUnits)
+{
+    Start();
+    const auto typeKeys = [](QWidget* field, const char* text) {
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+    bool refusedShown = false;
+    QString widthShown;
+    test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg* d) {
+        d->activateWindow();
+        WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+        Click(d->Centimetres);
+        typeKeys(d->Width, "21,5");
+        widthShown = d->Width->text();
+        typeKeys(d->Horizontal, "1x");
+        refusedShown = InputRefused(d->Horizontal) &&
+                       d->Horizontal->palette().color(QPalette::Text) == QColor(Qt::red);
+        QTest::keyClick(d->Horizontal, Qt::Key_Tab);
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+    });
+    Choose("File1", "PrintSetup1");
+    EXPECT_EQ(widthShown, QStringLiteral("21.5"));
+    EXPECT_TRUE(refusedShown);
+    EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+    EXPECT_EQ(page().Sheet.width(), std::lround(21.5 * page().PageXResolution / 2.54));
+    EXPECT_EQ(DrawDefaults().Page.Left, std::lround(1.0 * page().PageXResolution / 2.54));
+
+    // A margin of 15 cm on a page 21.5 cm wide.
+    bool stayedOpen = false;
+    test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg* d) {
+        d->activateWindow();
+        WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+        EXPECT_TRUE(d->Centimetres->isChecked());
+        typeKeys(d->Horizontal, "15");
+        QTest::keyClick(d->Horizontal, Qt::Key_Tab);
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+        stayedOpen = d->isVisible();
+        Click(ButtonOf(d, QDialogButtonBox::Cancel));
+    });
+    Choose("File1", "PrintSetup1");
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+    const plat::Message& m = user.messages[0];
+    EXPECT_EQ(m.kind, plat::MessageKind::Warning);
+    EXPECT_EQ(m.buttons, unsigned(plat::ansOk));
+    EXPECT_TRUE(m.text.contains(QStringLiteral("(15.00 cm)"))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("(21.50 cm)"))) << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(QStringLiteral("inch"))) << m.text.toStdString();
+    EXPECT_EQ(page().Sheet.width(), std::lround(21.5 * page().PageXResolution / 2.54));
+}
+
+// World Options, reached by drawing a world picture on the page and typed
+// into with the keys: naming a world file that cannot be read shows nothing
+// while the name is typed; Auto Scale and Apply then say why, in a warning
+// with OK. A readable world file sets the scale silently as it is typed.
+TEST_F(WindowUserTest, WorldOptionsAutoScaleIsSilentWhileTypingAndReportsOnTheButtons)
+{
+    const QString pic = path("core.png");
+    ASSERT_TRUE(QImage(400, 200, QImage::Format_RGB32).save(pic));
+    const QString bad = path("bad.tfw");
+    const QString good = path("good.tfw");
+    testsupport::WriteBytes(bad, "1\n0\n0\n-1\n1000\n");
+    testsupport::WriteBytes(good, "1\n0\n0\n-1\n1000\n5000\n");
+    Start();
+    std::size_t whileTyping = 99, afterAutoScale = 99, afterApply = 99, afterGood = 99;
+    double scale = 0;
+    test::WhenModalOpens<TWorldOptionsFrm>([&](TWorldOptionsFrm* d) {
+        Click(d->Link);
+        d->PictureEdit->setFocus();
+        QTest::keyClicks(d->PictureEdit, pic);
+        d->WorldEdit->setFocus();
+        QTest::keyClicks(d->WorldEdit, bad);
+        whileTyping = user.messages.size();
+        Click(d->AutoScaleButton);
+        afterAutoScale = user.messages.size();
+        Click(d->ApplyButton);
+        afterApply = user.messages.size();
+        d->WorldEdit->setFocus();
+        QTest::keyClick(d->WorldEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->WorldEdit, good);
+        afterGood = user.messages.size();
+        scale = d->ScaleEdit->value();
+        Click(d->ApplyButton);
+        Click(d->CancelButton);
+    });
+    Click(window->ToolButton(taWorldRaster));
+    Drag(100, 100, 300, 300);
+    EXPECT_EQ(whileTyping, 0u) << All().toStdString();
+    EXPECT_EQ(afterAutoScale, 1u) << All().toStdString();
+    EXPECT_EQ(afterApply, 2u) << All().toStdString();
+    EXPECT_EQ(afterGood, 2u) << All().toStdString();
+    ASSERT_GE(user.messages.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(user.messages[i].kind, plat::MessageKind::Warning);
+        EXPECT_EQ(user.messages[i].buttons, unsigned(plat::ansOk));
+        EXPECT_TRUE(user.messages[i].text.contains(bad)) << user.messages[i].text.toStdString();
+    }
+    EXPECT_GT(scale, 1.0); // 400 world units over the object's width
+    EXPECT_EQ(user.messages.size(), 2u) << All().toStdString();
 }
 
 TEST_F(WindowUserTest, AStoredPageNoDocumentCouldHoldIsNotUsed)

@@ -1,0 +1,175 @@
+#include "foundation/ui/NumberFields.h"
+
+#include "platform/Numeric.h"
+#include "platform/UserLocale.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+const char* const kRefused = "corvaneRefusedInput";
+const char* const kTextColour = "corvaneRefusedTextColour";
+} // namespace
+
+void MarkRefusedInput(QWidget* field)
+{
+    if (!field)
+        return;
+    QApplication::beep();
+    if (field->property(kRefused).toBool())
+        return;
+    QPalette p = field->palette();
+    field->setProperty(kTextColour, p.color(QPalette::Text));
+    field->setProperty(kRefused, true);
+    p.setColor(QPalette::Text, Qt::red);
+    field->setPalette(p);
+}
+
+void ClearRefusedInput(QWidget* field)
+{
+    if (!field || !field->property(kRefused).toBool())
+        return;
+    QPalette p = field->palette();
+    p.setColor(QPalette::Text, field->property(kTextColour).value<QColor>());
+    field->setProperty(kRefused, false);
+    field->setPalette(p);
+}
+
+bool InputRefused(const QWidget* field)
+{
+    return field && field->property(kRefused).toBool();
+}
+
+// ---------------------------------------------------------------------------
+
+TRealSpinBox::TRealSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
+
+QString TRealSpinBox::bare(const QString& text) const
+{
+    QString t = text;
+    if (!prefix().isEmpty() && t.startsWith(prefix()))
+        t.remove(0, prefix().size());
+    if (!suffix().isEmpty() && t.endsWith(suffix()))
+        t.chop(suffix().size());
+    return t.trimmed();
+}
+
+QValidator::State TRealSpinBox::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    const QString t = bare(input);
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    auto refuse = [this] {
+        MarkRefusedInput(const_cast<TRealSpinBox*>(this));
+        return QValidator::Invalid;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool sign = (c == QLatin1Char('-') && minimum() < 0) || c == QLatin1Char('+');
+        if (!(c.isDigit() && c.unicode() < 128) && !(sign && i == 0) && !loc.isDecimalCandidate(c))
+            return refuse();
+    }
+    QString dot;
+    if (!loc.typedToDot(t, dot))
+        return refuse();
+    const int point = int(dot.indexOf(QLatin1Char('.')));
+    if (point >= 0 && dot.size() - point - 1 > decimals())
+        return refuse();
+    if (dot.isEmpty() || dot == QLatin1String("-") || dot == QLatin1String("+") || dot == QLatin1String(".") ||
+        dot == QLatin1String("-.") || dot == QLatin1String("+."))
+        return QValidator::Intermediate;
+    double v = 0;
+    if (!plat::TextToFloat(dot.startsWith(QLatin1Char('+')) ? dot.mid(1) : dot, v) || !std::isfinite(v))
+        return QValidator::Intermediate;
+    if (v < minimum() || v > maximum())
+        return QValidator::Intermediate;
+    return QValidator::Acceptable;
+}
+
+double TRealSpinBox::valueFromText(const QString& text) const
+{
+    QString t = bare(text);
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    double v = 0;
+    if (!plat::UserLocale::current().parseTyped(t, v))
+        return value();
+    return std::clamp(v, minimum(), maximum());
+}
+
+QString TRealSpinBox::textFromValue(double value) const
+{
+    QString s = plat::FloatToFixed(value, decimals());
+    if (s.startsWith(QLatin1Char('-'))) {
+        bool zero = true;
+        for (QChar c : QStringView(s).mid(1))
+            zero = zero && (c == QLatin1Char('0') || c == QLatin1Char('.'));
+        if (zero)
+            s.remove(0, 1); // no "-0"
+    }
+    const QChar d = plat::UserLocale::current().decimalSeparator;
+    if (d != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), d);
+    return s;
+}
+
+void TRealSpinBox::fixup(QString& input) const
+{
+    // A text that does not read keeps the value it had.
+    double v = 0;
+    QString t = bare(input);
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    if (!plat::UserLocale::current().parseTyped(t, v))
+        input = prefix() + textFromValue(value()) + suffix();
+}
+
+void TRealSpinBox::keyPressEvent(QKeyEvent* e)
+{
+    const QString typed = e->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const plat::UserLocale& loc = plat::UserLocale::current();
+        const QChar ch = typed.at(0);
+        if (loc.isDecimalCandidate(ch) || (e->modifiers() & Qt::KeypadModifier && e->key() == Qt::Key_Comma)) {
+            // The text the separator joins: the field's text less the
+            // selection it replaces.
+            QLineEdit* edit = lineEdit();
+            QString rest = bare(edit->text());
+            if (edit->hasSelectedText()) {
+                rest = edit->text();
+                rest.remove(edit->selectionStart(), edit->selectedText().size());
+                rest = bare(rest);
+            }
+            const QChar as = loc.typedSeparator(ch, rest);
+            if (as.isNull()) {
+                MarkRefusedInput(this);
+                e->accept();
+                return;
+            }
+            ClearRefusedInput(this);
+            if (as != ch) {
+                QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(as), e->isAutoRepeat(), e->count());
+                QDoubleSpinBox::keyPressEvent(&replaced);
+                return;
+            }
+        } else if (ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('+')) {
+            ClearRefusedInput(this);
+        } else {
+            MarkRefusedInput(this);
+            e->accept();
+            return;
+        }
+    }
+    QDoubleSpinBox::keyPressEvent(e);
+}
+
+void TRealSpinBox::focusOutEvent(QFocusEvent* e)
+{
+    ClearRefusedInput(this);
+    QDoubleSpinBox::focusOutEvent(e);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What number fields share: a refused keystroke or paste is shown, never
+// dropped without a word (a beep, and the field's text red until its next
+// accepted edit), and the real-number spin box of the dialogs, which reads
+// what the user types by plat::UserLocale's rule for typed numbers (no group
+// separators; a lone ',' or '.' is the decimal point).
+
+#include <QDoubleSpinBox>
+
+class QWidget;
+
+// A beep, and the field's text red until ClearRefusedInput.
+void MarkRefusedInput(QWidget* field);
+void ClearRefusedInput(QWidget* field);
+// Whether the field's last edit was refused (its text is red).
+bool InputRefused(const QWidget* field);
+
+// A QDoubleSpinBox whose text is written and read with the user's decimal
+// separator and no grouping. A typed '.' or ',' is the decimal separator
+// while the text has none; letters, a second decimal point and group
+// separators are refused with MarkRefusedInput.
+class TRealSpinBox : public QDoubleSpinBox {
+public:
+    explicit TRealSpinBox(QWidget* parent = nullptr);
+
+    QValidator::State validate(QString& input, int& pos) const override;
+    double valueFromText(const QString& text) const override;
+    QString textFromValue(double value) const override;
+    void fixup(QString& input) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QString bare(const QString& text) const;
+};

@@ -1,0 +1,248 @@
+// Number fields of the log program as a user meets them: the program started
+// from its settings file, the dialogs opened from its menus with the mouse,
+// and the numbers typed with the keys. A decimal comma is the decimal point,
+// a character a field cannot take is refused visibly (never dropped without
+// a word), a field shows what it stores, and Escape in a field whose text is
+// unchanged cancels the dialog.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/PageBreakDlg.h"
+#include "compiledlog/viewer/SelectDepthFrm.h"
+#include "compiler/KeyList.h"
+#include "dataeditor/KeyEditDlg.h"
+#include "designer/CordraftFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/NumberFields.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/QntFixtureWriter.h"
+#include "support/RealInput.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class NumberFieldsInTheProgram : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder quiet;
+    test::ScopedInteractiveResponder* user = nullptr;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(
+            site, "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"));
+        plat::SetResponder(&quiet);
+        ASSERT_TRUE(RunStartupRoutine({}));
+        window = test::OpenMainWindow();
+        ASSERT_NE(gCordraftFrm, nullptr);
+        // A user is there from now on: the dialogs open.
+        user = new test::ScopedInteractiveResponder;
+        window->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        delete user;
+        plat::SetResponder(&quiet);
+        quiet.answer = plat::ansNo;
+        test::CloseMainWindow(window);
+        plat::SetResponder(nullptr);
+        test::ForgetSiteSettings();
+    }
+
+    // Clicks the menu bar's title of `menu`, then its item named `item`,
+    // with the mouse (the designer may show a menu of the same title).
+    bool ClickItemOf(QMenu* menu, const QString& item)
+    {
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          bar->mapTo(window.get(), bar->actionGeometry(menu->menuAction()).center()));
+        if (!test::RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 2000))
+            return false;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == item) {
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return true;
+            }
+        menu->close();
+        return false;
+    }
+
+    // Focus in a field, its text selected, then the keys of `text`.
+    static void TypeInto(QWidget* field, const QString& text)
+    {
+        QWidget* win = field->window();
+        win->activateWindow();
+        test::RunUntil([win] { return QApplication::activeWindow() == win; }, 2000);
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text)
+            QTest::keyClick(field, char(c.unicode()));
+    }
+};
+
+} // namespace
+
+// Data > Create New Data Template in the designer opens "Top - Bottom
+// Settings". "12,5" typed as the bottom is 12.5; Escape gives the field its
+// old text back, and a second Escape, the text now unchanged, cancels the
+// dialog: nothing is stored.
+TEST_F(NumberFieldsInTheProgram, TopBottomSettingsTakesADecimalCommaAndEscapeCancels)
+{
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    const double topBefore = gLogSettings.CompileTopDepth, bottomBefore = gLogSettings.CompileBottomDepth;
+    QString typed, afterFirstEscape;
+    double typedValue = 0;
+    bool openAfterFirst = false, closedByEscape = false;
+    bool ran = false;
+    test::WhenModalOpens<TDepthDLG>([&](TDepthDLG* d) {
+        ran = true;
+        const QString old = d->BottomRe->text();
+        TypeInto(d->BottomRe, QStringLiteral("12,5"));
+        typed = d->BottomRe->text();
+        typedValue = d->BottomRe->Value();
+        QTest::keyClick(d->BottomRe, Qt::Key_Escape);
+        afterFirstEscape = d->BottomRe->text() == old ? QStringLiteral("old") : d->BottomRe->text();
+        openAfterFirst = d->isVisible();
+        QTest::keyClick(d->BottomRe, Qt::Key_Escape);
+        closedByEscape = !d->isVisible();
+        if (d->isVisible())
+            d->reject(); // the test goes on either way
+    });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Data"), QStringLiteral("CreateNewDataTemplate1")));
+    ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(typed, QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(typedValue, 12.5);
+    EXPECT_EQ(afterFirstEscape, QStringLiteral("old"));
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(gLogSettings.CompileTopDepth, topBefore);
+    EXPECT_EQ(gLogSettings.CompileBottomDepth, bottomBefore);
+}
+
+// Tools > Keyword Editor: the Fill Width field takes a whole percentage of
+// 1 to 100 and shows what it stores. "-5x,9" is 59 with the minus, the
+// letter and the comma refused visibly; "99999" stops at 99, its third
+// digit refused.
+TEST_F(NumberFieldsInTheProgram, KeywordEditorFillWidthShowsWhatItStores)
+{
+    struct Result {
+        QString shown;
+        int stored = 0;
+        bool refused = false;
+    };
+    std::vector<Result> results;
+    bool escapeClosed = false;
+    test::WhenModalOpens<TKeyEditDlg>([&](TKeyEditDlg* d) {
+        auto* width = d->findChild<TJvValidateEdit*>(QStringLiteral("FillEDIT"));
+        ASSERT_NE(width, nullptr);
+        ASSERT_NE(d->CurrentPattern(), nullptr);
+        for (const char* text : {"-5x,9", "99999", "42"}) {
+            Result r;
+            QWidget* win = width->window();
+            win->activateWindow();
+            width->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+            for (const char* c = text; *c; ++c) {
+                QTest::keyClick(width, *c);
+                r.refused = r.refused || InputRefused(width);
+            }
+            r.shown = width->text();
+            r.stored = d->CurrentPattern()->FillWidth;
+            results.push_back(r);
+        }
+        // The text as stored: Escape goes to the dialog.
+        QTest::keyClick(width, Qt::Key_Escape);
+        escapeClosed = !d->isVisible();
+        if (d->isVisible())
+            static_cast<QDialog*>(d)->reject();
+    });
+    quiet.answer = plat::ansNo;
+    user->answer = plat::ansNo; // closing does not save the keywords
+    auto* tools = window->findChild<QMenu*>(QStringLiteral("Tools1"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(ClickItemOf(tools, QStringLiteral("KeywordEditorA")));
+    ASSERT_TRUE(test::RunUntil([&] { return results.size() == 3 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].shown, QStringLiteral("59"));
+    EXPECT_EQ(results[0].stored, 59);
+    EXPECT_TRUE(results[0].refused);
+    EXPECT_EQ(results[1].shown, QStringLiteral("99"));
+    EXPECT_EQ(results[1].stored, 99);
+    EXPECT_TRUE(results[1].refused);
+    EXPECT_EQ(results[2].shown, QStringLiteral("42"));
+    EXPECT_EQ(results[2].stored, 42);
+    EXPECT_FALSE(results[2].refused);
+    EXPECT_TRUE(escapeClosed);
+}
+
+// A compiled log opened by the main window: View > Custom Page Length takes
+// "150,5" as 150.5 depth units a page (not 1505), and View > Select
+// Interval's "Depth Interval" closes on Escape in its untouched start field.
+TEST_F(NumberFieldsInTheProgram, ViewerPageLengthTakesADecimalCommaAndDepthIntervalClosesOnEscape)
+{
+    const QString log = site + QStringLiteral("well.qnt");
+    fixture::QntFixtureWriter w;
+    w.header303();
+    ASSERT_TRUE(w.save(log));
+    const QList<TCorscopeFrm*> viewers = window->OpenLogFiles({log});
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<TCorscopeFrm> viewer = viewers.front();
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() == viewer; }, 2000));
+
+    QString shown;
+    bool refused = true;
+    test::WhenModalOpens<TFPageBreakDlg>([&](TFPageBreakDlg* d) {
+        if (!d->CustomEnableCb->isChecked())
+            test::ClickButton(d->CustomEnableCb);
+        TypeInto(d->UnitsPerPage, QStringLiteral("150,5"));
+        shown = d->UnitsPerPage->text();
+        refused = InputRefused(d->UnitsPerPage);
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("CustomPageBreaks1")));
+    ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(shown, QStringLiteral("150.5"));
+    EXPECT_FALSE(refused);
+    EXPECT_DOUBLE_EQ(gLogSettings.CorscopeUnitsPerPage, 150.5);
+
+    bool closedByEscape = false;
+    test::WhenModalOpens<TSelectDepthFrm>([&](TSelectDepthFrm* d) {
+        d->activateWindow();
+        test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+        d->StartEd->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d->StartEd, Qt::Key_Escape);
+        closedByEscape = !d->isVisible();
+        if (d->isVisible())
+            d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("SelectInterval1")));
+    ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(closedByEscape);
+    if (viewer)
+        viewer->close();
+}
