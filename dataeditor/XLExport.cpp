@@ -118,7 +118,7 @@ QString TXLExport::SheetNameOfPage(const TDataPage& page)
     return name;
 }
 
-bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name)
+bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name, size_t& index)
 {
     const QString raw = SheetNameOfPage(page);
     name = raw;
@@ -139,22 +139,28 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     const int seen = m_pageCounts[boreholeName + QLatin1Char('\n') + full]++;
     const QString key = seen == 0 ? full : full + QLatin1Char('\n') + QString::number(seen);
     if (const auto it = m_sheetRows.find(key); it != m_sheetRows.end()) {
-        name = m_sheets[size_t(it->second)].name;
+        index = size_t(it->second);
+        name = m_sheets[index].name;
         return true;
     }
     // A column title may hold what a sheet name cannot ("ZN (MG/KG)") and
     // make it longer than a sheet name may be. Names that agree once cut
     // are told apart as borehole names are: the first 29 characters and
-    // 00, 01, ... 98.
+    // 00, 01, ... 98; past those, with as many digits as the number needs
+    // (a file of thousands of pages of one kind and name). The number to
+    // try next is kept per name, so each page costs a look-up or two.
     name = FinalSheetName(name);
     if (m_sheetNames.contains(name.toCaseFolded())) {
         const QString taken = name;
-        const QString base = name.left(29);
+        const QString key = taken.toCaseFolded();
         name.clear();
-        for (int i = 0; i <= 98 && name.isEmpty(); ++i) {
-            const QString candidate = base + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (!m_sheetNames.contains(candidate.toCaseFolded()))
+        for (int i = m_nextSuffix.value(key, 0); i <= 9999999 && name.isEmpty(); ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QString candidate = taken.left(31 - number.size()) + number;
+            if (!m_sheetNames.contains(candidate.toCaseFolded())) {
                 name = candidate;
+                m_nextSuffix.insert(key, i + 1);
+            }
         }
         if (name.isEmpty()) {
             QString other = taken;
@@ -176,7 +182,8 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     for (int c : SheetTextColumns(name, page.ColCount()))
         sheet.textColumns.push_back(c - 1 + ColumnOffset);
     sheet.rows.push_back(titles);
-    m_sheetRows[key] = int(m_sheets.size());
+    index = m_sheets.size();
+    m_sheetRows[key] = int(index);
     m_sheetNames.insert(name.toCaseFolded());
     m_sheetSources.push_back(full);
     m_sheets.push_back(std::move(sheet));
@@ -188,7 +195,8 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
     if (boreholeName.isEmpty())
         return;
     QString name;
-    if (!prepareSheet(page, boreholeName, name) || TemplateOnly)
+    size_t index = 0;
+    if (!prepareSheet(page, boreholeName, name, index) || TemplateOnly)
         return;
     std::vector<bool> marked(size_t(page.ColCount()), false);
     if (!ExportDepths) {
@@ -221,11 +229,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
     }
     if (rows.empty())
         return;
-    const auto it = std::find_if(m_sheets.begin(), m_sheets.end(),
-                                 [&](const plat::WorkbookSheet& s) { return s.name == name; });
-    if (it == m_sheets.end())
-        throw std::runtime_error((name + QStringLiteral(" could not be located in temporary list. (WsNames)")).toStdString());
-    auto& sheetRows = it->rows;
+    auto& sheetRows = m_sheets[index].rows;
     // Rows past a sheet's last would be lost: the export stops instead.
     if (sheetRows.size() + rows.size() > size_t(plat::kWorkbookMaxRows))
         throw std::runtime_error(QStringLiteral("The sheet %1 would hold %2 rows; a sheet holds at most %3 rows.")

@@ -67,8 +67,10 @@ private:
     std::map<QString, int> m_sheetRows;     // a page's whole sheet name -> index in m_sheets
     std::vector<QString> m_sheetSources;    // the whole name each sheet was made for
     QSet<QString> m_sheetNames;             // the sheets' names, case-folded
+    QHash<QString, int> m_nextSuffix;       // per taken name, the first number not yet tried
     std::map<QString, int> m_pageCounts;    // borehole + LF + whole name -> pages seen
-    bool prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name);
+    // The sheet of the page (made when new): its name and its place in m_sheets.
+    bool prepareSheet(const TDataPage& page, const QString& boreholeName, QString& name, size_t& index);
 };
 
 // Exports the documents (borehole name and document, in order) with the

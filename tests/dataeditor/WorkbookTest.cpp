@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -1049,21 +1050,28 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
                         "MHS_GRID_LEAD00|Lead|33|33");
     }
 
-    // A hundred and one pages whose names agree once cut: the sheet and its
-    // 99 shorter names hold a hundred; the export refuses, naming both pages
-    // of the last clash, and writes nothing.
+    // A hundred and one pages whose names agree once cut: past 00 to 99 the
+    // number takes as many digits as it needs, so every page keeps a sheet
+    // of its own and no name passes 31 characters.
     TDataDocument many;
     fillDocument(many);
     for (int i = 0; i <= 100; ++i) {
         TDataPage* mhs = many.CreateDataPage(18, "");
         mhs->SetTitles({"Top", "Base", "PB", "Arsenic (mg/kg) total dissolved " + QString::number(i)});
     }
-    const QString refused = dir.filePath("refused.xlsx");
-    EXPECT_FALSE(ExportDocumentsToWorkbook({{"A", &many}}, true, false, true, false, refused, error));
-    EXPECT_EQ(error, "Unable to write [" + refused + "] - The pages MHS_GRID_ARSENIC (MG/KG) TOTAL DISSOLVED 100 and MHS_GRID_ARSENIC (MG/KG) TOTAL "
-                     "DISSOLVED 0 would share the sheet MHS_GRID_ARSENIC (MG_KG) TOTAL : every shorter name of it is "
-                     "taken.");
-    EXPECT_FALSE(QFile::exists(refused));
+    const QString hundred = dir.filePath("hundred.xlsx");
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"A", &many}}, true, false, true, false, hundred, error))
+        << error.toStdString();
+    plat::Workbook wide;
+    ASSERT_TRUE(plat::ReadWorkbook(hundred, wide, &error)) << error.toStdString();
+    QSet<QString> sheetNames;
+    for (const plat::WorkbookSheet& s : wide.sheets) {
+        EXPECT_LE(s.name.size(), 31) << s.name.toStdString();
+        if (s.name.startsWith("MHS"))
+            sheetNames.insert(s.name.toCaseFolded());
+    }
+    EXPECT_EQ(sheetNames.size(), 101);
+    EXPECT_TRUE(sheetNames.contains(QString("MHS_GRID_ARSENIC (MG_KG) TOT100").toCaseFolded()));
 }
 
 // Only SETUPGRD gives the SETUP row, and only sheets named as the export
