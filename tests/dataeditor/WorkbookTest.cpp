@@ -1050,12 +1050,13 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
                         "MHS_GRID_LEAD00|Lead|33|33");
     }
 
-    // A hundred and one pages whose names agree once cut: past 00 to 99 the
-    // number takes as many digits as it needs, so every page keeps a sheet
-    // of its own and no name passes 31 characters.
+    // A hundred and two pages whose names agree once cut: the sheet's name
+    // and 00 to 99 hold a hundred and one; past them the number takes as
+    // many digits as it needs, so every page keeps a sheet of its own and no
+    // name passes 31 characters.
     TDataDocument many;
     fillDocument(many);
-    for (int i = 0; i <= 100; ++i) {
+    for (int i = 0; i <= 101; ++i) {
         TDataPage* mhs = many.CreateDataPage(18, "");
         mhs->SetTitles({"Top", "Base", "PB", "Arsenic (mg/kg) total dissolved " + QString::number(i)});
     }
@@ -1070,7 +1071,8 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
         if (s.name.startsWith("MHS"))
             sheetNames.insert(s.name.toCaseFolded());
     }
-    EXPECT_EQ(sheetNames.size(), 101);
+    EXPECT_EQ(sheetNames.size(), 102);
+    EXPECT_TRUE(sheetNames.contains(QString("MHS_GRID_ARSENIC (MG_KG) TOTA99").toCaseFolded()));
     EXPECT_TRUE(sheetNames.contains(QString("MHS_GRID_ARSENIC (MG_KG) TOT100").toCaseFolded()));
 }
 
