@@ -118,10 +118,9 @@ void OpenSettingsDesignInDesigner()
         return;
     const QString chosen = gLogSettings.FilesFormat;
     if (chosen.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(chosen)
-        && !gCordraftFrm->OpenDesign(chosen) && !gDesignFileName.isEmpty()) {
+        && !gCordraftFrm->OpenDesign(chosen)) {
         // A refused design does not become current.
-        gLogSettings.FilesFormat = gDesignFileName;
-        gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
+        gCordraftFrm->keepUsableDesign(chosen, gDesignFileName);
     }
 }
 
@@ -1779,13 +1778,11 @@ void TCordraftFrm::LoadCurrentDesign()
         gDesignFileName = remembered;
         if (OpenDesign(target)) {
             gDesignFileName = target;
-        } else if (!remembered.isEmpty()) {
+        } else {
             // A design the designer refuses does not become current: the one
             // it shows stays current, so neither the tab nor a compile
             // meets the refused file again.
-            gLogSettings.FilesFormat = remembered;
-            gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(remembered);
-            refreshHost(false);
+            keepUsableDesign(target, remembered);
         }
     } else if (!gDesignFileName.isEmpty()) {
         gDesignFileName = remembered;
@@ -1793,6 +1790,25 @@ void TCordraftFrm::LoadCurrentDesign()
     UpdateDesignCaption();
     m_currentSection = -1;
     UpdateStatus();
+}
+
+void TCordraftFrm::keepUsableDesign(const QString& refused, const QString& shown)
+{
+    // The design shown stays current; with none shown (the design of the
+    // settings refused at start) the shipped default design takes its
+    // place, and where that is refused or missing too no design is current.
+    QString current = shown;
+    if (current.isEmpty()) {
+        const QString fallback = gSamplesFolder + QStringLiteral("lithology1.ldfx");
+        if (fallback.compare(refused, Qt::CaseInsensitive) != 0 && QFileInfo::exists(fallback)
+            && OpenDesign(fallback))
+            current = fallback;
+    }
+    TLogEdRecord& s = gLogSettings;
+    s.FilesFormat = current;
+    s.FilesFormatReadOnly = !current.isEmpty() && IsReadOnlyFile(current);
+    gDesignFileName = current;
+    refreshHost(false);
 }
 
 void TCordraftFrm::writeNameList(const QString& designFile)

@@ -90,6 +90,9 @@ public:
     bool OpenDesign(const QString& file);
     bool OpenAsCurrentDesign(const QString& file);
     void LoadCurrentDesign();
+    // After `refused` was refused: the design `shown` stays current, or with
+    // none shown the shipped default design, or none; the settings follow.
+    void keepUsableDesign(const QString& refused, const QString& shown);
     bool SaveDesign(bool forUndo);
     void Save1Click();
     void Saveas1Click();

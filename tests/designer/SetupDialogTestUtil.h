@@ -4,6 +4,7 @@
 // changes (display units, the next item's font) from one test to the next.
 
 #include "DesignRoundTrip.h"
+#include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
 #include "designer/SetupDialog.h"
 #include "foundation/Utils.h"
@@ -78,12 +79,20 @@ protected:
     void SetUp() override
     {
         RegisterBuiltInEntityClasses();
+        // The dialogs read the stored settings below, not the program
+        // settings an earlier test's start-up linked in.
+        SetDesignSettingsSource({});
+        StoredDesignSettings() = TDesignSettings{};
         StoredDesignSettings().pageUnitsInchs = true;
+        // Nor the page an earlier test's designer set.
+        m_keptPageWidth = gPageWidthPixels;
+        gPageWidthPixels = 0;
         m_keptItemFont = gItemFont;
     }
     void TearDown() override
     {
         StoredDesignSettings().pageUnitsInchs = true;
+        gPageWidthPixels = m_keptPageWidth;
         gItemFont = m_keptItemFont;
     }
     QString LastMessage() const { return responder.messages.empty() ? QString() : responder.messages.back().text; }
@@ -91,6 +100,7 @@ protected:
 
 private:
     TItemFont m_keptItemFont;
+    int m_keptPageWidth = 0;
 };
 
 // A picture grabbed of `top` shows what `shown` (top itself or its current

@@ -113,6 +113,9 @@ protected:
         plat::SetResponder(nullptr);
         SetTabFormFactory(TTabKind::DataEditor, {});
         SetTabFormFactory(TTabKind::Designer, {});
+        // The settings, which name this test's files, go with it.
+        CloseSettingsFile();
+        QFile::remove(SettingsFileName());
     }
     void tick(int category, const QString& name)
     {

@@ -15,6 +15,8 @@
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/SymbolDialog.h"
 #include "platform/Responder.h"
@@ -25,6 +27,8 @@
 #include "support/QntFixtureWriter.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
+
+#include <algorithm>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -40,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -124,6 +129,89 @@ protected:
         out.write(bytes);
         return path;
     }
+    // The settings name a design the designer refuses; the shipped default
+    // design is in the Samples folder or not.
+    void rememberedDesignRefusedAtStart(bool defaultShipped)
+    {
+        const QString refused = designWithWidth(QStringLiteral("wide.ldfx"), "1e12");
+        {
+            QFile file(SettingsFileName());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray ini = file.readAll();
+            file.close();
+            const QByteArray remembered = "Format=" + (site + QStringLiteral("lithology1.ldfx")).toLocal8Bit() + "\r\n";
+            ASSERT_TRUE(ini.contains(remembered));
+            ini.replace(remembered, "Format=" + refused.toLocal8Bit() + "\r\n");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(ini);
+        }
+        const QString fallback = gSamplesFolder + QStringLiteral("lithology1.ldfx");
+        QFile::remove(fallback);
+        if (defaultShipped)
+            ASSERT_TRUE(QFile::copy(kResources + QStringLiteral("Samples/lithology1.ldfx"), fallback));
+        const QString current = defaultShipped ? fallback : QString();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NE(gCordraftFrm, nullptr);
+        ASSERT_EQ(messagesContaining(refused), 1);
+        const auto refusal = std::find_if(recorder.messages.begin(), recorder.messages.end(),
+                                          [&](const auto& m) { return m.text.contains(refused); });
+        EXPECT_TRUE(refusal->text.contains(QStringLiteral("no page size"))) << refusal->text.toStdString();
+        EXPECT_EQ(gDesignFileName, current);
+        EXPECT_EQ(gLogSettings.FilesFormat, current);
+
+        // The designer's tab shown with clicks on the tabs.
+        QTabBar* bar = window->PageCtrl()->tabBar();
+        for (int round = 0; round < 2; ++round) {
+            const int other = window->PageCtrl()->indexOf(gCordraftFrm) == 0 ? 1 : 0;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(other).center());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->PageCtrl()->indexOf(gCordraftFrm)).center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->PageCtrl()->currentWidget(), gCordraftFrm);
+        }
+        EXPECT_EQ(messagesContaining(refused), 1);
+
+        // Log > Compile a Log... from the data editor, OK in the depth
+        // dialog; without a design OK is refused and the dialog is left with
+        // Escape.
+        ASSERT_NO_FATAL_FAILURE(doubleClickFileNode(0, QStringLiteral("Borehole 1.dat")));
+        ASSERT_EQ(editorsOf(site + QStringLiteral("Borehole 1.dat")).size(), 1);
+        const auto viewers = window->Viewers().size();
+        {
+            test::ScopedInteractiveResponder user;
+            bool stayed = false;
+            test::WhenModalOpens<TDepthDLG>([&stayed](TDepthDLG* d) {
+                test::ClickButton(d->OKBtn);
+                stayed = d->isVisible();
+                if (stayed)
+                    QTest::keyClick(d, Qt::Key_Escape);
+            });
+            ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "Compile1"));
+            QCoreApplication::processEvents();
+            test::DropPendingModalActions();
+            QStringList texts;
+            for (const auto& m : user.messages)
+                texts << m.text;
+            const std::string shown = texts.join('|').toStdString();
+            EXPECT_FALSE(texts.join('|').contains(refused)) << shown;
+            EXPECT_FALSE(texts.contains(QStringLiteral("Error reading Log Design Header."))) << shown;
+            EXPECT_EQ(stayed, !defaultShipped) << shown;
+            EXPECT_EQ(window->Viewers().size(), viewers + (defaultShipped ? 1 : 0)) << shown;
+        }
+        EXPECT_EQ(gLogSettings.FilesFormat, current);
+
+        // File > Exit: no second error, and the settings stored without the
+        // refused file.
+        recorder.answer = plat::ansNo;
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+        EXPECT_TRUE(test::RunUntil([&] { return !window->isVisible(); }));
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        EXPECT_EQ(messagesContaining(refused), 1);
+        QFile stored(SettingsFileName());
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(stored.readAll().contains(refused.toLocal8Bit()));
+    }
     int messagesContaining(const QString& text) const
     {
         int n = 0;
@@ -199,6 +287,21 @@ TEST_F(UserSession, ADesignRefusedAtStartLeavesThePreviousDesignCurrent)
     EXPECT_EQ(messagesContaining(wider), 1);
     EXPECT_EQ(gLogSettings.FilesFormat, previous);
     EXPECT_EQ(gDesignFileName, previous);
+}
+
+// The design the settings remember, refused at start: the error once,
+// naming the file and why; the shipped default design takes its place (or,
+// where there is none, no design is current). Showing the designer's tab,
+// a compile from the data editor's Log menu and File > Exit meet the
+// refused file no more, and the stored settings no longer name it.
+TEST_F(UserSession, ARememberedDesignRefusedAtStartGivesWayToTheDefaultDesign)
+{
+    rememberedDesignRefusedAtStart(true);
+}
+
+TEST_F(UserSession, ARememberedDesignRefusedAtStartWithoutADefaultLeavesNoDesignCurrent)
+{
+    rememberedDesignRefusedAtStart(false);
 }
 
 // The designer's tab merges its Tools menu with the main window's: one

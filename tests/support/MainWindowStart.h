@@ -31,6 +31,9 @@ namespace test {
 inline void WriteSiteSettings(const QString& site, const QByteArray& sections, const QStringList& otherFiles = {})
 {
     const QString resources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
+    // A settings file an earlier test left open is not read again: the
+    // start reads the file written here.
+    CloseSettingsFile();
     InitProgramFolders();
     QDir().mkpath(site);
     QDir().mkpath(UserFolder() + QStringLiteral("/Samples"));
