@@ -14,9 +14,17 @@
 // declaring a sheet of 10,000,000 pixels at 1 dpi refused at once, and a
 // window on the largest sheet a document may declare (1000 inches) redrawn
 // with its grid in under 100 ms.
+//
+// A page holding a 72 MB embedded picture (a 6000 x 4000 uncompressed TIFF):
+// a click on empty paper, and a move of a small rectangle (a change, with
+// its undo snapshot), each under 50 ms; the undo folder holds the picture
+// once (payload_mb) however many snapshots were taken.
 #include <benchmark/benchmark.h>
 
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWRaster.h"
+#include "platform/PictureCodecs.h"
+#include "platform/SafeFile.h"
 #include "pagelayout/QWPageOutput.h"
 #include "platform/Responder.h"
 #include "pagelayout/QWReportFrm.h"
@@ -389,6 +397,87 @@ void BM_HugeSheets(benchmark::State& state)
         state.SkipWithError("refusing the sheet or redrawing the grid took 100 ms or more");
 }
 BENCHMARK(BM_HugeSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ClicksOnAPageHoldingALargeEmbeddedPicture(benchmark::State& state)
+{
+    App();
+    DrawDefaults() = TDrawDefaults{};
+    QTemporaryDir dir;
+    const QString pic = dir.filePath(QStringLiteral("scan.tif"));
+    {
+        QImage img(6000, 4000, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                row[x] = qRgb((x / 30) % 256, (y / 30) % 256, ((x + y) / 70) % 256);
+        }
+        if (!plat::WriteFileSafely(pic, plat::WriteTiff(img, 0, 5))) {
+            state.SkipWithError("the picture could not be written");
+            return;
+        }
+    }
+    auto frm = std::make_unique<TQWReportFrm>();
+    frm->show();
+    frm->FormShow();
+    frm->resize(1200, 1250);
+    QApplication::processEvents();
+    TQWPage& page = frm->Page();
+    const int layer = page.Layers.Nodes[0].Id;
+    auto raster = CreateRasterObject(pic, layer, 100, 100, 700, 500, true);
+    if (!raster || !raster->Embedded) {
+        state.SkipWithError("the picture could not be embedded");
+        return;
+    }
+    page.Objects.Add(raster.release());
+    auto* box = new TQWRectangle(layer);
+    box->SetBounds(TRect{100, 700, 200, 800});
+    page.Objects.Add(box);
+    frm->RedrawPage();
+    QApplication::processEvents();
+    // At 100 % a page pixel is 0.96 screen pixels.
+    const int boxX = 144, boxY = 720, emptyX = 700, emptyY = 900;
+    auto move = [&](int dx) {
+        frm->PaintBoxMouseDown(Qt::LeftButton, Qt::NoModifier, boxX + dx, boxY);
+        frm->PaintBoxMouseMove(Qt::NoModifier, boxX + dx + 3, boxY);
+        frm->PaintBoxMouseUp(Qt::LeftButton, Qt::NoModifier, boxX + dx + 3, boxY);
+        QApplication::processEvents();
+    };
+    // The first change keeps the picture's bytes for the snapshots.
+    auto t0 = std::chrono::steady_clock::now();
+    move(0);
+    const double first = Seconds(t0);
+    const int before = frm->Undo().Count();
+    double worstClick = 0, worstMove = 0;
+    int step = 1;
+    for (auto _ : state) {
+        t0 = std::chrono::steady_clock::now();
+        frm->PaintBoxMouseDown(Qt::LeftButton, Qt::NoModifier, emptyX, emptyY);
+        frm->PaintBoxMouseUp(Qt::LeftButton, Qt::NoModifier, emptyX, emptyY);
+        QApplication::processEvents();
+        worstClick = std::max(worstClick, Seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        move(3 * step++);
+        worstMove = std::max(worstMove, Seconds(t0));
+    }
+    qint64 payload = 0;
+    for (const QString& f : frm->Undo().PayloadFiles())
+        payload += QFileInfo(f).size();
+    state.counters["picture_mb"] = double(QFileInfo(pic).size()) / (1 << 20);
+    state.counters["first_change_ms"] = first * 1000;
+    state.counters["worst_click_ms"] = worstClick * 1000;
+    state.counters["worst_move_ms"] = worstMove * 1000;
+    state.counters["snapshots"] = frm->Undo().Count();
+    state.counters["payload_mb"] = double(payload) / (1 << 20);
+    const bool moved = frm->Undo().Count() > before || frm->Undo().Count() == frm->Undo().Levels;
+    frm.reset();
+    if (!moved)
+        state.SkipWithError("the moves took no snapshot");
+    else if (payload > QFileInfo(pic).size() + 1024)
+        state.SkipWithError("the undo folder holds the picture more than once");
+    else if (worstClick >= 0.05 || worstMove >= 0.05)
+        state.SkipWithError("a click on a page holding a 72 MB embedded picture took 50 ms or more");
+}
+BENCHMARK(BM_ClicksOnAPageHoldingALargeEmbeddedPicture)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace
 

@@ -548,6 +548,15 @@ QImage ReadBitmapValue(TQWReader& r)
 
 void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
 {
+    if (w.Sink && !fileName.isEmpty()) {
+        qint64 size = 0;
+        if (w.Sink->Keep(fileName, size) && size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
+            w.WriteString(QStringLiteral("EMBEDDED"));
+            w.WriteInteger(std::int32_t(size));
+            w.Sink->KeptAt(w.Size());
+            return;
+        }
+    }
     // Only a regular file whose size fits the length field is embedded.
     QByteArray bytes;
     if (fileName.isEmpty() || !plat::ReadRegularFile(fileName, bytes, std::numeric_limits<std::int32_t>::max()))

@@ -77,10 +77,29 @@ struct TPageSizeRecord {
 };
 constexpr int kPageSizeBytes = 24;
 
+// Where a stream leaves out the bytes of embedded files: undo snapshots keep
+// each embedded picture once, in a file of their own, however many snapshots
+// hold it. The stream then has the key and the count of each file kept
+// apart, but not its bytes.
+class TEmbeddedSink {
+public:
+    virtual ~TEmbeddedSink() = default;
+    // Takes the bytes of the file apart from the stream and gives their
+    // count; false when they are to be written into the stream as usual.
+    virtual bool Keep(const QString& fileName, qint64& size) = 0;
+    // The place in the stream (its size at that moment) where the bytes just
+    // kept belong.
+    virtual void KeptAt(qsizetype at) = 0;
+};
+
 class TQWWriter {
 public:
     // Appends to `out`.
     explicit TQWWriter(QByteArray& out) : m_out(out) {}
+
+    // Null: embedded files are written whole, as in every saved document.
+    TEmbeddedSink* Sink = nullptr;
+    qsizetype Size() const { return m_out.size(); }
 
     void WriteListBegin() { tag(vaList); }
     void WriteListEnd() { tag(vaNull); }
@@ -215,7 +234,8 @@ QImage ReadBitmapValue(TQWReader& r);
 // The bytes of a BMP file image without decoding them.
 QByteArray ReadBitmapBytes(TQWReader& r);
 // "EMBEDDED", the byte count and the file's bytes; nothing when the file
-// does not exist.
+// does not exist. A writer with a sink leaves the bytes to the sink when it
+// takes them.
 void WriteEmbeddedFile(TQWWriter& w, const QString& fileName);
 // The count and the bytes after an "EMBEDDED" key.
 QByteArray ReadEmbeddedBytes(TQWReader& r);

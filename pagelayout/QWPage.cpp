@@ -372,10 +372,11 @@ void TQWPage::Clear()
     ClearLayers(Layers);
 }
 
-QByteArray TQWPage::DocumentBytes() const
+QByteArray TQWPage::DocumentBytes(TEmbeddedSink* sink) const
 {
     QByteArray out;
     TQWWriter w(out);
+    w.Sink = sink;
     w.WriteHeader();
     w.WriteListBegin();
     w.WriteString(QStringLiteral("PAGESIZE"));
@@ -410,13 +411,13 @@ bool TQWPage::SaveToFile(const QString& fileName)
     return false;
 }
 
-bool TQWPage::WriteDocument(const QString& fileName)
+bool TQWPage::WriteDocument(const QString& fileName, TEmbeddedSink* sink)
 {
     m_lastError.clear();
     m_lastErrorShown = false;
     QByteArray bytes;
     try {
-        bytes = DocumentBytes();
+        bytes = DocumentBytes(sink);
     } catch (const std::exception& e) {
         m_lastError = QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(e.what()));
         return false;
@@ -455,7 +456,12 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
         ShowError(m_lastError);
         return false;
     }
+    return LoadFromBytes(data, fileName, keepHeader);
+}
 
+bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader)
+{
+    m_lastError.clear();
     TQWReader r(data);
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
     if (data.size() < kHeaderSize) {

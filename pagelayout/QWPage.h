@@ -122,22 +122,27 @@ public:
     // has. Refusals and errors are shown through the message routine, naming
     // the file and the object; the page keeps what was read before an error.
     bool LoadFromFile(const QString& fileName, bool keepHeader);
+    // The same for a document's bytes already read; fileName names them in
+    // messages.
+    bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader);
     // The user's Save: asks before a page read from an older edition is
     // written in the current format (Cancel writes nothing), then writes the
     // document through a temporary file renamed over the old one; a file that
     // cannot be written is named to the user.
     bool SaveToFile(const QString& fileName);
     // Writes the document as it is, without a question or a message (undo
-    // snapshots); false with LastError set when it cannot be written.
-    bool WriteDocument(const QString& fileName);
+    // snapshots); false with LastError set when it cannot be written. A sink
+    // takes the bytes of embedded files apart (see TEmbeddedSink).
+    bool WriteDocument(const QString& fileName, TEmbeddedSink* sink = nullptr);
     // Whether the last failure of SaveToFile was already shown to the user
     // (false for the format question answered with Cancel).
     bool LastErrorShown() const { return m_lastErrorShown; }
     // Takes the layers, the objects (unselected) and the header of another
     // page in place of its own, leaving the other page empty.
     void TakeContentsOf(TQWPage& other);
-    // The document's bytes (header, page size, layers, objects).
-    QByteArray DocumentBytes() const;
+    // The document's bytes (header, page size, layers, objects); with a
+    // sink, without the bytes of the embedded files it takes.
+    QByteArray DocumentBytes(TEmbeddedSink* sink = nullptr) const;
     // The last refusal or error text of LoadFromFile or SaveToFile.
     const QString& LastError() const { return m_lastError; }
 

@@ -3,16 +3,114 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWTricks.h"
+#include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <limits>
+#include <sys/stat.h>
+
 namespace qw {
+
+namespace {
+// The document's bytes with the left-out bytes put back, read from their
+// payloads; false when a payload is missing or not what it was.
+template <class LeftOut, class Payloads>
+bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Payloads& payloads, QByteArray& out,
+             QString& why)
+{
+    qint64 total = holey.size();
+    for (const LeftOut& l : leftOut)
+        total += l.Size;
+    if (total > kMaxDocumentBytes) {
+        why = QStringLiteral("The snapshot is larger than a document may be.");
+        return false;
+    }
+    out.clear();
+    out.reserve(qsizetype(total));
+    qsizetype from = 0;
+    for (const LeftOut& l : leftOut) {
+        if (l.At < from || l.At > holey.size()) {
+            why = QStringLiteral("The snapshot does not match its list of embedded files.");
+            return false;
+        }
+        out.append(holey.constData() + from, l.At - from);
+        from = l.At;
+        const auto p = payloads.find(l.Payload);
+        QByteArray bytes;
+        if (p == payloads.end() || !plat::ReadRegularFile(p->File, bytes, l.Size, &why) || bytes.size() != l.Size) {
+            if (why.isEmpty())
+                why = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
+            return false;
+        }
+        out.append(bytes);
+    }
+    out.append(holey.constData() + from, holey.size() - from);
+    return true;
+}
+} // namespace
+
+// Keeps embedded files' bytes apart while a snapshot is written.
+class TUndo::TSnapshotSink : public TEmbeddedSink {
+public:
+    explicit TSnapshotSink(TUndo& undo) : m_undo(undo) {}
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        m_pending = m_undo.KeepPayload(fileName, size);
+        m_pendingSize = size;
+        return !m_pending.isEmpty();
+    }
+    void KeptAt(qsizetype at) override { LeftOut.append(TLeftOut{at, m_pending, m_pendingSize}); }
+    QList<TLeftOut> LeftOut;
+
+private:
+    TUndo& m_undo;
+    QString m_pending;
+    qint64 m_pendingSize = 0;
+};
+
+// Written over a page just restored: the k-th embedded file is the one
+// written from the k-th payload of the snapshot, so it is known as that
+// payload without being read. Taken only when the page writes exactly the
+// snapshot's bytes.
+class TUndo::TRestoredSink : public TEmbeddedSink {
+public:
+    explicit TRestoredSink(const QList<TLeftOut>& leftOut) : m_leftOut(leftOut) {}
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        if (m_next >= m_leftOut.size())
+            return false;
+        const TLeftOut& l = m_leftOut.at(m_next);
+        auto pin = std::make_shared<QFile>(fileName);
+        TSeen seen;
+        if (!plat::OpenRegularFile(*pin) || !Identify(pin->handle(), seen) || seen.Size != l.Size)
+            return false;
+        seen.Pin = std::move(pin);
+        seen.Payload = l.Payload;
+        Seen.append({fileName, seen});
+        size = l.Size;
+        ++m_next;
+        return true;
+    }
+    void KeptAt(qsizetype) override {}
+    QList<QPair<QString, TSeen>> Seen;
+
+private:
+    const QList<TLeftOut>& m_leftOut;
+    qsizetype m_next = 0;
+};
 
 TUndo::TUndo()
 {
+    static int stores = 0;
+    m_tag = QStringLiteral("~%1-%2").arg(QCoreApplication::applicationPid()).arg(++stores);
     ResetLevels();
     // The user's local application data: <data>/Kelvane/Pagenfold14/. When it
     // cannot be made, the program's temporary folder takes the snapshots.
@@ -51,11 +149,18 @@ bool TUndo::Save(TQWPage& page)
     QString name = SnapshotName(tick);
     for (int tries = 0; tries < 100000 && (Names.contains(name) || QFileInfo::exists(Folder + name)); ++tries)
         name = SnapshotName(++tick);
-    if (!page.WriteDocument(Folder + name)) {
+    TSnapshotSink sink(*this);
+    if (!page.WriteDocument(Folder + name, &sink)) {
         Off = true;
         LastError = page.LastError();
+        Prune(); // payloads kept for this snapshot alone
         return false;
     }
+    for (const TLeftOut& l : sink.LeftOut)
+        ++m_payloads[l.Payload].Uses;
+    if (!sink.LeftOut.isEmpty())
+        m_leftOut.insert(name, sink.LeftOut);
+    Prune();
     Names.insert(0, name);
     while (Count() > Levels)
         Delete(Levels);
@@ -68,13 +173,151 @@ bool TUndo::Restore(TQWPage& page)
         return false;
     TQWPage read;
     read.Clear();
-    const bool ok = read.LoadFromFile(Folder + Names.front(), false);
+    const QString file = Folder + Names.front();
+    const QList<TLeftOut> leftOut = m_leftOut.value(Names.front());
+    bool ok = false;
+    QByteArray holey;
+    if (leftOut.isEmpty()) {
+        ok = read.LoadFromFile(file, false);
+    } else {
+        QString why;
+        QByteArray whole;
+        if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) && PutBack(holey, leftOut, m_payloads, whole, why)) {
+            ok = read.LoadFromBytes(whole, file, false);
+        } else {
+            ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
+        }
+    }
+    if (ok) {
+        page.TakeContentsOf(read);
+        page.ApplyPageSize();
+        if (!leftOut.isEmpty()) {
+            // The page's embedded files were just written from the payloads:
+            // known as them, the next snapshots need not read them.
+            TRestoredSink sink(leftOut);
+            try {
+                if (page.DocumentBytes(&sink) == holey)
+                    for (const auto& [name, seen] : sink.Seen)
+                        m_seen.insert(name, seen);
+            } catch (const std::exception&) {
+                // nothing is known; the next snapshot reads the files
+            }
+        }
+    }
     Delete(0);
-    if (!ok)
+    return ok;
+}
+
+bool TUndo::Identify(int handle, TSeen& seen)
+{
+    struct stat st {};
+    if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    page.TakeContentsOf(read);
-    page.ApplyPageSize();
+    seen.Device = st.st_dev;
+    seen.Inode = st.st_ino;
+    seen.Size = st.st_size;
+    seen.ModifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    seen.ChangedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
     return true;
+}
+
+bool TUndo::SameFile(const QString& fileName, const TSeen& seen)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return st.st_dev == seen.Device && st.st_ino == seen.Inode && st.st_size == seen.Size &&
+           (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec == seen.ModifiedNs &&
+           (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec == seen.ChangedNs;
+}
+
+QString TUndo::KeepPayload(const QString& fileName, qint64& size)
+{
+    // Seen before and unchanged: its payload is still there.
+    const auto seen = m_seen.constFind(fileName);
+    if (seen != m_seen.constEnd() && SameFile(fileName, *seen)) {
+        const auto p = m_payloads.constFind(seen->Payload);
+        if (p != m_payloads.constEnd() && QFileInfo::exists(p->File)) {
+            size = p->Size;
+            return seen->Payload;
+        }
+    }
+    m_seen.remove(fileName);
+    // Read once: hashed and copied into the undo folder in one pass.
+    auto pin = std::make_shared<QFile>(fileName);
+    TSeen entry;
+    if (!plat::OpenRegularFile(*pin) || !Identify(pin->handle(), entry) ||
+        entry.Size > std::numeric_limits<std::int32_t>::max())
+        return {};
+    if (!QFileInfo::exists(Folder))
+        QDir().mkpath(Folder);
+    const QString incoming = Folder + m_tag + QStringLiteral("-incoming.payload");
+    QFile out(incoming);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 total = 0;
+    bool good = true;
+    QByteArray chunk;
+    while (good) {
+        chunk = pin->read(qint64(4) << 20);
+        if (chunk.isEmpty())
+            break;
+        total += chunk.size();
+        hash.addData(chunk);
+        good = total <= entry.Size && out.write(chunk) == chunk.size();
+    }
+    good = good && pin->error() == QFileDevice::NoError && total == entry.Size && out.flush();
+    out.close();
+    if (!good || out.error() != QFileDevice::NoError) {
+        QFile::remove(incoming);
+        return {};
+    }
+    const QString digest = QString::fromLatin1(hash.result().toHex());
+    auto p = m_payloads.find(digest);
+    if (p != m_payloads.end() && QFileInfo::exists(p->File)) {
+        QFile::remove(incoming); // the same bytes are kept already
+    } else {
+        const QString file = Folder + m_tag + QLatin1Char('-') + digest + QStringLiteral(".payload");
+        QFile::remove(file);
+        if (!QFile::rename(incoming, file)) {
+            QFile::remove(incoming);
+            return {};
+        }
+        p = m_payloads.insert(digest, TPayload{file, entry.Size, p != m_payloads.end() ? p->Uses : 0});
+    }
+    entry.Pin = std::move(pin);
+    entry.Payload = digest;
+    m_seen.insert(fileName, entry);
+    size = entry.Size;
+    return digest;
+}
+
+void TUndo::Prune()
+{
+    for (auto p = m_payloads.begin(); p != m_payloads.end();) {
+        if (p->Uses > 0) {
+            ++p;
+            continue;
+        }
+        QFile::remove(p->File);
+        p = m_payloads.erase(p);
+    }
+    for (auto s = m_seen.begin(); s != m_seen.end();) {
+        if (m_payloads.contains(s->Payload))
+            ++s;
+        else
+            s = m_seen.erase(s);
+    }
+}
+
+QStringList TUndo::PayloadFiles() const
+{
+    QStringList files;
+    for (const TPayload& p : m_payloads)
+        files << p.File;
+    files.sort();
+    return files;
 }
 
 void TUndo::Delete(int index)
@@ -82,7 +325,11 @@ void TUndo::Delete(int index)
     if (index < 0 || index >= Count())
         return;
     QFile::remove(Folder + Names.at(index));
+    for (const TLeftOut& l : m_leftOut.take(Names.at(index)))
+        if (auto p = m_payloads.find(l.Payload); p != m_payloads.end())
+            --p->Uses;
     Names.removeAt(index);
+    Prune();
 }
 
 void TUndo::Clear()

@@ -1,6 +1,7 @@
 // Undo snapshots, the clipboard exchange and the temporary files.
 #include "PageFixtures.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWUndo.h"
 #include "platform/Clipboard.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 using namespace qw;
 
@@ -222,4 +225,125 @@ TEST_F(UndoClipTest, ASnapshotOfAnOlderEditionIsWrittenWithoutAQuestion)
     EXPECT_EQ(undo.Count(), 1);
     EXPECT_TRUE(undo.Off);
     EXPECT_TRUE(rec.messages.empty());
+}
+
+namespace {
+// Bytes of the undo folder's files that belong to a store: its snapshots
+// and its payloads.
+qint64 StoreBytes(const TUndo& undo)
+{
+    qint64 n = 0;
+    for (const QString& name : undo.Names)
+        n += QFileInfo(undo.Folder + name).size();
+    for (const QString& file : undo.PayloadFiles())
+        n += QFileInfo(file).size();
+    return n;
+}
+
+QString NoisePicture(const QString& file, quint32 seed)
+{
+    QImage img(256, 256, QImage::Format_RGB32);
+    QRandomGenerator gen(seed);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, gen.generate() | 0xFF000000u);
+    EXPECT_TRUE(img.save(file, "BMP"));
+    return file;
+}
+} // namespace
+
+// A page holding embedded pictures: each snapshot leaves the pictures' bytes
+// to one payload per picture, so the store holds about one copy of each
+// whatever the number of snapshots; every undo gives back the page exactly
+// as it was saved before the change. Two objects embedding the same picture
+// share one payload, and the payloads go with the last snapshot holding them.
+TEST_F(UndoClipTest, SnapshotsShareAnEmbeddedPictureAndGiveThePageBackExactly)
+{
+    QTemporaryDir dir;
+    const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 1);
+    const QString other = NoisePicture(dir.filePath(QStringLiteral("other.bmp")), 2);
+    const qint64 picSize = QFileInfo(pic).size();
+    ASSERT_GT(picSize, 100000);
+    DrawDefaults().UndoLevels = 10;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto raster = CreateRasterObject(pic, 1, 100, 100, 400, 400, true);
+    ASSERT_TRUE(raster && raster->Embedded);
+    page.Objects.Add(raster.release());
+
+    struct Step {
+        const char* what;
+        QString picture; // placed embedded before the snapshot, when set
+        int payloads;    // payloads kept after it
+    };
+    const Step steps[] = {
+        {"one picture", {}, 1},
+        {"a rectangle", {}, 1},
+        {"another", {}, 1},
+        {"the same picture again", pic, 1},
+        {"a rectangle", {}, 1},
+        {"a second picture", other, 2},
+        {"a rectangle", {}, 2},
+        {"a rectangle", {}, 2},
+    };
+    QList<QByteArray> saved; // the page as each snapshot saw it
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ++n;
+        if (!s.picture.isEmpty()) {
+            auto r = CreateRasterObject(s.picture, 1, 500, 100 + n, 700, 300 + n, true);
+            ASSERT_TRUE(r && r->Embedded);
+            page.Objects.Add(r.release());
+        }
+        saved.append(page.DocumentBytes());
+        ASSERT_TRUE(undo.Save(page));
+        EXPECT_EQ(undo.PayloadFiles().size(), s.payloads);
+        // The snapshot itself holds no picture.
+        EXPECT_LT(QFileInfo(undo.Folder + undo.Names.front()).size(), 20000);
+        pagetest::AddRect(page, 1, TRect{n * 10, 0, n * 10 + 5, 5});
+    }
+    // About one copy of each picture, however many snapshots hold them.
+    EXPECT_LT(StoreBytes(undo), 2 * picSize + 50000);
+    // Every undo gives back the page byte for byte.
+    for (qsizetype i = saved.size() - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(undo.Restore(page));
+        EXPECT_TRUE(page.DocumentBytes() == saved.at(i));
+        if (i == 3) {
+            // A change after an undo takes a snapshot again, sharing the
+            // payload still there.
+            ASSERT_TRUE(undo.Save(page));
+            EXPECT_EQ(undo.PayloadFiles().size(), 1);
+            ASSERT_TRUE(undo.Restore(page));
+            EXPECT_TRUE(page.DocumentBytes() == saved.at(i));
+        }
+    }
+    EXPECT_EQ(undo.Count(), 0);
+    EXPECT_TRUE(undo.PayloadFiles().isEmpty()) << "the payloads go with their last snapshot";
+    EXPECT_TRUE(QDir(undo.Folder).entryList({QStringLiteral("*.payload")}, QDir::Files).isEmpty());
+}
+
+// A payload that went missing is named when its snapshot is restored; the
+// page stays as it was.
+TEST_F(UndoClipTest, ASnapshotWhosePictureIsGoneIsRefusedByName)
+{
+    QTemporaryDir dir;
+    const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 3);
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    page.Objects.Add(CreateRasterObject(pic, 1, 100, 100, 400, 400, true).release());
+    ASSERT_TRUE(undo.Save(page));
+    ASSERT_EQ(undo.PayloadFiles().size(), 1);
+    ASSERT_TRUE(QFile::remove(undo.PayloadFiles().front()));
+    pagetest::AddRect(page, 1, TRect{0, 0, 5, 5});
+    const QByteArray before = page.DocumentBytes();
+    test::ScopedRecordingResponder rec;
+    const QString snapshot = undo.Folder + undo.Names.front();
+    EXPECT_FALSE(undo.Restore(page));
+    EXPECT_TRUE(page.DocumentBytes() == before);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.contains(snapshot)) << rec.messages[0].text.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/WindowUtils.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTextObjects.h"
@@ -40,6 +41,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -1166,6 +1168,63 @@ TEST_F(WindowUserTest, ZoomingFarIntoAPictureShowsItsPartWithoutABox)
     EXPECT_GT(PixelsNear(lower, qRgb(0, 0, 255)), lower.width() * lower.height() * 9 / 10);
     WaitFor([] { return false; }, 300);
     EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+}
+
+// Changes on a page holding an embedded picture, made with the mouse: the
+// undo folder holds the picture once beside small snapshots, and Edit > Undo
+// gives back the page exactly as it was before each change.
+TEST_F(WindowUserTest, UndoSnapshotsOfAPageWithAnEmbeddedPictureShareItsBytes)
+{
+    QImage noise(256, 256, QImage::Format_RGB32);
+    QRandomGenerator gen(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, gen.generate() | 0xFF000000u);
+    const QString pic = path("scan.bmp");
+    ASSERT_TRUE(noise.save(pic, "BMP"));
+    const qint64 picSize = QFileInfo(pic).size();
+    const QString doc = path("with picture.qw6");
+    {
+        TQWPage p;
+        p.Clear();
+        p.Layers.Add(QStringLiteral("Layer 1"), 7, true);
+        auto raster = CreateRasterObject(pic, 7, 300, 300, 600, 600, true);
+        ASSERT_TRUE(raster && raster->Embedded);
+        p.Objects.Add(raster.release());
+        ASSERT_TRUE(p.SaveToFile(doc));
+    }
+    Start();
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_EQ(page().Objects.Count(), 1) << All().toStdString();
+    const int before = window->Undo().Count();
+    QList<QByteArray> saved;
+    for (int i = 0; i < 5; ++i) {
+        saved.append(page().DocumentBytes());
+        DrawRectangle(20 + 40 * i, 20, 50 + 40 * i, 60);
+    }
+    ASSERT_EQ(page().Objects.Count(), 6);
+    ASSERT_EQ(window->Undo().Count(), before + 5);
+    qint64 stored = 0;
+    for (const QString& name : window->Undo().Names) {
+        EXPECT_LT(QFileInfo(window->Undo().Folder + name).size(), 20000) << name.toStdString();
+        stored += QFileInfo(window->Undo().Folder + name).size();
+    }
+    ASSERT_EQ(window->Undo().PayloadFiles().size(), 1);
+    stored += QFileInfo(window->Undo().PayloadFiles().front()).size();
+    EXPECT_LT(stored, picSize + 50000);
+    user.messages.clear();
+    for (qsizetype i = saved.size() - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        Choose("Edit1", "Undo1");
+        EXPECT_TRUE(page().DocumentBytes() == saved.at(i));
+    }
+    EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+    EXPECT_TRUE(window->Undo().PayloadFiles().isEmpty());
+    // Saved, the page is the document that was opened.
+    const QString again = path("saved again.qw6");
+    ASSERT_TRUE(page().SaveToFile(again));
+    EXPECT_TRUE(testsupport::ReadBytes(again) == testsupport::ReadBytes(doc));
 }
 
 // A click on empty paper, or on an object without moving it, changes
