@@ -16,12 +16,6 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void fail(const QString& source, const QString& why)
-{
-    if (source.isEmpty())
-        throw FormatError(why);
-    throw FormatError(QStringLiteral("%1: %2").arg(source, why));
-}
 
 std::uint8_t at(const QByteArray& d, qint64 i) { return std::uint8_t(d[qsizetype(i)]); }
 
@@ -33,7 +27,7 @@ void checkJpegComplete(const QByteArray& d, const QString& source)
     if (size < 4 || at(d, 0) != 0xFF || at(d, 1) != 0xD8)
         return; // not a JPEG at all: the decoder says so
     const auto early = [&](const char* where) {
-        fail(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
+        FailPicture(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
     };
     qint64 pos = 2;
     for (;;) {
@@ -219,11 +213,11 @@ QImage readJpeg(const QByteArray& data, QSize target, QSize* fullSize, const QSt
                                   &out);
     if (result == 2) {
         if (plan.fullWidth <= 0 || plan.fullHeight <= 0)
-            fail(source, QStringLiteral("Invalid picture size %1 x %2").arg(plan.fullWidth).arg(plan.fullHeight));
-        fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(plan.fullWidth).arg(plan.fullHeight));
+            FailPicture(source, QStringLiteral("Invalid picture size %1 x %2").arg(plan.fullWidth).arg(plan.fullHeight));
+        FailPicture(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(plan.fullWidth).arg(plan.fullHeight));
     }
     if (result != 0)
-        fail(source, QStringLiteral("Invalid JPEG picture (%1)").arg(QString::fromLocal8Bit(err.message)));
+        FailPicture(source, QStringLiteral("Invalid JPEG picture (%1)").arg(QString::fromLocal8Bit(err.message)));
     if (fullSize)
         *fullSize = QSize(plan.fullWidth, plan.fullHeight);
     return out.image;

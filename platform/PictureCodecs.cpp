@@ -9,21 +9,22 @@
 
 namespace plat {
 
-namespace {
-
-[[noreturn]] void fail(const QString& source, const QString& why)
+void FailPicture(const QString& source, const QString& why)
 {
     if (source.isEmpty())
         throw FormatError(why);
     throw FormatError(QStringLiteral("%1: %2").arg(source, why));
 }
 
+namespace {
+
+
 void checkSize(const QString& source, qint64 w, qint64 h)
 {
     if (w <= 0 || h <= 0)
-        fail(source, QStringLiteral("Invalid picture size %1 x %2").arg(w).arg(h));
+        FailPicture(source, QStringLiteral("Invalid picture size %1 x %2").arg(w).arg(h));
     if (w * h > kMaxPicturePixels)
-        fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(w).arg(h));
+        FailPicture(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(w).arg(h));
 }
 
 QImage readWithQt(const QByteArray& data, const char* format, const QString& source, const char* what)
@@ -42,7 +43,7 @@ QImage readWithQt(const QByteArray& data, const char* format, const QString& sou
         checkSize(source, s.width(), s.height());
     QImage img;
     if (!reader.read(&img) || img.isNull())
-        fail(source, QStringLiteral("Invalid %1 picture (%2)").arg(QLatin1String(what), reader.errorString()));
+        FailPicture(source, QStringLiteral("Invalid %1 picture (%2)").arg(QLatin1String(what), reader.errorString()));
     return img;
 }
 
@@ -57,7 +58,7 @@ void checkGifComplete(const QByteArray& d, const QString& source)
     if (size < 13 || at(d, 0) != 'G' || at(d, 1) != 'I' || at(d, 2) != 'F')
         return;
     const auto early = [&](const char* where) {
-        fail(source, QStringLiteral("The GIF picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
+        FailPicture(source, QStringLiteral("The GIF picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
     };
     qint64 pos = 13;
     if (at(d, 10) & 0x80)
@@ -110,7 +111,7 @@ void checkGifComplete(const QByteArray& d, const QString& source)
                 early("a picture's data");
             pictureEnded = true;
         } else {
-            fail(source, QStringLiteral("Invalid GIF picture (unknown block 0x%1 at byte %2)")
+            FailPicture(source, QStringLiteral("Invalid GIF picture (unknown block 0x%1 at byte %2)")
                              .arg(block, 2, 16, QLatin1Char('0'))
                              .arg(pos - 1));
         }
@@ -126,7 +127,7 @@ void checkBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
     const qint64 size = d.size();
     const qint64 least = rows * (2 * ((w + 254) / 255) + 2);
     if (offset > size || size - offset < least)
-        fail(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its %2 x %3 run-length coded pixels "
+        FailPicture(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its %2 x %3 run-length coded pixels "
                                     "need (%4)")
                          .arg(size)
                          .arg(w)
@@ -158,7 +159,7 @@ void checkBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
         }
     }
     if (row < rows)
-        fail(source, QStringLiteral("The bitmap's run-length coded pixels end early (row %1 of %2)").arg(row).arg(rows));
+        FailPicture(source, QStringLiteral("The bitmap's run-length coded pixels end early (row %1 of %2)").arg(row).arg(rows));
 }
 
 } // namespace
@@ -186,7 +187,7 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
                 checkSize(source, w, std::abs(h));
                 const qint64 stride = (w * bpp + 31) / 32 * 4;
                 if (qint64(offset) + stride * std::abs(h) > data.size())
-                    fail(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its header says (%2)")
+                    FailPicture(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its header says (%2)")
                                      .arg(data.size())
                                      .arg(qint64(offset) + stride * std::abs(h)));
             }
@@ -260,7 +261,7 @@ QImage ReadPcx(const QByteArray& data, const QString& source)
     QImage img(int(w), int(h), rgb ? (planes == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32)
                                    : QImage::Format_Indexed8);
     if (img.isNull())
-        fail(source, QStringLiteral("Out of memory for the picture"));
+        FailPicture(source, QStringLiteral("Out of memory for the picture"));
     if (mono)
         img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     else if (!rgb) {
@@ -397,7 +398,7 @@ QImage ReadTga(const QByteArray& data, const QString& source)
                    .arg(least));
     QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull())
-        fail(source, QStringLiteral("Out of memory for the picture"));
+        FailPicture(source, QStringLiteral("Out of memory for the picture"));
     const bool topDown = (desc & 0x20) != 0;
     const bool rightToLeft = (desc & 0x10) != 0;
 

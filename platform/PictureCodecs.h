@@ -13,6 +13,10 @@
 
 namespace plat {
 
+// Throws FormatError with the reason, after the picture's source ("file:
+// reason") when there is one: how every picture reader refuses a file.
+[[noreturn]] void FailPicture(const QString& source, const QString& why);
+
 // Largest picture a reader accepts, in pixels. The fuzz build takes a
 // smaller limit, so that inputs reach the limit's refusals in the fuzzer's
 // time instead of decoding pictures of a gigabyte.
