@@ -144,18 +144,22 @@ inline std::uint8_t clampByte(double v)
         return 255;
     return std::uint8_t(std::lround(v));
 }
+// 32-bit pictures are read as they are (premultiplied on the way); others
+// are converted first.
+QImage Readable32(const QImage& src)
+{
+    const QImage::Format f = src.format();
+    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_ARGB32_Premultiplied;
+    return direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 } // namespace
 
 QImage Resample(const QImage& src, int width, int height, ResampleFilter filter)
 {
     if (src.isNull() || width <= 0 || height <= 0)
         return QImage();
-    // 32-bit pictures are read as they are (premultiplied on the way);
-    // others are converted first.
-    const QImage::Format f = src.format();
-    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-                        f == QImage::Format_ARGB32_Premultiplied;
-    const QImage in = direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage in = Readable32(src);
     const bool premultiply = in.format() == QImage::Format_ARGB32;
     const int sw = in.width();
     const int sh = in.height();
@@ -246,10 +250,7 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
     const QRect want = part & QRect(0, 0, std::max(fullWidth, 0), std::max(fullHeight, 0));
     if (src.isNull() || want.isEmpty())
         return QImage();
-    const QImage::Format f = src.format();
-    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-                        f == QImage::Format_ARGB32_Premultiplied;
-    const QImage in = direct ? src : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage in = Readable32(src);
     const bool premultiply = in.format() == QImage::Format_ARGB32;
     const auto cx = contributions(in.width(), fullWidth, filter, want.x(), want.width());
     const auto cy = contributions(in.height(), fullHeight, filter, want.y(), want.height());
