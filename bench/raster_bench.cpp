@@ -5,8 +5,8 @@
 // before their pixels are allocated), and a tall log strip of 800 x 40000
 // pixels stretched into a 6 x 6 inch box and exported at 600 dpi. The
 // counters give the peak resident memory above what the process held before
-// (peak_mb) against a goal. A 16384 x 16384 grey PNG drawn at 48 and 300 dpi
-// and printed to PDF gives its processor time (cpu_s) too.
+// (peak_mb) against a goal. A 16384 x 16384 grey PNG and LZW TIFF drawn at
+// 48 and 300 dpi and printed to PDF give their processor time (cpu_s) too.
 #include <benchmark/benchmark.h>
 
 #include "BenchMemory.h"
@@ -28,6 +28,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <vector>
+
+#include <tiffio.h>
 
 namespace {
 
@@ -230,34 +233,66 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
 }
 BENCHMARK(BM_TallStripStretchedIntoABoxAt600Dpi)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// A 16384 x 16384 grey PNG of a few hundred KB (a scanned log), placed in a
-// 6 x 6 inch box and drawn at 48 and 300 dpi, and printed to PDF: the
-// picture is read row by row straight into its drawn size, never held
-// whole. Goal: under 20 s of processor time and 600 MB each.
-const QString& HugeGreyPng()
+// A 16384 x 16384 grey picture of a few hundred KB (a scanned log), as a
+// PNG and as an LZW TIFF in strips, placed in a 6 x 6 inch box and drawn at
+// 48 and 300 dpi, and printed to PDF: the picture is read a few rows at a
+// time straight into its drawn size, never held whole. Goal: under 20 s of
+// processor time and 600 MB each.
+enum HugeKind { kPng = 0, kLzwTiff = 1 };
+
+uchar HugeGrey(int x, int y) { return uchar(((x / 64) + (y / 64)) % 2 ? 230 : 40); }
+
+const QString& HugeGreyPicture(int kind)
 {
     static QTemporaryDir dir;
-    static const QString file = [] {
+    static const QString png = [] {
         const QString f = dir.filePath(QStringLiteral("scan.png"));
         QImage img(16384, 16384, QImage::Format_Grayscale8);
         for (int y = 0; y < img.height(); ++y) {
             uchar* row = img.scanLine(y);
             for (int x = 0; x < img.width(); ++x)
-                row[x] = uchar(((x / 64) + (y / 64)) % 2 ? 230 : 40);
+                row[x] = HugeGrey(x, y);
         }
         img.save(f, "PNG");
         return f;
     }();
-    return file;
+    static const QString tiff = [] {
+        const QString f = dir.filePath(QStringLiteral("scan.tif"));
+        TIFF* tif = TIFFOpen(f.toLocal8Bit().constData(), "w");
+        if (!tif)
+            return QString();
+        const uint32_t side = 16384;
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+        std::vector<uchar> row(side);
+        for (uint32_t y = 0; y < side; ++y) {
+            for (uint32_t x = 0; x < side; ++x)
+                row[x] = HugeGrey(int(x), int(y));
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
+        TIFFClose(tif);
+        return f;
+    }();
+    return kind == kLzwTiff ? tiff : png;
 }
+
+const char* HugeKindName(int kind) { return kind == kLzwTiff ? "LZW TIFF" : "PNG"; }
 
 double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-void BM_HugeGreyPngDrawn(benchmark::State& state)
+void BM_HugeGreyPictureDrawn(benchmark::State& state)
 {
-    const int dpi = int(state.range(0));
+    const int kind = int(state.range(0));
+    const int dpi = int(state.range(1));
+    state.SetLabel(HugeKindName(kind));
     qw::TQWRaster raster(1);
-    raster.PictureName = raster.WorkingFile = HugeGreyPng();
+    raster.PictureName = raster.WorkingFile = HugeGreyPicture(kind);
     raster.Bounds = qw::TRect{100, 100, 700, 700};
     raster.UpdateGeometry();
     double peak = 0, cpu = 0;
@@ -281,14 +316,23 @@ void BM_HugeGreyPngDrawn(benchmark::State& state)
     state.counters["cpu_s"] = cpu;
     state.counters["goal_cpu_s"] = 20;
 }
-BENCHMARK(BM_HugeGreyPngDrawn)->Arg(48)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HugeGreyPictureDrawn)
+    ->Args({kPng, 48})
+    ->Args({kPng, 300})
+    ->Args({kLzwTiff, 48})
+    ->Args({kLzwTiff, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-void BM_HugeGreyPngPrintedToPdf(benchmark::State& state)
+void BM_HugeGreyPicturePrintedToPdf(benchmark::State& state)
 {
+    const int kind = int(state.range(0));
+    state.SetLabel(HugeKindName(kind));
     qw::TQWPage page;
     page.Layers.Add(QStringLiteral("L"), 1, true);
     auto* raster = new qw::TQWRaster(1);
-    raster->PictureName = raster->WorkingFile = HugeGreyPng();
+    raster->PictureName = raster->WorkingFile = HugeGreyPicture(kind);
     raster->Bounds = qw::TRect{100, 100, 700, 700};
     raster->UpdateGeometry();
     page.Objects.Add(raster);
@@ -309,7 +353,12 @@ void BM_HugeGreyPngPrintedToPdf(benchmark::State& state)
     state.counters["cpu_s"] = cpu;
     state.counters["goal_cpu_s"] = 20;
 }
-BENCHMARK(BM_HugeGreyPngPrintedToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HugeGreyPicturePrintedToPdf)
+    ->Arg(kPng)
+    ->Arg(kLzwTiff)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

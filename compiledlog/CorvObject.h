@@ -304,6 +304,8 @@ public:
                            double width, double height, double ignored42) override;
     // Pictures decoded so far (each decoded once for the life of the renderer).
     int CachedPictureCount() const { return int(m_pictures.size()); }
+    // The pixels the pictures kept hold.
+    qint64 CachedPicturePixels() const;
 
 protected:
     // MapX drops the fraction instead of rounding (the metafile renderer).
@@ -365,13 +367,36 @@ protected:
     QImage cachedFile(const QString& fileName);
     // Picture bytes from the log, decoded once.
     QImage cachedBytes(const QByteArray& bytes, bool bitmap32);
+    // A picture to draw: decoded whole, or (a large PNG, JPEG or TIFF) its
+    // bytes, read a few rows at a time straight into the size it is drawn
+    // at, so that a scanned log of a gigabyte of pixels is never held whole.
+    struct TLogPicture {
+        QImage image;
+        QByteArray bytes;
+        QString key;                 // the bytes' name in the caches
+        std::function<QImage()> whole; // decodes the picture whole
+        QSize full;                  // the picture's own size (bytes)
+        int firstRow = 0, rows = 0;  // the rows drawn (bytes)
+        bool isNull() const { return image.isNull() && bytes.isEmpty(); }
+        int width() const { return image.isNull() ? full.width() : image.width(); }
+        int height() const { return image.isNull() ? rows : image.height(); }
+        // Only the rows from..to (from 0) are drawn; false when none are.
+        bool cutRows(int from, int to);
+    };
+    TLogPicture pictureOfFile(const QString& fileName);
+    TLogPicture pictureOfBytes(const QByteArray& bytes);
     // Draws a picture resized (Mitchell) into dest, resampling only the
     // part that can be seen.
     void drawResized(const QImage& picture, const plat::Rect& dest);
+    void drawResized(TLogPicture picture, const plat::Rect& dest);
     void drawPictureFrame(const plat::Rect& r);
-    void drawBodyPicture(const QImage& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame);
+    void drawBodyPicture(const TLogPicture& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame);
     QImage rasterSymbolImage(const TSymbolImage& image, plat::COLORREF colour, plat::COLORREF background) const;
     QHash<QString, QImage> m_pictures;
+    // The bytes of large pictures, and per picture the one drawn size kept
+    // of it (its key in m_pictures).
+    QHash<QString, QByteArray> m_pictureBytes;
+    QHash<QString, QString> m_drawnSize;
 
 private:
     void layOutPage();

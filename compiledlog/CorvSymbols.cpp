@@ -3,7 +3,9 @@
 //
 // Pictures are decoded only when their record can reach the page, and each
 // decoded picture is kept for the life of the renderer (files by name, size
-// and time; bytes from the log by their content).
+// and time; bytes from the log by their content). A large PNG, JPEG or TIFF
+// drawn smaller than it is is read a few rows at a time straight into the
+// size it is drawn at; the last size drawn is kept.
 #include "compiledlog/CorvObject.h"
 
 #include "foundation/StyledLines.h"
@@ -11,10 +13,12 @@
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
+#include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +32,27 @@ plat::Rect Intersect(const plat::Rect& a, const plat::Rect& b)
     return plat::Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                       std::min(a.bottom, b.bottom)};
 }
+
+// Pictures of more pixels than this are read straight into their drawn
+// size; a drawn size of up to as many pixels is kept for the next drawing.
+constexpr qint64 kStreamedPixels = qint64(4096) * 4096;
+constexpr qint64 kKeptDrawnPixels = qint64(4096) * 4096;
+
+QString FileKey(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return QStringLiteral("file:") + info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) +
+           QLatin1Char('|') + QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
+}
+
+QString BytesKey(const QByteArray& bytes, bool bitmap32)
+{
+    return QString::fromLatin1(bitmap32 ? "bmp32:" : "bytes:") +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) + QLatin1Char(':') +
+           QString::number(bytes.size());
+}
+
+bool Streamed(QSize full) { return full.isValid() && qint64(full.width()) * full.height() > kStreamedPixels; }
 
 QRgb ToRgb(plat::COLORREF c)
 {
@@ -49,10 +74,7 @@ bool corv_object::reachesPage(const plat::Rect& r, const plat::Region& clip) con
 
 QImage corv_object::cachedFile(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    const QString key = QStringLiteral("file:") + info.absoluteFilePath() + QLatin1Char('|') +
-                        QString::number(info.size()) + QLatin1Char('|') +
-                        QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
+    const QString key = FileKey(fileName);
     auto it = m_pictures.constFind(key);
     if (it != m_pictures.constEnd())
         return *it;
@@ -63,15 +85,150 @@ QImage corv_object::cachedFile(const QString& fileName)
 
 QImage corv_object::cachedBytes(const QByteArray& bytes, bool bitmap32)
 {
-    const QString key = QString::fromLatin1(bitmap32 ? "bmp32:" : "bytes:") +
-                        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
-                        QLatin1Char(':') + QString::number(bytes.size());
+    const QString key = BytesKey(bytes, bitmap32);
     auto it = m_pictures.constFind(key);
     if (it != m_pictures.constEnd())
         return *it;
     QImage img = bitmap32 ? Bitmap32FromStream(bytes) : PictureFromStream(bytes);
     m_pictures.insert(key, img);
     return img;
+}
+
+qint64 corv_object::CachedPicturePixels() const
+{
+    qint64 pixels = 0;
+    for (const QImage& img : m_pictures)
+        pixels += qint64(img.width()) * img.height();
+    return pixels;
+}
+
+bool corv_object::TLogPicture::cutRows(int from, int to)
+{
+    const int h = height();
+    from = std::clamp(from, 0, h);
+    to = std::clamp(to, from, h);
+    if (to <= from)
+        return false;
+    if (!image.isNull()) {
+        if (from > 0 || to < h)
+            image = image.copy(0, from, image.width(), to - from);
+    } else {
+        firstRow += from;
+        rows = to - from;
+    }
+    return true;
+}
+
+corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
+{
+    TLogPicture pic;
+    const QString key = FileKey(fileName);
+    const auto decoded = m_pictures.constFind(key);
+    if (decoded != m_pictures.constEnd()) {
+        pic.image = *decoded;
+        return pic;
+    }
+    QByteArray bytes = m_pictureBytes.value(key);
+    if (bytes.isEmpty()) {
+        QFile f(fileName);
+        if (QFileInfo(fileName).isFile() && f.size() <= (qint64(1) << 31) && f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        if (!Streamed(plat::PictureHeaderSize(bytes))) {
+            pic.image = cachedFile(fileName);
+            return pic;
+        }
+        m_pictureBytes.insert(key, bytes);
+    }
+    pic.bytes = bytes;
+    pic.key = key;
+    pic.full = plat::PictureHeaderSize(bytes);
+    pic.rows = pic.full.height();
+    pic.whole = [this, fileName, key] {
+        m_pictureBytes.remove(key);
+        return cachedFile(fileName);
+    };
+    return pic;
+}
+
+corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
+{
+    TLogPicture pic;
+    const QSize full = plat::PictureHeaderSize(bytes);
+    const QString key = BytesKey(bytes, false);
+    if (!Streamed(full) || m_pictures.contains(key)) {
+        pic.image = cachedBytes(bytes, false);
+        return pic;
+    }
+    pic.bytes = bytes;
+    pic.key = key;
+    pic.full = full;
+    pic.rows = full.height();
+    pic.whole = [this, bytes] { return cachedBytes(bytes, false); };
+    return pic;
+}
+
+void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
+{
+    if (pic.bytes.isEmpty()) {
+        drawResized(pic.image, dest);
+        return;
+    }
+    // The picture decoded whole, as a smaller one is: a picture drawn larger
+    // than it is, or one the row reader leaves to the whole reader or
+    // refuses (the whole reader then says why, once).
+    const auto drawWhole = [&] {
+        pic.image = pic.whole();
+        const int from = pic.firstRow, rows = pic.rows;
+        pic.bytes.clear();
+        pic.firstRow = 0;
+        if (!pic.image.isNull() && pic.cutRows(from, from + rows))
+            drawResized(pic.image, dest);
+    };
+    const qint64 W = qint64(dest.right) - dest.left, H = qint64(dest.bottom) - dest.top;
+    if (W <= 0 || H <= 0)
+        return;
+    if (W > pic.full.width() || H > pic.rows) {
+        drawWhole();
+        return;
+    }
+    plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
+    if (Canvas->hasClipRegion())
+        view = Intersect(view, Canvas->clipBox());
+    const plat::Rect vis = Intersect(dest, view);
+    if (vis.isEmpty())
+        return;
+    const QRect part(vis.left - dest.left, vis.top - dest.top, vis.right - vis.left, vis.bottom - vis.top);
+    const plat::SourceRows rows{pic.firstRow, pic.rows};
+    QImage drawn;
+    try {
+        if (W * H <= kKeptDrawnPixels) {
+            // The whole drawn size, kept for the next drawing (one size a
+            // picture).
+            const QString sized = pic.key + QStringLiteral("@%1x%2/%3+%4").arg(W).arg(H).arg(pic.firstRow).arg(pic.rows);
+            auto it = m_pictures.constFind(sized);
+            if (it == m_pictures.constEnd()) {
+                const QImage img = plat::ReadResampled(pic.bytes, int(W), int(H), QString(), QRect(), rows);
+                if (img.isNull()) {
+                    drawWhole();
+                    return;
+                }
+                m_pictures.remove(m_drawnSize.value(pic.key));
+                m_drawnSize.insert(pic.key, sized);
+                it = m_pictures.insert(sized, img);
+            }
+            drawn = it->copy(part);
+        } else {
+            drawn = plat::ReadResampled(pic.bytes, int(W), int(H), QString(), part, rows);
+            if (drawn.isNull()) {
+                drawWhole();
+                return;
+            }
+        }
+    } catch (const std::exception&) {
+        drawWhole();
+        return;
+    }
+    Canvas->stretchDraw(vis, drawn);
 }
 
 void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
@@ -126,7 +283,8 @@ void corv_object::drawPictureFrame(const plat::Rect& r)
     clipNone();
 }
 
-void corv_object::drawBodyPicture(const QImage& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame)
+void corv_object::drawBodyPicture(const TLogPicture& picture, plat::Rect rect, bool stretch, bool keepWidth,
+                                  bool frame)
 {
     if (!picture.isNull() && rect.height() > 0 && rect.width() > 0) {
         int drawnWidth = rect.width();
@@ -153,7 +311,7 @@ void corv_object::DrawPictureFile(const QString& fileName, std::uint8_t frame, d
     plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
     if (!reachesPage(rect, BodyClip))
         return;
-    const QImage picture = cachedFile(fileName);
+    const TLogPicture picture = pictureOfFile(fileName);
     if (!picture.isNull() && rect.height() > 0) {
         if (stretch) {
             clipTo(BodyClip);
@@ -180,16 +338,11 @@ void corv_object::DrawRasterStrip(const QString& fileName, std::uint8_t frame, d
     const plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
     if (!reachesPage(rect, BodyClip))
         return;
-    QImage picture = cachedFile(fileName);
+    TLogPicture picture = pictureOfFile(fileName);
     if (picture.isNull())
         return;
-    if (firstRow > 0 || rowLimit < picture.height()) {
-        const int from = std::clamp(firstRow, 0, picture.height());
-        const int to = std::clamp(rowLimit, from, picture.height());
-        if (to <= from)
-            return;
-        picture = picture.copy(0, from, picture.width(), to - from);
-    }
+    if ((firstRow > 0 || rowLimit < picture.height()) && !picture.cutRows(firstRow, rowLimit))
+        return;
     drawBodyPicture(picture, rect, stretch, keepWidth, frame);
 }
 
@@ -204,8 +357,7 @@ void corv_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, d
     const plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
     if (!reachesPage(rect, BodyClip))
         return;
-    const QImage picture = embedded ? cachedBytes(bytes, false) : cachedFile(fileName);
-    drawBodyPicture(picture, rect, stretch, keepWidth, frame);
+    drawBodyPicture(embedded ? pictureOfBytes(bytes) : pictureOfFile(fileName), rect, stretch, keepWidth, frame);
 }
 
 // slot 43

@@ -6,6 +6,7 @@
 #include "compiledlog/RecordCatalog.h"
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
+#include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
 
 #include <QBuffer>
@@ -21,12 +22,31 @@ namespace {
 
 constexpr double kNoValue = -9.99999e26;
 
-// A picture to embed: its pixels, its own format and its original bytes.
+// A picture to embed: its pixels, its own format and its original bytes. A
+// large PNG, JPEG or TIFF is not decoded: its size comes from its header
+// and, stored whole, its bytes are stored as they are (the renderer reads
+// them a few rows at a time); only a part of its rows is decoded.
 struct LoadedPicture {
     QImage image;
     QByteArray format; // "png", "jpeg", "bmp", ...
     QByteArray original;
+    QSize size;
+
+    bool decode()
+    {
+        if (image.isNull()) {
+            try {
+                image = PictureFromStream(original);
+            } catch (const std::exception&) {
+                image = QImage();
+            }
+        }
+        return !image.isNull();
+    }
 };
+
+// Pictures of more pixels than this are embedded without being decoded.
+constexpr qint64 kUndecodedPixels = qint64(4096) * 4096;
 
 bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
 {
@@ -43,12 +63,13 @@ bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
     case ptTiff: out.format = "tiff"; break;
     default: out.format = "png"; break; // kinds we do not write are stored as PNG
     }
-    try {
-        out.image = PictureFromStream(out.original);
-    } catch (const std::exception&) {
+    out.size = plat::PictureHeaderSize(out.original);
+    if (out.size.isValid() && qint64(out.size.width()) * out.size.height() > kUndecodedPixels)
+        return true;
+    if (!out.decode())
         return false;
-    }
-    return !out.image.isNull();
+    out.size = out.image.size();
+    return true;
 }
 
 QByteArray SaveImage(const QImage& image, const char* format)
@@ -378,14 +399,14 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
     LoadedPicture pic;
     if (embedPictures() && LoadPictureForEmbedding(fileName, pic)) {
         embedded = true;
-        const int h = pic.image.height();
+        const int h = pic.size.height();
         // A negative row limit (a picture given without clips) is the
         // picture's height, as for a strip; without it the picture vanished.
         const int limit = rowLimit < 0 ? h : rowLimit;
         const bool crop = firstRow > 0 || limit < h;
-        if (!crop && pic.format == "jpeg") {
+        if (!crop && (pic.format == "jpeg" || pic.image.isNull())) {
             bytes = pic.original; // stored as it is, not encoded again
-        } else {
+        } else if (pic.decode()) {
             QImage img = pic.image;
             if (crop) {
                 const int top = std::clamp(firstRow, 0, h);
@@ -422,12 +443,15 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
 {
     LoadedPicture pic;
     if (embedPictures() && LoadPictureForEmbedding(fileName, pic)) {
-        const int h = pic.image.height();
+        const int h = pic.size.height();
         const int limit = std::min(rowLimit < 0 ? h : rowLimit, h);
         const int top = std::clamp(firstRow, 0, h);
         if (limit <= top)
             return; // no rows to show
-        const QByteArray png = SaveImage(pic.image.copy(0, top, pic.image.width(), limit - top), "png");
+        const bool whole = top == 0 && limit == h;
+        const QByteArray png = whole && pic.image.isNull() ? pic.original
+                               : pic.decode() ? SaveImage(pic.image.copy(0, top, pic.image.width(), limit - top), "png")
+                                              : QByteArray();
         if (png.isEmpty())
             return;
         PayloadOut p(300);

@@ -3,6 +3,7 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/NumberText.h"
+#include "platform/FileRead.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -89,6 +90,8 @@ public:
     bool recordIsEmpty() const { return m_recordEnd == m_recordBegin; }
     // The line (from 1) the last record began on.
     qint64 recordLine() const { return m_recordLine; }
+    // Where the next record begins.
+    const char* position() const { return m_p; }
     // The line of a double quote that the end of the text left open; 0 when
     // every quoted field was closed.
     qint64 openQuoteLine() const { return m_openQuoteLine; }
@@ -503,14 +506,25 @@ bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf
     return true;
 }
 
-bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fileName, int skip,
-                     TImportDelimiter delimiter, const std::vector<int>& columnMap, int startRow,
-                     const TRowCountQuestion& ask, int& imported, QString& error)
+namespace {
+
+// Imports the records of [begin, end). A text mapped from its file is let go
+// of behind the reader as it goes: the file's pages are not all held while
+// the page fills.
+bool importRecords(TDataPage& page, const char* begin, const char* end, bool mappedFile, const QString& fileName,
+                   int skip, TImportDelimiter delimiter, const std::vector<int>& columnMap, int startRow,
+                   const TRowCountQuestion& ask, int& imported, QString& error)
 {
     imported = 0;
     error.clear();
-    const char* begin = utf8.constData();
-    const char* end = begin + utf8.size();
+    constexpr qint64 kForgetStep = 4 << 20;
+    const char* kept = begin;
+    const auto forgetPassed = [&](const TRecordReader& reader) {
+        if (mappedFile && reader.position() - kept >= kForgetStep) {
+            plat::ForgetMappedPages(begin, reader.position());
+            kept = reader.position();
+        }
+    };
     // First the records are only counted, which also finds a quote that is
     // never closed, before anything of the page changes.
     qint64 count = 0;
@@ -518,8 +532,10 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
         TRecordReader reader(begin, end, delimiter);
         reader.skipLines(std::max(skip, 0));
         size_t fields = 0;
-        while (reader.next(nullptr, fields))
+        while (reader.next(nullptr, fields)) {
             ++count;
+            forgetPassed(reader);
+        }
         if (reader.openQuoteLine() > 0) {
             error = QStringLiteral("[%1] - the double quote on line %2 opens a field that is never closed; nothing "
                                    "was imported.")
@@ -546,6 +562,7 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
     const bool dot = LocaleUsesDot();
     const int cols = std::min(page.ColCount(), int(columnMap.size()));
     TCellRules rules(page);
+    kept = begin;
     TRecordReader reader(begin, end, delimiter);
     reader.skipLines(std::max(skip, 0));
     std::vector<std::string> fields;
@@ -561,9 +578,20 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
         }
         ++row;
         ++imported;
+        forgetPassed(reader);
     }
     WarnCutCells(fileName, rules.cut);
     return true;
+}
+
+} // namespace
+
+bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fileName, int skip,
+                     TImportDelimiter delimiter, const std::vector<int>& columnMap, int startRow,
+                     const TRowCountQuestion& ask, int& imported, QString& error)
+{
+    return importRecords(page, utf8.constData(), utf8.constData() + utf8.size(), false, fileName, skip, delimiter,
+                         columnMap, startRow, ask, imported, error);
 }
 
 int ImportTextLines(TDataPage& page, QStringList lines, int skip, TImportDelimiter delimiter,
@@ -600,9 +628,13 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
                 const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size));
                 const bool plain = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
                                    !bytes.startsWith("\xEF\xBB\xBF") && !bytes.contains('\0') && validUtf8(bytes);
+                // The check read every page; the reader brings back what it
+                // reads.
+                plat::ForgetMappedPages(p, p + size);
                 if (plain) {
-                    const bool ok = ImportTextBytes(page, bytes, fileName, skip, delimiter, columnMap, startRow, ask,
-                                                    imported, error);
+                    const bool ok = importRecords(page, bytes.constData(), bytes.constData() + bytes.size(), true,
+                                                  fileName, skip, delimiter, columnMap, startRow, ask, imported,
+                                                  error);
                     f.unmap(const_cast<uchar*>(p));
                     return ok;
                 }

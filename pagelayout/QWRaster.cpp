@@ -271,9 +271,12 @@ void TQWRaster::NoteLoad(const QString& file, bool loaded)
     FileStamp(file, m_failedSize, m_failedTime);
 }
 
-bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize)
+bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
+                              TShownPart* shown)
 {
     atSize = false;
+    if (shown)
+        shown->made = QRect();
     if (!Exists(WorkingFile))
         throw ERasterError(NotFound(Embedded ? PictureName : WorkingFile));
     if (FailedBefore(WorkingFile))
@@ -299,7 +302,7 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
         W = std::min(W, 2147483647LL);
         H = std::min(H, 2147483647LL);
     };
-    const QString shown = PictureName.isEmpty() ? WorkingFile : PictureName;
+    const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     QSize full;
     // A picture drawn smaller than it is goes straight to its drawn size.
     const int direct = LoadBitmap32Resampled(
@@ -308,7 +311,12 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
             fit(own);
             return W > 0 && H > 0 ? QSize(int(W), int(H)) : QSize();
         },
-        picture, full, shown);
+        picture, full, shownName,
+        [&](QSize) {
+            if (shown && shown->partOf)
+                shown->made = shown->partOf(W, H);
+            return shown ? shown->made : QRect();
+        });
     if (direct < 0) {
         NoteLoad(WorkingFile, false);
         return false;
@@ -316,9 +324,11 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     if (direct > 0) {
         atSize = true;
     } else {
+        if (shown)
+            shown->made = QRect();
         picture = LoadBitmap32ForSize(
             WorkingFile, QSize(int(std::clamp(innerW, 1LL, 65536LL)), int(std::clamp(innerH, 1LL, 65536LL))), full,
-            shown);
+            shownName);
     }
     NoteLoad(WorkingFile, !picture.isNull() && !full.isEmpty());
     if (picture.isNull() || full.isEmpty())
@@ -355,10 +365,34 @@ constexpr long long kScreenWholePixels = 4096LL * 4096LL;
 bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
                                   QSize& full)
 {
+    // What is shown, and half a window more each way for scrolling, in
+    // pixels from the picture's top-left: the part kept of a picture larger
+    // than the screen cache holds whole (an empty part when none of it is
+    // shown).
+    const TPoint at = PicturePoint(draw);
+    const auto shownPart = [&](long long W, long long H) {
+        if (W <= 0 || H <= 0 || W * H <= kScreenWholePixels)
+            return QRect();
+        const long long sw = std::max(1, shown.right - shown.left), sh = std::max(1, shown.bottom - shown.top);
+        const long long left = std::clamp((long long)shown.left - at.x - sw / 2, 0LL, W);
+        const long long top = std::clamp((long long)shown.top - at.y - sh / 2, 0LL, H);
+        const long long right = std::clamp((long long)shown.right - at.x + sw / 2, 0LL, W);
+        const long long bottom = std::clamp((long long)shown.bottom - at.y + sh / 2, 0LL, H);
+        if (right <= left || bottom <= top)
+            return QRect(0, 0, 0, 0);
+        return QRect(int(left), int(top), int(right - left), int(bottom - top));
+    };
     QImage picture;
     long long W = 0, H = 0;
     bool atSize = false;
-    if (!LoadForDevice(draw, picture, W, H, atSize))
+    // A picture read straight into its drawn size is read as the part shown.
+    TShownPart read;
+    read.partOf = [&](long long w, long long h) {
+        const QRect p = shownPart(w, h);
+        // Nothing shown: a pixel, not the whole picture.
+        return !p.isNull() && p.isEmpty() ? QRect(0, 0, 1, 1) : p;
+    };
+    if (!LoadForDevice(draw, picture, W, H, atSize, &read))
         return false;
     part = QRect();
     isPart = false;
@@ -371,22 +405,19 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
         target = Settled(atSize ? picture : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
         return true;
     }
-    // What is shown, and half a window more each way for scrolling, in
-    // pixels from the picture's top-left.
-    const TPoint at = PicturePoint(draw);
-    const long long sw = std::max(1, shown.right - shown.left), sh = std::max(1, shown.bottom - shown.top);
-    const long long left = std::clamp((long long)shown.left - at.x - sw / 2, 0LL, W);
-    const long long top = std::clamp((long long)shown.top - at.y - sh / 2, 0LL, H);
-    const long long right = std::clamp((long long)shown.right - at.x + sw / 2, 0LL, W);
-    const long long bottom = std::clamp((long long)shown.bottom - at.y + sh / 2, 0LL, H);
     isPart = true;
     target = QImage();
-    if (right <= left || bottom <= top)
+    part = shownPart(W, H);
+    if (part.isEmpty()) {
+        part = QRect();
         return true; // nothing of the picture is shown
-    part = QRect(int(left), int(top), int(right - left), int(bottom - top));
+    }
     try {
-        target = Settled(atSize ? picture.copy(part)
-                                : plat::ResamplePart(picture, int(W), int(H), part, plat::ResampleFilter::Mitchell));
+        if (atSize && !read.made.isNull())
+            target = Settled(read.made == part ? picture : QImage());
+        else
+            target = Settled(atSize ? picture.copy(part)
+                                    : plat::ResamplePart(picture, int(W), int(H), part, plat::ResampleFilter::Mitchell));
     } catch (const std::bad_alloc&) {
         target = QImage();
     }
@@ -875,9 +906,12 @@ bool TQWWorldRaster::GetWorldExtent(const QString& picture, const QString& world
     return ReadWorldExtent(picture, world, left, top, right, bottom);
 }
 
-bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize)
+bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
+                                   TShownPart* shown)
 {
     atSize = false;
+    if (shown)
+        shown->made = QRect(); // the sheared picture is made whole
     if (!Exists(WorkingFile))
         throw ERasterError(NotFound(WorldEmbedded ? PictureName : WorkingFile));
     if (FailedBefore(WorkingFile))

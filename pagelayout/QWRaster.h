@@ -65,10 +65,20 @@ public:
     // empty and isPart false). Nothing is refused for its size on screen.
     bool RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
                            QSize& full);
+    // What the screen shows of a picture drawn larger than its cache holds:
+    // partOf gives the part (pixels from the picture's top-left, null for
+    // the whole) of a picture drawn width x height; made receives the part
+    // the picture was read as (null when it was read whole).
+    struct TShownPart {
+        std::function<QRect(long long width, long long height)> partOf;
+        QRect made;
+    };
     // The picture loaded for its size on the context's device (width x
     // height pixels, not above 0 for no picture); atSize when the picture is
-    // already of that size. False when there is nothing to draw.
-    virtual bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize);
+    // already of that size (or of shown->made, when that is set). False
+    // when there is nothing to draw.
+    virtual bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
+                               TShownPart* shown = nullptr);
 
     virtual void SetPictureFile(const QString& name);
     virtual void SetEmbedded(bool embedded);
@@ -178,7 +188,8 @@ public:
     // for a missing working picture, and "Error line N : invalid World File
     // [file]" when the world file cannot be read (the cache keeps the
     // previous picture).
-    bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize) override;
+    bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
+                       TShownPart* shown = nullptr) override;
 
     void SetPictureFile(const QString& name) override;
     void SetWorldFile(const QString& name);

@@ -208,9 +208,10 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 }
 
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
-                          QSize& fullSize, const QString& shownName)
+                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor)
 {
-    if (PictureKindOfFile(fileName) != pkPNG || !QFileInfo::exists(fileName))
+    const TPictureKind kind = PictureKindOfFile(fileName);
+    if ((kind != pkPNG && kind != pkJPEG && kind != pkTIFF) || !QFileInfo::exists(fileName))
         return 0;
     try {
         QFile f(fileName);
@@ -227,7 +228,8 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         if (target.width() <= 0 || target.height() <= 0 ||
             qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
             return 0;
-        QImage img = plat::ReadResampled(bytes, target.width(), target.height());
+        const QRect part = partFor ? partFor(target) : QRect();
+        QImage img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
         if (img.isNull())
             return 0;
         picture = std::move(img);

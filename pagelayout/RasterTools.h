@@ -72,12 +72,15 @@ QImage LoadBitmap32(const QString& fileName, const QString& shownName = {});
 // twice the target's size. fullSize receives the picture's own size.
 QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize, const QString& shownName = {});
 // A picture larger than the size it is drawn at, read straight into that
-// size without being held whole (PNG pictures for now): sizeFor gives the
-// drawn size from the picture's own. 1 read (fullSize the picture's own
-// size); 0 when the file is not such a picture (LoadBitmap32ForSize reads
-// it); -1 when it cannot be read, said as LoadBitmap32 says it.
+// size without being held whole (PNG, JPEG and TIFF pictures): sizeFor
+// gives the drawn size from the picture's own; partFor, when given, the
+// part of the drawn size to make (a null part for the whole). 1 read
+// (fullSize the picture's own size); 0 when the file is not such a picture
+// (LoadBitmap32ForSize reads it); -1 when it cannot be read, said as
+// LoadBitmap32 says it.
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
-                          QSize& fullSize, const QString& shownName = {});
+                          QSize& fullSize, const QString& shownName = {},
+                          const std::function<QRect(QSize)>& partFor = {});
 // The picture of a file by its extension (by its content for other
 // extensions and GIF); throws ERasterError with the decoder's reason.
 QImage ReadPictureFile(const QString& fileName);

@@ -4,6 +4,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace plat {
 
@@ -76,6 +82,22 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
         return tooLarge();
     data = std::move(bytes);
     return true;
+}
+
+void ForgetMappedPages(const void* begin, const void* end)
+{
+#if defined(__unix__) || defined(__APPLE__)
+    static const std::uintptr_t page = std::uintptr_t(std::max(1L, sysconf(_SC_PAGESIZE)));
+    // Whole pages only: the first page that begins at or after `begin`, up
+    // to the last page that ends at or before `end`.
+    const std::uintptr_t from = (std::uintptr_t(begin) + page - 1) / page * page;
+    const std::uintptr_t to = std::uintptr_t(end) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 } // namespace plat

@@ -24,4 +24,10 @@ bool OpenRegularFile(QFile& file, QString* error = nullptr);
 // that is not regular, cannot be read or is larger than the bound.
 bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes = -1, QString* error = nullptr);
 
+// Lets go of the memory behind the whole pages of a file mapped for reading
+// (QFile::map) that lie in [begin, end): a reader walking a large file once
+// keeps only what it has not passed yet. The pages read back from the file
+// when they are touched again. Only for read-only mappings of a file.
+void ForgetMappedPages(const void* begin, const void* end);
+
 } // namespace plat

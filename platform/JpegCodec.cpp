@@ -2,8 +2,11 @@
 // reduction to 1/2, 1/4 or 1/8 for a picture drawn smaller. Grey pictures
 // stay 8-bit. Damaged coded data is refused, not drawn grey.
 #include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -110,35 +113,54 @@ struct JpegPlan {
     bool tooLarge = false;
 };
 
-// The picture the rows go into; made outside the decoding frame so that a
-// long jump leaves nothing behind.
+// Where the rows go: a picture of the decoded size, or (with `into`) a
+// resampler fed one row at a time. Made outside the decoding frame so that
+// a long jump leaves nothing behind.
 struct JpegTarget {
     QImage image;
-    std::vector<unsigned char> cmykRow;
+    RowResampler* into = nullptr;
+    std::vector<unsigned char> row;     // one row for the resampler (grey or RGB)
+    std::vector<unsigned char> cmykRow; // one four-colour row as decoded
 };
 
 bool allocateTarget(JpegTarget* t, const JpegPlan& plan)
 {
-    t->image = QImage(plan.width, plan.height,
-                      plan.layout == JpegLayout::Grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (plan.layout == JpegLayout::Cmyk)
         t->cmykRow.assign(std::size_t(plan.width) * 4, 0);
+    if (t->into) {
+        t->row.assign(std::size_t(plan.width) * 3, 0);
+        return true;
+    }
+    t->image = QImage(plan.width, plan.height,
+                      plan.layout == JpegLayout::Grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     return !t->image.isNull();
 }
 
 void storeCmykRow(JpegTarget* t, int y)
 {
     // Four-colour pictures come inverted (as the usual writers store them).
-    QRgb* row = reinterpret_cast<QRgb*>(t->image.scanLine(y));
     const unsigned char* p = t->cmykRow.data();
-    for (int x = 0; x < t->image.width(); ++x, p += 4) {
+    const int width = int(t->cmykRow.size() / 4);
+    if (t->into) {
+        unsigned char* o = t->row.data();
+        for (int x = 0; x < width; ++x, p += 4, o += 3) {
+            const int k = p[3];
+            o[0] = uchar(p[0] * k / 255);
+            o[1] = uchar(p[1] * k / 255);
+            o[2] = uchar(p[2] * k / 255);
+        }
+        return;
+    }
+    QRgb* row = reinterpret_cast<QRgb*>(t->image.scanLine(y));
+    for (int x = 0; x < width; ++x, p += 4) {
         const int k = p[3];
         row[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
     }
 }
 
 // Only plain data lives in this frame, so the long jump of an error skips
-// no destructor. 0 read, 1 failed (message in err), 2 too large.
+// no destructor. 0 read, 1 failed (message in err), 2 too large. Without a
+// target only the plan is made.
 int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size, int targetW, int targetH,
                JpegPlan* plan, JpegTarget* target)
 {
@@ -176,12 +198,19 @@ int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size
         cinfo.out_color_space = JCS_CMYK;
         plan->layout = JpegLayout::Cmyk;
     } else {
-        cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        if (target && target->into)
+            cinfo.out_color_space = JCS_RGB;
+        else
+            cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
         plan->layout = JpegLayout::Colour;
     }
     jpeg_calc_output_dimensions(&cinfo);
     plan->width = int(cinfo.output_width);
     plan->height = int(cinfo.output_height);
+    if (!target) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
     if (!allocateTarget(target, *plan)) {
         jpeg_destroy_decompress(&cinfo);
         std::snprintf(err->message, sizeof err->message, "out of memory for %d x %d pixels", plan->width,
@@ -191,26 +220,24 @@ int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
-        JSAMPROW row = plan->layout == JpegLayout::Cmyk ? target->cmykRow.data() : target->image.scanLine(y);
+        JSAMPROW row = plan->layout == JpegLayout::Cmyk ? target->cmykRow.data()
+                       : target->into                  ? target->row.data()
+                                                       : target->image.scanLine(y);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
         if (plan->layout == JpegLayout::Cmyk)
             storeCmykRow(target, y);
+        if (target->into)
+            target->into->addRow(target->row.data(), plan->layout == JpegLayout::Grey ? 1 : 3);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return 0;
 }
 
-QImage readJpeg(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+// Says why a decoding ended; returns for a picture decoded.
+void checkDecoded(int result, const JpegPlan& plan, const JpegReadError& err, const QString& source)
 {
-    checkJpegComplete(data, source);
-    JpegReadError err{};
-    JpegPlan plan;
-    JpegTarget out;
-    const int result = jpegDecode(&err, reinterpret_cast<const unsigned char*>(data.constData()),
-                                  static_cast<unsigned long>(data.size()), target.width(), target.height(), &plan,
-                                  &out);
     if (result == 2) {
         if (plan.fullWidth <= 0 || plan.fullHeight <= 0)
             FailPicture(source, QStringLiteral("Invalid picture size %1 x %2").arg(plan.fullWidth).arg(plan.fullHeight));
@@ -218,6 +245,19 @@ QImage readJpeg(const QByteArray& data, QSize target, QSize* fullSize, const QSt
     }
     if (result != 0)
         FailPicture(source, QStringLiteral("Invalid JPEG picture (%1)").arg(QString::fromLocal8Bit(err.message)));
+}
+
+const unsigned char* bytesOf(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+
+QImage readJpeg(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
+{
+    checkJpegComplete(data, source);
+    JpegReadError err{};
+    JpegPlan plan;
+    JpegTarget out;
+    const int result = jpegDecode(&err, bytesOf(data), static_cast<unsigned long>(data.size()), target.width(),
+                                  target.height(), &plan, &out);
+    checkDecoded(result, plan, err, source);
     if (fullSize)
         *fullSize = QSize(plan.fullWidth, plan.fullHeight);
     return out.image;
@@ -230,6 +270,49 @@ QImage ReadJpeg(const QByteArray& data, const QString& source) { return readJpeg
 QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, const QString& source)
 {
     return readJpeg(data, target, fullSize, source);
+}
+
+QSize JpegHeaderSize(const QByteArray& data)
+{
+    if (!data.startsWith("\xFF\xD8"))
+        return {};
+    JpegReadError err{};
+    JpegPlan plan;
+    if (jpegDecode(&err, bytesOf(data), static_cast<unsigned long>(data.size()), 0, 0, &plan, nullptr) != 0 ||
+        plan.fullWidth <= 0 || plan.fullHeight <= 0)
+        return {};
+    return QSize(plan.fullWidth, plan.fullHeight);
+}
+
+QImage ReadJpegResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                         SourceRows rows)
+{
+    if (!data.startsWith("\xFF\xD8") || width <= 0 || height <= 0)
+        return {};
+    checkJpegComplete(data, source);
+    const unsigned long size = static_cast<unsigned long>(data.size());
+    // First the header: the size decoded (the decoder's own reduction, as
+    // for ReadJpegForSize) that the resampler takes.
+    JpegReadError err{};
+    JpegPlan plan;
+    checkDecoded(jpegDecode(&err, bytesOf(data), size, width, height, &plan, nullptr), plan, err, source);
+    if (!PictureRows(rows, plan.fullHeight))
+        return {};
+    // The rows asked for, at the decoder's reduction.
+    const double k = double(plan.height) / plan.fullHeight;
+    const int first = std::min(plan.height - 1, int(rows.first * k));
+    const int count = std::clamp(int(std::lround((rows.first + rows.count) * k)) - first, 1, plan.height - first);
+    RowResampler into(plan.width, count, width, height, ResampleFilter::Mitchell, part);
+    into.skipSourceRows(first);
+    if (!into.ok())
+        FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
+    JpegTarget out;
+    out.into = &into;
+    checkDecoded(jpegDecode(&err, bytesOf(data), size, width, height, &plan, &out), plan, err, source);
+    QImage img = into.result();
+    if (img.isNull())
+        FailPicture(source, QStringLiteral("Invalid JPEG picture (it ends before its last row)"));
+    return img;
 }
 
 } // namespace plat

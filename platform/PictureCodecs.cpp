@@ -452,4 +452,38 @@ QImage ReadTga(const QByteArray& data, const QString& source)
     return img;
 }
 
+QSize PictureHeaderSize(const QByteArray& data)
+{
+    QSize size = PngHeaderSize(data);
+    if (!size.isValid())
+        size = JpegHeaderSize(data);
+    if (!size.isValid())
+        size = TiffHeaderSize(data);
+    return size;
+}
+
+bool PictureRows(SourceRows& rows, int height)
+{
+    if (rows.first < 0 || rows.first >= height)
+        return false;
+    const int left = height - rows.first;
+    rows.count = rows.count < 0 ? left : std::min(rows.count, left);
+    return rows.count > 0;
+}
+
+QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                     SourceRows rows)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    if (data.startsWith("\x89PNG"))
+        return ReadPngResampled(data, width, height, source, part, rows);
+    if (data.startsWith("\xFF\xD8"))
+        return ReadJpegResampled(data, width, height, source, part, rows);
+    const auto begins = [&](const char* magic) { return data.startsWith(QByteArrayView(magic, 4)); };
+    if (begins("II*\0") || begins("MM\0*") || begins("II+\0") || begins("MM\0+"))
+        return ReadTiffResampled(data, width, height, source, part, rows);
+    return {};
+}
+
 } // namespace plat

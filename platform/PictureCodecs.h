@@ -45,14 +45,37 @@ QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, co
 // pixels per inch when above 0, else the picture's own dots per metre.
 int ResolutionDotsPerMeter(const QImage& image, int dpi);
 
-// The size a PNG picture's header states; an invalid size for other data
-// or a header that cannot be read.
+// The size a PNG, JPEG or TIFF picture's header states; an invalid size for
+// other data or a header that cannot be read.
 QSize PictureHeaderSize(const QByteArray& data);
-// A PNG picture decoded row by row straight into width x height (the
-// Mitchell filter), never held whole: memory is the target and a few of
-// its rows. A null image when the data is no PNG or is interlaced (then it
-// is read whole); throws FormatError for a damaged picture.
-QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source = {});
+// A PNG, JPEG or TIFF picture decoded a few rows at a time (PNG rows, JPEG
+// rows at the decoder's own reduction, TIFF rows, strips or tiles) straight
+// into width x height (the Mitchell filter), never held whole: memory is
+// the target and a few of its rows. With a part, only that part of the
+// target is made; with rows (first row, count), only those rows of the
+// picture are resampled. A null image when the data is none of these or
+// must be read whole (an interlaced PNG, a TIFF stored bottom up); throws
+// FormatError for a damaged picture.
+struct SourceRows {
+    int first = 0;
+    int count = -1; // to the picture's last row
+};
+QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source = {},
+                     const QRect& part = QRect(), SourceRows rows = {});
+
+// The same for one kind each.
+QSize PngHeaderSize(const QByteArray& data);
+QSize JpegHeaderSize(const QByteArray& data);
+QSize TiffHeaderSize(const QByteArray& data);
+QImage ReadPngResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows);
+QImage ReadJpegResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                         SourceRows rows);
+QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                         SourceRows rows);
+// The rows of a picture of `height` rows that `rows` names, checked: false
+// when they leave none.
+bool PictureRows(SourceRows& rows, int height);
 
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits

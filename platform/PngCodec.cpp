@@ -98,13 +98,6 @@ int pngDecode(PngSource* src, PngHeader* header, RowResampler* into, std::vector
     return 0;
 }
 
-[[noreturn]] void fail(const QString& source, const QString& why)
-{
-    if (source.isEmpty())
-        throw FormatError(why);
-    throw FormatError(QStringLiteral("%1: %2").arg(source, why));
-}
-
 bool isPng(const QByteArray& data)
 {
     return data.size() >= 8 && std::memcmp(data.constData(), "\x89PNG\r\n\x1A\n", 8) == 0;
@@ -112,7 +105,7 @@ bool isPng(const QByteArray& data)
 
 } // namespace
 
-QSize PictureHeaderSize(const QByteArray& data)
+QSize PngHeaderSize(const QByteArray& data)
 {
     if (!isPng(data))
         return {};
@@ -124,18 +117,22 @@ QSize PictureHeaderSize(const QByteArray& data)
     return QSize(int(header.width), int(header.height));
 }
 
-QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source)
+QImage ReadPngResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows)
 {
     if (!isPng(data) || width <= 0 || height <= 0)
         return {};
-    const QSize full = PictureHeaderSize(data);
+    const QSize full = PngHeaderSize(data);
     if (!full.isValid())
         return {}; // the whole reader says what is wrong
     if (qint64(full.width()) * full.height() > kMaxPicturePixels)
-        fail(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(full.width()).arg(full.height()));
-    RowResampler into(full.width(), full.height(), width, height, ResampleFilter::Mitchell);
+        FailPicture(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(full.width()).arg(full.height()));
+    if (!PictureRows(rows, full.height()))
+        return {};
+    RowResampler into(full.width(), rows.count, width, height, ResampleFilter::Mitchell, part);
+    into.skipSourceRows(rows.first);
     if (!into.ok())
-        fail(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
+        FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
     PngSource src{reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size())};
     PngHeader header;
     std::vector<unsigned char> row;
@@ -143,7 +140,7 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
     if (result == 2)
         return {}; // interlaced: read whole
     if (result != 0)
-        fail(source, QStringLiteral("Invalid PNG picture (%1)").arg(QString::fromLocal8Bit(src.error)));
+        FailPicture(source, QStringLiteral("Invalid PNG picture (%1)").arg(QString::fromLocal8Bit(src.error)));
     return into.result();
 }
 

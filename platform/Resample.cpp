@@ -301,36 +301,61 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
     return out.convertToFormat(QImage::Format_ARGB32);
 }
 
-RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter)
+RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter,
+                           const QRect& part)
     : m_srcWidth(srcWidth), m_srcHeight(srcHeight)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
         return;
-    const auto cx = contributions(srcWidth, width, filter);
-    const auto cy = contributions(srcHeight, height, filter);
+    const QRect whole(0, 0, width, height);
+    const QRect want = part.isNull() ? whole : (part & whole);
+    if (want.isEmpty())
+        return;
+    const auto cx = contributions(srcWidth, width, filter, want.x(), want.width());
+    const auto cy = contributions(srcHeight, height, filter, want.y(), want.height());
     m_colFirst.reserve(cx.size());
+    m_srcX0 = srcWidth;
     for (const Contribution& c : cx) {
         m_colFirst.push_back(c.first);
         m_colWeights.push_back(c.weights);
+        m_srcX0 = std::min(m_srcX0, c.first);
+        m_srcX1 = std::max(m_srcX1, c.first + int(c.weights.size()) - 1);
     }
     for (const Contribution& c : cy) {
         m_firstSource.push_back(c.first);
         m_rowWeights.push_back(c.weights);
     }
     m_row.assign(std::size_t(srcWidth) * 4, 0.0);
-    m_line.assign(std::size_t(width) * 4, 0.0);
-    m_open.resize(std::size_t(height));
-    m_out = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    m_line.assign(std::size_t(want.width()) * 4, 0.0);
+    m_open.resize(std::size_t(want.height()));
+    m_out = QImage(want.width(), want.height(), QImage::Format_ARGB32_Premultiplied);
 }
 
 RowResampler::~RowResampler() = default;
 
+bool RowResampler::wanted(int s) const
+{
+    for (int y = m_firstOpen; y < m_out.height() && m_firstSource[std::size_t(y)] <= s; ++y)
+        if (s - m_firstSource[std::size_t(y)] < int(m_rowWeights[std::size_t(y)].size()))
+            return true;
+    return false;
+}
+
 void RowResampler::addRow(const unsigned char* samples, int channels)
 {
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
-    double* r = m_row.data();
-    for (int x = 0; x < m_srcWidth; ++x, r += 4, samples += channels) {
+    if (!wanted(m_next)) {
+        addLoaded(false);
+        return;
+    }
+    samples += std::size_t(m_srcX0) * std::size_t(channels);
+    double* r = m_row.data() + std::size_t(m_srcX0) * 4;
+    for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4, samples += channels) {
         double a = 255, red, green, blue;
         switch (channels) {
         case 1: red = green = blue = samples[0]; break;
@@ -344,15 +369,23 @@ void RowResampler::addRow(const unsigned char* samples, int channels)
         r[2] = green * f;
         r[3] = blue * f;
     }
-    addLoaded();
+    addLoaded(true);
 }
 
 void RowResampler::addRow32(const QRgb* pixels)
 {
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
-    double* r = m_row.data();
-    for (int x = 0; x < m_srcWidth; ++x, r += 4) {
+    if (!wanted(m_next)) {
+        addLoaded(false);
+        return;
+    }
+    double* r = m_row.data() + std::size_t(m_srcX0) * 4;
+    for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4) {
         const QRgb p = pixels[x];
         const double a = qAlpha(p), f = a / 255.0;
         r[0] = a;
@@ -360,37 +393,39 @@ void RowResampler::addRow32(const QRgb* pixels)
         r[2] = qGreen(p) * f;
         r[3] = qBlue(p) * f;
     }
-    addLoaded();
+    addLoaded(true);
 }
 
-void RowResampler::addLoaded()
+void RowResampler::addLoaded(bool used)
 {
     const int s = m_next++;
     const int width = m_out.width(), height = m_out.height();
-    // Across first: the source row at the target's width.
-    for (int x = 0; x < width; ++x) {
-        double v[4] = {0, 0, 0, 0};
-        const std::vector<double>& w = m_colWeights[std::size_t(x)];
-        const double* p = &m_row[std::size_t(m_colFirst[std::size_t(x)]) * 4];
-        for (std::size_t k = 0; k < w.size(); ++k, p += 4)
-            for (int ch = 0; ch < 4; ++ch)
-                v[ch] += w[k] * p[ch];
-        std::copy(v, v + 4, &m_line[std::size_t(x) * 4]);
+    if (used) {
+        // Across first: the source row at the target's width.
+        for (int x = 0; x < width; ++x) {
+            double v[4] = {0, 0, 0, 0};
+            const std::vector<double>& w = m_colWeights[std::size_t(x)];
+            const double* p = &m_row[std::size_t(m_colFirst[std::size_t(x)]) * 4];
+            for (std::size_t k = 0; k < w.size(); ++k, p += 4)
+                for (int ch = 0; ch < 4; ++ch)
+                    v[ch] += w[k] * p[ch];
+            std::copy(v, v + 4, &m_line[std::size_t(x) * 4]);
+        }
+        // Then into every target row whose reach holds this source row.
+        for (int y = m_firstOpen; y < height && m_firstSource[std::size_t(y)] <= s; ++y) {
+            const std::vector<double>& w = m_rowWeights[std::size_t(y)];
+            const int k = s - m_firstSource[std::size_t(y)];
+            if (k >= int(w.size()))
+                continue;
+            std::vector<double>& sum = m_open[std::size_t(y)];
+            if (sum.empty())
+                sum.assign(std::size_t(width) * 4, 0.0);
+            const double wk = w[std::size_t(k)];
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += wk * m_line[i];
+        }
     }
-    // Then into every target row whose reach holds this source row; a row
-    // whose last source row this is is written and let go.
-    for (int y = m_firstOpen; y < height && m_firstSource[std::size_t(y)] <= s; ++y) {
-        const std::vector<double>& w = m_rowWeights[std::size_t(y)];
-        const int k = s - m_firstSource[std::size_t(y)];
-        if (k >= int(w.size()))
-            continue;
-        std::vector<double>& sum = m_open[std::size_t(y)];
-        if (sum.empty())
-            sum.assign(std::size_t(width) * 4, 0.0);
-        const double wk = w[std::size_t(k)];
-        for (std::size_t i = 0; i < sum.size(); ++i)
-            sum[i] += wk * m_line[i];
-    }
+    // A row whose last source row this is is written and let go.
     while (m_firstOpen < height &&
            m_firstSource[std::size_t(m_firstOpen)] + int(m_rowWeights[std::size_t(m_firstOpen)].size()) - 1 <= s) {
         std::vector<double>& sum = m_open[std::size_t(m_firstOpen)];

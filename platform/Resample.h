@@ -12,6 +12,7 @@
 // kernel is widened by the reduction factor when reducing.
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -35,9 +36,14 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
 // never held whole. Only the target and the target rows still being summed
 // are kept (the kernel's reach: a few rows). Gives the same pixels as
 // Resample up to rounding.
+//
+// With a part (in target pixels), only that part of the width x height
+// target is made, as ResamplePart makes it: the screen keeps what it shows
+// of a picture drawn far larger than the window.
 class RowResampler {
 public:
-    RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter);
+    RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter,
+                 const QRect& part = QRect());
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
@@ -50,14 +56,20 @@ public:
     void addRow(const unsigned char* samples, int channels);
     void addRow32(const QRgb* pixels);
     int rowsAdded() const { return m_next; }
-    // The target (Format_ARGB32) once every source row was added; a null
-    // image before.
+    // The next `count` rows added are passed over: the picture resampled is
+    // the rows after them (as many as srcHeight).
+    void skipSourceRows(int count) { m_skip = std::max(count, 0); }
+    // The target (Format_ARGB32, the part's size when a part was given) once
+    // every source row was added; a null image before.
     QImage result() const;
 
 private:
-    void addLoaded();
+    bool wanted(int sourceRow) const;
+    void addLoaded(bool used);
     int m_srcWidth, m_srcHeight;
+    int m_srcX0 = 0, m_srcX1 = -1; // the source columns the target reaches
     int m_next = 0;
+    int m_skip = 0;
     int m_firstOpen = 0; // the first target row not yet written
     std::vector<double> m_line; // the source row across: width x 4 channels
     std::vector<std::vector<double>> m_open; // sums of the open target rows

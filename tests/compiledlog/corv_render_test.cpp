@@ -341,6 +341,53 @@ TEST(CorvRender, PicturesDecodedOnceAndOnlyWhenOnThePage)
     EXPECT_EQ(r.CachedPictureCount(), 1);
 }
 
+// A scanned log larger than the renderer decodes whole (4100 x 4100 pixels)
+// is read straight into the size it is drawn at: embedded, linked, and as a
+// strip of its lower rows. Only the drawn sizes are kept.
+TEST(CorvRender, LargePicturesAreReadStraightIntoTheirDrawnSize)
+{
+    QTemporaryDir dir;
+    const int side = 4100;
+    QImage picture(side, side, QImage::Format_RGB32);
+    {
+        QPainter p(&picture);
+        p.fillRect(0, 0, side, side / 2, Qt::green);
+        p.fillRect(0, side / 2, side / 2, side - side / 2, Qt::red);
+        p.fillRect(side / 2, side / 2, side - side / 2, side - side / 2, Qt::blue);
+    }
+    const QByteArray png = Encode(picture, "PNG");
+    picture = QImage();
+    const QString file = dir.filePath("scan.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    QntFixtureWriter w;
+    w.header303(OnePageHeader()).color(0);
+    // embedded at x 1 .. 3, depth 100 .. 300: green above red and blue
+    w.rasterImageEmbedded(1, -100, 3, -300, png, 0, 1, 0);
+    // the lower half of the linked file at x 4 .. 6, depth 100 .. 200
+    w.rasterStrip(4, -100, 6, -200, file, 0, 1, 0, side / 2, side);
+    const QString path = dir.filePath("large.qnt");
+    w.save(path);
+    corv_object r(StandardLibraries());
+    r.FileName = path;
+    const int ppi = 96;
+    const QImage img = r.RenderPage(0, ppi, false);
+    EXPECT_TRUE(r.LastError().isEmpty()) << r.LastError().toStdString();
+    const int top = BodyY(-100, ppi), lower = BodyY(-250, ppi), stripMid = BodyY(-150, ppi);
+    EXPECT_EQ(img.pixel(PxX(2, ppi), top + 5), qRgb(0, 255, 0));
+    EXPECT_TRUE(IsRed(img.pixel(PxX(1.5, ppi), lower)));
+    EXPECT_TRUE(IsBlue(img.pixel(PxX(2.5, ppi), lower)));
+    EXPECT_TRUE(IsRed(img.pixel(PxX(4.5, ppi), top + 3)));
+    EXPECT_TRUE(IsRed(img.pixel(PxX(4.5, ppi), stripMid)));
+    EXPECT_TRUE(IsBlue(img.pixel(PxX(5.5, ppi), stripMid)));
+    // Two drawn sizes of 2 x 2 and 2 x 1 inches, nothing of the pictures'
+    // own 17 million pixels.
+    EXPECT_LE(r.CachedPicturePixels(), qint64(2 * ppi + 2) * (3 * ppi + 4));
+}
+
 TEST(CorvRender, SuccessivePagesJoinAndTheLastPageShowsTheWholeFooter)
 {
     // A paged log of three pages; a continuous log whose header, margins,

@@ -260,6 +260,42 @@ TEST(QntEmbed, UncroppedJpegKeepsItsOriginalBytes)
     EXPECT_EQ(s.mid(401 + 4 + 300), jpeg);
 }
 
+// A picture larger than the renderer decodes whole is stored as it is when
+// it is stored whole, never decoded and encoded again; a strip of some of
+// its rows is decoded and stored as a PNG of those rows.
+TEST(QntEmbed, LargePicturesStoredWholeKeepTheirOriginalBytes)
+{
+    Libraries libs;
+    QImage picture(4100, 4100, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    for (int y = 2050; y < 4100; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), 4100, qRgb(0, 0, 255));
+    const QByteArray png = Encode(picture, "PNG");
+    const QString path = libs.dir.filePath(QStringLiteral("scan.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png);
+    f.close();
+    for (bool strip : {false, true}) {
+        SCOPED_TRACE(strip);
+        auto dev = libs.device(true);
+        if (strip)
+            dev->WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 0, -1);
+        else
+            dev->WriteRasterImage(path, 0, 0, -1, 2, -3, 1, -1, -1, 0);
+        const QByteArray s = dev->Stream();
+        EXPECT_EQ(qFromLittleEndian<std::int64_t>(s.constData() + 401 + 4 + 288), png.size());
+        EXPECT_TRUE(s.mid(401 + 4 + 300) == png);
+    }
+    auto dev = libs.device(true);
+    dev->WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 4000, -1); // the last 100 rows
+    const QByteArray s = dev->Stream();
+    const std::int64_t n = qFromLittleEndian<std::int64_t>(s.constData() + 401 + 4 + 288);
+    const QImage rows = QImage::fromData(s.mid(401 + 4 + 300, int(n)));
+    EXPECT_EQ(rows.size(), QSize(4100, 100));
+    EXPECT_EQ(rows.pixel(0, 0), qRgb(0, 0, 255));
+}
+
 TEST(QntEmbed, BaseDrawingFromTheLibraries)
 {
     Libraries libs;

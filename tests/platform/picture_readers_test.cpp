@@ -136,11 +136,13 @@ TEST(PictureReaders, DamagedOrImpossibleTiffsAreRefusedByName)
     for (uint64_t i = counts[4] / 4; i < counts[4]; ++i)
         lzw[qsizetype(offsets[4] + i)] = char(0xFF);
     ExpectRefused([&] { ReadTiff(lzw, QStringLiteral("scan.tif")); }, "scan.tif", "Invalid TIFF picture");
+    ExpectRefused([&] { ReadResampled(lzw, 50, 40, QStringLiteral("scan.tif")); }, "scan.tif", "Invalid TIFF picture");
 
     // A compression the reader has no decoder for.
     QByteArray unknown = ClaimingTiff(file, 64, 64, COMPRESSION_NONE, QByteArray(64 * 64, char(0x80)));
     ASSERT_TRUE(PatchShortTag(unknown, TIFFTAG_COMPRESSION, 60000));
     ExpectRefused([&] { ReadTiff(unknown, QStringLiteral("odd.tif")); }, "odd.tif", "compression 60000");
+    ExpectRefused([&] { ReadResampled(unknown, 16, 16, QStringLiteral("odd.tif")); }, "odd.tif", "compression 60000");
 
     // Small files that claim large pictures are refused before decoding.
     std::mt19937 gen(3);
@@ -159,6 +161,7 @@ TEST(PictureReaders, DamagedOrImpossibleTiffsAreRefusedByName)
         SCOPED_TRACE(testing::Message() << c.size << " compression " << c.compression);
         const QByteArray t = ClaimingTiff(file, c.size, c.size, c.compression, noise.left(c.bytes), c.bits);
         ExpectRefused([&] { ReadTiff(t, QStringLiteral("claim.tif")); }, "claim.tif", "fewer than");
+        ExpectRefused([&] { ReadResampled(t, 100, 100, QStringLiteral("claim.tif")); }, "claim.tif", "fewer than");
     }
 }
 
@@ -274,3 +277,185 @@ TEST(PictureReaders, PartsAndRowsResampleAsTheWhole)
     ExpectRefused([&] { ReadResampled(b.data().left(b.data().size() / 2), 16, 12, QStringLiteral("scan.png")); },
                   "scan.png", "Invalid PNG picture");
 }
+
+namespace {
+
+// A TIFF of the picture's pixels in a layout the writer of the programs
+// does not make: 16-bit RGB with unassociated alpha, tiles, one strip for
+// the whole picture, rows stored bottom up.
+struct TiffLayout {
+    const char* name;
+    int bits;
+    bool alpha;
+    bool tiled;
+    uint32_t rowsPerStrip;
+    uint16_t compression;
+    uint16_t orientation;
+};
+
+QByteArray TiffIn(const QString& file, const QImage& src, const TiffLayout& l)
+{
+    TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return {};
+    const int w = src.width(), h = src.height(), spp = l.alpha ? 4 : 3;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(l.bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, l.compression);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, l.orientation);
+    if (l.alpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    // The samples of row y (as the rows are stored).
+    const auto samples = [&](int y, std::vector<uint8_t>& out) {
+        const int from = l.orientation == ORIENTATION_BOTLEFT ? h - 1 - y : y;
+        const int bytes = l.bits / 8;
+        out.assign(std::size_t(w) * std::size_t(spp) * std::size_t(bytes), 0);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = src.pixel(x, from);
+            const int v[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+            for (int c = 0; c < spp; ++c) {
+                const std::size_t at = (std::size_t(x) * std::size_t(spp) + std::size_t(c)) * std::size_t(bytes);
+                if (bytes == 2) {
+                    const uint16_t s16 = uint16_t(v[c] * 257);
+                    std::memcpy(&out[at], &s16, 2);
+                } else {
+                    out[at] = uint8_t(v[c]);
+                }
+            }
+        }
+    };
+    std::vector<uint8_t> row;
+    if (l.tiled) {
+        const uint32_t tw = 16, th = 16;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tw);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, th);
+        const std::size_t px = std::size_t(spp) * std::size_t(l.bits / 8);
+        std::vector<uint8_t> tile(std::size_t(tw) * th * px);
+        for (uint32_t ty = 0; ty < uint32_t(h); ty += th)
+            for (uint32_t tx = 0; tx < uint32_t(w); tx += tw) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (uint32_t y = ty; y < std::min<uint32_t>(ty + th, uint32_t(h)); ++y) {
+                    samples(int(y), row);
+                    for (uint32_t x = tx; x < std::min<uint32_t>(tx + tw, uint32_t(w)); ++x)
+                        std::memcpy(&tile[((y - ty) * tw + (x - tx)) * px], &row[x * px], px);
+                }
+                TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip);
+        for (int y = 0; y < h; ++y) {
+            samples(y, row);
+            TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+        }
+    }
+    TIFFClose(tif);
+    return ReadAll(file);
+}
+
+// Pixels alike to maxDiff, colours compared as they are blended (by their
+// alpha): a nearly clear pixel's colour is noise.
+bool Near(const QImage& first, const QImage& second, int maxDiff)
+{
+    if (first.isNull() || first.size() != second.size())
+        return false;
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > maxDiff || std::abs(qGreen(p) - qGreen(q)) > maxDiff ||
+                std::abs(qBlue(p) - qBlue(q)) > maxDiff || std::abs(qAlpha(p) - qAlpha(q)) > maxDiff)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+// TIFF pictures of every kind and layout, read a row, strip or tile at a
+// time straight into the drawn size (or a part of it), give the pixels of
+// the whole picture resampled; a TIFF stored bottom up is left to the whole
+// reader.
+TEST(PictureReaders, TiffsReadRowByRowAsTheWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.tif"));
+    const QImage src = Noise(97, 61);
+    struct Case {
+        QString name;
+        QByteArray tiff;
+    };
+    std::vector<Case> cases;
+    // Every compression and image format the programs write: bilevel,
+    // 16 and 256 greys, 16 and 256 colours, true colour.
+    for (int compression : {0, 1, 2, 4, 5, 6, 7})
+        for (int format = 0; format <= 5; ++format)
+            cases.push_back({QStringLiteral("written, compression %1, format %2").arg(compression).arg(format),
+                             WriteTiff(src, compression, format)});
+    QImage translucent = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x) {
+            const QRgb p = translucent.pixel(x, y);
+            translucent.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 11 + y * 3) % 256));
+        }
+    const TiffLayout layouts[] = {
+        {"16-bit with alpha in strips", 16, true, false, 8, COMPRESSION_LZW, ORIENTATION_TOPLEFT},
+        {"8-bit with alpha in tiles", 8, true, true, 0, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT},
+        {"16-bit in tiles", 16, false, true, 0, COMPRESSION_LZW, ORIENTATION_TOPLEFT},
+        {"one LZW strip", 8, false, false, 61, COMPRESSION_LZW, ORIENTATION_TOPLEFT},
+    };
+    for (const TiffLayout& l : layouts)
+        cases.push_back({QString::fromLatin1(l.name), TiffIn(file, translucent, l)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_FALSE(c.tiff.isEmpty());
+        EXPECT_EQ(PictureHeaderSize(c.tiff), src.size());
+        const QImage whole = ReadTiff(c.tiff);
+        for (QSize to : {QSize(30, 20), QSize(7, 61), QSize(200, 130)}) {
+            SCOPED_TRACE(testing::Message() << to.width() << "x" << to.height());
+            const QImage want = Resample(whole, to.width(), to.height(), ResampleFilter::Mitchell);
+            EXPECT_TRUE(Near(ReadResampled(c.tiff, to.width(), to.height()), want, 2));
+        }
+        const QRect part(40, 9, 33, 17);
+        EXPECT_TRUE(Near(ReadResampled(c.tiff, 200, 130, QString(), part),
+                         Resample(whole, 200, 130, ResampleFilter::Mitchell).copy(part), 2));
+    }
+    // Unassociated alpha is kept as the picture's own.
+    const QImage alpha = ReadTiff(TiffIn(file, translucent, layouts[0]));
+    EXPECT_TRUE(Near(alpha.convertToFormat(QImage::Format_ARGB32), translucent, 1));
+    // Stored bottom up: left to the whole reader, which turns it upright.
+    const QByteArray upsideDown =
+        TiffIn(file, src, {"bottom up", 8, false, false, 8, COMPRESSION_LZW, ORIENTATION_BOTLEFT});
+    EXPECT_TRUE(ReadResampled(upsideDown, 30, 20).isNull());
+    EXPECT_TRUE(Near(ReadTiff(upsideDown), src, 0));
+}
+
+// A JPEG is read at the decoder's reduction straight into the drawn size:
+// the pixels of the reduced picture resampled, in colour and in grey.
+TEST(PictureReaders, JpegsReadRowByRowAsTheReducedWhole)
+{
+    const QImage src = Noise(400, 240);
+    for (int format : {2, 5}) {
+        SCOPED_TRACE(format);
+        const QByteArray jpeg = WriteJpeg(src, 90, format);
+        EXPECT_EQ(PictureHeaderSize(jpeg), src.size());
+        for (QSize to : {QSize(50, 30), QSize(170, 23), QSize(399, 239)}) {
+            SCOPED_TRACE(testing::Message() << to.width() << "x" << to.height());
+            QSize full;
+            const QImage reduced = ReadJpegForSize(jpeg, to, &full);
+            const QImage want = Resample(reduced, to.width(), to.height(), ResampleFilter::Mitchell);
+            EXPECT_TRUE(Near(ReadResampled(jpeg, to.width(), to.height()), want, 2));
+            const QRect part(to.width() / 3, to.height() / 4, to.width() / 2, to.height() / 2);
+            EXPECT_TRUE(Near(ReadResampled(jpeg, to.width(), to.height(), QString(), part), want.copy(part), 2));
+        }
+        const QByteArray cut = jpeg.left(jpeg.size() / 3) + QByteArray("\xFF\xD9", 2);
+        ExpectRefused([&] { ReadResampled(cut, 50, 30, QStringLiteral("core.jpg")); }, "core.jpg", "premature end");
+    }
+}
+
