@@ -224,11 +224,13 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         if (!full.isValid())
             return 0;
         const QSize target = sizeFor(full);
-        // Only a reduction gains: a picture drawn larger is read whole.
-        if (target.width() <= 0 || target.height() <= 0 ||
-            qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
+        if (target.width() <= 0 || target.height() <= 0)
             return 0;
+        // A reduction, or a part of a picture drawn larger than it is (the
+        // screen zoomed far in): a whole picture drawn larger is read whole.
         const QRect part = partFor ? partFor(target) : QRect();
+        if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
+            return 0;
         QImage img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
         if (img.isNull())
             return 0;

@@ -74,7 +74,8 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 // A picture larger than the size it is drawn at, read straight into that
 // size without being held whole (PNG, JPEG and TIFF pictures): sizeFor
 // gives the drawn size from the picture's own; partFor, when given, the
-// part of the drawn size to make (a null part for the whole). 1 read
+// part of the drawn size to make (a null part for the whole), at any size
+// the picture is drawn at. 1 read
 // (fullSize the picture's own size); 0 when the file is not such a picture
 // (LoadBitmap32ForSize reads it); -1 when it cannot be read, said as
 // LoadBitmap32 says it.

@@ -325,7 +325,12 @@ RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, R
         m_firstSource.push_back(c.first);
         m_rowWeights.push_back(c.weights);
     }
-    m_row.assign(std::size_t(srcWidth) * 4, 0.0);
+    // One source row across what the target reaches, as doubles: held to
+    // 16M pixels (a picture wider than that is no row to hold).
+    const qint64 span = qint64(m_srcX1) - m_srcX0 + 1;
+    if (span <= 0 || span > (qint64(1) << 24))
+        return;
+    m_row.assign(std::size_t(span) * 4, 0.0);
     m_line.assign(std::size_t(want.width()) * 4, 0.0);
     m_open.resize(std::size_t(want.height()));
     m_out = QImage(want.width(), want.height(), QImage::Format_ARGB32_Premultiplied);
@@ -354,7 +359,7 @@ void RowResampler::addRow(const unsigned char* samples, int channels)
         return;
     }
     samples += std::size_t(m_srcX0) * std::size_t(channels);
-    double* r = m_row.data() + std::size_t(m_srcX0) * 4;
+    double* r = m_row.data();
     for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4, samples += channels) {
         double a = 255, red, green, blue;
         switch (channels) {
@@ -384,7 +389,7 @@ void RowResampler::addRow32(const QRgb* pixels)
         addLoaded(false);
         return;
     }
-    double* r = m_row.data() + std::size_t(m_srcX0) * 4;
+    double* r = m_row.data();
     for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4) {
         const QRgb p = pixels[x];
         const double a = qAlpha(p), f = a / 255.0;
@@ -405,7 +410,7 @@ void RowResampler::addLoaded(bool used)
         for (int x = 0; x < width; ++x) {
             double v[4] = {0, 0, 0, 0};
             const std::vector<double>& w = m_colWeights[std::size_t(x)];
-            const double* p = &m_row[std::size_t(m_colFirst[std::size_t(x)]) * 4];
+            const double* p = &m_row[std::size_t(m_colFirst[std::size_t(x)] - m_srcX0) * 4];
             for (std::size_t k = 0; k < w.size(); ++k, p += 4)
                 for (int ch = 0; ch < 4; ++ch)
                     v[ch] += w[k] * p[ch];
