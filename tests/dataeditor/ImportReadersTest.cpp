@@ -763,6 +763,40 @@ TEST(TextImport, CommaLocaleKeepsDecimalCommas)
 // Rows are held to the bound of the editor's commands: above 100,000 the
 // question decides, above 1,000,000 the file is refused by name; the page is
 // left as it was.
+// A file read where the system maps it lets go of the pages behind the
+// reader as it goes: every row of a file of several such steps (12 MB)
+// still comes in whole, the counted rows as the filled ones.
+TEST(TextImport, AMappedFileLargerThanItsStepsComesInWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rows.csv");
+    const int rows = 300000;
+    {
+        QByteArray text;
+        for (int i = 0; i < rows; ++i)
+            text += QByteArray::number(i) + ',' + QByteArray::number(i + 1) + ",row " + QByteArray::number(i) +
+                    " of a long description that makes the file larger,sharp\r\n";
+        ASSERT_GT(text.size(), 12 << 20);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TDataDocument doc;
+    TDataPage* page = doc.CreateDataPage(5, "Lithology");
+    int imported = 0;
+    QString error;
+    ASSERT_TRUE(ImportTextFile(*page, file, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported, error,
+                               [](double) { return true; }))
+        << error.toStdString();
+    EXPECT_EQ(imported, rows);
+    for (int i : {0, 1, 70000, 150001, rows - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(page->Cell(i + 1, 0), QString::number(i));
+        EXPECT_EQ(page->Cell(i + 1, 2), QStringLiteral("row %1 of a long description that makes the file larger").arg(i));
+        EXPECT_EQ(page->Cell(i + 1, 3), "sharp");
+    }
+}
+
 TEST(TextImport, RowsAreHeldToThePageBound)
 {
     TDataDocument doc;
