@@ -1320,6 +1320,26 @@ TEST(XLImport, TheLargestPageTheExportWritesComesBack)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Cell(rows, 0), QString::number(-1000.25 - rows));
     EXPECT_EQ(page->Cell(rows, 6), "Casing 10 in");
+
+    // openpyxl reads every row of the page, and the copy it saves comes back
+    // whole.
+    if (haveOpenpyxl()) {
+        const QString seen = runPython("import openpyxl\n"
+                                       "wb = openpyxl.load_workbook('well.xlsx')\n"
+                                       "ws = wb['WCN_GRID_CASING']\n"
+                                       "print('%d|%s|%s|%s' % (ws.max_row, ws.cell(ws.max_row, 1).value, "
+                                       "ws.cell(ws.max_row, 2).value, ws.cell(ws.max_row, 8).value))\n"
+                                       "wb.save('copy.xlsx')\n",
+                                       dir.path());
+        // The borehole's name first, then the page's columns.
+        EXPECT_EQ(seen, QStringLiteral("%1|BH-0001|%2|Casing 10 in").arg(rows + 1).arg(-1000.25 - rows));
+        const auto copy = ImportWorkbookFile(dir.filePath("copy.xlsx"));
+        ASSERT_EQ(copy->message, "");
+        const TDataPage* copied = copy->first.FindDataPage(16, "CASING");
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->Cell(rows, 0), QString::number(-1000.25 - rows));
+        EXPECT_EQ(copied->Cell(rows, 6), "Casing 10 in");
+    }
 }
 
 // The zip's directory is read once: a workbook of 4,095 sheets of one empty
