@@ -99,18 +99,25 @@ void FillPage(TQWPage& page, int layerId)
     }
 }
 
+// A page window shown and laid out; at the height of 1250 pixels it shows
+// the whole sheet at 100 % (816 x 1056 pixels).
+std::unique_ptr<TQWReportFrm> ShownWindow(int height = 1250)
+{
+    auto frm = std::make_unique<TQWReportFrm>();
+    frm->show();
+    frm->FormShow();
+    frm->resize(1200, height);
+    QApplication::processEvents();
+    return frm;
+}
+
 struct Window {
     std::unique_ptr<TQWReportFrm> frm;
     Window()
     {
         App();
         DrawDefaults() = TDrawDefaults{};
-        frm = std::make_unique<TQWReportFrm>();
-        frm->show();
-        frm->FormShow();
-        // A window that shows the whole sheet at 100 % (816 x 1056 pixels).
-        frm->resize(1200, 1250);
-        QApplication::processEvents();
+        frm = ShownWindow();
         FillPage(frm->Page(), frm->Page().Layers.Nodes[0].Id);
     }
 };
@@ -305,11 +312,7 @@ void BM_RubberBandOverHundredThousandObjects(benchmark::State& state)
 {
     App();
     DrawDefaults() = TDrawDefaults{};
-    auto frm = std::make_unique<TQWReportFrm>();
-    frm->show();
-    frm->FormShow();
-    frm->resize(1200, 1250);
-    QApplication::processEvents();
+    auto frm = ShownWindow();
     TQWPage& page = frm->Page();
     FillRectangles(page, page.Layers.Nodes[0].Id, 100000);
     frm->RedrawPage();
@@ -364,11 +367,7 @@ void BM_HugeSheets(benchmark::State& state)
     double refuse = 0, redraw = 0;
     bool refused = false;
     for (auto _ : state) {
-        auto frm = std::make_unique<TQWReportFrm>();
-        frm->show();
-        frm->FormShow();
-        frm->resize(1200, 900);
-        QApplication::processEvents();
+        auto frm = ShownWindow(900);
         auto t0 = std::chrono::steady_clock::now();
         refused = !frm->ReadDocument(file, false);
         refuse = std::max(refuse, Seconds(t0));
@@ -416,11 +415,7 @@ void BM_ClicksOnAPageHoldingALargeEmbeddedPicture(benchmark::State& state)
             return;
         }
     }
-    auto frm = std::make_unique<TQWReportFrm>();
-    frm->show();
-    frm->FormShow();
-    frm->resize(1200, 1250);
-    QApplication::processEvents();
+    auto frm = ShownWindow();
     TQWPage& page = frm->Page();
     const int layer = page.Layers.Nodes[0].Id;
     auto raster = CreateRasterObject(pic, layer, 100, 100, 700, 500, true);

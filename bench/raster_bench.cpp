@@ -286,6 +286,15 @@ const char* HugeKindName(int kind) { return kind == kLzwTiff ? "LZW TIFF" : "PNG
 
 double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+// The peak memory and processor time beside their goals.
+void ReportAgainstGoals(benchmark::State& state, double peakMb, double cpuSeconds)
+{
+    state.counters["peak_mb"] = peakMb;
+    state.counters["goal_peak_mb"] = 600;
+    state.counters["cpu_s"] = cpuSeconds;
+    state.counters["goal_cpu_s"] = 20;
+}
+
 void BM_HugeGreyPictureDrawn(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -311,10 +320,7 @@ void BM_HugeGreyPictureDrawn(benchmark::State& state)
     }
     if (raster.Cache.isNull())
         state.SkipWithError("the picture was not drawn");
-    state.counters["peak_mb"] = peak;
-    state.counters["goal_peak_mb"] = 600;
-    state.counters["cpu_s"] = cpu;
-    state.counters["goal_cpu_s"] = 20;
+    ReportAgainstGoals(state, peak, cpu);
 }
 BENCHMARK(BM_HugeGreyPictureDrawn)
     ->Args({kPng, 48})
@@ -348,10 +354,7 @@ void BM_HugeGreyPicturePrintedToPdf(benchmark::State& state)
     }
     if (!ok)
         state.SkipWithError("the page was not printed");
-    state.counters["peak_mb"] = peak;
-    state.counters["goal_peak_mb"] = 600;
-    state.counters["cpu_s"] = cpu;
-    state.counters["goal_cpu_s"] = 20;
+    ReportAgainstGoals(state, peak, cpu);
 }
 BENCHMARK(BM_HugeGreyPicturePrintedToPdf)
     ->Arg(kPng)

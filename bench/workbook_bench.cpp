@@ -39,16 +39,23 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// A workbook of its setup sheet alone: a borehole from 0 to `bottom`.
+plat::Workbook BookWithSetup(const char* bottom)
+{
+    plat::Workbook book;
+    book.sheets.push_back({QStringLiteral("SETUPGRD"),
+                           {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", bottom, "1", "2", "3"}},
+                           {}});
+    return book;
+}
+
 // SETUPGRD and `sheets` curve sheets of `rows` rows (depth and value).
 QString MakeWorkbook(int sheets, int rows)
 {
     const QString file = folder().filePath(QStringLiteral("cells_%1x%2.xlsx").arg(sheets).arg(rows));
     if (QFile::exists(file))
         return file;
-    plat::Workbook book;
-    book.sheets.push_back({QStringLiteral("SETUPGRD"),
-                           {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-1000", "1", "2", "3"}},
-                           {}});
+    plat::Workbook book = BookWithSetup("-1000");
     for (int s = 0; s < sheets; ++s) {
         plat::WorkbookSheet sheet{QStringLiteral("CRV_GRID_C%1").arg(s), {{"Depth", "Value"}}, {}};
         sheet.rows.reserve(size_t(rows) + 1);
@@ -121,10 +128,7 @@ void BM_ReadManySheets(benchmark::State& state)
     const int sheets = int(state.range(0));
     const QString file = folder().filePath(QStringLiteral("sheets_%1.xlsx").arg(sheets));
     if (!QFile::exists(file)) {
-        plat::Workbook book;
-        book.sheets.push_back({QStringLiteral("SETUPGRD"),
-                               {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-100", "1", "2", "3"}},
-                               {}});
+        plat::Workbook book = BookWithSetup("-100");
         for (int s = 1; s < sheets; ++s)
             book.sheets.push_back({QStringLiteral("CRV_GRID_C%1").arg(s), {}, {}});
         plat::WriteWorkbook(file, book);
@@ -162,10 +166,7 @@ void BM_ImportSharedStrings(benchmark::State& state)
     const int rows = int(state.range(0));
     const QString file = folder().filePath(QStringLiteral("shared_%1.xlsx").arg(rows));
     if (!QFile::exists(file)) {
-        plat::Workbook book;
-        book.sheets.push_back({QStringLiteral("SETUPGRD"),
-                               {{"Start Depth", "Ending Depth", "Easting", "Northing", "Elevation"}, {"0", "-100", "1", "2", "3"}},
-                               {}});
+        plat::Workbook book = BookWithSetup("-100");
         const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0");
         for (const char* name : {"LTH_GRID_A", "LTH_GRID_B"}) {
             plat::WorkbookSheet sheet{QString::fromLatin1(name), {{"Top", "Base", "Lithology", "Contact", "Description"}}, {}};

@@ -385,6 +385,8 @@ protected:
     };
     TLogPicture pictureOfFile(const QString& fileName);
     TLogPicture pictureOfBytes(const QByteArray& bytes);
+    // The part of a device rectangle on the page and inside the clip.
+    plat::Rect visibleOnPage(const plat::Rect& r) const;
     // Draws a picture resized (Mitchell) into dest, resampling only the
     // part that can be seen.
     void drawResized(const QImage& picture, const plat::Rect& dest);
@@ -393,9 +395,9 @@ protected:
     void drawBodyPicture(const TLogPicture& picture, plat::Rect rect, bool stretch, bool keepWidth, bool frame);
     QImage rasterSymbolImage(const TSymbolImage& image, plat::COLORREF colour, plat::COLORREF background) const;
     QHash<QString, QImage> m_pictures;
-    // The bytes of large pictures, and per picture the one drawn size kept
-    // of it (its key in m_pictures).
-    QHash<QString, QByteArray> m_pictureBytes;
+    // The bytes of large pictures with their size, and per picture the one
+    // drawn size kept of it (its key in m_pictures).
+    QHash<QString, std::pair<QByteArray, QSize>> m_pictureBytes;
     QHash<QString, QString> m_drawnSize;
 
 private:

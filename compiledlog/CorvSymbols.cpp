@@ -33,9 +33,8 @@ plat::Rect Intersect(const plat::Rect& a, const plat::Rect& b)
                       std::min(a.bottom, b.bottom)};
 }
 
-// Pictures of more pixels than this are read straight into their drawn
-// size; a drawn size of up to as many pixels is kept for the next drawing.
-constexpr qint64 kStreamedPixels = qint64(4096) * 4096;
+// A drawn size of a picture read row by row is kept for the next drawing
+// up to this many pixels.
 constexpr qint64 kKeptDrawnPixels = qint64(4096) * 4096;
 
 QString FileKey(const QString& fileName)
@@ -52,7 +51,7 @@ QString BytesKey(const QByteArray& bytes, bool bitmap32)
            QString::number(bytes.size());
 }
 
-bool Streamed(QSize full) { return full.isValid() && qint64(full.width()) * full.height() > kStreamedPixels; }
+bool Streamed(QSize full) { return full.isValid() && qint64(full.width()) * full.height() > plat::kRowReadPixels; }
 
 QRgb ToRgb(plat::COLORREF c)
 {
@@ -119,6 +118,14 @@ bool corv_object::TLogPicture::cutRows(int from, int to)
     return true;
 }
 
+plat::Rect corv_object::visibleOnPage(const plat::Rect& r) const
+{
+    plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
+    if (Canvas->hasClipRegion())
+        view = Intersect(view, Canvas->clipBox());
+    return Intersect(r, view);
+}
+
 corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
 {
     TLogPicture pic;
@@ -128,20 +135,22 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
         pic.image = *decoded;
         return pic;
     }
-    QByteArray bytes = m_pictureBytes.value(key);
-    if (bytes.isEmpty()) {
+    auto held = m_pictureBytes.constFind(key);
+    if (held == m_pictureBytes.constEnd()) {
+        QByteArray bytes;
         QFile f(fileName);
         if (QFileInfo(fileName).isFile() && f.size() <= (qint64(1) << 31) && f.open(QIODevice::ReadOnly))
             bytes = f.readAll();
-        if (!Streamed(plat::PictureHeaderSize(bytes))) {
+        const QSize full = plat::PictureHeaderSize(bytes);
+        if (!Streamed(full)) {
             pic.image = cachedFile(fileName);
             return pic;
         }
-        m_pictureBytes.insert(key, bytes);
+        held = m_pictureBytes.insert(key, {bytes, full});
     }
-    pic.bytes = bytes;
+    pic.bytes = held->first;
     pic.key = key;
-    pic.full = plat::PictureHeaderSize(bytes);
+    pic.full = held->second;
     pic.rows = pic.full.height();
     pic.whole = [this, fileName, key] {
         m_pictureBytes.remove(key);
@@ -153,9 +162,14 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
 corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
 {
     TLogPicture pic;
-    const QSize full = plat::PictureHeaderSize(bytes);
     const QString key = BytesKey(bytes, false);
-    if (!Streamed(full) || m_pictures.contains(key)) {
+    const auto decoded = m_pictures.constFind(key);
+    if (decoded != m_pictures.constEnd()) {
+        pic.image = *decoded;
+        return pic;
+    }
+    const QSize full = plat::PictureHeaderSize(bytes);
+    if (!Streamed(full)) {
         pic.image = cachedBytes(bytes, false);
         return pic;
     }
@@ -191,10 +205,7 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
         drawWhole();
         return;
     }
-    plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
-    if (Canvas->hasClipRegion())
-        view = Intersect(view, Canvas->clipBox());
-    const plat::Rect vis = Intersect(dest, view);
+    const plat::Rect vis = visibleOnPage(dest);
     if (vis.isEmpty())
         return;
     const QRect part(vis.left - dest.left, vis.top - dest.top, vis.right - vis.left, vis.bottom - vis.top);
@@ -237,9 +248,7 @@ void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
     const double destW = double(dest.right) - dest.left, destH = double(dest.bottom) - dest.top;
     if (picture.isNull() || destW <= 0 || destH <= 0)
         return;
-    plat::Rect view{0, 0, PageWidthPx, PageHeightPx};
-    if (Canvas->hasClipRegion())
-        view = Intersect(view, Canvas->clipBox());
+    const plat::Rect view = visibleOnPage({0, 0, PageWidthPx, PageHeightPx});
     const plat::Rect vis = Intersect(dest, view);
     if (vis.isEmpty())
         return;

@@ -45,9 +45,6 @@ struct LoadedPicture {
     }
 };
 
-// Pictures of more pixels than this are embedded without being decoded.
-constexpr qint64 kUndecodedPixels = qint64(4096) * 4096;
-
 bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
 {
     QFile f(fileName);
@@ -64,7 +61,7 @@ bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
     default: out.format = "png"; break; // kinds we do not write are stored as PNG
     }
     out.size = plat::PictureHeaderSize(out.original);
-    if (out.size.isValid() && qint64(out.size.width()) * out.size.height() > kUndecodedPixels)
+    if (out.size.isValid() && qint64(out.size.width()) * out.size.height() > plat::kRowReadPixels)
         return true;
     if (!out.decode())
         return false;

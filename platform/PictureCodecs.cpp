@@ -452,14 +452,32 @@ QImage ReadTga(const QByteArray& data, const QString& source)
     return img;
 }
 
+namespace {
+enum class RowKind { None, Png, Jpeg, Tiff };
+
+// The kinds read row by row, by their first bytes.
+RowKind rowKindOf(const QByteArray& data)
+{
+    const auto begins = [&](const char* magic, qsizetype n) { return data.startsWith(QByteArrayView(magic, n)); };
+    if (begins("\x89PNG", 4))
+        return RowKind::Png;
+    if (begins("\xFF\xD8", 2))
+        return RowKind::Jpeg;
+    if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
+        return RowKind::Tiff;
+    return RowKind::None;
+}
+} // namespace
+
 QSize PictureHeaderSize(const QByteArray& data)
 {
-    QSize size = PngHeaderSize(data);
-    if (!size.isValid())
-        size = JpegHeaderSize(data);
-    if (!size.isValid())
-        size = TiffHeaderSize(data);
-    return size;
+    switch (rowKindOf(data)) {
+    case RowKind::Png: return PngHeaderSize(data);
+    case RowKind::Jpeg: return JpegHeaderSize(data);
+    case RowKind::Tiff: return TiffHeaderSize(data);
+    case RowKind::None: break;
+    }
+    return {};
 }
 
 bool PictureRows(SourceRows& rows, int height)
@@ -476,13 +494,12 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 {
     if (width <= 0 || height <= 0)
         return {};
-    if (data.startsWith("\x89PNG"))
-        return ReadPngResampled(data, width, height, source, part, rows);
-    if (data.startsWith("\xFF\xD8"))
-        return ReadJpegResampled(data, width, height, source, part, rows);
-    const auto begins = [&](const char* magic) { return data.startsWith(QByteArrayView(magic, 4)); };
-    if (begins("II*\0") || begins("MM\0*") || begins("II+\0") || begins("MM\0+"))
-        return ReadTiffResampled(data, width, height, source, part, rows);
+    switch (rowKindOf(data)) {
+    case RowKind::Png: return ReadPngResampled(data, width, height, source, part, rows);
+    case RowKind::Jpeg: return ReadJpegResampled(data, width, height, source, part, rows);
+    case RowKind::Tiff: return ReadTiffResampled(data, width, height, source, part, rows);
+    case RowKind::None: break;
+    }
     return {};
 }
 

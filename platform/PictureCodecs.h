@@ -45,6 +45,10 @@ QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, co
 // pixels per inch when above 0, else the picture's own dots per metre.
 int ResolutionDotsPerMeter(const QImage& image, int dpi);
 
+// Pictures of more pixels than this are read a few rows at a time
+// (ReadResampled) where they are drawn, not decoded whole.
+constexpr qint64 kRowReadPixels = qint64(4096) * 4096;
+
 // The size a PNG, JPEG or TIFF picture's header states; an invalid size for
 // other data or a header that cannot be read.
 QSize PictureHeaderSize(const QByteArray& data);
