@@ -9,9 +9,9 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/DataDocument.h"
-#include "dataeditor/DataGrid.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/LogEditFrm.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/NumberFields.h"
@@ -116,9 +116,15 @@ TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
     QApplication::setActiveWindow(&host);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
 
-    TypeKeys(ppi, QStringLiteral("1,5x0"));
-    EXPECT_EQ(ppi->text(), QStringLiteral("150"));
+    TypeKeys(ppi, QStringLiteral("1,"));
+    EXPECT_EQ(ppi->text(), QStringLiteral("1"));
+    EXPECT_TRUE(InputRefused(ppi)); // red until the next key the field takes
+    QTest::keyClick(ppi, Qt::Key_5);
+    EXPECT_FALSE(InputRefused(ppi));
+    QTest::keyClick(ppi, Qt::Key_X);
     EXPECT_TRUE(InputRefused(ppi));
+    QTest::keyClick(ppi, Qt::Key_0);
+    EXPECT_EQ(ppi->text(), QStringLiteral("150"));
     other->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(ppi->value(), 150);
@@ -268,7 +274,7 @@ TEST_F(TypedNumbersInTheEditor, ColumnMathAddsADecimalCommaConstantAsTyped)
         test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     });
     ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Edit"), QStringLiteral("Columns"),
-                                                   QStringLiteral("Math"), QStringLiteral("MathConstant1")}));
+                                                   QStringLiteral("Math"), QStringLiteral("Constant")}));
     ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_EQ(typed, QStringLiteral("1,5"));
     EXPECT_DOUBLE_EQ(gLogSettings.ColumnConstant, 1.5);
