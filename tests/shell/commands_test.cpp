@@ -205,7 +205,10 @@ TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
     EXPECT_EQ(c.HtmlQuality, 80);
     EXPECT_EQ(c.BmpFormat, 6);
     EXPECT_EQ(c.JpegQuality, 55);
-    EXPECT_TRUE(responder.messages.empty());
+    // A quality that is no number is refused naming the key; the run keeps
+    // its value.
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages.front().text.contains(QStringLiteral("HTMLQUALITY value")));
 
     TCommands d = read("TIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
     EXPECT_EQ(d.PngCompression, 1);
