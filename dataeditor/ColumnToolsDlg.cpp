@@ -1,4 +1,5 @@
 #include "dataeditor/ColumnToolsDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/DataPage.h"
@@ -77,8 +78,9 @@ TMathFrm::TMathFrm(const QList<QStringList>& columns, int currentCol, bool withC
     OperatorCb->setCurrentIndex(std::clamp(gLogSettings.ColumnOperator, 0, 3));
     SecondCb = columnList(columns, currentCol + 1);
     ConstantEd = new QLineEdit(userText(gLogSettings.ColumnConstant));
+    TakeTypedNumbers(ConstantEd);
     OutputCb = columnList(columns, currentCol);
-    DecimalsEd = new QSpinBox;
+    DecimalsEd = new TIntSpinBox;
     DecimalsEd->setRange(0, 9);
     DecimalsEd->setValue(std::clamp(gLogSettings.ColumnDecimals, 0, 9));
     form->addRow(QStringLiteral("Column"), FirstCb);
@@ -125,7 +127,9 @@ TFilterDlg::TFilterDlg(const QList<QStringList>& columns, int currentCol, QWidge
     MaxCb = new QCheckBox(QStringLiteral("Low-Pass/High-Stop"));
     MaxCb->setToolTip(QStringLiteral("Change values above the maximum."));
     MinEd = new QLineEdit(userText(gLogSettings.FilterLowPassValue));
+    TakeTypedNumbers(MinEd);
     MaxEd = new QLineEdit(userText(gLogSettings.FilterHighPassValue));
+    TakeTypedNumbers(MaxEd);
     MinCb->setChecked(gLogSettings.FilterLowPass);
     MaxCb->setChecked(gLogSettings.FilterHighPass);
     form->addRow(QStringLiteral("Column"), ColumnCb);
@@ -191,7 +195,7 @@ TSmoothFrm::TSmoothFrm(const QList<QStringList>& columns, int currentCol, QWidge
     SizeCb = new QComboBox;
     SizeCb->addItems({QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
     OutputCb = columnList(columns, currentCol);
-    DecimalsEd = new QSpinBox;
+    DecimalsEd = new TIntSpinBox;
     DecimalsEd->setRange(0, 9);
     form->addRow(QStringLiteral("Column"), ColumnCb);
     form->addRow(QStringLiteral("Filter Size"), SizeCb);
@@ -226,8 +230,10 @@ TResampleFrm::TResampleFrm(const QList<QStringList>& columns, QWidget* parent) :
     if (!columns.isEmpty() && !CellNumber(columns[0], 1, start))
         start = 0;
     StartEd = new QLineEdit(userText(start));
+    TakeTypedNumbers(StartEd);
     IntervalEd = new QLineEdit(userText(1));
-    DecimalsEd = new QSpinBox;
+    TakeTypedNumbers(IntervalEd);
+    DecimalsEd = new TIntSpinBox;
     DecimalsEd->setRange(0, 9);
     DecimalsEd->setValue(2);
     auto* method = new QGroupBox(QStringLiteral("Method"));
@@ -280,9 +286,12 @@ TFillDepthFrm::TFillDepthFrm(double start, double end, const QString& kindWord, 
     HelpContext = kindWord.compare(QLatin1String("Depth"), Qt::CaseInsensitive) == 0 ? 112 : 113;
     auto* form = new QFormLayout(this);
     StartEd = new QLineEdit(userText(start));
+    TakeTypedNumbers(StartEd);
     EndEd = new QLineEdit(userText(end));
+    TakeTypedNumbers(EndEd);
     IntervalEd = new QLineEdit(userText(5));
-    DecimalsEd = new QSpinBox;
+    TakeTypedNumbers(IntervalEd);
+    DecimalsEd = new TIntSpinBox;
     DecimalsEd->setRange(0, 9);
     form->addRow(QStringLiteral("Starting Value :"), StartEd);
     form->addRow(QStringLiteral("Ending Value :"), EndEd);

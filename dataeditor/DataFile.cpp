@@ -1,4 +1,5 @@
 #include "dataeditor/DataFile.h"
+#include "platform/Numeric.h"
 
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
@@ -169,9 +170,8 @@ void TDataFileReader::applyWidths(const QString& line)
         const QString field = f.raw();
         if (field.contains(QLatin1String("</COL_WIDTH>")) || f.atEnd() || col >= m_grid->ColCount())
             break;
-        bool ok = false;
-        const int w = field.toInt(&ok);
-        if (ok)
+        int w = 0;
+        if (plat::TextToInt(field, w))
             m_grid->SetColWidth(col, w);
     }
 }

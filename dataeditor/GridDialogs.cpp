@@ -1,4 +1,5 @@
 #include "dataeditor/GridDialogs.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/DataPage.h"
 #include "dataeditor/KeySelectFrm.h"
@@ -82,7 +83,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     dlg.setObjectName(QStringLiteral("AppendRowsDlg"));
     dlg.setWindowTitle(word);
     auto* form = new QFormLayout(&dlg);
-    auto* number = new QSpinBox(&dlg);
+    auto* number = new TIntSpinBox(&dlg);
     number->setRange(1, 9999999);
     number->setValue(std::max(1, count));
     // The row box exists only where the form shows it: a box outside the
@@ -94,7 +95,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     } else {
         form->addRow(QStringLiteral("Number of rows to %1:").arg(word), number);
         if (mode != rdAppend) {
-            rowEdit = new QSpinBox(&dlg);
+            rowEdit = new TIntSpinBox(&dlg);
             rowEdit->setRange(1, 9999999);
             rowEdit->setValue(std::max(1, row));
             form->addRow(mode == rdInsert ? QStringLiteral("Before Row:") : QStringLiteral("Starting At Row:"), rowEdit);

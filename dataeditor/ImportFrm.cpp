@@ -1,4 +1,6 @@
 #include "dataeditor/ImportFrm.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/DataPage.h"
 #include "dataeditor/GridDialogs.h"
@@ -44,7 +46,7 @@ QLabel* AddTargetPageRow(QWidget* box, QVBoxLayout* layout, QToolButton*& back, 
 QSpinBox* AddStartRowLine(QWidget* box, QVBoxLayout* layout, int currentRow)
 {
     auto* rowLine = new QHBoxLayout;
-    auto* row = new QSpinBox(box);
+    auto* row = new TIntSpinBox(box);
     row->setRange(1, 99999999);
     row->setValue(std::max(currentRow, 1));
     rowLine->addWidget(new QLabel(QStringLiteral("Starting At Row"), box));
@@ -104,7 +106,7 @@ TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : Q
     DelimiterCmb = new QComboBox(fileBox);
     DelimiterCmb->addItems({QStringLiteral("Tab"), QStringLiteral("Space"), QStringLiteral("Comma Seperated Values")});
     fl->addRow(QStringLiteral("&Delimiter"), DelimiterCmb);
-    SkipEd = new QSpinBox(fileBox);
+    SkipEd = new TIntSpinBox(fileBox);
     SkipEd->setRange(0, 999999);
     fl->addRow(QStringLiteral("&Skip Lines"), SkipEd);
     PreviewMem = new QPlainTextEdit(fileBox);
@@ -208,8 +210,8 @@ void TImportFrm::OKBtnClick()
     if (ColumnsCb->isChecked()) {
         bool any = false;
         for (int c = 0; c < cols; ++c) {
-            bool ok = false;
-            const int k = TableCellText(MapGrid, c, 1).trimmed().toInt(&ok);
+            int k = 0;
+            const bool ok = TryTextToInt(TableCellText(MapGrid, c, 1), k);
             m_map[size_t(c)] = ok ? k : 0;
             any = any || ok;
         }

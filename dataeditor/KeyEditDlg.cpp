@@ -355,9 +355,8 @@ void TKeyEditDlg::SetFillWidthText(const QString& text)
 {
     if (m_current < 0)
         return;
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < 1)
+    int v = 0;
+    if (!TryTextToInt(text, v) || v < 1)
         return; // an empty width or 0 is taken only when complete (the field's limits)
     if (v > 100) {
         // The digit that made it more than 100 is refused: the field keeps

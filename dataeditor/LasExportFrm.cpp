@@ -1,4 +1,5 @@
 #include "dataeditor/LasExportFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/ui/WizardParts.h"
 #include "dataeditor/ui/ModalRun.h"
@@ -90,16 +91,19 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         v->addLayout(units);
         auto* form = new QFormLayout;
         StartDepthEd = new QLineEdit(startText);
+        TakeTypedNumbers(StartDepthEd);
         StopDepthEd = new QLineEdit(stopText);
+        TakeTypedNumbers(StopDepthEd);
         StepDepthEd = new QLineEdit;
+        TakeTypedNumbers(StepDepthEd);
         NullEd = new QLineEdit;
-        DepthDecEd = new QSpinBox;
+        DepthDecEd = new TIntSpinBox;
         DepthDecEd->setRange(0, 9);
-        DataDecEd = new QSpinBox;
+        DataDecEd = new TIntSpinBox;
         DataDecEd->setRange(0, 9);
         PositiveDepthCB = new QCheckBox(QStringLiteral("Positive Depth"));
         FixedColumnWidthCb = new QCheckBox(QStringLiteral("Use Fixed Column Widths"));
-        DefColWidthEd = new QSpinBox;
+        DefColWidthEd = new TIntSpinBox;
         DefColWidthEd->setRange(1, 999999);
         form->addRow(QStringLiteral("Starting Depth"), StartDepthEd);
         form->addRow(QStringLiteral("Ending Depth"), StopDepthEd);
@@ -311,8 +315,8 @@ void TLASExportFrm::OKBtnClick()
         item.Selected = CurveGrd->item(r, cgSelect)->checkState() == Qt::Checked;
         item.CurveLine = TLASExport::FormatHeaderLine(TableCellText(CurveGrd, r, cgName), TableCellText(CurveGrd, r, cgUnits),
                                                       TableCellText(CurveGrd, r, cgApi), TableCellText(CurveGrd, r, cgDescription));
-        bool ok = false;
-        const int width = TableCellText(CurveGrd, r, cgWidth).trimmed().toInt(&ok);
+        int width = 0;
+        const bool ok = TryTextToInt(TableCellText(CurveGrd, r, cgWidth), width);
         item.ColumnWidth = ok && width > 0 ? width : -1;
     }
     TLasExportOptions o;

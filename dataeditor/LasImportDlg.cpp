@@ -1,4 +1,5 @@
 #include "dataeditor/LasImportDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/LasReader.h"
@@ -160,7 +161,9 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* dg = new QGridLayout(data);
         FilterCb = new QCheckBox(QStringLiteral("Filter Depth"));
         MaxEd = new QLineEdit;
+        TakeTypedNumbers(MaxEd);
         MinEd = new QLineEdit;
+        TakeTypedNumbers(MinEd);
         dg->addWidget(FilterCb, 0, 0);
         dg->addWidget(new QLabel(QStringLiteral("Maximum")), 0, 1);
         dg->addWidget(MaxEd, 0, 2);
@@ -171,6 +174,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         MetersFtRb = new QRadioButton(QStringLiteral("Meters to Feet"));
         CustomRb = new QRadioButton(QStringLiteral("Custom"));
         CustomEd = new QLineEdit(QStringLiteral("1"));
+        TakeTypedNumbers(CustomEd);
         FtMetersRb->setChecked(true);
         dg->addWidget(ConvertCb, 1, 0);
         dg->addWidget(FtMetersRb, 1, 1);
@@ -178,7 +182,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         dg->addWidget(CustomRb, 1, 3);
         dg->addWidget(CustomEd, 1, 4);
         dg->addWidget(new QLabel(QStringLiteral("Decimal Places")), 2, 0);
-        DecimalEd = new QSpinBox;
+        DecimalEd = new TIntSpinBox;
         DecimalEd->setRange(0, 9);
         dg->addWidget(DecimalEd, 2, 1);
         NullValuesRb = new QCheckBox(QStringLiteral("Convert Null Values to:"));
@@ -187,7 +191,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         dg->addWidget(NullValuesRb, 3, 0);
         dg->addWidget(NullReplaceEd, 3, 1, 1, 2);
         ResampleCb = new QCheckBox(QStringLiteral("Resample Data (sample every"));
-        ResampleEd = new QSpinBox;
+        ResampleEd = new TIntSpinBox;
         ResampleEd->setRange(2, 999999);
         dg->addWidget(ResampleCb, 4, 0);
         dg->addWidget(ResampleEd, 4, 1);

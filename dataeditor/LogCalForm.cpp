@@ -1,4 +1,5 @@
 #include "dataeditor/LogCalForm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
@@ -85,7 +86,7 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent), m_cal(std::make_uni
     lay->addWidget(m_scroll, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Image Size (%) "), this));
-    m_size = new QSpinBox(this);
+    m_size = new TIntSpinBox(this);
     m_size->setObjectName(QStringLiteral("Size"));
     m_size->setRange(1, 1000);
     m_size->setValue(100);

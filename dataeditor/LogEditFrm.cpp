@@ -128,9 +128,8 @@ public:
                 if (ParseLineSpec(text, style, width, colour))
                     DrawLineStyleBox(style, width, colour, canvas, plat::Rect{cell.left + r.width() / 2, cell.top, cell.right, cell.bottom});
             } else if (prefix == QLatin1String("TAD") && index.column() == 3) {
-                bool ok = false;
-                const int v = text.toInt(&ok);
-                if (ok) {
+                int v = 0;
+                if (TryTextToInt(text, v)) {
                     const QColor c(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
                     painter->fillRect(r.adjusted(r.width() / 2, 2, -2, -2), c);
                 }
@@ -1199,7 +1198,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
     StatusMessage(QStringLiteral("Creating tables..."));
     QStringList lith, curves, intervals;
     auto scaleTable = [this](const TldBase* e) {
-        if (e->FieldValue(u"SCALE").toInt() == 2 && !m_doc.HasDataEntity(e->entityName(), 34))
+        if (e->FieldValue(u"SCALE").value<int>() == 2 && !m_doc.HasDataEntity(e->entityName(), 34))
             CreateDataPage(34, e->entityName());
     };
     for (const TldBase* e : design->items()) {
@@ -1223,7 +1222,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
             AddUniqueName(name, lith);
             break;
         case 7:
-            if (const int style = e->FieldValue(u"STYLE").toInt(); style >= 2 && style <= 4)
+            if (const int style = e->FieldValue(u"STYLE").value<int>(); style >= 2 && style <= 4)
                 CreateDataPage(7, name);
             break;
         case 8:
@@ -1566,8 +1565,8 @@ void TLogEditFrm::EditCellByDialog()
                col == 0) {
         // The entity name is changed through "Edit Entity Name".
     } else if (prefix == QLatin1String("TAD") && col == 3) {
-        bool ok = false;
-        const int v = cell.trimmed().toInt(&ok);
+        int v = 0;
+        const bool ok = TryTextToInt(cell, v);
         const QColor start = ok ? QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) : QColor(Qt::black);
         const QColor c = QColorDialog::getColor(start, this);
         if (c.isValid())

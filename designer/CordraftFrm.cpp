@@ -589,7 +589,7 @@ void TCordraftFrm::buildWindow()
     }
     for (QListWidget* lv : {m_headerLv, m_bodyLv})
         connect(lv, &QListWidget::itemClicked, this,
-                [this](QListWidgetItem* item) { ToolButtonClick(item->data(Qt::UserRole).toInt()); });
+                [this](QListWidgetItem* item) { ToolButtonClick(item->data(Qt::UserRole).value<int>()); });
 
     // The right side: ruler, header notebook, body, footer notebook, status.
     auto* right = new QWidget(m_hsplit);

@@ -1,4 +1,5 @@
 #include "designer/SetupPages.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/CurveColumns.h"
 #include "designer/CurveSymbolDlg.h"
@@ -137,7 +138,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     TJvValidateEdit* offsetEd = TEntitySetupDlg::FloatEdit(4);
     offsetEd->SetValue(L.offset);
     dlg.AddControl(QStringLiteral("OffsetEd"), offsetEd);
-    auto* labelsEd = new QSpinBox;
+    auto* labelsEd = new TIntSpinBox;
     labelsEd->setRange(2, 99999);
     labelsEd->setValue(std::max(2, L.labels));
     dlg.AddControl(QStringLiteral("LabelsEd"), labelsEd);
@@ -160,7 +161,7 @@ void AddCurvePages(TEntitySetupDlg& dlg, TldCurve& c)
     angle->addItems({QStringLiteral("Horizontal"), QStringLiteral("Vertical")});
     angle->setCurrentIndex(L.angle == -90 ? 1 : 0);
     dlg.AddControl(QStringLiteral("FontAngleCmb"), angle);
-    auto* decimals = new QSpinBox;
+    auto* decimals = new TIntSpinBox;
     decimals->setRange(0, 9);
     decimals->setValue(std::clamp(L.decimals, 0, 9));
     dlg.AddControl(QStringLiteral("DecimalsEd"), decimals);

@@ -1,4 +1,5 @@
 #include "designer/CurveSymbolDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/Painters.h"
 #include "designer/SetupDialog.h"
@@ -49,7 +50,7 @@ public:
         const int x = box.right() + 1 + plat::Screen::pixelsPerInch() / 4;
         p->drawText(QRect(x, r.top(), r.right() - x, h), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(Qt::DisplayRole).toString());
-        const int kind = index.data(Qt::UserRole).toInt();
+        const int kind = index.data(Qt::UserRole).value<int>();
         p->drawImage(box.topLeft(), CurveSymbolPicture(kind, m_frm->Colour(), box.width(), box.height()));
     }
 
@@ -121,7 +122,7 @@ TCurveSymbolFrm::TCurveSymbolFrm(QWidget* owner) : QDialog(owner)
     auto* sizes = new QButtonGroup(this);
     for (QRadioButton* b : {SmallRb, MediumRb, LargeRb, OtherRb})
         sizes->addButton(b);
-    OtherEd = new QSpinBox(sizeBox);
+    OtherEd = new TIntSpinBox(sizeBox);
     OtherEd->setObjectName(QStringLiteral("OtherEd"));
     OtherEd->setRange(1, kMaxSymbolSize);
     OtherEd->setValue(1);
@@ -161,7 +162,7 @@ void TCurveSymbolFrm::Load(int kind, plat::COLORREF colour, int size)
 
 int TCurveSymbolFrm::Kind() const
 {
-    return SymbolCmb->currentData().toInt();
+    return SymbolCmb->currentData().value<int>();
 }
 
 plat::COLORREF TCurveSymbolFrm::Colour() const
@@ -206,7 +207,7 @@ void TCurveSymbolFrm::RedrawSymbols()
 {
     const QSize icon = SymbolCmb->iconSize();
     for (int i = 0; i < SymbolCmb->count(); ++i)
-        SymbolCmb->setItemIcon(i, QPixmap::fromImage(CurveSymbolPicture(SymbolCmb->itemData(i).toInt(), Colour(),
+        SymbolCmb->setItemIcon(i, QPixmap::fromImage(CurveSymbolPicture(SymbolCmb->itemData(i).value<int>(), Colour(),
                                                                         icon.width(), icon.height())));
     SymbolCmb->update();
 }
@@ -244,7 +245,7 @@ TCurveSymbolPanel::TCurveSymbolPanel(QWidget* parent) : QFrame(parent)
     m_image = new QLabel(this);
     m_image->setFixedSize(kPreviewSide, kPreviewSide);
     // "Size = n%": a number shown as a label, changed only by the dialog.
-    m_size = new QSpinBox(this);
+    m_size = new TIntSpinBox(this);
     m_size->setRange(1, kMaxSymbolSize);
     m_size->setPrefix(QStringLiteral("Size = "));
     m_size->setSuffix(QStringLiteral("%"));

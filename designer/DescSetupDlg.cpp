@@ -1,4 +1,5 @@
 #include "designer/EntitySetupDialogs.h"
+#include "foundation/ui/NumberFields.h"
 #include "designer/SetupPages.h"
 #include "designer/TextSetupParts.h"
 
@@ -136,7 +137,7 @@ void AddDescriptionPages(TEntitySetupDlg& dlg, TldDescription& d)
     QLineEdit* prefix = text("LeftParenEd", "Prefix", d.prefix);
     QLineEdit* separator = text("SeperatorEd", "Separator", d.separator);
     QLineEdit* postfix = text("RightParenEd", "Postfix", d.postfix);
-    auto* decimals = new QSpinBox;
+    auto* decimals = new TIntSpinBox;
     decimals->setRange(0, 9);
     decimals->setValue(std::clamp(d.decimals, 0, 9));
     dlg.AddControl(QStringLiteral("IncludeDecsEd"), decimals);

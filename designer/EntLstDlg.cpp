@@ -1,4 +1,5 @@
 #include "designer/EntLstDlg.h"
+#include "platform/Numeric.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
@@ -43,13 +44,9 @@ std::vector<TEntityListRow> EntityListRows(const std::vector<TldBase*>& entities
 
 int CompareNumberText(const QString& a, const QString& b)
 {
-    bool okA = false, okB = false;
-    double x = a.trimmed().toDouble(&okA);
-    double y = b.trimmed().toDouble(&okB);
-    if (!okA)
-        x = -1.0;
-    if (!okB)
-        y = -1.0;
+    // The list shows numbers with '.', as the design holds them.
+    const double x = plat::TextToFloatOr(a, -1.0);
+    const double y = plat::TextToFloatOr(b, -1.0);
     return x > y ? 1 : x < y ? -1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // The bar-graph value column's dialog: the linked bar graph by name, the
 // edges, the text's side and background, the font and the decimals.
 #include "designer/SetupPages.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/BarGraphColumns.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -53,7 +54,7 @@ std::unique_ptr<TEntitySetupDlg> CreateHistValueDlg(TldBase& e, QWidget* parent)
     dlg->AddControl(QStringLiteral("FONT"), font);
     main->addRow(font);
 
-    auto* decimals = new QSpinBox;
+    auto* decimals = new TIntSpinBox;
     decimals->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     decimals->setValue(h->decimals);
     dlg->AddControl(QStringLiteral("DecimalEd"), decimals);

@@ -2,6 +2,7 @@
 // graph or cross plot column, the frame and fill ("Main"), and the primary,
 // secondary and min/max titles with their fonts ("Titles").
 #include "designer/SetupPages.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/HeaderItems.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -85,7 +86,7 @@ std::unique_ptr<TEntitySetupDlg> CreateLegendDlg(TldBase& e, QWidget* parent)
     TFontPicker* minMaxFont = NamedFontPicker(*dlg, QStringLiteral("MinMaxFontBtn"), QStringLiteral("MinMaxColorBtn"),
                                               QStringLiteral("Change the font to be used."), g->scaleFont);
     minMax->addRow(minMaxFont);
-    auto* decimals = new QSpinBox;
+    auto* decimals = new TIntSpinBox;
     decimals->setRange(0, 9);
     decimals->setValue(g->decimals);
     dlg->AddControl(QStringLiteral("DecPlacesEd"), decimals);

@@ -1,4 +1,5 @@
 #include "designer/LogSettingsFra.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
 
@@ -172,7 +173,7 @@ TLogSettingsFra::TLogSettingsFra(QWidget* parent) : QWidget(parent)
     PosDepthCb = new QCheckBox(QStringLiteral("&Positive Depths"), main);
     PosDepthCb->setToolTip(QStringLiteral("Data is entered in positive depths from the surface of KB."));
     mainForm->addRow(PosDepthCb);
-    StartPageEd = new QSpinBox(main);
+    StartPageEd = new TIntSpinBox(main);
     StartPageEd->setRange(INT_MIN, INT_MAX);
     StartPageEd->setValue(1);
     StartPageEd->setToolTip(QStringLiteral("Used by static text page macros for page numbering."));

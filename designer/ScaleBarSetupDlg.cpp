@@ -1,4 +1,5 @@
 #include "designer/EntitySetupDialogs.h"
+#include "foundation/ui/NumberFields.h"
 #include "designer/SetupPages.h"
 
 #include "design/BodyLines.h"
@@ -179,7 +180,7 @@ void AddScalebarPages(TEntitySetupDlg& dlg, TldScalebar& s)
     dlg.AddControl(QStringLiteral("FontBtn"), font);
     dlg.AddControl(QStringLiteral("ColorBtn"), font->colorButton());
     look->addRow(font);
-    auto* decimals = new QSpinBox;
+    auto* decimals = new TIntSpinBox;
     decimals->setRange(0, 9);
     dlg.AddControl(QStringLiteral("DecimalsEd"), decimals);
     look->addRow(QStringLiteral("Decimal Places"), decimals);

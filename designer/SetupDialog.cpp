@@ -1,4 +1,5 @@
 #include "designer/SetupDialog.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
@@ -94,7 +95,7 @@ QFont TFontColorDialog::selectedFont() const
 
 plat::COLORREF TFontColorDialog::selectedColor() const
 {
-    return plat::COLORREF(ColorCmb->currentData().toUInt());
+    return plat::COLORREF(ColorCmb->currentData().value<uint>());
 }
 
 TFontPicker::TFontPicker(QWidget* parent) : QWidget(parent)
@@ -682,17 +683,17 @@ QWidget* TEntitySetupDlg::FieldControl(TFieldKind kind, int lo, int hi, const QS
         return c;
     }
     case TFieldKind::Int: {
-        auto* s = new QSpinBox;
+        auto* s = new TIntSpinBox;
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         return s;
     }
     case TFieldKind::Byte: {
-        auto* s = new QSpinBox;
+        auto* s = new TIntSpinBox;
         s->setRange(lo, hi);
         return s;
     }
     case TFieldKind::TextOptions: {
-        auto* s = new QSpinBox;
+        auto* s = new TIntSpinBox;
         s->setRange(0, 255);
         return s;
     }
@@ -733,9 +734,9 @@ void TEntitySetupDlg::SetControlValue(QWidget* w, TFieldKind kind, const QVarian
     if (auto* c = qobject_cast<QCheckBox*>(w))
         c->setChecked(v.toBool());
     else if (auto* s = qobject_cast<QSpinBox*>(w))
-        s->setValue(v.toInt());
+        s->setValue(v.value<int>());
     else if (auto* e = dynamic_cast<TJvValidateEdit*>(w))
-        e->SetValue(kind == TFieldKind::Flags32 ? double(v.toLongLong()) : v.toDouble());
+        e->SetValue(kind == TFieldKind::Flags32 ? double(v.value<qlonglong>()) : v.value<double>());
     else if (auto* l = qobject_cast<QLineEdit*>(w))
         l->setText(v.toString());
     else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
@@ -817,7 +818,7 @@ void TEntitySetupDlg::AddValueGrid(THorzGrid& grid, QCheckBox* logarithmic)
     auto* form = new QFormLayout(valueBox);
     page->addRow(valueBox);
     auto spin = [] {
-        auto* s = new QSpinBox;
+        auto* s = new TIntSpinBox;
         s->setRange(0, 999999);
         return s;
     };

@@ -303,20 +303,20 @@ void TEntitySetupDlg::AddFieldTable(T& obj, std::span<const TFieldDef<T>> table,
             break;
         case TFieldKind::Int:
             SetControlValue(w, d.kind, Get<T, int>(obj, def));
-            AddStore([o, d, w] { Ref<T, int>(*o, d) = ControlValue(w, d.kind).toInt(); });
+            AddStore([o, d, w] { Ref<T, int>(*o, d) = qvariant_cast<int>(ControlValue(w, d.kind)); });
             break;
         case TFieldKind::Byte:
         case TFieldKind::TextOptions:
             SetControlValue(w, d.kind, int(Get<T, std::uint8_t>(obj, def)));
-            AddStore([o, d, w] { Ref<T, std::uint8_t>(*o, d) = std::uint8_t(ControlValue(w, d.kind).toInt()); });
+            AddStore([o, d, w] { Ref<T, std::uint8_t>(*o, d) = std::uint8_t(qvariant_cast<int>(ControlValue(w, d.kind))); });
             break;
         case TFieldKind::Flags32:
             SetControlValue(w, d.kind, qlonglong(Get<T, std::int64_t>(obj, def)));
-            AddStore([o, d, w] { Ref<T, std::int64_t>(*o, d) = ControlValue(w, d.kind).toLongLong(); });
+            AddStore([o, d, w] { Ref<T, std::int64_t>(*o, d) = qvariant_cast<qlonglong>(ControlValue(w, d.kind)); });
             break;
         case TFieldKind::Float:
             SetControlValue(w, d.kind, Get<T, double>(obj, def));
-            AddStore([o, d, w] { Ref<T, double>(*o, d) = ControlValue(w, d.kind).toDouble(); });
+            AddStore([o, d, w] { Ref<T, double>(*o, d) = qvariant_cast<double>(ControlValue(w, d.kind)); });
             break;
         case TFieldKind::Text:
         case TFieldKind::LineText:

@@ -1,4 +1,5 @@
 #include "designer/EntitySetupDialogs.h"
+#include "foundation/ui/NumberFields.h"
 #include "designer/SetupPages.h"
 #include "designer/TextSetupParts.h"
 
@@ -156,7 +157,7 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     pos->addRow(QStringLiteral("Y"), y);
     x->SetValue(PixelsToDisplay(t.anchor().x));
     y->SetValue(PixelsToDisplay(t.anchor().y));
-    auto* angle = new QSpinBox;
+    auto* angle = new TIntSpinBox;
     angle->setRange(-90, 90);
     angle->setSingleStep(15);
     angle->setValue(std::clamp(t.angle, -90, 90));

@@ -1,4 +1,5 @@
 #include "foundation/HelpPages.h"
+#include "platform/Numeric.h"
 
 #include "foundation/ProgramFolders.h"
 #include "platform/Folders.h"
@@ -27,8 +28,8 @@ QString PageOfContext(int context, const QString& folder)
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq <= 0)
             continue;
-        bool ok = false;
-        if (line.left(eq).trimmed().toInt(&ok) == context && ok)
+        int number = 0;
+        if (plat::TextToInt(line.left(eq), number) && number == context)
             return line.mid(eq + 1).trimmed();
     }
     return {};

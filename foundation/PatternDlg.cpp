@@ -63,7 +63,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     DensityEd->setDecimals(2);
     DensityEd->setValue(3.0);
     group(QStringLiteral("Density"))->addRow(DensityEd);
-    LineWidthEd = new QSpinBox;
+    LineWidthEd = new TIntSpinBox;
     LineWidthEd->setObjectName(QStringLiteral("LineWidthEd"));
     LineWidthEd->setRange(1, 10);
     group(QStringLiteral("Line Width"))->addRow(LineWidthEd);

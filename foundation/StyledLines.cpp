@@ -224,9 +224,8 @@ namespace {
 
 bool ParseInt32(const QString& s, qint64 lo, qint64 hi, qint64& out)
 {
-    bool ok = false;
-    const qint64 v = s.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < lo || v > hi)
+    std::int64_t v = 0;
+    if (!plat::TextToInt64(s, v) || v < lo || v > hi)
         return false;
     out = v;
     return true;

@@ -1,4 +1,5 @@
 #include "foundation/SymbolEditorForm.h"
+#include "foundation/Utils.h"
 
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
@@ -137,9 +138,8 @@ void TSymbolEditorForm::ImportClick()
     // segments.
     LibraryWindowHooks().inputText(this, QStringLiteral("Import Existing Symbol"),
                                    QStringLiteral("Index number for symbol to be imported ..."), text);
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    if (!ok || number < 0 || number > kMaxSymbolIndex) {
+    int number = 0;
+    if (!TryTextToInt(text, number) || number < 0 || number > kMaxSymbolIndex) {
         ShowWarningBox(text + QStringLiteral(" is not a valid Symbol index."));
         return;
     }

@@ -204,7 +204,7 @@ QString FloatToGeneralText(double x, int precision)
     if (neg)
         s.remove(0, 1);
     const int e = int(s.indexOf(QLatin1Char('e')));
-    const int exponent = s.mid(e + 1).toInt();
+    const int exponent = plat::TextToIntOr(s.mid(e + 1), 0);
     QString digits = s.left(e);
     digits.remove(QLatin1Char('.'));
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
@@ -256,16 +256,21 @@ QString IntToThousandsText(int v)
 
 bool TryTextToFloat(const QString& text, double& value)
 {
-    const plat::UserLocale& loc = plat::UserLocale::current();
-    QString t = text;
-    t.remove(loc.thousandsSeparator);
+    // What the user typed, by the one rule of number fields: a lone '.' or
+    // ',' is the decimal point and nothing is read as a group separator, so
+    // "1,5" is one and a half, never fifteen.
     double v = 0;
-    if (loc.parse(t, v) && std::isfinite(v)) {
+    if (plat::UserLocale::current().parseTyped(text, v)) {
         value = v;
         return true;
     }
     value = gMissingValue;
     return false;
+}
+
+bool TryTextToInt(const QString& text, int& value)
+{
+    return plat::UserLocale::current().parseTypedInt(text, value);
 }
 
 double TextToFloatDef(const QString& text, double defaultValue)
@@ -628,7 +633,7 @@ TFileVersion GetFileVersionText(const QString& file, bool quiet)
     const QStringList parts = app.split(QLatin1Char('.'));
     int n[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && i < parts.size(); ++i)
-        n[i] = parts[i].toInt() & 0xFFFF;
+        n[i] = plat::TextToIntOr(parts[i], 0) & 0xFFFF;
     v.major = n[0];
     v.minor = n[1];
     v.release = n[2];

@@ -60,9 +60,12 @@ QString FloatToGeneralText(double x, int precision);
 QString IntToText(int v);
 // Decimal text with the user's thousands separator; negative values get none.
 QString IntToThousandsText(int v);
-// Drops the user's thousands separators, then parses with the user's decimal
-// separator. On failure: false and gMissingValue.
+// A number the user typed (a field, a cell), by plat::UserLocale's rule for
+// typed numbers: no group separators, a lone '.' or ',' is the decimal point.
+// On failure: false and gMissingValue.
 bool TryTextToFloat(const QString& text, double& value);
+// A whole number the user typed, by the same rule (sign and digits only).
+bool TryTextToInt(const QString& text, int& value);
 double TextToFloatDef(const QString& text, double defaultValue);
 // 10 to the power x, as e^(x ln 10).
 float Pow10(float x);

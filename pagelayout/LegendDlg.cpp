@@ -51,7 +51,7 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
     fileRow->addWidget(Embed);
     fileRow->addWidget(Link);
     form->addRow(FileGroup);
-    Columns = new QSpinBox;
+    Columns = new TIntSpinBox;
     Columns->setRange(-1000, 1000);
     form->addRow(QStringLiteral("Columns per row"), Columns);
     EntryHeight = Length();

@@ -190,9 +190,7 @@ struct Loader {
     // keeps the default.
     int Integer(const QString& s, const char* n, int def) const
     {
-        bool ok = false;
-        const int v = reg.ReadString(s, QLatin1String(n), QString()).trimmed().toInt(&ok, 10);
-        return ok ? v : def;
+        return plat::TextToIntOr(reg.ReadString(s, QLatin1String(n), QString()), def);
     }
     void operator()(const QString& s, const char* n, int& v) const { v = Integer(s, n, v); }
     void operator()(const QString& s, const char* n, std::uint8_t& v) const { v = std::uint8_t(Integer(s, n, v)); }
@@ -205,9 +203,8 @@ struct Loader {
     void operator()(const QString& s, const char* n, Scaled v) const
     {
         // Decimal text of up to 64 bits; anything else keeps the default.
-        bool ok = false;
-        const qlonglong stored = reg.ReadString(s, QLatin1String(n), QString()).trimmed().toLongLong(&ok, 10);
-        if (ok)
+        std::int64_t stored = 0;
+        if (plat::TextToInt64(reg.ReadString(s, QLatin1String(n), QString()), stored))
             v.value = double(stored) / v.scale;
     }
 };

@@ -1,4 +1,5 @@
 #include "pagelayout/QWDocTool.h"
+#include "platform/Numeric.h"
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWLegend.h"
@@ -205,9 +206,7 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (a == QLatin1String("--place") && hasValue) {
             place = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
-            bool ok = false;
-            dpi = args[++i].toInt(&ok);
-            if (!ok || dpi < 1 || dpi > 10000) {
+            if (!plat::TextToInt(args[++i], dpi) || dpi < 1 || dpi > 10000) {
                 err << "pagenfold_doc: --dpi takes a resolution from 1 to 10000\n";
                 return 2;
             }

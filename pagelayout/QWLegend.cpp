@@ -31,8 +31,8 @@ TLegendFileSearch& FileSearch()
 
 bool ToInt(QString text, std::int32_t& out)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
+    int v = 0;
+    const bool ok = plat::TextToInt(text, v);
     if (ok)
         out = v;
     return ok;
@@ -424,9 +424,8 @@ bool TQWSymbolLegend::LoadLegendTable(const QString& file)
             const QStringList f = LegendFields(line, 4);
             if (f.size() < 4 || !ParseIndexColour(f[2], s.Index, s.Color))
                 continue;
-            bool ok = false;
-            const double v = WithoutThousands(f[3]).toDouble(&ok);
-            if (!ok || !std::isfinite(v))
+            double v = 0;
+            if (!plat::TextToFloat(WithoutThousands(f[3]), v) || !std::isfinite(v))
                 continue;
             s.Value = v;
             e.Label = f[0] + QStringLiteral(" to ") + f[1];

@@ -1,4 +1,5 @@
 #include "pagelayout/QWOptionControls.h"
+#include "foundation/Utils.h"
 
 #include "foundation/HelpPages.h"
 
@@ -36,9 +37,7 @@ bool FontSizeText(const QString& text, int& size)
     static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     if (!integer.match(text).hasMatch())
         return false;
-    bool ok = false;
-    size = text.trimmed().toInt(&ok);
-    return ok;
+    return TryTextToInt(text, size);
 }
 
 void TFontControls::Build(QFormLayout* form, bool withLines)
@@ -140,7 +139,7 @@ void TLayerControls::Load(const TLayerTree* tree, int layerId)
 
 int TLayerControls::SelectedId() const
 {
-    return Combo->currentIndex() < 0 ? -1 : Combo->currentData().toInt();
+    return Combo->currentIndex() < 0 ? -1 : Combo->currentData().value<int>();
 }
 
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,

@@ -36,9 +36,8 @@ bool WholeNumber(const QString& s, int& v)
 {
     if (s.isEmpty())
         return false;
-    bool ok = false;
-    const int n = s.toInt(&ok, 10);
-    if (!ok)
+    int n = 0;
+    if (!plat::TextToInt(s, n))
         return false;
     v = n;
     return true;

@@ -341,7 +341,7 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
                               QStringLiteral("256 Colors (8 bit)"), QStringLiteral("64k Colors (16 bit)"),
                               QStringLiteral("True Color (24 bit) "), QStringLiteral("True Color (32 bit)")});
     form->addRow(QStringLiteral("Color Depth"), ColorDepth);
-    Resolution = new QSpinBox;
+    Resolution = new TIntSpinBox;
     Resolution->setRange(0, 10000);
     Resolution->setValue(96);
     form->addRow(QStringLiteral("Resolution (dpi)"), Resolution);
@@ -433,7 +433,7 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     row->addWidget(file, 1);
     row->addWidget(browse);
     form->addRow(QStringLiteral("File Name"), row);
-    auto* res = new QSpinBox;
+    auto* res = new TIntSpinBox;
     res->setRange(1, 10000);
     res->setValue(resolution);
     form->addRow(QStringLiteral("Resolution (dpi)"), res);
@@ -545,7 +545,7 @@ TConfigFrm::TConfigFrm(QWidget* parent) : QDialog(parent)
     auto* ul = new QFormLayout(undo);
     UndoEnabled = new QCheckBox(QStringLiteral("&Undo Enabled"));
     UndoEnabled->setToolTip(QStringLiteral("Disable if disk space is limited."));
-    Levels = new QSpinBox;
+    Levels = new TIntSpinBox;
     Levels->setRange(1, 100);
     Levels->setToolTip(QStringLiteral("Increasing the number of levels uses more disk space."));
     ul->addRow(UndoEnabled);
@@ -633,7 +633,7 @@ TPenOptions::TPenOptions(QWidget* parent) : QWidget(parent)
     LineStyleCmb = new QComboBox;
     for (const char* s : kPenStyles)
         LineStyleCmb->addItem(QString::fromLatin1(s));
-    WidthEdit = new QSpinBox;
+    WidthEdit = new TIntSpinBox;
     WidthEdit->setRange(0, 1000);
     WidthLabel = new QLabel(QStringLiteral("Width"));
     form->addRow(QStringLiteral("Color"), ColorBtn);

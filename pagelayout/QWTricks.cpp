@@ -207,7 +207,7 @@ void FormatNumber(int decimals, QString& text, double value)
         QString e = QString::number(value, 'e', 6);
         const int at = int(e.indexOf(QLatin1Char('e')));
         const QString mant = e.left(at);
-        const int exp = e.mid(at + 1).toInt();
+        const int exp = plat::TextToIntOr(e.mid(at + 1), 0);
         text = mant + QStringLiteral("E") + (exp < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
                QStringLiteral("%1").arg(std::abs(exp), 3, 10, QLatin1Char('0'));
         text.replace(QLatin1Char('.'), loc.decimalSeparator);
@@ -297,9 +297,8 @@ TCustomColors ReadCustomColors(const QString& fileName)
         if (eq != 6 || !line.startsWith(QLatin1String("Color"), Qt::CaseInsensitive))
             continue;
         const int k = line.at(5).toUpper().unicode() - 'A';
-        bool ok = false;
-        const uint v = line.mid(eq + 1).trimmed().toUInt(&ok, 16);
-        if (k >= 0 && k < 16 && ok)
+        unsigned v = 0;
+        if (k >= 0 && k < 16 && plat::TextToUInt(line.mid(eq + 1), v, 16))
             colors[std::size_t(k)] = plat::COLORREF(v & 0xFFFFFF);
     }
     return colors;

@@ -108,7 +108,7 @@ void StoreOutlineAndLayer(TQWGObject& object, const TPenOptions* outline, const 
 {
     outline->GetPen(object.Pen);
     if (layers->currentIndex() >= 0)
-        object.LayerId = layers->currentData().toInt();
+        object.LayerId = layers->currentData().value<int>();
 }
 
 // ---------------------------------------------------------------------------

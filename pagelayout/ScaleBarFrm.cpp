@@ -70,7 +70,7 @@ TScaleBarFrm::TScaleBarFrm(TQWScaleBar& bar, const TLayerTree* layers, QWidget* 
     labelForm->addRow(PlotLabels);
     Start = Number(-1e12, 1e12, 6);
     labelForm->addRow(QStringLiteral("Start Value"), Start);
-    Decimals = new QSpinBox;
+    Decimals = new TIntSpinBox;
     Decimals->setRange(0, 15);
     labelForm->addRow(QStringLiteral("Decimals"), Decimals);
     FontGroup = new QGroupBox(QStringLiteral("Font"));

@@ -1,4 +1,5 @@
 #include "pagelayout/SymbolFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWDefaults.h"
@@ -37,7 +38,7 @@ TSymbolFrm::TSymbolFrm(TQWSymbol& symbol, const TLayerTree* layers, QWidget* par
     form->addRow(QStringLiteral("Color"), LineColor);
     IndexGroup = new QGroupBox(QStringLiteral("Index"));
     auto* indexForm = new QFormLayout(IndexGroup);
-    Index = new QSpinBox;
+    Index = new TIntSpinBox;
     Index->setRange(0, kMaxPageSymbol);
     indexForm->addRow(QStringLiteral("Index"), Index);
     TableBtn = new QPushButton(QStringLiteral("Table"));

@@ -1,4 +1,5 @@
 #include "pagelayout/TextOptionsFrm.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
@@ -23,7 +24,7 @@ TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers,
     Memo = new QPlainTextEdit;
     textForm->addRow(TextEdit);
     textForm->addRow(Memo);
-    AngleEdit = new QSpinBox;
+    AngleEdit = new TIntSpinBox;
     AngleEdit->setRange(-90, 90);
     textForm->addRow(QStringLiteral("Angle (-90..90)"), AngleEdit);
     HorzAlign = new QComboBox;

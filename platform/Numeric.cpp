@@ -246,4 +246,36 @@ bool TextToInt(const QString& text, int& out)
     return true;
 }
 
+bool TextToInt64(const QString& text, std::int64_t& out, int base)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok, base);
+    if (!ok)
+        return false;
+    out = v;
+    return true;
+}
+
+bool TextToUInt(const QString& text, unsigned& out, int base)
+{
+    bool ok = false;
+    const uint v = text.trimmed().toUInt(&ok, base);
+    if (!ok)
+        return false;
+    out = v;
+    return true;
+}
+
+int TextToIntOr(const QString& text, int def)
+{
+    int v = 0;
+    return TextToInt(text, v) ? v : def;
+}
+
+double TextToFloatOr(const QString& text, double def)
+{
+    double v = 0;
+    return TextToFloat(text, v) ? v : def;
+}
+
 } // namespace plat

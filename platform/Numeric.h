@@ -54,5 +54,11 @@ bool TextToFloat(const QString& text, double& out);
 // converted without the general routine, to the same correctly rounded value.
 bool BytesToFloat(const char* first, const char* last, double& out);
 bool TextToInt(const QString& text, int& out);
+// Whole numbers of a file in a base (10 unless given), blanks around allowed.
+bool TextToInt64(const QString& text, std::int64_t& out, int base = 10);
+bool TextToUInt(const QString& text, unsigned& out, int base = 10);
+// The number, or def where the text holds none.
+int TextToIntOr(const QString& text, int def);
+double TextToFloatOr(const QString& text, double def);
 
 } // namespace plat

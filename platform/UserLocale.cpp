@@ -2,6 +2,7 @@
 #include "platform/Numeric.h"
 
 #include <QLocale>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -83,6 +84,32 @@ bool UserLocale::parseTyped(const QString& text, double& out) const
     if (!typedToDot(text, dot) || !TextToFloat(dot, v) || !std::isfinite(v))
         return false;
     out = v;
+    return true;
+}
+
+bool UserLocale::parseTypedInt(const QString& text, int& out) const
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        negative = t.at(i++) == QLatin1Char('-');
+    if (i == t.size())
+        return false;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > qint64(INT_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX || v < INT_MIN)
+        return false;
+    out = int(v);
     return true;
 }
 

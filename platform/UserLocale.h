@@ -40,6 +40,9 @@ struct UserLocale {
     // A typed number to a double by the rule; false for any text that is not
     // one finite number.
     bool parseTyped(const QString& text, double& out) const;
+    // A typed whole number: an optional sign and digits, nothing else (no
+    // group separators, no decimal point); false beyond the int range.
+    bool parseTypedInt(const QString& text, int& out) const;
 };
 
 } // namespace plat

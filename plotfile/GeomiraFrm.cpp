@@ -338,7 +338,7 @@ bool TGeomiraFrm::Apply()
     StoreFillFrame(*Fill, m_object);
     StorePenFrame(*Pen, m_object.Pen);
     if (QListWidgetItem* item = LayerList->currentItem())
-        m_object.LayerId = item->data(Qt::UserRole).toInt();
+        m_object.LayerId = item->data(Qt::UserRole).value<int>();
     m_object.Changed = true;
     // The drawing fits the automatic scales to the box: the view shows them
     // as drawn.

@@ -177,9 +177,9 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
         else if (a == QLatin1String("--png"))
             png = next();
         else if (a == QLatin1String("--dpi"))
-            dpi = next().toInt();
+            dpi = plat::TextToIntOr(next(), 0);
         else if (a == QLatin1String("--scale"))
-            scale = next().toDouble();
+            scale = plat::TextToFloatOr(next(), 0.0);
         else if (a == QLatin1String("--patterns"))
             patterns = next(), patternsGiven = true;
         else if (a == QLatin1String("--symbols"))

@@ -1,4 +1,5 @@
 #include "shell/BatchCompileDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
@@ -136,7 +137,7 @@ TBatEditFrm::TBatEditFrm(QWidget* parent) : QDialog(parent)
     FtrP2Cmb = combo(footers);
     HdrLastCmb = combo(headers);
     FtrLastCMb = combo(footers);
-    StartPageEd = new QSpinBox(this);
+    StartPageEd = new TIntSpinBox(this);
     StartPageEd->setRange(INT_MIN, INT_MAX);
     StartPageEd->setValue(1);
     StartPageEd->setToolTip(QStringLiteral("Used by static text page macros for page numbering."));

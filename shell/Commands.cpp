@@ -1,4 +1,5 @@
 #include "shell/Commands.h"
+#include "platform/UserLocale.h"
 
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
@@ -206,7 +207,10 @@ void TCommands::outputFile(FileValue& v, const QString& keyword, const QString& 
 void TCommands::floatValue(FloatValue& v, const QString& value)
 {
     double d = 0;
-    if (plat::TextToFloat(value, d) || plat::TextToFloat(LocaleToDotNumber(DotToLocaleNumber(value)), d)) {
+    // A batch file is typed by its user: its numbers are read as number
+    // fields read them (a lone '.' or ',' is the decimal point, nothing
+    // groups digits).
+    if (plat::UserLocale::current().parseTyped(value, d)) {
         if (std::isfinite(d) && std::fabs(d) <= 3.0e38) {
             v.value = float(d);
             v.valid = true;
@@ -238,30 +242,35 @@ bool TCommands::readLine(const QString& line)
 {
     auto starts = [&line](const char* keyword) { return line.startsWith(QLatin1String(keyword), Qt::CaseInsensitive); };
     auto rest = [&line](const char* keyword) { return line.mid(int(qstrlen(keyword))); };
-    auto intValue = [](const QString& text, int fallback) {
+    auto keyName = [](const char* keyword) {
+        QString key = QString::fromLatin1(keyword);
+        key.chop(1);
+        return key;
+    };
+    // A whole number, or false when the text is none: that is refused
+    // naming the key, and the run keeps the value it had.
+    auto intValue = [this, &rest, &keyName](const char* keyword, int& v) {
         bool ok = false;
-        const int v = parseInt(text, ok);
-        return ok ? v : fallback;
+        const QString text = rest(keyword).trimmed();
+        v = parseInt(text, ok);
+        if (!ok)
+            error(QStringLiteral("Invalid %1 value: %2").arg(keyName(keyword), text));
+        return ok;
     };
     // The values the options dialogs hold a user to: a number outside the
-    // range is refused naming the key, and the run keeps its default.
-    auto intInRange = [this, &rest](const char* keyword, int low, int high, int fallback, auto&& store) {
+    // range, or a text that is no number, is refused naming the key, and the
+    // run keeps its value.
+    auto intInRange = [this, &rest, &keyName](const char* keyword, int low, int high, auto&& store) {
         bool ok = false;
         const QString text = rest(keyword).trimmed();
         const int v = parseInt(text, ok);
-        if (!ok) {
-            store(fallback);
-            return;
-        }
-        if (v < low || v > high) {
-            QString key = QString::fromLatin1(keyword);
-            key.chop(1);
-            error(QStringLiteral("Invalid %1 value (%2 to %3): %4").arg(key).arg(low).arg(high).arg(text));
+        if (!ok || v < low || v > high) {
+            error(QStringLiteral("Invalid %1 value (%2 to %3): %4").arg(keyName(keyword)).arg(low).arg(high).arg(text));
             return;
         }
         store(v);
     };
-    auto floatInRange = [this, &rest](FloatValue& v, const char* keyword, double low, bool lowIncluded, double high) {
+    auto floatInRange = [this, &rest, &keyName](FloatValue& v, const char* keyword, double low, bool lowIncluded, double high) {
         const int before = int(Errors.size());
         const FloatValue keep = v;
         floatValue(v, rest(keyword));
@@ -272,8 +281,7 @@ bool TCommands::readLine(const QString& line)
             return;
         v = keep; // the run keeps what it had
         v.valid = false;
-        QString key = QString::fromLatin1(keyword);
-        key.chop(1);
+        const QString key = keyName(keyword);
         const QString range = lowIncluded ? QStringLiteral("%1 to %2").arg(low).arg(high)
                                           : QStringLiteral("above %1, up to %2").arg(low).arg(high);
         error(QStringLiteral("Invalid %1 value (%2): %3").arg(key, range, rest(keyword).trimmed()));
@@ -309,9 +317,9 @@ bool TCommands::readLine(const QString& line)
     else if (starts("HTMLDISPLAY"))
         HtmlDisplay = true;
     else if (starts("HTMLQUALITY="))
-        intInRange("HTMLQUALITY=", 1, 100, 80, [this](int v) { HtmlQuality = v; });
+        intInRange("HTMLQUALITY=", 1, 100, [this](int v) { HtmlQuality = v; });
     else if (starts("HTMLFORMAT="))
-        intInRange("HTMLFORMAT=", 0, 1, 0, [this](int v) { HtmlFormat = std::uint8_t(v); });
+        intInRange("HTMLFORMAT=", 0, 1, [this](int v) { HtmlFormat = std::uint8_t(v); });
     else if (starts("DEPTH=")) {
         DepthGiven = true;
         PositiveDepth = rest("DEPTH=").contains(QLatin1Char('+'));
@@ -335,7 +343,7 @@ bool TCommands::readLine(const QString& line)
     } else if (starts("BITMAP="))
         outputFile(BitmapFile, QStringLiteral("BITMAP="), rest("BITMAP="));
     else if (starts("BMPFORMAT="))
-        intInRange("BMPFORMAT=", 1, 7, 6, [this](int v) { BmpFormat = std::uint8_t(v); });
+        intInRange("BMPFORMAT=", 1, 7, [this](int v) { BmpFormat = std::uint8_t(v); });
     else if (starts("NO_METAFILE_HDR"))
         MetafileHeader = false;
     else if (starts("NO_METAFILE_FTR"))
@@ -343,14 +351,16 @@ bool TCommands::readLine(const QString& line)
     else if (starts("JPEG="))
         outputFile(JpegFile, QStringLiteral("JPEG="), rest("JPEG="));
     else if (starts("JPEGQUALITY="))
-        intInRange("JPEGQUALITY=", 1, 100, 80, [this](int v) { JpegQuality = v; });
+        intInRange("JPEGQUALITY=", 1, 100, [this](int v) { JpegQuality = v; });
     else if (starts("JPEGFORMAT="))
-        intInRange("JPEGFORMAT=", 0, 1, 0, [this](int v) { JpegFormat = std::uint8_t(v); });
+        intInRange("JPEGFORMAT=", 0, 1, [this](int v) { JpegFormat = std::uint8_t(v); });
     else if (starts("PNG="))
         outputFile(PngFile, QStringLiteral("PNG="), rest("PNG="));
     else if (starts("PNG_COMPRESSION=")) {
         // Above the range is the highest compression; below it is refused.
-        const int v = intValue(rest("PNG_COMPRESSION="), 2);
+        int v = 0;
+        if (!intValue("PNG_COMPRESSION=", v))
+            return true;
         if (v < 0)
             error(QStringLiteral("Invalid PNG_COMPRESSION value (0 to 2): ") + rest("PNG_COMPRESSION=").trimmed());
         else
@@ -358,11 +368,13 @@ bool TCommands::readLine(const QString& line)
     } else if (starts("TIFF="))
         outputFile(TiffFile, QStringLiteral("TIFF="), rest("TIFF="));
     else if (starts("TIFF_COMPRESSION=")) {
-        const int v = intValue(rest("TIFF_COMPRESSION="), 7);
-        TiffCompression = (v == 3 || v > 7 || v < 0) ? 7 : v;
+        int v = 0;
+        if (intValue("TIFF_COMPRESSION=", v))
+            TiffCompression = (v == 3 || v > 7 || v < 0) ? 7 : v;
     } else if (starts("TIFF_FORMAT=")) {
-        const int v = intValue(rest("TIFF_FORMAT="), 5);
-        TiffFormat = (v < 0 || v > 5) ? 5 : v;
+        int v = 0;
+        if (intValue("TIFF_FORMAT=", v))
+            TiffFormat = (v < 0 || v > 5) ? 5 : v;
     } else if (line.isEmpty() || line.startsWith(QLatin1Char(':')))
         return true;
     else {

@@ -1,4 +1,5 @@
 #include "shell/FileList.h"
+#include "platform/Numeric.h"
 
 #include "foundation/Settings.h"
 #include "platform/Folders.h"
@@ -76,9 +77,8 @@ QList<TFileEntry> ListDatabaseBoreholes(const QString& folder, QString* error)
         return out;
     }
     for (const QStringList& row : std::as_const(table.rows)) {
-        bool ok = false;
-        const int id = row.value(0).trimmed().toInt(&ok);
-        if (!ok)
+        int id = 0;
+        if (!plat::TextToInt(row.value(0), id))
             continue;
         out.append(TFileEntry{row.value(1), id, true, QString()});
     }

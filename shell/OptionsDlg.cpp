@@ -1,4 +1,5 @@
 #include "shell/OptionsDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "designer/LogSettingsFra.h"
 #include "foundation/Messages.h"
@@ -163,7 +164,7 @@ TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
     CheckUpdatesCb = box(sys, QStringLiteral("C&heck for Updates"),
                          {QStringLiteral("Check for a new "), QStringLiteral("version on startup.")});
     AllowUndoCb = box(sys, QStringLiteral("Allow Cordraft Undo"));
-    UndoCountEd = new QSpinBox(sys);
+    UndoCountEd = new TIntSpinBox(sys);
     UndoCountEd->setRange(1, 50);
     UndoCountEd->setValue(10);
     UndoCountEd->setToolTip(QStringLiteral("The number of undo levels."));

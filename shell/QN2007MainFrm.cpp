@@ -974,7 +974,7 @@ void TQN2007MainFrm::fillTree(const QString& folder)
     for (int c = 0; c < root->childCount(); ++c) {
         QTreeWidgetItem* category = root->child(c);
         qDeleteAll(category->takeChildren());
-        const int code = category->data(0, kCategoryRole).toString().toInt();
+        const int code = category->data(0, kCategoryRole).value<int>();
         QList<TFileEntry> entries;
         switch (TFileCategory(code)) {
         case TFileCategory::Data: entries = ListFolderFiles(folder, QStringLiteral("*.dat"), true); break;
@@ -1018,7 +1018,7 @@ QList<QTreeWidgetItem*> TQN2007MainFrm::fileNodes(int category) const
     QTreeWidgetItem* root = m_fileTv->topLevelItem(0);
     for (int c = 0; c < root->childCount(); ++c) {
         QTreeWidgetItem* cat = root->child(c);
-        if (cat->data(0, kCategoryRole).toString().toInt() == category)
+        if (cat->data(0, kCategoryRole).value<int>() == category)
             for (int i = 0; i < cat->childCount(); ++i)
                 out << cat->child(i);
     }
@@ -1048,7 +1048,7 @@ QList<QPair<QString, int>> TQN2007MainFrm::checkedBoreholes() const
     QList<QPair<QString, int>> out;
     for (QTreeWidgetItem* node : fileNodes(int(TFileCategory::Database)))
         if (node->checkState(0) == Qt::Checked)
-            out << qMakePair(node->text(0), node->data(0, kDataRole).toInt());
+            out << qMakePair(node->text(0), node->data(0, kDataRole).value<int>());
     return out;
 }
 
@@ -1088,12 +1088,12 @@ void TQN2007MainFrm::fileTvDblClick(QTreeWidgetItem* item)
 {
     if (!item || !item->parent() || !item->parent()->parent())
         return; // root and categories expand and collapse
-    const int category = item->parent()->data(0, kCategoryRole).toString().toInt();
+    const int category = item->parent()->data(0, kCategoryRole).value<int>();
     const QString path = plat::WithSlash(folderPath()) + item->text(0);
     LockWindowRedraw(this, true);
     switch (TFileCategory(category)) {
     case TFileCategory::Data: OpenDataFiles({path}, false); break;
-    case TFileCategory::Database: OpenDbBoreholes({qMakePair(item->text(0), item->data(0, kDataRole).toInt())}); break;
+    case TFileCategory::Database: OpenDbBoreholes({qMakePair(item->text(0), item->data(0, kDataRole).value<int>())}); break;
     case TFileCategory::Design: OpenChosenFiles({path}, 1); break;
     case TFileCategory::Logs: OpenLogFiles({path}); break;
     }

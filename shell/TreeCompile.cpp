@@ -1,4 +1,5 @@
 #include "shell/TreeCompile.h"
+#include "platform/Numeric.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiler/CompileDataFile.h"
@@ -40,10 +41,8 @@ bool DataFileHasPositiveDepths(const QString& dataFile)
         if (!line.startsWith(QLatin1String("SETUP:"), Qt::CaseInsensitive))
             continue;
         const QStringList v = line.mid(6).simplified().split(QLatin1Char(' '));
-        bool okTop = false, okBase = false;
-        const double top = v.value(0).toDouble(&okTop);
-        const double base = v.value(1).toDouble(&okBase);
-        return okTop && okBase && base > top;
+        double top = 0, base = 0;
+        return plat::TextToFloat(v.value(0), top) && plat::TextToFloat(v.value(1), base) && base > top;
     }
     return false;
 }

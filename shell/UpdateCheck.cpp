@@ -1,4 +1,5 @@
 #include "shell/UpdateCheck.h"
+#include "platform/Numeric.h"
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -243,7 +244,7 @@ void TUrlGrabber::replyFinished()
     reply->deleteLater();
     const QUrl url = reply->url();
     const QByteArray body = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).value<int>();
     if (m_tooLarge) {
         m_tooLarge = false;
         m_pendingUrl.clear();
@@ -306,19 +307,13 @@ TUrlGrabber::VersionReply TUrlGrabber::ParseVersionReply(const QString& body)
     const int cut = std::max({int(name.lastIndexOf(QLatin1Char('/'))), int(name.lastIndexOf(QLatin1Char('\\'))),
                               int(name.lastIndexOf(QLatin1Char(':')))});
     r.fileName = name.mid(cut + 1).trimmed();
-    bool ok = false;
-    r.fileSize = replyValue(body, QStringLiteral("FileSize:")).trimmed().toLongLong(&ok);
-    if (!ok)
-        r.fileSize = 0;
+    std::int64_t size = 0;
+    r.fileSize = plat::TextToInt64(replyValue(body, QStringLiteral("FileSize:")), size) ? size : 0;
     const QString date = replyValue(body, QStringLiteral("FileDate:"));
     if (date.size() >= 13) {
         const QStringList fields = date.split(QLatin1Char(' '));
         if (fields.size() >= 6) {
-            auto number = [](const QString& t) {
-                bool good = false;
-                const int v = t.toInt(&good);
-                return good ? v : 0;
-            };
+            auto number = [](const QString& t) { return plat::TextToIntOr(t, 0); };
             const QDate d(number(fields[5]), number(fields[4]), number(fields[3]));
             if (d.isValid())
                 r.fileDate = d;

@@ -1,5 +1,6 @@
 // Pagenfold14: composes printed pages from objects on layers.
 #include "designer/LibraryPickers.h"
+#include "platform/Numeric.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
@@ -34,9 +35,10 @@ int main(int argc, char** argv)
         if (!SelectSymbol(file, reference, true, false))
             return false;
         const QStringList parts = reference.split(QLatin1Char('\\'));
-        bool indexOk = false, colorOk = false;
-        const int i = parts.value(0).toInt(&indexOk);
-        const qint32 c = parts.value(1).toInt(&colorOk);
+        int i = 0;
+        qint32 c = 0;
+        const bool indexOk = plat::TextToInt(parts.value(0), i);
+        const bool colorOk = plat::TextToInt(parts.value(1), c);
         if (parts.size() != 2 || !indexOk || !colorOk)
             return false; // a raster symbol has no place in a symbol object
         index = i;

@@ -195,7 +195,7 @@ TBMPOpsFrm::TBMPOpsFrm(TBmpOpsMode mode, int pageWidthPx, int pageHeightPx, QWid
     m_file->setObjectName(QStringLiteral("FileEd"));
 
     auto* form = new QFormLayout;
-    m_ppi = new QSpinBox(this);
+    m_ppi = new TIntSpinBox(this);
     m_ppi->setObjectName(QStringLiteral("PixPerInchIe"));
     m_ppi->setRange(1, 2400);
     m_ppi->setToolTip(QStringLiteral("Bitmap resolution in Pixels per inch. The values can range from 1 to 2400."));

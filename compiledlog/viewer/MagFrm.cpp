@@ -68,7 +68,7 @@ void TMagFrm::ChangeMag(double zoom)
 {
     m_zoom = zoom;
     for (QAction* a : m_group->actions())
-        a->setChecked(a->data().toDouble() == zoom);
+        a->setChecked(a->data().value<double>() == zoom);
     PaintMagnified();
 }
 

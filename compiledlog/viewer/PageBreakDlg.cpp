@@ -1,4 +1,5 @@
 #include "compiledlog/viewer/PageBreakDlg.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
@@ -89,7 +90,7 @@ TGotoDLG::TGotoDLG(QWidget* parent, int maximum, int value) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Go to page:"), this));
-    PageSE = new QSpinBox(this);
+    PageSE = new TIntSpinBox(this);
     // The typed value is brought into range on OK, not while typing.
     PageSE->setRange(INT_MIN, INT_MAX);
     PageSE->setProperty("maximumPage", maximum);
@@ -107,7 +108,7 @@ TGotoDLG::TGotoDLG(QWidget* parent, int maximum, int value) : QDialog(parent)
 
 void TGotoDLG::accept()
 {
-    PageSE->setValue(ClampPageNumber(PageSE->value(), PageSE->property("maximumPage").toInt()));
+    PageSE->setValue(ClampPageNumber(PageSE->value(), PageSE->property("maximumPage").value<int>()));
     QDialog::accept();
 }
 

@@ -12,7 +12,9 @@ int RunModalDialog(QDialog& dialog)
 {
     if (g_runner)
         return g_runner(dialog);
-    if (plat::RunningUnattended())
+    // Without a user (a batch run, no display) nothing would answer the
+    // dialog; a test that stands in for the user opens it for real.
+    if (plat::RunningUnattended() && !plat::CurrentResponder().interactive())
         return QDialog::Rejected;
     return dialog.exec();
 }

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPalette>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,13 +122,16 @@ QString TRealSpinBox::textFromValue(double value) const
 
 void TRealSpinBox::fixup(QString& input) const
 {
-    // A text that does not read keeps the value it had.
+    // A text that does not read keeps the value it had; a number beyond the
+    // range is held to it.
     double v = 0;
     QString t = bare(input);
     if (t.startsWith(QLatin1Char('+')))
         t.remove(0, 1);
     if (!plat::UserLocale::current().parseTyped(t, v))
         input = prefix() + textFromValue(value()) + suffix();
+    else if (v < minimum() || v > maximum())
+        input = prefix() + textFromValue(std::clamp(v, minimum(), maximum())) + suffix();
 }
 
 void TRealSpinBox::keyPressEvent(QKeyEvent* e)
@@ -172,4 +177,144 @@ void TRealSpinBox::focusOutEvent(QFocusEvent* e)
 {
     ClearRefusedInput(this);
     QDoubleSpinBox::focusOutEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+
+TIntSpinBox::TIntSpinBox(QWidget* parent) : QSpinBox(parent) {}
+
+QString TIntSpinBox::bare(const QString& text) const
+{
+    QString t = text;
+    if (!prefix().isEmpty() && t.startsWith(prefix()))
+        t.remove(0, prefix().size());
+    if (!suffix().isEmpty() && t.endsWith(suffix()))
+        t.chop(suffix().size());
+    return t.trimmed();
+}
+
+QValidator::State TIntSpinBox::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    if (!specialValueText().isEmpty() && input == specialValueText())
+        return QValidator::Acceptable;
+    const QString t = bare(input);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool sign = i == 0 && (c == QLatin1Char('+') || (c == QLatin1Char('-') && minimum() < 0));
+        if (!(c.isDigit() && c.unicode() < 128) && !sign) {
+            MarkRefusedInput(const_cast<TIntSpinBox*>(this));
+            return QValidator::Invalid;
+        }
+    }
+    int v = 0;
+    if (!plat::UserLocale::current().parseTypedInt(t, v))
+        return t.size() > 10 ? QValidator::Invalid : QValidator::Intermediate;
+    return v < minimum() || v > maximum() ? QValidator::Intermediate : QValidator::Acceptable;
+}
+
+int TIntSpinBox::valueFromText(const QString& text) const
+{
+    int v = 0;
+    if (!plat::UserLocale::current().parseTypedInt(bare(text), v))
+        return value();
+    return std::clamp(v, minimum(), maximum());
+}
+
+QString TIntSpinBox::textFromValue(int value) const
+{
+    return QString::number(value); // never grouped
+}
+
+void TIntSpinBox::fixup(QString& input) const
+{
+    int v = 0;
+    if (!plat::UserLocale::current().parseTypedInt(bare(input), v))
+        input = prefix() + textFromValue(value()) + suffix();
+    else if (v < minimum() || v > maximum())
+        input = prefix() + textFromValue(std::clamp(v, minimum(), maximum())) + suffix();
+}
+
+void TIntSpinBox::keyPressEvent(QKeyEvent* e)
+{
+    const QString typed = e->text();
+    const bool printable = typed.size() == 1 && typed.at(0).isPrint() &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (printable) {
+        const QChar ch = typed.at(0);
+        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('-') && ch != QLatin1Char('+')) {
+            MarkRefusedInput(this);
+            e->accept();
+            return;
+        }
+        ClearRefusedInput(this);
+    }
+    const QString before = lineEdit()->text();
+    QSpinBox::keyPressEvent(e);
+    if (!printable)
+        return;
+    // A keystroke the field did not take, or a number beyond the range, is
+    // shown: the field never drops what was typed without a word.
+    int v = 0;
+    const QString after = lineEdit()->text();
+    if (after == before ||
+        (plat::UserLocale::current().parseTypedInt(bare(after), v) && (v < minimum() || v > maximum())))
+        MarkRefusedInput(this);
+}
+
+void TIntSpinBox::focusOutEvent(QFocusEvent* e)
+{
+    ClearRefusedInput(this);
+    QSpinBox::focusOutEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TTypedNumberValidator : public QValidator {
+public:
+    TTypedNumberValidator(QLineEdit* edit, bool negative) : QValidator(edit), m_edit(edit), m_negative(negative) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        Q_UNUSED(pos);
+        const plat::UserLocale& loc = plat::UserLocale::current();
+        const QString t = input.trimmed();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            const bool sign = i == 0 && (c == QLatin1Char('+') || (c == QLatin1Char('-') && m_negative));
+            const bool exponent = (c == QLatin1Char('e') || c == QLatin1Char('E')) && i > 0;
+            const bool exponentSign = (c == QLatin1Char('-') || c == QLatin1Char('+')) && i > 0 &&
+                                      (t.at(i - 1) == QLatin1Char('e') || t.at(i - 1) == QLatin1Char('E'));
+            if (!(c.isDigit() && c.unicode() < 128) && !sign && !exponent && !exponentSign && !loc.isDecimalCandidate(c))
+                return refuse();
+        }
+        QString dot;
+        if (!loc.typedToDot(t, dot))
+            return refuse();
+        double v = 0;
+        if (!loc.parseTyped(t, v))
+            return Intermediate;
+        ClearRefusedInput(m_edit);
+        return Acceptable;
+    }
+
+private:
+    State refuse() const
+    {
+        MarkRefusedInput(m_edit);
+        return Invalid;
+    }
+
+    QLineEdit* m_edit;
+    bool m_negative;
+};
+
+} // namespace
+
+void TakeTypedNumbers(QLineEdit* edit, bool negative)
+{
+    if (edit)
+        edit->setValidator(new TTypedNumberValidator(edit, negative));
 }

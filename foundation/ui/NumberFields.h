@@ -6,6 +6,9 @@
 // separators; a lone ',' or '.' is the decimal point).
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
+
+class QLineEdit;
 
 class QWidget;
 
@@ -14,6 +17,9 @@ void MarkRefusedInput(QWidget* field);
 void ClearRefusedInput(QWidget* field);
 // Whether the field's last edit was refused (its text is red).
 bool InputRefused(const QWidget* field);
+
+// Every number field of both programs is one of the two spin boxes below or
+// a TValidateEdit: a field never reads what the user types by another rule.
 
 // A QDoubleSpinBox whose text is written and read with the user's decimal
 // separator and no grouping. A typed '.' or ',' is the decimal separator
@@ -35,3 +41,30 @@ protected:
 private:
     QString bare(const QString& text) const;
 };
+
+// A QSpinBox read by the same rule for whole numbers: an optional sign and
+// digits, no group separators and no decimal point. Any other character is
+// refused with MarkRefusedInput; a number beyond the range is shown red as it
+// is typed and held to the range when the field is left.
+class TIntSpinBox : public QSpinBox {
+public:
+    explicit TIntSpinBox(QWidget* parent = nullptr);
+
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
+    void fixup(QString& input) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QString bare(const QString& text) const;
+};
+
+// A plain line edit that takes a number by the same rule: digits, a sign at
+// the front (when negative is true) and one decimal point, typed as '.' or ','.
+// Anything else is refused with MarkRefusedInput; the text is read with
+// TryTextToFloat.
+void TakeTypedNumbers(QLineEdit* edit, bool negative = true);

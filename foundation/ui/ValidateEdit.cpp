@@ -250,9 +250,8 @@ int TJvValidateEdit::AsInteger() const
         const double v = std::trunc(Value());
         return (v >= INT32_MIN && v <= INT32_MAX) ? int(v) : 0;
     }
-    bool ok = false;
-    const int v = m_editText.toInt(&ok);
-    return ok ? v : 0;
+    int v = 0;
+    return plat::UserLocale::current().parseTypedInt(m_editText, v) ? v : 0;
 }
 
 void TJvValidateEdit::SetValue(double v)

@@ -191,14 +191,16 @@ TEST(Utils, TryTextToFloat)
         double value;
     };
     const Case cases[] = {
-        {'.', ',', "1,234.5", true, 1234.5},
+        // A typed number has no group separators: "1,234.5" is no number.
+        {'.', ',', "1,234.5", false, gMissingValue},
+        {'.', ',', "1,5", true, 1.5},
         {'.', ',', "-0.25", true, -0.25},
         {'.', ',', "1E3", true, 1000},
         {'.', ',', "abc", false, gMissingValue},
         {'.', ',', "", false, gMissingValue},
-        {',', '.', "1.234,5", true, 1234.5},
+        {',', '.', "1.234,5", false, gMissingValue},
         {',', '.', "1,5", true, 1.5},
-        {',', ' ', "1.5", false, gMissingValue}, // '.' is not this locale's
+        {',', ' ', "1.5", true, 1.5}, // a lone '.' is the decimal point too
     };
     for (const Case& c : cases) {
         ScopedLocale loc(c.dec, c.thou);

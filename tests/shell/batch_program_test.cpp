@@ -406,6 +406,7 @@ TEST_F(BatchProgramTest, ValuesTheDialogsRefuseEndTheRunWithStatusOneNamingTheKe
         {"JPEG=Out Dir/a.jpg\nJPEGQUALITY=500\n", "JPEGQUALITY value"},
         {"BITMAP=Out Dir/a.bmp\nBMPFORMAT=200\n", "BMPFORMAT value"},
         {"HTMLFORMAT=99\n", "HTMLFORMAT value"},
+        {"JPEG=Out Dir/a.jpg\nJPEGQUALITY=abc\n", "JPEGQUALITY value"},
         {"TOP=0\nBOTTOM=0\n", "The Boring Top Depth [0.00] is equal to the Bottom Depth [0.00]."},
     };
     int n = 0;

@@ -205,7 +205,10 @@ TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
     EXPECT_EQ(c.HtmlQuality, 80);
     EXPECT_EQ(c.BmpFormat, 6);
     EXPECT_EQ(c.JpegQuality, 55);
-    EXPECT_TRUE(responder.messages.empty());
+    // A quality that is no number is refused naming the key; the run keeps
+    // its value.
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages.front().text.contains(QStringLiteral("HTMLQUALITY value")));
 
     TCommands d = read("TIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
     EXPECT_EQ(d.PngCompression, 1);
@@ -236,6 +239,17 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         {"HTMLFORMAT=99", "HTMLFORMAT"},  {"HTMLFORMAT=1", ""},
         {"JPEGFORMAT=2", "JPEGFORMAT"},   {"JPEGFORMAT=0", ""},
         {"PNG_COMPRESSION=-1", "PNG_COMPRESSION"},
+        // A text that is no whole number is refused as a number beyond the
+        // range is: never taken as the default, never read in part.
+        {"JPEGQUALITY=abc", "JPEGQUALITY"}, {"HTMLQUALITY=8x0", "HTMLQUALITY"},
+        {"BMPFORMAT=", "BMPFORMAT"},        {"JPEGFORMAT=0,5", "JPEGFORMAT"},
+        {"HTMLFORMAT=one", "HTMLFORMAT"},   {"JPEGQUALITY=1,000", "JPEGQUALITY"},
+        {"PNG_COMPRESSION=z", "PNG_COMPRESSION"}, {"TIFF_COMPRESSION=abc", "TIFF_COMPRESSION"},
+        {"TIFF_FORMAT=5.0", "TIFF_FORMAT"},
+        // Numbers by the rule of the number fields: a lone ',' is the
+        // decimal point, and nothing groups digits.
+        {"SCALE=2,5", ""},                  {"SCALE=1,234.5", "floating point"},
+        {"MARGIN=0,25", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -250,6 +264,8 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         EXPECT_FALSE(ok);
         ASSERT_EQ(t.Errors.size(), 1);
         EXPECT_TRUE(t.Errors[0].contains(QString::fromLatin1(c.key) + " value")) << t.Errors[0].toStdString();
+        if (QByteArray(c.key) != "floating point")
+            EXPECT_TRUE(t.Errors[0].contains(QString::fromLatin1(c.line).section('=', 1))) << t.Errors[0].toStdString();
         EXPECT_TRUE(messageTexts().contains(t.Errors[0]));
         // The run's value stays what it was.
         const TCommands fresh = read("\n");
@@ -262,7 +278,12 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         EXPECT_EQ(t.HtmlFormat, fresh.HtmlFormat);
         EXPECT_EQ(t.JpegFormat, fresh.JpegFormat);
         EXPECT_EQ(t.PngCompression, fresh.PngCompression);
+        EXPECT_EQ(t.TiffCompression, fresh.TiffCompression);
+        EXPECT_EQ(t.TiffFormat, fresh.TiffFormat);
     }
+    bool ok = false;
+    EXPECT_FLOAT_EQ(read("SCALE=2,5\n", &ok).Scale.value, 2.5f);
+    EXPECT_FLOAT_EQ(read("MARGIN=0,25\n", &ok).Margin.value, 0.25f);
 }
 
 TEST_F(CommandsTest, DebugReportFirstLinesAndDefaults)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiledlog/viewer/SelectDepthFrm.h"
 #include "compiler/KeyList.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -243,6 +245,49 @@ TEST_F(NumberFieldsInTheProgram, ViewerPageLengthTakesADecimalCommaAndDepthInter
     ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("SelectInterval1")));
     ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_TRUE(closedByEscape);
+    if (viewer)
+        viewer->close();
+}
+
+// Viewer > File > Export > JPEG...: "1,5x0" typed as the resolution is
+// refused character by character, visibly (the field red, a beep): the comma
+// is never taken as a group separator and nothing is dropped without a word.
+TEST_F(NumberFieldsInTheProgram, ExportResolutionRefusesGroupingAndLettersVisibly)
+{
+    const QString log = site + QStringLiteral("well.qnt");
+    fixture::QntFixtureWriter w;
+    w.header303();
+    ASSERT_TRUE(w.save(log));
+    const QList<TCorscopeFrm*> viewers = window->OpenLogFiles({log});
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<TCorscopeFrm> viewer = viewers.front();
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() == viewer; }, 2000));
+
+    bool ran = false, refusedAsTyped = false, refusedAfterDigit = false;
+    QString shown;
+    test::WhenModalOpens<TBMPOpsFrm>([&](TBMPOpsFrm* d) {
+        ran = true;
+        auto* ppi = d->findChild<QSpinBox*>(QStringLiteral("PixPerInchIe"));
+        if (!ppi) {
+            d->reject();
+            return;
+        }
+        TypeInto(ppi, QStringLiteral("1,"));
+        refusedAsTyped = InputRefused(ppi);
+        QTest::keyClick(ppi, Qt::Key_5);
+        refusedAfterDigit = InputRefused(ppi);
+        QTest::keyClick(ppi, Qt::Key_X);
+        QTest::keyClick(ppi, Qt::Key_0);
+        shown = ppi->text();
+        d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuPath(viewer.data(), {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("JPEG1")}));
+    ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(refusedAsTyped);
+    EXPECT_FALSE(refusedAfterDigit);
+    EXPECT_EQ(shown, QStringLiteral("150"));
     if (viewer)
         viewer->close();
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -79,6 +80,48 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
     if (!RunUntil([menu] { return menu->windowHandle() != nullptr; }, 2000))
         return false;
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(target).center());
+    return true;
+}
+
+// Clicks through a menu bar's menu and its submenus with the mouse: path
+// holds the menu bar's title, the titles of the submenus, and the item (its
+// object name or its title; accelerator marks, trailing dots and the blanks
+// before a shortcut ignored). False when a step is missing or did not open.
+inline bool ClickMenuPath(QMainWindow* window, const QStringList& path)
+{
+    if (path.size() < 2)
+        return false;
+    auto plain = [](const QString& text) { return PlainMenuTitle(text.section(QLatin1String("  "), 0, 0)); };
+    auto find = [&plain](const QList<QAction*>& actions, const QString& name) -> QAction* {
+        for (QAction* a : actions)
+            if (a->isVisible() && (a->objectName() == name || plain(a->text()) == name))
+                return a;
+        return nullptr;
+    };
+    QMenuBar* bar = window->menuBar();
+    QAction* step = find(bar->actions(), path.front());
+    if (!step || !step->menu())
+        return false;
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, bar->mapTo(window, bar->actionGeometry(step).center()));
+    QMenu* menu = step->menu();
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 2000)) {
+            qWarning("ClickMenuPath: menu %s did not open", qPrintable(path.at(i - 1)));
+            return false;
+        }
+        QAction* a = find(menu->actions(), path.at(i));
+        if (!a) {
+            qWarning("ClickMenuPath: no item %s", qPrintable(path.at(i)));
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        if (i + 1 < path.size()) {
+            if (!a->menu())
+                return false;
+            menu = a->menu();
+        }
+    }
     return true;
 }
 

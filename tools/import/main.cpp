@@ -27,6 +27,7 @@
 // status 1; a wrong command line with exit status 2.
 
 #include "compiler/KeyList.h"
+#include "platform/Numeric.h"
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DBFTable.h"
 #include "dataeditor/DataDocument.h"
@@ -92,8 +93,8 @@ int pageColumn(const TDataPage& page, const QString& text)
     for (int c = 0; c < page.ColCount(); ++c)
         if (page.Titles().value(c).compare(text, Qt::CaseInsensitive) == 0)
             return c;
-    bool ok = false;
-    const int n = text.toInt(&ok);
+    int n = 0;
+    const bool ok = plat::TextToInt(text, n);
     return ok && n >= 1 && n <= page.ColCount() ? n - 1 : -2;
 }
 
@@ -236,8 +237,8 @@ int main(int argc, char** argv)
         if (!page)
             return refuse(QStringLiteral("No page can be made of the kind ") + pageSpec);
         const TRowCountQuestion acceptRows = [](double) { return true; };
-        bool ok = false;
-        const int startRow = opt.value(QStringLiteral("--start-row"), QStringLiteral("1")).toInt(&ok);
+        int startRow = 0;
+        bool ok = plat::TextToInt(opt.value(QStringLiteral("--start-row"), QStringLiteral("1")), startRow);
         if (!ok || startRow < 1)
             return usage();
         const QStringList mapItems = opt.value(QStringLiteral("--map")).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -274,14 +275,16 @@ int main(int argc, char** argv)
             if (opt.contains(QStringLiteral("--delimiter")) &&
                 !ImportDelimiterFromText(opt.value(QStringLiteral("--delimiter")), delimiter))
                 return usage();
-            const int skip = opt.value(QStringLiteral("--skip"), QStringLiteral("0")).toInt(&ok);
+            int skip = 0;
+            ok = plat::TextToInt(opt.value(QStringLiteral("--skip"), QStringLiteral("0")), skip);
             if (!ok || skip < 0)
                 return usage();
             std::vector<int> map = DefaultTextColumnMap(page->ColCount());
             if (!mapItems.isEmpty()) {
                 std::fill(map.begin(), map.end(), 0);
                 for (const QString& item : mapItems) {
-                    const int field = item.section(QLatin1Char('='), 0, 0).trimmed().toInt(&ok);
+                    int field = 0;
+                    ok = plat::TextToInt(item.section(QLatin1Char('='), 0, 0), field);
                     const int col = pageColumn(*page, item.section(QLatin1Char('='), 1).trimmed());
                     if (!ok || field < 1 || col == -2)
                         return refuse(QStringLiteral("The map entry ") + item + QStringLiteral(" names no field or column."));

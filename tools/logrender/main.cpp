@@ -28,6 +28,7 @@
 // Samples folders beside the program.
 
 #include "compiledlog/CorvObject.h"
+#include "platform/Numeric.h"
 #include "compiledlog/LogExport.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/ProgramFolders.h"
@@ -72,21 +73,22 @@ QStringList TakeExportOptions(const QStringList& all, ExportRequest& request)
         } else if (key == QLatin1String("export-file")) {
             o.fileName = value;
         } else if (key == QLatin1String("export-dpi")) {
-            request.dpi = value.toInt(&ok);
+            ok = plat::TextToInt(value, request.dpi);
         } else if (key == QLatin1String("entire-log")) {
             o.entireLog = true;
         } else if (key == QLatin1String("page")) {
-            o.page = value.toInt(&ok) - 1;
+            ok = plat::TextToInt(value, o.page);
+            o.page -= 1;
         } else if (key == QLatin1String("header")) {
-            o.headerKind = value.toInt(&ok);
+            ok = plat::TextToInt(value, o.headerKind);
         } else if (key == QLatin1String("footer")) {
-            o.footerKind = value.toInt(&ok);
+            ok = plat::TextToInt(value, o.footerKind);
         } else if (key == QLatin1String("tiff-compression")) {
-            o.tiffCompression = value.toInt(&ok);
+            ok = plat::TextToInt(value, o.tiffCompression);
         } else if (key == QLatin1String("bmp-format")) {
-            o.bmpPixelFormat = value.toInt(&ok);
+            ok = plat::TextToInt(value, o.bmpPixelFormat);
         } else if (key == QLatin1String("quality")) {
-            o.jpegQuality = value.toInt(&ok);
+            ok = plat::TextToInt(value, o.jpegQuality);
         } else {
             ok = false;
         }
@@ -183,7 +185,7 @@ int Run(const QStringList& allArgs)
     }
     const bool compiledLog = QFileInfo(input).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0;
     const int dpiArg = compiledLog ? 3 : 4;
-    const int dpi = args.size() > dpiArg ? args[dpiArg].toInt() : 96;
+    const int dpi = args.size() > dpiArg ? plat::TextToIntOr(args[dpiArg], 0) : 96;
     if (dpi <= 0) {
         std::fprintf(stderr, "The resolution must be a whole number of pixels per inch above 0.\n");
         return 2;
@@ -205,8 +207,8 @@ int Run(const QStringList& allArgs)
     if (compiledLog)
         return RenderPages(input, outFolder, base, dpi, exportRequest);
 
-    if (args.size() > 5 && args[5].toDouble() > 0)
-        gLogSettings.CompileScale = args[5].toDouble();
+    if (args.size() > 5 && plat::TextToFloatOr(args[5], 0) > 0)
+        gLogSettings.CompileScale = plat::TextToFloatOr(args[5], 0);
     const QString design = args.size() > 3 && !args[3].isEmpty() ? args[3] : gLogSettings.FilesFormat;
     // A device or a pipe named as the input would be read without end.
     if (QString why; QFileInfo::exists(design) && !plat::IsRegularFile(design, &why)) {

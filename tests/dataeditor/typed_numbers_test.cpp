@@ -1,0 +1,286 @@
+// Every number a user types is read by one rule, in both programs: a lone
+// '.' or ',' is the decimal point, nothing groups digits, and a character a
+// field cannot take is refused visibly (a beep and red text), never dropped
+// or read in part. The rule for texts, the integer boxes, the plain number
+// edits of the column tools and LAS dialogs, and the column tools as a user
+// meets them in the started program.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/ColumnToolsDlg.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataPage.h"
+#include "dataeditor/LogEditFrm.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/NumberFields.h"
+#include "foundation/ui/TabForm.h"
+#include "platform/Responder.h"
+#include "platform/UserLocale.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+#include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct LocaleScope {
+    LocaleScope(QChar decimal, QChar thousands)
+    {
+        plat::UserLocale l;
+        l.decimalSeparator = decimal;
+        l.thousandsSeparator = thousands;
+        plat::UserLocale::set(l);
+    }
+    ~LocaleScope() { plat::UserLocale::reset(); }
+};
+
+void TypeKeys(QWidget* field, const QString& text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : text)
+        QTest::keyClick(field, char(c.unicode()));
+}
+
+} // namespace
+
+// Texts from fields and cells, in a '.' and in a ',' locale alike.
+TEST(TypedNumbers, TextsAreReadByOneRuleInEveryLocale)
+{
+    const struct {
+        const char* text;
+        bool reads;
+        double value;
+    } floats[] = {
+        {"1,5", true, 1.5},     {"1.5", true, 1.5},     {"-2,25", true, -2.25}, {" 7 ", true, 7},
+        {"1e3", true, 1000},    {"1,234.5", false, 0},  {"1.234,5", false, 0},  {"1,234,567", false, 0},
+        {"12 5", false, 0},     {"abc", false, 0},      {"", false, 0},         {"1,5x", false, 0},
+    };
+    const struct {
+        const char* text;
+        bool reads;
+        int value;
+    } ints[] = {
+        {"150", true, 150}, {"+12", true, 12}, {"-90", true, -90}, {"1,50", false, 0},
+        {"1.000", false, 0}, {"1,5x0", false, 0}, {"2147483648", false, 0}, {"", false, 0},
+    };
+    for (const QChar decimal : {QLatin1Char('.'), QLatin1Char(',')}) {
+        LocaleScope scope(decimal, decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'));
+        for (const auto& c : floats) {
+            SCOPED_TRACE(std::string(c.text) + " with decimal " + char(decimal.unicode()));
+            double v = 0;
+            ASSERT_EQ(TryTextToFloat(QString::fromLatin1(c.text), v), c.reads);
+            if (c.reads)
+                EXPECT_DOUBLE_EQ(v, c.value);
+        }
+        for (const auto& c : ints) {
+            SCOPED_TRACE(std::string(c.text) + " with decimal " + char(decimal.unicode()));
+            int v = 0;
+            ASSERT_EQ(TryTextToInt(QString::fromLatin1(c.text), v), c.reads);
+            if (c.reads)
+                EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+// The integer boxes of both programs (resolutions, angles, counts): a group
+// separator or a letter is refused with a beep and red text, never taken as
+// grouping; a number beyond the range shows red and is held to the range
+// when the field is left.
+TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
+{
+    LocaleScope scope(QLatin1Char('.'), QLatin1Char(','));
+    QWidget host;
+    auto* ppi = new TIntSpinBox(&host);
+    ppi->setRange(1, 2400);
+    ppi->setValue(96);
+    auto* angle = new TIntSpinBox(&host);
+    angle->setRange(-90, 90);
+    auto* other = new QLineEdit(&host);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    TypeKeys(ppi, QStringLiteral("1,"));
+    EXPECT_EQ(ppi->text(), QStringLiteral("1"));
+    EXPECT_TRUE(InputRefused(ppi)); // red until the next key the field takes
+    QTest::keyClick(ppi, Qt::Key_5);
+    EXPECT_FALSE(InputRefused(ppi));
+    QTest::keyClick(ppi, Qt::Key_X);
+    EXPECT_TRUE(InputRefused(ppi));
+    QTest::keyClick(ppi, Qt::Key_0);
+    EXPECT_EQ(ppi->text(), QStringLiteral("150"));
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ppi->value(), 150);
+    EXPECT_FALSE(InputRefused(ppi));
+
+    TypeKeys(angle, QStringLiteral("200"));
+    EXPECT_EQ(angle->text(), QStringLiteral("200")); // not 20: nothing is dropped
+    EXPECT_TRUE(InputRefused(angle));
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(angle->value(), 90);
+    EXPECT_EQ(angle->text(), QStringLiteral("90"));
+
+    TypeKeys(angle, QStringLiteral("-45"));
+    EXPECT_FALSE(InputRefused(angle));
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(angle->value(), -45);
+
+    // Large values are shown without grouping.
+    ppi->setRange(0, 2000000);
+    ppi->setValue(1234567);
+    EXPECT_EQ(ppi->text(), QStringLiteral("1234567"));
+}
+
+// The plain number edits of the column tools and the LAS dialogs take one
+// decimal point, typed as '.' or ','; a second one, a group separator or a
+// letter is refused visibly.
+TEST(TypedNumbers, NumberEditsTakeOneDecimalPointAndRefuseTheRest)
+{
+    LocaleScope scope(QLatin1Char('.'), QLatin1Char(','));
+    QWidget host;
+    auto* edit = new QLineEdit(&host);
+    TakeTypedNumbers(edit);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    TypeKeys(edit, QStringLiteral("1,5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+    EXPECT_FALSE(InputRefused(edit));
+    double v = 0;
+    ASSERT_TRUE(TryTextToFloat(edit->text(), v));
+    EXPECT_DOUBLE_EQ(v, 1.5);
+
+    TypeKeys(edit, QStringLiteral("1,2.3x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,23"));
+    EXPECT_TRUE(InputRefused(edit));
+
+    TypeKeys(edit, QStringLiteral("-0.5e2"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-0.5e2"));
+    ASSERT_TRUE(TryTextToFloat(edit->text(), v));
+    EXPECT_DOUBLE_EQ(v, -50);
+}
+
+namespace {
+
+class TypedNumbersInTheEditor : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file;
+    test::RecordingResponder responder;
+    test::ScopedInteractiveResponder* user = nullptr;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
+        QDir().mkpath(gSystemFolder);
+        file = dir.filePath("Borehole 1.dat");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        gLogSettings.ProgramShowTutorial = false;
+        gLogSettings.FilesLastFolder = dir.path();
+        gLogSettings.ColumnConstant = 0;
+        gLogSettings.ColumnDecimals = 2;
+        gHasParameters = false;
+        gProgramArguments.clear();
+        plat::SetResponder(&responder);
+        RegisterDataEditorForms();
+        window = std::make_unique<TQN2007MainFrm>();
+        SetMainWindowServices(window.get());
+        window->Start();
+        user = new test::ScopedInteractiveResponder;
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        delete user;
+        plat::SetResponder(&responder);
+        responder.answer = plat::ansNo;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetMainWindowServices(nullptr);
+        plat::SetResponder(nullptr);
+        SetTabFormFactory(TTabKind::DataEditor, {});
+    }
+    TLogEditFrm* openEditor()
+    {
+        window->resize(1000, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->OpenDataFiles({file}, false);
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(file))
+                    return ed;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// Edit > Columns > Math > Constant on the GAMMA curve, "+", "1,5" typed with
+// the keys, OK: every value grows by one and a half, not by fifteen.
+TEST_F(TypedNumbersInTheEditor, ColumnMathAddsADecimalCommaConstantAsTyped)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* gamma = ed->Document().FindDataPage(8, QStringLiteral("GAMMA"));
+    ASSERT_NE(gamma, nullptr);
+    ed->ActivatePage(gamma);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_EQ(grid->page(), gamma);
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    const int rows = gamma->LastUsedRow();
+    ASSERT_GE(rows, 5);
+    std::vector<double> before;
+    for (int r = 1; r <= rows; ++r) {
+        double v = 0;
+        ASSERT_TRUE(TryTextToFloat(gamma->Cell(r, 1), v)) << gamma->Cell(r, 1).toStdString();
+        before.push_back(v);
+    }
+
+    bool ran = false;
+    QString typed;
+    test::WhenModalOpens<TMathFrm>([&](TMathFrm* d) {
+        ran = true;
+        d->activateWindow();
+        test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+        d->OperatorCb->setCurrentIndex(0); // "+"
+        TypeKeys(d->ConstantEd, QStringLiteral("1,5"));
+        typed = d->ConstantEd->text();
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Edit"), QStringLiteral("Columns"),
+                                                   QStringLiteral("Math"), QStringLiteral("Constant")}));
+    ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(typed, QStringLiteral("1,5"));
+    EXPECT_DOUBLE_EQ(gLogSettings.ColumnConstant, 1.5);
+    for (int r = 1; r <= rows; ++r) {
+        double v = 0;
+        ASSERT_TRUE(TryTextToFloat(gamma->Cell(r, 1), v)) << gamma->Cell(r, 1).toStdString();
+        EXPECT_NEAR(v, before[size_t(r - 1)] + 1.5, 0.006) << "row " << r;
+    }
+}
