@@ -1,6 +1,7 @@
 #include "foundation/HelpPages.h"
 
 #include "foundation/ProgramFolders.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 
@@ -20,7 +21,7 @@ std::function<bool(const QUrl&)>& Opener()
 QString PageOfContext(int context, const QString& folder)
 {
     QFile f(folder + QStringLiteral("Contexts.txt"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return {};
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
