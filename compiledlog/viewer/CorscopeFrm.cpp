@@ -879,6 +879,11 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
     const QString file = dialogs().OpenFileName(this, gLogSettings.FilesLastFolder);
     if (file.isEmpty())
         return;
+    // A device or a pipe is refused by name before the log shown so far goes.
+    if (QString why; !plat::IsRegularFile(file, &why)) {
+        ShowError(why);
+        return;
+    }
     // The log shown so far goes; a temporary one with its file.
     const QString previous = FileName;
     FileName = file;

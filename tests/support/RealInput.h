@@ -82,6 +82,48 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
     return true;
 }
 
+// Clicks the menu bar's menu titled `title`, then the item of its submenu
+// titled `subMenu` (accelerators ignored), then the item of that submenu
+// with the object name or the title `item`, each with the mouse.
+inline bool ClickSubMenuItem(QMainWindow* window, const QString& title, const QString& subMenu, const QString& item)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible() && PlainMenuTitle(a->text()) == title)
+            menuAction = a;
+    if (!menuAction)
+        return false;
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(window, bar->actionGeometry(menuAction).center()));
+    QMenu* menu = menuAction->menu();
+    if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 2000))
+        return false;
+    QAction* subAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && PlainMenuTitle(a->text()) == subMenu)
+            subAction = a;
+    if (!subAction) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(subAction).center());
+    QMenu* sub = subAction->menu();
+    if (!RunUntil([sub] { return sub->isVisible() && sub->windowHandle(); }, 2000))
+        return false;
+    QAction* target = nullptr;
+    for (QAction* a : sub->actions())
+        if (a->objectName() == item || (!a->menu() && PlainMenuTitle(a->text()) == item))
+            target = a;
+    if (!target) {
+        sub->close();
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(sub->windowHandle(), Qt::LeftButton, {}, sub->actionGeometry(target).center());
+    return true;
+}
+
 // Clicks a button with the mouse.
 inline void ClickButton(QAbstractButton* button)
 {

@@ -1,0 +1,202 @@
+// Pipes and devices met in the started log program, as a user meets them:
+// the viewer's File > Open of a pipe typed into the file dialog is refused in
+// one message naming it, within seconds, and the viewer keeps its log and
+// every command; the file tree lists no pipe beside the data files, and a
+// pipe handed to the tree's compile is refused by name instead of blocking
+// the window for good.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiler/CompileDataFile.h"
+#include "foundation/NotifierForm.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "platform/Responder.h"
+#include "shell/FileList.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "shell/TreeCompile.h"
+#include "support/HangGuard.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Answers every message box that opens while it lives with OK, keeping the
+// texts in order.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts << box->text();
+                test::ClickButton(box->button(QMessageBox::Ok));
+            }
+            if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
+                texts << form->memoLines().join(QLatin1Char('\n'));
+                test::ClickButton(form->OkButton);
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+class SpecialFilesAsUser : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder recorder;
+    InteractiveResponder interactive;
+    std::unique_ptr<TQN2007MainFrm> window;
+
+    void SetUp() override
+    {
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
+                                                        "[PAGE]\r\nWidth=8.5\r\nHeight=11\r\nOrientation=0\r\n"
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n",
+                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
+        plat::SetResponder(&recorder);
+        ASSERT_TRUE(RunStartupRoutine({}));
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        plat::SetResponder(&recorder);
+        recorder.answer = plat::ansNo;
+        test::CloseMainWindow(window);
+        plat::SetResponder(nullptr);
+        test::ForgetSiteSettings();
+    }
+    QStringList treeNames(TFileCategory category) const
+    {
+        QStringList out;
+        QTreeWidget* tree = window->FileTv();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = tree->topLevelItem(i);
+            if (top->text(0) != FileCategoryCaption(category))
+                continue;
+            for (int k = 0; k < top->childCount(); ++k)
+                out << top->child(k)->text(0);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SpecialFilesAsUser, TheViewersOpenOfAPipeIsRefusedNamingItAndTheLogStays)
+{
+    window = test::OpenMainWindow();
+    const QString log = site + QStringLiteral("well.qnt");
+    const TCompileOutcome r = CompileDataFile(site + QStringLiteral("Borehole 1.dat"), log);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QList<TCorscopeFrm*> viewers = OpenLogFiles({log});
+    ASSERT_EQ(viewers.size(), 1);
+    TCorscopeFrm* v = viewers.front();
+    v->BringToView();
+    test::RunUntil([v] { return v->isVisible() && v->windowHandle() && v->windowHandle()->isExposed(); });
+    ASSERT_FALSE(v->NoPages);
+    QPointer<TCorscopeFrm> viewer(v);
+    const QString fifo = site + QStringLiteral("pipe.qnt");
+    ASSERT_TRUE(MakeFifo(fifo));
+
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    bool dialogSeen = false;
+    test::WhenModalOpens<QFileDialog>([&dialogSeen, fifo](QFileDialog* d) {
+        dialogSeen = true;
+        // The pipe's name typed into the name field, then Open clicked.
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, fifo);
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(open, nullptr);
+        QTimer::singleShot(0, open, [open] { test::ClickButton(open); });
+    });
+    {
+        const test::HangGuard guard(60, "the viewer's File > Open of a pipe");
+        ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Open1")));
+        ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() && !boxes.texts.isEmpty(); },
+                                   20000))
+            << boxes.texts.join("\n---\n").toStdString();
+        test::RunUntil([] { return false; }, 200); // a second box would come now
+    }
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(boxes.texts.front().contains(fifo)) << boxes.texts.front().toStdString();
+    EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("not a regular file"))) << boxes.texts.front().toStdString();
+    // The viewer keeps its log, its pages and its commands.
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(v->FileName, log);
+    EXPECT_FALSE(v->NoPages);
+    const TCorscopeFrm::CommandState c = v->Commands();
+    EXPECT_TRUE(c.print);
+    EXPECT_TRUE(c.saveAs);
+    EXPECT_TRUE(c.pageLength);
+}
+
+TEST_F(SpecialFilesAsUser, TheFileTreeListsNoPipeAndTheCompileRefusesOneByName)
+{
+    const QString fifo = site + QStringLiteral("pipe.dat");
+    ASSERT_TRUE(MakeFifo(fifo));
+    ASSERT_TRUE(MakeFifo(site + QStringLiteral("pipe.qnt")));
+    window = test::OpenMainWindow();
+    window->SetFolder(site);
+    test::RunUntil([this] { return !treeNames(TFileCategory::Data).isEmpty(); }, 2000);
+    EXPECT_EQ(treeNames(TFileCategory::Data), QStringList{QStringLiteral("Borehole 1.dat")});
+    EXPECT_TRUE(treeNames(TFileCategory::Logs).isEmpty()) << treeNames(TFileCategory::Logs).join(' ').toStdString();
+
+    // The tree's compile, handed the pipe (as a tree listed before the pipe
+    // replaced a data file would hand it), refuses it by name at once.
+    QStringList errors;
+    QString output;
+    recorder.messages.clear();
+    bool compiled = true;
+    {
+        const test::HangGuard guard(60, "compiling a pipe named as a data file");
+        compiled = CompileTreeDataFile(fifo, errors, true, output);
+    }
+    EXPECT_FALSE(compiled);
+    QStringList said = errors;
+    for (const auto& m : recorder.messages)
+        said << m.text;
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.join('\n').contains(fifo)) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.join('\n').contains(QStringLiteral("not a regular file"))) << said.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("pipe.qnt")) && QFileInfo(site + QStringLiteral("pipe.qnt")).isFile());
+
+    // The window still compiles the real data file.
+    errors.clear();
+    EXPECT_TRUE(CompileTreeDataFile(site + QStringLiteral("Borehole 1.dat"), errors, true, output))
+        << errors.join('\n').toStdString();
+}
