@@ -4,7 +4,6 @@
 // within seconds, and the log's pages are drawn without it.
 #include <gtest/gtest.h>
 
-#include "CompilerTestUtil.h"
 #include "support/QntFixtureWriter.h"
 
 #include <QDir>
@@ -101,11 +100,13 @@ TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceIsNamedAndTheLogCompiled)
     {
         QFile f(data);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(compilertest::EverySectionData("BITMAP:\tCORE\n0\t-10\t" + zero.toUtf8() + "\nEND-DATA:\n"));
+        f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + zero.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
     }
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    const ToolRun run = RunLogRender(dir, {data, out, QString(), QStringLiteral("40")});
+    // A design with a picture column named CORE.
+    const QString design = QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data/body_columns.ldfx");
+    const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
     ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_TRUE(run.errors.contains(zero)) << run.errors.toStdString();

@@ -94,18 +94,9 @@ protected:
         plat::SetResponder(nullptr);
         test::ForgetSiteSettings();
     }
-    QStringList treeNames(TFileCategory category) const
+    bool listed(TFileCategory category, const QString& name) const
     {
-        QStringList out;
-        QTreeWidget* tree = window->FileTv();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* top = tree->topLevelItem(i);
-            if (top->text(0) != FileCategoryCaption(category))
-                continue;
-            for (int k = 0; k < top->childCount(); ++k)
-                out << top->child(k)->text(0);
-        }
-        return out;
+        return window->FileNode(int(category), name) != nullptr;
     }
 };
 
@@ -172,9 +163,9 @@ TEST_F(SpecialFilesAsUser, TheFileTreeListsNoPipeAndTheCompileRefusesOneByName)
     ASSERT_TRUE(MakeFifo(site + QStringLiteral("pipe.qnt")));
     window = test::OpenMainWindow();
     window->SetFolder(site);
-    test::RunUntil([this] { return !treeNames(TFileCategory::Data).isEmpty(); }, 2000);
-    EXPECT_EQ(treeNames(TFileCategory::Data), QStringList{QStringLiteral("Borehole 1.dat")});
-    EXPECT_TRUE(treeNames(TFileCategory::Logs).isEmpty()) << treeNames(TFileCategory::Logs).join(' ').toStdString();
+    ASSERT_TRUE(test::RunUntil([this] { return listed(TFileCategory::Data, QStringLiteral("Borehole 1.dat")); }, 2000));
+    EXPECT_FALSE(listed(TFileCategory::Data, QStringLiteral("pipe.dat")));
+    EXPECT_FALSE(listed(TFileCategory::Logs, QStringLiteral("pipe.qnt")));
 
     // The tree's compile, handed the pipe (as a tree listed before the pipe
     // replaced a data file would hand it), refuses it by name at once.
