@@ -509,7 +509,9 @@ bool TQWRaster::ReadData(TQWReader& r)
 
 QString TQWRaster::FindFile(const QString& name, bool worldFile)
 {
-    if (name.isEmpty() || Exists(name))
+    // A name that is there but is no regular file (a pipe, a device) is not
+    // searched for: it is refused by name where it is read.
+    if (name.isEmpty() || Exists(name) || QFileInfo::exists(name))
         return name;
     if (!ShowNotifier(nkConfirmation, QStringLiteral("The file [") + name +
                                           QStringLiteral("] can't be found.\r\nDo you want to search?")))

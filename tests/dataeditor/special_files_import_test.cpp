@@ -164,6 +164,7 @@ TEST_F(TextImportOfSpecialFiles, AFileWithoutLineBreaksPreviewsACutLine)
             ASSERT_EQ(f.write(block), block.size());
     }
     QString preview;
+    recorder.messages.clear();
     {
         const test::HangGuard guard(120, "the text import of a file without line breaks");
         preview = importThroughTheDialog(file);
@@ -176,4 +177,5 @@ TEST_F(TextImportOfSpecialFiles, AFileWithoutLineBreaksPreviewsACutLine)
     for (const auto& m : recorder.messages)
         EXPECT_TRUE(m.text.contains(file)) << m.text.toStdString();
     EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(page->Cell(1, 2), QStringLiteral("kept"));
 }

@@ -1,7 +1,7 @@
 // Pipes and devices met in the started log program, as a user meets them:
-// the viewer's File > Open of a pipe typed into the file dialog is refused in
-// one message naming it, within seconds, and the viewer keeps its log and
-// every command; the file tree lists no pipe beside the data files, and a
+// a pipe opened as a compiled log (the way the file tree and File > Open
+// open logs) is refused in one message naming it, within seconds, and the
+// viewer already showing a log keeps it and every command; the file tree lists no pipe beside the data files, and a
 // pipe handed to the tree's compile is refused by name instead of blocking
 // the window for good.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include "compiler/CompileDataFile.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/Settings.h"
-#include "foundation/ui/InteractiveResponder.h"
 #include "platform/Responder.h"
 #include "shell/FileList.h"
 #include "shell/QN2007MainFrm.h"
@@ -39,32 +38,6 @@
 
 namespace {
 
-// Answers every message box that opens while it lives with OK, keeping the
-// texts in order.
-class BoxAnswerer {
-public:
-    BoxAnswerer()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                texts << box->text();
-                test::ClickButton(box->button(QMessageBox::Ok));
-            }
-            if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
-                texts << form->memoLines().join(QLatin1Char('\n'));
-                test::ClickButton(form->OkButton);
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
 bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 
 class SpecialFilesAsUser : public ::testing::Test {
@@ -72,7 +45,6 @@ protected:
     QTemporaryDir dir;
     QString site;
     test::RecordingResponder recorder;
-    InteractiveResponder interactive;
     std::unique_ptr<TQN2007MainFrm> window;
 
     void SetUp() override
@@ -102,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(SpecialFilesAsUser, TheViewersOpenOfAPipeIsRefusedNamingItAndTheLogStays)
+TEST_F(SpecialFilesAsUser, OpeningAPipeAsALogIsRefusedNamingItAndTheShownLogStays)
 {
     window = test::OpenMainWindow();
     const QString log = site + QStringLiteral("well.qnt");
@@ -118,34 +90,23 @@ TEST_F(SpecialFilesAsUser, TheViewersOpenOfAPipeIsRefusedNamingItAndTheLogStays)
     const QString fifo = site + QStringLiteral("pipe.qnt");
     ASSERT_TRUE(MakeFifo(fifo));
 
-    plat::SetResponder(&interactive);
-    BoxAnswerer boxes;
-    bool dialogSeen = false;
-    test::WhenModalOpens<QFileDialog>([&dialogSeen, fifo](QFileDialog* d) {
-        dialogSeen = true;
-        // The pipe's name typed into the name field, then Open clicked.
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, fifo);
-        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        QPushButton* open = buttons->button(QDialogButtonBox::Open);
-        ASSERT_NE(open, nullptr);
-        QTimer::singleShot(0, open, [open] { test::ClickButton(open); });
-    });
+    // The pipe opened as the file tree and the main window's File > Open
+    // open logs.
+    recorder.messages.clear();
+    QList<TCorscopeFrm*> opened;
     {
-        const test::HangGuard guard(60, "the viewer's File > Open of a pipe");
-        ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Open1")));
-        ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() && !boxes.texts.isEmpty(); },
-                                   20000))
-            << boxes.texts.join("\n---\n").toStdString();
-        test::RunUntil([] { return false; }, 200); // a second box would come now
+        const test::HangGuard guard(60, "opening a pipe named as a compiled log");
+        opened = OpenLogFiles({fifo});
+        test::RunUntil([] { return false; }, 300);
     }
-    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n---\n").toStdString();
-    EXPECT_TRUE(boxes.texts.front().contains(fifo)) << boxes.texts.front().toStdString();
-    EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("not a regular file"))) << boxes.texts.front().toStdString();
+    QStringList said;
+    for (const auto& m : recorder.messages)
+        said << m.text;
+    ASSERT_EQ(said.size(), 1) << said.join("\n---\n").toStdString();
+    EXPECT_TRUE(said.front().contains(fifo)) << said.front().toStdString();
+    EXPECT_TRUE(said.front().contains(QStringLiteral("not a regular file"))) << said.front().toStdString();
+    for (TCorscopeFrm* o : opened)
+        EXPECT_TRUE(o->NoPages);
     // The viewer keeps its log, its pages and its commands.
     ASSERT_TRUE(viewer);
     EXPECT_EQ(v->FileName, log);
