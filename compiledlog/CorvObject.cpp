@@ -8,6 +8,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "platform/Canvas.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -618,11 +619,10 @@ void corv_object::PatchFileHeader()
     QString unsaved;
     if (!SaveIfChanged(&unsaved))
         throw FileAccessError(unsaved);
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, f.errorString()));
-    QByteArray bytes = f.readAll();
-    f.close();
+    QByteArray bytes;
+    QString why;
+    if (!plat::ReadRegularFile(FileName, bytes, -1, &why))
+        throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, why));
     if (bytes.size() < 4)
         throw FileAccessError(QStringLiteral("The compiled log %1 has no header record").arg(FileName));
     const auto u16 = [&](int at) { return std::uint16_t(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8)); };

@@ -11,6 +11,7 @@
 #include "foundation/StyledLines.h"
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
@@ -137,10 +138,11 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     }
     auto held = m_pictureBytes.constFind(key);
     if (held == m_pictureBytes.constEnd()) {
+        // A device or a pipe is no picture: it is left to the loader, which
+        // refuses it by name once.
         QByteArray bytes;
-        QFile f(fileName);
-        if (QFileInfo(fileName).isFile() && f.size() <= (qint64(1) << 31) && f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
+        if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31))
+            bytes.clear();
         const QSize full = plat::PictureHeaderSize(bytes);
         if (!Streamed(full)) {
             pic.image = cachedFile(fileName);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 struct file_object::Mapping {
@@ -328,8 +329,8 @@ bool file_object::loadFile()
     }
     auto map = std::make_unique<Mapping>();
     map->file.setFileName(FileName);
-    if (!map->file.open(QIODevice::ReadOnly))
-        throw FileAccessError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, map->file.errorString()));
+    if (QString why; !plat::OpenRegularFile(map->file, &why))
+        throw FileAccessError(why);
     map->size = map->file.size();
     map->modified = QFileInfo(map->file).lastModified();
     map->changed = QFileInfo(map->file).metadataChangeTime();
@@ -381,8 +382,8 @@ bool file_object::commitSpool(QString& error)
     // The log is on disk; its spooled part is read back from there when
     // the stream is read.
     auto done = std::make_unique<QFile>(FileName);
-    if (!done->open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read back file \"%1\": %2").arg(FileName, done->errorString());
+    if (QString why; !plat::OpenRegularFile(*done, &why)) {
+        error = QStringLiteral("Cannot read back file \"%1\": %2").arg(FileName, why);
         return false;
     }
     m_spool->file = std::move(done);

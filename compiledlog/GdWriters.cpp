@@ -6,6 +6,7 @@
 #include "compiledlog/RecordCatalog.h"
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
+#include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
 
@@ -47,10 +48,8 @@ struct LoadedPicture {
 
 bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::ReadRegularFile(fileName, out.original, qint64(1) << 31))
         return false;
-    out.original = f.readAll();
     if (out.original.isEmpty())
         return false;
     switch (PictureTypeFromStream(out.original)) {

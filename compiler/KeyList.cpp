@@ -2,6 +2,7 @@
 
 #include "foundation/PatternLibrary.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -248,8 +249,8 @@ bool TKeyList::ImportOldTextFile(const QString& fileName)
 int TKeyList::ImportBinaryFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.error() == QFileDevice::OpenError ? 2 : int(f.error());
+    if (!plat::OpenRegularFile(f))
+        return f.error() == QFileDevice::NoError || f.error() == QFileDevice::OpenError ? 2 : int(f.error());
     QByteArray data = f.readAll();
     plat::ByteReader r(data, fileName);
     m_items.clear();

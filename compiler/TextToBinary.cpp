@@ -5,6 +5,7 @@
 
 #include "foundation/RasterSymbols.h"
 #include "foundation/Status.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
@@ -198,7 +199,7 @@ struct TTextReader::Source {
             return coding;
         coding = Coding::Windows1252;
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!plat::OpenRegularFile(f))
             return coding;
         QByteArray carry;
         bool nonAscii = false;
@@ -241,9 +242,10 @@ TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(st
 {
     m_src->path = fileName;
     m_src->file = std::make_unique<QFile>(fileName);
-    if (!m_src->file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error((QStringLiteral("Unable to open file \"") + fileName + QStringLiteral("\": ") +
-                                  m_src->file->errorString()).toStdString());
+    // A pipe or a device named as a data file would block the compile for
+    // good: only a regular file is read.
+    if (QString why; !plat::OpenRegularFile(*m_src->file, &why, QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error(why.toStdString());
     m_src->buf.resize(kBlock);
     while (!m_src->eof && m_src->end < 3)
         m_src->fill();

@@ -1,5 +1,6 @@
 #include "dataeditor/DBFTable.h"
 
+#include "platform/FileRead.h"
 #include "platform/OemCodePages.h"
 #include "platform/TextCodec.h"
 
@@ -105,7 +106,7 @@ void TDBFTable::Open(const QString& fileName)
         throw EDBFError01();
     m_file.setFileName(m_fileName);
     // Opened for reading only: the import never changes the table.
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(m_file))
         throw EDBFError01();
     const QByteArray header = m_file.read(32);
     if (header.size() != 32) {
@@ -199,7 +200,7 @@ void TDBFTable::Open(const QString& fileName)
         memo += QStringLiteral(".DBT");
         const QString found = findIgnoringCase(memo);
         QFile mf(found);
-        if (found.isEmpty() || !mf.open(QIODevice::ReadOnly))
+        if (found.isEmpty() || !plat::OpenRegularFile(mf))
             throw EDBFError01();
         const QByteArray block = mf.read(4);
         if (block.size() != 4)

@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
@@ -52,9 +53,9 @@ bool TLASReader::openFile(QString* error)
 {
     closeFile();
     m_file = new QFile(FileName);
-    if (!m_file->open(QIODevice::ReadOnly)) {
+    if (QString why; !plat::OpenRegularFile(*m_file, &why)) {
         if (error)
-            *error = m_file->errorString();
+            *error = why;
         closeFile();
         return false;
     }

@@ -444,8 +444,8 @@ bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error)
 {
     utf8.clear();
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = unableToRead(fileName, f);
+    if (QString why; !plat::OpenRegularFile(f, &why)) {
+        error = f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f);
         return false;
     }
     QByteArray bytes = f.readAll();
@@ -622,7 +622,7 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
         // Plain UTF-8 (ASCII included) is read where the system maps the
         // file, without a copy; every other file is decoded first.
         QFile f(fileName);
-        if (f.open(QIODevice::ReadOnly) && f.size() > 0) {
+        if (plat::OpenRegularFile(f) && f.size() > 0) {
             const qint64 size = f.size();
             if (const uchar* p = f.map(0, size)) {
                 const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size));
@@ -653,20 +653,23 @@ QStringList PreviewTextLines(const QString& fileName, int skip, int count)
     skip = std::max(skip, 0);
     count = std::max(count, 0);
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {unableToRead(fileName, f)};
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        return {f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f)};
     // Only as much of the file is read as the preview shows: blocks of
-    // doubling size until the lines after the skipped ones are complete. A
-    // part read is decoded up to its last whole line (8-bit text) or code
-    // unit (UTF-16), so a character split by the block's end is not shown
-    // as two.
+    // doubling size until the lines after the skipped ones are complete,
+    // never more than the preview's bound. A part read is decoded up to its
+    // last whole line (8-bit text) or code unit (UTF-16), so a character
+    // split by the block's end is not shown as two.
+    constexpr qint64 kPreviewBytes = 4 * 1024 * 1024;
     QByteArray head;
-    for (qint64 block = 64 * 1024;; block = std::min<qint64>(block * 2, 64 * 1024 * 1024)) {
+    for (qint64 block = 64 * 1024;; block = std::min<qint64>(block * 2, kPreviewBytes - head.size())) {
         const QByteArray more = f.read(block);
         if (f.error() != QFileDevice::NoError)
             return {unableToRead(fileName, f)};
         head += more;
         const bool whole = more.isEmpty() || f.atEnd();
+        // At the bound the lines read so far are all the preview shows.
+        const bool bounded = !whole && head.size() >= kPreviewBytes;
         QByteArray part = head;
         if (!whole) {
             if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
@@ -677,16 +680,35 @@ QStringList PreviewTextLines(const QString& fileName, int skip, int count)
                     part.chop(2);
             } else {
                 const qsizetype lf = part.lastIndexOf('\n'), cr = part.lastIndexOf('\r');
-                part.truncate(std::max(lf, cr) + 1);
+                if (std::max(lf, cr) >= 0 || !bounded) {
+                    part.truncate(std::max(lf, cr) + 1);
+                } else {
+                    // One line longer than the bound: cut before a character
+                    // the bound may have split.
+                    qsizetype cut = part.size();
+                    while (cut > 0 && (uchar(part.at(cut - 1)) & 0xC0) == 0x80 && part.size() - cut < 3)
+                        --cut;
+                    if (cut > 0 && uchar(part.at(cut - 1)) >= 0xC0)
+                        --cut;
+                    part.truncate(cut);
+                }
             }
         }
         QByteArray utf8;
         QString error;
         if (!DecodeImportText(fileName, std::move(part), utf8, error))
             return {error};
-        const QStringList lines = plat::SplitLines(QString::fromUtf8(utf8));
+        QStringList lines = plat::SplitLines(QString::fromUtf8(utf8));
         // One line more than shown: the last one read may be cut.
-        if (whole || lines.size() > qsizetype(skip) + count)
-            return lines.mid(std::min<qsizetype>(skip, lines.size()), count);
+        if (whole || bounded || lines.size() > qsizetype(skip) + count) {
+            lines = lines.mid(std::min<qsizetype>(skip, lines.size()), count);
+            // A line without end (a file with no line breaks) is shown cut:
+            // the preview is a look at the columns, not the whole record.
+            constexpr qsizetype kPreviewLineChars = 4096;
+            for (QString& line : lines)
+                if (line.size() > kPreviewLineChars)
+                    line.truncate(kPreviewLineChars);
+            return lines;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "design/DesignGlobals.h"
 
 #include "design/DesignSettings.h"
+#include "platform/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,8 +97,9 @@ void LoadItemBrushBitmaps(const QStringList& folders)
     }
     for (int i = 0; i < kItemBrushCount; ++i) {
         const QString file = FindBrushFile(search, QString::fromLatin1(kItemBrushNames[i]));
+        QByteArray bytes;
         QImage img;
-        if (!file.isEmpty() && img.load(file) && !img.isNull())
+        if (!file.isEmpty() && plat::ReadRegularFile(file, bytes, 1 << 24) && img.loadFromData(bytes) && !img.isNull())
             g_loaded[std::size_t(i)] = std::make_shared<const QImage>(ToMonoPattern(img));
         else
             g_loaded[std::size_t(i)] = BuiltInBrushBitmap(i);

@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
@@ -498,7 +499,7 @@ bool SaveDesignDocument(const QString& fileName, const QDomDocument& doc, QStrin
     const QByteArray bytes = XmlDocumentBytes(doc);
     QFile old(fileName);
     if (old.exists()) {
-        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+        if (plat::OpenRegularFile(old) && old.readAll() == bytes)
             return true; // nothing changed
         old.close();
         QString backupError;

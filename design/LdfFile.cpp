@@ -11,6 +11,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/XmlNodes.h"
+#include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -349,8 +350,8 @@ QByteArray ReadLdfFile(const QString& fileName)
 {
     const QString native = QDir::toNativeSeparators(fileName);
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FormatError(native + QStringLiteral(" cannot be opened."));
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw plat::FormatError(f.error() == QFileDevice::NoError ? why : native + QStringLiteral(" cannot be opened."));
     if (f.size() > kLdfMaxBytes)
         throw plat::FormatError(native + QStringLiteral(" is too large for a design file."));
     return f.readAll();
@@ -434,7 +435,7 @@ void RemoveConvertedDesign(const QString& original, const QString& read)
 bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return false;
     QByteArray whole = f.readAll();
     if (f.error() != QFileDevice::NoError)

@@ -2,6 +2,7 @@
 #include "platform/Numeric.h"
 
 #include "foundation/ProgramFolders.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 
@@ -21,7 +22,7 @@ std::function<bool(const QUrl&)>& Opener()
 QString PageOfContext(int context, const QString& folder)
 {
     QFile f(folder + QStringLiteral("Contexts.txt"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return {};
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();

@@ -1,5 +1,6 @@
 #include "foundation/LibraryEdits.h"
 
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 
 #include "foundation/LibraryError.h"
@@ -23,8 +24,8 @@ QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile())
         throw ELibraryError(QStringLiteral("The file [%1] doesn't exist.").arg(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    if (QString why; !plat::OpenRegularFile(file, &why))
+        throw ELibraryError(why);
     // A library never needs more than its 1001 records; a longer file keeps
     // its tail as it is.
     QByteArray bytes = file.readAll();
@@ -100,8 +101,9 @@ QString LibraryWriteProblem(const QString& fileName)
     // Opening for writing without truncating tells whether the file may be
     // changed (a read-only or locked file refuses it).
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite))
-        return QStringLiteral("The library [%1] cannot be written: %2.").arg(fileName, file.errorString());
+    if (QString why; !plat::OpenRegularFile(file, &why, QIODevice::ReadWrite))
+        return QStringLiteral("The library [%1] cannot be written: %2.")
+            .arg(fileName, file.error() == QFileDevice::NoError ? why : file.errorString());
     file.close();
     QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.library-XXXXXX"));
     if (!probe.open())
@@ -145,8 +147,8 @@ std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSi
     if (first < 0 || last < first)
         return out;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    if (QString why; !plat::OpenRegularFile(file, &why))
+        throw ELibraryError(why);
     const qint64 records = file.size() / recordSize;
     for (qint64 n = first; n <= last && n < records; ++n) {
         if (!file.seek(n * recordSize))
@@ -221,10 +223,13 @@ QString CopyLibraryFile(const QString& source, const QString& target)
 {
     QFile in(source);
     QByteArray bytes;
-    if (in.open(QIODevice::ReadOnly))
+    QString why;
+    if (plat::OpenRegularFile(in, &why)) {
         bytes = in.readAll();
+        why = in.errorString();
+    }
     if (bytes.isEmpty())
-        return QStringLiteral("Saving \"%1\": %2").arg(target, in.errorString());
+        return QStringLiteral("Saving \"%1\": %2").arg(target, why);
     QString error;
     if (!plat::WriteFileSafely(target, bytes, &error))
         return QStringLiteral("Saving \"%1\": %2").arg(target, error);

@@ -3,6 +3,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 
+#include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "platform/SafeFile.h"
@@ -70,14 +71,12 @@ int PictureTypeFromStream(const QByteArray& data)
 namespace {
 QByteArray readWholeFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ELibraryError(f.errorString());
-    if (f.size() > (qint64(1) << 31))
-        throw ELibraryError(QStringLiteral("The picture file is too large"));
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw ELibraryError(f.errorString());
+    // Only a regular file is read: a device or a pipe named as a picture
+    // would be read without end or wait for a writer.
+    QByteArray data;
+    QString why;
+    if (!plat::ReadRegularFile(fileName, data, qint64(1) << 31, &why))
+        throw ELibraryError(why);
     return data;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Resample.h"
 #include "platform/Responder.h"
@@ -197,8 +198,8 @@ bool TBMPList::LoadFromFile(const QString& fileName)
         return true;
     }
     try {
-        if (!f.open(QIODevice::ReadOnly))
-            throw ELibraryError(f.errorString());
+        if (QString why; !plat::OpenRegularFile(f, &why))
+            throw ELibraryError(f.error() == QFileDevice::NoError ? why : f.errorString());
         const QByteArray data = f.readAll();
         if (f.error() != QFileDevice::NoError)
             throw ELibraryError(f.errorString());

@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Numeric.h"
@@ -302,8 +303,8 @@ void DrawLineStyleBox(int style, int width, plat::COLORREF colour, plat::Canvas&
 std::int64_t GetBitmapFileInfo(const QString& fileName, int& width, int& height)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FormatError(QStringLiteral("Cannot open the bitmap file %1.").arg(fileName));
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw plat::FormatError(QStringLiteral("Cannot open the bitmap file %1. %2").arg(fileName, why));
     const std::int64_t size = f.size();
     plat::ByteReader r(f.read(64), fileName);
     r.setRecord(QStringLiteral("bitmap file header"));

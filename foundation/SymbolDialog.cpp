@@ -14,6 +14,7 @@
 #include "foundation/ui/ColorButton.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "platform/FileRead.h"
 #include "platform/Responder.h"
 
 #include <QApplication>
@@ -603,10 +604,10 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
     int added = -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const QString& file : files) {
-        QFile f(file);
+        QByteArray bytes;
         QImage picture;
-        if (f.open(QIODevice::ReadOnly))
-            picture = PictureFromStream(f.readAll());
+        if (plat::ReadRegularFile(file, bytes, qint64(1) << 31))
+            picture = PictureFromStream(bytes);
         if (picture.isNull()) {
             allRead = false;
             QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -577,8 +578,8 @@ void CopyFileChecked(const QString& source, const QString& target)
     // so a failed copy leaves the old target as it was (also when source and
     // target are the same file).
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        fail(in.errorString());
+    if (QString why; !plat::OpenRegularFile(in, &why)) {
+        fail(why);
         return;
     }
     plat::SafeFileWriter out(target);

@@ -2,6 +2,7 @@
 
 #include "foundation/Base64.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -583,8 +584,8 @@ QByteArray XmlReadBounded(QIODevice& device, const QString& source, qint64 limit
 QDomDocument XmlLoadFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EXmlError(QStringLiteral("%1: %2").arg(path, f.errorString()));
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw EXmlError(f.error() == QFileDevice::NoError ? why : QStringLiteral("%1: %2").arg(path, f.errorString()));
     return XmlParse(XmlReadBounded(f, path), path);
 }
 

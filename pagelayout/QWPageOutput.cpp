@@ -6,6 +6,7 @@
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
+#include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/EmfCanvas.h"
 #include "platform/Printers.h"
@@ -365,12 +366,12 @@ TStartFileKind ClassifyStartFile(const QString& path)
     if (ext == QLatin1String("GM6"))
         return sfPlotFile;
     if (ext == QLatin1String("QWR") || ext == QLatin1String("QW6")) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray header = f.read(kHeaderSize);
-            if (header.size() == kHeaderSize && HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier))
-                return sfDocument;
-        }
+        // A device or a pipe is no document; it is refused by name where it
+        // is read.
+        QByteArray header;
+        if (plat::ReadRegularFileHead(path, header, kHeaderSize) && header.size() == kHeaderSize &&
+            HeaderIdentifier(header) == QLatin1String(kCurrentIdentifier))
+            return sfDocument;
     }
     return sfScript;
 }

@@ -5,6 +5,7 @@
 #include "pagelayout/QWSymbol.h"
 #include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
@@ -568,6 +569,11 @@ std::unique_ptr<TQWGObject> TQWRScripter::NextObject()
 int RunPageScript(TQWPage& page, const QString& fileName)
 {
     TQWRScripter scripter(-1);
+    // A device or a pipe is refused by name, unread.
+    if (QString why; QFileInfo::exists(fileName) && !plat::IsRegularFile(fileName, &why)) {
+        ShowError(why);
+        return -1;
+    }
     if (QFileInfo(fileName).size() > kMaxScriptBytes) {
         ShowError(QStringLiteral("The file [") + fileName + QStringLiteral("] is too large for a page script."));
         return -1;

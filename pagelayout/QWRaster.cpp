@@ -5,6 +5,7 @@
 #include "pagelayout/RasterTools.h"
 #include "foundation/Messages.h"
 #include "platform/Canvas.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
@@ -72,12 +73,14 @@ void RemoveTemp(const QString& name)
 
 QStringList WorldLines(const QString& fileName, bool& ok)
 {
-    QFile f(fileName);
-    ok = f.open(QIODevice::ReadOnly | QIODevice::Text) && f.size() < (qint64(1) << 20);
+    // A world file is six short lines: a device or a pipe named as one is
+    // refused unread, a file of a megabyte or more is none.
+    QByteArray bytes;
+    ok = plat::ReadRegularFile(fileName, bytes, (qint64(1) << 20) - 1);
     QStringList lines;
     if (!ok)
         return lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
+    for (const QByteArray& l : bytes.split('\n'))
         lines << QString::fromLatin1(l).trimmed();
     return lines;
 }
@@ -506,7 +509,9 @@ bool TQWRaster::ReadData(TQWReader& r)
 
 QString TQWRaster::FindFile(const QString& name, bool worldFile)
 {
-    if (name.isEmpty() || Exists(name))
+    // A name that is there but is no regular file (a pipe, a device) is not
+    // searched for: it is refused by name where it is read.
+    if (name.isEmpty() || Exists(name) || QFileInfo::exists(name))
         return name;
     if (!ShowNotifier(nkConfirmation, QStringLiteral("The file [") + name +
                                           QStringLiteral("] can't be found.\r\nDo you want to search?")))
@@ -920,9 +925,14 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
                              PictureName.isEmpty() ? WorkingFile : PictureName);
     NoteLoad(WorkingFile, !world.Bitmap.isNull());
     Changed = false;
-    if (!world.WorldFileRead)
+    if (!world.WorldFileRead) {
+        // Why a device or a pipe was not read, naming it.
+        QString why;
+        if (!plat::IsRegularFile(WorkingWorld, &why) && QFileInfo::exists(WorkingWorld))
+            throw ERasterError(why);
         throw ERasterError(QStringLiteral("Error reading the world file : invalid World File [") + WorldName +
                            QStringLiteral("]"));
+    }
     if (world.Bitmap.isNull() || !(Scale > 0))
         return false;
     const TWorldParams& p = world.Params;

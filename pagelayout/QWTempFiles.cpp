@@ -1,5 +1,6 @@
 #include "pagelayout/QWTempFiles.h"
 
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -61,7 +62,22 @@ QString CopyToTempFile(const QString& fileName)
     const QString suffix = QFileInfo(fileName).suffix();
     const QString name = UniqueTempName(QStringLiteral("~QWK"), suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     QFile::remove(name);
-    return QFile::copy(fileName, name) ? name : QString();
+    // Copied in blocks from a regular file only: a device or a pipe named as
+    // a picture would be copied without end or wait for a writer.
+    QFile in(fileName);
+    if (!plat::OpenRegularFile(in))
+        return {};
+    plat::SafeFileWriter out(name);
+    if (!out.open())
+        return {};
+    for (;;) {
+        const QByteArray block = in.read(qint64(1) << 20);
+        if (in.error() != QFileDevice::NoError || (!block.isEmpty() && !out.write(block)))
+            return {};
+        if (block.isEmpty())
+            break;
+    }
+    return out.commit() ? name : QString();
 }
 
 QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension)

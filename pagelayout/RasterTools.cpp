@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
@@ -195,8 +196,8 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
         return QImage();
     try {
         QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            throw ERasterError(f.errorString());
+        if (QString why; !plat::OpenRegularFile(f, &why))
+            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
         if (f.size() > (qint64(1) << 31))
             throw ERasterError(QStringLiteral("The picture file is too large"));
         return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
@@ -215,8 +216,8 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         return 0;
     try {
         QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            throw ERasterError(f.errorString());
+        if (QString why; !plat::OpenRegularFile(f, &why))
+            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
         if (f.size() > (qint64(1) << 31))
             throw ERasterError(QStringLiteral("The picture file is too large"));
         const QByteArray bytes = f.readAll();
@@ -248,8 +249,8 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
 QImage ReadPictureFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ERasterError(f.errorString());
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
     if (f.size() > (qint64(1) << 31))
         throw ERasterError(QStringLiteral("The picture file is too large"));
     const QByteArray bytes = f.readAll();

@@ -31,11 +31,11 @@ bool IsRegularFile(const QString& path, QString* error)
     return false;
 }
 
-bool OpenRegularFile(QFile& file, QString* error)
+bool OpenRegularFile(QFile& file, QString* error, QIODevice::OpenMode mode)
 {
     if (!IsRegularFile(file.fileName(), error))
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(mode)) {
         if (error)
             *error = QStringLiteral("Unable to open file \"%1\": %2").arg(file.fileName(), file.errorString());
         return false;
@@ -80,6 +80,21 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QSt
     }
     if (maxBytes >= 0 && bytes.size() > maxBytes)
         return tooLarge();
+    data = std::move(bytes);
+    return true;
+}
+
+bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes, QString* error)
+{
+    QFile f(path);
+    if (!OpenRegularFile(f, error))
+        return false;
+    QByteArray bytes = f.read(std::max<qint64>(maxBytes, 0));
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
     data = std::move(bytes);
     return true;
 }

@@ -6,6 +6,7 @@
 // byte, whatever the file system says the size is.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 class QFile;
@@ -16,13 +17,22 @@ namespace plat {
 // `error`, why, naming the file.
 bool IsRegularFile(const QString& path, QString* error = nullptr);
 
-// Opens a regular file for reading.
-bool OpenRegularFile(QFile& file, QString* error = nullptr);
+// Opens a regular file for reading (or, with another mode, for updating a
+// file that exists). A file opened here is read in blocks by its caller; its
+// end is the end of a regular file.
+bool OpenRegularFile(QFile& file, QString* error = nullptr,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Reads a regular file of at most maxBytes bytes (negative: no bound but
 // the file's own end). False with the reason, naming the file, for a file
 // that is not regular, cannot be read or is larger than the bound.
 bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes = -1, QString* error = nullptr);
+
+// Reads at most the first maxBytes bytes of a regular file: a preview or a
+// look at a file's first record never reads more, however long the file.
+// False with the reason, naming the file, for a file that is not regular or
+// cannot be read.
+bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes, QString* error = nullptr);
 
 // Lets go of the memory behind the whole pages of a file mapped for reading
 // (QFile::map) that lie in [begin, end): a reader walking a large file once

@@ -112,11 +112,9 @@ void file_object::Skip(std::uint16_t count) { Stream.Seek(Stream.Position() + co
 void file_object::LoadFile()
 {
     QFile f(FileName);
-    QString why;
-    if (!plat::IsRegularFile(FileName, &why))
-        throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, why));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2")
+                                 .arg(FileName, f.error() == QFileDevice::NoError ? why : f.errorString()));
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EPlotFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, f.errorString()));
@@ -200,7 +198,7 @@ QByteArray PlotFileVersion(const QString& fileName)
     const QByteArray none(8, '\0');
     QFile f(fileName);
     // Opening a pipe waits for a writer: only a regular file has a version.
-    if (!plat::IsRegularFile(fileName) || !f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return none;
     const QByteArray head = f.read(12);
     if (head.size() < 12)

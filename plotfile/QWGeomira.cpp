@@ -8,6 +8,7 @@
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "platform/FileRead.h"
 #include "plotfile/GeomiraFrm.h"
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWTempFiles.h"
@@ -543,7 +544,7 @@ void TQWGeomira::WriteData(TQWWriter& w)
         // The embedded bytes as they were read or copied, byte for byte.
         QByteArray bytes;
         QFile f(WorkingFile);
-        if (f.open(QIODevice::ReadOnly))
+        if (plat::OpenRegularFile(f))
             bytes = f.readAll();
         else if (m_embeddedRead)
             bytes = m_embeddedBytes;

@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -294,8 +295,9 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
         ~Restore() { RestoreDecimalSeparator(); }
     } restore;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EBatchFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    if (QString why; !plat::OpenRegularFile(f, &why))
+        throw EBatchFileError(QStringLiteral("Cannot open file \"%1\". %2")
+                                  .arg(path, f.error() == QFileDevice::NoError ? why : f.errorString()));
     // Batch lists are small; anything near this size is not one.
     constexpr qint64 kMaxSize = 64 * 1024 * 1024;
     if (f.size() > kMaxSize)
@@ -393,8 +395,11 @@ void ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
     top = 0;
     bottom = -100;
     QFile f(dataFile);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
+    if (QString why; !plat::OpenRegularFile(f, &why)) {
+        if (f.error() == QFileDevice::NoError)
+            ShowError(why);
+        else
+            ShowError(QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
         return;
     }
     // Only the lines up to the SETUP line are needed.

@@ -50,8 +50,12 @@ QList<TFileEntry> ListFolderFiles(const QString& folder, const QString& mask, bo
         return out;
     const QString wanted = mask.mid(1); // ".dat"
     const QFileInfoList found =
-        QDir(folder).entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        QDir(folder).entryInfoList({mask}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : found) {
+        // Only regular files (and links to them) are documents: a pipe or a
+        // device is never listed, so it is never ticked and compiled.
+        if (!fi.isFile())
+            continue;
         const QString name = fi.fileName();
         const int dot = int(name.lastIndexOf(QLatin1Char('.')));
         if (dot < 0 || name.mid(dot).compare(wanted, Qt::CaseInsensitive) != 0)

@@ -1,8 +1,10 @@
 #include "shell/LDFPreviewFrm.h"
 
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -112,8 +114,12 @@ bool TLDFPreviewFrm::ZoomButtonsEnabled() const
 void TLDFPreviewFrm::ShowPreview(const QString& pictureFile)
 {
     QImage loaded;
-    if (QFileInfo(pictureFile).isFile()) {
-        QImageReader reader(pictureFile);
+    QByteArray bytes;
+    // The design's preview picture, read from a regular file only; a picture
+    // that would need more than 256 MB is not shown.
+    if (plat::ReadRegularFile(pictureFile, bytes, qint64(1) << 28)) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         reader.setAllocationLimit(256);
         loaded = reader.read();
     }

@@ -5,6 +5,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/SafeFile.h"
@@ -68,7 +69,7 @@ void CopyMatchingFiles(const QString& mask, const QString& sourceFolder, const Q
         if (memo)
             memo(QStringLiteral("  ") + sourceFolder + name + QStringLiteral(" to ") + targetFolder);
         QFile src(sourceFolder + name);
-        if (!src.open(QIODevice::ReadOnly))
+        if (!plat::OpenRegularFile(src))
             continue;
         plat::WriteFileSafely(targetFolder + name, src.readAll());
     }

@@ -6,6 +6,7 @@
 #include "compiler/CompileErrors.h"
 #include "compiler/CompileSettings.h"
 #include "foundation/Settings.h"
+#include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ QString TreeCompileOutputName(const QString& dataFile, const QStringList& inUse)
 bool DataFileHasPositiveDepths(const QString& dataFile)
 {
     QFile f(dataFile);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return false;
     // The SETUP line lies near the top; a few kilobytes hold it.
     const QString head = QString::fromLatin1(f.read(16384));

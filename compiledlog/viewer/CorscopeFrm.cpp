@@ -9,6 +9,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
@@ -878,6 +879,11 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
     const QString file = dialogs().OpenFileName(this, gLogSettings.FilesLastFolder);
     if (file.isEmpty())
         return;
+    // A device or a pipe is refused by name before the log shown so far goes.
+    if (QString why; !plat::IsRegularFile(file, &why)) {
+        ShowError(why);
+        return;
+    }
     // The log shown so far goes; a temporary one with its file.
     const QString previous = FileName;
     FileName = file;
@@ -943,7 +949,7 @@ bool TCorscopeFrm::SaveAs1Click()
     QFile source(current);
     QString error;
     bool copied = false;
-    if (source.open(QIODevice::ReadOnly)) {
+    if (plat::OpenRegularFile(source, &error)) {
         const QByteArray bytes = source.readAll();
         const bool whole = source.error() == QFileDevice::NoError && bytes.size() == source.size();
         source.close();
@@ -951,8 +957,6 @@ bool TCorscopeFrm::SaveAs1Click()
             copied = plat::WriteFileSafely(chosen, bytes, &error);
         else
             error = source.errorString();
-    } else {
-        error = source.errorString();
     }
     if (!copied) {
         ShowError(QStringLiteral("Unable to save file to ") + chosen +

@@ -125,6 +125,15 @@ inline bool ClickMenuPath(QMainWindow* window, const QStringList& path)
     return true;
 }
 
+// Clicks the menu bar's menu titled `title`, then its submenu titled
+// `subMenu`, then that submenu's item (object name or title), each with the
+// mouse.
+inline bool ClickSubMenuItem(QMainWindow* window, const QString& title, const QString& subMenu, const QString& item)
+{
+    return ClickMenuPath(window, {title, subMenu, item});
+    return true;
+}
+
 // Clicks a button with the mouse.
 inline void ClickButton(QAbstractButton* button)
 {

@@ -101,7 +101,7 @@ int pageColumn(const TDataPage& page, const QString& text)
 QString edition(const QString& table)
 {
     QFile f(table);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!plat::OpenRegularFile(f))
         return QStringLiteral("2004");
     const QStringList fields = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char('\t'));
     if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)

@@ -1,0 +1,115 @@
+// Pictures named by a compiled log or by a data file's BITMAP row, met by the
+// tool a user runs: a picture that is a pipe nobody writes to, or a link to a
+// device that never ends (/dev/zero), is refused in a message naming it,
+// within seconds, and the log's pages are drawn without it.
+#include <gtest/gtest.h>
+
+#include "support/QntFixtureWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ToolRun {
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString errors;
+};
+
+// corvane_logrender with the arguments, in a home of its own; killed when it
+// has not finished after a minute (generous for a busy machine).
+ToolRun RunLogRender(const QTemporaryDir& dir, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), args);
+    ToolRun run;
+    if (!p.waitForStarted())
+        return run;
+    run.finished = p.waitForFinished(60000);
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    run.exitCode = p.exitCode();
+    run.status = p.exitStatus();
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+QStringList Pages(const QString& folder) { return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files); }
+
+} // namespace
+
+TEST(SpecialPictures, ACompiledLogsPictureThatIsAPipeOrADeviceIsNamedAndThePagesDrawn)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("core.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("scan.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case {
+        const char* record;
+        QString picture;
+    };
+    const Case cases[] = {{"picture file", fifo}, {"linked raster image", zero}, {"picture file", zero}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + c.picture.toStdString());
+        const QString log = dir.filePath(QStringLiteral("log%1.qnt").arg(++n));
+        fixture::QntFixtureWriter w;
+        w.header303().color(0xFF).line(1, -120, 5, -120);
+        if (QByteArray(c.record) == "picture file")
+            w.pictureFile(1, -150, 3, -250, c.picture, 1, 0);
+        else
+            w.rasterImageLinked(1, -150, 3, -250, c.picture, 1, 1, 0);
+        w.line(1, -300, 5, -300);
+        ASSERT_TRUE(w.save(log));
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
+        QDir().mkpath(out);
+        const ToolRun run = RunLogRender(dir, {log, out, QStringLiteral("40")});
+        ASSERT_TRUE(run.finished) << "still drawing after a minute: " << run.errors.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        EXPECT_TRUE(run.errors.contains(c.picture)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("not a regular file"))) << run.errors.toStdString();
+        EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+    }
+}
+
+// The same picture named by a BITMAP row of a data file: the compile and
+// the drawing of its pages end, naming it.
+TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceIsNamedAndTheLogCompiled)
+{
+    QTemporaryDir dir;
+    const QString zero = dir.filePath(QStringLiteral("core.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString data = dir.filePath(QStringLiteral("well.dat"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + zero.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    // A design with a picture column named CORE.
+    const QString design = QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data/body_columns.ldfx");
+    const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
+    ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_TRUE(run.errors.contains(zero)) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("not a regular file"))) << run.errors.toStdString();
+    EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+}
