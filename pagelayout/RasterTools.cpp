@@ -268,7 +268,18 @@ bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 
 QSize PictureFileSize(const QString& fileName)
 {
-    const QByteArray bytes = PictureBytes(fileName);
+    // The file is mapped, not read: the header readers touch only the pages
+    // they read (a TIFF's directory may lie at the file's end).
+    QString error;
+    QFile f(fileName);
+    if (!plat::OpenRegularFile(f, &error))
+        throw ERasterError(error);
+    if (f.size() > (qint64(1) << 31))
+        throw ERasterError(QStringLiteral("The picture file is too large"));
+    const qint64 length = f.size();
+    uchar* mapped = length > 0 ? f.map(0, length) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(length))
+                                    : f.readAll();
     if (IsMetafile(fileName, bytes))
         return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
     const QSize size = plat::RasterHeaderSize(bytes);

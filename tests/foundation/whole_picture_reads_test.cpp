@@ -47,17 +47,33 @@ bool IsWholeRead(const QString& code)
     return calls.match(code).hasMatch() || fromPath.match(code).hasMatch();
 }
 
-// The code of a line without its comment (a // outside a string).
+// The code of a line without its comment (a // outside a string) and with
+// its strings emptied: a reader's name in a text is no call.
 QString Code(const QString& line)
 {
+    QString code;
     bool inString = false;
-    for (int i = 0; i + 1 < line.size(); ++i) {
-        if (line[i] == QLatin1Char('"') && (i == 0 || line[i - 1] != QLatin1Char('\\')))
-            inString = !inString;
-        if (!inString && line[i] == QLatin1Char('/') && line[i + 1] == QLatin1Char('/'))
-            return line.left(i);
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (inString) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inString = false;
+            else
+                continue;
+        } else if (c == QLatin1Char('"')) {
+            inString = true;
+        } else if (c == QLatin1Char('\'') && i + 2 < line.size()) {
+            // A character: '"' is no string.
+            i += line[i + 1] == QLatin1Char('\\') ? 3 : 2;
+            continue;
+        } else if (c == QLatin1Char('/') && i + 1 < line.size() && line[i + 1] == QLatin1Char('/')) {
+            break;
+        }
+        code += c;
     }
-    return line;
+    return code;
 }
 
 std::vector<Site> FindWholeReads(const QString& root, const QStringList& folders)
@@ -142,8 +158,8 @@ QString Listed(const std::vector<Site>& sites)
 
 // The scan finds whole reads in a small tree: calls of each reader, a
 // QImage and a QImageReader made from a path and a QImage told to load
-// one, and passes over comments, declarations and pictures made from
-// bytes.
+// one, and passes over comments, texts, declarations and pictures made
+// from bytes.
 TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
 {
     QTemporaryDir dir;
@@ -161,7 +177,8 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
             "    if (e.load(file)) {}\n"                                               // 9
             "    QImage g = QImage::fromData(bytes);\n"                                // 10
             "    QImage h(w, h, QImage::Format_RGB32);\n"                              // 11
-            "    const QString s = \"// ReadPictureFile(x)\";\n");                     // 12
+            "    const QString s = \"// ReadPictureFile(x)\";\n"                       // 12
+            "    if (c == '\"') x = ReadPictureFile(f);\n");                           // 13
     f.close();
     const std::vector<Site> sites = FindWholeReads(dir.path(), {QStringLiteral("pagelayout")});
     std::vector<int> lines;
@@ -169,7 +186,7 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
         EXPECT_EQ(s.file, QStringLiteral("pagelayout/Caller.cpp"));
         lines.push_back(s.line);
     }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9})) << Listed(sites).toStdString();
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 13})) << Listed(sites).toStdString();
     // A call on the list of exceptions is allowed only in its own file.
     EXPECT_FALSE(IsAllowed({QStringLiteral("pagelayout/Caller.cpp"), 4,
                             QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);")}));

@@ -154,9 +154,10 @@ TEST_F(PicturesAtDrawnSize, TheWorldExtentComesFromThePicturesHeader)
         EXPECT_EQ(PictureFileSize(pic), QSize(300, 200));
         double l = 0, t = 0, r = 0, b = 0;
         try {
-            ASSERT_TRUE(ReadWorldExtent(pic, wf, l, t, r, b));
+            EXPECT_TRUE(ReadWorldExtent(pic, wf, l, t, r, b));
         } catch (const ERasterError& e) {
-            FAIL() << e.message().toStdString();
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
         }
         EXPECT_DOUBLE_EQ(l, 1000);
         EXPECT_DOUBLE_EQ(r, 1000 + 300 * 2);
