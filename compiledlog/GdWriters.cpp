@@ -81,8 +81,10 @@ QImage ReadPictureRows(const LoadedPicture& pic, int top, int bottom)
     return plat::ReadResampled(pic.original, tw, th, QString(), QRect(), plat::SourceRows{top, int(rows)});
 }
 
-// False for a file that is not there or is empty (the record links it);
-// throws (CannotStore) for a picture that cannot be read.
+// False for a file that is not there or is empty, or of a kind read only
+// from its file (the record links it); throws (CannotStore) for a picture
+// the whole reader cannot read. A large PNG, JPEG or TIFF is not decoded
+// here: only its header is read.
 bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
 {
     QFile f(fileName);
@@ -102,25 +104,33 @@ bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
     default: out.format = "png"; break; // kinds we do not write are stored as PNG
     }
     out.size = plat::PictureHeaderSize(out.original);
-    if (out.large()) {
-        // Every row read into a small picture: a damaged picture is found
-        // here, not as an empty column where the log is drawn.
-        const double f = 64.0 / std::max(out.size.width(), out.size.height());
-        try {
-            if (!plat::ReadResampled(out.original, std::max(1, int(out.size.width() * f)),
-                                     std::max(1, int(out.size.height() * f)))
-                     .isNull())
-                return true;
-        } catch (const std::exception& e) {
-            CannotStore(fileName, ExceptionMessage(e));
-        }
-    }
-    // A picture the whole reader reads (a small one, or a kind the row
-    // reader leaves to it).
+    if (out.large())
+        return true; // read through the row reader as it is stored (StoredWhole, PictureRows)
     if (!out.decode())
         CannotStore(fileName, out.error);
     out.size = out.image.size();
     return true;
+}
+
+// A large picture stored as its own bytes, checked first: every row read
+// through the row reader into a small picture, so that a damaged picture is
+// found at the compile, not as an empty column where the log is drawn. A
+// kind the row reader leaves to the whole reader is decoded whole.
+void CheckStoredWhole(LoadedPicture& pic, const QString& fileName)
+{
+    if (!pic.image.isNull())
+        return;
+    const double f = 64.0 / std::max(pic.size.width(), pic.size.height());
+    try {
+        if (!plat::ReadResampled(pic.original, std::max(1, int(pic.size.width() * f)),
+                                 std::max(1, int(pic.size.height() * f)))
+                 .isNull())
+            return;
+    } catch (const std::exception& e) {
+        CannotStore(fileName, ExceptionMessage(e));
+    }
+    if (!pic.decode())
+        CannotStore(fileName, pic.error);
 }
 
 // The rows top .. bottom - 1 of a loaded picture over its whole width.
@@ -473,6 +483,7 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
         const int limit = rowLimit < 0 ? h : rowLimit;
         const bool crop = firstRow > 0 || limit < h;
         if (!crop && (pic.format == "jpeg" || pic.image.isNull())) {
+            CheckStoredWhole(pic, fileName);
             bytes = pic.original; // stored as it is, not encoded again
         } else {
             const int top = std::clamp(firstRow, 0, h);
@@ -514,6 +525,8 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         if (limit <= top)
             return; // no rows to show
         const bool whole = top == 0 && limit == h;
+        if (whole && pic.image.isNull())
+            CheckStoredWhole(pic, fileName);
         const QByteArray png = whole && pic.image.isNull() ? pic.original
                                                            : SaveImage(PictureRows(pic, top, limit, fileName), "png");
         if (png.isEmpty())

@@ -381,15 +381,26 @@ TEST_F(CompileFixture, ABitmapRowPictureThatCannotBeStoredFailsTheCompile)
     }
     picture = QImage();
     const QString cut = write("cut core.png", png.left(png.size() / 2));
-    const QByteArray data =
-        compilertest::EverySectionData("BITMAP:\tCORE\n0\t-10\t" + cut.toUtf8() + "\t100\t4000\nEND-DATA:\n");
+    // The design of a bitmap column that embeds its pictures, clipped.
+    const QString design = QStringLiteral(CORVANE_TEST_DATA "/hanging/hanging.ldfx");
+    const QByteArray data = "SETUP:\t0\t-50\t0\t0\t120\nBITMAP:\tCORE\n-10\t-30\t" + cut.toUtf8() +
+                            "\t100\t4000\nEND-DATA:\nEND-LOG:\n";
     const QString out = dir.filePath("cut.qnt");
     test::ScopedRecordingResponder rec;
-    TCompileOutcome r = CompileDataFile(write("cut.dat", data), out);
+    TCompileOutcome r = CompileDataFile(write("cut.dat", data), out, design);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(QFile::exists(out));
     int named = 0;
     for (const auto& m : rec.messages)
         named += m.text.contains("[" + cut + "]");
     EXPECT_EQ(named, 1) << r.message.toStdString();
+    // The whole picture compiles, its clipped rows stored.
+    const QString whole = write("whole core.png", png);
+    const QByteArray good = QByteArray(data).replace(cut.toUtf8(), whole.toUtf8());
+    TCompileOutcome w = CompileDataFile(write("whole.dat", good), out, design);
+    EXPECT_TRUE(w.ok) << w.message.toStdString();
+    int embedded = 0;
+    for (const QString& c : play(out))
+        embedded += c.startsWith("DrawRasterImage(\"\", 1, ") && c.contains(", bytes:");
+    EXPECT_EQ(embedded, 1);
 }
