@@ -101,7 +101,7 @@ std::vector<Site> FindWholeReads(const QString& root, const QStringList& folders
 }
 
 // The calls that stay, each with why it may read the picture whole: the
-// file, a piece of the line that makes the call, and the reason.
+// file, a part of the line that makes the call, and the reason.
 struct Allowed {
     const char* file;
     const char* call;
