@@ -215,6 +215,7 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
     raster.EqualScale = false;
     raster.HMargin = raster.VMargin = 0.12;
     double peak = 0;
+    bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
         plat::BitmapCanvas page(4000, 4000, 600);
@@ -225,8 +226,12 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
         raster.Changed = true;
         raster.Draw(draw);
         peak = std::max(peak, meter.peakAbove());
+        // The box's inner corners (72 pixels of margin, 3456 inside).
+        const QImage& out = page.image();
+        drawn = out.pixel(80, 80) != qRgb(255, 255, 255) && out.pixel(72 + 3450, 72 + 3450) != qRgb(255, 255, 255) &&
+                out.pixel(72 + 3460, 72 + 3460) == qRgb(255, 255, 255);
     }
-    if (raster.Cache.width() != 3456 || raster.Cache.height() != 3456)
+    if (!drawn)
         state.SkipWithError("the strip was not rendered at export size");
     state.counters["peak_mb"] = peak;
     state.counters["goal_peak_mb"] = 3 * (128 + 48);
@@ -305,6 +310,7 @@ void BM_HugeGreyPictureDrawn(benchmark::State& state)
     raster.Bounds = qw::TRect{100, 100, 700, 700};
     raster.UpdateGeometry();
     double peak = 0, cpu = 0;
+    bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
         plat::BitmapCanvas page(8 * dpi, 8 * dpi, dpi);
@@ -317,8 +323,9 @@ void BM_HugeGreyPictureDrawn(benchmark::State& state)
         raster.Draw(draw);
         cpu = std::max(cpu, ProcessorSeconds() - start);
         peak = std::max(peak, meter.peakAbove());
+        drawn = page.image().pixel(4 * dpi, 4 * dpi) != qRgb(255, 255, 255);
     }
-    if (raster.Cache.isNull())
+    if (!drawn)
         state.SkipWithError("the picture was not drawn");
     ReportAgainstGoals(state, peak, cpu);
 }

@@ -8,6 +8,8 @@
 // size it is drawn at; the last size drawn is kept.
 #include "compiledlog/CorvObject.h"
 
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
 #include "foundation/StyledLines.h"
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
@@ -152,6 +154,7 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     }
     pic.bytes = held->first;
     pic.key = key;
+    pic.name = QLatin1Char('[') + fileName + QLatin1Char(']');
     pic.full = held->second;
     pic.rows = pic.full.height();
     pic.whole = [this, fileName, key] {
@@ -177,6 +180,7 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
     }
     pic.bytes = bytes;
     pic.key = key;
+    pic.name = QStringLiteral("the picture of %1 x %2 pixels embedded in [%3]").arg(full.width()).arg(full.height()).arg(FileName);
     pic.full = full;
     pic.rows = full.height();
     pic.whole = [this, bytes] { return cachedBytes(bytes, false); };
@@ -237,6 +241,14 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
                 return;
             }
         }
+    } catch (const plat::FormatError& e) {
+        // A damaged picture is named once, through the message routine, and
+        // not read again (nor whole) while the log is shown: its place stays
+        // empty, but not without a word.
+        m_pictureBytes.remove(pic.key);
+        m_pictures.insert(pic.key, QImage());
+        ShowError(e.message() + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
+        return;
     } catch (const std::exception&) {
         drawWhole();
         return;

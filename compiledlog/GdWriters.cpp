@@ -4,6 +4,7 @@
 
 #include "compiledlog/Payload.h"
 #include "compiledlog/RecordCatalog.h"
+#include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "platform/FileRead.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 using qnt::PayloadOut;
 
@@ -24,35 +26,76 @@ namespace {
 constexpr double kNoValue = -9.99999e26;
 
 // A picture to embed: its pixels, its own format and its original bytes. A
-// large PNG, JPEG or TIFF is not decoded: its size comes from its header
-// and, stored whole, its bytes are stored as they are (the renderer reads
-// them a few rows at a time); only a part of its rows is decoded.
+// large PNG, JPEG or TIFF is not decoded whole: its size comes from its
+// header, it is checked by reading every row through the row reader into a
+// small picture, and, stored whole, its bytes are stored as they are (the
+// renderer reads them a few rows at a time); a part of its rows is read
+// through the row reader too.
 struct LoadedPicture {
     QImage image;
     QByteArray format; // "png", "jpeg", "bmp", ...
     QByteArray original;
     QSize size;
+    QString error; // why the picture could not be decoded
 
     bool decode()
     {
         if (image.isNull()) {
             try {
                 image = PictureFromStream(original);
-            } catch (const std::exception&) {
+                if (image.isNull())
+                    error = QStringLiteral("Unable to read the picture");
+            } catch (const std::exception& e) {
                 image = QImage();
+                error = ExceptionMessage(e);
             }
         }
         return !image.isNull();
     }
+    bool large() const
+    {
+        return size.isValid() && qint64(size.width()) * size.height() > plat::kRowReadPixels;
+    }
 };
 
+// A picture that is there but cannot be stored fails the compile, naming the
+// picture and the reason: the log would otherwise lack it without a word.
+[[noreturn]] void CannotStore(const QString& fileName, const QString& why)
+{
+    const QString text = QStringLiteral("The picture [") + fileName +
+                         QStringLiteral("] cannot be stored in the compiled log: ") + why;
+    ShowError(text);
+    throw std::runtime_error(text.toStdString());
+}
+
+// The rows top .. bottom - 1 of a large picture over its whole width,
+// through the row reader: at their own size, or reduced to kStoredRowsPixels
+// at their proportions when they are more. A null image when the row reader
+// leaves the picture to the whole reader; throws FormatError for a damaged
+// picture.
+constexpr qint64 kStoredRowsPixels = qint64(1) << 25;
+QImage ReadPictureRows(const LoadedPicture& pic, int top, int bottom)
+{
+    const qint64 w = pic.size.width(), rows = bottom - top;
+    const double f = w * rows > kStoredRowsPixels ? std::sqrt(double(kStoredRowsPixels) / double(w * rows)) : 1.0;
+    const int tw = std::max(1, int(double(w) * f)), th = std::max(1, int(double(rows) * f));
+    return plat::ReadResampled(pic.original, tw, th, QString(), QRect(), plat::SourceRows{top, int(rows)});
+}
+
+// False for a file that is not there or is empty, or of a kind read only
+// from its file (the record links it); throws (CannotStore) for a picture
+// the whole reader cannot read. A large PNG, JPEG or TIFF is not decoded
+// here: only its header is read.
 bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
 {
     if (!plat::ReadRegularFile(fileName, out.original, qint64(1) << 31))
         return false;
     if (out.original.isEmpty())
         return false;
-    switch (PictureTypeFromStream(out.original)) {
+    const int type = PictureTypeFromStream(out.original);
+    if (type == ptOther || type == ptGif)
+        return false; // kinds read only from their file stay linked
+    switch (type) {
     case ptBitmap: out.format = "bmp"; break;
     case ptJpeg: out.format = "jpeg"; break;
     case ptPng: out.format = "png"; break;
@@ -60,12 +103,50 @@ bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
     default: out.format = "png"; break; // kinds we do not write are stored as PNG
     }
     out.size = plat::PictureHeaderSize(out.original);
-    if (out.size.isValid() && qint64(out.size.width()) * out.size.height() > plat::kRowReadPixels)
-        return true;
+    if (out.large())
+        return true; // read through the row reader as it is stored (StoredWhole, PictureRows)
     if (!out.decode())
-        return false;
+        CannotStore(fileName, out.error);
     out.size = out.image.size();
     return true;
+}
+
+// A large picture stored as its own bytes, checked first: every row read
+// through the row reader into a small picture, so that a damaged picture is
+// found at the compile, not as an empty column where the log is drawn. A
+// kind the row reader leaves to the whole reader is decoded whole.
+void CheckStoredWhole(LoadedPicture& pic, const QString& fileName)
+{
+    if (!pic.image.isNull())
+        return;
+    const double f = 64.0 / std::max(pic.size.width(), pic.size.height());
+    try {
+        if (!plat::ReadResampled(pic.original, std::max(1, int(pic.size.width() * f)),
+                                 std::max(1, int(pic.size.height() * f)))
+                 .isNull())
+            return;
+    } catch (const std::exception& e) {
+        CannotStore(fileName, ExceptionMessage(e));
+    }
+    if (!pic.decode())
+        CannotStore(fileName, pic.error);
+}
+
+// The rows top .. bottom - 1 of a loaded picture over its whole width.
+QImage PictureRows(LoadedPicture& pic, int top, int bottom, const QString& fileName)
+{
+    if (pic.image.isNull() && pic.large()) {
+        try {
+            const QImage rows = ReadPictureRows(pic, top, bottom);
+            if (!rows.isNull())
+                return rows;
+        } catch (const std::exception& e) {
+            CannotStore(fileName, ExceptionMessage(e));
+        }
+    }
+    if (!pic.decode())
+        CannotStore(fileName, pic.error);
+    return pic.image.copy(0, top, pic.image.width(), bottom - top);
 }
 
 QByteArray SaveImage(const QImage& image, const char* format)
@@ -401,22 +482,20 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
         const int limit = rowLimit < 0 ? h : rowLimit;
         const bool crop = firstRow > 0 || limit < h;
         if (!crop && (pic.format == "jpeg" || pic.image.isNull())) {
+            CheckStoredWhole(pic, fileName);
             bytes = pic.original; // stored as it is, not encoded again
-        } else if (pic.decode()) {
-            QImage img = pic.image;
-            if (crop) {
-                const int top = std::clamp(firstRow, 0, h);
-                const int bottom = std::clamp(limit, top, h);
-                img = pic.image.copy(0, top, pic.image.width(), bottom - top);
-            }
-            if (!img.isNull()) {
-                bytes = SaveImage(img, pic.format.constData());
-                if (bytes.isEmpty())
-                    bytes = SaveImage(img, "png");
-            }
+        } else {
+            const int top = std::clamp(firstRow, 0, h);
+            const int bottom = std::clamp(limit, top, h);
+            if (crop && bottom <= top)
+                return; // no rows to show: no record at all
+            const QImage img = crop ? PictureRows(pic, top, bottom, fileName) : pic.image;
+            bytes = SaveImage(img, pic.format.constData());
+            if (bytes.isEmpty())
+                bytes = SaveImage(img, "png");
+            if (bytes.isEmpty())
+                CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(bottom - 1));
         }
-        if (bytes.isEmpty())
-            return; // nothing to store: no record at all
     }
     if (embedded) {
         p.str(32, 255, QString());
@@ -445,11 +524,12 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         if (limit <= top)
             return; // no rows to show
         const bool whole = top == 0 && limit == h;
+        if (whole && pic.image.isNull())
+            CheckStoredWhole(pic, fileName);
         const QByteArray png = whole && pic.image.isNull() ? pic.original
-                               : pic.decode() ? SaveImage(pic.image.copy(0, top, pic.image.width(), limit - top), "png")
-                                              : QByteArray();
+                                                           : SaveImage(PictureRows(pic, top, limit, fileName), "png");
         if (png.isEmpty())
-            return;
+            CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(limit - 1));
         PayloadOut p(300);
         PutCorners(p, 0, x1, y1, x2, y2);
         p.str(32, 255, QString());

@@ -247,9 +247,10 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         if (!PlacePicture(page, place))
             return 1;
         // A picture that cannot be read is refused here, with its reason,
-        // rather than placed as an empty frame.
+        // rather than placed as an empty frame. It is read through the row
+        // readers, as the window reads it, never decoded whole.
         try {
-            ReadPictureFile(place);
+            CheckPictureFile(place);
         } catch (const std::exception& e) {
             const auto* re = dynamic_cast<const ERasterError*>(&e);
             err << "pagenfold_doc: " << (re ? re->message() : QString::fromUtf8(e.what())) << ": loading [" << place

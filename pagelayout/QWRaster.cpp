@@ -158,8 +158,11 @@ void TQWRaster::Draw(TDraw& draw)
         const TPoint at = PicturePoint(draw);
         c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()}, picture);
     };
-    if (IsPrinter(draw)) {
-        // A printout renders apart and never touches the cache.
+    if (IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw)) {
+        // A printout or an export renders apart at its own size and never
+        // touches the screen's cache: a change not yet drawn on screen
+        // stays to be drawn there.
+        const bool changed = Changed;
         QImage picture;
         try {
             if (RenderBitmap(draw, picture))
@@ -167,21 +170,13 @@ void TQWRaster::Draw(TDraw& draw)
         } catch (const ERasterError& e) {
             ReportDrawFailure(e.message());
         }
+        Changed = changed;
     } else {
         try {
-            bool rendered = false;
-            if (dynamic_cast<const TExportDraw*>(&draw)) {
-                rendered = RenderBitmap(draw, Cache);
-                if (rendered) {
-                    CacheIsPart = false;
-                    CachePart = QRect();
-                    Changed = true; // the next screen drawing renders at screen size again
-                }
-            }
             // The screen shows the part of a large picture it needs; a
             // picture too large to make whole is no fault of the user's.
             const TRect shown = draw.ShownArea ? *draw.ShownArea : TRect{0, 0, 0, 0};
-            if (!rendered && (CacheZoom != draw.Zoom || Changed || !CacheShows(draw, shown))) {
+            if (CacheZoom != draw.Zoom || Changed || !CacheShows(draw, shown)) {
                 QImage made;
                 QRect part;
                 QSize full;
@@ -633,14 +628,15 @@ bool ReadWorldExtent(const QString& pictureFile, const QString& worldFile, doubl
 {
     if (!Exists(pictureFile) || !Exists(worldFile))
         return false;
-    QImage picture;
+    // The picture's size from its header: the picture is not decoded.
+    QSize size;
     try {
-        picture = ReadPictureFile(pictureFile);
+        size = PictureFileSize(pictureFile);
     } catch (const ERasterError& e) {
         throw ERasterError(e.message() + QStringLiteral(" - Opening Image File [") + pictureFile +
                            QStringLiteral("]"));
     }
-    const double w = picture.width(), h = picture.height();
+    const double w = size.width(), h = size.height();
     bool ok = false;
     const QStringList lines = WorldLines(worldFile, ok);
     double v[6];
@@ -686,6 +682,27 @@ TWorldBitmap::TWorldBitmap(const QString& pictureFile, const QString& worldFile,
     if (picture.isNull())
         return;
     Bitmap = Shear(picture, Params.D, Params.B, outerColor, OffsetX, OffsetY);
+}
+
+QSize TWorldBitmap::ShearedSize(QSize picture, double d, double b)
+{
+    if (std::fabs(d) <= 1e-19 && std::fabs(b) <= 1e-19)
+        return picture;
+    const double w = picture.width(), h = picture.height();
+    double minX = 0, minY = 0, maxX = w, maxY = h;
+    const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (const auto& c : corners) {
+        const double x = std::round(c[0] + c[1] * d), y = std::round(c[1] - c[0] * b);
+        if (!(std::fabs(x) < 2147483647.0) || !(std::fabs(y) < 2147483647.0))
+            throw ERasterError(QStringLiteral("Range check error"));
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    if (maxX - minX > 2147483647.0 || maxY - minY > 2147483647.0)
+        throw ERasterError(QStringLiteral("Range check error"));
+    return QSize(int(maxX - minX), int(maxY - minY));
 }
 
 QImage TWorldBitmap::Shear(const QImage& picture, double d, double b, plat::COLORREF outer, int& offsetX,
@@ -921,11 +938,8 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
         throw ERasterError(NotFound(WorldEmbedded ? PictureName : WorkingFile));
     if (FailedBefore(WorkingFile))
         return false;
-    const TWorldBitmap world(WorkingFile, WorkingWorld, plat::clWhite,
-                             PictureName.isEmpty() ? WorkingFile : PictureName);
-    NoteLoad(WorkingFile, !world.Bitmap.isNull());
-    Changed = false;
-    if (!world.WorldFileRead) {
+    TWorldParams p;
+    if (!ReadWorldFile(WorkingWorld, p)) {
         // Why a device or a pipe was not read, naming it.
         QString why;
         if (!plat::IsRegularFile(WorkingWorld, &why) && QFileInfo::exists(WorkingWorld))
@@ -933,14 +947,49 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
         throw ERasterError(QStringLiteral("Error reading the world file : invalid World File [") + WorldName +
                            QStringLiteral("]"));
     }
-    if (world.Bitmap.isNull() || !(Scale > 0))
+    Changed = false;
+    const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
+    if (!(Scale > 0))
         return false;
-    const TWorldParams& p = world.Params;
-    width = InchesToDevice(draw, p.A * world.Bitmap.width() / Scale, draw.XResolution);
-    height = InchesToDevice(draw, -p.E * world.Bitmap.height() / Scale, draw.YResolution);
+    // The picture's own size from its header; the sheared picture's size
+    // from that, and from it the size drawn: the picture is read straight
+    // into the size that makes the sheared picture as large as it is drawn.
+    QSize own;
+    try {
+        own = PictureFileSize(WorkingFile);
+    } catch (const ERasterError& e) {
+        ReportDrawFailure(e.message() + QStringLiteral(": loading [") + shownName + QStringLiteral("]."), true);
+        NoteLoad(WorkingFile, false);
+        return false;
+    }
+    const QSize box = TWorldBitmap::ShearedSize(own, p.D, p.B);
+    if (box.isEmpty())
+        return false;
+    width = InchesToDevice(draw, p.A * box.width() / Scale, draw.XResolution);
+    height = InchesToDevice(draw, -p.E * box.height() / Scale, draw.YResolution);
     if (width <= 0 || height <= 0)
         return false;
-    picture = world.Bitmap;
+    const double sx = double(width) / box.width(), sy = double(height) / box.height();
+    const QSize read(int(std::clamp(std::llround(own.width() * sx), 1LL, 2147483647LL)),
+                     int(std::clamp(std::llround(own.height() * sy), 1LL, 2147483647LL)));
+    QImage source;
+    QSize full;
+    const int direct = LoadBitmap32Resampled(
+        WorkingFile, [&](QSize) { return read; }, source, full, shownName);
+    if (direct < 0) {
+        NoteLoad(WorkingFile, false);
+        return false;
+    }
+    if (direct == 0) // drawn at or above its own size, or a kind read whole
+        source = LoadBitmap32ForSize(WorkingFile, read, full, shownName);
+    NoteLoad(WorkingFile, !source.isNull());
+    if (source.isNull())
+        return false;
+    // The rotation terms in the pixels of the picture as it was read.
+    const double fx = double(source.width()) / own.width(), fy = double(source.height()) / own.height();
+    int ox = 0, oy = 0;
+    picture = TWorldBitmap::Shear(source, p.D * fx / fy, p.B * fy / fx, plat::clWhite, ox, oy);
+    atSize = picture.width() == width && picture.height() == height;
     return true;
 }
 

@@ -134,7 +134,9 @@ struct TWorldParams {
 bool ReadWorldFile(const QString& fileName, TWorldParams& params);
 
 // A picture sheared by its world file's rotation terms onto a bitmap
-// cleared to the outer colour.
+// cleared to the outer colour. The object made from two files reads the
+// picture at its own size; a world raster reads its picture at the size it
+// is drawn and shears that (TQWWorldRaster::LoadForDevice).
 class TWorldBitmap {
 public:
     // shownName is the picture's name in a message (the working copy's when
@@ -154,6 +156,9 @@ public:
     // ERasterError when the sheared picture is past the picture limit.
     static QImage Shear(const QImage& picture, double d, double b, plat::COLORREF outer, int& offsetX,
                         int& offsetY);
+    // The size of the sheared picture of a picture of that size, as Shear
+    // makes it.
+    static QSize ShearedSize(QSize picture, double d, double b);
 };
 
 // The world rectangle of a picture and its world file: left = C, top = F,

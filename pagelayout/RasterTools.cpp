@@ -6,7 +6,9 @@
 #include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
+#include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureHeaders.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
 
@@ -244,6 +246,69 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         ReportLoadFailure(e, fileName, shownName);
     }
     return -1;
+}
+
+namespace {
+QByteArray PictureBytes(const QString& fileName)
+{
+    QByteArray bytes;
+    QString error;
+    if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31, &error))
+        throw ERasterError(error);
+    return bytes;
+}
+
+bool IsMetafile(const QString& fileName, const QByteArray& bytes)
+{
+    TPictureKind kind = PictureKindOfFile(fileName);
+    if (kind == pkUnknown)
+        kind = PictureKindOfStream(bytes);
+    return kind == pkWMF || kind == pkEMF;
+}
+} // namespace
+
+QSize PictureFileSize(const QString& fileName)
+{
+    // The file is mapped, not read: the header readers touch only the pages
+    // they read (a TIFF's directory may lie at the file's end).
+    QString error;
+    QFile f(fileName);
+    if (!plat::OpenRegularFile(f, &error))
+        throw ERasterError(error);
+    if (f.size() > (qint64(1) << 31))
+        throw ERasterError(QStringLiteral("The picture file is too large"));
+    const qint64 length = f.size();
+    uchar* mapped = length > 0 ? f.map(0, length) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(length))
+                                    : f.readAll();
+    if (IsMetafile(fileName, bytes))
+        return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
+    const QSize size = plat::RasterHeaderSize(bytes);
+    if (!size.isValid())
+        throw ERasterError(PictureKindOfStream(bytes) == pkUnknown && PictureKindOfFile(fileName) == pkUnknown
+                               ? QStringLiteral("Unknown picture format")
+                               : QStringLiteral("The picture's header gives no size"));
+    if (qint64(size.width()) * size.height() > plat::kMaxPicturePixels)
+        throw ERasterError(QStringLiteral("Picture too large (%1 x %2 pixels)").arg(size.width()).arg(size.height()));
+    return size;
+}
+
+void CheckPictureFile(const QString& fileName)
+{
+    const QByteArray bytes = PictureBytes(fileName);
+    const QSize full = IsMetafile(fileName, bytes) ? QSize() : plat::RasterHeaderSize(bytes);
+    if (full.isValid()) {
+        // Every row through the row reader into at most 64 x 64 pixels.
+        const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));
+        const int w = std::max(1, int(full.width() * f)), h = std::max(1, int(full.height() * f));
+        try {
+            if (!plat::ReadResampled(bytes, w, h).isNull())
+                return;
+        } catch (const plat::FormatError& e) {
+            throw ERasterError(e.message());
+        }
+    }
+    ReadPictureFile(fileName); // a kind the row readers leave to the whole reader
 }
 
 QImage ReadPictureFile(const QString& fileName)

@@ -82,6 +82,17 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName = {},
                           const std::function<QRect(QSize)>& partFor = {});
+// The size a picture file's header states, without decoding the picture
+// (every raster kind; a metafile is drawn to learn its size). Throws
+// ERasterError with the reason for a file that cannot be read or whose
+// header gives no size.
+QSize PictureFileSize(const QString& fileName);
+// Reads a picture file through the row readers at a small size, as it is
+// read where it is drawn smaller than it is: every row is decoded and the
+// picture is never held whole. A kind the row readers do not take is read
+// as it is drawn at its own size. Throws ERasterError with the reason for a
+// file that cannot be read.
+void CheckPictureFile(const QString& fileName);
 // The picture of a file by its extension (by its content for other
 // extensions and GIF); throws ERasterError with the decoder's reason.
 QImage ReadPictureFile(const QString& fileName);

@@ -438,9 +438,29 @@ void TQWGeomira::Draw(TDraw& T)
     } else {
         // The cache drawn at another zoom than its own is stretched by this.
         double stretch = 1.0;
+        // An export renders apart at its own size: the screen's cache, and
+        // what tells how it is drawn, stay as they were for the screen.
+        QImage exported;
+        struct ScreenCache {
+            TQWGeomira& o;
+            bool keep;
+            int zoom;
+            int factor;
+            bool reduced, missing, changed;
+            ~ScreenCache()
+            {
+                if (!keep)
+                    return;
+                o.CacheZoom = zoom;
+                o.CacheFactor = factor;
+                o.Reduced = reduced;
+                o.ShowsMissing = missing;
+                o.Changed = changed;
+            }
+        } screenCache{*this, exporting, CacheZoom, CacheFactor, Reduced, ShowsMissing, Changed};
         if (exporting) {
-            RenderToBitmap(T, Cache);
-            Changed = true;
+            exported = Cache; // the picture drawn before, for a file gone missing
+            RenderToBitmap(T, exported);
         } else if (CacheZoom != T.Zoom || Changed) {
             // A zoom change in the window shows the cache stretched at once
             // and renders it at the new zoom when the window is idle: a plot
@@ -453,7 +473,8 @@ void TQWGeomira::Draw(TDraw& T)
                 RenderToBitmap(T, Cache);
             }
         }
-        if (!Cache.isNull()) {
+        const QImage& shown = exporting ? exported : Cache;
+        if (!shown.isNull()) {
             c.saveDC();
             if (Clip)
                 c.intersectClipRect(plat::Rect{dr.left, dr.top, dr.right, dr.bottom});
@@ -467,17 +488,17 @@ void TQWGeomira::Draw(TDraw& T)
                                                        Bounds.right - MarginUnits(HMargin),
                                                        Bounds.bottom - MarginUnits(VMargin)}),
                                   inner);
-                    pfw::DrawBitmapStretched(c, Cache, inner.left, inner.top, inner.right - inner.left,
+                    pfw::DrawBitmapStretched(c, shown, inner.left, inner.top, inner.right - inner.left,
                                              inner.bottom - inner.top);
                 } else {
                     // Custom scales keep their size: the reduced picture is
                     // stretched back by its factor from the bottom-left corner.
-                    const int w = int(std::lround(Cache.width() * CacheFactor * stretch)),
-                              h = int(std::lround(Cache.height() * CacheFactor * stretch));
-                    pfw::DrawBitmapStretched(c, WhiteTransparent(Cache), dr.left + mx, dr.bottom - my - h, w, h);
+                    const int w = int(std::lround(shown.width() * CacheFactor * stretch)),
+                              h = int(std::lround(shown.height() * CacheFactor * stretch));
+                    pfw::DrawBitmapStretched(c, WhiteTransparent(shown), dr.left + mx, dr.bottom - my - h, w, h);
                 }
             } else {
-                const QImage picture = WhiteTransparent(Cache);
+                const QImage picture = WhiteTransparent(shown);
                 const int w = int(std::lround(picture.width() * stretch)),
                           h = int(std::lround(picture.height() * stretch));
                 c.stretchDraw(plat::Rect{dr.left + mx, dr.bottom - my - h, dr.left + mx + w, dr.bottom - my}, picture);

@@ -8,6 +8,7 @@
 #include "QntTestUtil.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "support/RecordingResponder.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -386,6 +387,51 @@ TEST(CorvRender, LargePicturesAreReadStraightIntoTheirDrawnSize)
     // Two drawn sizes of 2 x 2 and 2 x 1 inches, nothing of the pictures'
     // own 17 million pixels.
     EXPECT_LE(r.CachedPicturePixels(), qint64(2 * ppi + 2) * (3 * ppi + 4));
+}
+
+// A damaged picture larger than the renderer decodes whole is named where
+// it is drawn, once, through the message routine: embedded, with the log it
+// is embedded in; linked, by its file. Its place stays empty and it is not
+// read again at another resolution.
+TEST(CorvRender, ADamagedLargePictureIsNamedWhereItIsDrawn)
+{
+    QTemporaryDir dir;
+    QImage picture(4100, 4100, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 255, 0));
+    const QByteArray png = Encode(picture, "PNG");
+    picture = QImage();
+    const QByteArray cut = png.left(png.size() / 2);
+    const QString file = dir.filePath("cut scan.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cut);
+    }
+    for (bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded" : "linked");
+        QntFixtureWriter w;
+        w.header303(OnePageHeader()).color(0);
+        if (embedded)
+            w.rasterImageEmbedded(1, -100, 3, -300, cut, 0, 1, 0);
+        else
+            w.rasterStrip(1, -100, 3, -300, file, 0, 1, 0, 0, 4100);
+        const QString path = dir.filePath(embedded ? "embedded.qnt" : "linked.qnt");
+        w.save(path);
+        corv_object r(StandardLibraries());
+        r.FileName = path;
+        test::ScopedRecordingResponder rec;
+        const QImage img = r.RenderPage(0, 96, false);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        const QString& text = rec.messages[0].text;
+        EXPECT_TRUE(text.contains(embedded ? QStringLiteral("embedded in [") + path + QStringLiteral("]")
+                                           : QStringLiteral("[") + file + QStringLiteral("]")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Invalid PNG picture"))) << text.toStdString();
+        EXPECT_FALSE(img.pixel(PxX(2, 96), BodyY(-200, 96)) == qRgb(0, 255, 0));
+        r.RenderPage(0, 300, false);
+        r.RenderPage(0, 96, false);
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
 }
 
 TEST(CorvRender, SuccessivePagesJoinAndTheLastPageShowsTheWholeFooter)

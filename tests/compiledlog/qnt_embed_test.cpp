@@ -2,6 +2,8 @@
 // from the libraries.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
@@ -9,6 +11,7 @@
 #include "QntTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "support/QntFixtureWriter.h"
+#include "support/RecordingResponder.h"
 
 using fixture::QntFixtureWriter;
 using namespace qnttest;
@@ -294,6 +297,50 @@ TEST(QntEmbed, LargePicturesStoredWholeKeepTheirOriginalBytes)
     const QImage rows = QImage::fromData(s.mid(401 + 4 + 300, int(n)));
     EXPECT_EQ(rows.size(), QSize(4100, 100));
     EXPECT_EQ(rows.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+// A damaged picture larger than the renderer decodes whole is read through
+// the row reader at the compile: stored whole, as rows of an embedded
+// picture or as a strip, it is not stored at all and the compile fails with
+// one message naming the picture (a missing picture stays linked).
+TEST(QntEmbed, ADamagedLargePictureFailsTheCompileNamingIt)
+{
+    Libraries libs;
+    QImage picture(4100, 4100, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 128, 0));
+    const QByteArray png = Encode(picture, "PNG");
+    picture = QImage();
+    const QString path = libs.dir.filePath(QStringLiteral("cut scan.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png.left(png.size() / 2));
+    f.close();
+    struct Case {
+        const char* what;
+        std::function<void(TRecordingDevice&)> write;
+    } cases[] = {
+        {"whole", [&](TRecordingDevice& d) { d.WriteRasterImage(path, 0, 0, -1, 2, -3, 1, -1, -1, 0); }},
+        {"rows", [&](TRecordingDevice& d) { d.WriteRasterImage(path, 0, 0, -1, 2, -3, 1, 100, 4000, 0); }},
+        {"strip", [&](TRecordingDevice& d) { d.WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 0, -1); }},
+        {"strip of rows", [&](TRecordingDevice& d) { d.WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 10, 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dev = libs.device(true);
+        test::ScopedRecordingResponder rec;
+        try {
+            c.write(*dev);
+            ADD_FAILURE() << "stored";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("[") + path + QStringLiteral("]")))
+                << e.what();
+        }
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("[") + path + QStringLiteral("]")))
+            << rec.messages[0].text.toStdString();
+        for (const Rec& r : Records(dev->Stream()))
+            EXPECT_NE(r.tag, 220);
+    }
 }
 
 TEST(QntEmbed, BaseDrawingFromTheLibraries)

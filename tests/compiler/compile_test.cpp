@@ -9,6 +9,7 @@
 #include "support/QntFormatWalker.h"
 #include "support/TestSettings.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -363,4 +364,43 @@ TEST_F(CompileFixture, ALogTooDeepToCompileIsRefusedWritingNothing)
     EXPECT_TRUE(r.message.startsWith(QLatin1String("Compile Error# 42:"))) << r.message.toStdString();
     EXPECT_TRUE(r.message.contains(QLatin1String("1000000 depth units"))) << r.message.toStdString();
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// A BITMAP row whose picture cannot be stored (a damaged picture larger than
+// the renderer decodes whole, with its two clip values) fails the compile,
+// naming the picture, instead of leaving it out of the log without a word.
+TEST_F(CompileFixture, ABitmapRowPictureThatCannotBeStoredFailsTheCompile)
+{
+    QImage picture(4100, 4100, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 60, 30));
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buf, "PNG"));
+    }
+    picture = QImage();
+    const QString cut = write("cut core.png", png.left(png.size() / 2));
+    // The design of a bitmap column that embeds its pictures, clipped.
+    const QString design = QStringLiteral(CORVANE_TEST_DATA "/hanging/hanging.ldfx");
+    const QByteArray data = "SETUP:\t0\t-50\t0\t0\t120\nBITMAP:\tCORE\n-10\t-30\t" + cut.toUtf8() +
+                            "\t100\t4000\nEND-DATA:\nEND-LOG:\n";
+    const QString out = dir.filePath("cut.qnt");
+    test::ScopedRecordingResponder rec;
+    TCompileOutcome r = CompileDataFile(write("cut.dat", data), out, design);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFile::exists(out));
+    int named = 0;
+    for (const auto& m : rec.messages)
+        named += m.text.contains("[" + cut + "]");
+    EXPECT_EQ(named, 1) << r.message.toStdString();
+    // The whole picture compiles, its clipped rows stored.
+    const QString whole = write("whole core.png", png);
+    const QByteArray good = QByteArray(data).replace(cut.toUtf8(), whole.toUtf8());
+    TCompileOutcome w = CompileDataFile(write("whole.dat", good), out, design);
+    EXPECT_TRUE(w.ok) << w.message.toStdString();
+    int embedded = 0;
+    for (const QString& c : play(out))
+        embedded += c.startsWith("DrawRasterImage(\"\", 1, ") && c.contains(", bytes:");
+    EXPECT_EQ(embedded, 1);
 }

@@ -149,9 +149,8 @@ TEST_F(RasterTest, CacheIsRebuiltOnlyForANewZoomOrAChange)
     EXPECT_TRUE(r->Changed);
 }
 
-// Export renders at the export's size into the cache and leaves the object
-// changed, so the next screen drawing renders at screen size again; the
-// printer renders apart and leaves the cache alone.
+// Export and printer render apart at their own sizes and leave the screen's
+// cache alone.
 TEST_F(RasterTest, ExportAndPrinterContexts)
 {
     const QString pic = picture(QStringLiteral("p.png"), pagetest::PlainPicture(200, 100, kRed));
@@ -162,9 +161,10 @@ TEST_F(RasterTest, ExportAndPrinterContexts)
     TExportDraw ex(&c);
     ex.SetScale(100, 300, 300);
     r->Draw(ex);
-    // 4 inches at 300 ppi less two margins of round(0.12 * 300) = 36.
-    EXPECT_EQ(r->Cache.width(), 1200 - 72);
-    EXPECT_TRUE(r->Changed);
+    // 4 inches at 300 ppi less two margins of round(0.12 * 300) = 36, drawn
+    // apart: the screen's cache keeps the screen's size.
+    EXPECT_EQ(RedBox(c.image()).width(), 1200 - 72);
+    EXPECT_EQ(r->Cache.size(), screen);
     DrawOnScreen(*r);
     EXPECT_EQ(r->Cache.size(), screen);
 

@@ -229,3 +229,27 @@ TEST_F(ToolTest, APlacedPictureThatCannotBeReadEndsWithOne)
         }
     }
 }
+
+// A placed picture is checked through the row readers, as the window reads
+// it, never decoded whole: a picture cut short is refused with the row
+// reader's reason (the file ends before the picture does), a whole one is
+// placed.
+TEST_F(ToolTest, APlacedPictureIsCheckedThroughTheRowReaders)
+{
+    QImage img(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QByteArray png = plat::WritePng(img, plat::PngOptions{});
+    const QString cut = dir.filePath(QStringLiteral("cut scan.png"));
+    testsupport::WriteBytes(cut, png.left(png.size() / 2));
+    test::ScopedRecordingResponder rec;
+    EXPECT_EQ(run({QStringLiteral("--place"), cut}), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("the file ends before the picture does"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral(": loading [") + cut + "]")) << err.toStdString();
+    const QString whole = dir.filePath(QStringLiteral("scan.png"));
+    testsupport::WriteBytes(whole, png);
+    const QString saved = dir.filePath(QStringLiteral("placed.qw6"));
+    EXPECT_EQ(run({QStringLiteral("--place"), whole, QStringLiteral("--save"), saved}), 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(saved));
+}

@@ -491,6 +491,50 @@ TEST_F(WindowUserTest, WorldOptionsAutoScaleIsSilentWhileTypingAndReportsOnTheBu
     EXPECT_EQ(user.messages.size(), 2u) << All().toStdString();
 }
 
+// World Options take the picture's size from its header as the names are
+// typed and on Auto Scale: a picture whose rows are cut short (its header
+// whole) gives the same scale as the whole picture, without a word; the
+// picture is not decoded for its size.
+TEST_F(WindowUserTest, WorldOptionsTakeThePicturesSizeFromItsHeader)
+{
+    QImage noise(300, 200, QImage::Format_RGB32);
+    QRandomGenerator g(3);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(g.bounded(256), g.bounded(256), g.bounded(256)));
+    const QString whole = path("whole map.png");
+    ASSERT_TRUE(noise.save(whole));
+    const QByteArray png = testsupport::ReadBytes(whole);
+    const QString cut = path("cut map.png");
+    testsupport::WriteBytes(cut, png.left(png.size() / 2));
+    const QString world = path("map.pgw");
+    testsupport::WriteBytes(world, "1\n0\n0\n-1\n1000\n5000\n");
+    Start();
+    std::size_t afterAutoScale = 99;
+    double cutScale = 0, wholeScale = 0;
+    test::WhenModalOpens<TWorldOptionsFrm>([&](TWorldOptionsFrm* d) {
+        Click(d->Link);
+        d->PictureEdit->setFocus();
+        QTest::keyClicks(d->PictureEdit, cut);
+        d->WorldEdit->setFocus();
+        QTest::keyClicks(d->WorldEdit, world);
+        Click(d->AutoScaleButton);
+        afterAutoScale = user.messages.size();
+        cutScale = d->ScaleEdit->value();
+        d->ScaleEdit->setValue(1);
+        d->PictureEdit->setFocus();
+        QTest::keyClick(d->PictureEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->PictureEdit, whole);
+        wholeScale = d->ScaleEdit->value();
+        Click(d->CancelButton);
+    });
+    Click(window->ToolButton(taWorldRaster));
+    Drag(100, 100, 300, 300);
+    EXPECT_EQ(afterAutoScale, 0u) << All().toStdString();
+    EXPECT_GT(wholeScale, 1.0); // 300 world units over the object's width
+    EXPECT_DOUBLE_EQ(cutScale, wholeScale);
+}
+
 TEST_F(WindowUserTest, AStoredPageNoDocumentCouldHoldIsNotUsed)
 {
     // A store written by a version that let a 9 inch margin through.

@@ -313,6 +313,42 @@ TEST(PlotObject, AZoomChangeInTheWindowShowsTheStretchedCacheAndRendersWhenIdle)
     }
 }
 
+// An export renders the plot apart at the export's size: the screen's cache
+// keeps the screen's size, so a screen drawing after the export whose plot
+// file has gone (the picture drawn before is kept) shows it at the screen's
+// size, never at the export's.
+TEST(PlotObject, AnExportLeavesTheScreensCacheAlone)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("red.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 300, 300});
+    o.LoadPlotFile(plot);
+    const auto draw = [&](qw::TDraw& d, plat::BitmapCanvas& c) {
+        o.Draw(d);
+        return CountColor(c.image(), qRgb(255, 0, 0), QRect(0, 0, c.image().width(), c.image().height()));
+    };
+    plat::BitmapCanvas screen(700, 700);
+    qw::TDraw onScreen(&screen);
+    onScreen.SetScale(100, 96, 96);
+    const int red = draw(onScreen, screen);
+    ASSERT_GT(red, 250 * 250);
+    const QSize cache = o.Cache.size();
+    plat::BitmapCanvas page(1400, 1400, 192);
+    qw::TExportDraw exporting(&page);
+    exporting.SetScale(100, 192, 192);
+    EXPECT_NEAR(draw(exporting, page), 4 * red, 8 * 600);
+    EXPECT_EQ(o.Cache.size(), cache);
+    EXPECT_EQ(o.CacheZoom, 100);
+    ASSERT_TRUE(QFile::remove(plot));
+    o.Changed = true;
+    plat::BitmapCanvas again(700, 700);
+    qw::TDraw onScreenAgain(&again);
+    onScreenAgain.SetScale(100, 96, 96);
+    EXPECT_NEAR(draw(onScreenAgain, again), red, 600);
+}
+
 TEST(PlotObject, ThePageToolDrawsADocumentHoldingAPlot)
 {
     QTemporaryDir dir;
