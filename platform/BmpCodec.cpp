@@ -30,7 +30,8 @@ quint32 le32(const QByteArray& d, qint64 at)
 }
 int le16(const QByteArray& d, qint64 at) { return int(quint8(d[at])) | int(quint8(d[at + 1])) << 8; }
 
-// A sample under `mask` scaled to 0..255.
+// A sample under `mask` as 8 bits, as the whole reader takes it: shorter
+// samples shifted up (5 bits of 31 give 248), longer ones shifted down.
 int maskedSample(quint32 v, quint32 mask)
 {
     if (!mask)
@@ -40,8 +41,11 @@ int maskedSample(quint32 v, quint32 mask)
         mask >>= 1;
         ++shift;
     }
+    int bits = 0;
+    for (quint32 m = mask; m; m >>= 1)
+        ++bits;
     const quint32 s = (v >> shift) & mask;
-    return int((quint64(s) * 255 + mask / 2) / mask);
+    return int(bits <= 8 ? s << (8 - bits) : s >> (bits - 8));
 }
 
 } // namespace

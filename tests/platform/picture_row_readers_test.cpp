@@ -736,7 +736,7 @@ TEST(PictureRowReaders, EveryKindReadRowByRowAsTheWholeReaderReadsIt)
                     : want;
             EXPECT_TRUE(Near(ReadResampled(c.data, to.width(), to.height()), reducedWant));
             // A part of the drawn size.
-            const QRect part(to.width() / 4, to.height() / 3, to.width() / 2 + 1, to.height() / 2);
+            const QRect part(to.width() / 4, to.height() / 3, to.width() / 2 + 1, std::max(1, to.height() / 2));
             EXPECT_TRUE(Near(ReadResampled(c.data, to.width(), to.height(), QString(), part), reducedWant.copy(part)));
         }
         // Some rows of the picture only (the clipped rows of a log).
