@@ -623,8 +623,10 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
         const bool printed = qw::PrintPageToPdf(page, work + QStringLiteral(".pdf"), &error);
         if (!printed)
             g_messages << error;
-        return Outcome(printed && !raster->Cache.isNull() && g_messages.isEmpty(),
-                       QStringLiteral("%1 KB of PDF").arg(QFileInfo(work + QStringLiteral(".pdf")).size() / 1024));
+        // Printing draws into the printer, not into the screen's cache: the
+        // picture printed is a PDF of more than the empty page's few KB.
+        const qint64 kb = QFileInfo(work + QStringLiteral(".pdf")).size() / 1024;
+        return Outcome(printed && kb > 8 && g_messages.isEmpty(), QStringLiteral("%1 KB of PDF").arg(kb));
     }
     if (step == "compile") {
         const QString data = work + QStringLiteral(".dat"), design = work + QStringLiteral(".ldfx");
