@@ -213,8 +213,10 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor)
 {
+    // Every raster kind the row readers know, told by the file's first
+    // bytes; metafiles are drawn by their own player.
     const TPictureKind kind = PictureKindOfFile(fileName);
-    if ((kind != pkPNG && kind != pkJPEG && kind != pkTIFF) || !QFileInfo::exists(fileName))
+    if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
         return 0;
     try {
         QFile f(fileName);

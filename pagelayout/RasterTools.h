@@ -72,7 +72,8 @@ QImage LoadBitmap32(const QString& fileName, const QString& shownName = {});
 // twice the target's size. fullSize receives the picture's own size.
 QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize, const QString& shownName = {});
 // A picture larger than the size it is drawn at, read straight into that
-// size without being held whole (PNG, JPEG and TIFF pictures): sizeFor
+// size without being held whole (PNG, JPEG, TIFF, BMP, GIF, PCX and Targa
+// pictures): sizeFor
 // gives the drawn size from the picture's own; partFor, when given, the
 // part of the drawn size to make (a null part for the whole), at any size
 // the picture is drawn at. 1 read

@@ -111,7 +111,14 @@ struct JpegPlan {
     int width = 0, height = 0;
     JpegLayout layout = JpegLayout::Colour;
     bool tooLarge = false;
+    qint64 coefficientBytes = 0; // what a picture of several scans holds while decoded
 };
+
+// A picture coded in several scans (a progressive one) is decoded from all
+// its coefficients at once, held whole whatever the reduction: 128 bytes
+// for every block of 8 x 8 samples of every colour. Beyond this the
+// picture is refused by name rather than decoded in gigabytes.
+constexpr qint64 kMostCoefficientBytes = qint64(384) << 20;
 
 // Where the rows go: a picture of the decoded size, or (with `into`) a
 // resampler fed one row at a time. Made outside the decoding frame so that
@@ -159,8 +166,8 @@ void storeCmykRow(JpegTarget* t, int y)
 }
 
 // Only plain data lives in this frame, so the long jump of an error skips
-// no destructor. 0 read, 1 failed (message in err), 2 too large. Without a
-// target only the plan is made.
+// no destructor. 0 read, 1 failed (message in err), 2 too large, 3 its
+// coefficients beyond the bound. Without a target only the plan is made.
 int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size, int targetW, int targetH,
                JpegPlan* plan, JpegTarget* target)
 {
@@ -207,9 +214,24 @@ int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size
     jpeg_calc_output_dimensions(&cinfo);
     plan->width = int(cinfo.output_width);
     plan->height = int(cinfo.output_height);
+    if (jpeg_has_multiple_scans(&cinfo)) {
+        plan->coefficientBytes = 0;
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = cinfo.comp_info[c];
+            const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor *
+                                  comp.h_samp_factor;
+            const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor *
+                                comp.v_samp_factor;
+            plan->coefficientBytes += across * down * qint64(sizeof(JBLOCK));
+        }
+    }
     if (!target) {
         jpeg_destroy_decompress(&cinfo);
         return 0;
+    }
+    if (plan->coefficientBytes > kMostCoefficientBytes) {
+        jpeg_destroy_decompress(&cinfo);
+        return 3;
     }
     if (!allocateTarget(target, *plan)) {
         jpeg_destroy_decompress(&cinfo);
@@ -243,6 +265,13 @@ void checkDecoded(int result, const JpegPlan& plan, const JpegReadError& err, co
             FailPicture(source, QStringLiteral("Invalid picture size %1 x %2").arg(plan.fullWidth).arg(plan.fullHeight));
         FailPicture(source, QStringLiteral("Picture too large (%1 x %2 pixels)").arg(plan.fullWidth).arg(plan.fullHeight));
     }
+    if (result == 3)
+        FailPicture(source, QStringLiteral("Progressive JPEG picture too large to decode (%1 x %2 pixels: its "
+                                           "decoder would hold %3 MB of coefficients, more than %4 MB)")
+                                .arg(plan.fullWidth)
+                                .arg(plan.fullHeight)
+                                .arg((plan.coefficientBytes + (1 << 20) - 1) >> 20)
+                                .arg(kMostCoefficientBytes >> 20));
     if (result != 0)
         FailPicture(source, QStringLiteral("Invalid JPEG picture (%1)").arg(QString::fromLocal8Bit(err.message)));
 }

@@ -26,6 +26,14 @@ constexpr qint64 kMaxPicturePixels = CORVANE_FUZZ_PICTURE_PIXELS;
 constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 #endif
 
+// The checks the readers share, each throwing FormatError naming the
+// source: a size of no pixels or beyond the limit; a GIF's blocks that end
+// before its trailer or hold too few coded bytes for its pictures; run-length
+// coded bitmap rows (8 or 4 bits) that end before the last row.
+void CheckPictureSize(const QString& source, qint64 w, qint64 h);
+void CheckGifComplete(const QByteArray& data, const QString& source);
+void CheckBmpRle(const QByteArray& data, qint64 offset, qint64 w, qint64 rows, bool rle8, const QString& source);
+
 // Readers. The result is the picture in its natural Qt format (Mono,
 // Indexed8, RGB32 or ARGB32); they throw FormatError on a bad file.
 QImage ReadBmp(const QByteArray& data, const QString& source = {});
@@ -49,17 +57,25 @@ int ResolutionDotsPerMeter(const QImage& image, int dpi);
 // (ReadResampled) where they are drawn, not decoded whole.
 constexpr qint64 kRowReadPixels = qint64(4096) * 4096;
 
-// The size a PNG, JPEG or TIFF picture's header states; an invalid size for
+// The size a picture's header states (PNG, JPEG, TIFF, BMP, GIF, PCX or
+// Targa, told by its first bytes), without decoding it; an invalid size for
 // other data or a header that cannot be read.
 QSize PictureHeaderSize(const QByteArray& data);
-// A PNG, JPEG or TIFF picture decoded a few rows at a time (PNG rows, JPEG
-// rows at the decoder's own reduction, TIFF rows, strips or tiles) straight
-// into width x height (the Mitchell filter), never held whole: memory is
-// the target and a few of its rows. With a part, only that part of the
-// target is made; with rows (first row, count), only those rows of the
-// picture are resampled. A null image when the data is none of these or
-// must be read whole (an interlaced PNG, a TIFF stored bottom up); throws
-// FormatError for a damaged picture.
+// A picture of any of those kinds decoded a few rows at a time (PNG rows,
+// interlaced ones too; JPEG rows at the decoder's own reduction; TIFF
+// rows, strips or tiles in any order and layout; bitmap, GIF, PCX and
+// Targa rows) straight into width x height (the Mitchell filter), never
+// held whole: memory is the target and a few of its rows (a progressive
+// JPEG also holds its coefficients, up to a bound). With a part, only that
+// part of the target is made; with rows (first row, count), only those
+// rows of the picture are resampled.
+//
+// A null image when the data is none of these kinds, when the rows leave
+// none, or for a layout of a picture no larger than kRowReadPixels that
+// only the whole reader reads. Throws FormatError naming the source and
+// the reason for a damaged picture, and for a larger picture that cannot be
+// read this way within the program's bounds (callers say so rather than
+// read it whole).
 struct SourceRows {
     int first = 0;
     int count = -1; // to the picture's last row
@@ -71,15 +87,31 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 QSize PngHeaderSize(const QByteArray& data);
 QSize JpegHeaderSize(const QByteArray& data);
 QSize TiffHeaderSize(const QByteArray& data);
+QSize BmpHeaderSize(const QByteArray& data);
+QSize GifHeaderSize(const QByteArray& data);
+QSize PcxHeaderSize(const QByteArray& data);
+QSize TgaHeaderSize(const QByteArray& data);
 QImage ReadPngResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
                         SourceRows rows);
 QImage ReadJpegResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
                          SourceRows rows);
 QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
                          SourceRows rows);
+QImage ReadBmpResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows);
+QImage ReadGifResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows);
+QImage ReadPcxResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows);
+QImage ReadTgaResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                        SourceRows rows);
 // The rows of a picture of `height` rows that `rows` names, checked: false
 // when they leave none.
 bool PictureRows(SourceRows& rows, int height);
+// For a layout the row reader of a kind does not read: a null image (the
+// whole reader reads it) for a picture of at most kRowReadPixels, else a
+// FormatError naming the source and `why`.
+QImage LeaveToWholeReader(const QString& source, qint64 w, qint64 h, const QString& why);
 
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits

@@ -1,6 +1,7 @@
 // TIFF reading and writing through libtiff, in memory.
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
+#include "platform/RowSink.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -169,37 +170,52 @@ TiffHandle openChecked(MemFile& mf, const QString& source, uint32_t& w, uint32_t
     // picture after decoding nothing.
     if (!TIFFIsCODECConfigured(compression))
         failTiff(source, QStringLiteral("compression %1 is not supported").arg(compression));
-    const uint64_t pieceBytes = tiled ? uint64_t(TIFFTileSize64(tif.get())) : 0;
-    uint64_t needed = 0;
-    if (tiled) {
-        needed = pieceBytes * pieces;
-    } else {
-        uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-        needed = uint64_t(TIFFScanlineSize64(tif.get())) * h * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+    if (total == 0)
+        failTiff(source, QStringLiteral("the file holds no bytes of pixels for its %1 x %2 picture").arg(w).arg(h));
+    // Each strip or tile must be able to unpack to its pixels from its own
+    // bytes (strips may share their bytes, so their sum says nothing):
+    // uncompressed, every byte; PackBits packs at most 128 bytes in 2;
+    // deflate at most 1032 to one (a run of 258 bytes in two bits); LZW at
+    // most about 1360 to one (a full table of ever longer strings in 9 to
+    // 12 bit codes); the fax codes at least a bit for every row.
+    const auto least = [&](uint64_t unpacked, uint64_t rows) -> uint64_t {
+        switch (compression) {
+        case COMPRESSION_NONE: return unpacked;
+        case COMPRESSION_PACKBITS: return unpacked / 64;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return unpacked / 1040;
+        case COMPRESSION_LZW: return unpacked / 1400;
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4: return rows / 8;
+        default: return 0;
+        }
+    };
+    uint32_t rowsPerPiece = h;
+    if (tiled)
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &rowsPerPiece);
+    else
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerPiece);
+    rowsPerPiece = std::clamp<uint32_t>(rowsPerPiece, 1, h);
+    const uint32_t stripsPerPlane = (h + rowsPerPiece - 1) / rowsPerPiece;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        uint64_t unpacked = 0, rows = rowsPerPiece;
+        if (tiled) {
+            unpacked = uint64_t(TIFFTileSize64(tif.get()));
+        } else {
+            const uint32_t first = (i % stripsPerPlane) * rowsPerPiece;
+            rows = first < h ? std::min<uint64_t>(rowsPerPiece, h - first) : 0;
+            unpacked = rows ? uint64_t(TIFFVStripSize64(tif.get(), uint32_t(rows))) : 0;
+        }
+        if (counts[i] < least(unpacked, rows))
+            failTiff(source, QStringLiteral("%1 %2 of %3 holds %4 bytes, fewer than its %5 bytes of pixels need")
+                                 .arg(QLatin1String(tiled ? "tile" : "strip"))
+                                 .arg(i + 1)
+                                 .arg(pieces)
+                                 .arg(counts[i])
+                                 .arg(unpacked));
     }
-    // Uncompressed: every byte; PackBits packs at most 128 bytes in 2;
-    // deflate at most 1032 to one (a run of 258 bytes in two bits); LZW
-    // at most about 1360 to one (a full table of ever longer strings in
-    // 9 to 12 bit codes); the fax codes at least a bit for every row.
-    uint64_t least = 0;
-    if (compression == COMPRESSION_NONE)
-        least = needed;
-    else if (compression == COMPRESSION_PACKBITS)
-        least = needed / 64;
-    else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
-        least = needed / 1040;
-    else if (compression == COMPRESSION_LZW)
-        least = needed / 1400;
-    else if (compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
-             compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4)
-        least = h / 8;
-    if (total < least || total == 0)
-        failTiff(source, QStringLiteral("the file holds %1 bytes of pixels, fewer than its %2 x %3 picture needs")
-                             .arg(total)
-                             .arg(w)
-                             .arg(h));
     char emsg[1024] = {0};
     if (!TIFFRGBAImageOK(tif.get(), emsg))
         failTiff(source, QString::fromLocal8Bit(emsg));
@@ -212,49 +228,64 @@ inline QRgb fromTiffPixel(uint32_t p, bool alpha)
     return qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), alpha ? int(TIFFGetA(p)) : 255);
 }
 
-// How a picture of plain rows is read one row at a time: grey (with
-// alpha), a palette or RGB (with alpha) of whole samples, in rows one after
-// the other. Other pictures go through the RGBA decoder.
-struct PlainRows {
-    uint16_t photometric = 0, bits = 0, samples = 0;
-    int channels = 0; // of the rows given to the resampler
+// How a picture is read one scanline at a time and turned into 8-bit
+// samples: grey, a palette, RGB (a JPEG-coded one given as RGB by the
+// decoder) or CMYK (as the RGBA decoder turns it into RGB), of whole
+// samples, with or without alpha (associated or not), its planes together
+// or apart. Other pictures go through the RGBA decoder.
+struct ScanRows {
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
+    int colours = 0;        // colour samples of a pixel
+    int alpha = -1;         // the alpha sample, or none
+    bool associated = false; // colours premultiplied by alpha
+    int channels = 0;       // of the rows given to the resampler
     std::vector<QRgb> palette;
 };
 
-bool plainRows(TIFF* tif, PlainRows& plain)
+bool scanRows(TIFF* tif, ScanRows& plan)
 {
-    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    uint16_t compression = COMPRESSION_NONE, format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &plan.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    if (TIFFIsTiled(tif) || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT ||
-        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+    if (TIFFIsTiled(tif) || format != SAMPLEFORMAT_UINT || compression == COMPRESSION_OJPEG)
         return false;
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &plain.photometric))
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &plan.photometric))
         return false;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &plain.bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &plain.samples);
-    uint16_t extra = 0;
-    uint16_t* extraTypes = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    const bool unassociated = extra == 1 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
-    const uint16_t b = plain.bits;
-    switch (plain.photometric) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &plan.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &plan.samples);
+    const uint16_t b = plan.bits;
+    const bool whole = b == 8 || b == 16;
+    switch (plan.photometric) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE:
-        if (plain.samples == 1 && extra == 0 && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16))
-            plain.channels = 1;
-        else if (plain.samples == 2 && unassociated && (b == 8 || b == 16))
-            plain.channels = 2;
-        return plain.channels > 0;
+        if (!(whole || (plan.samples == 1 && (b == 1 || b == 2 || b == 4))))
+            return false;
+        plan.colours = 1;
+        break;
     case PHOTOMETRIC_RGB:
-        if (plain.samples == 3 && extra == 0 && (b == 8 || b == 16))
-            plain.channels = 3;
-        else if (plain.samples == 4 && unassociated && (b == 8 || b == 16))
-            plain.channels = 4;
-        return plain.channels > 0;
+        if (!whole)
+            return false;
+        plan.colours = 3;
+        break;
+    case PHOTOMETRIC_YCBCR:
+        // Only JPEG-coded: the decoder gives RGB.
+        if (compression != COMPRESSION_JPEG || b != 8 || plan.planar != PLANARCONFIG_CONTIG)
+            return false;
+        if (!TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+            return false;
+        plan.colours = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+        if (inks != INKSET_CMYK || b != 8)
+            return false;
+        plan.colours = 4;
+        break;
+    }
     case PHOTOMETRIC_PALETTE: {
-        if (plain.samples != 1 || extra != 0 || !(b == 1 || b == 2 || b == 4 || b == 8))
+        if (plan.samples != 1 || !(b == 1 || b == 2 || b == 4 || b == 8))
             return false;
         uint16_t *r = nullptr, *g = nullptr, *bl = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &bl) || !r || !g || !bl)
@@ -267,48 +298,115 @@ bool plainRows(TIFF* tif, PlainRows& plain)
                 eight = false;
         const int shift = eight ? 0 : 8;
         for (int i = 0; i < n; ++i)
-            plain.palette.push_back(qRgb(r[i] >> shift, g[i] >> shift, bl[i] >> shift));
-        plain.channels = 3;
-        return true;
+            plan.palette.push_back(qRgb(r[i] >> shift, g[i] >> shift, bl[i] >> shift));
+        plan.colours = 1;
+        break;
     }
     default:
         return false;
     }
+    if (plan.samples < plan.colours)
+        return false;
+    // The first extra sample is alpha as the RGBA decoder takes it: an
+    // unspecified one beside three colours too (old writers mark no kind).
+    uint16_t extra = 0;
+    uint16_t* types = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &types);
+    if (plan.photometric != PHOTOMETRIC_SEPARATED && plan.photometric != PHOTOMETRIC_PALETTE && extra >= 1 &&
+        types && plan.samples > plan.colours) {
+        if (types[0] == EXTRASAMPLE_ASSOCALPHA || types[0] == EXTRASAMPLE_UNASSALPHA) {
+            plan.alpha = plan.colours;
+            plan.associated = types[0] == EXTRASAMPLE_ASSOCALPHA;
+        } else if (types[0] == EXTRASAMPLE_UNSPECIFIED && plan.samples > 3) {
+            plan.alpha = plan.colours;
+            plan.associated = true;
+        }
+    }
+    const bool colour = plan.photometric == PHOTOMETRIC_PALETTE || plan.colours >= 3;
+    plan.channels = (colour ? 3 : 1) + (plan.alpha >= 0 ? 1 : 0);
+    return true;
 }
 
-// One row of the file as 8-bit samples of plain.channels each.
-void convertRow(const PlainRows& plain, const unsigned char* in, uint32_t width, unsigned char* out)
+// One row of the file (its samples together) as 8-bit samples of
+// plan.channels each.
+void convertRow(const ScanRows& plan, const unsigned char* in, uint32_t width, unsigned char* out)
 {
-    const int b = plain.bits;
-    if (plain.photometric == PHOTOMETRIC_PALETTE) {
-        const int perByte = 8 / b, mask = (1 << b) - 1;
-        for (uint32_t x = 0; x < width; ++x) {
-            const int shift = 8 - b * (int(x % uint32_t(perByte)) + 1);
-            const QRgb c = plain.palette[std::size_t((in[x / uint32_t(perByte)] >> shift) & mask)];
-            *out++ = uchar(qRed(c));
-            *out++ = uchar(qGreen(c));
-            *out++ = uchar(qBlue(c));
-        }
-        return;
-    }
-    const bool invert = plain.photometric == PHOTOMETRIC_MINISWHITE;
-    const std::size_t n = std::size_t(width) * std::size_t(plain.samples);
+    const int b = plan.bits;
     if (b < 8) {
         const int perByte = 8 / b, mask = (1 << b) - 1;
-        for (std::size_t x = 0; x < n; ++x) {
-            const int shift = 8 - b * (int(x % std::size_t(perByte)) + 1);
-            const int v = ((in[x / std::size_t(perByte)] >> shift) & mask) * 255 / mask;
-            out[x] = uchar(invert ? 255 - v : v);
+        const bool invert = plan.photometric == PHOTOMETRIC_MINISWHITE;
+        for (uint32_t x = 0; x < width; ++x) {
+            const int shift = 8 - b * (int(x % uint32_t(perByte)) + 1);
+            const int v = (in[x / uint32_t(perByte)] >> shift) & mask;
+            if (plan.photometric == PHOTOMETRIC_PALETTE) {
+                const QRgb c = plan.palette[std::size_t(v)];
+                *out++ = uchar(qRed(c));
+                *out++ = uchar(qGreen(c));
+                *out++ = uchar(qBlue(c));
+            } else {
+                const int g = v * 255 / mask;
+                *out++ = uchar(invert ? 255 - g : g);
+            }
         }
         return;
     }
     const auto* in16 = reinterpret_cast<const uint16_t*>(in); // in the machine's order
-    for (std::size_t i = 0; i < n; ++i) {
-        const int v = b == 16 ? in16[i] >> 8 : in[i];
-        // Only the grey sample is inverted, never alpha.
-        const bool grey = i % std::size_t(plain.samples) == 0;
-        out[i] = uchar(invert && grey ? 255 - v : v);
+    const std::size_t spp = plan.samples;
+    const auto sample = [&](std::size_t i) -> int {
+        return b == 16 ? (int(in16[i]) * 255 + 32767) / 65535 : in[i];
+    };
+    for (uint32_t x = 0; x < width; ++x) {
+        const std::size_t at = std::size_t(x) * spp;
+        int c[3];
+        switch (plan.photometric) {
+        case PHOTOMETRIC_MINISBLACK: c[0] = sample(at); break;
+        case PHOTOMETRIC_MINISWHITE: c[0] = 255 - sample(at); break;
+        case PHOTOMETRIC_PALETTE: {
+            const QRgb p = plan.palette[std::size_t(in[at])];
+            c[0] = qRed(p);
+            c[1] = qGreen(p);
+            c[2] = qBlue(p);
+            break;
+        }
+        case PHOTOMETRIC_SEPARATED: {
+            const int k = 255 - sample(at + 3);
+            c[0] = k * (255 - sample(at)) / 255;
+            c[1] = k * (255 - sample(at + 1)) / 255;
+            c[2] = k * (255 - sample(at + 2)) / 255;
+            break;
+        }
+        default:
+            c[0] = sample(at);
+            c[1] = sample(at + 1);
+            c[2] = sample(at + 2);
+            break;
+        }
+        const int n = plan.channels - (plan.alpha >= 0 ? 1 : 0);
+        int a = 255;
+        if (plan.alpha >= 0) {
+            a = sample(at + std::size_t(plan.alpha));
+            // Premultiplied colours back to their own.
+            if (plan.associated)
+                for (int i = 0; i < n; ++i)
+                    c[i] = a ? std::min(255, (c[i] * 255 + a / 2) / a) : 0;
+        }
+        for (int i = 0; i < n; ++i)
+            *out++ = uchar(c[i]);
+        if (plan.alpha >= 0)
+            *out++ = uchar(a);
     }
+}
+
+// How the picture's orientation turns its rows, as the RGBA decoder turns
+// them upright (it never swaps rows and columns).
+void orientationOf(TIFF* tif, bool& bottomUp, bool& rightToLeft)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    bottomUp = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+               orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    rightToLeft = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+                  orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
 }
 
 } // namespace
@@ -368,47 +466,92 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
     MemFile mf = viewOf(data);
     uint32_t w = 0, h = 0;
     TiffHandle tif = openChecked(mf, source, w, h);
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    if (orientation != ORIENTATION_TOPLEFT)
-        return {}; // rows not given from the top: read whole
-    if (!PictureRows(rows, int(h)))
-        return {};
-    RowResampler into(int(w), rows.count, width, height, ResampleFilter::Mitchell, part);
-    into.skipSourceRows(rows.first);
+    bool bottomUp = false, rightToLeft = false;
+    orientationOf(tif.get(), bottomUp, rightToLeft);
+    RowSink into(int(w), int(h), width, height, part, rows, bottomUp, rightToLeft, source);
     if (!into.ok())
-        FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
+        return {};
+    const bool large = qint64(w) * h > kRowReadPixels;
     g_tiffError[0] = 0;
-    PlainRows plain;
-    if (plainRows(tif.get(), plain)) {
-        // Row after row: a strip is decoded once, however many rows it holds.
+    ScanRows plan;
+    if (scanRows(tif.get(), plan)) {
+        // Scanline after scanline: a strip is decoded once, however many
+        // rows it holds. Planes apart are read each through a reader of its
+        // own, so that none goes back to the start of its strip.
+        const bool apart = plan.planar == PLANARCONFIG_SEPARATE && plan.samples > 1;
+        std::vector<MemFile> planeFiles(apart ? plan.samples : 0);
+        std::vector<TiffHandle> planes;
+        for (MemFile& f : planeFiles) {
+            f = viewOf(data);
+            planes.push_back(openTiff(f));
+            if (!planes.back())
+                failTiff(source, lastError("damaged picture data"));
+        }
         const tmsize_t lineBytes = TIFFScanlineSize(tif.get());
         if (lineBytes <= 0)
             failTiff(source, lastError("damaged picture data"));
-        std::vector<unsigned char> line(std::size_t(lineBytes) + 8);
-        std::vector<unsigned char> samples(std::size_t(w) * std::size_t(std::max<int>(plain.channels, plain.samples)));
-        const uint32_t last = uint32_t(rows.first + rows.count);
-        for (uint32_t y = 0; y < last; ++y) {
-            if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0 || g_tiffError[0])
-                failTiff(source, lastError("damaged picture data"));
-            convertRow(plain, line.data(), w, samples.data());
-            into.addRow(samples.data(), plain.channels);
+        const std::size_t sampleBytes = plan.bits / 8;
+        std::vector<unsigned char> line(std::size_t(lineBytes) * (apart ? plan.samples : 1) + 8);
+        std::vector<unsigned char> plane(apart ? std::size_t(lineBytes) + 8 : 0);
+        std::vector<unsigned char> samples(std::size_t(w) * 4);
+        // From the start of the strip that holds the first row wanted.
+        uint32_t perStrip = h;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &perStrip);
+        perStrip = std::clamp<uint32_t>(perStrip, 1, h);
+        const uint32_t start = uint32_t(into.firstFileRow()) / perStrip * perStrip;
+        for (uint32_t y = 0; y < start; ++y)
+            into.skipRow();
+        for (uint32_t y = start; y < h && !into.done(); ++y) {
+            if (!apart) {
+                if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0 || g_tiffError[0])
+                    failTiff(source, lastError("damaged picture data"));
+            } else {
+                for (uint16_t s = 0; s < plan.samples; ++s) {
+                    if (TIFFReadScanline(planes[s].get(), plane.data(), y, s) < 0 || g_tiffError[0])
+                        failTiff(source, lastError("damaged picture data"));
+                    if (!into.takesNext())
+                        continue;
+                    for (uint32_t x = 0; x < w; ++x)
+                        std::memcpy(&line[(std::size_t(x) * plan.samples + s) * sampleBytes],
+                                    &plane[std::size_t(x) * sampleBytes], sampleBytes);
+                }
+            }
+            if (!into.takesNext()) {
+                into.skipRow();
+                continue;
+            }
+            convertRow(plan, line.data(), w, samples.data());
+            into.addRow(samples.data(), plan.channels);
         }
     } else {
-        // Through the RGBA decoder a band of whole strips or tiles at a time.
+        // Through the RGBA decoder a band of whole strips or tiles at a
+        // time, in the order the file stores the rows (the sink turns
+        // them upright): each strip or tile is decoded once. A band too
+        // large to hold is refused for a large picture (the whole reader
+        // reads a small one).
         char emsg[1024] = {0};
         TIFFRGBAImage img;
         if (!TIFFRGBAImageBegin(&img, tif.get(), 1, emsg))
             failTiff(source, QString::fromLocal8Bit(emsg));
-        img.req_orientation = ORIENTATION_TOPLEFT;
+        img.req_orientation = img.orientation;
         uint32_t band = 1;
-        if (TIFFIsTiled(tif.get()))
+        const bool tiled = TIFFIsTiled(tif.get()) != 0;
+        if (tiled)
             TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
         else
             TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
-        // At most 64 MB of decoded pixels at a time.
-        const uint32_t most = std::max<uint32_t>(1, uint32_t((qint64(16) << 20) / qint64(w)));
-        band = std::clamp<uint32_t>(band, 1, std::min(h, most));
+        band = std::clamp<uint32_t>(band, 1, h);
+        const qint64 bandBytes = qint64(band) * qint64(w) * 4;
+        const qint64 pieceBytes = tiled ? qint64(TIFFTileSize64(tif.get())) : qint64(TIFFStripSize64(tif.get()));
+        constexpr qint64 kMostBandBytes = qint64(128) << 20;
+        if (bandBytes > kMostBandBytes || pieceBytes > kMostBandBytes) {
+            TIFFRGBAImageEnd(&img);
+            if (!large)
+                return {};
+            failTiff(source, QStringLiteral("its %1 of %2 rows are too large to read a few rows at a time")
+                                 .arg(QLatin1String(tiled ? "tiles" : "strips"))
+                                 .arg(band));
+        }
         std::vector<uint32_t> pixels;
         std::vector<QRgb> row(w);
         const bool alpha = img.alpha != 0;
@@ -418,12 +561,14 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
         } catch (const std::bad_alloc&) {
             ok = false;
         }
-        // From the band that holds the first row wanted to the one that holds
-        // the last.
-        const uint32_t start = uint32_t(rows.first) / band * band, last = uint32_t(rows.first + rows.count);
-        into.skipSourceRows(rows.first - int(start));
-        for (uint32_t y = start; ok && y < last; y += band) {
+        for (uint32_t y = 0; ok && y < h && !into.done(); y += band) {
             const uint32_t n = std::min(band, h - y);
+            // Bands wholly before the rows wanted are passed over.
+            if (int(y + n) <= into.firstFileRow()) {
+                for (uint32_t r = 0; r < n; ++r)
+                    into.skipRow();
+                continue;
+            }
             img.row_offset = int(y);
             img.col_offset = 0;
             if (!TIFFRGBAImageGet(&img, pixels.data(), w, n) || g_tiffError[0]) {
@@ -431,6 +576,10 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
                 break;
             }
             for (uint32_t r = 0; r < n; ++r) {
+                if (!into.takesNext()) {
+                    into.skipRow();
+                    continue;
+                }
                 const uint32_t* in = pixels.data() + std::size_t(r) * w;
                 for (uint32_t x = 0; x < w; ++x)
                     row[x] = qUnpremultiply(fromTiffPixel(in[x], alpha));
@@ -441,7 +590,10 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
         if (!ok)
             failTiff(source, lastError("damaged picture data"));
     }
-    return into.result();
+    QImage out = into.result();
+    if (out.isNull())
+        failTiff(source, lastError("damaged picture data"));
+    return out;
 }
 
 QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int dpi)

@@ -380,8 +380,7 @@ bool Near(const QImage& first, const QImage& second, int maxDiff)
 
 // TIFF pictures of every kind and layout, read a row, strip or tile at a
 // time straight into the drawn size (or a part of it), give the pixels of
-// the whole picture resampled; a TIFF stored bottom up is left to the whole
-// reader.
+// the whole picture resampled, a TIFF stored bottom up too.
 TEST(PictureReaders, TiffsReadRowByRowAsTheWhole)
 {
     QTemporaryDir dir;
@@ -429,10 +428,11 @@ TEST(PictureReaders, TiffsReadRowByRowAsTheWhole)
     // Unassociated alpha is kept as the picture's own.
     const QImage alpha = ReadTiff(TiffIn(file, translucent, layouts[0]));
     EXPECT_TRUE(Near(alpha.convertToFormat(QImage::Format_ARGB32), translucent, 1));
-    // Stored bottom up: left to the whole reader, which turns it upright.
+    // Stored bottom up: read row by row too, turned upright as the whole
+    // reader turns it.
     const QByteArray upsideDown =
         TiffIn(file, src, {"bottom up", 8, false, false, 8, COMPRESSION_LZW, ORIENTATION_BOTLEFT});
-    EXPECT_TRUE(ReadResampled(upsideDown, 30, 20).isNull());
+    EXPECT_TRUE(Near(ReadResampled(upsideDown, 30, 20), Resample(src, 30, 20, ResampleFilter::Mitchell), 2));
     EXPECT_TRUE(Near(ReadTiff(upsideDown), src, 0));
 }
 

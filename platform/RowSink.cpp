@@ -1,0 +1,70 @@
+#include "platform/RowSink.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect& part, SourceRows rows,
+                 bool bottomUp, bool rightToLeft, const QString& source)
+    : m_width(srcWidth), m_bottomUp(bottomUp), m_rightToLeft(rightToLeft)
+{
+    if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0 || !PictureRows(rows, srcHeight))
+        return;
+    // Rows stored bottom first make the picture upside down: resampled as
+    // that, into the part turned upside down, and turned upright at the end
+    // (the filter is the same both ways).
+    QRect into = part;
+    if (bottomUp) {
+        m_from = srcHeight - rows.first - rows.count;
+        if (!part.isNull())
+            into = QRect(part.x(), height - part.y() - part.height(), part.width(), part.height());
+    } else {
+        m_from = rows.first;
+    }
+    m_to = m_from + rows.count;
+    m_into = std::make_unique<RowResampler>(srcWidth, rows.count, width, height, ResampleFilter::Mitchell, into);
+    if (!m_into->ok())
+        FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
+}
+
+void RowSink::addRow(const unsigned char* samples, int channels)
+{
+    const int row = m_next++;
+    if (row < m_from || row >= m_to || !m_into)
+        return;
+    if (m_rightToLeft) {
+        m_flipped.resize(std::size_t(m_width) * std::size_t(channels));
+        for (int x = 0; x < m_width; ++x)
+            std::memcpy(&m_flipped[std::size_t(m_width - 1 - x) * std::size_t(channels)],
+                        samples + std::size_t(x) * std::size_t(channels), std::size_t(channels));
+        samples = m_flipped.data();
+    }
+    m_into->addRow(samples, channels);
+}
+
+void RowSink::addRow32(const QRgb* pixels)
+{
+    const int row = m_next++;
+    if (row < m_from || row >= m_to || !m_into)
+        return;
+    if (m_rightToLeft) {
+        m_flipped.resize(std::size_t(m_width) * 4);
+        auto* out = reinterpret_cast<QRgb*>(m_flipped.data());
+        std::reverse_copy(pixels, pixels + m_width, out);
+        pixels = out;
+    }
+    m_into->addRow32(pixels);
+}
+
+QImage RowSink::result() const
+{
+    if (!m_into)
+        return {};
+    QImage img = m_into->result();
+    if (m_bottomUp && !img.isNull())
+        img = img.mirrored(false, true);
+    return img;
+}
+
+} // namespace plat

@@ -1,0 +1,54 @@
+#pragma once
+// The rows of a picture as its file stores them (bottom first, or each row
+// right to left, as some kinds may), resampled into the size the picture
+// is drawn at: the row readers of every kind feed their rows here in the
+// file's order and take the target, upright, at the end.
+
+#include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+class RowSink {
+public:
+    // A picture of srcWidth x srcHeight resampled to width x height (only
+    // `part` of it when given), the picture rows `rows` only. Throws
+    // FormatError naming the source when the target cannot be made; ok()
+    // is false when the rows leave none.
+    RowSink(int srcWidth, int srcHeight, int width, int height, const QRect& part, SourceRows rows, bool bottomUp,
+            bool rightToLeft, const QString& source);
+
+    bool ok() const { return m_into != nullptr; }
+    // True when the next file row is one the target needs.
+    bool takesNext() const { return m_next >= m_from && m_next < m_to; }
+    // True once every file row the target needs was given: the decoder may
+    // stop.
+    bool done() const { return m_next >= m_to; }
+    int nextFileRow() const { return m_next; }
+    // The first file row the target needs.
+    int firstFileRow() const { return m_from; }
+    // The next file row: srcWidth pixels of `channels` 8-bit samples (1
+    // grey, 2 grey and alpha, 3 RGB, 4 RGBA) or of 32-bit ARGB pixels.
+    void addRow(const unsigned char* samples, int channels);
+    void addRow32(const QRgb* pixels);
+    // The next file row, not needed: passed over.
+    void skipRow() { ++m_next; }
+    // The target, upright; a null image before every row it needs came.
+    QImage result() const;
+
+private:
+    int m_width;
+    int m_from = 0, m_to = 0; // the file rows the target needs
+    int m_next = 0;
+    bool m_bottomUp, m_rightToLeft;
+    std::vector<unsigned char> m_flipped;
+    std::unique_ptr<RowResampler> m_into;
+};
+
+} // namespace plat
