@@ -8,7 +8,6 @@
 #include "platform/Numeric.h"
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
-#include "platform/PictureHeaders.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
 
@@ -285,7 +284,7 @@ QSize PictureFileSize(const QString& fileName)
                                     : f.readAll();
     if (IsMetafile(fileName, bytes))
         return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
-    const QSize size = plat::RasterHeaderSize(bytes);
+    const QSize size = plat::PictureHeaderSize(bytes);
     if (!size.isValid())
         throw ERasterError(PictureKindOfStream(bytes) == pkUnknown && PictureKindOfFile(fileName) == pkUnknown
                                ? QStringLiteral("Unknown picture format")
@@ -298,7 +297,7 @@ QSize PictureFileSize(const QString& fileName)
 void CheckPictureFile(const QString& fileName)
 {
     const QByteArray bytes = PictureBytes(fileName);
-    const QSize full = IsMetafile(fileName, bytes) ? QSize() : plat::RasterHeaderSize(bytes);
+    const QSize full = IsMetafile(fileName, bytes) ? QSize() : plat::PictureHeaderSize(bytes);
     if (full.isValid()) {
         // Every row through the row reader into at most 64 x 64 pixels.
         const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));

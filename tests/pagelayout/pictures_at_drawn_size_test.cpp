@@ -7,7 +7,7 @@
 #include "PictureFixtures.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
-#include "platform/PictureHeaders.h"
+#include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
@@ -150,7 +150,7 @@ TEST_F(PicturesAtDrawnSize, TheWorldExtentComesFromThePicturesHeader)
         const QString pic = file(QString::fromLatin1(d.name));
         testsupport::WriteBytes(pic, d.bytes);
         EXPECT_THROW(ReadPictureFile(pic), ERasterError) << "the whole reader takes the damaged picture";
-        EXPECT_EQ(plat::RasterHeaderSize(d.bytes), QSize(300, 200));
+        EXPECT_EQ(plat::PictureHeaderSize(d.bytes), QSize(300, 200));
         EXPECT_EQ(PictureFileSize(pic), QSize(300, 200));
         double l = 0, t = 0, r = 0, b = 0;
         try {
@@ -167,7 +167,7 @@ TEST_F(PicturesAtDrawnSize, TheWorldExtentComesFromThePicturesHeader)
     // No size in a header: refused with the reason and the file.
     const QString junk = file(QStringLiteral("junk.png"));
     testsupport::WriteBytes(junk, QByteArray("\x89PNG\r\n\x1A\n short"));
-    EXPECT_FALSE(plat::RasterHeaderSize(testsupport::ReadBytes(junk)).isValid());
+    EXPECT_FALSE(plat::PictureHeaderSize(testsupport::ReadBytes(junk)).isValid());
     double l = 0, t = 0, r = 0, b = 0;
     try {
         ReadWorldExtent(junk, wf, l, t, r, b);
