@@ -1,4 +1,5 @@
 #include "dataeditor/ui/ModalRun.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "platform/Responder.h"
 
@@ -14,5 +15,5 @@ int RunModalDialog(QDialog& dialog)
         return g_runner(dialog);
     if (plat::RunningUnattended())
         return QDialog::Rejected;
-    return dialog.exec();
+    return ExecModal(dialog);
 }
