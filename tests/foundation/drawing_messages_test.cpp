@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,11 +98,13 @@ TEST(DrawingMessages, EveryWidgetsPaintIsADrawing)
     PaintingWidget w;
     bool drawing = false;
     w.onPaint = [&] {
+        w.onPaint = nullptr; // once
         drawing = plat::DrawingInProgress();
         ShowError(QStringLiteral("met while painting"));
     };
     w.resize(50, 50);
     w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.repaint();
     EXPECT_TRUE(drawing);
     EXPECT_TRUE(user.messages.empty());
@@ -115,12 +118,14 @@ TEST(DrawingMessages, AModalDialogInsideAPaintIsReportedAndNotRun)
     PaintingWidget w;
     int result = -1;
     w.onPaint = [&] {
+        w.onPaint = nullptr; // once
         QDialog d;
         d.setWindowTitle(QStringLiteral("Asked inside a paint"));
         result = ExecModal(d);
     };
     w.resize(50, 50);
     w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.repaint();
     EXPECT_EQ(result, int(QDialog::Rejected));
     ASSERT_EQ(hook.reports.size(), 1);
@@ -139,6 +144,7 @@ TEST(DrawingMessages, ADialogRunAroundTheLayerInsideAPaintIsReported)
     };
     w.resize(50, 50);
     w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.repaint();
     ASSERT_EQ(hook.reports.size(), 1);
     EXPECT_TRUE(hook.reports[0].contains(QStringLiteral("Run directly")));
