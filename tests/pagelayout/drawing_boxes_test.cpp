@@ -2,6 +2,7 @@
 // is drawn (a library that had to be expanded) waits until the page has been
 // drawn whole, and answering it leaves the window drawing as before.
 #include "PageFixtures.h"
+#include "foundation/NotifierForm.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "pagelayout/QWReportFrm.h"
@@ -24,7 +25,7 @@ namespace {
 TQWReportFrm* PageWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TQWReportFrm*>(w))
+        if (auto* f = dynamic_cast<TQWReportFrm*>(w))
             return f;
     return nullptr;
 }
@@ -85,13 +86,20 @@ TEST(PageDrawingBoxes, TheLibraryGrowthMessageComesAfterThePageIsDrawn)
     QString text;
     bool drawingWhenShown = true;
     int filledWhenShown = -1;
-    test::WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
-        text = box->text();
+    // The message is long: the program's message window shows it.
+    test::WhenModalOpens<QDialog>([&](QDialog* box) {
         drawingWhenShown = plat::DrawingInProgress();
         filledWhenShown = RedPixels(PageWindow());
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        ASSERT_TRUE(ok);
-        test::ClickButton(ok);
+        if (auto* form = dynamic_cast<TNotifierForm*>(box)) {
+            text = form->memoLines().join(QLatin1Char('\n'));
+            test::ClickButton(form->OkButton);
+        } else if (auto* message = dynamic_cast<QMessageBox*>(box)) {
+            text = message->text();
+            test::ClickButton(message->button(QMessageBox::Ok));
+        } else {
+            text = QStringLiteral("another dialog: ") + box->windowTitle();
+            box->reject();
+        }
     });
     std::unique_ptr<TQWReportFrm> window = StartPagenfold({script});
     ASSERT_TRUE(window);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QThread>
 
