@@ -69,7 +69,8 @@ struct UndoCommandsTest : ::testing::Test {
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
     }
-    // Selects the page's object `index` alone.
+    // Selects the page's object `index` alone (the commands that order
+    // objects work on the active layer's: objects 2 and 3, after an open).
     void Select(int index)
     {
         page().Selection.UnselectAll();
@@ -97,11 +98,11 @@ struct UndoCommandsTest : ::testing::Test {
     void Tool(int action) { window->ActionClick(action); }
     void DrawPoly(int tool)
     {
+        // Each side is dragged; a click where the last point is ends it.
         Tool(tool);
-        ClickAt({1000, 1000});
-        ClickAt({1300, 1050});
+        DragFrom({1000, 1000}, {1300, 1050});
+        DragFrom({1300, 1050}, {1200, 1400});
         ClickAt({1200, 1400});
-        ClickAt({1200, 1400}, true); // a double click ends it
     }
 
     QTemporaryDir dir;
@@ -143,12 +144,12 @@ TEST_F(UndoCommandsTest, EveryCommandThatTakesASnapshotIsUndoneToTheSameFile)
          }},
         {"send to back",
          [](UndoCommandsTest& t) {
-             t.Select(0);
+             t.Select(3);
              t.window->SendtoBack3Click(false);
          }},
         {"bring to front",
          [](UndoCommandsTest& t) {
-             t.Select(0);
+             t.Select(2);
              t.window->SendtoBack3Click(true);
          }},
         {"change layer",
@@ -175,7 +176,7 @@ TEST_F(UndoCommandsTest, EveryCommandThatTakesASnapshotIsUndoneToTheSameFile)
          }},
         {"one step forward",
          [](UndoCommandsTest& t) {
-             t.Select(0);
+             t.Select(2);
              t.window->MoveObjectPosition(true, false);
          }},
         {"one step back",

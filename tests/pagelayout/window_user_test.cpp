@@ -796,12 +796,12 @@ TEST_F(WindowUserTest, UndoOfADrawnShapeLeavesNoShapeTooShortToSee)
             Mouse(QEvent::MouseButtonPress, x, y);
             Mouse(QEvent::MouseButtonRelease, x, y);
         };
+        // Each side is dragged; a click where the last point is ends it.
         Click(window->ToolButton(tool));
-        for (const QPoint p : {QPoint(100, 100), QPoint(220, 120), QPoint(180, 240)}) {
-            QThread::msleep(60);
-            press(p.x(), p.y());
-        }
-        press(180, 240); // a double click ends the shape
+        Drag(100, 100, 220, 120);
+        Drag(220, 120, 180, 240);
+        QThread::msleep(60);
+        press(180, 240);
         ASSERT_EQ(page().Objects.Count(), 1);
         ASSERT_EQ(static_cast<TQWLine*>(page().Objects.GetItem(0))->VertexCount(), 3);
         for (int i = 0; i < 10 && window->ActionNamed(QStringLiteral("Undo1"))->isEnabled(); ++i)
