@@ -454,6 +454,16 @@ void BM_ClicksOnAPageHoldingALargeEmbeddedPicture(benchmark::State& state)
         move(3 * step++);
         worstMove = std::max(worstMove, Seconds(t0));
     }
+    // Undo steps over moves that left the picture's bytes as they were:
+    // the picture keeps its file and screen picture.
+    double worstUndo = 0;
+    for (int i = 0; i < 3 && frm->Undo().Count() > 0; ++i) {
+        t0 = std::chrono::steady_clock::now();
+        frm->Undo1Click();
+        QApplication::processEvents();
+        worstUndo = std::max(worstUndo, Seconds(t0));
+    }
+    state.counters["worst_undo_ms"] = worstUndo * 1000;
     qint64 payload = 0;
     for (const QString& f : frm->Undo().PayloadFiles())
         payload += QFileInfo(f).size();

@@ -1,5 +1,6 @@
 // Picture exports of compiled logs.
 #include "compiledlog/LogExport.h"
+#include "platform/Responder.h"
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/LogMfObject.h"
@@ -246,6 +247,7 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
     // rounding gives one page less at this resolution: it is the last one.
     const std::int32_t callerLast = log.LastPageIndex;
     RendererState keep(log);
+    const plat::DrawingScope drawing; // a message met while drawing waits until the picture is done
     try {
         log.Canvas = bitmap.get();
         log.PrinterCanvas = false;
@@ -325,6 +327,7 @@ TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& o)
             return Failed(QStringLiteral("Unable to open the compiled log ") + log.FileName);
         mf.Enhanced = o.format == TPictureFormat::Emf;
         mf.MetafileName = o.fileName;
+        const plat::DrawingScope drawing;
         if (!mf.Prepare(o.headerKind, o.footerKind, &error) || !mf.WriteMetafile(&error))
             return Failed(error);
     } catch (const FileAccessError& e) {

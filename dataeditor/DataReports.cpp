@@ -1,4 +1,5 @@
 #include "dataeditor/DataReports.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "dataeditor/DataFile.h"
 #include "dataeditor/GridDialogs.h"
@@ -215,7 +216,7 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
     QPrinter printer;
     if (plat::CurrentResponder().interactive()) {
         QPrintDialog dlg(&printer, parent);
-        if (dlg.exec() != QDialog::Accepted)
+        if (ExecModal(dlg) != QDialog::Accepted)
             return false;
     } else {
         // Unattended runs print to a PDF file of the process's temporary folder.

@@ -1,5 +1,6 @@
 #include "dataeditor/GridDialogs.h"
 #include "foundation/ui/NumberFields.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "dataeditor/DataPage.h"
 #include "dataeditor/KeySelectFrm.h"
@@ -22,7 +23,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -438,9 +438,5 @@ bool AskInputText(const QString& caption, const QString& prompt, QString& value)
 {
     if (DataEditorDialogHooks().inputText)
         return DataEditorDialogHooks().inputText(caption, prompt, value);
-    bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    return AskUserText(nullptr, caption, prompt, value);
 }

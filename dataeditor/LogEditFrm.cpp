@@ -1,4 +1,5 @@
 #include "dataeditor/LogEditFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/ImportCommands.h"
 #include "dataeditor/LasEditorCommands.h"
@@ -2093,7 +2094,7 @@ void RegisterDataEditorForms()
         TKeyEditDlg dlg;
         if (!add.isEmpty())
             dlg.AddKeyword(add);
-        return dlg.exec() == QDialog::Accepted ? dlg.SelectedKeyword() : QString();
+        return ExecModal(dlg) == QDialog::Accepted ? dlg.SelectedKeyword() : QString();
     };
     CreateKeySelectForm()->hide();
     // The picker has no owner window: it goes when the program's loop ends.

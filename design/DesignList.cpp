@@ -43,15 +43,14 @@ void TXLDFHeader::SetDefaults()
 }
 
 namespace {
-// A page size in inches above 0 and at most kMaxPageInches; any other value
-// is refused with a conversion error naming the element.
+// A page size in inches within the page bounds (PageSizeInBounds); any other
+// value is refused with a conversion error naming the element.
 double PageSizeField(const QDomElement& c)
 {
     const double v = StrToFloatStrict(c.text());
     if (!PageSizeInBounds(v))
         throw EConvertError(c.tagName()
-                            + QStringLiteral(" value %1 is no page size: a page is above 0 and at most %2 inches.")
-                                  .arg(c.text().trimmed(), plat::FloatToText(kMaxPageInches)));
+                            + QStringLiteral(" value %1 is no page size: %2.").arg(c.text().trimmed(), PageSizeBoundsText()));
     return v;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "designer/CordraftFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "design/DesignGlobals.h"
@@ -417,7 +418,7 @@ void TCordraftFrm::create()
                         QStringLiteral("Design Format Files (*.ldfx)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("ldfx"));
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
+        return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
                                                                                   : QString();
     };
     OpenDialog = [this] {
@@ -429,7 +430,7 @@ void TCordraftFrm::create()
     EntityListDialog = [](TCordraftFrm& form) {
         try {
             TEntLstDlg dlg(form.Controller(), &form);
-            dlg.exec();
+            ExecModal(dlg);
         } catch (const std::exception& e) {
             ShowError(QString::fromLocal8Bit(e.what()) +
                       QStringLiteral(" - Unable to create or open the Entity List dialog."));
@@ -1686,9 +1687,8 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
     if (list) {
         for (auto [name, value] : {std::pair{"width", header.pageWidth}, std::pair{"height", header.pageHeight}})
             if (!PageSizeInBounds(value)) {
-                error = QStringLiteral("The page %1 of %2 inches is no page size: a page is above 0 and at most "
-                                       "%3 inches.")
-                            .arg(QLatin1String(name), plat::FloatToText(value), plat::FloatToText(kMaxPageInches));
+                error = QStringLiteral("The page %1 of %2 inches is no page size: %3.")
+                            .arg(QLatin1String(name), plat::FloatToText(value), PageSizeBoundsText());
                 list.reset();
                 break;
             }

@@ -1,4 +1,5 @@
 #include "designer/EntitySetupDialogs.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
@@ -198,7 +199,7 @@ bool SetupEntity(TldBase& entity)
     std::unique_ptr<TEntitySetupDlg> dlg = CreateEntitySetupDialog(entity);
     if (!dlg)
         return false;
-    dlg->exec();
+    ExecModal(*dlg);
     return dlg->result();
 }
 

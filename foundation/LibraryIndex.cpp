@@ -158,7 +158,7 @@ QString PrinterStartProblem(const QPrinter& printer)
     const QString file = printer.outputFileName();
     if (file.isEmpty())
         return QStringLiteral("The index could not be printed: the printer [%1] did not start.")
-            .arg(printer.printerName());
+            .arg(plat::PrinterDisplayName(printer));
     const QString folder = QFileInfo(file).absolutePath();
     // The nearest part of the path that exists says why the folder is missing.
     QString existing = folder;

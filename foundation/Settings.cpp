@@ -24,7 +24,13 @@ std::unique_ptr<plat::IniFile> gIniFile;
 
 bool PageSizeInBounds(double inches)
 {
-    return std::isfinite(inches) && inches > 0 && inches <= kMaxPageInches;
+    return std::isfinite(inches) && inches >= kMinPageInches && inches <= kMaxPageInches;
+}
+
+QString PageSizeBoundsText()
+{
+    return QStringLiteral("a page is at least %1 and at most %2 inches")
+        .arg(plat::FloatToText(kMinPageInches), plat::FloatToText(kMaxPageInches));
 }
 
 namespace {
@@ -231,9 +237,8 @@ void LoadSettings()
             continue;
         }
         ShowWarning(QStringLiteral("The settings file [%1] holds a page %2 of %3 inches in its [PAGE] section "
-                                   "(key \"%4\"); a page is above 0 and at most %5 inches. The printer's page size is "
-                                   "used: %6 inches.")
-                        .arg(ini().fileName(), key.toLower(), plat::FloatToText(read), key, plat::FloatToText(kMaxPageInches),
+                                   "(key \"%4\"); %5. The printer's page size is used: %6 inches.")
+                        .arg(ini().fileName(), key.toLower(), plat::FloatToText(read), key, PageSizeBoundsText(),
                              plat::FloatToText(*value)));
     }
 

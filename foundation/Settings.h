@@ -16,12 +16,17 @@
 #include <cstdint>
 #include <memory>
 
-// The largest page width or height, in inches, a design or the settings may
-// hold (a sheet of five metres); larger sizes, 0, negative ones and
-// non-numbers are refused where they are read: a page has a size.
+// The page width and height, in inches, a design or the settings may hold:
+// at most a sheet of five metres, and at least an inch, which leaves the
+// log's margins room to draw in; other sizes and non-numbers are refused
+// where they are read. The dialogs and batch keys that set a page size take
+// these limits, so nothing writes a page the readers refuse.
+constexpr double kMinPageInches = 1.0;
 constexpr double kMaxPageInches = 200.0;
-// True for a page size above 0 and at most kMaxPageInches.
+// True for a page size from kMinPageInches to kMaxPageInches.
 bool PageSizeInBounds(double inches);
+// The rule for messages: "a page is at least 1 and at most 200 inches".
+QString PageSizeBoundsText();
 
 struct TLogEdRecord {
     // LOGEDIT "LogEdit History 1".."LogEdit History 10": the main window's

@@ -8,6 +8,7 @@
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWGeometry.h"
 #include "foundation/PatternLibrary.h"
+#include "platform/Responder.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,12 +57,17 @@ void ReportDrawFailure(const QString& text, bool warning = false);
 // are shown from the event loop even when none runs yet (a window drawn
 // while the program starts), never with the picture half drawn or from
 // inside the event that drew it.
+// It is also a drawing for the message layer: a box asked for meanwhile
+// waits until the drawing has ended.
 class TWindowDrawing {
 public:
     TWindowDrawing();
     ~TWindowDrawing();
     TWindowDrawing(const TWindowDrawing&) = delete;
     TWindowDrawing& operator=(const TWindowDrawing&) = delete;
+
+private:
+    plat::DrawingScope m_drawing;
 };
 
 // The rectangles a polygon's clip region would hold, at most (one for each

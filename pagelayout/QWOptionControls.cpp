@@ -1,5 +1,6 @@
 #include "pagelayout/QWOptionControls.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/HelpPages.h"
 
@@ -173,7 +174,7 @@ bool ExecOptionsAt(QDialog& dialog, const TPoint& screenPoint)
 {
     dialog.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dialog);
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 } // namespace qw

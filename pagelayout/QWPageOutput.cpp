@@ -1,4 +1,5 @@
 #include "pagelayout/QWPageOutput.h"
+#include "platform/Responder.h"
 
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWDraw.h"
@@ -46,6 +47,7 @@ plat::Rect PaperToMillimetres(const plat::Rect& r)
 
 QByteArray BuildMetafile(const TQWPage& page, bool enhanced)
 {
+    const plat::DrawingScope drawing;
     const int r = std::max(1, plat::Screen::pixelsPerInch());
     const int width = SheetPixelsX(page, r), height = SheetPixelsY(page, r);
     if (width < 1 || height < 1)
@@ -71,6 +73,7 @@ QByteArray BuildMetafile(const TQWPage& page, bool enhanced)
 
 QImage RenderPageBitmap(const TQWPage& page, int width, int height, int r)
 {
+    const plat::DrawingScope drawing;
     if (width < 1 || height < 1 || r < 1 || double(width) * height > double(plat::kMaxPicturePixels))
         return {};
     try {
@@ -240,6 +243,7 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
     const int px = std::max(1, printer.logicalDpiX()), py = std::max(1, printer.logicalDpiY());
     bool ok = true;
     {
+        const plat::DrawingScope drawing; // what the page meets is shown once it is printed
         plat::QPainterCanvas canvas(&printer, px, py);
         // The page is begun before anything is drawn: an empty page prints
         // as a blank page, and a printer that does not start draws nothing.
@@ -288,7 +292,7 @@ bool PrintPageOnPrinter(const TQWPage& page, QPrinter& printer, int percentage, 
         if (output.toFile())
             text << output.errorString();
         else if (drawError.isEmpty())
-            text << QStringLiteral("Unable to print on ") + printer.printerName();
+            text << QStringLiteral("Unable to print on ") + plat::PrinterDisplayName(printer);
         *error = text.join(QStringLiteral("\r\n\r\n"));
     }
     return false;

@@ -365,7 +365,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setNameFilters({QStringLiteral("Terravex Report (*.qw6)"), QStringLiteral("All Files (*)")});
         dlg.setDefaultSuffix(QStringLiteral("qw6"));
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
+        return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
                                                                                  : QString();
     };
     Dialogs.SaveMetafile = [](QWidget* parent, const QString& folder, QString& file, bool& enhanced) {
@@ -379,7 +379,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& f) {
             dlg.setDefaultSuffix(f == filters[1] ? QStringLiteral("wmf") : QStringLiteral("emf"));
         });
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
         file = dlg.selectedFiles().front();
         enhanced = dlg.selectedNameFilter() != filters[1];
@@ -400,7 +400,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
             return false;
         QPrintDialog dlg(&printer, parent);
         dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-        return dlg.exec() == QDialog::Accepted;
+        return ExecModal(dlg) == QDialog::Accepted;
     };
     Dialogs.PageSetup = [](int& a, int& b, int& c, int& d, int& e, int& f, int& g, int& h, int& u) {
         return UserPresent() && EditPageSetup(a, b, c, d, e, f, g, h, u);
@@ -843,6 +843,12 @@ void TQWReportFrm::EnsureScreenPicture()
     QSize view = m_scroller->viewport()->size();
     const QSize size(std::max(1, std::min(box.width(), view.width())), std::max(1, std::min(box.height(), view.height())));
     const QPoint origin(m_scroller->horizontalScrollBar()->value(), m_scroller->verticalScrollBar()->value());
+    if (m_screenDrawings > 0 && m_canvas) {
+        // A drawing is using the picture: it is neither replaced nor moved
+        // under it; the page is drawn again once that drawing has ended.
+        m_redrawWanted = true;
+        return;
+    }
     if (m_screen.size() != size || !m_canvas) {
         m_draw.reset();
         m_canvas.reset();
@@ -879,10 +885,33 @@ void TQWReportFrm::PaintScreen(QPainter& painter, const QRect& area)
     painter.drawImage(m_screenOrigin, m_screen);
 }
 
+// Counts a drawing of the screen picture for its scope; the last one to end
+// makes the redraw asked for meanwhile, from the event loop.
+struct TQWReportFrm::TScreenDrawing {
+    TQWReportFrm& frm;
+    explicit TScreenDrawing(TQWReportFrm& f) : frm(f) { ++frm.m_screenDrawings; }
+    ~TScreenDrawing()
+    {
+        if (--frm.m_screenDrawings == 0 && frm.m_redrawWanted) {
+            frm.m_redrawWanted = false;
+            QTimer::singleShot(0, &frm, [f = QPointer<TQWReportFrm>(&frm)] {
+                if (f)
+                    f->RedrawPage();
+            });
+        }
+    }
+};
+
 void TQWReportFrm::RedrawPage()
 {
     if (!m_shown)
         return;
+    if (m_screenDrawings > 0) {
+        // Asked for from inside a drawing: drawn again once it has ended.
+        m_redrawWanted = true;
+        return;
+    }
+    const TScreenDrawing screen(*this);
     const TWindowDrawing drawing; // what the drawing meets is shown after it
     EnsureScreenPicture();
     m_screen.fill(palette().color(QPalette::Dark).rgb());
@@ -926,6 +955,11 @@ void TQWReportFrm::DrawObject(TQWGObject& object)
 {
     if (!m_shown)
         return;
+    if (m_screenDrawings > 0) {
+        m_redrawWanted = true;
+        return;
+    }
+    const TScreenDrawing screen(*this);
     const TWindowDrawing drawing;
     EnsureScreenPicture();
     DrawObjectGuarded(object, *m_draw);
@@ -1249,6 +1283,11 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
             break;
         }
         m_anchor = m_current = TPoint{x, y};
+        // The whole shape is one change: the page before its first point is
+        // what Undo gives back, and its points take no snapshots.
+        m_modifiedBeforeShape = m_modified;
+        m_snapshotBeforeShape = m_undo.Names.value(0);
+        SaveUndoSnapshot();
         const int layerId = m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id;
         TQWLine* shape = action == taPolyline ? static_cast<TQWLine*>(new TQWPolyline(layerId))
                                               : static_cast<TQWLine*>(new TQWPolygon(layerId));
@@ -1257,8 +1296,6 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
         m_page->Objects.Add(shape);
         m_page->Selection.Add(shape);
         m_drawnShape = shape;
-        m_modifiedBeforeShape = m_modified;
-        m_snapshotBeforeShape = m_undo.Names.value(0);
         RedrawPage();
         EnsureScreenPicture();
         m_draw->DrawXorLine(m_anchor, m_current);
@@ -1391,8 +1428,17 @@ void TQWReportFrm::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     // leave the modified mark as it was.
     const bool unchanged = action == taSelect || action == taZoom ||
                            ((action == taMove || action == taHandleDrag) && x == m_anchor.x && y == m_anchor.y);
-    if (!unchanged)
+    // A point of a polyline or polygon under way: its snapshot was taken
+    // before its first point.
+    const bool shapeUnderWay = action == taPolyline + 1 || action == taPolygon + 1;
+    if (shapeUnderWay) {
+        if (!m_modified) {
+            m_modified = true;
+            UpdateTitle();
+        }
+    } else if (!unchanged) {
         SetModified(true);
+    }
     const bool hasLayer = m_activeLayer >= 0 && m_activeLayer < m_page->Layers.Count();
     const int layerId = hasLayer ? m_page->Layers.Nodes[std::size_t(m_activeLayer)].Id : -1;
     switch (action) {
@@ -1903,8 +1949,16 @@ void TQWReportFrm::ChangeLayer1Click()
 
 void TQWReportFrm::Undo1Click()
 {
-    if (m_undo.Count() == 0)
+    // A shape under way ends first: kept when it has its points, else it
+    // goes with the snapshots taken while it was drawn.
+    if (m_drawnShape) {
+        EndDrawnShape();
+        m_tool.SetAction(taSelect);
+    }
+    if (m_undo.Count() == 0) {
+        RedrawPage();
         return;
+    }
     // The snapshot is read into a page of its own first: one that cannot be
     // read leaves the page as it is (the reader has said why).
     m_page->Selection.Clear();
@@ -2055,14 +2109,19 @@ bool TQWReportFrm::ReadDocument(const QString& file, bool append)
     // read leaves the open page as it was; what was read then joins it.
     TQWPage read;
     read.Clear();
-    if (!read.LoadFromFile(file, false))
+    // What the page held before the Append (its size too, which reading the
+    // appended document sets) is what Undo gives back: the snapshot comes
+    // before the read, and goes again when nothing was appended.
+    const QString newestBefore = m_undo.Names.value(0);
+    const bool snapshot = append && SaveUndoSnapshot();
+    if (!read.LoadFromFile(file, false)) {
+        if (snapshot && m_undo.Count() > 0 && m_undo.Names.value(0) != newestBefore)
+            m_undo.Delete(0);
         return false;
+    }
     if (!append) {
         ClearPage();
         m_page->Header = read.Header;
-    } else {
-        // What the page held before the Append is what Undo gives back.
-        SaveUndoSnapshot();
     }
     // An appended layer whose id the page already uses (a copy of the page
     // appended to itself) gets an id of its own, and its objects go with it:

@@ -162,6 +162,12 @@ public:
     void ActivateLayer(int node);
     void SetLayerVisible(int node, bool visible);
     void DeleteLayerClick();
+    // A layer renamed in the tree (an empty name is refused and the old one
+    // shown again), and a layer dragged to another node's place; both are
+    // changes of the document that Undo takes back. The active layer stays
+    // the one it was.
+    void RenameLayer(int node, const QString& text);
+    void MoveLayer(int from, int to);
     void DeleteLayerAt(int node);
     int CountLayerObjects(int node) const;
     void SelectlayerItems1Click();
@@ -193,6 +199,7 @@ private:
     void BuildStatusBar();
     void SyncLayerTree();
     void ApplyZoomToWidgets();
+    struct TScreenDrawing;
     void EnsureScreenPicture();
     void DrawPendingFrames();
     void FinishScreenDrawing();
@@ -233,6 +240,11 @@ private:
     QPoint m_screenOrigin; // paint-box point of the picture's top-left pixel
     std::unique_ptr<plat::QPainterCanvas> m_canvas;
     std::unique_ptr<TDraw> m_draw;
+    // Drawings of the screen picture under way: while one runs, the picture
+    // and its context stay as they are, and a redraw asked for meanwhile is
+    // made once it has ended.
+    int m_screenDrawings = 0;
+    bool m_redrawWanted = false;
     // Runs the work objects left for later (TDraw::DeferWork) once the
     // window has been idle for a moment.
     QTimer* m_deferTimer = nullptr;
@@ -247,12 +259,6 @@ private:
     // (two for a polyline, three for a polygon) leaves the page. True when
     // it left.
     bool EndDrawnShape();
-    // A layer renamed in the tree (an empty name is refused and the old one
-    // shown again), and a layer dragged to another node's place; both are
-    // changes of the document that Undo takes back. The active layer stays
-    // the one it was.
-    void RenameLayer(int node, const QString& text);
-    void MoveLayer(int from, int to);
     TPoint m_anchor{0, 0};
     TPoint m_current{0, 0};
     TPoint m_snap{-999, 0};

@@ -2,6 +2,7 @@
 
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWTricks.h"
 #include "platform/FileRead.h"
@@ -45,7 +46,10 @@ bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Paylo
         from = l.At;
         const auto p = payloads.find(l.Payload);
         QByteArray bytes;
-        if (p == payloads.end() || !plat::ReadRegularFile(p->File, bytes, l.Size, &why) || bytes.size() != l.Size) {
+        // The payload is named after its bytes' digest: a file changed on
+        // disk, whatever its size, is not the one the snapshot left out.
+        if (p == payloads.end() || !plat::ReadRegularFile(p->File, bytes, l.Size, &why) || bytes.size() != l.Size ||
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) != l.Payload) {
             if (why.isEmpty())
                 why = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
             return false;
@@ -105,6 +109,19 @@ public:
 private:
     const QList<TLeftOut>& m_leftOut;
     qsizetype m_next = 0;
+};
+
+// Lists the embedded files a page writes, in order, without their bytes.
+class TEmbeddedFileList : public TEmbeddedSink {
+public:
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        Files << fileName;
+        size = 0;
+        return true;
+    }
+    void KeptAt(qsizetype) override {}
+    QStringList Files;
 };
 
 TUndo::TUndo()
@@ -189,6 +206,8 @@ bool TUndo::Restore(TQWPage& page)
         }
     }
     if (ok) {
+        if (!leftOut.isEmpty())
+            KeepUnchangedPictures(page, read, leftOut);
         page.TakeContentsOf(read);
         page.ApplyPageSize();
         if (!leftOut.isEmpty()) {
@@ -206,6 +225,59 @@ bool TUndo::Restore(TQWPage& page)
     }
     Delete(0);
     return ok;
+}
+
+void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLeftOut>& leftOut)
+{
+    // The embedded pictures the page shows now, by the payload that holds
+    // their bytes (only files unchanged since they were kept).
+    QHash<QString, QList<TQWRaster*>> shown;
+    for (TQWGObject* o : page.Objects.Items()) {
+        auto* r = dynamic_cast<TQWRaster*>(o);
+        if (!r || r->TypeId != qwRaster || !r->Embedded)
+            continue;
+        const auto seen = m_seen.constFind(r->WorkingFile);
+        if (seen != m_seen.constEnd() && SameFile(r->WorkingFile, *seen))
+            shown[seen->Payload].append(r);
+    }
+    if (shown.isEmpty())
+        return;
+    // The restored page's embedded files come in the order the snapshot
+    // left their bytes out.
+    TEmbeddedFileList list;
+    try {
+        read.DocumentBytes(&list);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (list.Files.size() != leftOut.size())
+        return;
+    QHash<QString, QString> payloadOf;
+    for (qsizetype k = 0; k < leftOut.size(); ++k)
+        payloadOf.insert(list.Files.at(k), leftOut.at(k).Payload);
+    for (TQWGObject* o : read.Objects.Items()) {
+        auto* r = dynamic_cast<TQWRaster*>(o);
+        if (!r || r->TypeId != qwRaster || !r->Embedded)
+            continue;
+        auto match = shown.find(payloadOf.value(r->WorkingFile));
+        if (match == shown.end() || match->isEmpty())
+            continue;
+        // The same bytes: the restored picture takes the file and the screen
+        // picture the page had; the copy just written goes with the old
+        // object.
+        TQWRaster* had = match->takeFirst();
+        std::swap(r->WorkingFile, had->WorkingFile);
+        std::swap(r->Cache, had->Cache);
+        std::swap(r->CacheZoom, had->CacheZoom);
+        std::swap(r->CachePart, had->CachePart);
+        std::swap(r->CacheIsPart, had->CacheIsPart);
+        std::swap(r->CacheFullSize, had->CacheFullSize);
+        // Where the picture lies as it did, its screen picture is still
+        // right; elsewhere it is made anew from the kept file.
+        if (r->Bounds == had->Bounds && r->EqualScale == had->EqualScale && r->HMargin == had->HMargin &&
+            r->VMargin == had->VMargin)
+            r->Changed = had->Changed;
+    }
 }
 
 bool TUndo::Identify(int handle, TSeen& seen)

@@ -98,6 +98,11 @@ private:
     QString KeepPayload(const QString& fileName, qint64& size);
     // Deletes payloads no snapshot uses.
     void Prune();
+    // Before a restored page takes the place of `page`: each restored
+    // embedded picture whose bytes are those of a picture the page shows
+    // (the same payload, its file unchanged) takes that picture's file and
+    // screen picture, so an Undo does not read or draw it anew.
+    void KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLeftOut>& leftOut);
 
     QString m_tag; // this store's part of the payload names
     QHash<QString, QList<TLeftOut>> m_leftOut; // by snapshot name

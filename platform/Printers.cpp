@@ -39,6 +39,7 @@ struct PrinterState {
     bool pdfFile = false; // the current printer is the PDF file printer
     std::unique_ptr<QPrinter> printer;
     QString standInName; // a PDF printer has no name of its own
+    int printing = 0;    // PrintFileGuards alive
 };
 
 PrinterState& state()
@@ -72,13 +73,56 @@ void choose()
     s.pdfFile = true;
 }
 
+// The printer made again when a print left it unable to print: still in a
+// job (its painter never ended or its engine failed), or a queue of no name
+// (what the print dialog leaves when it offered no queue).
+void recover()
+{
+    PrinterState& s = state();
+    if (!s.printer || s.printing > 0 || s.mode != Mode::System)
+        return;
+    QPrinter& p = *s.printer;
+    const QPrinter::PrinterState st = p.printerState();
+    const bool stuck = st == QPrinter::Active || st == QPrinter::Error;
+    const bool noQueue = p.outputFormat() == QPrinter::NativeFormat &&
+                         (p.printerName().isEmpty() || QPrinterInfo::printerInfo(p.printerName()).isNull());
+    if (!stuck && !noQueue)
+        return;
+    const QPageLayout layout = p.pageLayout();
+    const QString file = p.outputFileName();
+    const QString queue = p.printerName();
+    if (noQueue || p.outputFormat() == QPrinter::PdfFormat) {
+        s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        s.printer->setOutputFormat(QPrinter::PdfFormat);
+        s.printer->setPageLayout(layout.isValid() ? layout : DefaultPdfLayout());
+        s.printer->setOutputFileName(file);
+        s.pdfFile = noQueue || s.pdfFile;
+        return;
+    }
+    s.printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+    if (layout.isValid())
+        s.printer->setPageLayout(layout);
+}
+
 } // namespace
 
 QPrinter* CurrentPrinter()
 {
     choose();
+    recover();
     return state().printer.get();
 }
+
+QString PrinterDisplayName(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    if (!printer.printerName().isEmpty())
+        return printer.printerName();
+    return QStringLiteral("no printer (no print queue was chosen)");
+}
+
+bool PrintUnderWay() { return state().printing > 0; }
 
 bool HasPrinter()
 {
@@ -228,6 +272,7 @@ QString WhyShort(const QString& file, qint64 size)
 
 PrintFileGuard::PrintFileGuard(QPrinter& printer) : m_printer(printer)
 {
+    ++state().printing;
     const QString target = printer.outputFileName();
     if (target.isEmpty())
         return;
@@ -240,7 +285,11 @@ PrintFileGuard::PrintFileGuard(QPrinter& printer) : m_printer(printer)
     printer.setOutputFileName(m_temp);
 }
 
-PrintFileGuard::~PrintFileGuard() { drop(); }
+PrintFileGuard::~PrintFileGuard()
+{
+    drop();
+    --state().printing;
+}
 
 // The temporary file goes, and the printer names the target again (a
 // printer still printing cannot be renamed; it keeps the temporary name

@@ -36,8 +36,15 @@ bool CurrentPrinterIsPdfFile();
 // Makes the PDF file printer's paper the given page (inches) without margins,
 // so a page prints at its true size; nothing for any other printer.
 void FitPdfPaperToPage(double width, double height);
-// The current printer, or nullptr when the system has none.
+// The current printer, or nullptr when the system has none. Between prints
+// it is always one that can print: a printer a failed or cut-short print
+// left in the middle of a job, or one the print dialog left without a queue,
+// is made again (the PDF file printer when no queue is named), keeping its
+// page and output file.
 QPrinter* CurrentPrinter();
+// What a message names for a printer: the file it writes, its queue, or
+// that no queue was chosen.
+QString PrinterDisplayName(const QPrinter& printer);
 // The current printer's name, page and printable area in its current
 // orientation; false (and nothing filled) when there is no printer.
 bool QueryPrinterPage(PrinterPageSize& out);
@@ -85,6 +92,10 @@ private:
     QString m_error;
     bool m_ready = true;
 };
+
+// True while a print (a PrintFileGuard) is under way: the current printer
+// is then in use and is not made again.
+bool PrintUnderWay();
 
 // Tests: a stand-in printer (a PDF printer with the given name and page), or
 // none at all (not even the PDF file printer); ResetPrinters returns to the

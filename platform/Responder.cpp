@@ -1,7 +1,23 @@
 #include "platform/Responder.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <deque>
+#include <execinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_HAS_SANITIZER_STACK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_HAS_SANITIZER_STACK 1
+#endif
+#endif
+#ifdef CORVANE_HAS_SANITIZER_STACK
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace plat {
 
@@ -9,6 +25,57 @@ namespace {
 UnattendedResponder g_unattended;
 Responder* g_current = nullptr;
 std::function<void(const QString&)> g_logSink;
+std::function<void(const QString&)> g_modalHook;
+int g_drawingDepth = 0;
+std::deque<Message> g_deferred;
+bool g_flushPosted = false;
+
+Responder& Installed() { return g_current ? *g_current : g_unattended; }
+
+void FlushDeferredMessages();
+
+void PostFlush()
+{
+    if (g_deferred.empty() || g_flushPosted)
+        return;
+    if (!QCoreApplication::instance()) {
+        FlushDeferredMessages();
+        return;
+    }
+    g_flushPosted = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        g_flushPosted = false;
+        FlushDeferredMessages();
+    });
+}
+
+// Shows the held-back messages in the order they were asked for; a drawing
+// that starts while one is shown holds back the rest again.
+void FlushDeferredMessages()
+{
+    while (!g_deferred.empty() && g_drawingDepth == 0) {
+        const Message m = g_deferred.front();
+        g_deferred.pop_front();
+        Installed().ask(m);
+    }
+}
+
+// What CurrentResponder hands out: the installed responder behind the
+// drawing guard.
+class GuardedResponder : public Responder {
+public:
+    Answer ask(const Message& m) override
+    {
+        Responder& r = Installed();
+        if (g_drawingDepth > 0 && r.interactive()) {
+            g_deferred.push_back(m);
+            return m.defaultAnswer;
+        }
+        return r.ask(m);
+    }
+    bool interactive() const override { return Installed().interactive(); }
+};
+GuardedResponder g_guard;
 
 const char* kindName(MessageKind k)
 {
@@ -36,8 +103,67 @@ Answer UnattendedResponder::ask(const Message& m)
     return m.defaultAnswer;
 }
 
-Responder& CurrentResponder() { return g_current ? *g_current : g_unattended; }
-void SetResponder(Responder* r) { g_current = r; }
+Responder& CurrentResponder() { return g_guard; }
+Responder* InstalledResponder() { return g_current; }
+void SetResponder(Responder* r)
+{
+    // The guard stands for whatever is installed: installing it changes nothing.
+    if (r != &g_guard)
+        g_current = r;
+}
+
+DrawingScope::DrawingScope() { ++g_drawingDepth; }
+
+DrawingScope::~DrawingScope()
+{
+    if (--g_drawingDepth == 0)
+        PostFlush();
+}
+
+bool DrawingInProgress() { return g_drawingDepth > 0; }
+int DeferredMessageCount() { return int(g_deferred.size()); }
+
+void SetModalDuringDrawingHook(std::function<void(const QString&)> hook) { g_modalHook = std::move(hook); }
+
+void ReportModalDuringDrawing(const QString& what)
+{
+    if (g_modalHook) {
+        g_modalHook(what);
+        return;
+    }
+    std::fprintf(stderr, "A modal window opened while a drawing is in progress: %s\n", what.toLocal8Bit().constData());
+#ifdef CORVANE_SANITIZE_BUILD
+    std::fprintf(stderr, "%s\n", CallStackText().toLocal8Bit().constData());
+#ifdef CORVANE_HAS_SANITIZER_STACK
+    __sanitizer_print_stack_trace();
+#endif
+    std::abort();
+#endif
+}
+
+QString CallStackText()
+{
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    char** names = backtrace_symbols(frames, n);
+    QString text;
+    for (int i = 1; i < n; ++i) {
+        QString line = names ? QString::fromLocal8Bit(names[i]) : QString::number(quintptr(frames[i]), 16);
+        // "binary(mangled+offset) [address]": the name demangled where it can be.
+        const qsizetype open = line.indexOf(QLatin1Char('(')), plus = line.indexOf(QLatin1Char('+'), open);
+        if (open >= 0 && plus > open + 1) {
+            const QByteArray mangled = line.mid(open + 1, plus - open - 1).toLatin1();
+            int status = 0;
+            if (char* d = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status)) {
+                line = line.left(open + 1) + QString::fromLatin1(d) + line.mid(plus);
+                std::free(d);
+            }
+        }
+        text += QStringLiteral("  #%1 ").arg(i - 1) + line + QLatin1Char('\n');
+    }
+    std::free(names);
+    return text;
+}
 void SetMessageLogSink(std::function<void(const QString&)> sink) { g_logSink = std::move(sink); }
 
 bool RunningUnattended()

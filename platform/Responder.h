@@ -52,14 +52,48 @@ public:
     Answer ask(const Message& m) override;
 };
 
-// The installed responder; the unattended one until another is installed.
+// The responder every message goes through: it hands the message to the
+// installed responder (the unattended one until another is installed),
+// holding it back while a drawing is in progress (see DrawingScope).
 Responder& CurrentResponder();
 // Installs a responder (not owned); nullptr restores the unattended one.
 void SetResponder(Responder* r);
+// The responder installed with SetResponder (nullptr for the unattended
+// one), for code that installs its own for a while and puts it back.
+Responder* InstalledResponder();
 // Lines the unattended responder also hands on (the execution log installs one).
 void SetMessageLogSink(std::function<void(const QString&)> sink);
 // True when CORVANE_UNATTENDED is set or no display is available.
 bool RunningUnattended();
+
+// Drawings. While one is in progress (a window paints, a page or a log is
+// printed or exported) no box may open: a box would run an event loop inside
+// the drawing, which may then draw again or close the window under it. A
+// message asked for while a drawing is in progress, with a user present, is
+// answered with its default answer and shown once the outermost drawing has
+// ended, from the event loop. Messages to nobody (tests, batch runs) are
+// written at once, as they never wait.
+class DrawingScope {
+public:
+    DrawingScope();
+    ~DrawingScope();
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+};
+bool DrawingInProgress();
+// Messages held back by a drawing and not shown yet.
+int DeferredMessageCount();
+
+// A modal window that opened while a drawing is in progress went around the
+// message layer. What happens then: the hook installed here is called with
+// a description of the window; without one, the sanitizer build writes the
+// description and the call stack to standard error and aborts, other builds
+// write the description only. The test suites install a hook that fails the
+// test that drew.
+void SetModalDuringDrawingHook(std::function<void(const QString& what)> hook);
+void ReportModalDuringDrawing(const QString& what);
+// The caller's stack as text (one frame a line), for such reports.
+QString CallStackText();
 
 // Convenience: asks the installed responder.
 Answer Ask(MessageKind kind, const QString& caption, const QString& text, unsigned buttons, Answer defaultAnswer);

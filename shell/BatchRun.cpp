@@ -35,7 +35,7 @@ const QString kRule83 = QString(83, QLatin1Char('='));
 // into the report; nothing waits for an answer.
 class TBatchResponder : public plat::Responder {
 public:
-    explicit TBatchResponder(TCommands& c) : m_commands(c), m_previous(&plat::CurrentResponder())
+    explicit TBatchResponder(TCommands& c) : m_commands(c), m_previous(plat::InstalledResponder())
     {
         plat::SetResponder(this);
     }

@@ -6,6 +6,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
+#include "platform/Numeric.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
 
@@ -66,7 +67,9 @@ TPageSetupFrm::TPageSetupFrm(bool viewerMode, QWidget* parent) : QDialog(parent)
         e->SetDisplayFormat(dfFloat);
         e->SetDecimalPlaces(4);
         e->SetHasMinValue(true);
-        e->SetMinValue(1.0);
+        e->SetMinValue(kMinPageInches);
+        e->SetHasMaxValue(true);
+        e->SetMaxValue(kMaxPageInches);
         e->SetLoading(false);
         return e;
     };
@@ -122,8 +125,18 @@ void TPageSetupFrm::recolour()
     }
 }
 
+void TPageSetupFrm::ApplyPageLimits()
+{
+    // The readers' page bounds, in the unit shown.
+    for (TJvValidateEdit* e : {PageLengthRe, PageWidthRe}) {
+        e->SetMinValue(ToDisplayUnit(kMinPageInches));
+        e->SetMaxValue(ToDisplayUnit(kMaxPageInches));
+    }
+}
+
 void TPageSetupFrm::UpdatePrinterInfo()
 {
+    ApplyPageLimits();
     TPrinterPageSize size;
     GetPrinterPageSize(size);
     const bool inches = InchCb->isChecked();
@@ -180,6 +193,17 @@ void TPageSetupFrm::DefaultClick()
 
 void TPageSetupFrm::OKBtnClick()
 {
+    // A size the readers refuse is never written (Enter takes the text as
+    // typed, before the field's limits apply).
+    const double factor = InchCb->isChecked() ? 1.0 : 2.54;
+    for (auto [edit, name] : {std::pair{PageLengthRe, "length"}, std::pair{PageWidthRe, "width"}}) {
+        if (!PageSizeInBounds(edit->Value() / factor)) {
+            ShowWarning(QStringLiteral("The page %1 of %2 inches is no page size: %3.")
+                            .arg(QLatin1String(name), plat::FloatToText(edit->Value() / factor), PageSizeBoundsText()));
+            edit->setFocus();
+            return;
+        }
+    }
     Header.pageHeight = PageLengthRe->Value();
     Header.pageWidth = PageWidthRe->Value();
     Header.unitsInches = InchCb->isChecked();

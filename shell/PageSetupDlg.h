@@ -36,6 +36,8 @@ public:
     void OKBtnClick();
 
     TXLDFHeader Header;
+    // Length and width in the unit shown, limited to the readers' page
+    // bounds (kMinPageInches to kMaxPageInches).
     TJvValidateEdit* PageLengthRe = nullptr;
     TJvValidateEdit* PageWidthRe = nullptr;
     QRadioButton* InchCb = nullptr;
@@ -51,6 +53,7 @@ public:
 
 private:
     void recolour();
+    void ApplyPageLimits();
     bool m_viewerMode;
     bool m_shown = false;
 };

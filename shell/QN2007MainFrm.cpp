@@ -149,7 +149,7 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(designerOpen ? filters[2] : filters[0]);
     TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     files = dlg.selectedFiles();
     entry = int(filters.indexOf(dlg.selectedNameFilter())) + 1 + (designerOpen ? 0 : 2);
@@ -197,7 +197,7 @@ bool OpenDesignDialog(QString& fileName, int helpContext)
     TDialogPreview preview(dlg, filters, 2, nullptr);
     auto* help = new QShortcut(QKeySequence::HelpContents, &dlg);
     QObject::connect(help, &QShortcut::activated, &dlg, [helpContext] { ShowHelpContext(helpContext); });
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     fileName = dlg.selectedFiles().front();
     return true;
@@ -590,7 +590,7 @@ void TQN2007MainFrm::CheckForUpdates(bool silent)
             form.SetLocalDate(g.ProgramDate());
             form.SetWebDate(g.ServerDate());
             form.SetDownloadFolder(folder);
-            accepted = form.exec() == QDialog::Accepted;
+            accepted = ExecModal(form) == QDialog::Accepted;
             folder = form.GetDownloadFolder();
         };
     }
@@ -1159,7 +1159,7 @@ void TQN2007MainFrm::preview1Click()
     preview.SetModalButtonsVisible(true);
     preview.ShowPreview(picture);
     if (plat::CurrentResponder().interactive())
-        preview.exec();
+        ExecModal(preview);
 }
 
 void TQN2007MainFrm::FileTree1Click()

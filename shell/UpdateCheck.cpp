@@ -1,5 +1,6 @@
 #include "shell/UpdateCheck.h"
 #include "platform/Numeric.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -382,7 +383,7 @@ void TUrlGrabber::showOwnNotice(bool& accepted)
     form.SetLocalDate(m_programDate);
     form.SetWebDate(m_serverDate);
     form.SetDownloadFolder(m_downloadFolder);
-    accepted = form.exec() == QDialog::Accepted;
+    accepted = ExecModal(form) == QDialog::Accepted;
     m_downloadFolder = form.GetDownloadFolder();
 }
 

@@ -6,6 +6,7 @@
 #include "designer/CordraftFrm.h"
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/Messages.h"
+#include "foundation/ui/ProgramApplication.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    TProgramApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 // Pagenfold14: composes printed pages from objects on layers.
 #include "designer/LibraryPickers.h"
 #include "platform/Numeric.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
@@ -9,6 +10,7 @@
 #include "plotfile/QWGeomira.h"
 
 #include "foundation/Messages.h"
+#include "foundation/ui/ProgramApplication.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,7 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TProgramApplication app(argc, argv);
     try {
         qw::InitTempFolder();
     } catch (const std::exception& e) {
@@ -52,7 +54,7 @@ int main(int argc, char** argv)
         dialog.setDefaultSuffix(QStringLiteral("gm6"));
         dialog.setNameFilters({QStringLiteral("Geomira (*.gm6)"), QStringLiteral("All Files (*)")});
         dialog.selectFile(missing);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().front();
     });

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 void TCorscopeFrm::ReadPrinterPage()
@@ -151,12 +152,15 @@ void TCorscopeFrm::Print1Click(bool interactive)
     }
     if (!painter.begin(printer)) {
         ShowError(QStringLiteral("Unable to start printing on ") +
-                  (output.toFile() ? output.target() : printer->printerName()));
+                  (output.toFile() ? output.target() : plat::PrinterDisplayName(*printer)));
         return;
     }
     const int vppi = printer->logicalDpiY();
     const int hppi = printer->logicalDpiX();
     const QRect device = printer->pageLayout().paintRectPixels(printer->resolution());
+    // The pages are a drawing: a message met on the way is shown once the
+    // printer has been let go.
+    std::optional<plat::DrawingScope> drawing(std::in_place);
     canvas = std::make_unique<plat::QPainterCanvas>(&painter, plat::Size{device.width(), device.height()}, hppi, vppi);
     r.Canvas = canvas.get();
     r.PrinterCanvas = true;
@@ -199,6 +203,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
     r.Canvas = nullptr;
     canvas.reset();
     const bool ended = painter.end();
+    drawing.reset();
     if (!output.finish(ended, aborted)) {
         // A print to a file says what became of the file; one that ended
         // on a printer queue says it was aborted.
@@ -209,7 +214,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
         else if (aborted)
             ShowWarning(QStringLiteral("Print job aborted."));
         else
-            ShowError(QStringLiteral("Unable to print on ") + printer->printerName());
+            ShowError(QStringLiteral("Unable to print on ") + plat::PrinterDisplayName(*printer));
     }
 }
 

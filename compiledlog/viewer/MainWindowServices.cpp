@@ -1,8 +1,10 @@
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/Settings.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 
@@ -129,8 +131,11 @@ bool TDefaultMainWindowServices::EditPageSize(TPageSizeEdit& values)
         e->SetLoading(true);
         e->SetDisplayFormat(dfFloat);
         e->SetDecimalPlaces(2);
+        // The page bounds the settings and designs are read with.
         e->SetHasMinValue(true);
-        e->SetMinValue(0.1);
+        e->SetMinValue(kMinPageInches);
+        e->SetHasMaxValue(true);
+        e->SetMaxValue(kMaxPageInches);
         e->SetLoading(false);
         e->SetValue(v);
         return e;
@@ -147,7 +152,9 @@ bool TDefaultMainWindowServices::EditPageSize(TPageSizeEdit& values)
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return false;
+    if (!PageSizeInBounds(height->Value()) || !PageSizeInBounds(width->Value()))
         return false;
     values.pageHeight = height->Value();
     values.pageWidth = width->Value();

@@ -1,4 +1,5 @@
 #include "compiledlog/viewer/ViewerDialogs.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
@@ -28,7 +29,7 @@ QString TViewerDialogs::OpenFileName(QWidget* parent, const QString& folder)
     QFileDialog dlg(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().front();
 }
@@ -41,7 +42,7 @@ QString TViewerDialogs::SaveFileName(QWidget* parent, const QString& folder)
     QFileDialog dlg(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter());
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().front();
 }
@@ -51,14 +52,17 @@ bool TViewerDialogs::PrintDialog(QWidget* parent, QPrinter& printer, TPrintRange
     if (!Interactive())
         return false;
     QPrintDialog dlg(&printer, parent);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    // Printing to a file (the PDF entry) is offered whatever the log's
+    // length: on a machine without print queues it is the only printer.
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile;
     if (range.allowRange) {
-        options |= QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile;
+        options |= QAbstractPrintDialog::PrintPageRange;
         dlg.setMinMax(1, range.toPage);
         dlg.setFromTo(range.fromPage, range.toPage);
     }
     dlg.setOptions(options);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     if (range.allowRange && dlg.printRange() == QAbstractPrintDialog::PageRange) {
         range.fromPage = dlg.fromPage();
@@ -79,7 +83,7 @@ bool TViewerDialogs::GotoPage(QWidget* parent, int maximum, int& value)
     if (!Interactive())
         return false;
     TGotoDLG dlg(parent, maximum, value);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     value = dlg.Value();
     return true;
@@ -97,7 +101,7 @@ void TViewerDialogs::ResourceWarning(QWidget* parent, const TResourceReport& rep
     if (!Interactive())
         return;
     TResourceBox box(parent, report);
-    box.exec();
+    ExecModal(box);
 }
 
 TViewerDialogs& DefaultViewerDialogs()
@@ -113,7 +117,7 @@ bool TViewerDialogs::PictureOptions(QWidget* parent, TBmpOpsMode mode, int pageW
         return false;
     TBMPOpsFrm dlg(mode, pageWidthPx, pageHeightPx, parent);
     dlg.setValues(values);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     values = dlg.values();
     return true;
@@ -125,7 +129,7 @@ bool TViewerDialogs::MetafileOptions(QWidget* parent, TLogExportOptions& values)
         return false;
     TWMFDlg dlg(parent);
     dlg.setValues(values);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     values = dlg.values();
     return true;

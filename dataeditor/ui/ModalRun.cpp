@@ -1,4 +1,5 @@
 #include "dataeditor/ui/ModalRun.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "platform/Responder.h"
 
@@ -16,5 +17,5 @@ int RunModalDialog(QDialog& dialog)
     // dialog; a test that stands in for the user opens it for real.
     if (plat::RunningUnattended() && !plat::CurrentResponder().interactive())
         return QDialog::Rejected;
-    return dialog.exec();
+    return ExecModal(dialog);
 }

@@ -5,6 +5,7 @@
 #include "foundation/ui/WindowUtils.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -35,7 +36,7 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
 {
     if (m.ownWindow) {
         TNotifierForm form(int(m.kind), m.windowLines);
-        form.exec();
+        ExecModal(form);
         return plat::Answer(form.answer());
     }
     QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? ApplicationTitle() : m.caption, m.text);
@@ -48,7 +49,7 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
         }
     }
     RestoreDefaultCursor();
-    const int r = box.exec();
+    const int r = ExecModal(box);
     for (const ButtonMap& b : kButtons)
         if (r == b.button)
             return b.answer;
@@ -61,5 +62,28 @@ bool InstallInteractiveResponder()
         return false;
     static InteractiveResponder responder;
     plat::SetResponder(&responder);
+    return true;
+}
+
+int ExecModal(QDialog& dialog)
+{
+    if (plat::DrawingInProgress()) {
+        plat::ReportModalDuringDrawing(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(dialog.metaObject()->className()),
+                                                                       dialog.windowTitle()));
+        return QDialog::Rejected;
+    }
+    return dialog.exec();
+}
+
+bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(value);
+    if (ExecModal(box) != QDialog::Accepted)
+        return false;
+    value = box.textValue();
     return true;
 }

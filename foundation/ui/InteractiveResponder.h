@@ -5,6 +5,11 @@
 
 #include "platform/Responder.h"
 
+#include <QString>
+
+class QDialog;
+class QWidget;
+
 class InteractiveResponder : public plat::Responder {
 public:
     plat::Answer ask(const plat::Message& m) override;
@@ -14,3 +19,12 @@ public:
 // Installs one interactive responder for the program's life, unless the run
 // is unattended (CORVANE_UNATTENDED or no display). True when installed.
 bool InstallInteractiveResponder();
+
+// The message layer's modal runs: every modal dialog outside the dialog's own
+// code, and every input box, opens through these. A dialog asked for while a
+// drawing is in progress is not opened (it would run an event loop inside
+// the drawing): that is reported (plat::ReportModalDuringDrawing) and the
+// dialog is taken as cancelled. Returns the dialog's result.
+int ExecModal(QDialog& dialog);
+// The input box for one line of text: true with the text in `value` on OK.
+bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value);

@@ -1,11 +1,11 @@
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "platform/Responder.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -28,7 +28,7 @@ TLibraryWindowHooks DefaultHooks()
         dlg.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         if (!preset.isEmpty())
             dlg.selectFile(preset);
-        if (dlg.exec() != QDialog::Accepted)
+        if (ExecModal(dlg) != QDialog::Accepted)
             return {};
         return dlg.selectedFiles();
     };
@@ -42,25 +42,21 @@ TLibraryWindowHooks DefaultHooks()
         dlg.setDefaultSuffix(defaultExt);
         if (!preset.isEmpty())
             dlg.selectFile(preset);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
         return dlg.selectedFiles().front();
     };
     h.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& value) {
         if (!UserPresent())
             return false;
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = text;
-        return ok;
+        return AskUserText(parent, title, prompt, value);
     };
     h.printDialog = [](QWidget* parent, QPrinter& printer) {
         if (!UserPresent())
             return false;
         QPrintDialog dlg(&printer, parent);
         dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-        return dlg.exec() == QDialog::Accepted;
+        return ExecModal(dlg) == QDialog::Accepted;
     };
     return h;
 }

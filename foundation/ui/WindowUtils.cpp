@@ -1,4 +1,5 @@
 #include "foundation/ui/WindowUtils.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Utils.h"
 #include "platform/Responder.h"
@@ -103,7 +104,7 @@ bool ExecDialog(QDialog& dialog, const std::function<bool()>& runner, const std:
         okClick();
         return dialog.result() == QDialog::Accepted;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 QRect FitWindowToScreen(const QRect& wanted, const QRect& available, const QMargins& frame)

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "foundation/ui/ProgramApplication.h"
+#include "platform/Responder.h"
 #include "platform/Screen.h"
 
 int main(int argc, char** argv)
@@ -17,7 +19,13 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
     plat::Screen::pin(96, 1920, 1080);
-    QApplication app(argc, argv);
+    // The programs' application object: every paint is a drawing, and a
+    // modal window opened inside one fails the test that drew, with the stack.
+    TProgramApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    plat::SetModalDuringDrawingHook([](const QString& what) {
+        ADD_FAILURE() << "A modal window opened while a drawing is in progress: " << what.toStdString() << "\n"
+                      << plat::CallStackText().toStdString();
+    });
     return RUN_ALL_TESTS();
 }

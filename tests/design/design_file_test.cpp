@@ -241,7 +241,10 @@ TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
         {"PAGEWIDTH", "1e12", true},   {"PAGEWIDTH", "100000", true}, {"PAGEWIDTH", "200.01", true},
         {"PAGEWIDTH", "-8.5", true},   {"PAGEHEIGHT", "1e300", true}, {"PAGEHEIGHT", "-1", true},
         {"PAGEWIDTH", "200", false},   {"PAGEWIDTH", "8.5", false},   {"PAGEHEIGHT", "0", true},
-        {"PAGEWIDTH", "0", true},      {"PAGEWIDTH", "-0", true},     {"PAGEHEIGHT", "0.01", false},
+        {"PAGEWIDTH", "0", true},      {"PAGEWIDTH", "-0", true},     {"PAGEHEIGHT", "0.01", true},
+        // Below an inch no log has room to draw.
+        {"PAGEWIDTH", "0.001", true},  {"PAGEWIDTH", "1e-300", true}, {"PAGEHEIGHT", "0.99", true},
+        {"PAGEWIDTH", "1", false},     {"PAGEHEIGHT", "1", false},
     };
     for (const auto& c : cases) {
         const QByteArray field = QByteArray("<") + c.element + ">" + c.value + "</" + c.element + ">";
@@ -254,7 +257,7 @@ TEST_F(DesignFile, PageSizesBeyondTheBoundAreRefused)
             EXPECT_TRUE(LoadDesignList(path, &error)) << field.constData() << ": " << error.toStdString();
             continue;
         }
-        const QString expected = QStringLiteral("%1 value %2 is no page size: a page is above 0 and at most 200 inches")
+        const QString expected = QStringLiteral("%1 value %2 is no page size: a page is at least 1 and at most 200 inches")
                                      .arg(QLatin1String(c.element), QLatin1String(c.value));
         try {
             LoadDesignList(path, &error);

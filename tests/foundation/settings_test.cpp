@@ -287,7 +287,8 @@ TEST_F(SettingsTest, PageSizesBeyondTheBoundAreRefusedNamingFileAndKey)
     } cases[] = {
         {"1e12", "11", "Width"},       {"100000", "11", "Width"}, {"8", "-3", "Height"},
         {"8", "200.5", "Height"},      {"8", "0", "Height"},      {"0", "11", "Width"},
-        {"-0", "11", "Width"},         {"200", "0.01", ""},       {"13.5", "7.25", ""},
+        {"-0", "11", "Width"},         {"8", "0.01", "Height"},   {"13.5", "7.25", ""},
+        {"0.001", "11", "Width"},      {"1e-300", "11", "Width"}, {"1", "200", ""},
     };
     for (const auto& c : cases) {
         responder.messages.clear();

@@ -347,3 +347,61 @@ TEST_F(UndoClipTest, ASnapshotWhosePictureIsGoneIsRefusedByName)
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.contains(snapshot)) << rec.messages[0].text.toStdString();
 }
+
+// An Undo that gives back an embedded picture with the bytes it has keeps
+// the picture's file and its screen picture: nothing is written out or
+// drawn anew. A payload changed on disk, even at its own size, is not put
+// back: the snapshot is refused by name and the page stays as it was.
+TEST_F(UndoClipTest, AnUndoKeepsTheFileAndScreenPictureOfAnUnchangedEmbeddedPicture)
+{
+    QTemporaryDir dir;
+    const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 4);
+    DrawDefaults().UndoLevels = 10;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto made = CreateRasterObject(pic, 1, 100, 100, 400, 400, true);
+    ASSERT_TRUE(made && made->Embedded);
+    TQWRaster* raster = made.get();
+    page.Objects.Add(made.release());
+    const QString file = raster->WorkingFile;
+    // The screen picture the window drew.
+    raster->Cache = QImage(12, 12, QImage::Format_RGB32);
+    raster->Cache.fill(qRgb(0, 255, 0));
+    raster->CacheZoom = 100;
+    raster->Changed = false;
+    const QByteArray before = page.DocumentBytes();
+    ASSERT_TRUE(undo.Save(page));
+    pagetest::AddRect(page, 1, TRect{0, 0, 5, 5}); // a change beside the picture
+    ASSERT_TRUE(undo.Restore(page));
+    EXPECT_TRUE(page.DocumentBytes() == before);
+    ASSERT_EQ(page.Objects.Count(), 1);
+    auto* back = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->WorkingFile, file) << "the picture's file was written out again";
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_FALSE(back->Cache.isNull()) << "the screen picture is made anew";
+    EXPECT_EQ(back->Cache.pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_FALSE(back->Changed);
+
+    // A payload whose bytes changed on disk at the same size.
+    ASSERT_TRUE(undo.Save(page));
+    pagetest::AddRect(page, 1, TRect{0, 0, 5, 5});
+    ASSERT_EQ(undo.PayloadFiles().size(), 1);
+    {
+        QFile payload(undo.PayloadFiles().front());
+        ASSERT_TRUE(payload.open(QIODevice::ReadWrite));
+        const qint64 middle = payload.size() / 2;
+        ASSERT_TRUE(payload.seek(middle));
+        const char was = payload.read(1).at(0);
+        ASSERT_TRUE(payload.seek(middle));
+        const char other = char(was ^ 0x5A);
+        ASSERT_EQ(payload.write(&other, 1), 1);
+    }
+    test::ScopedRecordingResponder rec;
+    const QString snapshot = undo.Names.front();
+    EXPECT_FALSE(undo.Restore(page));
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages.front().text.contains(snapshot)) << rec.messages.front().text.toStdString();
+    EXPECT_EQ(page.Objects.Count(), 2) << "the page stays as it was";
+}

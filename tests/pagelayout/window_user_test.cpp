@@ -799,6 +799,61 @@ TEST_F(WindowUserTest, AnAppendedPageMarksTheDocumentAndUndoTakesItBack)
     EXPECT_EQ(page().Objects.Count(), 0);
 }
 
+// A portrait page, File > Append of a landscape one, Edit > Undo, Save As:
+// the file is the one saved before the Append, portrait sheet and all.
+TEST_F(WindowUserTest, UndoAfterAppendGivesBackThePageSize)
+{
+    DrawDefaults().Page = TPageSettings{300, 300, 3300, 2550, 75, 75, 3225, 2475};
+    const QString wide = WriteSevenRectangles(path("wide.qw6"));
+    pagetest::ResetDefaults();
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    const QString before = path("before.qw6"), after = path("after.qw6");
+    AnswerFileDialog(before);
+    Choose("File1", "SaveAs1");
+    ASSERT_TRUE(QFileInfo::exists(before)) << All().toStdString();
+    user.answer = plat::ansNo;
+    AnswerFileDialog(wide);
+    Choose("File1", "Append1");
+    user.answer.reset();
+    ASSERT_EQ(page().Objects.Count(), 8) << All().toStdString();
+    ASSERT_EQ(DrawDefaults().Page.Width, 3300) << "the appended page sets the sheet";
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 1);
+    EXPECT_EQ(DrawDefaults().Page.Width, 2550);
+    EXPECT_EQ(DrawDefaults().Page.Height, 3300);
+    AnswerFileDialog(after);
+    Choose("File1", "SaveAs1");
+    EXPECT_EQ(testsupport::ReadBytes(after), testsupport::ReadBytes(before));
+}
+
+// A polyline or a polygon drawn with clicks on the page, then Edit > Undo
+// until there is nothing left to undo: no shape is left, not even one too
+// short to see.
+TEST_F(WindowUserTest, UndoOfADrawnShapeLeavesNoShapeTooShortToSee)
+{
+    Start();
+    for (const int tool : {int(taPolyline), int(taPolygon)}) {
+        SCOPED_TRACE(tool);
+        const auto press = [&](int x, int y) {
+            Mouse(QEvent::MouseButtonPress, x, y);
+            Mouse(QEvent::MouseButtonRelease, x, y);
+        };
+        // Each side is dragged; a click where the last point is ends it.
+        Click(window->ToolButton(tool));
+        Drag(100, 100, 220, 120);
+        Drag(220, 120, 180, 240);
+        QThread::msleep(60);
+        press(180, 240);
+        ASSERT_EQ(page().Objects.Count(), 1);
+        ASSERT_EQ(static_cast<TQWLine*>(page().Objects.GetItem(0))->VertexCount(), 3);
+        for (int i = 0; i < 10 && window->ActionNamed(QStringLiteral("Undo1"))->isEnabled(); ++i)
+            Choose("Edit1", "Undo1");
+        EXPECT_EQ(page().Objects.Count(), 0) << "a shape of fewer points came back";
+    }
+}
+
 TEST_F(WindowUserTest, AppendingACopyOfThePageGivesItsLayersIdsOfTheirOwn)
 {
     const QString seven = WriteSevenRectangles(path("seven.qw6"));

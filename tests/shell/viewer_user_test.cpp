@@ -22,11 +22,14 @@
 #include "support/FullTmpfs.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
+#include "support/PdfFilePrinter.h"
+#include "support/QntFixtureWriter.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -37,6 +40,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -277,4 +281,47 @@ TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
     ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Exit1")));
     ASSERT_TRUE(test::RunUntil([&] { return viewer.isNull(); }));
     EXPECT_EQ(ReadBytes(log), bytes);
+}
+
+// A one-page log printed on a machine without print queues: the print
+// dialog offers its PDF entry, Print writes the PDF beside the log without
+// a word, and the next print does the same.
+TEST_F(ViewerAsUser, AOnePageLogPrintsToAPdfWithoutPrintQueuesEveryTime)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    fixture::QntHeaderFields h;
+    h.bottomY = -300;
+    fixture::QntFixtureWriter w;
+    w.header303(h);
+    w.font(QStringLiteral("Arial"), 14, 0, 0x0000FF);
+    w.depthText(1.0, -200, 0, 1, 0, 0, QStringLiteral("depth -200"));
+    const QString log = dir.filePath(QStringLiteral("one.qnt"));
+    ASSERT_TRUE(w.save(log));
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->Renderer()->LastPageIndex, 0) << "one page";
+    const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
+    plat::SetResponder(&interactive);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(pdf);
+        QStringList entries;
+        bool printed = false;
+        test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+            for (QComboBox* combo : d->findChildren<QComboBox*>())
+                for (int i = 0; i < combo->count(); ++i)
+                    entries << combo->itemText(i);
+            for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                    test::ClickButton(ok);
+                    printed = true;
+                }
+        });
+        BoxAnswerer boxes;
+        ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Print1")));
+        ASSERT_TRUE(test::RunUntil([&] { return printed && !QApplication::activeModalWidget() && v->isEnabled(); }));
+        EXPECT_TRUE(entries.join(QLatin1Char('|')).contains(QStringLiteral("PDF"))) << entries.join('|').toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(pdf));
+    }
 }

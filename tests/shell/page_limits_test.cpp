@@ -1,0 +1,171 @@
+// A dialog accepts only what the readers accept: the page length and width
+// of the Page Setup dialog (the design's page and the viewer's) take their
+// limits from the bounds the design and settings readers hold them to, in
+// either unit, so no dialog writes a page the program refuses at its next
+// start or compile.
+#include <gtest/gtest.h>
+
+#include "design/DesignList.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "shell/PageSetupDlg.h"
+#include "shell/Startup.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// The page the design reader takes back after a design header with this
+// page was written; false when the reader refuses it.
+bool DesignReadsPage(const QString& folder, double height, double width)
+{
+    const QString file = folder + QStringLiteral("/limits.ldfx");
+    QFile::remove(file);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"), file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QString name = file;
+    TXLDFHeader header;
+    if (!ReadDesignHeader(name, header))
+        return false;
+    header.pageHeight = height;
+    header.pageWidth = width;
+    if (!WriteDesignHeader(file, header))
+        return false;
+    TXLDFHeader back;
+    name = file;
+    try {
+        return ReadDesignHeader(name, back) && back.pageHeight == height && back.pageWidth == width;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(PageLimits, EachPageFieldTakesTheReadersBoundsInEitherUnit)
+{
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder quiet;
+    for (const bool viewer : {false, true}) {
+        for (const bool inches : {true, false}) {
+            TPageSetupFrm dlg(viewer);
+            dlg.UnitClick(inches);
+            const double factor = inches ? 1.0 : 2.54;
+            const struct {
+                const char* name;
+                TJvValidateEdit* field;
+            } fields[] = {{"length", dlg.PageLengthRe}, {"width", dlg.PageWidthRe}};
+            for (const auto& f : fields) {
+                SCOPED_TRACE(testing::Message() << (viewer ? "viewer " : "design ") << (inches ? "inches " : "cm ")
+                                                << f.name);
+                ASSERT_TRUE(f.field->HasMinValue());
+                ASSERT_TRUE(f.field->HasMaxValue());
+                const double low = f.field->MinValue() / factor, high = f.field->MaxValue() / factor;
+                EXPECT_NEAR(low, kMinPageInches, 1e-9);
+                EXPECT_NEAR(high, kMaxPageInches, 1e-9);
+                // The field's ends are pages the readers take; just beyond
+                // them, pages they refuse.
+                EXPECT_TRUE(PageSizeInBounds(low));
+                EXPECT_TRUE(PageSizeInBounds(high));
+                EXPECT_FALSE(PageSizeInBounds(std::nextafter(low, 0.0)));
+                EXPECT_FALSE(PageSizeInBounds(std::nextafter(high, 1e9)));
+                // A value typed beyond a limit becomes the limit.
+                f.field->SetValue(kMaxPageInches * factor * 1.5);
+                EXPECT_NEAR(f.field->Value() / factor, kMaxPageInches, 1e-9);
+                f.field->SetValue(0.001);
+                EXPECT_NEAR(f.field->Value() / factor, kMinPageInches, 1e-9);
+            }
+        }
+    }
+    // What the dialog's ends write, the design reader takes back.
+    EXPECT_TRUE(DesignReadsPage(dir.path(), kMaxPageInches, kMinPageInches));
+    EXPECT_TRUE(DesignReadsPage(dir.path(), kMinPageInches, kMaxPageInches));
+    EXPECT_FALSE(DesignReadsPage(dir.path(), 300, 8));
+    EXPECT_FALSE(DesignReadsPage(dir.path(), 10, 0.001));
+    EXPECT_FALSE(DesignReadsPage(dir.path(), 10, 1e-300));
+}
+
+// Corvane7, File > Setup..., Length 300, OK, No (not fixed to the printer),
+// Yes (save it in the design): the design then holds a page the program
+// reads back, the longest it takes.
+// Not yet run green: under the offscreen platform the run does not come
+// back from File > Setup... (the dialog's printer query or its driving
+// still to be found), so it is left disabled until then.
+TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
+{
+    QTemporaryDir dir;
+    const QString site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+    ASSERT_NO_FATAL_FAILURE(
+        test::WriteSiteSettings(site, "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\nFile Tree=1\r\n"));
+    test::RecordingResponder quiet;
+    plat::SetResponder(&quiet);
+    ASSERT_TRUE(RunStartupRoutine({}));
+    std::unique_ptr<TQN2007MainFrm> window = test::OpenMainWindow();
+    InteractiveResponder user;
+    plat::SetResponder(&user);
+    QStringList questions;
+    bool typed = false;
+    // Every modal window as a user meets it: the dialog gets 300 typed into
+    // its Length and OK clicked; the first question No, the next ones Yes.
+    QTimer hand;
+    hand.setInterval(20);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = dynamic_cast<TPageSetupFrm*>(modal)) {
+            if (typed)
+                return;
+            typed = true;
+            d->PageLengthRe->setFocus();
+            QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                    test::ClickButton(b);
+                    return;
+                }
+            d->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            QAbstractButton* b = box->button(questions.size() == 1 ? QMessageBox::No : QMessageBox::Yes);
+            test::ClickButton(b ? b : box->button(QMessageBox::Ok));
+        } else if (modal) {
+            questions << QStringLiteral("unexpected: ") + modal->windowTitle();
+            modal->close();
+        }
+    });
+    hand.start();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("PageSetupA")));
+    EXPECT_TRUE(test::RunUntil([&] { return typed && questions.size() >= 2 && !QApplication::activeModalWidget(); }, 20000))
+        << questions.join(QLatin1Char('|')).toStdString();
+    hand.stop();
+    test::DropPendingModalActions();
+    plat::SetResponder(&quiet);
+
+    QString design = gLogSettings.FilesFormat;
+    TXLDFHeader header;
+    bool read = false;
+    try {
+        read = ReadDesignHeader(design, header);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(PageSizeInBounds(header.pageHeight)) << header.pageHeight;
+    EXPECT_NEAR(header.pageHeight, kMaxPageInches, 1e-9);
+    EXPECT_TRUE(PageSizeInBounds(gLogSettings.PageHeight)) << gLogSettings.PageHeight;
+
+    test::CloseMainWindow(window);
+    plat::SetResponder(nullptr);
+    test::ForgetSiteSettings();
+}
