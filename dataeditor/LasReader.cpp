@@ -407,7 +407,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
                 if (static_cast<unsigned char>(c) >= 0x80)
                     nonAscii = true;
             }
-            (void)decoder.decode(QByteArrayView(m_pos, stop - m_pos));
+            const QString decoded = decoder.decode(QByteArrayView(m_pos, stop - m_pos));
             m_pos = stop;
             if (!done && !readMore(m_pos))
                 done = true;

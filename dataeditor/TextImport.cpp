@@ -516,6 +516,7 @@ namespace {
 // The records of a text in memory (UTF-8), after the skipped lines.
 class TMemoryRecords {
 public:
+    static constexpr bool kMayChange = false;
     TMemoryRecords(const char* begin, const char* end, TImportDelimiter delimiter, int skip)
         : m_begin(begin), m_end(end), m_delimiter(delimiter), m_skip(std::max(skip, 0))
     {
@@ -549,6 +550,8 @@ private:
 // ends the import with a message instead of mixing two texts.
 class TFileRecords {
 public:
+    // Another program may change the file between the two passes.
+    static constexpr bool kMayChange = true;
     TFileRecords(const QString& fileName, TImportDelimiter delimiter, int skip)
         : m_fileName(fileName), m_delimiter(delimiter), m_skip(std::max(skip, 0))
     {
@@ -754,7 +757,9 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
     }
     const int s = std::max(startRow, 1);
     const int cols = std::min(page.ColCount(), int(columnMap.size()));
-    const TPageRestore before(page, s, count, cols, columnMap);
+    std::optional<TPageRestore> before;
+    if constexpr (Records::kMayChange)
+        before.emplace(page, s, count, cols, columnMap);
     if (double(page.RowCount()) < double(s) + double(count)) {
         const double rows = double(count) + 1 + s;
         switch (CheckImportRowCount(rows, ask)) {
@@ -772,7 +777,8 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
     const bool dot = LocaleUsesDot();
     TCellRules rules(page);
     if (!source.start(error)) {
-        before.restore(page, 0);
+        if (before)
+            before->restore(page, 0);
         return false;
     }
     std::vector<std::string> fields;
@@ -781,9 +787,10 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
     while (source.next(&fields, n)) {
         if (source.recordIsEmpty())
             continue;
-        // More records than counted: the text is no longer the one counted.
+        // More records than counted: the text is no longer the one counted,
+        // which the source finds as it reads on.
         if (imported >= count)
-            break;
+            continue;
         for (int c = 0; c < cols; ++c) {
             const int k = columnMap[size_t(c)];
             if (k >= 1 && size_t(k) <= n)
@@ -793,7 +800,8 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
         ++imported;
     }
     if (source.failed(error)) {
-        before.restore(page, imported);
+        if (before)
+            before->restore(page, imported);
         imported = 0;
         return false;
     }

@@ -76,9 +76,11 @@ inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList&
         return r;
     }
     r.finished = true;
-    r.crashed = p.exitStatus() == QProcess::CrashExit;
     r.exitCode = p.exitCode();
     r.errors = QString::fromUtf8(p.readAllStandardError());
+    // Under the sanitizers a fault is reported and the program exits.
+    r.crashed = p.exitStatus() == QProcess::CrashExit || r.errors.contains(QStringLiteral("AddressSanitizer")) ||
+                r.errors.contains(QStringLiteral("runtime error:"));
     return r;
 }
 
