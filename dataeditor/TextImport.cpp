@@ -846,13 +846,18 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
     {
         // Plain UTF-8 (ASCII included) is read in blocks, twice (a count,
         // then the cells), holding a few megabytes of the file at a time;
-        // every other file is decoded whole first.
-        TFileRecords records(fileName, delimiter, skip);
-        if (importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error))
-            return true;
-        if (!records.notPlain())
-            return false;
-        error.clear();
+        // every other file is decoded whole first. A file that cannot be
+        // opened is reported by the whole read.
+        QFile probe(fileName);
+        if (plat::OpenRegularFile(probe)) {
+            probe.close();
+            TFileRecords records(fileName, delimiter, skip);
+            if (importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error))
+                return true;
+            if (!records.notPlain())
+                return false;
+            error.clear();
+        }
     }
     QByteArray utf8;
     if (!ReadImportText(fileName, utf8, error))

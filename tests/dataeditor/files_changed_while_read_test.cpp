@@ -150,6 +150,7 @@ TEST(FilesChangedWhileRead, ATextImportWhoseFileChangesLeavesThePageAsItWas)
 
 // Records that span blocks (a quoted field with line breaks across the
 // edge of a block, lines skipped across it) read as they do from memory.
+// (Fewer rows than the bound an import asks about.)
 TEST(FilesChangedWhileRead, RecordsAcrossBlocksImportAsFromMemory)
 {
     QTemporaryDir dir;
@@ -158,7 +159,7 @@ TEST(FilesChangedWhileRead, RecordsAcrossBlocksImportAsFromMemory)
     int n = 0;
     while (text.size() < (9 << 20)) {
         text += QByteArray::number(-n) + ',' + QByteArray::number(-n - 1) + ",\"sand\r\nand " +
-                QByteArray(n % 97, 'x') + " \"\"silt\"\"\",sharp,\"a,b\"\r";
+                QByteArray(80 + n % 97, 'x') + " \"\"silt\"\"\",sharp,\"a,b\"\r";
         text += n % 5 == 0 ? "\n" : "\r\n";
         ++n;
     }

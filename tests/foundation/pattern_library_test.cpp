@@ -681,7 +681,8 @@ TEST(RecordLibraryFile, ARecordReadsAsALibraryRecordByItsSegmentCount)
         QString why;
         EXPECT_EQ(RecordLibraryBytesAreValid(c.bytes, QStringLiteral("x.sym"), kSymbolLibraryFormat, &why), c.valid)
             << c.bytes.size();
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_TRUE(why.contains(QStringLiteral("x.sym"))) << why.toStdString();
+        }
     }
 }
