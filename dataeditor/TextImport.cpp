@@ -675,7 +675,8 @@ private:
     TImportDelimiter m_delimiter;
     int m_skip;
     int m_pass = 0;
-    plat::FileBlockReader m_file;
+    // A megabyte at a time: the window costs little beside the page.
+    plat::FileBlockReader m_file{qint64(1) << 20};
     std::vector<quint64> m_prints;
     std::optional<TRecordReader> m_reader;
     qsizetype m_checked = 0; // bytes of the window checked (first pass)
