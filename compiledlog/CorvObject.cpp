@@ -603,12 +603,24 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
     PrinterCanvas = false;
     ForceBlackAndWhite = blackAndWhite;
     CurrentPage = pageIndex;
-    if (pageIndex >= 0 && pageIndex <= LastPageIndex)
-        PlayCommands();
+    bool changed = false;
+    if (pageIndex >= 0 && pageIndex <= LastPageIndex) {
+        try {
+            PlayCommands();
+        } catch (const FileAccessError& e) {
+            // The log changed on disk while the page was drawn: no page is
+            // better than one drawn from what was no longer there.
+            m_lastError = e.message();
+            ShowError(m_lastError);
+            changed = true;
+        }
+    }
     Canvas = keepCanvas;
     PrinterCanvas = keepPrinter;
     ForceBlackAndWhite = keepBw;
     HideStatus();
+    if (changed)
+        return QImage();
     return bitmap.image().copy();
 }
 

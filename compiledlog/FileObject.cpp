@@ -13,10 +13,14 @@
 
 #include "foundation/Messages.h"
 #include "platform/FileRead.h"
+#include "platform/GuardedMapping.h"
 #include "platform/SafeFile.h"
 
 struct file_object::Mapping {
     QFile file;
+    // Guarded: a log that another program shortens while it is read gives
+    // zeros past its new end and a message, not SIGBUS.
+    plat::GuardedMapping guard;
     uchar* data = nullptr;
     qint64 size = 0;
     QDateTime modified;
@@ -334,8 +338,8 @@ bool file_object::loadFile()
     map->size = map->file.size();
     map->modified = QFileInfo(map->file).lastModified();
     map->changed = QFileInfo(map->file).metadataChangeTime();
-    if (map->size > 0 && map->file.isSequential() == false)
-        map->data = map->file.map(0, map->size);
+    if (map->size > 0 && map->file.isSequential() == false && map->guard.map(map->file.handle(), map->size))
+        map->data = const_cast<uchar*>(map->guard.data());
     if (map->data) {
         replaceStream(QByteArray::fromRawData(reinterpret_cast<const char*>(map->data), qsizetype(map->size)), false);
         m_map = std::move(map);
@@ -350,6 +354,23 @@ bool file_object::loadFile()
     m_counter1 = 0;
     m_counter2 = 0;
     return true;
+}
+
+void file_object::CheckFileUnchanged() const
+{
+    if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
+        return;
+    bool changed = m_map->guard.readPastEnd();
+    if (!changed) {
+        const QFileInfo info(m_map->file.fileName());
+        changed = !info.exists() || info.size() != m_map->size || info.lastModified() != m_map->modified ||
+                  info.metadataChangeTime() != m_map->changed;
+    }
+    if (changed)
+        throw FileAccessError(QStringLiteral("The compiled log \"%1\" changed on disk while it was read (another "
+                                             "program shortened or rewrote it); what was drawn from it may be "
+                                             "incomplete. Open the log again.")
+                                  .arg(FileName));
 }
 
 bool file_object::commitSpool(QString& error)

@@ -107,6 +107,12 @@ public:
             releaseMapped(position);
     }
 
+    // Throws FileAccessError naming the file when the file behind a mapped
+    // stream was shortened or rewritten since it was mapped (the bytes past
+    // a new end read as zeros): what was read from it cannot be trusted.
+    // Nothing happens for a stream that is not a mapped file.
+    void CheckFileUnchanged() const;
+
     // Names the record in read errors ("" for none).
     void setRecordContext(const QString& record);
     // Throws plat::FormatError naming the file and the current record.

@@ -89,6 +89,9 @@ void gd_object::PlayCommands()
             const std::uint16_t length = ReadWord();
             playRecord(tag, length, start);
         } catch (const plat::FormatError& e) {
+            // A log shortened or rewritten while it is drawn says so, not
+            // that a record is damaged.
+            CheckFileUnchanged();
             const qnt::RecordKind* kind = qnt::FindRecordKind(tag);
             const QString name = kind ? QString::fromLatin1(kind->name) : QStringLiteral("unknown");
             throw plat::FormatError(e.message() + QStringLiteral(" (record %1, tag %2, starting at offset %3)")
@@ -107,6 +110,7 @@ void gd_object::PlayCommands()
             break;
         }
     }
+    CheckFileUnchanged();
     if (m_buildingLineIndex) {
         m_lineIndexReady = !cancelled;
         m_lineIndexGeneration = StreamGeneration();

@@ -41,6 +41,9 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     const std::int64_t records = reader.ReadData(values);
     if (records <= 0) {
         HideStatus();
+        // A file that could not be read to its end has said so, naming it.
+        if (!reader.ReadError.isEmpty())
+            return nullptr;
         // Nothing imported is said, not left to be noticed: a LAS 3.0 file
         // read on after its version question has no data section this
         // reader knows.

@@ -7,7 +7,6 @@
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <charconv>
@@ -52,31 +51,16 @@ QString TLASReader::ErrorText(int code)
 bool TLASReader::openFile(QString* error)
 {
     closeFile();
-    m_file = new QFile(FileName);
-    if (QString why; !plat::OpenRegularFile(*m_file, &why)) {
+    m_blocks = std::make_unique<plat::FileBlockReader>();
+    if (!m_blocks->open(FileName)) {
         if (error)
-            *error = why;
+            *error = m_blocks->errorString();
+        ReadError = m_blocks->errorString();
         closeFile();
         return false;
     }
-    const qint64 size = m_file->size();
-    if (size > 0)
-        m_map = m_file->map(0, size);
-    if (m_map) {
-        m_data = reinterpret_cast<const char*>(m_map);
-        m_end = m_data + size;
-    } else {
-        m_bytes = m_file->readAll();
-        if (m_file->error() != QFileDevice::NoError) {
-            if (error)
-                *error = m_file->errorString();
-            closeFile();
-            return false;
-        }
-        m_data = m_bytes.constData();
-        m_end = m_data + m_bytes.size();
-    }
-    m_pos = m_data;
+    m_pos = m_blocks->begin();
+    m_end = m_blocks->end();
     m_nextLf = nullptr;
     if (m_end - m_pos >= 3 && static_cast<unsigned char>(m_pos[0]) == 0xEF
         && static_cast<unsigned char>(m_pos[1]) == 0xBB && static_cast<unsigned char>(m_pos[2]) == 0xBF) {
@@ -90,22 +74,40 @@ bool TLASReader::openFile(QString* error)
 
 void TLASReader::closeFile()
 {
-    if (m_file) {
-        if (m_map)
-            m_file->unmap(m_map);
-        m_file->close();
-        delete m_file;
-    }
-    m_file = nullptr;
-    m_map = nullptr;
-    m_bytes.clear();
-    m_data = m_pos = m_end = m_nextLf = nullptr;
+    m_blocks.reset();
+    m_pos = m_end = m_nextLf = nullptr;
+}
+
+bool TLASReader::readMore(const char* keepFrom)
+{
+    if (!m_blocks || m_blocks->atEnd() || m_blocks->failed())
+        return false;
+    const bool more = m_blocks->readMore(keepFrom);
+    const qptrdiff nextLf = m_nextLf && m_nextLf >= keepFrom ? m_nextLf - keepFrom : -1;
+    m_pos = m_blocks->begin();
+    m_end = m_blocks->end();
+    // A remembered LF stays where it was; "none up to the end" is looked
+    // for again in what was read.
+    m_nextLf = nextLf >= 0 && nextLf < m_end - m_pos && m_pos[nextLf] == '\n' ? m_pos + nextLf : nullptr;
+    if (m_blocks->failed() && ReadError.isEmpty())
+        ReadError = m_blocks->errorString();
+    return more;
+}
+
+bool TLASReader::reportReadFailure()
+{
+    if (m_blocks && m_blocks->failed() && ReadError.isEmpty())
+        ReadError = m_blocks->errorString();
+    if (ReadError.isEmpty())
+        return false;
+    ShowErrorBox(ReadError);
+    return true;
 }
 
 bool TLASReader::nextSpan(Span& line)
 {
     for (;;) {
-        if (m_pos >= m_end)
+        if (m_pos >= m_end && !readMore(m_pos))
             return false;
         // The line ends at the first LF or CR (both searched with memchr).
         const char* end = m_end;
@@ -118,6 +120,15 @@ bool TLASReader::nextSpan(Span& line)
         const char* p = m_nextLf;
         if (const void* cr = std::memchr(m_pos, '\r', size_t(p - m_pos)))
             p = static_cast<const char*>(cr);
+        // A line the window holds only in part (or a CR whose LF may follow
+        // in the next block) is read on before it is taken.
+        if ((p >= end || (*p == '\r' && p + 1 >= end)) && !m_blocks->atEnd()) {
+            if (m_nextLf >= end)
+                m_nextLf = nullptr;
+            if (readMore(m_pos) || !m_blocks->failed())
+                continue;
+            return false;
+        }
         const char* b = m_pos;
         const char* e = p;
         if (p < end) {
@@ -341,6 +352,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
                             int& depthUnit, bool& wrap)
 {
     FileName = fileName;
+    ReadError.clear();
     wellList.clear();
     parameterList.clear();
     curveList.clear();
@@ -362,33 +374,57 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
     }
 
     // The header's encoding: UTF-8 when it is valid UTF-8 with non-ASCII
-    // bytes (or has a byte-order mark), Windows-1252 otherwise.
+    // bytes (or has a byte-order mark), Windows-1252 otherwise. The header
+    // is looked through block by block, then read again from the start.
     if (!m_utf8) {
-        const char* p = m_pos;
-        const char* headerEnd = m_end;
+        QStringDecoder decoder(QStringDecoder::Utf8);
         bool lineStart = true;
         bool nonAscii = false;
-        for (; p < m_end; ++p) {
-            const char c = *p;
-            if (c == '\n' || c == '\r') {
-                lineStart = true;
-                continue;
-            }
-            if (lineStart && !isBlank(c)) {
-                if (c == '~' && p + 1 < m_end && (p[1] == 'A' || p[1] == 'a')) {
-                    headerEnd = p;
-                    break;
+        bool done = false;
+        while (!done) {
+            const char* p = m_pos;
+            const char* stop = m_end;
+            for (; p < m_end; ++p) {
+                const char c = *p;
+                if (c == '\n' || c == '\r') {
+                    lineStart = true;
+                    continue;
                 }
-                lineStart = false;
+                if (lineStart && !isBlank(c)) {
+                    if (c == '~') {
+                        // The letter after the tilde may be in the next block.
+                        if (p + 1 >= m_end && !m_blocks->atEnd()) {
+                            stop = p;
+                            break;
+                        }
+                        if (p + 1 < m_end && (p[1] == 'A' || p[1] == 'a')) {
+                            stop = p;
+                            done = true;
+                            break;
+                        }
+                    }
+                    lineStart = false;
+                }
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    nonAscii = true;
             }
-            if (static_cast<unsigned char>(c) >= 0x80)
-                nonAscii = true;
+            const QString decoded = decoder.decode(QByteArrayView(m_pos, stop - m_pos));
+            m_pos = stop;
+            if (!done && !readMore(m_pos))
+                done = true;
         }
-        if (nonAscii) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = decoder.decode(QByteArrayView(m_pos, headerEnd - m_pos));
+        if (reportReadFailure()) {
+            closeFile();
+            return false;
+        }
+        if (nonAscii)
             m_utf8 = !decoder.hasError();
+        const bool utf8 = m_utf8;
+        if (!openFile(&openError)) {
+            ShowErrorBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
+            return false;
         }
+        m_utf8 = utf8 || m_utf8;
     }
 
     bool versionMet = false, curvesMet = false, asciiMet = false;
@@ -405,6 +441,10 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
             }
         }
         NextLine(false);
+    }
+    if (reportReadFailure()) {
+        closeFile();
+        return false;
     }
     if (ErrorCode == 0) {
         if (!versionMet)
@@ -495,12 +535,17 @@ bool TLASReader::ScanMinMax(std::vector<TLasMinMax>& minMax, int highIndex, bool
             r->closeFile();
         }
     } reset{this};
-    if (!openFile(nullptr))
+    ReadError.clear();
+    if (!openFile(nullptr)) {
+        reportReadFailure();
         return false;
+    }
     m_convertNulls = gLogSettings.LasConvertNulls;
     LineNo = 0;
-    if (!seekAsciiSection())
+    if (!seekAsciiSection()) {
+        reportReadFailure();
         return false;
+    }
     const int count = std::max(0, std::min(highIndex + 1, m_curveCount));
     minMax.assign(std::max(0, highIndex + 1), TLasMinMax());
     while (readRecord([&](int i, const char* b, const char* e) {
@@ -516,7 +561,7 @@ bool TLASReader::ScanMinMax(std::vector<TLasMinMax>& minMax, int highIndex, bool
             m.max = v;
     })) {
     }
-    return true;
+    return !reportReadFailure();
 }
 
 std::int64_t TLASReader::ReadData(std::vector<double>& values)
@@ -537,6 +582,8 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     m_convertNulls = gLogSettings.LasConvertNulls;
     Scanning = false;
 
+    ReadError.clear();
+    const size_t valuesBefore = values.size();
     QString error;
     if (!openFile(&error)) {
         ShowErrorBox(error + QStringLiteral(" - Unable to read the LAS data."));
@@ -544,6 +591,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     }
     LineNo = 0;
     if (!seekAsciiSection()) {
+        reportReadFailure();
         closeFile();
         return 0;
     }
@@ -586,6 +634,13 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     } catch (const std::exception& ex) {
         closeFile();
         ShowErrorBox(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
+        return 0;
+    }
+    // A file that could not be read to its end (another program shortened
+    // or rewrote it) gives no data at all, not the part read.
+    if (reportReadFailure()) {
+        closeFile();
+        values.resize(valuesBefore);
         return 0;
     }
     closeFile();

@@ -21,7 +21,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/FileBlocks.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The error codes of the reader; codes below 100 are non-fatal.
@@ -117,6 +120,10 @@ public:
     double NullValue = -999.25;
     bool Decimate = false;
     int DecimateEvery = 10;
+    // Why the last pass could not read the file to its end (it is not a
+    // regular file, or another program shortened or rewrote it while it
+    // was read), naming it; empty when it could. The message has been shown.
+    QString ReadError;
 
 private:
     struct Span {
@@ -145,13 +152,18 @@ private:
     template <typename Sink>
     bool readRecord(Sink&& sink);
 
-    QByteArray m_bytes;          // the file when it could not be mapped
-    const char* m_data = nullptr;
+    // The file, read in blocks: [m_pos, m_end) is what the window holds
+    // from the reading position on.
+    std::unique_ptr<plat::FileBlockReader> m_blocks;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     const char* m_nextLf = nullptr; // the next LF at or after m_pos (or m_end)
-    uchar* m_map = nullptr;
-    class QFile* m_file = nullptr;
+    // Reads on behind the window, keeping it from `keepFrom`; false when
+    // nothing more was read (the end, or a failure noted in ReadError).
+    bool readMore(const char* keepFrom);
+    // Shows and keeps the read failure of the pass, if any; true when there
+    // was one.
+    bool reportReadFailure();
     bool m_utf8 = false;
     int m_curveCount = 0;
     bool m_convertNulls = false;

@@ -3,6 +3,7 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/NumberText.h"
+#include "platform/FileBlocks.h"
 #include "platform/FileRead.h"
 #include "platform/TextCodec.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,8 +56,8 @@ std::string_view trimView(std::string_view s)
 // found. Nothing is copied but the fields asked for.
 class TRecordReader {
 public:
-    TRecordReader(const char* begin, const char* end, TImportDelimiter delimiter)
-        : m_p(begin), m_end(end), m_delimiter(delimiter)
+    TRecordReader(const char* begin, const char* end, TImportDelimiter delimiter, qint64 firstLine = 1)
+        : m_p(begin), m_end(end), m_delimiter(delimiter), m_line(firstLine), m_recordLine(firstLine)
     {
     }
 
@@ -90,8 +92,9 @@ public:
     bool recordIsEmpty() const { return m_recordEnd == m_recordBegin; }
     // The line (from 1) the last record began on.
     qint64 recordLine() const { return m_recordLine; }
-    // Where the next record begins.
+    // Where the next record begins, and its line (from 1).
     const char* position() const { return m_p; }
+    qint64 line() const { return m_line; }
     // The line of a double quote that the end of the text left open; 0 when
     // every quoted field was closed.
     qint64 openQuoteLine() const { return m_openQuoteLine; }
@@ -100,10 +103,10 @@ private:
     const char* m_p;
     const char* m_end;
     TImportDelimiter m_delimiter;
-    const char* m_recordBegin = nullptr;
-    const char* m_recordEnd = nullptr;
     qint64 m_line = 1;
     qint64 m_recordLine = 1;
+    const char* m_recordBegin = nullptr;
+    const char* m_recordEnd = nullptr;
     qint64 m_openQuoteLine = 0;
 
     void passLineEnd()
@@ -260,10 +263,10 @@ private:
     }
 };
 
-bool validUtf8(const QByteArray& bytes)
+bool validUtf8(const char* begin, const char* stop)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* end = reinterpret_cast<const unsigned char*>(stop);
     while (p < end) {
         // Eight ASCII bytes at a time.
         if (end - p >= 8) {
@@ -307,6 +310,8 @@ bool validUtf8(const QByteArray& bytes)
     }
     return true;
 }
+
+bool validUtf8(const QByteArray& bytes) { return validUtf8(bytes.constData(), bytes.constData() + bytes.size()); }
 
 // What an imported field needs before it goes into its cell: the
 // single-line rule (TAB, CR, LF or the text terminator) or the length limit
@@ -508,43 +513,254 @@ bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf
 
 namespace {
 
-// Imports the records of [begin, end). A text mapped from its file is let go
-// of behind the reader as it goes: the file's pages are not all held while
-// the page fills.
-bool importRecords(TDataPage& page, const char* begin, const char* end, bool mappedFile, const QString& fileName,
-                   int skip, TImportDelimiter delimiter, const std::vector<int>& columnMap, int startRow,
-                   const TRowCountQuestion& ask, int& imported, QString& error)
+// The records of a text in memory (UTF-8), after the skipped lines.
+class TMemoryRecords {
+public:
+    static constexpr bool kMayChange = false;
+    TMemoryRecords(const char* begin, const char* end, TImportDelimiter delimiter, int skip)
+        : m_begin(begin), m_end(end), m_delimiter(delimiter), m_skip(std::max(skip, 0))
+    {
+    }
+    // Begins a pass over the records (the import makes two).
+    bool start(QString&)
+    {
+        m_reader.emplace(m_begin, m_end, m_delimiter);
+        m_reader->skipLines(m_skip);
+        return true;
+    }
+    bool next(std::vector<std::string>* fields, size_t& count) { return m_reader->next(fields, count); }
+    bool recordIsEmpty() const { return m_reader->recordIsEmpty(); }
+    qint64 openQuoteLine() const { return m_reader->openQuoteLine(); }
+    // Text in memory does not change under the reader.
+    bool failed(QString&) const { return false; }
+
+private:
+    const char* m_begin;
+    const char* m_end;
+    TImportDelimiter m_delimiter;
+    int m_skip;
+    std::optional<TRecordReader> m_reader;
+};
+
+// The records of a plain UTF-8 text file (ASCII included) read in blocks,
+// after the skipped lines. The first pass also checks that the text is
+// plain (no byte-order mark, no NUL, valid UTF-8) and notes a fingerprint of
+// every block; the second pass must read the same blocks again, so a file
+// that another program shortens or rewrites between or during the passes
+// ends the import with a message instead of mixing two texts.
+class TFileRecords {
+public:
+    // Another program may change the file between the two passes.
+    static constexpr bool kMayChange = true;
+    TFileRecords(const QString& fileName, TImportDelimiter delimiter, int skip)
+        : m_fileName(fileName), m_delimiter(delimiter), m_skip(std::max(skip, 0))
+    {
+    }
+    bool start(QString& error)
+    {
+        ++m_pass;
+        m_reader.reset();
+        m_error.clear();
+        const bool first = m_pass == 1;
+        if (first)
+            m_prints.clear();
+        if (!m_file.open(m_fileName, first ? &m_prints : nullptr, first ? nullptr : &m_prints)) {
+            error = m_error = m_file.errorString();
+            return false;
+        }
+        if (first) {
+            const QByteArrayView head(m_file.begin(), std::min<qsizetype>(m_file.end() - m_file.begin(), 3));
+            if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.startsWith("\xEF\xBB\xBF")) {
+                m_notPlain = true;
+                return false;
+            }
+        }
+        m_checked = 0;
+        m_skipLeft = m_skip;
+        m_reader.emplace(m_file.begin(), m_file.end(), m_delimiter);
+        return true;
+    }
+    bool next(std::vector<std::string>* fields, size_t& count)
+    {
+        if (!m_error.isEmpty() || m_notPlain || !m_reader)
+            return false;
+        for (;;) {
+            const char* end = m_file.end();
+            // The skipped lines, each whole in the window before it is passed.
+            bool refilled = false;
+            while (m_skipLeft > 0 && !refilled) {
+                const char* at = m_reader->position();
+                const qint64 line = m_reader->line();
+                if (at >= end && m_file.atEnd()) {
+                    m_skipLeft = 0;
+                    break;
+                }
+                m_reader->skipLines(1);
+                if (m_reader->position() >= end && !m_file.atEnd()) {
+                    if (!refill(at, line))
+                        return false;
+                    refilled = true;
+                } else {
+                    --m_skipLeft;
+                }
+            }
+            if (refilled)
+                continue;
+            const char* at = m_reader->position();
+            const qint64 line = m_reader->line();
+            const bool got = m_reader->next(fields, count);
+            // A record is whole when something follows it in the window, or
+            // the window holds the end of the file.
+            if (m_file.atEnd()) {
+                if (!got)
+                    return finish();
+                return true;
+            }
+            if (got && m_reader->position() < end)
+                return true;
+            if (!refill(at, line))
+                return false;
+        }
+    }
+    bool recordIsEmpty() const { return m_reader->recordIsEmpty(); }
+    qint64 openQuoteLine() const { return m_reader ? m_reader->openQuoteLine() : 0; }
+    bool failed(QString& error) const
+    {
+        if (m_error.isEmpty())
+            return m_notPlain;
+        error = m_error;
+        return true;
+    }
+    // The first pass found a text that is not plain UTF-8: it is to be
+    // decoded whole instead.
+    bool notPlain() const { return m_notPlain; }
+
+private:
+    // Checks (first pass) the bytes that are about to be let go of, then
+    // keeps the window from `at` on (a record that began on `line`) and
+    // reads on.
+    bool refill(const char* at, qint64 line)
+    {
+        if (!checkPlain(at))
+            return false;
+        if (!m_file.readMore(at) && m_file.failed()) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        // The window now begins at `at`, checked up to there.
+        m_checked = 0;
+        m_reader.emplace(m_file.begin(), m_file.end(), m_delimiter, line);
+        return true;
+    }
+    // At the end of the file: the rest of the window is checked too.
+    bool finish()
+    {
+        checkPlain(m_file.end());
+        return false;
+    }
+    // The window from the last checked byte up to `upTo` (a line start, or
+    // the end of the file), in the first pass.
+    bool checkPlain(const char* upTo)
+    {
+        if (m_pass != 1 || m_notPlain)
+            return !m_notPlain;
+        const char* from = m_file.begin() + m_checked;
+        if (upTo > from && (std::memchr(from, '\0', size_t(upTo - from)) || !validUtf8(from, upTo)))
+            m_notPlain = true;
+        m_checked = upTo - m_file.begin();
+        return !m_notPlain;
+    }
+
+    QString m_fileName;
+    TImportDelimiter m_delimiter;
+    int m_skip;
+    int m_pass = 0;
+    // A megabyte at a time: the window costs little beside the page.
+    plat::FileBlockReader m_file{qint64(1) << 20};
+    std::vector<quint64> m_prints;
+    std::optional<TRecordReader> m_reader;
+    qsizetype m_checked = 0; // bytes of the window checked (first pass)
+    int m_skipLeft = 0;
+    bool m_notPlain = false;
+    QString m_error;
+};
+
+// The cells an import may overwrite, kept before it starts, so that an
+// import whose file changed midway leaves the page as it was.
+class TPageRestore {
+public:
+    TPageRestore(const TDataPage& page, int firstRow, qint64 count, int cols, const std::vector<int>& columnMap)
+        : m_rows(page.RowCount()), m_first(firstRow)
+    {
+        const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(firstRow) + count - 1);
+        for (int c = 0; c < cols; ++c)
+            if (columnMap[size_t(c)] >= 1)
+                m_cols.push_back(c);
+        for (qint64 r = firstRow; r <= last; ++r)
+            for (int c : m_cols)
+                if (!page.CellIsEmpty(int(r), c))
+                    m_cells.push_back({int(r), c, page.Cell(int(r), c)});
+    }
+    // Puts back what the rows from the first one up to `written` rows later
+    // held.
+    void restore(TDataPage& page, int written) const
+    {
+        if (page.RowCount() != m_rows)
+            page.SetRowCount(m_rows);
+        const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(m_first) + written - 1);
+        for (qint64 r = m_first; r <= last; ++r)
+            for (int c : m_cols)
+                page.SetCell(int(r), c, QString());
+        for (const Cell& cell : m_cells)
+            if (cell.row <= last)
+                page.SetCell(cell.row, cell.col, cell.text);
+    }
+
+private:
+    struct Cell {
+        int row;
+        int col;
+        QString text;
+    };
+    int m_rows;
+    int m_first;
+    std::vector<int> m_cols;
+    std::vector<Cell> m_cells;
+};
+
+// Imports the records of a source (text in memory, or a file read in
+// blocks): a first pass counts them, which also finds a quote that is never
+// closed, before anything of the page changes; the second fills the page.
+template <class Records>
+bool importRecords(TDataPage& page, Records& source, const QString& fileName, TImportDelimiter delimiter,
+                   const std::vector<int>& columnMap, int startRow, const TRowCountQuestion& ask, int& imported,
+                   QString& error)
 {
+    (void)delimiter;
     imported = 0;
     error.clear();
-    constexpr qint64 kForgetStep = 4 << 20;
-    const char* kept = begin;
-    const auto forgetPassed = [&](const TRecordReader& reader) {
-        if (mappedFile && reader.position() - kept >= kForgetStep) {
-            plat::ForgetMappedPages(begin, reader.position());
-            kept = reader.position();
-        }
-    };
-    // First the records are only counted, which also finds a quote that is
-    // never closed, before anything of the page changes.
     qint64 count = 0;
     {
-        TRecordReader reader(begin, end, delimiter);
-        reader.skipLines(std::max(skip, 0));
+        if (!source.start(error))
+            return false;
         size_t fields = 0;
-        while (reader.next(nullptr, fields)) {
+        while (source.next(nullptr, fields))
             ++count;
-            forgetPassed(reader);
-        }
-        if (reader.openQuoteLine() > 0) {
+        if (source.failed(error))
+            return false;
+        if (source.openQuoteLine() > 0) {
             error = QStringLiteral("[%1] - the double quote on line %2 opens a field that is never closed; nothing "
                                    "was imported.")
                         .arg(fileName)
-                        .arg(reader.openQuoteLine());
+                        .arg(source.openQuoteLine());
             return false;
         }
     }
     const int s = std::max(startRow, 1);
+    const int cols = std::min(page.ColCount(), int(columnMap.size()));
+    std::optional<TPageRestore> before;
+    if constexpr (Records::kMayChange)
+        before.emplace(page, s, count, cols, columnMap);
     if (double(page.RowCount()) < double(s) + double(count)) {
         const double rows = double(count) + 1 + s;
         switch (CheckImportRowCount(rows, ask)) {
@@ -560,16 +776,21 @@ bool importRecords(TDataPage& page, const char* begin, const char* end, bool map
     }
     const std::vector<bool> text = textColumns(page);
     const bool dot = LocaleUsesDot();
-    const int cols = std::min(page.ColCount(), int(columnMap.size()));
     TCellRules rules(page);
-    kept = begin;
-    TRecordReader reader(begin, end, delimiter);
-    reader.skipLines(std::max(skip, 0));
+    if (!source.start(error)) {
+        if (before)
+            before->restore(page, 0);
+        return false;
+    }
     std::vector<std::string> fields;
     size_t n = 0;
     int row = s;
-    while (reader.next(&fields, n)) {
-        if (reader.recordIsEmpty())
+    while (source.next(&fields, n)) {
+        if (source.recordIsEmpty())
+            continue;
+        // More records than counted: the text is no longer the one counted,
+        // which the source finds as it reads on.
+        if (imported >= count)
             continue;
         for (int c = 0; c < cols; ++c) {
             const int k = columnMap[size_t(c)];
@@ -578,7 +799,12 @@ bool importRecords(TDataPage& page, const char* begin, const char* end, bool map
         }
         ++row;
         ++imported;
-        forgetPassed(reader);
+    }
+    if (source.failed(error)) {
+        if (before)
+            before->restore(page, imported);
+        imported = 0;
+        return false;
     }
     WarnCutCells(fileName, rules.cut);
     return true;
@@ -590,8 +816,8 @@ bool ImportTextBytes(TDataPage& page, const QByteArray& utf8, const QString& fil
                      TImportDelimiter delimiter, const std::vector<int>& columnMap, int startRow,
                      const TRowCountQuestion& ask, int& imported, QString& error)
 {
-    return importRecords(page, utf8.constData(), utf8.constData() + utf8.size(), false, fileName, skip, delimiter,
-                         columnMap, startRow, ask, imported, error);
+    TMemoryRecords records(utf8.constData(), utf8.constData() + utf8.size(), delimiter, skip);
+    return importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error);
 }
 
 int ImportTextLines(TDataPage& page, QStringList lines, int skip, TImportDelimiter delimiter,
@@ -619,27 +845,19 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
 {
     imported = 0;
     {
-        // Plain UTF-8 (ASCII included) is read where the system maps the
-        // file, without a copy; every other file is decoded first.
-        QFile f(fileName);
-        if (plat::OpenRegularFile(f) && f.size() > 0) {
-            const qint64 size = f.size();
-            if (const uchar* p = f.map(0, size)) {
-                const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size));
-                const bool plain = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
-                                   !bytes.startsWith("\xEF\xBB\xBF") && !bytes.contains('\0') && validUtf8(bytes);
-                // The check read every page; the reader brings back what it
-                // reads.
-                plat::ForgetMappedPages(p, p + size);
-                if (plain) {
-                    const bool ok = importRecords(page, bytes.constData(), bytes.constData() + bytes.size(), true,
-                                                  fileName, skip, delimiter, columnMap, startRow, ask, imported,
-                                                  error);
-                    f.unmap(const_cast<uchar*>(p));
-                    return ok;
-                }
-                f.unmap(const_cast<uchar*>(p));
-            }
+        // Plain UTF-8 (ASCII included) is read in blocks, twice (a count,
+        // then the cells), holding a few megabytes of the file at a time;
+        // every other file is decoded whole first. A file that cannot be
+        // opened is reported by the whole read.
+        QFile probe(fileName);
+        if (plat::OpenRegularFile(probe)) {
+            probe.close();
+            TFileRecords records(fileName, delimiter, skip);
+            if (importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error))
+                return true;
+            if (!records.notPlain())
+                return false;
+            error.clear();
         }
     }
     QByteArray utf8;

@@ -6,6 +6,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
+#include "foundation/RecordLibraryFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -31,10 +32,16 @@ QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    // Only a library is written to: a file of other bytes (a picture, a
+    // text) is refused by name and left as it was.
+    QString why;
+    const TRecordLibraryFormat& format =
+        recordSize == kPatternRecordSize ? kPatternLibraryFormat : kSymbolLibraryFormat;
+    if (!RecordLibraryBytesAreValid(bytes, fileName, format, &why))
+        throw ELibraryError(why);
     const qint64 wanted = qint64(kRecordsInLibrary) * recordSize;
     if (bytes.size() < wanted) {
-        // Whole records only, then empty records up to record 1000.
-        bytes.truncate(bytes.size() / recordSize * recordSize);
+        // Empty records up to record 1000.
         bytes.append(QByteArray(int(wanted - bytes.size()), '\0'));
     }
     return bytes;

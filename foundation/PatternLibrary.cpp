@@ -3,6 +3,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
+#include "foundation/RecordLibraryFile.h"
 
 #include "platform/Bytes.h"
 #include "platform/Numeric.h"
@@ -74,32 +75,33 @@ pattern_object::pattern_object(const QString& fileName)
         throw ELibraryError(QStringLiteral("Error 1034, Loading Pattern File \"%1\"").arg(fileName));
     m_fileName = fileName;
     m_file.setFileName(fileName);
-    const qint64 size = QFileInfo(fileName).size();
-    const qint64 n = size / kPatternRecordSize;
+    // Only a regular file of whole library records is a library; any other
+    // file (a picture chosen under "All Files", a text) is refused by name
+    // and never written.
+    QString why;
+    const qint64 n = CheckRecordLibrary(fileName, kPatternLibraryFormat, &why);
+    if (n < 0)
+        throw ELibraryError(why);
     // Painting only reads: a library that cannot be written (a shipped
     // read-only copy) is opened for reading. A short one is then not
     // expanded: the records it lacks read as empty patterns.
-    if (!m_file.open(QIODevice::ReadWrite)) {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
-        m_readOnly = true;
-    }
+    const bool writable = QFileInfo(fileName).isWritable();
     // Expand a short library so that records 0 to 1000 exist. A library of
     // exactly 1000 records (0 to 999) is expanded too: record 1000 would
-    // otherwise be out of reach.
-    if (n < kMaxPatternIndex + 1 && !m_readOnly) {
-        m_pattern.count = 0;
-        const QByteArray blank = m_pattern.toBytes();
-        for (qint64 i = n; i <= kMaxPatternIndex; ++i) {
-            if (!m_file.seek(i * kPatternRecordSize) || m_file.write(blank) != blank.size())
-                throw ELibraryError(m_file.errorString());
-        }
-        if (!m_file.flush())
-            throw ELibraryError(m_file.errorString());
+    // otherwise be out of reach. The grown library is written beside the
+    // old one and renamed over it, so a failure midway leaves it whole.
+    if (n < kMaxPatternIndex + 1 && writable) {
+        if (!GrowRecordLibrary(fileName, kPatternLibraryFormat, kMaxPatternIndex + 1, &why))
+            throw ELibraryError(why);
         NoteLibraryFileWritten(LibraryFileKey(fileName));
         ShowInfo(QStringLiteral("Your pattern library size has been automatically expanded from ") +
                  QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
                  QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
+    }
+    if (!writable || !m_file.open(QIODevice::ReadWrite)) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
+        m_readOnly = true;
     }
 }
 

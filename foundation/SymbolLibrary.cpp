@@ -4,6 +4,7 @@
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
 #include "foundation/RasterSymbols.h"
+#include "foundation/RecordLibraryFile.h"
 
 #include "platform/Bytes.h"
 #include "platform/FileRead.h"
@@ -59,33 +60,19 @@ symbol_object::symbol_object(const QString& fileName)
     }
     m_fileName = fileName;
     m_file.setFileName(fileName);
-    // Only a regular file of whole records is a library; any other file
-    // (a picture chosen under "All Files") is refused by name and never
-    // written.
+    // Only a regular file of whole library records is a library; any other
+    // file (a picture chosen under "All Files", a text) is refused by name
+    // and never written.
     QString why;
-    if (!plat::IsRegularFile(fileName, &why))
+    const qint64 n = CheckRecordLibrary(fileName, kSymbolLibraryFormat, &why);
+    if (n < 0)
         throw ELibraryError(why);
-    const qint64 size = QFileInfo(fileName).size();
-    if (size % kSymbolRecordSize != 0)
-        throw ELibraryError(QStringLiteral("\"%1\" is not a symbol library (%2 bytes is not a whole number of "
-                                           "%3-byte records).")
-                                .arg(fileName)
-                                .arg(size)
-                                .arg(kSymbolRecordSize));
-    const qint64 n = size / kSymbolRecordSize;
     // Records 0 to 1000 must exist; a library of exactly 1000 records is
     // expanded too, so that record 1000 can be read. The grown library is
     // written beside the old one and renamed over it: a failure midway
     // leaves the old library whole.
     if (n < kMaxSymbolIndex + 1) {
-        QByteArray bytes;
-        if (!plat::ReadRegularFile(fileName, bytes, size, &why))
-            throw ELibraryError(why);
-        m_symbol.count = 0;
-        const QByteArray blank = m_symbol.toBytes();
-        for (qint64 i = n; i <= kMaxSymbolIndex; ++i)
-            bytes += blank;
-        if (!plat::WriteFileSafely(fileName, bytes, &why))
+        if (!GrowRecordLibrary(fileName, kSymbolLibraryFormat, kMaxSymbolIndex + 1, &why))
             throw ELibraryError(why);
         NoteLibraryFileWritten(LibraryFileKey(fileName));
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from ") +

@@ -3,6 +3,7 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWTextObjects.h"
 #include "foundation/Messages.h"
+#include "foundation/RecordLibraryFile.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
@@ -49,32 +50,17 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
     };
     if (fileName.isEmpty() || !QFile::exists(fileName))
         throw fail({});
+    // Only a regular file of whole library records is a library; any other
+    // file (a picture chosen under "All Files", a text) is never grown or
+    // written.
     QString why;
-    if (!plat::IsRegularFile(fileName, &why))
+    const qint64 old = CheckRecordLibrary(fileName, kSymbolLibraryFormat, &why);
+    if (old < 0)
         throw fail(QStringLiteral(": ") + why);
-    // A library is a whole number of records; any other file (a picture
-    // chosen under "All Files") is never grown or written.
-    const qint64 size = QFileInfo(fileName).size();
-    if (size % kSymbolRecordSize != 0)
-        throw fail(QStringLiteral(": the file is not a symbol library (%1 bytes is not a whole number of %2-byte "
-                                  "records)")
-                       .arg(size)
-                       .arg(kSymbolRecordSize));
-    const qint64 old = size / kSymbolRecordSize;
     if (old < kMaxPageSymbol && QFileInfo(fileName).isWritable()) {
         // The grown library is written beside the old one and takes its place
         // whole, so a failure midway leaves the old library as it was.
-        QFile in(fileName);
-        if (!in.open(QIODevice::ReadOnly))
-            throw fail(QStringLiteral(": ") + in.errorString());
-        QByteArray bytes = in.read(size + 1);
-        in.close();
-        if (bytes.size() != size)
-            throw fail(QStringLiteral(": the file changed while it was read"));
-        const QByteArray empty = TSymbolRecord{}.toBytes();
-        for (qint64 i = old; i <= kMaxPageSymbol; ++i)
-            bytes += empty;
-        if (!plat::WriteFileSafely(fileName, bytes, &why))
+        if (!GrowRecordLibrary(fileName, kSymbolLibraryFormat, kMaxPageSymbol + 1, &why))
             throw fail(QStringLiteral(": ") + why);
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from %1 maximum records "
                                 "to the new maximum of %2 records.  File Name = %3")

@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FileRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,15 +57,60 @@ mode_t TargetMode(const QString& target)
 }
 
 // A symbolic link keeps pointing at the file it names: the file is replaced.
-QString ResolvedTarget(const QString& path)
+// Links to links are followed to the end; a link whose file does not exist
+// yet names the file to be made. Empty, with err set to ELOOP, for links that
+// lead round in a loop (or further than the system itself follows).
+QString ResolvedTarget(const QString& path, int& err)
 {
-    const QFileInfo fi(path);
-    if (fi.isSymLink()) {
-        const QString to = fi.symLinkTarget();
-        if (!to.isEmpty())
-            return to;
+    err = 0;
+    QString p = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st{};
+        const QByteArray name = QFile::encodeName(p);
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        QByteArray to(4096, '\0');
+        const ssize_t n = ::readlink(name.constData(), to.data(), std::size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return p;
+        to.truncate(qsizetype(n));
+        const QString next = QFile::decodeName(to);
+        p = QDir::isAbsolutePath(next) ? next : QFileInfo(p).absolutePath() + QLatin1Char('/') + next;
     }
-    return fi.absoluteFilePath();
+    err = ELOOP;
+    return {};
+}
+
+// Only a regular file is ever replaced or backed up: the file a path names
+// after its links are followed must be one, or not exist yet. A device, a
+// pipe, a socket or a loop of links is refused before anything is opened,
+// with the reason in `why` (to follow "... <file>").
+bool WritableTarget(const QString& path, QString& target, int& err, QString& why)
+{
+    target = ResolvedTarget(path, err);
+    why.clear();
+    if (target.isEmpty())
+        return false;
+    struct stat st{};
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0) {
+        err = errno;
+        // Nothing there yet (or a folder on the way is missing, which the
+        // writer reports when it makes the file): not refused here.
+        if (err == ENOENT || err == ENOTDIR) {
+            err = 0;
+            return true;
+        }
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("it is not a regular file (a device, a pipe or a socket)");
+        return false;
+    }
+    return true;
 }
 
 // A name of its own beside the target: a hidden file that no other writer
@@ -124,12 +171,17 @@ bool SafeFileWriter::open()
     m_written = 0;
     if (m_path.isEmpty())
         return fail(QStringLiteral("Unable to create file"), ENOENT);
-    m_target = ResolvedTarget(m_path);
-    const QFileInfo target(m_target);
-    if (target.isDir())
-        return fail(QStringLiteral("Unable to create file"), EISDIR);
-    const mode_t mode = TargetMode(m_target);
     int err = 0;
+    QString why;
+    if (!WritableTarget(m_path, m_target, err, why)) {
+        if (why.isEmpty())
+            return fail(QStringLiteral("Unable to create file"), err);
+        m_failed = true;
+        m_error = QStringLiteral("Unable to write file \"") + m_path + QStringLiteral("\": ") + why +
+                  QStringLiteral(". The file was left as it was.");
+        return false;
+    }
+    const mode_t mode = TargetMode(m_target);
     m_fd = CreateTemporaryBeside(m_target, m_temp, err);
     if (m_fd < 0)
         return fail(QStringLiteral("Unable to create file"), err);
@@ -215,24 +267,29 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error
 
 bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 expectedSize, QString* error)
 {
-    auto fail = [&](const QString& what, int err) {
+    auto fail = [&](const QString& what, int err, const QString& why = {}) {
         ::unlink(QFile::encodeName(temp).constData());
         if (error) {
             *error = what + QStringLiteral(" \"") + path + QStringLiteral("\"");
-            if (err != 0)
+            if (!why.isEmpty())
+                *error += QStringLiteral(": ") + why;
+            else if (err != 0)
                 *error += QStringLiteral(": ") + SystemError(err);
             *error += QStringLiteral(". The file was left as it was.");
         }
         return false;
     };
-    const QString target = ResolvedTarget(path);
-    if (QFileInfo(target).isDir())
-        return fail(QStringLiteral("Unable to replace file"), EISDIR);
+    QString target, why;
+    int err = 0;
+    if (!WritableTarget(path, target, err, why)) {
+        if (why.isEmpty())
+            return fail(QStringLiteral("Unable to replace file"), err);
+        return fail(QStringLiteral("Unable to write file"), 0, why);
+    }
     const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return fail(QStringLiteral("Unable to write file"), errno);
     struct stat st{};
-    int err = 0;
     if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
         err = errno;
     else if (expectedSize >= 0 && qint64(st.st_size) != expectedSize)
@@ -250,10 +307,12 @@ bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 exp
 
 QString CreateTemporaryFileFor(const QString& path, QString* error)
 {
-    auto fail = [&](int err) {
+    auto fail = [&](int err, const QString& why = {}) {
         if (error) {
             *error = QStringLiteral("Unable to create file \"") + path + QStringLiteral("\"");
-            if (err != 0)
+            if (!why.isEmpty())
+                *error += QStringLiteral(": ") + why;
+            else if (err != 0)
                 *error += QStringLiteral(": ") + SystemError(err);
             *error += QStringLiteral(". The file was left as it was.");
         }
@@ -261,11 +320,11 @@ QString CreateTemporaryFileFor(const QString& path, QString* error)
     };
     if (path.isEmpty())
         return fail(ENOENT);
-    const QString target = ResolvedTarget(path);
-    if (QFileInfo(target).isDir())
-        return fail(EISDIR);
-    QString name;
+    QString target, why;
     int err = 0;
+    if (!WritableTarget(path, target, err, why))
+        return fail(err, why);
+    QString name;
     const int fd = CreateTemporaryBeside(target, name, err);
     if (fd < 0)
         return fail(err);
@@ -277,19 +336,26 @@ qint64 SafeWriteRoomForTests() { return gRoomForTests.load(); }
 
 bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    QFile src(path);
-    if (!src.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup");
+    // The file behind the links must be a regular one: a pipe would wait for
+    // a writer and a device would never end. A missing original (or a link
+    // to nothing) has nothing to keep.
+    QString original, why;
+    int err = 0;
+    if (!WritableTarget(path, original, err, why)) {
+        if (error) {
+            *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ") +
+                     (why.isEmpty() ? SystemError(err) : why) + QStringLiteral(". Nothing was written.");
+        }
         return false;
     }
-    const QByteArray bytes = src.readAll();
-    if (src.error() != QFileDevice::NoError) {
+    if (!QFileInfo::exists(original))
+        return true;
+    QByteArray bytes;
+    QString readError;
+    if (!ReadRegularFile(original, bytes, -1, &readError)) {
         if (error)
             *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ") +
-                     src.errorString();
+                     readError;
         return false;
     }
     return WriteFileSafely(backupPath, bytes, error);

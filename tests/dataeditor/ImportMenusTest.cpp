@@ -2,6 +2,8 @@
 // a data editor opened from its New menu, the editor's File > Import and
 // File > Export entries with their dialogs answered, and the keyword
 // editor's table imports and exports.
+#include "platform/FileBlocks.h"
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -508,4 +510,51 @@ TEST_F(ImportMenus, AnImportedBoreholeNameIsNoFileToSaveOver)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
     QDir::setCurrent(before);
+}
+
+// File > Import > Text (ASCII) of a file that another program shortens while
+// the import reads it: a message names the file, the page keeps what it
+// held, and the editor goes on (a second import of the whole file works).
+TEST_F(ImportMenus, TextImportOfAFileShortenedWhileReadSaysSoAndKeepsThePage)
+{
+    TLogEditFrm* ed = newEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* page = ed->CreateDataPage(5, "Lithology");
+    ASSERT_NE(page, nullptr);
+    page->SetCell(1, 2, "typed before");
+    const QString csv = dir.filePath("shrinking.csv");
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += QByteArray::number(-i) + "," + QByteArray::number(-i - 1) + ",Sand,sharp,grey\r\n";
+    writeFile(csv, bytes);
+    SetDialogRunner([&](QDialog& d) {
+        auto* f = qobject_cast<TImportFrm*>(&d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->ImportEd->setText(csv);
+        f->DelimiterCmb->setCurrentIndex(2);
+        f->OKBtnClick();
+        return f->result();
+    });
+    struct HookReset {
+        ~HookReset() { plat::SetFileBlockHookForTests({}); }
+    } reset;
+    int blocks = 0;
+    // The second read (the cells going in) finds the file cut.
+    plat::SetFileBlockHookForTests([&](const QString& path, qint64) {
+        if (path == csv && ++blocks == 2)
+            ::truncate(QFile::encodeName(csv).constData(), bytes.size() / 2);
+    });
+    ed->Action("TextASCII1")->trigger();
+    bool named = false;
+    for (const plat::Message& m : responder.messages)
+        named = named || (m.text.contains(csv) && m.text.contains("changed"));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(page->Cell(1, 2), "typed before");
+    EXPECT_TRUE(page->Cell(2, 2).isEmpty());
+    EXPECT_EQ(page->RowCount(), 101);
+    plat::SetFileBlockHookForTests({});
+    writeFile(csv, bytes);
+    ed->Action("TextASCII1")->trigger();
+    EXPECT_EQ(page->Cell(2000, 2), "Sand");
 }

@@ -6,6 +6,12 @@
 
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/RecordLibraryFile.h"
+#include "platform/SafeFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -98,7 +104,6 @@ TEST_F(PatternLibraryTest, ShortLibrariesAreExpandedKeepingTheirRecords)
         QByteArray data(n * kPatternRecordSize, '\0');
         const TPatternRecord last = HorizontalLine(4, 3);
         data.replace((n - 1) * kPatternRecordSize, kPatternRecordSize, last.toBytes());
-        data.append("xyz"); // a partial record at the end is overwritten
         libtest::WriteBytes(path, data);
         libtest::MessageCapture messages;
         {
@@ -530,4 +535,154 @@ TEST(PatternFill, TheHatchFollowsTheStrokesDirections)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HatchOfPattern(c.record), c.hatch) << c.what;
+}
+
+// ---------------------------------------------------------------------------
+// Only a library is a library: a file that is not a whole number of records,
+// or whose records do not read as pattern records (a text, a picture), is
+// refused by name, whichever way it is reached, and never written. A short
+// library grows through the safe writer (a new file takes the old one's
+// place), never in place.
+
+namespace {
+
+QByteArray PngBytes()
+{
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// The bytes padded with zeros to a whole number of records.
+QByteArray PaddedTo(QByteArray bytes, int recordSize)
+{
+    if (bytes.size() % recordSize)
+        bytes.append(QByteArray(recordSize - bytes.size() % recordSize, '\0'));
+    return bytes;
+}
+
+QByteArray TextOf(int size)
+{
+    QByteArray text;
+    while (text.size() < size)
+        text += "Sandstone, fine grained, grey.\r\n";
+    return text.left(size);
+}
+
+std::uint64_t InodeOf(const QString& path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+}
+
+} // namespace
+
+TEST_F(PatternLibraryTest, FilesThatAreNotLibrariesAreRefusedAndNeverWritten)
+{
+    const QByteArray png = PngBytes();
+    QByteArray partial(3 * kPatternRecordSize, '\0');
+    partial.append("xyz");
+    const std::vector<std::pair<const char*, QByteArray>> files = {
+        {"a text of two records", TextOf(2 * kPatternRecordSize)},
+        {"a 404-byte text", TextOf(404)},
+        {"a picture", png},
+        {"a picture of whole records", PaddedTo(png, kPatternRecordSize)},
+        {"a library with a partial record", partial},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ClosePatternLibraries();
+        libtest::WriteBytes(path, bytes);
+        libtest::MessageCapture messages;
+        try {
+            pattern_object lib(path);
+            ADD_FAILURE() << "opened as a library";
+        } catch (const ELibraryError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("not a pattern library"))) << e.message().toStdString();
+        }
+        CallLogCanvas canvas;
+        try {
+            DrawPatternFile(path, canvas, MakePatternFill(1, plat::clWhite, plat::clBlack, 3, 0), 0, 0, 50, 50, false,
+                            true);
+            ADD_FAILURE() << "drawn";
+        } catch (const ELibraryError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+        EXPECT_THROW(PatternIsEmpty(path, 1), ELibraryError);
+        for (const plat::Message& m : messages.messages)
+            EXPECT_FALSE(m.text.contains(QStringLiteral("expanded"))) << m.text.toStdString();
+        EXPECT_EQ(libtest::ReadBytes(path), bytes) << "the file was written";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Test.Pat")});
+    }
+}
+
+TEST_F(PatternLibraryTest, AShortLibraryGrowsThroughTheSafeWriter)
+{
+    QByteArray data(5 * kPatternRecordSize, '\0');
+    data.replace(4 * kPatternRecordSize, kPatternRecordSize, HorizontalLine(3, 3).toBytes());
+    libtest::WriteBytes(path, data);
+    const std::uint64_t before = InodeOf(path);
+    libtest::MessageCapture messages;
+    {
+        pattern_object lib(path);
+        EXPECT_EQ(lib.RecordCount(), 1001);
+        lib.ReadPattern(4);
+        EXPECT_EQ(lib.Pattern(), HorizontalLine(3, 3));
+    }
+    EXPECT_NE(InodeOf(path), before) << "grown in place";
+    const QByteArray grown = libtest::ReadBytes(path);
+    EXPECT_EQ(grown.size(), 1001 * kPatternRecordSize);
+    EXPECT_EQ(grown.left(data.size()), data);
+    // A full disk leaves the short library whole.
+    libtest::WriteBytes(path, data);
+    plat::SetSafeWriteRoomForTests(1000);
+    EXPECT_THROW(pattern_object lib(path), ELibraryError);
+    plat::SetSafeWriteRoomForTests(-1);
+    EXPECT_EQ(libtest::ReadBytes(path), data);
+}
+
+TEST(RecordLibraryFile, TheShippedLibrariesAreLibraries)
+{
+    QString why;
+    EXPECT_EQ(CheckRecordLibrary(libtest::SystemFile(QStringLiteral("Tarnwick.Pat")), kPatternLibraryFormat, &why),
+              1001)
+        << why.toStdString();
+    EXPECT_EQ(CheckRecordLibrary(libtest::SystemFile(QStringLiteral("Tarnwick.Sym")), kSymbolLibraryFormat, &why),
+              1001)
+        << why.toStdString();
+    // Every record of them, not only the first thousand and one.
+    for (const auto& [name, format] : {std::pair{"Tarnwick.Pat", kPatternLibraryFormat},
+                                       std::pair{"Tarnwick.Sym", kSymbolLibraryFormat}}) {
+        const QByteArray bytes = libtest::ReadBytes(libtest::SystemFile(QString::fromLatin1(name)));
+        EXPECT_TRUE(RecordLibraryBytesAreValid(bytes, QString::fromLatin1(name), format, &why)) << why.toStdString();
+    }
+}
+
+TEST(RecordLibraryFile, ARecordReadsAsALibraryRecordByItsSegmentCount)
+{
+    struct Case {
+        QByteArray bytes;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {QByteArray(), true},
+        {QByteArray(202, '\0'), true},
+        {QByteArray::fromHex("3200") + QByteArray(200, '\x7f'), true},                   // 50 segments
+        {QByteArray::fromHex("3300") + QByteArray(200, '\0'), false},                    // 51
+        {QByteArray(202, '\0') + QByteArray::fromHex("0001") + QByteArray(200, '\0'), false}, // 256 in record 1
+        {QByteArray(203, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_EQ(RecordLibraryBytesAreValid(c.bytes, QStringLiteral("x.sym"), kSymbolLibraryFormat, &why), c.valid)
+            << c.bytes.size();
+        if (!c.valid) {
+            EXPECT_TRUE(why.contains(QStringLiteral("x.sym"))) << why.toStdString();
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include "platform/Bytes.h"
 #include "platform/Resample.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 using testsupport::CallLogCanvas;
@@ -367,3 +369,41 @@ TEST_F(RasterSymbolTest, RasterReferenceDrawsIntoTheCentredSquareUnlessStretched
 }
 
 } // namespace
+
+// A file named as the symbol library whose records do not read as symbol
+// records (a 404-byte text is two "records" of text; a picture) is refused
+// by name and never grown or written, whichever way it is reached.
+TEST_F(SymbolLibraryTest, FilesWhoseRecordsAreNotSymbolRecordsAreRefusedAndNeverWritten)
+{
+    QByteArray text;
+    while (text.size() < 404)
+        text += "Symbol 1: a cross.\r\n";
+    text.truncate(404);
+    QImage img(30, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+    }
+    png.append(QByteArray((kSymbolRecordSize - png.size() % kSymbolRecordSize) % kSymbolRecordSize, '\0'));
+    for (const QByteArray& bytes : {text, png}) {
+        SCOPED_TRACE(bytes.left(4).toStdString());
+        CloseSymbolLibraries();
+        libtest::WriteBytes(path, bytes);
+        libtest::MessageCapture messages;
+        try {
+            symbol_object lib(path);
+            ADD_FAILURE() << "opened as a library";
+        } catch (const ELibraryError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("not a symbol library"))) << e.message().toStdString();
+        }
+        CallLogCanvas canvas;
+        EXPECT_THROW(DrawSymbol(path, 1, plat::clBlack, true, canvas, 0, 0, 40, 40), ELibraryError);
+        for (const plat::Message& m : messages.messages)
+            EXPECT_FALSE(m.text.contains(QStringLiteral("expanded"))) << m.text.toStdString();
+        EXPECT_EQ(libtest::ReadBytes(path), bytes) << "the file was written";
+    }
+}

@@ -250,9 +250,16 @@ TEST_F(SymbolTest, BitmapAndAngleAreKeptAndEqualScaleIsTheDefault)
 // page's drawing names it.
 TEST_F(SymbolTest, AFileThatIsNotALibraryIsNeverWritten)
 {
-    // 277 bytes: not a whole number of 202-byte records.
-    QByteArray picture("\x89PNG\r\n\x1a\n", 8);
-    picture += QByteArray(269, 'p');
+    // 277 bytes: not a whole number of 202-byte records; 404 bytes of text:
+    // two "records" that do not read as symbol records.
+    QByteArray png277("\x89PNG\r\n\x1a\n", 8);
+    png277 += QByteArray(269, 'p');
+    QByteArray text;
+    while (text.size() < 404)
+        text += "Symbol 1: a cross.\r\n";
+    text.truncate(404);
+    for (const QByteArray& picture : {png277, text}) {
+    SCOPED_TRACE(picture.size());
     struct Case {
         const char* what;
         std::function<void()> draw;
@@ -302,7 +309,8 @@ TEST_F(SymbolTest, AFileThatIsNotALibraryIsNeverWritten)
     QString png;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        png = dir.filePath(QString::fromLatin1(k.what).replace(u' ', u'-') + QStringLiteral(".png"));
+        png = dir.filePath(QString::fromLatin1(k.what).replace(u' ', u'-') + QString::number(picture.size()) +
+                           QStringLiteral(".png"));
         testsupport::WriteBytes(png, picture);
         DrawDefaults().SymbolFile = png;
         test::ScopedRecordingResponder rec;
@@ -328,6 +336,7 @@ TEST_F(SymbolTest, AFileThatIsNotALibraryIsNeverWritten)
         EXPECT_TRUE(why.contains(QStringLiteral("not a symbol library"))) << e.what();
     }
     EXPECT_EQ(testsupport::ReadBytes(png), picture);
+    }
 }
 
 // A short library is grown by writing the grown file beside it and renaming

@@ -121,3 +121,74 @@ TEST(SpecialFiles, EveryReadingProgramRefusesADeviceOrAPipeAtOnce)
         }
     }
 }
+
+// Each program that writes a file named on its command line refuses, naming
+// it, a target that is a pipe, a link to a pipe or a loop of links, within
+// seconds and without replacing it; the pipe stays a pipe and the links stay
+// links. (Never a real device as the target: a pipe and links in a
+// temporary folder stand for them.)
+TEST(SpecialFiles, EveryWritingProgramRefusesATargetThatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = MakeFifo(dir);
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString toFifo = dir.filePath(QStringLiteral("to-pipe.dat"));
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const QString loop = dir.filePath(QStringLiteral("loop.dat"));
+    const QString loopBack = dir.filePath(QStringLiteral("loop-back.dat"));
+    ASSERT_TRUE(QFile::link(loopBack, loop));
+    ASSERT_TRUE(QFile::link(loop, loopBack));
+    const QString corpus = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/");
+    const QString csv = dir.filePath(QStringLiteral("rows.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0,-5,sand,sharp\r\n-5,-9,clay,sharp\r\n");
+    }
+    struct Tool {
+        const char* name;
+        QStringList args; // OUT stands for the target
+    };
+    const std::vector<Tool> tools = {
+        {"corvane_las", {corpus + "las_file/unwrapped.las", "--dat", "OUT"}},
+        {"corvane_import", {csv, "--dat", "OUT"}},
+        {"pagenfold_doc", {corpus + "page_print/four_shapes.qw6", "--resave", "OUT"}},
+        {"pagenfold_doc", {corpus + "page_print/four_shapes.qw6", "--png", "OUT"}},
+    };
+    for (const Tool& t : tools) {
+        const QString program = QStringLiteral(CORVANE_BINARY_DIR "/bin/") + QString::fromLatin1(t.name);
+        if (!QFile::exists(program)) {
+            ADD_FAILURE() << t.name << " is not built";
+            continue;
+        }
+        for (const QString& target : {fifo, toFifo, loop}) {
+            SCOPED_TRACE(std::string(t.name) + " " + t.args.join(' ').toStdString() + " onto " + target.toStdString());
+            QStringList args = t.args;
+            args.replaceInStrings(QStringLiteral("OUT"), target);
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), dir.path());
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(dir.path());
+            p.start(program, args);
+            ASSERT_TRUE(p.waitForStarted());
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+                ADD_FAILURE() << "still writing after a minute";
+                continue;
+            }
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_NE(p.exitCode(), 0);
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_TRUE(err.contains(target)) << err.toStdString();
+            struct stat st{};
+            ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+            ASSERT_EQ(::lstat(QFile::encodeName(toFifo).constData(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            ASSERT_EQ(::lstat(QFile::encodeName(loop).constData(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
+}

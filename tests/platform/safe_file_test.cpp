@@ -16,6 +16,12 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -222,3 +228,135 @@ TEST_F(SafeFileOnTmpfs, FullDiskKeepsTheOldFile)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Targets that are not regular files: the writer and the backup refuse them
+// by name before anything is opened, and the target is left as it was. A
+// link to a regular file is written through, as always.
+
+namespace {
+
+// Opens the pipe's other end after `seconds` so that a reader that blocks on
+// it (a regression) comes back and the test fails instead of hanging.
+class PipeWatchdog {
+public:
+    PipeWatchdog(const QString& fifo, int seconds) : m_fifo(QFile::encodeName(fifo))
+    {
+        m_thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stop; }))
+                return;
+            m_fired = true;
+            const int fd = ::open(m_fifo.constData(), O_RDWR | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~PipeWatchdog() { stop(); }
+    // True when the watchdog had to unblock the pipe.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    QByteArray m_fifo;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    bool m_fired = false;
+};
+
+bool IsFifo(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool IsLink(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+TEST_F(SafeFile, TargetsThatAreNotRegularFilesAreRefusedByName)
+{
+    const QString fifo = path(QStringLiteral("pipe.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toFifo = path(QStringLiteral("to-pipe.dat"));
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const QString loopA = path(QStringLiteral("loop-a.dat"));
+    const QString loopB = path(QStringLiteral("loop-b.dat"));
+    ASSERT_TRUE(QFile::link(loopB, loopA));
+    ASSERT_TRUE(QFile::link(loopA, loopB));
+    const QStringList targets = {fifo, toFifo, loopA};
+    const QStringList known = {QStringLiteral("pipe.dat"), QStringLiteral("to-pipe.dat"), QStringLiteral("loop-a.dat"),
+                               QStringLiteral("loop-b.dat"), QStringLiteral("kept.bak"), QStringLiteral("spool.tmp")};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        PipeWatchdog watchdog(fifo, 10);
+        plat::SafeFileWriter w(target);
+        EXPECT_FALSE(w.open());
+        EXPECT_TRUE(w.errorString().contains(target)) << w.errorString().toStdString();
+        QString why;
+        EXPECT_FALSE(plat::WriteFileSafely(target, "new", &why));
+        EXPECT_TRUE(why.contains(target)) << why.toStdString();
+        why.clear();
+        EXPECT_TRUE(plat::CreateTemporaryFileFor(target, &why).isEmpty());
+        EXPECT_TRUE(why.contains(target)) << why.toStdString();
+        const QString spool = path(QStringLiteral("spool.tmp"));
+        WriteRaw(spool, "spooled");
+        why.clear();
+        EXPECT_FALSE(plat::ReplaceWithWrittenFile(spool, target, 7, &why));
+        EXPECT_TRUE(why.contains(target)) << why.toStdString();
+        // The backup of such a file neither waits on a pipe nor reads a
+        // device: refused by name, no backup made.
+        why.clear();
+        const QString backup = path(QStringLiteral("kept.bak"));
+        EXPECT_FALSE(plat::MakeBackup(target, backup, &why));
+        EXPECT_TRUE(why.contains(target)) << why.toStdString();
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_FALSE(watchdog.stop()) << "a pipe was opened";
+        EXPECT_TRUE(IsFifo(fifo));
+        EXPECT_TRUE(IsLink(toFifo));
+        EXPECT_TRUE(IsLink(loopA));
+        EXPECT_TRUE(IsLink(loopB));
+        EXPECT_EQ(Others(dir.path(), known), QStringList());
+    }
+}
+
+TEST_F(SafeFile, ALinkToARegularFileIsWrittenThroughAndBackedUp)
+{
+    const QString real = path(QStringLiteral("real.dat"));
+    WriteRaw(real, "old");
+    const QString link = path(QStringLiteral("link.dat"));
+    const QString chain = path(QStringLiteral("chain.dat"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(QFile::link(link, chain)); // a link to a link
+    const QString backup = path(QStringLiteral("chain.bak"));
+    QString why;
+    ASSERT_TRUE(plat::MakeBackup(chain, backup, &why)) << why.toStdString();
+    EXPECT_EQ(ReadAll(backup), QByteArray("old"));
+    ASSERT_TRUE(plat::WriteFileSafely(chain, "new", &why)) << why.toStdString();
+    EXPECT_EQ(ReadAll(real), QByteArray("new"));
+    EXPECT_TRUE(IsLink(link));
+    EXPECT_TRUE(IsLink(chain));
+    // A link to nothing yet makes the file it names.
+    const QString dangling = path(QStringLiteral("dangling.dat"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("made.dat")), dangling));
+    EXPECT_TRUE(plat::MakeBackup(dangling, path(QStringLiteral("dangling.bak")), &why)) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("dangling.bak"))));
+    ASSERT_TRUE(plat::WriteFileSafely(dangling, "made", &why)) << why.toStdString();
+    EXPECT_EQ(ReadAll(path(QStringLiteral("made.dat"))), QByteArray("made"));
+    EXPECT_TRUE(IsLink(dangling));
+}

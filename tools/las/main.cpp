@@ -104,6 +104,10 @@ int main(int argc, char** argv)
     reader.SelectedCount = count;
     std::vector<double> values;
     const std::int64_t records = count >= 2 ? reader.ReadData(values) : 0;
+    if (!reader.ReadError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(reader.ReadError));
+        return 1;
+    }
 
     std::printf("version %s\n", version.toUtf8().constData());
     std::printf("wrap %s\n", wrap ? "YES" : "NO");

@@ -36,9 +36,11 @@
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -156,8 +158,19 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         if (i > 0)
             page = renderer.RenderPage(i, dpi, false);
         const QString png = QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1));
-        if (page.isNull() || !page.save(png)) {
+        if (page.isNull()) {
             std::fprintf(stderr, "Unable to write page %d: %s\n", i + 1, qPrintable(renderer.LastError()));
+            return 1;
+        }
+        // Through the safe writer: a page never replaces a device or a pipe
+        // that happens to bear its name, and a failure leaves the old page.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QString why;
+        if (!page.save(&buffer, "PNG") || !plat::WriteFileSafely(png, encoded, &why)) {
+            std::fprintf(stderr, "Unable to write page %d: %s\n", i + 1,
+                         qPrintable(why.isEmpty() ? renderer.LastError() : why));
             return 1;
         }
         std::printf("Page %d: %s\n", i + 1, qPrintable(png));

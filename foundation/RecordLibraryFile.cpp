@@ -1,0 +1,92 @@
+#include "foundation/RecordLibraryFile.h"
+
+#include "platform/FileRead.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+const TRecordLibraryFormat kPatternLibraryFormat{"pattern", 206, 50};
+const TRecordLibraryFormat kSymbolLibraryFormat{"symbol", 202, 50};
+
+namespace {
+
+QString NotWholeRecords(const QString& fileName, const TRecordLibraryFormat& format, qint64 size)
+{
+    return QStringLiteral("\"%1\" is not a %2 library (%3 bytes is not a whole number of %4-byte records).")
+        .arg(fileName, QLatin1String(format.kind))
+        .arg(size)
+        .arg(format.recordSize);
+}
+
+} // namespace
+
+bool RecordLibraryBytesAreValid(const QByteArray& bytes, const QString& fileName, const TRecordLibraryFormat& format,
+                                QString* why)
+{
+    const auto fail = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (bytes.size() % format.recordSize != 0)
+        return fail(NotWholeRecords(fileName, format, bytes.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype at = 0, record = 0; at < bytes.size(); at += format.recordSize, ++record) {
+        const int count = p[at] | (p[at + 1] << 8);
+        if (count > format.maxSegments)
+            return fail(QStringLiteral("\"%1\" is not a %2 library: record %3 would hold %4 segments, where a "
+                                       "library record holds at most %5.")
+                            .arg(fileName, QLatin1String(format.kind))
+                            .arg(record)
+                            .arg(count)
+                            .arg(format.maxSegments));
+    }
+    return true;
+}
+
+qint64 CheckRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, QString* why,
+                          qint64 checkedRecords)
+{
+    QFile file(fileName);
+    if (!plat::OpenRegularFile(file, why))
+        return -1;
+    const qint64 size = file.size();
+    if (size % format.recordSize != 0) {
+        if (why)
+            *why = NotWholeRecords(fileName, format, size);
+        return -1;
+    }
+    const qint64 head = std::min(size, std::max<qint64>(checkedRecords, 0) * format.recordSize);
+    QByteArray bytes = file.read(head);
+    if (bytes.size() != head) {
+        if (why)
+            *why = QStringLiteral("Unable to read file \"%1\": %2")
+                       .arg(fileName,
+                            file.error() != QFileDevice::NoError ? file.errorString()
+                                                                 : QStringLiteral("the file changed while it was read"));
+        return -1;
+    }
+    if (!RecordLibraryBytesAreValid(bytes, fileName, format, why))
+        return -1;
+    return size / format.recordSize;
+}
+
+bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, qint64 records, QString* why)
+{
+    QByteArray bytes;
+    // A short library is read whole; one that is no longer short is left.
+    if (QFileInfo(fileName).size() >= records * format.recordSize)
+        return true;
+    if (!plat::ReadRegularFile(fileName, bytes, records * format.recordSize, why))
+        return false;
+    if (!RecordLibraryBytesAreValid(bytes, fileName, format, why))
+        return false;
+    const qint64 have = bytes.size() / format.recordSize;
+    if (have >= records)
+        return true;
+    bytes.append(QByteArray(qsizetype((records - have) * format.recordSize), '\0'));
+    return plat::WriteFileSafely(fileName, bytes, why);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Library files of fixed-size records: the pattern library (206-byte
+// records) and the symbol library (202-byte records). Every record begins
+// with its segment count, a little-endian uint16 of 0 to 50.
+//
+// Only a regular file of whole records, each of which reads as a library
+// record, is a library. Any other file named as one (a picture or a text
+// chosen under "All Files", a device, a pipe) is refused by name and never
+// written. A short library grows by whole blank records through the safe
+// writer: the grown file is written beside the old one and takes its place,
+// so a failure midway leaves the old library whole.
+
+#include <QByteArray>
+#include <QString>
+
+struct TRecordLibraryFormat {
+    const char* kind; // "pattern", "symbol": what the messages call a library
+    int recordSize;
+    int maxSegments;
+};
+
+extern const TRecordLibraryFormat kPatternLibraryFormat;
+extern const TRecordLibraryFormat kSymbolLibraryFormat;
+
+// The number of records in the library file; -1 with `why` naming the file
+// (and the first record that is not a library record) when it is not one.
+// Records beyond the first `checkedRecords` are counted, not read.
+qint64 CheckRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, QString* why,
+                          qint64 checkedRecords = 1001);
+
+// The same check on bytes read from the file.
+bool RecordLibraryBytesAreValid(const QByteArray& bytes, const QString& fileName, const TRecordLibraryFormat& format,
+                                QString* why);
+
+// Appends blank records (all zero bytes) until the library holds `records`
+// records, through the safe writer. The file is read again and checked
+// before it is written. False with `why` naming the file.
+bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, qint64 records, QString* why);

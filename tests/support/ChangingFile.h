@@ -1,0 +1,111 @@
+#pragma once
+// Running a program as a user does while another program shortens or
+// rewrites the file it reads: the change is made once the program has held
+// the file (open or mapped) for a while, that is in the middle of its work.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <unistd.h>
+
+namespace testsupport {
+
+// Whether the process has `canonicalPath` open or mapped.
+inline bool ProcessHoldsFile(qint64 pid, const QString& canonicalPath)
+{
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& n : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(n)).symLinkTarget() == canonicalPath)
+            return true;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (maps.open(QIODevice::ReadOnly))
+        return maps.readAll().contains(QFile::encodeName(canonicalPath));
+    return false;
+}
+
+struct ChangedRun {
+    bool finished = false;  // ended within the time allowed
+    bool crashed = false;   // ended by a signal (SIGBUS)
+    int exitCode = -1;
+    bool changed = false;   // the change was made while the program ran
+    QString errors;         // standard error
+};
+
+// Starts the program and, once it has held `file` for `heldMs`
+// milliseconds, calls `change`; waits at most `timeoutMs` for it to end
+// (a program that does not end is killed and reported unfinished).
+inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList& args, const QString& file,
+                                      const std::function<void()>& change, int heldMs = 300,
+                                      int timeoutMs = 180000, const QProcessEnvironment& env = {})
+{
+    ChangedRun r;
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(60000))
+        return r;
+    QElapsedTimer clock, held;
+    clock.start();
+    bool holding = false;
+    while (p.state() == QProcess::Running && clock.elapsed() < timeoutMs) {
+        if (!r.changed) {
+            const bool holds = ProcessHoldsFile(p.processId(), canonical);
+            if (holds && !holding)
+                held.start();
+            holding = holds;
+            if (holding && held.elapsed() >= heldMs) {
+                change();
+                r.changed = true;
+            }
+            QThread::msleep(2);
+        } else if (p.waitForFinished(100)) {
+            break;
+        }
+    }
+    if (p.state() == QProcess::Running && !p.waitForFinished(std::max<qint64>(1, timeoutMs - clock.elapsed()))) {
+        p.kill();
+        p.waitForFinished();
+        r.errors = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    r.finished = true;
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    // Under the sanitizers a fault is reported and the program exits.
+    r.crashed = p.exitStatus() == QProcess::CrashExit || r.errors.contains(QStringLiteral("AddressSanitizer")) ||
+                r.errors.contains(QStringLiteral("runtime error:"));
+    return r;
+}
+
+// Cuts the file to `size` bytes in place.
+inline void ShortenFile(const QString& path, qint64 size)
+{
+    (void)::truncate(QFile::encodeName(path).constData(), off_t(size));
+}
+
+// Writes other bytes into the file in place (the same inode: truncated and
+// written again, as an editor that saves in place does).
+inline void RewriteFileInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// Sets the file's modification time an hour back, so that a change made
+// within the same clock tick as its writing still shows in the time.
+inline void AgeFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QFileInfo(path).lastModified().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+} // namespace testsupport
