@@ -275,7 +275,11 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                 const QString v = cell.text.toQString();
                 double d = 0;
                 const bool textCol = std::binary_search(textCols.begin(), textCols.end(), c);
-                if (!textCol && r > 0 && isNumber(v, d)) {
+                // A number goes in as a number where it reads back as typed
+                // (the shortest form of at most 15 significant digits, which
+                // the reader gives): "-8.2", "10"; "10.50", "1e5" and numbers
+                // of more digits stay texts, so they come back as typed.
+                if (!textCol && r > 0 && isNumber(v, d) && FloatToText(d) == v) {
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
                 } else {
                     cellText.assign(cell.text.view());
@@ -699,6 +703,12 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
             } else if (type == QLatin1String("b")) {
                 text = WorkbookText(value == QLatin1String("1") ? "TRUE" : "FALSE");
             } else {
+                // A number cell holds the binary number written out with up to
+                // 17 digits ("-8.1999999999999993"): it reads as its shortest
+                // form of at most 15 significant digits ("-8.2").
+                double number = 0;
+                if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, number) && std::isfinite(number))
+                    value = FloatToText(number);
                 const QByteArray utf8 = value.toUtf8();
                 text = WorkbookText(std::string_view(utf8.constData(), size_t(utf8.size())));
             }
