@@ -487,8 +487,9 @@ TEST_F(LegendTest, UnicodeTablesReadByTheirMark)
     for (const Broken& k : broken) {
         SCOPED_TRACE(k.what);
         const QString file = table("b.tab", k.bytes);
+        TQWPatternLegend legend(1);
         try {
-            TQWLegend::TableLines(file);
+            legend.LoadLegendTable(file);
             FAIL() << "read";
         } catch (const std::runtime_error& e) {
             const QString message = QString::fromStdString(e.what());
