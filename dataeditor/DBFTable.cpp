@@ -155,6 +155,10 @@ void TDBFTable::Open(const QString& fileName)
     // field descriptor: the descriptors the file holds lie beyond the
     // header, where the records begin. A table of no fields is not read as
     // an empty table.
+    if ((descriptorBytes - 1) / 32 < 1) {
+        Close();
+        throw EDBFError02();
+    }
     int count = 0;
     while (count * 32 < descriptorBytes && std::uint8_t(descriptors[count * 32]) != 0x0D)
         ++count;

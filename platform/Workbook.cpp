@@ -558,6 +558,31 @@ struct SharedStrings {
     std::vector<bool> tooLong;
 };
 
+// A text of a string item with its "_xHHHH_" escapes undone: the format
+// writes characters XML cannot carry (a CR, control characters) so, and a
+// literal "_x" as "_x005F_x".
+QString unescapeXString(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits& limits, QString& why)
 {
     QXmlStreamReader x(&dev);
@@ -574,7 +599,7 @@ bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits
             } else if (x.name() == QLatin1String("rPh")) {
                 ++phonetic;
             } else if (x.name() == QLatin1String("t") && inSi && phonetic == 0) {
-                current += x.readElementText();
+                current += unescapeXString(x.readElementText());
                 dev.tookText(current);
             }
         } else if (x.isEndElement()) {
@@ -680,7 +705,7 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
                     value = x.readElementText();
                     dev.tookText(value);
                 } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                    value += x.readElementText();
+                    value += unescapeXString(x.readElementText());
                     dev.tookText(value);
                 }
                 if (value.size() > lim.cellChars)

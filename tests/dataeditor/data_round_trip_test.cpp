@@ -376,6 +376,9 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
         // Every text a token text; every page's first column a depth of
         // up to 15 digits, as typed.
         roundtrip::BuildDocument(doc, tokens);
+        // The import takes SETUP depths that are numbers only.
+        doc.Setup()->SetCell(1, 0, "0");
+        doc.Setup()->SetCell(1, 1, "-100");
         for (int i = 1; i < doc.PageCount(); ++i) {
             TDataPage* p = doc.Page(i);
             if (p->Role != TPageRole::Data)
