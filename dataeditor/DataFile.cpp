@@ -532,7 +532,10 @@ private:
 
 void writeLongText(TLineSink& out, QString head, const QString& text, const QString& term, const QString& tail)
 {
-    const QStringList parts = SplitDescriptionLines(text);
+    // The lines drop a blank at the end of the text, which the file keeps.
+    QStringList parts = SplitDescriptionLines(text);
+    if (text.endsWith(QLatin1Char(' ')))
+        parts.last() += QLatin1Char(' ');
     for (int i = 0; i < parts.size(); ++i) {
         head += parts[i];
         if (i == parts.size() - 1)

@@ -57,19 +57,37 @@ bool noTerminator(QString& s, const QString& term)
     return true;
 }
 
-// The last characters of a text followed by the terminator that would make
-// a terminator with it become one blank.
-bool noTerminatorAtTheEnd(QString& s, const QString& term)
+bool noKeywordAtTheStart(QString& s);
+
+// A text that the terminator follows: its end must not make, with the
+// terminator, an earlier terminator ("10^" before "^^": the "^" becomes a
+// blank), an end marker ("END-DATA" before ":": a blank between) or, at the
+// start of a note line, a keyword ("Curve" before ":": a blank between).
+bool endBeforeTerminator(QString& s, const QString& term, bool lineStart)
 {
-    if (term.size() < 2 || term == QLatin1String(" "))
+    if (term.isEmpty() || term == QLatin1String(" "))
         return false;
     bool changed = false;
     for (int guard = 0; guard < 64; ++guard) {
-        const qsizetype at = (s + term).indexOf(term);
-        if (at < 0 || at >= s.size())
-            break;
-        s = s.left(at) + QLatin1Char(' ');
-        changed = true;
+        const QString joined = s + term;
+        const qsizetype at = joined.indexOf(term);
+        if (at >= 0 && at < s.size()) {
+            s = s.left(at) + QLatin1Char(' ');
+            changed = true;
+            continue;
+        }
+        if (joined.contains(QLatin1String("END-DATA:"), Qt::CaseInsensitive)) {
+            s += QLatin1Char(' ');
+            changed = true;
+            continue;
+        }
+        QString line = joined;
+        if (lineStart && noKeywordAtTheStart(line)) {
+            s += QLatin1Char(' ');
+            changed = true;
+            continue;
+        }
+        break;
     }
     return changed;
 }
@@ -138,7 +156,9 @@ QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
 {
     const QString term = terminator();
     bool visible = false;
-    if (kind != TFileTextKind::Note && kind != TFileTextKind::EditText && plainText(text, term.isEmpty() ? QChar() : term.front())) {
+    // Texts the terminator follows may join with it: never taken at once.
+    const bool joins = kind == TFileTextKind::Note || kind == TFileTextKind::Keyword || kind == TFileTextKind::Text;
+    if (!joins && kind != TFileTextKind::EditText && plainText(text, term.isEmpty() ? QChar() : term.front())) {
         if (changed)
             *changed = false;
         return text;
@@ -151,7 +171,7 @@ QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
         for (int i = 0; i < lines.size(); ++i) {
             visible |= lineRule(lines[i], term, true);
             if (i == lines.size() - 1)
-                visible |= noTerminatorAtTheEnd(lines[i], term);
+                visible |= endBeforeTerminator(lines[i], term, true);
         }
         s = lines.join(QStringLiteral("/*"));
         break;
@@ -169,24 +189,10 @@ QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
         s = s.trimmed();
         break;
     case TFileTextKind::Keyword:
+    case TFileTextKind::Text:
         visible |= lineRule(s, term, false);
-        visible |= noTerminatorAtTheEnd(s, term);
+        visible |= endBeforeTerminator(s, term, false);
         break;
-    case TFileTextKind::Text: {
-        visible |= lineRule(s, term, false);
-        // Blanks at the end are dropped, which may leave a new end that
-        // makes a terminator: until neither changes the text.
-        for (bool again = true; again;) {
-            const bool joined = noTerminatorAtTheEnd(s, term);
-            visible |= joined;
-            qsizetype end = s.size();
-            while (end > 0 && s[end - 1].isSpace())
-                --end;
-            again = joined || end != s.size();
-            s.truncate(end);
-        }
-        break;
-    }
     case TFileTextKind::Title:
         visible |= noEndMarker(s);
         if (s.contains(QLatin1Char('"'))) {

@@ -15,7 +15,9 @@
 //   - In a cell, the text terminator becomes a blank (as SingleLineCellText
 //     does when a cell is typed); the last characters of a text that is
 //     followed by the terminator and would make a terminator with it (the
-//     "^" of "10^" before the terminator "^^") become one blank too.
+//     "^" of "10^" before the terminator "^^") become one blank too, and a
+//     blank ends a text whose end would make "END-DATA:" or, on a note line,
+//     a keyword with the terminator (a terminator ":" after "END-DATA").
 //   - "END-DATA:" (in any case) becomes "END-DATA :" wherever it stands, and
 //     a keyword at the start of a note line or an edit text (after blanks,
 //     in any case: "Curve: noisy", "Lith: sandstone", "SETUP:",
@@ -24,8 +26,7 @@
 //   - A double quote in the title of a Multi-Curve, Multi-Interval or
 //     Percent column becomes two single quotes (titles are read between
 //     double quotes).
-//   - Single-line fields, names and edit texts lose the blanks at both ends;
-//     descriptions and text-column texts the blanks at their end.
+//   - Single-line fields, names and edit texts lose the blanks at both ends.
 // A save names the places whose texts the rule changed (blanks at the ends
 // not counted) in one warning.
 enum class TFileTextKind {
