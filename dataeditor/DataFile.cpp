@@ -503,7 +503,7 @@ public:
                 if (high) {
                     m_high = true;
                     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                    (void)dec.decode(bytes);
+                    const QString decoded = dec.decode(bytes);
                     m_notUtf8 = dec.hasError();
                 }
             }

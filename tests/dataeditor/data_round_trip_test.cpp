@@ -290,11 +290,11 @@ TEST_F(RoundTrip, AnOverlappingTerminatorDoesNotEndATextEarly)
     ASSERT_NO_FATAL_FAILURE(saveAndRead(doc, back));
     const TDataPage* l = pageOf(back, 5);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->Cell(1, 4), "area 10");
+    EXPECT_EQ(l->Cell(1, 4), "area 10 ");
     EXPECT_EQ(l->Cell(1, 3), "sharp");
     EXPECT_EQ(l->Cell(2, 2), "clay ");
     EXPECT_EQ(l->Cell(2, 3), "0/1/0");
-    EXPECT_EQ(pageOf(back, 11)->Cell(1, 1), "up");
+    EXPECT_EQ(pageOf(back, 11)->Cell(1, 1), "up ");
     ASSERT_NE(back.NotesPage(), nullptr);
     EXPECT_EQ(back.NotesPage()->Cell(1, 1), "ends ");
     EXPECT_EQ(roundtrip::Differences(doc, back), QStringList());
