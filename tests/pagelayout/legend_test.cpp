@@ -461,7 +461,8 @@ TEST_F(LegendTest, UnicodeTablesReadByTheirMark)
         QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
         for (QChar c : text) {
             const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-            b += little ? QByteArray{lo, hi} : QByteArray{hi, lo};
+            b += little ? lo : hi;
+            b += little ? hi : lo;
         }
         return b;
     };
