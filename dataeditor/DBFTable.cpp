@@ -145,16 +145,32 @@ void TDBFTable::Open(const QString& fileName)
     else if (OEMConvert)
         m_codePage = 437;
 
-    const int descriptorBytes = headerSize - 33;
+    // The descriptors and their terminator.
+    const int descriptorBytes = headerSize - 32;
     const QByteArray descriptors = m_file.read(descriptorBytes);
     if (descriptors.size() != descriptorBytes) {
         Close();
         throw EDBFError02();
     }
-    const int count = descriptorBytes / 32;
-    // A header too small for one field descriptor: the descriptors the file
-    // holds lie beyond the header, where the records begin. A table of no
-    // fields is not read as an empty table.
+    // The descriptors end at the byte 0x0D. A header too small for one
+    // field descriptor: the descriptors the file holds lie beyond the
+    // header, where the records begin. A table of no fields is not read as
+    // an empty table.
+    if ((descriptorBytes - 1) / 32 < 1) {
+        Close();
+        throw EDBFError02();
+    }
+    int count = 0;
+    while (count * 32 < descriptorBytes && std::uint8_t(descriptors[count * 32]) != 0x0D)
+        ++count;
+    if (count * 32 >= descriptorBytes) {
+        // No terminator after the descriptors the header has room for: it
+        // holds some but not all of them (the rest would be read as rows).
+        Close();
+        if (count < 1)
+            throw EDBFError02();
+        throw EDBFError05();
+    }
     if (count < 1) {
         Close();
         throw EDBFError02();

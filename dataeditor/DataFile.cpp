@@ -12,11 +12,16 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <stdexcept>
 
 namespace {
 
 QString terminator() { return TextTerminatorSetting(); }
+
+} // namespace
+
+namespace {
 
 // Reads the fields of one line: TAB-separated (trimmed) or blank-separated.
 class TFieldReader {
@@ -192,7 +197,7 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
             return text;
         }
         text += line;
-        hardCut = line.size() == kHardCutLength;
+        hardCut = IsHardCutLine(line);
         firstLine = false;
         // The next line of the text; empty lines are skipped. A line that
         // starts with ':' belongs to the text.
@@ -417,8 +422,25 @@ TDataFileReadResult TDataFileReader::run()
 
 // ------------------------------------------------------------ writing
 
-QString num(const TDataPage* p, int row, int col) { return LocaleToDotNumber(p->Cell(row, col)); }
-QString txt(const TDataPage* p, int row, int col) { return p->Cell(row, col); }
+// A cell as the file holds it (the rule of DataFileText): numbers with '.'.
+QString num(const TDataPage* p, int row, int col)
+{
+    return DataFileText(TFileTextKind::Field, LocaleToDotNumber(p->Cell(row, col)));
+}
+QString txt(const TDataPage* p, int row, int col) { return DataFileText(TFileTextKind::Field, p->Cell(row, col)); }
+QString kept(const TDataPage* p, int row, int col, TFileTextKind kind)
+{
+    return DataFileText(kind, p->Cell(row, col));
+}
+
+// A row line: one that would be empty or start with ':' (which the reader
+// skips between rows) starts with a blank, which the field reader drops.
+QString rowLine(const QString& line)
+{
+    if (line.isEmpty() || line.startsWith(QLatin1Char(':')))
+        return QLatin1Char(' ') + line;
+    return line;
+}
 
 QString widthLine(const TDataPage* p)
 {
@@ -455,6 +477,10 @@ public:
             m_buffer = "\xEF\xBB\xBF";
     }
     bool outside = false;
+    // True when the Windows-1252 bytes so far hold bytes above 127 and are
+    // all valid UTF-8: a reader would take such a file for UTF-8 ("Ã©" read
+    // back as "é"), so it is written as UTF-8 instead.
+    bool readsAsUtf8() const { return !m_utf8 && m_high && !m_notUtf8; }
     void append(const QString& line) override
     {
         if (outside || m_failed)
@@ -463,7 +489,26 @@ public:
             outside = true;
             return;
         }
-        m_buffer += m_utf8 ? line.toUtf8() : plat::ToWindows1252(line);
+        if (m_utf8) {
+            m_buffer += line.toUtf8();
+        } else {
+            const QByteArray bytes = plat::ToWindows1252(line);
+            if (!m_notUtf8) {
+                bool high = false;
+                for (char ch : bytes)
+                    if (std::uint8_t(ch) >= 0x80) {
+                        high = true;
+                        break;
+                    }
+                if (high) {
+                    m_high = true;
+                    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                    const QString decoded = dec.decode(bytes);
+                    m_notUtf8 = dec.hasError();
+                }
+            }
+            m_buffer += bytes;
+        }
         m_buffer += "\r\n";
         if (m_buffer.size() >= (1 << 20))
             flush();
@@ -480,12 +525,17 @@ private:
     plat::SafeFileWriter& m_file;
     bool m_utf8;
     bool m_failed = false;
+    bool m_high = false;
+    bool m_notUtf8 = false;
     QByteArray m_buffer;
 };
 
 void writeLongText(TLineSink& out, QString head, const QString& text, const QString& term, const QString& tail)
 {
-    const QStringList parts = SplitDescriptionLines(text);
+    // The lines drop a blank at the end of the text, which the file keeps.
+    QStringList parts = SplitDescriptionLines(text);
+    if (text.endsWith(QLatin1Char(' ')))
+        parts.last() += QLatin1Char(' ');
     for (int i = 0; i < parts.size(); ++i) {
         head += parts[i];
         if (i == parts.size() - 1)
@@ -506,14 +556,14 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         out.append(keyword);
         QStringList titles;
         for (int c = type == 17 ? 1 : 2; c < cols; ++c)
-            titles.append(QLatin1Char('"') + p->Cell(0, c) + QLatin1Char('"'));
+            titles.append(QLatin1Char('"') + kept(p, 0, c, TFileTextKind::Title) + QLatin1Char('"'));
         out.append(titles.join(QLatin1Char(' ')));
     } else {
-        out.append(keyword + tab + p->Caption);
+        out.append(keyword + tab + DataFileText(TFileTextKind::Caption, p->Caption));
         if (type == 12) {
             QStringList titles;
             for (int c = 2; c < cols; ++c)
-                titles.append(QLatin1Char('"') + p->Cell(0, c) + QLatin1Char('"'));
+                titles.append(QLatin1Char('"') + kept(p, 0, c, TFileTextKind::Title) + QLatin1Char('"'));
             out.append(titles.join(tab));
         }
     }
@@ -522,8 +572,8 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         switch (type) {
         case 5:
         case 6: {
-            const QString head = num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2);
-            const QString desc = txt(p, r, 4);
+            const QString head = rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + kept(p, r, 2, TFileTextKind::Keyword));
+            const QString desc = kept(p, r, 4, TFileTextKind::Text);
             if (desc.isEmpty()) {
                 out.append(head + term + txt(p, r, 3));
             } else {
@@ -533,33 +583,33 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
             break;
         }
         case 27:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2) + tab);
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2) + tab));
             break;
         case 7:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab);
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab));
             break;
         case 34:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab);
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab));
             break;
         case 11:
-            writeLongText(out, num(p, r, 0) + tab, txt(p, r, 1), term, QString());
+            writeLongText(out, rowLine(num(p, r, 0) + tab), kept(p, r, 1, TFileTextKind::Text), term, QString());
             break;
         case 23:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2));
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2)));
             break;
         case 16:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab +
-                       txt(p, r, 4) + tab + num(p, r, 5) + tab + txt(p, r, 6));
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + num(p, r, 2) + tab + num(p, r, 3) + tab +
+                               txt(p, r, 4) + tab + num(p, r, 5) + tab + txt(p, r, 6)));
             break;
         case 10:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2));
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 2)));
             break;
         case 13:
-            out.append(num(p, r, 0) + tab + txt(p, r, 2) + tab + num(p, r, 3) + tab + num(p, r, 1));
+            out.append(rowLine(num(p, r, 0) + tab + txt(p, r, 2) + tab + num(p, r, 3) + tab + num(p, r, 1)));
             break;
         case 15:
-            out.append(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 4) + tab + num(p, r, 2) + tab +
-                       num(p, r, 3) + tab);
+            out.append(rowLine(num(p, r, 0) + tab + num(p, r, 1) + tab + txt(p, r, 4) + tab + num(p, r, 2) + tab +
+                               num(p, r, 3) + tab));
             break;
         default: {
             // Curves, intervals, multi-column pages, tadpoles, percentages:
@@ -570,7 +620,7 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
                     s += tab;
                 s += num(p, r, c);
             }
-            out.append(s);
+            out.append(rowLine(s));
             break;
         }
         }
@@ -640,7 +690,7 @@ void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp
     for (int i = 0; i < doc.Comments.size(); ++i) {
         if (i == 0 && dateStamp && doc.Comments[0].contains(QLatin1String("Last Modified - ")))
             continue;
-        out.append(QLatin1Char(':') + doc.Comments[i]);
+        out.append(QLatin1Char(':') + DataFileText(TFileTextKind::Comment, doc.Comments[i]));
     }
     out.append(QString());
     const TDataPage* setup = doc.Setup();
@@ -652,18 +702,22 @@ void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp
     out.append(QString());
 
     if (const TDataPage* notes = doc.NotesPage()) {
+        bool written = false;
         for (int r = 1; r < notes->RowCount(); ++r) {
-            const QString name = notes->Cell(r, 0);
+            const QString name = kept(notes, r, 0, TFileTextKind::Name);
             // A note without a name is left out; the notes after it are kept.
             if (name.isEmpty())
                 continue;
             out.append(QStringLiteral("NOTE-TEXT:") + tab + name);
-            const QStringList lines = notes->Cell(r, 1).split(QStringLiteral("/*"));
+            const QStringList lines = kept(notes, r, 1, TFileTextKind::Note).split(QStringLiteral("/*"));
             for (int i = 0; i < lines.size(); ++i)
                 out.append(i == lines.size() - 1 ? lines[i] + term : lines[i]);
             out.append(QString());
+            written = true;
         }
-        out.append(widthLine(notes));
+        // Without a note the widths would go to the SETUP page.
+        if (written)
+            out.append(widthLine(notes));
     }
 
     for (int i = 1; i < doc.PageCount(); ++i) {
@@ -671,13 +725,21 @@ void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp
         if (p->Role == TPageRole::Notes || p->Role == TPageRole::Setup)
             continue;
         if (p->Role == TPageRole::DefaultEditText || p->Role == TPageRole::EditTextGroup) {
-            out.append(QStringLiteral("GROUP:") + tab + p->Caption);
+            // A group without an entry makes no page when read, and its
+            // widths would go to the page before it: it is left out.
+            bool any = false;
+            for (int r = 1; r < p->RowCount() && !any; ++r)
+                any = !kept(p, r, 0, TFileTextKind::Name).isEmpty();
+            if (!any)
+                continue;
+            out.append(QStringLiteral("GROUP:") + tab + DataFileText(TFileTextKind::Caption, p->Caption));
             out.append(QString());
             for (int r = 1; r < p->RowCount(); ++r) {
-                if (p->Cell(r, 0).isEmpty())
+                const QString name = kept(p, r, 0, TFileTextKind::Name);
+                if (name.isEmpty())
                     continue;
-                out.append(QStringLiteral("EDIT-TEXT:") + tab + p->Cell(r, 0));
-                out.append(p->Cell(r, 1));
+                out.append(QStringLiteral("EDIT-TEXT:") + tab + name);
+                out.append(kept(p, r, 1, TFileTextKind::EditText));
                 out.append(QString());
             }
             if (p->Role == TPageRole::EditTextGroup)
@@ -725,7 +787,7 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
         const bool opened = file.open();
         if (opened)
             writeDataFileLines(sink, doc, dateStamp);
-        if (opened && sink.outside && !utf8) {
+        if (opened && (sink.outside || sink.readsAsUtf8()) && !utf8) {
             utf8 = true;
             continue; // the writer drops its temporary file
         }
@@ -734,6 +796,22 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
             return false;
         }
         break;
+    }
+    // Texts the file could not hold as they are (see DataFileText): said
+    // once a save, naming them.
+    if (const QStringList changed = DataFileChangedTexts(doc); !changed.isEmpty()) {
+        QString message = QStringLiteral("[") + fileName +
+                          QStringLiteral("] was saved, but these texts hold characters that a data file reads as the "
+                                         "end of a line, a field, a text or a section (TAB, a line break, the text "
+                                         "terminator, \"END-DATA:\", a keyword at the start of a note line, a double "
+                                         "quote in a column title); they were saved with a blank in their place "
+                                         "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote):");
+        const int shown = int(std::min<qsizetype>(changed.size(), 10));
+        for (int i = 0; i < shown; ++i)
+            message += QStringLiteral("\r\n  ") + changed[i];
+        if (changed.size() > shown)
+            message += QStringLiteral("\r\n  and %1 more").arg(changed.size() - shown);
+        ShowWarning(message);
     }
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
@@ -775,3 +853,4 @@ QStringList CellsOutsideWindows1252(const TDataDocument& doc)
     }
     return out;
 }
+

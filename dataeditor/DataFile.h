@@ -4,6 +4,7 @@
 // stored as typed. Reading replaces the document's pages.
 
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFileText.h"
 
 #include <QString>
 #include <QStringList>

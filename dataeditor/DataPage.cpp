@@ -420,6 +420,13 @@ QString TooManyImportRowsText(const QString& fileName, double rows)
         .arg(fileName, count, QString::number(kMaxPageRows));
 }
 
+bool IsHardCutLine(const QString& line)
+{
+    return line.size() == kHardCutLength ||
+           (line.size() == kHardCutLength + 1 && line[kHardCutLength - 1].isHighSurrogate() &&
+            line[kHardCutLength].isLowSurrogate());
+}
+
 QStringList SplitDescriptionLines(const QString& text)
 {
     QStringList lines;
@@ -447,8 +454,10 @@ QStringList SplitDescriptionLines(const QString& text)
             lines.append(rest.left(blank));
             rest.remove(0, blank + 1);
         } else {
-            lines.append(rest.left(120));
-            rest.remove(0, 120);
+            // A character of two UTF-16 units is not cut in two.
+            const qsizetype cut = rest[119].isHighSurrogate() && rest[120].isLowSurrogate() ? 121 : 120;
+            lines.append(rest.left(cut));
+            rest.remove(0, cut);
         }
     }
     return lines;

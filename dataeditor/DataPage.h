@@ -203,9 +203,13 @@ QString EntityNameToIdent(const QString& name);
 // gives one empty line. No line but the first starts with ':' where a blank
 // allows it, and a line cut at a blank is never longer than 119 characters,
 // so a line of exactly 120 is a hard cut that the reader joins without a
-// blank (kHardCutLength).
+// blank (kHardCutLength). A hard cut that would part a character of two
+// UTF-16 units takes the whole character (121 units, IsHardCutLine).
 QStringList SplitDescriptionLines(const QString& text);
 constexpr int kHardCutLength = 120;
+// True for a line of 120 UTF-16 units, or of 121 that end in a character of
+// two units: the writer cut it inside a word.
+bool IsHardCutLine(const QString& line);
 
 // The most rows a command that makes rows (fill, append, insert, resample)
 // gives a page, and the count above which it asks first: a mistyped

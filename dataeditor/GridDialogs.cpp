@@ -286,9 +286,18 @@ void TMultiColF::accept()
 {
     commitName(m_comboRow);
     for (int r = 0; r < kRows; ++r) {
-        if (HeaderGrd->item(r, 1)->text().trimmed().size() > kMaxNameLength) {
+        const QString name = HeaderGrd->item(r, 1)->text().trimmed();
+        if (name.size() > kMaxNameLength) {
             ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
                         QStringLiteral(" is longer than 64 characters."));
+            HeaderGrd->setCurrentCell(r, 1);
+            return;
+        }
+        // The data file writes these names between double quotes.
+        if (name.contains(QLatin1Char('"'))) {
+            ShowWarning(QStringLiteral("The header name on line ") + QString::number(r + 1) +
+                        QStringLiteral(" holds a double quote (\"), which a data file uses to mark a name; use two "
+                                       "single quotes ('') instead."));
             HeaderGrd->setCurrentCell(r, 1);
             return;
         }

@@ -133,11 +133,14 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
         name += page.Titles().value(2).toUpper();
         full += page.Titles().value(2).toUpper();
     }
-    // The pages of several boreholes share a sheet by their whole name; a
-    // further page of one borehole under the same name (two Multi-Interval
-    // pages of one title) gets a sheet of its own.
-    const int seen = m_pageCounts[boreholeName + QLatin1Char('\n') + full]++;
-    const QString key = seen == 0 ? full : full + QLatin1Char('\n') + QString::number(seen);
+    // The pages of several boreholes share a sheet by their whole name and
+    // their column titles (a sheet has one title row: Multi-Curve pages of
+    // one name whose curves differ get sheets of their own); a further page
+    // of one borehole under the same name (two Multi-Interval pages of one
+    // title) gets a sheet of its own.
+    const QString shape = full + QLatin1Char('\x1f') + page.Titles().join(QLatin1Char('\x1f'));
+    const int seen = m_pageCounts[boreholeName + QLatin1Char('\n') + shape]++;
+    const QString key = seen == 0 ? shape : shape + QLatin1Char('\n') + QString::number(seen);
     if (const auto it = m_sheetRows.find(key); it != m_sheetRows.end()) {
         index = size_t(it->second);
         name = m_sheets[index].name;

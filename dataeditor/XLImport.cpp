@@ -10,6 +10,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
+#include "platform/UserLocale.h"
 
 #include <QHash>
 #include <QSet>
@@ -90,7 +91,11 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
         const int titleCount = titles ? int(titles->size()) : 0;
         const int cols = std::max(titleCount, data ? data->columns : 0);
         if (cols > 0) {
-            QStringList t = titles ? *titles : QStringList();
+            QStringList t;
+            // Titles are cells of the page: one line, as typed ones are.
+            if (titles)
+                for (const QString& title : *titles)
+                    t << SingleLineCellText(title);
             while (t.size() < cols)
                 t << QString();
             page->SetTitles(t.mid(0, cols));
@@ -192,10 +197,14 @@ QString columnLetters(int col)
     return letters;
 }
 
+// A depth as a page cell takes it: a '.' number, a number in the user's
+// form, or a typed number whose lone ',' or '.' is the decimal point ("0,5").
 bool isDepthNumber(const QString& text)
 {
     double v = 0;
-    return (plat::TextToFloat(text, v) || plat::TextToFloat(LocaleToDotNumber(text), v)) && std::isfinite(v);
+    return (plat::TextToFloat(text, v) || plat::TextToFloat(LocaleToDotNumber(text), v) ||
+            plat::UserLocale::current().parseTyped(text, v)) &&
+           std::isfinite(v);
 }
 
 // The titles of a sheet (behind the Bore column), as many as the page

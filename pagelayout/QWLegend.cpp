@@ -122,7 +122,12 @@ QStringList TQWLegend::TableLines(const QString& file)
         throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.%2")
                                      .arg(QDir::toNativeSeparators(file), why.isEmpty() ? QString() : u' ' + why)
                                      .toStdString());
-    return plat::SplitLines(plat::DecodeText(bytes));
+    const QString text = plat::DecodeText(bytes, &why);
+    if (!why.isEmpty())
+        throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read: %2.")
+                                     .arg(QDir::toNativeSeparators(file), why)
+                                     .toStdString());
+    return plat::SplitLines(text);
 }
 
 void TQWLegend::LoadTableReporting()

@@ -39,6 +39,9 @@ public:
     int ActiveId() const;
 };
 
+// A layer name as a layer keeps it: one line, so every TAB, CR, LF and CR LF
+// (a pasted name) becomes one blank; blanks at both ends are dropped.
+QString SingleLineLayerName(const QString& text);
 // Check state of the first node with the id; false when none has it.
 bool LayerVisible(const TLayerTree& tree, int layerId);
 void ClearLayers(TLayerTree& tree);

@@ -1759,7 +1759,7 @@ void TQWReportFrm::RenameLayer(int node, const QString& typed)
 {
     if (node < 0 || node >= m_page->Layers.Count())
         return;
-    const QString text = typed.trimmed();
+    const QString text = SingleLineLayerName(typed);
     TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
     if (!text.isEmpty() && text != n.Text) {
         SetModified(true); // the snapshot holds the old name

@@ -59,8 +59,39 @@ bool HasWindows1252(const QString& text)
     return true;
 }
 
-QString DecodeText(const QByteArray& bytes)
+QString DecodeText(const QByteArray& bytes) { return DecodeText(bytes, nullptr); }
+
+QString DecodeText(const QByteArray& bytes, QString* problem)
 {
+    if (problem)
+        problem->clear();
+    // UTF-16 by its byte-order mark (what a "Unicode" save writes).
+    const bool little = bytes.startsWith("\xFF\xFE"), big = bytes.startsWith("\xFE\xFF");
+    if (little || big) {
+        const qsizetype units = (bytes.size() - 2) / 2;
+        QString s(units, Qt::Uninitialized);
+        for (qsizetype i = 0; i < units; ++i) {
+            const auto a = std::uint8_t(bytes[2 + 2 * i]), b = std::uint8_t(bytes[3 + 2 * i]);
+            s[i] = QChar(char16_t(little ? (a | (b << 8)) : ((a << 8) | b)));
+        }
+        qsizetype broken = -1;
+        for (qsizetype i = 0; i < s.size() && broken < 0; ++i) {
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+                ++i;
+            else if (s[i].isSurrogate())
+                broken = i;
+        }
+        if (broken >= 0)
+            s[broken] = QChar(QChar::ReplacementCharacter);
+        if (problem) {
+            if ((bytes.size() - 2) % 2 != 0)
+                *problem = QStringLiteral("it is marked as UTF-16 text but ends in half a character");
+            else if (broken >= 0)
+                *problem = QStringLiteral("it is marked as UTF-16 text but holds a broken character (byte %1)")
+                               .arg(2 + 2 * broken);
+        }
+        return s;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     bool nonAscii = false;
@@ -115,7 +146,14 @@ bool ReadTextFile(const QString& path, QString& text, QString* error)
             *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();
         return false;
     }
-    text = DecodeText(f.readAll());
+    QString problem;
+    text = DecodeText(f.readAll(), &problem);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Unable to read \"") + path + QStringLiteral("\": ") + problem + QLatin1Char('.');
+        text.clear();
+        return false;
+    }
     return true;
 }
 

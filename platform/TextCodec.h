@@ -1,5 +1,6 @@
 #pragma once
-// Windows-1252 text and the rule for eight-bit text files: read as UTF-8 when
+// Windows-1252 text and the rule for eight-bit text files: read as UTF-16 when
+// they start with a UTF-16 byte-order mark, as UTF-8 when
 // they start with a UTF-8 byte-order mark or are valid UTF-8 holding non-ASCII
 // bytes, as Windows-1252 otherwise; written as Windows-1252 with CR LF line
 // ends, or as UTF-8 with a byte-order mark when a character has no
@@ -16,8 +17,13 @@ QString FromWindows1252(const QByteArray& bytes);
 QByteArray ToWindows1252(const QString& text);
 bool HasWindows1252(const QString& text);
 
-// Decodes file contents by the rule above.
+// Decodes file contents by the rule above; contents that start with a
+// UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian) are UTF-16.
 QString DecodeText(const QByteArray& bytes);
+// The same; `problem` says why UTF-16 contents are broken (half a character
+// at the end, a surrogate without its pair: U+FFFD in the text), and is
+// empty otherwise. ReadTextFile refuses such a file, naming it.
+QString DecodeText(const QByteArray& bytes, QString* problem);
 // Encodes text by the rule above (line ends are not touched).
 QByteArray EncodeText(const QString& text);
 

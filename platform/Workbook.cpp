@@ -275,7 +275,11 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                 const QString v = cell.text.toQString();
                 double d = 0;
                 const bool textCol = std::binary_search(textCols.begin(), textCols.end(), c);
-                if (!textCol && r > 0 && isNumber(v, d)) {
+                // A number goes in as a number where it reads back as typed
+                // (the shortest form of at most 15 significant digits, which
+                // the reader gives): "-8.2", "10"; "10.50", "1e5" and numbers
+                // of more digits stay texts, so they come back as typed.
+                if (!textCol && r > 0 && isNumber(v, d) && FloatToText(d) == v) {
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
                 } else {
                     cellText.assign(cell.text.view());
@@ -554,6 +558,31 @@ struct SharedStrings {
     std::vector<bool> tooLong;
 };
 
+// A text of a string item with its "_xHHHH_" escapes undone: the format
+// writes characters XML cannot carry (a CR, control characters) so, and a
+// literal "_x" as "_x005F_x".
+QString unescapeXString(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits& limits, QString& why)
 {
     QXmlStreamReader x(&dev);
@@ -570,7 +599,7 @@ bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits
             } else if (x.name() == QLatin1String("rPh")) {
                 ++phonetic;
             } else if (x.name() == QLatin1String("t") && inSi && phonetic == 0) {
-                current += x.readElementText();
+                current += unescapeXString(x.readElementText());
                 dev.tookText(current);
             }
         } else if (x.isEndElement()) {
@@ -676,7 +705,7 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
                     value = x.readElementText();
                     dev.tookText(value);
                 } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                    value += x.readElementText();
+                    value += unescapeXString(x.readElementText());
                     dev.tookText(value);
                 }
                 if (value.size() > lim.cellChars)
@@ -699,6 +728,12 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
             } else if (type == QLatin1String("b")) {
                 text = WorkbookText(value == QLatin1String("1") ? "TRUE" : "FALSE");
             } else {
+                // A number cell holds the binary number written out with up to
+                // 17 digits ("-8.1999999999999993"): it reads as its shortest
+                // form of at most 15 significant digits ("-8.2").
+                double number = 0;
+                if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, number) && std::isfinite(number))
+                    value = FloatToText(number);
                 const QByteArray utf8 = value.toUtf8();
                 text = WorkbookText(std::string_view(utf8.constData(), size_t(utf8.size())));
             }

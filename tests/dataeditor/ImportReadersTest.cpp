@@ -105,6 +105,22 @@ QByteArray lithRecord(const char* top, const char* base, const char* key, char f
     return r;
 }
 
+QByteArray roomForFewerDescriptors()
+{
+    QByteArray b = makeDbf(kLithFields, {lithRecord("1", "2", "x"), lithRecord("2", "3", "y")});
+    const int headerSize = 32 + 32 * 2 + 1;
+    b[8] = char(headerSize & 0xFF);
+    b[9] = char(headerSize >> 8);
+    return b;
+}
+
+QByteArray withoutTerminator()
+{
+    QByteArray b = makeDbf(kLithFields, {lithRecord("1", "2", "x")});
+    b[32 + 32 * 3] = ' ';
+    return b;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ dBASE tables
@@ -125,6 +141,11 @@ TEST(DBFTable, RefusesWhatIsNotADBaseThreeTable)
         // The file ends inside the field descriptors: reading them fails.
         {"header cut in the descriptors", makeDbf(kLithFields, {lithRecord("1", "2", "x")}).left(32 + 40),
          "Error reading from file"},
+        // A header with room for two of its three descriptors: the third
+        // and the terminator would be read as the start of the rows.
+        {"header short of its descriptors", roomForFewerDescriptors(), "Error in structure"},
+        // No 0x0D after the last descriptor the header has room for.
+        {"descriptors without their terminator", withoutTerminator(), "Error in structure"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -596,11 +596,15 @@ TEST_F(DataFileFixture, NoteLinesThatStartWithAKeywordWordStayInTheNote)
     EXPECT_EQ(doc.NotesPage()->Cell(1, 1),
               QStringLiteral("Curve: GR reads high below 40 m,/*lith: see the core photographs."));
     EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("GR reads high below 40 m,")), nullptr);
-    // Written and read again, the note is the same.
+    // Written and read again, the note is whole and no page is made of
+    // its lines; a keyword at the start of a note line gets a blank before
+    // its colon (the compile ends a note at such a line).
     TDataDocument back;
     ReadDataLines(back, DataFileLines(doc, false));
     ASSERT_NE(back.NotesPage(), nullptr);
-    EXPECT_EQ(back.NotesPage()->Cell(1, 1), doc.NotesPage()->Cell(1, 1));
+    EXPECT_EQ(back.NotesPage()->Cell(1, 1),
+              QStringLiteral("Curve : GR reads high below 40 m,/*lith : see the core photographs."));
+    EXPECT_EQ(back.PageCount(), doc.PageCount());
 }
 
 // Pages are looked up by kind and name without walking the pages: the look-up

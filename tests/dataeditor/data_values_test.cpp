@@ -759,3 +759,64 @@ TEST_F(DataValuesInTheEditor, ASaveSaysWhichTypedCellsALogCannotKeep)
     ASSERT_NE(pageOf(back, 5), nullptr);
     EXPECT_EQ(pageOf(back, 5)->Cell(2, 4), QStringLiteral("grain 2\u03bcm"));
 }
+
+// Typed into the sample as a user does: "END-DATA:" in a lithology
+// description and in a text-column text, "Curve: noisy" as a note; File >
+// Save As, then the saved file opened: every page and row is there, the
+// texts with "END-DATA :" and "Curve : noisy", and the save named the three
+// cells in one warning.
+TEST_F(DataValuesInTheEditor, TypedEndMarkersAndKeywordNotesSurviveSaveAsAndOpen)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    const int pages = ed->Document().PageCount();
+    TDataPage* lith = pageOf(ed->Document(), 5);
+    TDataPage* text = pageOf(ed->Document(), 11);
+    TDataPage* notes = ed->Document().NotesPage();
+    ASSERT_NE(lith, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(notes, nullptr);
+    const int lithRows = lith->LastUsedRow(), textRows = text->LastUsedRow();
+
+    ed->ActivatePage(lith);
+    ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, 4, "See END-DATA: table 4 for clasts"));
+    ed->ActivatePage(text);
+    ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, 1, "casing to END-DATA: see report"));
+    ed->ActivatePage(notes);
+    ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, 1, "Curve: noisy"));
+    EXPECT_EQ(notes->Cell(1, 1), "Curve: noisy");
+
+    const QString saved = dir.filePath("typed.dat");
+    DataEditorDialogHooks().fileName = [&](const QString&, const QString&, const QString&, bool save) {
+        return save ? saved : QString();
+    };
+    responder.messages.clear();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "SaveAs1"));
+    ASSERT_TRUE(test::RunUntil([&] { return QFileInfo::exists(saved) && !ed->Modified(); }, 5000));
+    QStringList warned;
+    for (const plat::Message& m : responder.messages)
+        if (m.text.contains("END-DATA :"))
+            warned << m.text;
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].contains("LITH: LITHOLOGY row 1 Description")) << warned[0].toStdString();
+    EXPECT_TRUE(warned[0].contains("TEXT-COLUMN: COMMENTS row 1 Text")) << warned[0].toStdString();
+    EXPECT_TRUE(warned[0].contains("NOTE-TEXT: row 1")) << warned[0].toStdString();
+
+    // Opened again.
+    responder.messages.clear();
+    ASSERT_TRUE(ed->LoadDataFile(saved));
+    for (const plat::Message& m : responder.messages)
+        EXPECT_FALSE(m.text.contains("unable to load")) << m.text.toStdString();
+    const TDataDocument& back = ed->Document();
+    EXPECT_EQ(back.PageCount(), pages);
+    ASSERT_NE(pageOf(back, 5), nullptr);
+    ASSERT_NE(pageOf(back, 11), nullptr);
+    ASSERT_NE(pageOf(back, 16), nullptr) << "the WELL page";
+    ASSERT_NE(back.DefaultEditTextPage(), nullptr) << "the E-TEXT page";
+    EXPECT_EQ(pageOf(back, 5)->LastUsedRow(), lithRows);
+    EXPECT_EQ(pageOf(back, 11)->LastUsedRow(), textRows);
+    EXPECT_EQ(pageOf(back, 5)->Cell(1, 4), "See END-DATA : table 4 for clasts");
+    EXPECT_EQ(pageOf(back, 11)->Cell(1, 1), "casing to END-DATA : see report");
+    ASSERT_NE(back.NotesPage(), nullptr);
+    EXPECT_EQ(back.NotesPage()->Cell(1, 1), "Curve : noisy");
+}

@@ -121,3 +121,23 @@ TEST_F(PercentEditor, TheMultiColumnEditorNumbersItsRowsAndFloatsTheNameList)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.Titles().size(), 8);
 }
+
+// A name with a double quote (12" caliper) would be split by a data file,
+// which writes the names between double quotes: the dialog stays open on its
+// row and says so.
+TEST_F(PercentEditor, TheMultiColumnEditorRefusesADoubleQuoteInAName)
+{
+    TMultiColF dlg({"GAMMA", "SP"}, 17, {});
+    dlg.HeaderGrd->item(2, 1)->setText("12\" caliper");
+    dlg.HeaderGrd->setCurrentCell(0, 1);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages[0].text.startsWith("The header name on line 3 holds a double quote"))
+        << responder.messages[0].text.toStdString();
+    EXPECT_EQ(dlg.HeaderGrd->currentRow(), 2);
+    dlg.NameCmb->setCurrentText("12'' caliper");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Titles(), QStringList({"GAMMA", "SP", "12'' caliper"}));
+}

@@ -450,3 +450,53 @@ TEST_F(LegendTest, ATableThatIsADeviceOrAPipeIsRefusedAtOnce)
         EXPECT_EQ(named, 1) << (rec.messages.empty() ? std::string() : rec.messages[0].text.toStdString());
     }
 }
+
+// A table saved as UTF-16 with its byte-order mark (a "Unicode" save), in
+// either byte order, reads as the same table saved as eight-bit text; one
+// whose UTF-16 is broken is refused naming the file.
+TEST_F(LegendTest, UnicodeTablesReadByTheirMark)
+{
+    const QString text = QString::fromLatin1(kSevenPatterns) + QStringLiteral("Gr\u00e8s \u03bc\t8/3/16777215/0/0\r\n");
+    auto utf16 = [&](bool little) {
+        QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            b += little ? lo : hi;
+            b += little ? hi : lo;
+        }
+        return b;
+    };
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        TQWPatternLegend legend(1);
+        ASSERT_TRUE(legend.LoadLegendTable(table("u.tab", utf16(little))));
+        ASSERT_EQ(legend.Entries.size(), 8u);
+        EXPECT_EQ(legend.Entries.front().Label, "Sandstone");
+        EXPECT_EQ(legend.Entries.front().Pattern.Index, 12);
+        EXPECT_DOUBLE_EQ(legend.Entries.front().Pattern.Density, 3.5);
+        EXPECT_EQ(legend.Entries.back().Label, QStringLiteral("Gr\u00e8s \u03bc"));
+        EXPECT_EQ(legend.Entries.back().Pattern.Index, 8);
+    }
+    struct Broken {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } broken[] = {
+        {"half a character", utf16(true) + "S", "half a character"},
+        {"a lone surrogate", utf16(true) + QByteArray("\x00\xD8\x41\x00", 4), "broken character"},
+    };
+    for (const Broken& k : broken) {
+        SCOPED_TRACE(k.what);
+        const QString file = table("b.tab", k.bytes);
+        TQWPatternLegend legend(1);
+        try {
+            legend.LoadLegendTable(file);
+            FAIL() << "read";
+        } catch (const std::runtime_error& e) {
+            const QString message = QString::fromStdString(e.what());
+            EXPECT_TRUE(message.contains("b.tab")) << e.what();
+            EXPECT_TRUE(message.contains("UTF-16")) << e.what();
+            EXPECT_TRUE(message.contains(k.why)) << e.what();
+        }
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -467,4 +468,33 @@ TEST_F(PageWindowInputTest, LayersAreRenamedAndMovedInTheTree)
     test::RunUntil([&] { return names()[0] == QStringLiteral("Wells"); }, 2000);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Wells"), QStringLiteral("Faults"), QStringLiteral("Roads")}));
     EXPECT_EQ(tree->topLevelItemCount(), 3);
+}
+
+// A layer name pasted with a TAB and a line break (F2, Ctrl+V, Return) is
+// kept as one line, in the tree and in the saved document.
+TEST_F(PageWindowInputTest, APastedLayerNameIsOneLine)
+{
+    window->RedrawPage();
+    auto* tree = window->LayerList();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const QString before = page().Layers.Nodes[0].Text;
+    QWidget* vp = tree->viewport();
+    window->activateWindow();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center() + QPoint(20, 0));
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto editor = [vp]() { return vp->findChild<QLineEdit*>(); };
+    ASSERT_TRUE(test::RunUntil([&] { return editor() && editor()->isVisible(); }, 3000));
+    QApplication::clipboard()->setText(QStringLiteral("Roads\tNorth\r\nSouth\n"));
+    editor()->selectAll();
+    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    test::RunUntil([&] { return page().Layers.Nodes[0].Text != before; }, 2000);
+    EXPECT_EQ(page().Layers.Nodes[0].Text, QStringLiteral("Roads North South"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Roads North South"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(page().SaveToFile(folder.filePath("layers.qw6")));
+    TQWPage back;
+    ASSERT_TRUE(back.LoadFromFile(folder.filePath("layers.qw6"), false));
+    ASSERT_EQ(back.Layers.Count(), 1);
+    EXPECT_EQ(back.Layers.Nodes[0].Text, QStringLiteral("Roads North South"));
 }

@@ -4,6 +4,8 @@
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <charconv>
 #include <cstring>
 
@@ -114,4 +116,38 @@ TEST(NumberText, BytesToFloatGivesTheGeneralConversionsValue)
         if (c.ok)
             EXPECT_EQ(v, c.value) << c.text;
     }
+}
+
+// UTF-16 by its byte-order mark, in the one decoder both programs read text
+// files with; broken UTF-16 is named, and ReadTextFile refuses it by name.
+TEST(TextCodec, Utf16ByItsMark)
+{
+    const QString text = QStringLiteral("Caf\u00e9 \u03bc \U0001F600\r\n");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    QString problem = "x";
+    EXPECT_EQ(DecodeText(le, &problem), text);
+    EXPECT_TRUE(problem.isEmpty());
+    EXPECT_EQ(DecodeText(be), text);
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE", 2)), QString());
+    DecodeText(le + "x", &problem);
+    EXPECT_TRUE(problem.contains("half a character")) << problem.toStdString();
+    DecodeText(le + QByteArray("\x00\xDC", 2), &problem);
+    EXPECT_TRUE(problem.contains("broken character")) << problem.toStdString();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("broken.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(le + "x");
+    f.close();
+    QString read, error;
+    EXPECT_FALSE(ReadTextFile(file, read, &error));
+    EXPECT_TRUE(error.contains("broken.txt")) << error.toStdString();
+    EXPECT_TRUE(error.contains("UTF-16")) << error.toStdString();
 }

@@ -168,7 +168,14 @@ int main(int argc, char** argv)
         // Workbook export.
         if (opt.contains(QStringLiteral("--xlsx"))) {
             TDataDocument doc;
-            ReadDataFile(doc, file);
+            // A file of lines the reader does not understand would be
+            // exported without them: refused, naming them.
+            const TDataFileReadResult read = ReadDataFile(doc, file);
+            if (read.informationLost)
+                return refuse(QStringLiteral("[") + file +
+                              QStringLiteral("] - some lines of the data file could not be read; nothing was "
+                                             "exported:\n  ") +
+                              read.errorLines.join(QStringLiteral("\n  ")));
             QString error;
             if (!ExportDocumentsToWorkbook({{BoreholeNameOfFile(file), &doc}}, flags.contains(QStringLiteral("--template")),
                                            false, !flags.contains(QStringLiteral("--elevation")),

@@ -1,0 +1,54 @@
+#pragma once
+// The texts a data file keeps: the one rule the data file's writer puts every
+// text of a document through, so that reading the file gives it back.
+
+#include "dataeditor/DataDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+// No text of the document makes a line that a reader of the file (this
+// reader or the compiler's) takes for something else: the writer puts every
+// text through one rule, and reading the file gives the rule's text back.
+//   - TAB, CR, LF and CR LF (the separators of fields and lines) and NUL
+//     become one blank; line ends at the end are dropped.
+//   - In a cell, the text terminator becomes a blank (as SingleLineCellText
+//     does when a cell is typed); the last characters of a text that is
+//     followed by the terminator and would make a terminator with it (the
+//     "^" of "10^" before the terminator "^^") become one blank too, and a
+//     blank ends a text whose end would make "END-DATA:" or, on a note line,
+//     a keyword with the terminator (a terminator ":" after "END-DATA").
+//   - "END-DATA:" (in any case) becomes "END-DATA :" wherever it stands, and
+//     a keyword at the start of a note line or an edit text (after blanks,
+//     in any case: "Curve: noisy", "Lith: sandstone", "SETUP:",
+//     "<COL_WIDTH>") gets a blank before its last character ("Curve :
+//     noisy"): the readers end sections and notes at such lines.
+//   - A double quote in the title of a Multi-Curve, Multi-Interval or
+//     Percent column becomes two single quotes (titles are read between
+//     double quotes).
+//   - Single-line fields, names and edit texts lose the blanks at both ends.
+// A save names the places whose texts the rule changed (blanks at the ends
+// not counted) in one warning.
+enum class TFileTextKind {
+    Field,    // a field of a row read with the field reader (trimmed)
+    Keyword,  // the lithology keyword, followed by the terminator or a line end
+    Text,     // a description or text-column text in lines, ended by the terminator
+    Note,     // a note: lines ("/*" codes) ended by the terminator
+    EditText, // the one line of an edit text
+    Name,     // an entity name in a cell of the notes or edit-text pages
+    Caption,  // a page's name on its keyword line, a group's name
+    Title,    // a column title of a Multi-Curve, Multi-Interval or Percent page
+    Comment,  // a line of the comment memo
+};
+QString DataFileText(TFileTextKind kind, const QString& text, bool* changed = nullptr);
+// The kind of a cell's text (row 0: the titles) in the file.
+TFileTextKind DataFileCellKind(const TDataPage& page, int row, int col);
+// True when the writer writes the cell through LocaleToDotNumber (a number
+// column) and the reader reads it back through DotToLocaleNumber.
+bool DataFileNumberCell(const TDataPage& page, int col);
+// A cell as a save and an open give it back.
+QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed = nullptr);
+// The places whose texts a save changes by the rule: "<page> row <r>
+// <column title>", "<page> title of column <n>", "<page> (its name)",
+// "comment line <n>".
+QStringList DataFileChangedTexts(const TDataDocument& doc);
