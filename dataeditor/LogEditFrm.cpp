@@ -1178,6 +1178,13 @@ void TLogEditFrm::Exit1Click()
 
 bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
 {
+    if (designFile.trimmed().isEmpty()) {
+        // No design is current (the remembered one and the shipped one were
+        // both refused): there is nothing to build the tables from.
+        ShowErrorBox(QStringLiteral("No design is current: open or create a log design first, then build the data "
+                                    "template from it."));
+        return false;
+    }
     const QString ext = QFileInfo(designFile).suffix().toUpper();
     if (ext != QLatin1String("LDFX") && ext != QLatin1String("LDF")) {
         ShowErrorBox(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));

@@ -554,6 +554,19 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
             grid->setFocus();
         }
     };
+    // On a display, an error that stops the run at a cell shows in a box
+    // over the editor (the run's own messages go to standard error only).
+    if (!plat::RunningUnattended())
+        host.showErrorBox = [this](const QString& text) {
+            if (isMinimized())
+                showNormal();
+            InteractiveResponder box;
+            plat::Message m;
+            m.kind = plat::MessageKind::Error;
+            m.caption = QCoreApplication::applicationName();
+            m.text = text;
+            box.ask(m);
+        };
     const TBatchOutcome outcome = ::RunBatchFile(*m_commands, host);
     m_commands.reset();
     BatchOutcome = outcome;
@@ -656,8 +669,10 @@ void TQN2007MainFrm::Start()
                 UpdateStatusBar();
             }
         }
-    } else if (gLogSettings.AutoDataTemplate) {
-        // A normal start may begin with a data template of the current design.
+    } else if (gLogSettings.AutoDataTemplate && !gLogSettings.FilesFormat.trimmed().isEmpty()) {
+        // A normal start may begin with a data template of the current design
+        // (none when no design is current: the remembered design and the
+        // shipped one were both refused).
         if (auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor))
             dataEditor->NewFromDesignTemplate();
     }

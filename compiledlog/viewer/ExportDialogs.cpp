@@ -1,5 +1,7 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+
+#include "compiledlog/LogExport.h"
 #include "foundation/ui/NumberFields.h"
 #include "platform/UserLocale.h"
 
@@ -88,6 +90,7 @@ QLineEdit* FileRow(QWidget* parent, QBoxLayout* into, const std::function<void()
 {
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("FileEd"));
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& t) { edit->setToolTip(t); });
     auto* button = new QToolButton(parent);
     button->setText(QStringLiteral("..."));
@@ -125,15 +128,17 @@ void BrowseSave(QWidget* parent, QLineEdit* edit, const QString& title, const QS
 
 // The OK test of an output file: not empty, and replaced only when the user
 // agrees; false leaves the dialog open with the edit focused.
-bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage)
+bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage, TPictureFormat format)
 {
     const QString file = edit->text().trimmed();
+    // The file the export writes: the name with its kind's extension.
+    const QString written = LogExportFileName(format, file);
     if (file.isEmpty()) {
         ShowWarning(emptyMessage);
         edit->setFocus();
         return false;
     }
-    if (QFileInfo::exists(file) && !ConfirmReplace(file)) {
+    if (QFileInfo::exists(written) && !ConfirmReplace(written)) {
         edit->setFocus();
         return false;
     }
@@ -394,7 +399,12 @@ void TBMPOpsFrm::browse()
 
 void TBMPOpsFrm::accept()
 {
-    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file.")))
+    const TPictureFormat format = m_mode == TBmpOpsMode::Bmp    ? TPictureFormat::Bmp
+                                  : m_mode == TBmpOpsMode::Jpeg ? TPictureFormat::Jpeg
+                                  : m_mode == TBmpOpsMode::Png  ? TPictureFormat::Png
+                                  : m_mode == TBmpOpsMode::Tiff ? TPictureFormat::Tiff
+                                                                : TPictureFormat::Html;
+    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file."), format))
         return;
     if (m_ppi->value() <= 0) {
         ShowWarning(QStringLiteral("The resolution must be greater than 0."));
@@ -469,6 +479,7 @@ void TWMFDlg::browse()
 
 void TWMFDlg::accept()
 {
-    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file.")))
+    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file."),
+                           m_emf->isChecked() ? TPictureFormat::Emf : TPictureFormat::Wmf))
         QDialog::accept();
 }

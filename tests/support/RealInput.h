@@ -82,6 +82,47 @@ inline bool ClickMenuItem(QMainWindow* window, const QString& title, const QStri
     return true;
 }
 
+// Clicks the menu bar's menu titled `title`, then its submenu titled
+// `subMenu`, then the submenu's item with the object name `item`, all with
+// the mouse. False when any is missing or a menu did not open.
+inline bool ClickSubMenuItem(QMainWindow* window, const QString& title, const QString& subMenu, const QString& item)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible() && PlainMenuTitle(a->text()) == title)
+            menuAction = a;
+    if (!menuAction)
+        return false;
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(window, bar->actionGeometry(menuAction).center()));
+    QMenu* menu = menuAction->menu();
+    if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 2000))
+        return false;
+    QAction* subAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && PlainMenuTitle(a->text()) == subMenu)
+            subAction = a;
+    if (!subAction) {
+        menu->close();
+        return false;
+    }
+    QMenu* sub = subAction->menu();
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(subAction).center());
+    if (!RunUntil([sub] { return sub->isVisible() && sub->windowHandle(); }, 2000)) {
+        qWarning("ClickSubMenuItem: submenu %s did not open", qPrintable(subMenu));
+        return false;
+    }
+    QAction* target = nullptr;
+    for (QAction* a : sub->actions())
+        if (a->objectName() == item)
+            target = a;
+    if (!target)
+        return false;
+    QTest::mouseClick(sub->windowHandle(), Qt::LeftButton, {}, sub->actionGeometry(target).center());
+    return true;
+}
+
 // Clicks a button with the mouse.
 inline void ClickButton(QAbstractButton* button)
 {
