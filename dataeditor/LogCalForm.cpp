@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kCalibratorHelpContext = 22;
+constexpr int kCalibratorHelpContext = HelpTopic(22);
 
 } // namespace
 

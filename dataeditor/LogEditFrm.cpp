@@ -589,13 +589,15 @@ QList<TTabForm::MenuGroup> TLogEditFrm::TabMenus()
 namespace {
 
 // The help context of a page by its type (edit texts 1, notes 28; SETUP and
-// unknown types open the contents).
+// unknown types have none of their own).
 int PageHelpContext(int type)
 {
-    static const QHash<int, int> contexts{{5, 157},  {7, 195},  {8, 59},   {9, 153},  {33, 153}, {10, 114},
-                                          {11, 251}, {12, 199}, {13, 246}, {15, 39},  {16, 279}, {17, 185},
-                                          {18, 186}, {23, 273}, {24, 57},  {26, 128}, {27, 152}, {32, 250},
-                                          {34, 127}, {1, 77},   {28, 75}};
+    static const QHash<int, int> contexts{
+        {5, HelpTopic(157)},  {7, HelpTopic(195)},  {8, HelpTopic(59)},   {9, HelpTopic(153)},  {33, HelpTopic(153)},
+        {10, HelpTopic(114)}, {11, HelpTopic(251)}, {12, HelpTopic(199)}, {13, HelpTopic(246)}, {15, HelpTopic(39)},
+        {16, HelpTopic(279)}, {17, HelpTopic(185)}, {18, HelpTopic(186)}, {23, HelpTopic(273)}, {24, HelpTopic(57)},
+        {26, HelpTopic(128)}, {27, HelpTopic(152)}, {32, HelpTopic(250)}, {34, HelpTopic(127)}, {1, HelpTopic(77)},
+        {28, HelpTopic(75)}};
     return contexts.value(type, 0);
 }
 
@@ -638,11 +640,15 @@ void TLogEditFrm::buildToolBar(const QHash<QString, QAction*>& host)
 
 int TLogEditFrm::CurrentHelpContext() const
 {
-    return PageHelpContext(CurrentPageType());
+    // The SETUP page and the pages without a topic of their own show the
+    // data editor's page.
+    const int context = PageHelpContext(CurrentPageType());
+    return context > 0 ? context : kDataEditorHelp;
 }
 
 void TLogEditFrm::PlaceHostActions(const QHash<QString, QAction*>& host)
 {
+    m_hostOpen = host.value(QStringLiteral("Open1"));
     // File: "&New" holds the new data editor and new viewer; page setup
     // before "&Close DataEditor", exit last.
     QMenu* file = m_menus.value(QStringLiteral("File"));
@@ -1109,6 +1115,12 @@ bool TLogEditFrm::SaveDataFile(const QString& fileName, bool dateStamp)
 
 void TLogEditFrm::Open1Click()
 {
+    // File > Open of the data editor's tab is the program's Open: designs,
+    // data files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
     const QString file = AskFileName(QStringLiteral("Open"), gLogSettings.FilesLastFolder,
                                      QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), false);
     if (file.isEmpty())
@@ -1966,7 +1978,7 @@ void TLogEditFrm::CompileData(bool askInterval)
     // The interval and the log settings may change in the depth dialog.
     const TCompileDialogs& dialogs = CompileDialogs();
     if (askInterval && dialogs.interval) {
-        if (!dialogs.interval(47))
+        if (!dialogs.interval(HelpTopic(47)))
             return;
         if (dialogs.designChosen)
             dialogs.designChosen();

@@ -7,6 +7,9 @@
 #include "pagelayout/QWTricks.h"
 
 #include <QDialog>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -162,6 +165,9 @@ void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyB
             ShowHelpContext(helpContext);
             dialog->reject();
         });
+        // F1 shows the same page and leaves the dialog open.
+        auto* f1 = new QShortcut(QKeySequence::HelpContents, dialog);
+        QObject::connect(f1, &QShortcut::activated, dialog, [helpContext] { ShowHelpContext(helpContext); });
     }
     auto* main = new QVBoxLayout(dialog);
     main->addWidget(pages);

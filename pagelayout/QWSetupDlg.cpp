@@ -793,11 +793,11 @@ QList<int> PageProgramHelpContexts()
             kPolylineOptionsHelp,
             kPolygonOptionsHelp,
             kRectangleOptionsHelp,
-            9519, // text options
-            9520, // text block options
-            9521, // plot options
-            9522, // raster options
-            9523, // world options
+            HelpTopic(9519), // text options
+            HelpTopic(9520), // text block options
+            HelpTopic(9521), // plot options
+            HelpTopic(9522), // raster options
+            HelpTopic(9523), // world options
             TScaleBarFrm::HelpContext,
             kPageSetupHelp,
             kConfigurationHelp,

@@ -25,7 +25,7 @@
 namespace qw {
 
 namespace {
-constexpr int kRasterHelp = 9522;
+constexpr int kRasterHelp = HelpTopic(9522);
 }
 
 void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId)

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 46;
+constexpr int kHelpContext = HelpTopic(46);
 const QString kBatchFilter = QStringLiteral("Corvane Batch File (*.btc);;All Files (*)");
 const QStringList kHeadings = {QStringLiteral("Data File"), QStringLiteral("Cordraft File"), QStringLiteral("Top"),
                                QStringLiteral("Bottom"), QStringLiteral("Scale"), QStringLiteral("Continuous"),

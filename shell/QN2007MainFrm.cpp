@@ -138,7 +138,9 @@ private:
     std::unique_ptr<TLDFPreviewFrm> m_preview;
 };
 
-bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry)
+// designsFirst: the dialog starts on the design filter (File > Open of the
+// designer's tab), else on the data files.
+bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry, bool designsFirst)
 {
     if (!plat::CurrentResponder().interactive())
         return false;
@@ -147,8 +149,8 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
     dlg.setNameFilters(filters);
-    dlg.selectNameFilter(designerOpen ? filters[2] : filters[0]);
-    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
+    dlg.selectNameFilter(designerOpen ? filters[designsFirst ? 0 : 2] : filters[0]);
+    TDialogPreview preview(dlg, filters, designerOpen ? (designsFirst ? 0 : 2) : 0, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     files = dlg.selectedFiles();
@@ -224,7 +226,10 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     // A design chosen in the editor's compile dialogs opens in the designer.
     CompileDialogs().designChosen = [] { OpenSettingsDesignInDesigner(); };
-    m_dialogs.openFiles = DefaultOpenFiles;
+    m_dialogs.openFiles = [this](QWidget* parent, bool designerOpen, QStringList& files, int& entry) {
+        const TTabForm* active = activeTabForm();
+        return DefaultOpenFiles(parent, designerOpen, files, entry, active && active == designerForm());
+    };
     // Imports that fill new documents open their data editor tabs here.
     DataEditorTabCreator() = [this]() -> TLogEditFrm* {
         return TabFormFactory(TTabKind::DataEditor) ? dynamic_cast<TLogEditFrm*>(CreateTab(TTabKind::DataEditor)) : nullptr;
@@ -455,7 +460,7 @@ void TQN2007MainFrm::buildMenus()
                             [] { ShowHelpContext(0); });
     m_helpMenu->addAction(contents);
     m_helpMenu->addAction(act(QStringLiteral("&Search"), "HelpTopicSearch1", QStringLiteral("Topic Search"),
-                              [this] { HelpTopicSearch(hcMainWindow); }));
+                              [this] { HelpTopicSearch(activeHelpContext()); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("&Check for Updates..."), "CheckforUpdates1", QString(),
                               [this] { CheckForUpdates(false); }));
@@ -473,7 +478,7 @@ void TQN2007MainFrm::buildMenus()
 
     // F1: the help page of the active window part.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [] { ShowHelpContext(hcMainWindow); });
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelpContext(activeHelpContext()); });
 
     MergeTabMenu();
 }
@@ -879,6 +884,13 @@ void TQN2007MainFrm::keepDesignerFirst()
         if (at > 0)
             m_pageCtrl->tabBar()->moveTab(at, 0);
     }
+}
+
+int TQN2007MainFrm::activeHelpContext() const
+{
+    const TTabForm* form = activeTabForm();
+    const int context = form ? form->HelpContext() : 0;
+    return context > 0 ? context : int(hcMainWindow);
 }
 
 TTabForm* TQN2007MainFrm::activeTabForm() const

@@ -67,6 +67,7 @@ public:
     void AddToHistory(const QString& file) override;
     QMenu* ReopenMenu() override { return m_reopenMenu; }
 
+
     // ---- operations ------------------------------------------------------
     void AddViewMenuItem(const QString& caption, TCorscopeFrm* viewer);
     void UpdateStatusBar();
@@ -172,6 +173,8 @@ private:
     void notAvailable(const QString& what);
     QString folderPath() const;
     TTabForm* activeTabForm() const;
+    // The help context of the active tab's form, or the main window's.
+    int activeHelpContext() const;
     void preview1Click();
     void aboutClick();
     void optionsClick(int tab);

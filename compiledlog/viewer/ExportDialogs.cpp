@@ -1,5 +1,6 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/HelpPages.h"
 
 #include "compiledlog/LogExport.h"
 #include "foundation/ui/NumberFields.h"
@@ -42,11 +43,11 @@ struct ModeInfo {
 ModeInfo InfoOf(TBmpOpsMode m)
 {
     switch (m) {
-    case TBmpOpsMode::Bmp: return {"BMP Options", 103, "Bitmap (*.bmp);;All Files (*)", "bmp"};
-    case TBmpOpsMode::Jpeg: return {"JPEG Options", 105, "JPEG (*.jpeg *.jpg);;All Files (*)", "jpg"};
-    case TBmpOpsMode::Html: return {"JPEG Options", 104, "HTML (*.htm *.html);;All Files (*)", "html"};
-    case TBmpOpsMode::Png: return {"PNG Options", 106, "PNG (*.png);;All Files (*)", "png"};
-    case TBmpOpsMode::Tiff: return {"TIFF Options", 107, "Tiff (*.tiff *.tif);;All Files (*)", "tif"};
+    case TBmpOpsMode::Bmp: return {"BMP Options", HelpTopic(103), "Bitmap (*.bmp);;All Files (*)", "bmp"};
+    case TBmpOpsMode::Jpeg: return {"JPEG Options", HelpTopic(105), "JPEG (*.jpeg *.jpg);;All Files (*)", "jpg"};
+    case TBmpOpsMode::Html: return {"JPEG Options", HelpTopic(104), "HTML (*.htm *.html);;All Files (*)", "html"};
+    case TBmpOpsMode::Png: return {"PNG Options", HelpTopic(106), "PNG (*.png);;All Files (*)", "png"};
+    case TBmpOpsMode::Tiff: return {"TIFF Options", HelpTopic(107), "Tiff (*.tiff *.tif);;All Files (*)", "tif"};
     }
     return {"", 0, "", ""};
 }
@@ -435,7 +436,7 @@ TWMFDlg::TWMFDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_footer);
     connect(m_wmf, &QRadioButton::toggled, this, [this] { formatChanged(); });
     layout->addWidget(Buttons(this, QStringLiteral("Start the export."), QStringLiteral("Cancel the export."),
-                              QStringLiteral("Get help on the WMF options."), 102));
+                              QStringLiteral("Get help on the WMF options."), HelpTopic(102)));
 }
 
 void TWMFDlg::setValues(const TLogExportOptions& v)

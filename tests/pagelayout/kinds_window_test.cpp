@@ -16,6 +16,7 @@
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
 #include "support/PaintBoxInput.h"
+#include "support/RealInput.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWPageOutput.h"
@@ -547,6 +548,44 @@ TEST_F(KindsWindowTest, TheSymbolAndScaleBarDialogsOpenTheirHelpTopics)
     // Help then closes the dialog as Close does.
     EXPECT_TRUE(symbolClosed);
     EXPECT_TRUE(barClosed);
+}
+
+// Text Options has Help and F1: a new text's dialog shows the section on
+// single texts of the shipped page-objects page (F1 leaves the dialog open,
+// Help closes it as Close does); a text block's dialog its own section.
+TEST_F(KindsWindowTest, TextOptionsHelpAndF1ShowTheTextSections)
+{
+    test::ScopedInteractiveResponder rec;
+    const QString keep = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    QList<QUrl> opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    bool openAfterF1 = false, closedByHelp = false;
+    QTest::mouseClick(window->ToolButton(taText), Qt::LeftButton);
+    test::WhenModalOpens<TTextOptionsFrm>([&](TTextOptionsFrm* d) {
+        QTest::keyClicks(d->TextEdit, QStringLiteral("Well 7"));
+        QTest::keyClick(d->TextEdit, Qt::Key_F1);
+        test::RunUntil([&] { return !opened.isEmpty(); }, 2000);
+        openAfterF1 = d->isVisible();
+        auto* helpBtn = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        ASSERT_TRUE(helpBtn);
+        QTest::mouseClick(helpBtn, Qt::LeftButton);
+        closedByHelp = !d->isVisible();
+    });
+    drag(120, 60, 120, 60);
+    QApplication::processEvents();
+    SetHelpOpener(nullptr);
+    gHelpFolder = keep;
+    ASSERT_EQ(opened.size(), 2);
+    for (const QUrl& u : opened) {
+        EXPECT_EQ(QFileInfo(u.toLocalFile()).fileName(), QStringLiteral("page-objects.html"));
+        EXPECT_EQ(u.fragment(), QStringLiteral("text"));
+    }
+    EXPECT_TRUE(openAfterF1);
+    EXPECT_TRUE(closedByHelp);
 }
 
 // The file searches start-up installs go with the window: a later legend
