@@ -74,6 +74,11 @@ constexpr const char* kPageContentsPage = "pagenfold.html";
 // has a page of its own in the shipped Help folder.
 QList<int> PageProgramHelpContexts();
 
+// A length of `dots` at `resolution` dots per inch in inches (units 0) or
+// centimetres (1), with the fewest decimals (up to maxDecimals) that give
+// the same number of dots back.
+double UnitValueOfDots(int dots, int resolution, int units, int maxDecimals);
+
 class TPageSetupDlg : public QDialog {
 public:
     TPageSetupDlg(QWidget* parent = nullptr);
