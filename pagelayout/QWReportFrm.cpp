@@ -352,10 +352,11 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     });
 
     // Default dialogs.
-    Dialogs.OpenDocument = [](QWidget* parent) {
+    // Open and Append start in the folder of the document in hand.
+    Dialogs.OpenDocument = [this](QWidget* parent) {
         if (!UserPresent())
             return QString();
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+        return QFileDialog::getOpenFileName(parent, QString(), DocumentFolder(),
                                             QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
     };
     Dialogs.SaveDocument = [](QWidget* parent) {

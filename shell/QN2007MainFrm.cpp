@@ -1540,15 +1540,30 @@ void TQN2007MainFrm::DisplayLogs1Click()
     QRect work(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
     if (const QScreen* s = QGuiApplication::primaryScreen(); s && !plat::Screen::pinned())
         work = s->availableGeometry();
-    const int w = work.width() / int(viewers.size());
-    int x = work.left();
+    int i = 0;
     for (TCorscopeFrm* v : viewers) {
         if (v->isMinimized() || v->isMaximized())
             v->showNormal();
-        v->setGeometry(x, work.top(), w, work.height());
+        // The window's frame (title bar and borders) shares the screen too.
+        const QRect frame = v->frameGeometry(), client = v->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom());
+        v->setGeometry(SideBySideClientRects(work, int(viewers.size()), margins).value(i++));
         v->raise();
-        x += w;
     }
+}
+
+QList<QRect> SideBySideClientRects(const QRect& work, int count, const QMargins& frame)
+{
+    QList<QRect> out;
+    if (count <= 0)
+        return out;
+    const int w = work.width() / count;
+    for (int i = 0; i < count; ++i) {
+        const QRect outer(work.left() + i * w, work.top(), w, work.height());
+        out << outer.marginsRemoved(frame);
+    }
+    return out;
 }
 
 // ---- other commands ---------------------------------------------------------------------

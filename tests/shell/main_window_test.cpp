@@ -507,6 +507,31 @@ TEST_F(MainWindowTest, ABatchRunStoppedAtADataErrorShowsItInABoxAndHidesTheStatu
     EXPECT_FALSE(QFileInfo::exists(folder + "bad.qnt"));
 }
 
+// Display Logs shares the work area among the viewers' frames: each
+// window's title bar and borders lie within its share, the shares side by
+// side without overlap.
+TEST(DisplayLogs, EachViewersFrameFitsItsShareOfTheScreen)
+{
+    const QRect work(0, 0, 1920, 1040);
+    for (const QMargins& frame : {QMargins(0, 0, 0, 0), QMargins(4, 30, 4, 4), QMargins(1, 24, 1, 1)}) {
+        for (int n : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << n << " windows, frame top " << frame.top());
+            const QList<QRect> clients = SideBySideClientRects(work, n, frame);
+            ASSERT_EQ(clients.size(), n);
+            for (int i = 0; i < n; ++i) {
+                const QRect outer = clients[i].marginsAdded(frame);
+                EXPECT_TRUE(work.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                                  << outer.height();
+                EXPECT_EQ(outer.top(), work.top());
+                EXPECT_EQ(outer.height(), work.height());
+                EXPECT_EQ(outer.width(), work.width() / n);
+                if (i > 0)
+                    EXPECT_EQ(outer.left(), clients[i - 1].marginsAdded(frame).right() + 1);
+            }
+        }
+    }
+}
+
 TEST(HistoryList, MoveToTopAndAtMostTheMaximum)
 {
     QMenu menu;
