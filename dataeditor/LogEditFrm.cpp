@@ -278,6 +278,34 @@ void TDataGrid::commitOpenEdit()
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // TAB commits, hides the editor and moves one column right, from the
+        // last column to the first column that is not fixed in the next row;
+        // Shift+TAB one column left, from the first column that is not fixed
+        // to the last column of the row above. Never above row 1.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const int lastCol = std::max(m_page->FixedCols, m_model->columnCount() - 1);
+        const int lastRow = std::max(1, m_page->RowCount() - 1);
+        int row = currentPageRow(), col = currentColumn();
+        if (hint == QAbstractItemDelegate::EditNextItem) {
+            if (col < lastCol) {
+                ++col;
+            } else if (row < lastRow) {
+                ++row;
+                col = m_page->FixedCols;
+            }
+        } else {
+            if (col > m_page->FixedCols) {
+                --col;
+            } else if (row > 1) {
+                --row;
+                col = lastCol;
+            }
+        }
+        setCurrentCell(row, col);
+        setFocus();
+        return;
+    }
     if (hint != QAbstractItemDelegate::SubmitModelCache) {
         QTableView::closeEditor(editor, hint);
         return;

@@ -860,3 +860,49 @@ TEST_F(DataValuesInTheEditor, ASaveSaysWhichTypedCellsALogCannotKeep)
     ASSERT_NE(pageOf(back, 5), nullptr);
     EXPECT_EQ(pageOf(back, 5)->Cell(2, 4), QStringLiteral("grain 2\u03bcm"));
 }
+
+// TAB and Shift+TAB in the cell editor commit, close the editor and move as
+// the grid does: TAB from the last column to the first column of the next
+// row, Shift+TAB from the first column to the last column of the row above,
+// and never above row 1.
+TEST_F(DataValuesInTheEditor, TabAndShiftTabInTheCellEditorMoveByColumnsAndRows)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* lith = nullptr;
+    for (int i = 1; i < ed->Document().PageCount() && !lith; ++i)
+        if (ed->Document().Page(i)->Type == 5)
+            lith = ed->Document().Page(i);
+    ASSERT_NE(lith, nullptr);
+    ed->ActivatePage(lith);
+    TDataGrid* grid = ed->GridOf(lith);
+    ASSERT_NE(grid, nullptr);
+    const int lastCol = grid->model()->columnCount() - 1;
+    struct Move {
+        int row, col;
+        Qt::Key key;
+        int toRow, toCol;
+    };
+    const Move moves[] = {{2, 0, Qt::Key_Tab, 2, 1},          {2, lastCol, Qt::Key_Tab, 3, 0},
+                          {2, 1, Qt::Key_Backtab, 2, 0},      {3, 0, Qt::Key_Backtab, 2, lastCol},
+                          {1, 0, Qt::Key_Backtab, 1, 0}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.row << "," << m.col << " key " << int(m.key));
+        grid->setFocus();
+        grid->setCurrentCell(m.row, m.col);
+        const QString before = lith->Cell(m.row, m.col);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("7"));
+        QTest::keyClick(line, m.key, m.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(test::RunUntil([grid] { return !grid->isEditing(); }, 2000));
+        EXPECT_EQ(lith->Cell(m.row, m.col), before + QStringLiteral("7"));
+        EXPECT_EQ(grid->currentPageRow(), m.toRow);
+        EXPECT_EQ(grid->currentColumn(), m.toCol);
+    }
+    ed->SetModified(false);
+}
+
