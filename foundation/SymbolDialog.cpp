@@ -374,6 +374,14 @@ void TSymbolDialog::OpenVector(const QString& file)
 {
     m_vectorFile = file;
     m_vectorOpen = QFileInfo(file).isFile();
+    // A damaged library is named as the dialog opens it, not only when a
+    // symbol is edited; its symbols cannot be edited.
+    if (m_vectorOpen) {
+        if (const QString problem = SymbolLibraryProblem(file); !problem.isEmpty()) {
+            m_vectorOpen = false;
+            ShowErrorBox(problem);
+        }
+    }
     UpdateVectorButtons();
     UpdateCaption();
     RepaintVector();

@@ -51,6 +51,20 @@ TSymbolRecord TSymbolRecord::fromBytes(const QByteArray& bytes, const QString& s
 // ---------------------------------------------------------------------------
 // symbol_object
 
+QString SymbolLibraryProblem(const QString& fileName)
+{
+    QString why;
+    if (!plat::IsRegularFile(fileName, &why))
+        return why;
+    const qint64 size = QFileInfo(fileName).size();
+    if (size % kSymbolRecordSize != 0)
+        return QStringLiteral("\"%1\" is not a symbol library (%2 bytes is not a whole number of %3-byte records).")
+            .arg(fileName)
+            .arg(size)
+            .arg(kSymbolRecordSize);
+    return QString();
+}
+
 symbol_object::symbol_object(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName)) {
@@ -62,16 +76,10 @@ symbol_object::symbol_object(const QString& fileName)
     // Only a regular file of whole records is a library; any other file
     // (a picture chosen under "All Files") is refused by name and never
     // written.
-    QString why;
-    if (!plat::IsRegularFile(fileName, &why))
+    QString why = SymbolLibraryProblem(fileName);
+    if (!why.isEmpty())
         throw ELibraryError(why);
     const qint64 size = QFileInfo(fileName).size();
-    if (size % kSymbolRecordSize != 0)
-        throw ELibraryError(QStringLiteral("\"%1\" is not a symbol library (%2 bytes is not a whole number of "
-                                           "%3-byte records).")
-                                .arg(fileName)
-                                .arg(size)
-                                .arg(kSymbolRecordSize));
     const qint64 n = size / kSymbolRecordSize;
     // Records 0 to 1000 must exist; a library of exactly 1000 records is
     // expanded too, so that record 1000 can be read. The grown library is
