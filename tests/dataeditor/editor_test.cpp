@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QDir>
 #include <cmath>
 #include <QFile>
