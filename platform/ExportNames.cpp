@@ -48,7 +48,7 @@ bool IsRaster(PictureFileKind k)
 PictureFileKind WrittenPictureKind(const QString& name, PictureFileKind kind, bool rasterByName)
 {
     const PictureFileKind named = PictureFileKindOfName(name);
-    if (rasterByName && IsRaster(kind) && IsRaster(named))
+    if (rasterByName && kind == PictureFileKind::Bmp && IsRaster(named))
         return named;
     return kind;
 }

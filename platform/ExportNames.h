@@ -21,12 +21,12 @@ PictureFileKind PictureFileKindOfName(const QString& name);
 // The extension (without its dot) an export of the kind adds to a name.
 QString PictureFileExtension(PictureFileKind kind);
 // The name an export of `kind` writes under: the name as given when its
-// extension tells that kind, or, for an export that writes whichever raster
-// kind (BMP, JPEG, PNG, TIFF) its name asks for (`rasterByName`), any raster
-// kind; otherwise the name with the kind's extension added.
+// extension tells that kind, or, for a bitmap export that writes whichever
+// raster kind (BMP, JPEG, PNG, TIFF) its name asks for (`rasterByName`), any
+// raster kind; otherwise the name with the kind's extension added.
 QString ExportFileName(const QString& name, PictureFileKind kind, bool rasterByName = false);
-// The kind an export of `kind` to `name` writes: the raster kind the name
-// asks for when `rasterByName`, else `kind` itself.
+// The kind an export of `kind` to `name` writes: for a bitmap export with
+// `rasterByName`, the raster kind the name asks for; else `kind` itself.
 PictureFileKind WrittenPictureKind(const QString& name, PictureFileKind kind, bool rasterByName);
 
 // The largest resolution (pixels per inch) below `below` at which `fits`
