@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -146,6 +146,26 @@ int TLayerControls::SelectedId() const
     return Combo->currentIndex() < 0 ? -1 : Combo->currentData().toInt();
 }
 
+namespace {
+// F1 pressed anywhere in a dialog (the key comes up from the field that has
+// the focus) shows the dialog's help page.
+class THelpKeyFilter : public QObject {
+public:
+    THelpKeyFilter(int context, QObject* parent) : QObject(parent), m_context(context) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+            ShowHelpContext(m_context);
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    int m_context;
+};
+} // namespace
+
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
                         const std::function<void()>& apply, int helpContext)
 {
@@ -166,8 +186,7 @@ void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyB
             dialog->reject();
         });
         // F1 shows the same page and leaves the dialog open.
-        auto* f1 = new QShortcut(QKeySequence::HelpContents, dialog);
-        QObject::connect(f1, &QShortcut::activated, dialog, [helpContext] { ShowHelpContext(helpContext); });
+        dialog->installEventFilter(new THelpKeyFilter(helpContext, dialog));
     }
     auto* main = new QVBoxLayout(dialog);
     main->addWidget(pages);

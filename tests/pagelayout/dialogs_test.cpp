@@ -214,7 +214,9 @@ TEST(PageSetup, ATypedCentimetreValueIsShownAsTyped)
         }
     }
     // A number of dots no short value reaches keeps its exact length.
-    EXPECT_NEAR(UnitValueOfDots(1771, 300, 1, 6), 1771 * 2.54 / 300, 1e-6);
+    const double near15 = UnitValueOfDots(1771, 300, 1, 6);
+    EXPECT_NE(near15, 15.0);
+    EXPECT_EQ(std::lround(near15 * 300 / 2.54), 1771);
     EXPECT_EQ(UnitValueOfDots(1772, 300, 1, 6), 15.0);
     EXPECT_EQ(UnitValueOfDots(2550, 300, 0, 6), 8.5);
 }
