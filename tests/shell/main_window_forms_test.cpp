@@ -632,7 +632,9 @@ TEST_F(MainWindowForms, HelpButtonsOpenTheirPagesAndAPageNoBrowserOpensIsNamed)
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].toLocalFile().endsWith("/Help/page-setup.html"));
     EXPECT_TRUE(QFile::exists(pages[0].toLocalFile()));
-    EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/index.html"));
+    // The description editor has a section of its own, not the contents.
+    EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/data-editor.html")) << pages[1].toString().toStdString();
+    EXPECT_EQ(pages[1].fragment(), QStringLiteral("description-editor"));
     EXPECT_EQ(responder.messages.size(), 1u);
 }
 
