@@ -337,8 +337,8 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_tabs->setObjectName(QStringLiteral("TabPC"));
     m_tabs->setDocumentMode(true);
     m_tabs->setMovable(gLogSettings.DragTabs);
-    // The tool bar stands where the setting "Toolbar" puts it.
-    PlaceToolBar(gLogSettings.Toolbar);
+    lay->addWidget(m_toolBar);
+    lay->addWidget(m_tabs, 1);
 
     // The SETUP page: the depth range and location, and the comments.
     m_setupSheet = new QWidget(m_tabs);
@@ -630,26 +630,6 @@ int PageHelpContext(int type)
 }
 
 } // namespace
-
-void TLogEditFrm::PlaceToolBar(int alignment)
-{
-    auto* lay = static_cast<QBoxLayout*>(layout());
-    lay->removeWidget(m_toolBar);
-    lay->removeWidget(m_tabs);
-    // 1 top, 2 bottom, 3 left (the default), 4 right; any other value the top.
-    const bool vertical = alignment == 3 || alignment == 4;
-    const bool after = alignment == 2 || alignment == 4;
-    m_toolBar->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
-    lay->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (after) {
-        lay->addWidget(m_tabs, 1);
-        lay->addWidget(m_toolBar);
-    } else {
-        lay->addWidget(m_toolBar);
-        lay->addWidget(m_tabs, 1);
-    }
-    m_toolBarAlignment = vertical || after || alignment == 1 ? alignment : 1;
-}
 
 void TLogEditFrm::buildToolBar(const QHash<QString, QAction*>& host)
 {

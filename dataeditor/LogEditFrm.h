@@ -83,10 +83,6 @@ public:
     // on the active tab.
     QToolBar* ToolBar() const { return m_toolBar; }
     int CurrentHelpContext() const;
-    // Puts the tool bar at the top (1), bottom (2), left (3) or right (4) of
-    // the editor, as the setting "Toolbar" says.
-    void PlaceToolBar(int alignment);
-    int ToolBarAlignment() const { return m_toolBarAlignment; }
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
@@ -212,7 +208,6 @@ private:
     QAction* m_helpAction = nullptr;
     // The main window's File > Open, which the tab's Open runs (none alone).
     QPointer<QAction> m_hostOpen;
-    int m_toolBarAlignment = 1;
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();

@@ -789,31 +789,3 @@ TEST_F(EditorFixture, TheCheckReportClosesWithoutAskingToSave)
     delete view.data();
 }
 
-// The setting "Toolbar" puts the tool bar at the top (1), bottom (2), left
-// (3, the default) or right (4) of the editor's pages.
-TEST_F(EditorFixture, TheToolbarSettingPlacesTheToolBar)
-{
-    const int kept = gLogSettings.Toolbar;
-    for (int alignment : {1, 2, 3, 4}) {
-        SCOPED_TRACE(alignment);
-        gLogSettings.Toolbar = alignment;
-        TLogEditFrm ed;
-        ed.resize(900, 600);
-        ed.show();
-        QApplication::processEvents();
-        QWidget* bar = ed.ToolBar();
-        auto* pages = ed.findChild<QWidget*>(QStringLiteral("TabPC"));
-        ASSERT_TRUE(bar && pages);
-        const QRect b = bar->geometry(), p = pages->geometry();
-        switch (alignment) {
-        case 1: EXPECT_LE(b.bottom(), p.top()); break;
-        case 2: EXPECT_GE(b.top(), p.bottom()); break;
-        case 3: EXPECT_LE(b.right(), p.left()); break;
-        case 4: EXPECT_GE(b.left(), p.right()); break;
-        }
-        EXPECT_EQ(ed.ToolBar()->orientation(), alignment >= 3 ? Qt::Vertical : Qt::Horizontal);
-        ed.SetModified(false);
-        ed.hide();
-    }
-    gLogSettings.Toolbar = kept;
-}
