@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "foundation/Status.h"
+#include "platform/ExportNames.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
@@ -141,7 +142,18 @@ QImage RenderForExport(corv_object& log, const TLogExportOptions& o, QString& er
     const TRasterSize size = ExportPictureSize(log, o);
     const QString refusal = RasterSizeRefusal(o.format, size);
     if (!refusal.isEmpty()) {
-        error = QStringLiteral("Unable to export ") + o.fileName + QStringLiteral(": ") + refusal;
+        error = QStringLiteral("Unable to export ") + o.fileName + QStringLiteral(": at %1 pixels per inch ").arg(o.resolution) +
+                refusal;
+        // A picture too large at this resolution: the largest that works
+        // tells the user what to choose.
+        if (size.width > 0 && size.height > 0) {
+            const int largest = plat::LargestFittingResolution(o.resolution, [&](int r) {
+                TLogExportOptions at = o;
+                at.resolution = r;
+                return RasterSizeRefusal(o.format, ExportPictureSize(log, at)).isEmpty();
+            });
+            error += QLatin1Char(' ') + plat::LargestResolutionSentence(largest, QStringLiteral("this log"));
+        }
         return QImage();
     }
     return RenderToBitmap(log, int(size.width), int(size.height), o.headerKind, o.footerKind, ScaleOf(log, o),
@@ -149,8 +161,11 @@ QImage RenderForExport(corv_object& log, const TLogExportOptions& o, QString& er
 }
 
 template <class Encode>
-TExportOutcome WriteRaster(corv_object& log, const TLogExportOptions& o, Encode encode)
+TExportOutcome WriteRaster(corv_object& log, TPictureFormat format, const TLogExportOptions& asked, Encode encode)
 {
+    TLogExportOptions o = asked;
+    o.format = format;
+    o.fileName = LogExportFileName(format, asked.fileName);
     QString error;
     const QImage picture = RenderForExport(log, o, error);
     if (picture.isNull())
@@ -168,6 +183,21 @@ TExportOutcome WriteRaster(corv_object& log, const TLogExportOptions& o, Encode 
 }
 
 } // namespace
+
+QString LogExportFileName(TPictureFormat format, const QString& name)
+{
+    plat::PictureFileKind kind = plat::PictureFileKind::None;
+    switch (format) {
+    case TPictureFormat::Bmp: kind = plat::PictureFileKind::Bmp; break;
+    case TPictureFormat::Jpeg: kind = plat::PictureFileKind::Jpeg; break;
+    case TPictureFormat::Png: kind = plat::PictureFileKind::Png; break;
+    case TPictureFormat::Tiff: kind = plat::PictureFileKind::Tiff; break;
+    case TPictureFormat::Wmf: kind = plat::PictureFileKind::Wmf; break;
+    case TPictureFormat::Emf: kind = plat::PictureFileKind::Emf; break;
+    case TPictureFormat::Html: return name;
+    }
+    return plat::ExportFileName(name, kind);
+}
 
 // ---- sizes ---------------------------------------------------------------------
 
@@ -282,24 +312,24 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
 TExportOutcome ExportBitmap(corv_object& log, const TLogExportOptions& o)
 {
     if (o.format == TPictureFormat::Jpeg)
-        return WriteRaster(log, o, [&](const QImage& p) {
+        return WriteRaster(log, TPictureFormat::Jpeg, o, [&](const QImage& p) {
             return plat::WriteJpeg(p, std::clamp(o.jpegQuality, 1, 100), o.jpegImageFormat == 2 ? 2 : 5, o.resolution);
         });
-    return WriteRaster(log, o, [&](const QImage& p) {
+    return WriteRaster(log, TPictureFormat::Bmp, o, [&](const QImage& p) {
         return plat::WriteBmp(p, std::clamp(o.bmpPixelFormat, 1, 7), o.resolution);
     });
 }
 
 TExportOutcome ExportTiff(corv_object& log, const TLogExportOptions& o)
 {
-    return WriteRaster(log, o, [&](const QImage& p) {
+    return WriteRaster(log, TPictureFormat::Tiff, o, [&](const QImage& p) {
         return plat::WriteTiff(p, o.tiffCompression, std::clamp(o.tiffImageFormat, 0, 5), o.resolution);
     });
 }
 
 TExportOutcome ExportPng(corv_object& log, const TLogExportOptions& o)
 {
-    return WriteRaster(log, o, [&](const QImage& p) {
+    return WriteRaster(log, TPictureFormat::Png, o, [&](const QImage& p) {
         plat::PngOptions png;
         png.compression = std::clamp(o.pngCompression, 0, 2);
         png.interlaced = o.pngProgressive;
@@ -310,8 +340,11 @@ TExportOutcome ExportPng(corv_object& log, const TLogExportOptions& o)
     });
 }
 
-TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& o)
+TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& asked)
 {
+    TLogExportOptions o = asked;
+    o.fileName = LogExportFileName(asked.format == TPictureFormat::Emf ? TPictureFormat::Emf : TPictureFormat::Wmf,
+                                   asked.fileName);
     QString error;
     if (!EnsureOpen(log, error))
         return Failed(error);

@@ -112,6 +112,13 @@ TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& options
 // (<name>_page_0001.jpg ...), at options.resolution and jpegQuality.
 TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& options);
 
+// The name a picture of the format is written under: the name as given when
+// its extension tells the format, else the name with the format's extension
+// added ("x.bmp" exported as JPEG is written as "x.bmp.jpg"), the rule the
+// page program's exports follow too. The HTML table keeps its name. The
+// outcome's files name what was written.
+QString LogExportFileName(TPictureFormat format, const QString& name);
+
 // The pixel size of a raster picture with these options.
 TRasterSize ExportPictureSize(corv_object& log, const TLogExportOptions& options);
 // Why a raster picture of this size cannot be written in the format, or

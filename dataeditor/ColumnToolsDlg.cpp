@@ -1,5 +1,6 @@
 #include "dataeditor/ColumnToolsDlg.h"
 #include "foundation/ui/NumberFields.h"
+#include "foundation/HelpPages.h"
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/DataPage.h"
@@ -283,7 +284,7 @@ bool TResampleFrm::Apply(QList<QStringList>& columns, bool intervalPage) const
 TFillDepthFrm::TFillDepthFrm(double start, double end, const QString& kindWord, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Fill ") + kindWord + QStringLiteral(" Column"));
-    HelpContext = kindWord.compare(QLatin1String("Depth"), Qt::CaseInsensitive) == 0 ? 112 : 113;
+    HelpContext = kindWord.compare(QLatin1String("Depth"), Qt::CaseInsensitive) == 0 ? HelpTopic(112) : HelpTopic(113);
     auto* form = new QFormLayout(this);
     StartEd = new QLineEdit(userText(start));
     TakeTypedNumbers(StartEd);

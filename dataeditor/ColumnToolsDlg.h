@@ -6,6 +6,7 @@
 // tool returns true, takes the columns back and marks the document modified.
 
 #include <QDialog>
+#include "foundation/HelpPages.h"
 #include <QList>
 #include <QStringList>
 
@@ -93,7 +94,7 @@ public:
     QLineEdit* EndEd = nullptr;
     QLineEdit* IntervalEd = nullptr;
     QSpinBox* DecimalsEd = nullptr;
-    int HelpContext = 112;
+    int HelpContext = HelpTopic(112);
 
 private:
     void tryAccept();

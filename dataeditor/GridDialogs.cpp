@@ -106,7 +106,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(149); });
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(HelpTopic(149)); });
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (mode == rdGoTo) {
@@ -149,7 +149,7 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dlg);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(78); });
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(HelpTopic(78)); });
     // Shown with the proposed name selected and focused: typing replaces it.
     QTimer::singleShot(0, &dlg, [nameCmb] {
         nameCmb->setFocus(Qt::OtherFocusReason);
@@ -226,7 +226,7 @@ TMultiColF::TMultiColF(const QStringList& titles, int pageType, const QStringLis
     lay->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(80); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(HelpTopic(80)); });
     resize(std::max(360, HeaderGrd->columnWidth(0) + HeaderGrd->columnWidth(1) + 40), 480);
     HeaderGrd->setCurrentCell(0, 1);
     placeCombo(0);
@@ -352,7 +352,7 @@ TPatPercFrm::TPatPercFrm(const QStringList& names, QWidget* parent) : QDialog(pa
     lay->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(81); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(HelpTopic(81)); });
     adjustSize();
     // The remembered position, or the screen centre.
     if (gLogSettings.ColumnEditLeft >= 0) {

@@ -504,7 +504,7 @@ TFindKeyDlg::TFindKeyDlg(TKeyEditDlg* editor)
     connect(NextBtn, &QPushButton::clicked, this, [this] { Next(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(2503); });
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(HelpTopic(2503)); });
 }
 
 bool TFindKeyDlg::Next()

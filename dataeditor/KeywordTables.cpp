@@ -137,9 +137,23 @@ bool ImportQW2004File(const QString& sourceTable, const QString& destKeyFile)
     return true;
 }
 
-bool ExportQW2002File(const QString& destTable, const QString& keyFile)
+// The lines of a keyword file to be written as a table; a file without a
+// keyword record (a picture, random bytes, an empty file) is no keyword file
+// and is refused before any table is written.
+QStringList readKeywordFileLines(const QString& keyFile)
 {
     const QStringList in = readLines(keyFile);
+    if (in.size() < 2 || std::none_of(in.cbegin() + 1, in.cend(), KeywordRecordLine))
+        throw std::runtime_error((QStringLiteral("[") + keyFile +
+                                  QStringLiteral("] holds no keyword record (a keyword, a TAB and its pattern number): "
+                                                 "it is no keyword file; no keyword table was written."))
+                                     .toStdString());
+    return in;
+}
+
+bool ExportQW2002File(const QString& destTable, const QString& keyFile)
+{
+    const QStringList in = readKeywordFileLines(keyFile);
     QStringList out;
     for (qsizetype i = 1; i < in.size(); ++i)
         out << KeyLineToQW2002Line(in[i]) + QLatin1Char('\t') + QString::number(i);
@@ -149,7 +163,7 @@ bool ExportQW2002File(const QString& destTable, const QString& keyFile)
 
 bool ExportQW2004File(const QString& destTable, const QString& keyFile)
 {
-    const QStringList in = readLines(keyFile);
+    const QStringList in = readKeywordFileLines(keyFile);
     QStringList out;
     for (qsizetype i = 1; i < in.size(); ++i)
         out << KeyLineToQW2004Line(in[i]) + QLatin1Char('\t') + QString::number(i);

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kCalibratorHelpContext = 22;
+constexpr int kCalibratorHelpContext = HelpTopic(22);
 
 } // namespace
 

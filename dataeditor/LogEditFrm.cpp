@@ -278,6 +278,34 @@ void TDataGrid::commitOpenEdit()
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // TAB commits, hides the editor and moves one column right, from the
+        // last column to the first column that is not fixed in the next row;
+        // Shift+TAB one column left, from the first column that is not fixed
+        // to the last column of the row above. Never above row 1.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const int lastCol = std::max(m_page->FixedCols, m_model->columnCount() - 1);
+        const int lastRow = std::max(1, m_page->RowCount() - 1);
+        int row = currentPageRow(), col = currentColumn();
+        if (hint == QAbstractItemDelegate::EditNextItem) {
+            if (col < lastCol) {
+                ++col;
+            } else if (row < lastRow) {
+                ++row;
+                col = m_page->FixedCols;
+            }
+        } else {
+            if (col > m_page->FixedCols) {
+                --col;
+            } else if (row > 1) {
+                --row;
+                col = lastCol;
+            }
+        }
+        setCurrentCell(row, col);
+        setFocus();
+        return;
+    }
     if (hint != QAbstractItemDelegate::SubmitModelCache) {
         QTableView::closeEditor(editor, hint);
         return;
@@ -296,7 +324,7 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     LogLine(QStringLiteral("Start initializing LogEditor...."));
     setObjectName(QStringLiteral("LogEditFrm"));
     setWindowTitle(QStringLiteral("Data Editor"));
-    auto* lay = new QVBoxLayout(this);
+    auto* lay = new QBoxLayout(QBoxLayout::TopToBottom, this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
@@ -304,12 +332,12 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("DataEditSb"));
     buildToolBar({});
-    lay->addWidget(m_toolBar);
 
     m_tabs = new TPageTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabPC"));
     m_tabs->setDocumentMode(true);
     m_tabs->setMovable(gLogSettings.DragTabs);
+    lay->addWidget(m_toolBar);
     lay->addWidget(m_tabs, 1);
 
     // The SETUP page: the depth range and location, and the comments.
@@ -589,13 +617,15 @@ QList<TTabForm::MenuGroup> TLogEditFrm::TabMenus()
 namespace {
 
 // The help context of a page by its type (edit texts 1, notes 28; SETUP and
-// unknown types open the contents).
+// unknown types have none of their own).
 int PageHelpContext(int type)
 {
-    static const QHash<int, int> contexts{{5, 157},  {7, 195},  {8, 59},   {9, 153},  {33, 153}, {10, 114},
-                                          {11, 251}, {12, 199}, {13, 246}, {15, 39},  {16, 279}, {17, 185},
-                                          {18, 186}, {23, 273}, {24, 57},  {26, 128}, {27, 152}, {32, 250},
-                                          {34, 127}, {1, 77},   {28, 75}};
+    static const QHash<int, int> contexts{
+        {5, HelpTopic(157)},  {7, HelpTopic(195)},  {8, HelpTopic(59)},   {9, HelpTopic(153)},  {33, HelpTopic(153)},
+        {10, HelpTopic(114)}, {11, HelpTopic(251)}, {12, HelpTopic(199)}, {13, HelpTopic(246)}, {15, HelpTopic(39)},
+        {16, HelpTopic(279)}, {17, HelpTopic(185)}, {18, HelpTopic(186)}, {23, HelpTopic(273)}, {24, HelpTopic(57)},
+        {26, HelpTopic(128)}, {27, HelpTopic(152)}, {32, HelpTopic(250)}, {34, HelpTopic(127)}, {1, HelpTopic(77)},
+        {28, HelpTopic(75)}};
     return contexts.value(type, 0);
 }
 
@@ -638,11 +668,15 @@ void TLogEditFrm::buildToolBar(const QHash<QString, QAction*>& host)
 
 int TLogEditFrm::CurrentHelpContext() const
 {
-    return PageHelpContext(CurrentPageType());
+    // The SETUP page and the pages without a topic of their own show the
+    // data editor's page.
+    const int context = PageHelpContext(CurrentPageType());
+    return context > 0 ? context : kDataEditorHelp;
 }
 
 void TLogEditFrm::PlaceHostActions(const QHash<QString, QAction*>& host)
 {
+    m_hostOpen = host.value(QStringLiteral("Open1"));
     // File: "&New" holds the new data editor and new viewer; page setup
     // before "&Close DataEditor", exit last.
     QMenu* file = m_menus.value(QStringLiteral("File"));
@@ -1109,6 +1143,12 @@ bool TLogEditFrm::SaveDataFile(const QString& fileName, bool dateStamp)
 
 void TLogEditFrm::Open1Click()
 {
+    // File > Open of the data editor's tab is the program's Open: designs,
+    // data files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
     const QString file = AskFileName(QStringLiteral("Open"), gLogSettings.FilesLastFolder,
                                      QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), false);
     if (file.isEmpty())
@@ -1178,6 +1218,13 @@ void TLogEditFrm::Exit1Click()
 
 bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
 {
+    if (designFile.trimmed().isEmpty()) {
+        // No design is current (the remembered one and the shipped one were
+        // both refused): there is nothing to build the tables from.
+        ShowErrorBox(QStringLiteral("No design is current: open or create a log design first, then build the data "
+                                    "template from it."));
+        return false;
+    }
     const QString ext = QFileInfo(designFile).suffix().toUpper();
     if (ext != QLatin1String("LDFX") && ext != QLatin1String("LDF")) {
         ShowErrorBox(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));
@@ -1959,7 +2006,7 @@ void TLogEditFrm::CompileData(bool askInterval)
     // The interval and the log settings may change in the depth dialog.
     const TCompileDialogs& dialogs = CompileDialogs();
     if (askInterval && dialogs.interval) {
-        if (!dialogs.interval(47))
+        if (!dialogs.interval(HelpTopic(47)))
             return;
         if (dialogs.designChosen)
             dialogs.designChosen();

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/HelpPages.h"
 // The data editor: one borehole's data in a main-window tab, shown as a row
 // of pages (SETUP, one grid per data item, edit-text groups, notes). The
 // document and its file live in DataDocument and DataFile; this form shows
@@ -14,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-class QAction;
+#include <QAction>
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -22,6 +23,9 @@ class QTabWidget;
 class TPageTabWidget;
 class QToolBar;
 class TDataPageModel;
+// The data editor's own help page (its window and its SETUP page).
+constexpr int kDataEditorHelp = HelpTopic(7000);
+
 class TLogEditFrm;
 
 // A comment line with a run of more characters than this without a blank
@@ -73,6 +77,7 @@ public:
     void TabClosed() override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;
     bool Reusable() const override { return m_reusable; }
+    int HelpContext() const override { return CurrentHelpContext(); }
     void PlaceHostActions(const QHash<QString, QAction*>& actions) override;
     // The tool bar (its buttons in order) and the help context of the page
     // on the active tab.
@@ -201,6 +206,8 @@ private:
     QMenu* m_gridMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
     QAction* m_helpAction = nullptr;
+    // The main window's File > Open, which the tab's Open runs (none alone).
+    QPointer<QAction> m_hostOpen;
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();

@@ -18,7 +18,7 @@
 
 namespace {
 
-const int hcImportTerravexKeywords = 133;
+const int hcImportTerravexKeywords = HelpTopic(133);
 
 QLineEdit* fileField(QWidget* parent, QVBoxLayout* into, QPushButton*& browse)
 {

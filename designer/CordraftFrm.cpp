@@ -1,5 +1,6 @@
 #include "designer/CordraftFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "design/DesignGlobals.h"
@@ -941,6 +942,11 @@ bool TCordraftFrm::CanCloseTab()
     // Only the question: the program's close asks every tab before any
     // goes, and a later Cancel keeps this tab as it is.
     return QuerySaveChanges(true);
+}
+
+int TCordraftFrm::HelpContext() const
+{
+    return kDesignerHelp;
 }
 
 void TCordraftFrm::TabActivated(bool active)
@@ -1998,6 +2004,17 @@ void TCordraftFrm::New1Click()
 
 void TCordraftFrm::Open2Click()
 {
+    // File > Open of the designer's tab is the program's Open: designs, data
+    // files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
+    OpenDesignFile();
+}
+
+void TCordraftFrm::OpenDesignFile()
+{
     const QString file = OpenDialog ? OpenDialog() : QString();
     if (!file.isEmpty())
         OpenAsCurrentDesign(file);
@@ -2016,7 +2033,7 @@ void TCordraftFrm::HistoryListLoad(int index)
                    QStringLiteral("Format file [") + file +
                        QStringLiteral("] is missing. Select another Log Design file?"),
                    plat::ansOk | plat::ansCancel, plat::ansCancel) == plat::ansOk) {
-        Open2Click();
+        OpenDesignFile();
     }
 }
 
@@ -2047,7 +2064,7 @@ void TCordraftFrm::CreateNewDataTemplate1Click()
 {
     PromptSaveDesign();
     // The depth interval of the new data (the "Top - Bottom Settings").
-    if (!ExecuteDepthDialog(56))
+    if (!ExecuteDepthDialog(HelpTopic(56)))
         return;
     if (!DataTemplateMaker() || !DataTemplateMaker()()) {
         ShowError(QStringLiteral("ERROR - Unable to create the new data template."));

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-class QAction;
+#include <QAction>
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -75,6 +75,11 @@ public:
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
     void TabActivated(bool active) override;
+    void PlaceHostActions(const QHash<QString, QAction*>& actions) override
+    {
+        m_hostOpen = actions.value(QStringLiteral("Open1"));
+    }
+    int HelpContext() const override;
     void TabClosed() override;
     bool OpenFile(const QString& file, bool blankSeparated) override;
 
@@ -98,6 +103,8 @@ public:
     void Saveas1Click();
     void New1Click();
     void Open2Click();
+    // The design-only open dialog, its design made current.
+    void OpenDesignFile();
     void HistoryListLoad(int index);
     void UpdateDesignCaption();
     void AddToHistory(const QString& file);
@@ -200,6 +207,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The main window's File > Open, which the tab's Open runs (none alone).
+    QPointer<QAction> m_hostOpen;
     void create();
     void buildWindow();
     void buildMenus();

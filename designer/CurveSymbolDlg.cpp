@@ -31,7 +31,7 @@ namespace {
 constexpr int kItemHeight = 18;
 constexpr int kPreviewSide = 20;
 constexpr int kMaxSymbolSize = 255; // the stored size is one byte
-constexpr int kCurveSymbolHelp = 130;
+constexpr int kCurveSymbolHelp = HelpTopic(130);
 
 // Draws each list item: the highlight or white, the name and the symbol in
 // the colour of the dialog's colour button.

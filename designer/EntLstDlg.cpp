@@ -287,7 +287,7 @@ bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget*
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Save current settings and continue."));
     buttons->button(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Cancel current seetings."));
-    const int context = section == dsBody ? 181 : 180;
+    const int context = section == dsBody ? HelpTopic(181) : HelpTopic(180);
     dlg.setProperty("helpContext", context);
     AddHelpButton(buttons, context);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);

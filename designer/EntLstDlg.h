@@ -6,6 +6,7 @@
 // snap margin dialog.
 
 #include "designer/Controller.h"
+#include "foundation/HelpPages.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -68,8 +69,10 @@ private:
 };
 
 // Help topics of the entity list and of the alignment tool.
-constexpr int kEntityListHelp = 156;
-constexpr int kAlignmentHelp = 166;
+constexpr int kEntityListHelp = HelpTopic(156);
+constexpr int kAlignmentHelp = HelpTopic(166);
+// The log designer's own page (its window and the alignment dialog share it).
+constexpr int kDesignerHelp = HelpTopic(166);
 
 // The shift dialog of a section; true on OK with the values.
 bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget* parent = nullptr);

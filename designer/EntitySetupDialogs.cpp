@@ -1,5 +1,6 @@
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/HelpPages.h"
 
 #include "design/BarGraphColumns.h"
 #include "design/BodyLines.h"
@@ -169,13 +170,16 @@ std::map<TEntityType, TSetupKind>& Kinds()
 int SetupHelpTopic(TEntityType type)
 {
     static const std::map<TEntityType, int> topics = {
-        {etStaticText, 32},   {etEditText, 25},         {etHeaderLine, 28},     {etHeaderRectangle, 29},
-        {etHeaderPicture, 147}, {etLithology, 17},      {etDescription, 11},    {etScaleBar, 12},
-        {etCurve, 11},        {etHistogram, 14},        {etFillBar, 13},        {etTextColumn, 21},
-        {etPatternPercent, 18}, {etSymbolColumn, 19},   {etVertLine, 33},       {etRasterColumn, 8},
-        {etWellColumn, 23},   {etHeaderSymbol, 148},    {etHeaderPattern, 180}, {etHistText, 15},
-        {etVerticalText, 22}, {etCrossPlot, 10},        {etHorzLine, 30},       {etHeaderNote, 26},
-        {etHeaderStaticNote, 31}, {etHeaderLegend, 27}, {etTadpole, 20},        {etIntervalText, 24},
+        {etStaticText, HelpTopic(32)},      {etEditText, HelpTopic(25)},       {etHeaderLine, HelpTopic(28)},
+        {etHeaderRectangle, HelpTopic(29)}, {etHeaderPicture, HelpTopic(147)}, {etLithology, HelpTopic(17)},
+        {etDescription, HelpTopic(11)},     {etScaleBar, HelpTopic(12)},       {etCurve, HelpTopic(11)},
+        {etHistogram, HelpTopic(14)},       {etFillBar, HelpTopic(13)},        {etTextColumn, HelpTopic(21)},
+        {etPatternPercent, HelpTopic(18)},  {etSymbolColumn, HelpTopic(19)},   {etVertLine, HelpTopic(33)},
+        {etRasterColumn, HelpTopic(8)},     {etWellColumn, HelpTopic(23)},     {etHeaderSymbol, HelpTopic(148)},
+        {etHeaderPattern, HelpTopic(182)},  {etHistText, HelpTopic(15)},       {etVerticalText, HelpTopic(22)},
+        {etCrossPlot, HelpTopic(10)},       {etHorzLine, HelpTopic(30)},       {etHeaderNote, HelpTopic(26)},
+        {etHeaderStaticNote, HelpTopic(31)}, {etHeaderLegend, HelpTopic(27)},  {etTadpole, HelpTopic(20)},
+        {etIntervalText, HelpTopic(24)},
     };
     const auto it = topics.find(type);
     return it == topics.end() ? 0 : it->second;

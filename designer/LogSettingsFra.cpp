@@ -319,7 +319,7 @@ void TLogSettingsFra::StoreSettings()
 void TLogSettingsFra::OpenLDFEdButtonClick()
 {
     QString file = OpenLDFEd->text();
-    if (!LogSettingsServices().openDesign || !LogSettingsServices().openDesign(file, 74))
+    if (!LogSettingsServices().openDesign || !LogSettingsServices().openDesign(file, HelpTopic(74)))
         return;
     TXLDFHeader header;
     if (!readHeader(file, header))

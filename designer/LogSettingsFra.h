@@ -10,6 +10,7 @@
 // depth dialog shows and takes them positive.
 
 #include <QDialog>
+#include "foundation/HelpPages.h"
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -82,7 +83,7 @@ public:
     TJvValidateEdit* BottomRe = nullptr;
     TLogSettingsFra* LogSettings = nullptr;
     QPushButton* OKBtn = nullptr;
-    int HelpContext = 248;
+    int HelpContext = HelpTopic(248);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

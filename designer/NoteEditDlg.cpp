@@ -1,4 +1,5 @@
 #include "designer/NoteEditDlg.h"
+#include "foundation/HelpPages.h"
 
 #include "foundation/Messages.h"
 #include "foundation/ui/WindowUtils.h"
@@ -25,7 +26,7 @@ TNoteEditFrm::TNoteEditFrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Note Edit"));
     setWindowFlag(Qt::Tool);
-    setProperty("helpContext", 26);
+    setProperty("helpContext", HelpTopic(26));
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);

@@ -2,6 +2,7 @@
 // the name (edit notes only), the margins, the text with its larger editor,
 // the alignment, the font and the outline and fill.
 #include "designer/NoteEditDlg.h"
+#include "foundation/HelpPages.h"
 #include "designer/SetupPages.h"
 
 #include "design/HeaderTexts.h"
@@ -49,7 +50,7 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     const bool editNote = e.type() == etHeaderNote;
     auto dlg = std::make_unique<TEntitySetupDlg>(e, QStringLiteral("Header/Footer Note Setup"), TSetupPlacement::Own,
                                                  TNameMode::None, parent);
-    dlg->setProperty("helpContext", editNote ? 26 : 31);
+    dlg->setProperty("helpContext", editNote ? HelpTopic(26) : HelpTopic(31));
     dlg->pages()->setTabBarAutoHide(true);
     QFormLayout* main = dlg->Page(QStringLiteral("Main"));
     // Two columns above the text: box, name and alignment on the left;

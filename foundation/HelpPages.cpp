@@ -3,10 +3,10 @@
 
 #include "foundation/ProgramFolders.h"
 #include "platform/FileRead.h"
+#include "platform/Browser.h"
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -42,17 +42,27 @@ QUrl HelpPageUrl(int context, const QString& helpFolder)
 {
     const QString folder = plat::WithSlash(helpFolder);
     QString page = PageOfContext(context, folder);
+    QString anchor;
+    if (const qsizetype hash = page.indexOf(QLatin1Char('#')); hash >= 0) {
+        anchor = page.mid(hash + 1).trimmed();
+        page = page.left(hash).trimmed();
+    }
     // A page name never leaves the help folder.
     if (page.contains(QLatin1Char('/')) || page.contains(QLatin1Char('\\')) || page.startsWith(QLatin1Char('.')) ||
-        !QFileInfo(folder + page).isFile())
+        !QFileInfo(folder + page).isFile()) {
         page = QStringLiteral("index.html");
-    return QUrl::fromLocalFile(QFileInfo(folder + page).absoluteFilePath());
+        anchor.clear();
+    }
+    QUrl url = QUrl::fromLocalFile(QFileInfo(folder + page).absoluteFilePath());
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    return url;
 }
 
 bool ShowHelpContext(int context, bool quietOnFailure)
 {
     const QUrl url = HelpPageUrl(context, gHelpFolder);
-    auto failed = [&url, quietOnFailure] {
+    auto failed = [url, quietOnFailure] {
         // Nothing could show the page: the user learns which file it is, so
         // that it can be opened by hand. At start-up only the log hears it.
         const QString text = QStringLiteral("No browser could open the help page ") + url.toLocalFile() + QLatin1Char('.');
@@ -77,7 +87,9 @@ bool ShowHelpContext(int context, bool quietOnFailure)
         }
         return true;
     }
-    return QDesktopServices::openUrl(url) || failed();
+    // xdg-open is run and its exit status checked: a browser that cannot
+    // show the page is reported when xdg-open ends, not taken for success.
+    return plat::OpenInBrowser(url, [failed](const QString&) { failed(); }) || failed();
 }
 
 void SetHelpOpener(std::function<bool(const QUrl&)> opener)

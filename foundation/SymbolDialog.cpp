@@ -284,8 +284,14 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
         m_number = number;
     }
     m_vectorOpen = QFileInfo(m_vectorFile).isFile();
-    if (!m_vectorOpen)
+    if (!m_vectorOpen) {
         ShowErrorBox(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
+    } else if (const QString problem = SymbolLibraryProblem(m_vectorFile); !problem.isEmpty()) {
+        // A damaged library is named as the dialog opens, not only when a
+        // symbol is edited; its symbols cannot be edited.
+        m_vectorOpen = false;
+        ShowErrorBox(problem);
+    }
     if (m_number >= 1 && m_number <= kMaxSymbolIndex)
         Grid->setSelected(m_number - 1);
     SymbolNumber->setText(QString::asprintf("%d", m_number));
@@ -375,6 +381,14 @@ void TSymbolDialog::OpenVector(const QString& file)
 {
     m_vectorFile = file;
     m_vectorOpen = QFileInfo(file).isFile();
+    // A damaged library is named as the dialog opens it, not only when a
+    // symbol is edited; its symbols cannot be edited.
+    if (m_vectorOpen) {
+        if (const QString problem = SymbolLibraryProblem(file); !problem.isEmpty()) {
+            m_vectorOpen = false;
+            ShowErrorBox(problem);
+        }
+    }
     UpdateVectorButtons();
     UpdateCaption();
     RepaintVector();

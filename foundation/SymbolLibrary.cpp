@@ -52,6 +52,13 @@ TSymbolRecord TSymbolRecord::fromBytes(const QByteArray& bytes, const QString& s
 // ---------------------------------------------------------------------------
 // symbol_object
 
+QString SymbolLibraryProblem(const QString& fileName)
+{
+    // The check the library itself makes when it opens the file.
+    QString why;
+    return CheckRecordLibrary(fileName, kSymbolLibraryFormat, &why) < 0 ? why : QString();
+}
+
 symbol_object::symbol_object(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName)) {

@@ -36,6 +36,11 @@ struct TSymbolRecord {
     friend bool operator==(const TSymbolRecord&, const TSymbolRecord&) = default;
 };
 
+// Why an existing file is no symbol library (not a regular file, or not a
+// whole number of records), naming it; empty when it is one. Nothing is read
+// or written.
+QString SymbolLibraryProblem(const QString& fileName);
+
 class symbol_object {
 public:
     // Opens the library and expands a short one to 1001 records (with an

@@ -78,7 +78,7 @@ TText2KFrm::TText2KFrm(QWidget* parent)
         if (HelpHandler())
             HelpHandler()();
         else
-            ShowHelpContext(0); // the description editor's page is the contents
+            ShowHelpContext(HelpTopic(7001)); // the description editor's own section
     });
 
     setMinimumWidth(MaxLabel->geometry().right() + 1 + 3 * OKBtn->width() + 12);

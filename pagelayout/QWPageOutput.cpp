@@ -10,6 +10,7 @@
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/EmfCanvas.h"
+#include "platform/ExportNames.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
@@ -109,45 +110,25 @@ bool ExportKindOf(const QString& fileName, TExportKind& kind)
 }
 
 namespace {
-// The name a picture export writes: the bitmap export writes the kind its
-// name asks for (BMP, JPEG, PNG or TIFF) and gives any other name the
-// bitmap's extension; the JPEG, PNG and metafile exports give a name that
-// does not end in their kind's extension that extension. So a file's name never tells
-// another kind than its bytes.
-QString ExportFileName(const QString& name, TExportKind kind, TPictureKind asked)
+plat::PictureFileKind FileKindOf(TExportKind kind)
 {
     switch (kind) {
-    case TExportKind::Bmp:
-        if (asked == pkBMP || asked == pkJPEG || asked == pkPNG || asked == pkTIFF)
-            return name;
-        return name + QStringLiteral(".bmp");
-    case TExportKind::Jpeg:
-        return PictureKindOfFile(name) == pkJPEG ? name : name + QStringLiteral(".jpg");
-    case TExportKind::Png:
-        return PictureKindOfFile(name) == pkPNG ? name : name + QStringLiteral(".png");
-    case TExportKind::Emf:
-    case TExportKind::Wmf: {
-        const QString ext = kind == TExportKind::Emf ? QStringLiteral("emf") : QStringLiteral("wmf");
-        return QFileInfo(name).suffix().compare(ext, Qt::CaseInsensitive) == 0 ? name : name + QLatin1Char('.') + ext;
+    case TExportKind::Bmp: return plat::PictureFileKind::Bmp;
+    case TExportKind::Jpeg: return plat::PictureFileKind::Jpeg;
+    case TExportKind::Png: return plat::PictureFileKind::Png;
+    case TExportKind::Emf: return plat::PictureFileKind::Emf;
+    case TExportKind::Wmf: return plat::PictureFileKind::Wmf;
     }
-    default: return name;
-    }
+    return plat::PictureFileKind::None;
 }
 
 // The largest resolution at which the page's picture stays within the
 // picture limit (0 when not even 1 pixel per inch does).
 int LargestExportResolution(const TQWPage& page, int below)
 {
-    int lo = 0, hi = std::max(1, below);
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        const double px = double(SheetPixelsX(page, mid)) * double(SheetPixelsY(page, mid));
-        if (px <= double(plat::kMaxPicturePixels))
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return plat::LargestFittingResolution(below, [&page](int r) {
+        return double(SheetPixelsX(page, r)) * double(SheetPixelsY(page, r)) <= double(plat::kMaxPicturePixels);
+    });
 }
 } // namespace
 
@@ -165,7 +146,10 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
         else if (ext == QLatin1String("emf"))
             kind = TExportKind::Emf;
     }
-    const QString fileName = ExportFileName(name, kind, asked);
+    // The bitmap export writes the kind its name asks for (BMP, JPEG, PNG or
+    // TIFF); every other name gets the extension of the kind written, so a
+    // file's name never tells another kind than its bytes.
+    const QString fileName = plat::ExportFileName(name, FileKindOf(kind), kind == TExportKind::Bmp);
     QByteArray bytes;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
@@ -192,9 +176,8 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
                              .arg(width)
                              .arg(height);
                 if (largest > 0)
-                    *error += QStringLiteral(", more than a picture can hold. The largest resolution that works for "
-                                             "this page is %1 pixels per inch.")
-                                  .arg(largest);
+                    *error += QStringLiteral(", more than a picture can hold. ") +
+                              plat::LargestResolutionSentence(largest, QStringLiteral("this page"));
                 else
                     *error += QStringLiteral(", more than there is memory for.");
             }

@@ -352,10 +352,11 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     });
 
     // Default dialogs.
-    Dialogs.OpenDocument = [](QWidget* parent) {
+    // Open and Append start in the folder of the document in hand.
+    Dialogs.OpenDocument = [this](QWidget* parent) {
         if (!UserPresent())
             return QString();
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+        return QFileDialog::getOpenFileName(parent, QString(), DocumentFolder(),
                                             QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
     };
     Dialogs.SaveDocument = [](QWidget* parent) {
@@ -1149,14 +1150,18 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
             m_current = TPoint{x, y};
             TQWGObject* o = m_page->Selection.GetItem(0);
             const QPoint sp = ScreenPoint(x, y);
-            SaveUndoSnapshot();
-            if (o->EditOptions(TPoint{sp.x(), sp.y()})) {
+            // A dialog closed with nothing applied leaves the page as it
+            // was: unmodified, and without the snapshot taken for it.
+            const QByteArray before = m_page->DocumentBytes();
+            const bool saved = SaveUndoSnapshot();
+            o->EditOptions(TPoint{sp.x(), sp.y()});
+            if (m_page->DocumentBytes() != before) {
                 o->Changed = true;
                 if (!m_modified) {
                     m_modified = true;
                     UpdateTitle();
                 }
-            } else {
+            } else if (saved) {
                 m_undo.Delete(0); // nothing changed
             }
             RedrawPage();
@@ -2050,13 +2055,19 @@ void TQWReportFrm::Properties1Click()
         return;
     TQWGObject* o = m_page->Selection.GetItem(0);
     // The snapshot is taken before the dialog changes the object, so Undo
-    // takes the change back.
-    SaveUndoSnapshot();
+    // takes the change back; a dialog closed with nothing applied leaves the
+    // page unmodified and drops the snapshot.
+    const QByteArray before = m_page->DocumentBytes();
+    const bool saved = SaveUndoSnapshot();
     o->EditOptions(TPoint{m_popupPoint.x(), m_popupPoint.y()});
-    o->Changed = true;
-    if (!m_modified) {
-        m_modified = true;
-        UpdateTitle();
+    if (m_page->DocumentBytes() != before) {
+        o->Changed = true;
+        if (!m_modified) {
+            m_modified = true;
+            UpdateTitle();
+        }
+    } else if (saved) {
+        m_undo.Delete(0);
     }
     RedrawPage();
 }

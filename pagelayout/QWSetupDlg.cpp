@@ -251,15 +251,32 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
     });
 }
 
+double UnitValueOfDots(int dots, int resolution, int units, int maxDecimals)
+{
+    // The value with the fewest decimals that comes back to the same number
+    // of dots: 15 cm typed at 300 dots per inch is 1772 dots, shown again as
+    // 15, not as 15.0029.
+    const double f = units == 1 ? 2.54 : 1.0;
+    const double r = std::max(1, resolution);
+    const double exact = dots * f / r;
+    for (int d = 0; d <= maxDecimals; ++d) {
+        const double scale = std::pow(10.0, d);
+        const double v = std::round(exact * scale) / scale;
+        if (std::lround(v * r / f) == dots)
+            return v;
+    }
+    return exact;
+}
+
 void TPageSetupDlg::ShowValues()
 {
     m_filling = true;
     const double f = Units == 1 ? 2.54 : 1.0;
     const double xr = std::max(1, XRes), yr = std::max(1, YRes);
-    Horizontal->setValue(HorzOffset * f / xr);
-    Vertical->setValue(VertOffset * f / yr);
-    Width->setValue(PageWidth * f / xr);
-    Height->setValue(PageHeight * f / yr);
+    Horizontal->setValue(UnitValueOfDots(HorzOffset, XRes, Units, Horizontal->decimals()));
+    Vertical->setValue(UnitValueOfDots(VertOffset, YRes, Units, Vertical->decimals()));
+    Width->setValue(UnitValueOfDots(PageWidth, XRes, Units, Width->decimals()));
+    Height->setValue(UnitValueOfDots(PageHeight, YRes, Units, Height->decimals()));
     const QLocale loc;
     PrintableWidth->setText(loc.toString((PageWidth - 2 * HorzOffset) * f / xr, 'f', 6));
     PrintableHeight->setText(loc.toString((PageHeight - 2 * VertOffset) * f / yr, 'f', 6));
@@ -793,11 +810,11 @@ QList<int> PageProgramHelpContexts()
             kPolylineOptionsHelp,
             kPolygonOptionsHelp,
             kRectangleOptionsHelp,
-            9519, // text options
-            9520, // text block options
-            9521, // plot options
-            9522, // raster options
-            9523, // world options
+            HelpTopic(9519), // text options
+            HelpTopic(9520), // text block options
+            HelpTopic(9521), // plot options
+            HelpTopic(9522), // raster options
+            HelpTopic(9523), // world options
             TScaleBarFrm::HelpContext,
             kPageSetupHelp,
             kConfigurationHelp,

@@ -6,6 +6,7 @@
 // form modally and returns true on OK.
 
 #include "platform/Gdi.h"
+#include "foundation/HelpPages.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -55,23 +56,28 @@ void SetPatternPicker(TPatternPicker picker);
 
 // The page-setup form: the nine values and their fields.
 // Help topics of the dialogs of this unit.
-constexpr int kBitmapOptionsHelp = 9508;
-constexpr int kJpegOptionsHelp = 9509;
-constexpr int kPngOptionsHelp = 9510;
-constexpr int kPageSetupHelp = 9525;
-constexpr int kConfigurationHelp = 9526;
-constexpr int kProgramFilesHelp = 9527;
-constexpr int kLineOptionsHelp = 9514;
-constexpr int kPolylineOptionsHelp = 9516;
-constexpr int kPolygonOptionsHelp = 9517;
-constexpr int kRectangleOptionsHelp = 9518;
+constexpr int kBitmapOptionsHelp = HelpTopic(9508);
+constexpr int kJpegOptionsHelp = HelpTopic(9509);
+constexpr int kPngOptionsHelp = HelpTopic(9510);
+constexpr int kPageSetupHelp = HelpTopic(9525);
+constexpr int kConfigurationHelp = HelpTopic(9526);
+constexpr int kProgramFilesHelp = HelpTopic(9527);
+constexpr int kLineOptionsHelp = HelpTopic(9514);
+constexpr int kPolylineOptionsHelp = HelpTopic(9516);
+constexpr int kPolygonOptionsHelp = HelpTopic(9517);
+constexpr int kRectangleOptionsHelp = HelpTopic(9518);
 // The page program's own contents page.
-constexpr int kPageContentsHelp = 9500;
+constexpr int kPageContentsHelp = HelpTopic(9500);
 constexpr const char* kPageContentsPage = "pagenfold.html";
 // Every help context the page program opens: its contents, the options
 // dialogs of all object kinds (plots included) and the dialogs above. Each
 // has a page of its own in the shipped Help folder.
 QList<int> PageProgramHelpContexts();
+
+// A length of `dots` at `resolution` dots per inch in inches (units 0) or
+// centimetres (1), with the fewest decimals (up to maxDecimals) that give
+// the same number of dots back.
+double UnitValueOfDots(int dots, int resolution, int units, int maxDecimals);
 
 class TPageSetupDlg : public QDialog {
 public:

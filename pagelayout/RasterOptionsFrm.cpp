@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -25,7 +26,7 @@
 namespace qw {
 
 namespace {
-constexpr int kRasterHelp = 9522;
+constexpr int kRasterHelp = HelpTopic(9522);
 }
 
 void FillLayerList(QComboBox* list, const TLayerTree& layers, int layerId)
@@ -199,6 +200,28 @@ bool TRasterOptionsFrm::Apply()
         FileEdit->selectAll();
         qw::ShowWarning(QStringLiteral("You must select a valid image file."));
         return false;
+    }
+    // Margins that meet or cross leave no picture to show.
+    const double hMargin = HorzEdit->value() / m_factor, vMargin = VertEdit->value() / m_factor;
+    const TRect& b = m_object.Bounds;
+    if (b.right > b.left && b.bottom > b.top) {
+        const bool noWidth = 2.0 * hMargin * 100.0 >= double(b.right) - double(b.left);
+        const bool noHeight = 2.0 * vMargin * 100.0 >= double(b.bottom) - double(b.top);
+        if (noWidth || noHeight) {
+            const QString unit = m_factor == 1.0 ? QStringLiteral("inches") : QStringLiteral("cm");
+            const double side = (noWidth ? double(b.right) - double(b.left) : double(b.bottom) - double(b.top)) / 100.0 *
+                                m_factor;
+            Pages->setCurrentIndex(0);
+            QDoubleSpinBox* edit = noWidth ? HorzEdit : VertEdit;
+            edit->setFocus();
+            edit->selectAll();
+            qw::ShowWarning(QStringLiteral("The %1 margins (%2 %3 on each side) leave no picture in an object %4 %3 %5.")
+                                .arg(noWidth ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                                .arg(QLocale().toString(edit->value(), 'f', 2), unit,
+                                     QLocale().toString(side, 'f', 2),
+                                     noWidth ? QStringLiteral("wide") : QStringLiteral("high")));
+            return false;
+        }
     }
     m_object.SetPictureFile(file);
     m_object.SetEmbedded(Embed->isChecked());

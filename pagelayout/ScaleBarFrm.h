@@ -3,6 +3,7 @@
 // "&Position", "&Labels" and "&Outline".
 
 #include "pagelayout/QWOptionControls.h"
+#include "foundation/HelpPages.h"
 #include "pagelayout/QWScaleBar.h"
 
 #include <QDialog>
@@ -45,7 +46,7 @@ public:
     TLayerControls Layer;
     QPushButton* ApplyBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-    static constexpr int HelpContext = 9524;
+    static constexpr int HelpContext = HelpTopic(9524);
 
     void reject() override;
 

@@ -3,6 +3,7 @@
 // "&Fill" and "Outline" and a preview of the symbol or shape.
 
 #include "pagelayout/QWOptionControls.h"
+#include "foundation/HelpPages.h"
 #include "pagelayout/QWSymbol.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ public:
     TLayerControls Layer;
     QPushButton* ApplyBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-    static constexpr int HelpContext = 9515;
+    static constexpr int HelpContext = HelpTopic(9515);
 
     void reject() override { accept(); }
     // "Table": the installed symbol picker on the symbol library, the index

@@ -1,5 +1,6 @@
 #include "pagelayout/TextOptionsFrm.h"
 #include "foundation/ui/NumberFields.h"
+#include "foundation/HelpPages.h"
 
 #include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
@@ -40,7 +41,9 @@ TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers,
     AddControlsPage(Pages, Pen, QStringLiteral("&Outline"));
     AddControlsPage(Pages, Fill, QStringLiteral("&Fill"));
 
-    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); });
+    // A single line of text and a text block have a section each.
+    HelpContext = m_single ? HelpTopic(9519) : HelpTopic(9520);
+    BuildApplyCloseRow(this, Pages, ApplyBtn, CloseBtn, [this] { StoreToObject(); }, HelpContext);
     // The editor's text in the chosen font.
     connect(Font.Name, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
         QFont shown = f;
@@ -51,11 +54,9 @@ TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers,
 
     resize(397, 350);
     if (m_single) {
-        HelpContext = 9519;
         Memo->hide();
         TextEdit->installEventFilter(this);
     } else {
-        HelpContext = 9520;
         TextEdit->hide();
         AngleEdit->hide();
         textForm->labelForField(AngleEdit)->hide();

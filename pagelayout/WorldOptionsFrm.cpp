@@ -29,7 +29,7 @@
 namespace qw {
 
 namespace {
-constexpr int kWorldHelp = 9523;
+constexpr int kWorldHelp = HelpTopic(9523);
 
 bool IsFile(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
 } // namespace

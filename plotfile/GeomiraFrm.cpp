@@ -35,7 +35,7 @@ namespace qw {
 
 namespace {
 
-constexpr int kHelpContext = 9521;
+constexpr int kHelpContext = HelpTopic(9521);
 
 QString Fixed(double v, int decimals)
 {

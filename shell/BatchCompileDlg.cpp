@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 46;
+constexpr int kHelpContext = HelpTopic(46);
 const QString kBatchFilter = QStringLiteral("Corvane Batch File (*.btc);;All Files (*)");
 const QStringList kHeadings = {QStringLiteral("Data File"), QStringLiteral("Cordraft File"), QStringLiteral("Top"),
                                QStringLiteral("Bottom"), QStringLiteral("Scale"), QStringLiteral("Continuous"),
@@ -306,15 +306,26 @@ TBatchFrm::TBatchFrm(TBatchList& list, QWidget* parent) : QDialog(parent), List(
     connect(BatchGrd, &QTableWidget::cellDoubleClicked, this, [this] { EditClick(); });
     layout->addWidget(BatchGrd);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* go = buttons->addButton(QStringLiteral("Go"), QDialogButtonBox::AcceptRole);
+    // Go at the right edge, Cancel left of Go, Help left of Cancel, 8
+    // pixels apart, whatever order the desktop style gives dialog buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto* go = new QPushButton(QStringLiteral("Go"), this);
+    go->setObjectName(QStringLiteral("GoBtn"));
     go->setToolTip(QStringLiteral("Start running the batch operations."));
-    buttons->addButton(QDialogButtonBox::Cancel);
-    buttons->addButton(QDialogButtonBox::Help);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpContext(kHelpContext); });
-    layout->addWidget(buttons);
+    go->setDefault(true);
+    buttons->addWidget(help);
+    buttons->addWidget(cancel);
+    buttons->addWidget(go);
+    connect(go, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+    layout->addLayout(buttons);
 
     Editor = new TBatEditFrm(this);
     refreshGrid();

@@ -11,6 +11,7 @@
 #include "dataeditor/DataFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "foundation/Status.h"
 #include "platform/Numeric.h"
 #include "platform/Printers.h"
 #include "platform/Responder.h"
@@ -119,6 +120,8 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         return out;
     };
     auto finish = [&](TBatchOutcome o) -> TBatchOutcome {
+        // The "Processing" window goes with the run, however it ended.
+        HideStatus();
         // A run that ends the program keeps its settings to itself.
         if (settingsApplied && (o.ending == TBatchEnding::Closed || plat::RunningUnattended()))
             s = before;
@@ -244,13 +247,18 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                                        .arg(text, dataFile, caption)
                                        .arg(fill.row)
                                        .arg(fill.col + 1));
+                // The status window stops with the error; the bad cell is
+                // selected and, on a display, the error shows in a box.
+                HideStatus();
                 if (host.showStoreError)
                     host.showStoreError(fill.pageIndex, fill.row, fill.col);
-                // The report holds the entry above; the message box does not
-                // add it a second time.
+                // The report holds the entry above; the message does not add
+                // it a second time.
                 responder.reportReady = false;
                 ShowError(text);
                 responder.reportReady = true;
+                if (host.showErrorBox)
+                    host.showErrorBox(text);
                 return finish(fail(TBatchEnding::StayOpen, text, true));
             }
             const int errorsBefore = responder.errors;
@@ -279,7 +287,9 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         auto exportOne = [&](TLogExportOptions o) {
             const int errorsBefore = responder.errors;
             const TExportOutcome r = ExportLogPicture(log, o);
-            if (r.ok && QFileInfo::exists(o.fileName))
+            // The picture may be written under the name with its kind's
+            // extension added: the outcome names the files written.
+            if (r.ok && !r.files.isEmpty() && QFileInfo::exists(r.files.front()))
                 out.written << r.files;
             else
                 failures << (r.message.isEmpty() ? (responder.errors > errorsBefore ? responder.last

@@ -43,6 +43,9 @@ struct TBatchHost {
     std::function<const TDataDocument*(const QString& dataFile)> loadDataFile;
     // Shows the editor's page, row and column that the column store refused.
     std::function<void(int page, int row, int col)> showStoreError;
+    // Shows an error in a message box, when the run has a display to show it
+    // on (the run goes on once the user has read it). Unset without one.
+    std::function<void(const QString& text)> showErrorBox;
 };
 
 // The most pages a batch run prints or writes as page pictures (the HTML

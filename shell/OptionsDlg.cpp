@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kTabCount = 3;
-const int kTabHelp[kTabCount] = {169, 248, 205};
+const int kTabHelp[kTabCount] = {HelpTopic(169), HelpTopic(248), HelpTopic(205)};
 
 // A check box with its caption and hint (lines joined by line breaks).
 QCheckBox* box(QWidget* parent, const QString& caption, const QStringList& hint = {})
@@ -331,6 +331,7 @@ void ShowSystemFiles()
         layout->addWidget(buttons);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(kTabHelp[2]); });
         frame->LoadFileNames();
         std::function<bool()> runner;
         if (SystemFilesDialogRunner())

@@ -6,6 +6,7 @@
 // small "System Files" dialog.
 
 #include <QDialog>
+#include "foundation/HelpPages.h"
 #include <QWidget>
 #include <functional>
 
@@ -63,7 +64,7 @@ public:
     QCheckBox* DBPosDepthCb = nullptr;
     QCheckBox* BreakCb = nullptr;
     QPushButton* SetupBtn = nullptr;
-    int HelpContext = 169;
+    int HelpContext = HelpTopic(169);
 };
 
 // Shows the options dialog on tab V (0 to 2) or, for V of 3 or more, the

@@ -6,6 +6,7 @@
 // edits a page size handed to it and touches no design file.
 
 #include <QDialog>
+#include "foundation/HelpPages.h"
 #include <cstdint>
 #include <functional>
 
@@ -18,7 +19,7 @@ class TJvValidateEdit;
 struct TPageSizeEdit;
 
 // The help page of the dialog.
-constexpr int kPageSetupHelpContext = 203;
+constexpr int kPageSetupHelpContext = HelpTopic(203);
 
 class TPageSetupFrm : public QDialog {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "platform/Responder.h"
 
 #include <QApplication>
+#include "platform/Browser.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -81,18 +83,21 @@ void TProgInfoForm::RevisionsButtonClick()
 
 void TProgInfoForm::WebSiteClick()
 {
-    if (QDesktopServices::openUrl(QUrl(kWebSite)))
+    // xdg-open's exit status tells whether a browser showed the site.
+    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your Internet Browser.")); };
+    if (plat::OpenInBrowser(QUrl(kWebSite), failed))
         WebSite->setStyleSheet(QStringLiteral("color: maroon"));
     else
-        ShowError(QStringLiteral("Unable to access your Internet Browser."));
+        failed(QString());
 }
 
 void TProgInfoForm::EmailClick()
 {
-    if (QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + kSupport)))
+    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your email application.")); };
+    if (plat::OpenInBrowser(QUrl(QStringLiteral("mailto:") + kSupport), failed))
         Email->setStyleSheet(QStringLiteral("color: maroon"));
     else
-        ShowError(QStringLiteral("Unable to access your email application."));
+        failed(QString());
 }
 
 void ShowAboutBox(const QString& baseName, const QString& programName, QWidget* parent)

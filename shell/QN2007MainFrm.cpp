@@ -138,7 +138,9 @@ private:
     std::unique_ptr<TLDFPreviewFrm> m_preview;
 };
 
-bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry)
+// designsFirst: the dialog starts on the design filter (File > Open of the
+// designer's tab), else on the data files.
+bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, int& entry, bool designsFirst)
 {
     if (!plat::CurrentResponder().interactive())
         return false;
@@ -147,8 +149,8 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
     dlg.setNameFilters(filters);
-    dlg.selectNameFilter(designerOpen ? filters[2] : filters[0]);
-    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
+    dlg.selectNameFilter(designerOpen ? filters[designsFirst ? 0 : 2] : filters[0]);
+    TDialogPreview preview(dlg, filters, designerOpen ? (designsFirst ? 0 : 2) : 0, parent);
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     files = dlg.selectedFiles();
@@ -224,7 +226,10 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
     CompileDialogs().options = [](int tab) { return ShowOptions(tab); };
     // A design chosen in the editor's compile dialogs opens in the designer.
     CompileDialogs().designChosen = [] { OpenSettingsDesignInDesigner(); };
-    m_dialogs.openFiles = DefaultOpenFiles;
+    m_dialogs.openFiles = [this](QWidget* parent, bool designerOpen, QStringList& files, int& entry) {
+        const TTabForm* active = activeTabForm();
+        return DefaultOpenFiles(parent, designerOpen, files, entry, active && active == designerForm());
+    };
     // Imports that fill new documents open their data editor tabs here.
     DataEditorTabCreator() = [this]() -> TLogEditFrm* {
         return TabFormFactory(TTabKind::DataEditor) ? dynamic_cast<TLogEditFrm*>(CreateTab(TTabKind::DataEditor)) : nullptr;
@@ -455,7 +460,7 @@ void TQN2007MainFrm::buildMenus()
                             [] { ShowHelpContext(0); });
     m_helpMenu->addAction(contents);
     m_helpMenu->addAction(act(QStringLiteral("&Search"), "HelpTopicSearch1", QStringLiteral("Topic Search"),
-                              [this] { HelpTopicSearch(hcMainWindow); }));
+                              [this] { HelpTopicSearch(activeHelpContext()); }));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(act(QStringLiteral("&Check for Updates..."), "CheckforUpdates1", QString(),
                               [this] { CheckForUpdates(false); }));
@@ -473,7 +478,7 @@ void TQN2007MainFrm::buildMenus()
 
     // F1: the help page of the active window part.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [] { ShowHelpContext(hcMainWindow); });
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelpContext(activeHelpContext()); });
 
     MergeTabMenu();
 }
@@ -554,6 +559,19 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
             grid->setFocus();
         }
     };
+    // On a display, an error that stops the run at a cell shows in a box
+    // over the editor (the run's own messages go to standard error only).
+    if (!plat::RunningUnattended())
+        host.showErrorBox = [this](const QString& text) {
+            if (isMinimized())
+                showNormal();
+            InteractiveResponder box;
+            plat::Message m;
+            m.kind = plat::MessageKind::Error;
+            m.caption = QCoreApplication::applicationName();
+            m.text = text;
+            box.ask(m);
+        };
     const TBatchOutcome outcome = ::RunBatchFile(*m_commands, host);
     m_commands.reset();
     BatchOutcome = outcome;
@@ -656,8 +674,10 @@ void TQN2007MainFrm::Start()
                 UpdateStatusBar();
             }
         }
-    } else if (gLogSettings.AutoDataTemplate) {
-        // A normal start may begin with a data template of the current design.
+    } else if (gLogSettings.AutoDataTemplate && !gLogSettings.FilesFormat.trimmed().isEmpty()) {
+        // A normal start may begin with a data template of the current design
+        // (none when no design is current: the remembered design and the
+        // shipped one were both refused).
         if (auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor))
             dataEditor->NewFromDesignTemplate();
     }
@@ -864,6 +884,13 @@ void TQN2007MainFrm::keepDesignerFirst()
         if (at > 0)
             m_pageCtrl->tabBar()->moveTab(at, 0);
     }
+}
+
+int TQN2007MainFrm::activeHelpContext() const
+{
+    const TTabForm* form = activeTabForm();
+    const int context = form ? form->HelpContext() : 0;
+    return context > 0 ? context : int(hcMainWindow);
 }
 
 TTabForm* TQN2007MainFrm::activeTabForm() const
@@ -1513,15 +1540,30 @@ void TQN2007MainFrm::DisplayLogs1Click()
     QRect work(QPoint(0, 0), QSize(plat::Screen::desktopSize().cx, plat::Screen::desktopSize().cy));
     if (const QScreen* s = QGuiApplication::primaryScreen(); s && !plat::Screen::pinned())
         work = s->availableGeometry();
-    const int w = work.width() / int(viewers.size());
-    int x = work.left();
+    int i = 0;
     for (TCorscopeFrm* v : viewers) {
         if (v->isMinimized() || v->isMaximized())
             v->showNormal();
-        v->setGeometry(x, work.top(), w, work.height());
+        // The window's frame (title bar and borders) shares the screen too.
+        const QRect frame = v->frameGeometry(), client = v->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom());
+        v->setGeometry(SideBySideClientRects(work, int(viewers.size()), margins).value(i++));
         v->raise();
-        x += w;
     }
+}
+
+QList<QRect> SideBySideClientRects(const QRect& work, int count, const QMargins& frame)
+{
+    QList<QRect> out;
+    if (count <= 0)
+        return out;
+    const int w = work.width() / count;
+    for (int i = 0; i < count; ++i) {
+        const QRect outer(work.left() + i * w, work.top(), w, work.height());
+        out << outer.marginsRemoved(frame);
+    }
+    return out;
 }
 
 // ---- other commands ---------------------------------------------------------------------

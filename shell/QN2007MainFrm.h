@@ -67,6 +67,7 @@ public:
     void AddToHistory(const QString& file) override;
     QMenu* ReopenMenu() override { return m_reopenMenu; }
 
+
     // ---- operations ------------------------------------------------------
     void AddViewMenuItem(const QString& caption, TCorscopeFrm* viewer);
     void UpdateStatusBar();
@@ -172,6 +173,8 @@ private:
     void notAvailable(const QString& what);
     QString folderPath() const;
     TTabForm* activeTabForm() const;
+    // The help context of the active tab's form, or the main window's.
+    int activeHelpContext() const;
     void preview1Click();
     void aboutClick();
     void optionsClick(int tab);
@@ -247,6 +250,9 @@ extern TQN2007MainFrm* gMainForm;
 // enabled); true with the chosen file when confirmed. Nothing without a
 // display.
 bool OpenDesignDialog(QString& fileName, int helpContext);
+// Display Logs: the client rectangles of `count` windows side by side on the
+// work area, each window's frame (of the given margins) within its share.
+QList<QRect> SideBySideClientRects(const QRect& work, int count, const QMargins& frame);
 
 // The LAS import's new design placed in the open designer (after its save
 // question; Cancel makes none) and saved under the chosen name; false when

@@ -1,6 +1,7 @@
 // The viewer window: creation, opening, the page bitmap, page count and
 // drawing, navigation, the depth read-out, Save As and closing.
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MagFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -341,7 +342,7 @@ void TCorscopeFrm::buildMenus()
     connect(m_magnify, &QAction::toggled, this, [this](bool on) { MagnifierBtnClick(on); });
     m_mainWindow = act(QStringLiteral("Main Window"), "MainWindowBtn",
                        [] { MainWindowServices().BringMainWindowToFront(); });
-    m_help = act(QStringLiteral("Help"), "HelpBtn", [] { MainWindowServices().HelpTopicSearch(174); });
+    m_help = act(QStringLiteral("Help"), "HelpBtn", [] { MainWindowServices().HelpTopicSearch(hcViewer); });
     m_pageLengthBtn = act(QStringLiteral("Page Length"), "PagebreakBtn", [this] { CustomPageBreaks1Click(); });
 
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));

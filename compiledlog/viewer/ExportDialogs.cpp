@@ -1,5 +1,8 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/HelpPages.h"
+
+#include "compiledlog/LogExport.h"
 #include "foundation/ui/NumberFields.h"
 #include "platform/UserLocale.h"
 
@@ -40,11 +43,11 @@ struct ModeInfo {
 ModeInfo InfoOf(TBmpOpsMode m)
 {
     switch (m) {
-    case TBmpOpsMode::Bmp: return {"BMP Options", 103, "Bitmap (*.bmp);;All Files (*)", "bmp"};
-    case TBmpOpsMode::Jpeg: return {"JPEG Options", 105, "JPEG (*.jpeg *.jpg);;All Files (*)", "jpg"};
-    case TBmpOpsMode::Html: return {"JPEG Options", 104, "HTML (*.htm *.html);;All Files (*)", "html"};
-    case TBmpOpsMode::Png: return {"PNG Options", 106, "PNG (*.png);;All Files (*)", "png"};
-    case TBmpOpsMode::Tiff: return {"TIFF Options", 107, "Tiff (*.tiff *.tif);;All Files (*)", "tif"};
+    case TBmpOpsMode::Bmp: return {"BMP Options", HelpTopic(103), "Bitmap (*.bmp);;All Files (*)", "bmp"};
+    case TBmpOpsMode::Jpeg: return {"JPEG Options", HelpTopic(105), "JPEG (*.jpeg *.jpg);;All Files (*)", "jpg"};
+    case TBmpOpsMode::Html: return {"JPEG Options", HelpTopic(104), "HTML (*.htm *.html);;All Files (*)", "html"};
+    case TBmpOpsMode::Png: return {"PNG Options", HelpTopic(106), "PNG (*.png);;All Files (*)", "png"};
+    case TBmpOpsMode::Tiff: return {"TIFF Options", HelpTopic(107), "Tiff (*.tiff *.tif);;All Files (*)", "tif"};
     }
     return {"", 0, "", ""};
 }
@@ -88,6 +91,7 @@ QLineEdit* FileRow(QWidget* parent, QBoxLayout* into, const std::function<void()
 {
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("FileEd"));
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& t) { edit->setToolTip(t); });
     auto* button = new QToolButton(parent);
     button->setText(QStringLiteral("..."));
@@ -125,15 +129,17 @@ void BrowseSave(QWidget* parent, QLineEdit* edit, const QString& title, const QS
 
 // The OK test of an output file: not empty, and replaced only when the user
 // agrees; false leaves the dialog open with the edit focused.
-bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage)
+bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage, TPictureFormat format)
 {
     const QString file = edit->text().trimmed();
+    // The file the export writes: the name with its kind's extension.
+    const QString written = LogExportFileName(format, file);
     if (file.isEmpty()) {
         ShowWarning(emptyMessage);
         edit->setFocus();
         return false;
     }
-    if (QFileInfo::exists(file) && !ConfirmReplace(file)) {
+    if (QFileInfo::exists(written) && !ConfirmReplace(written)) {
         edit->setFocus();
         return false;
     }
@@ -394,7 +400,12 @@ void TBMPOpsFrm::browse()
 
 void TBMPOpsFrm::accept()
 {
-    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file.")))
+    const TPictureFormat format = m_mode == TBmpOpsMode::Bmp    ? TPictureFormat::Bmp
+                                  : m_mode == TBmpOpsMode::Jpeg ? TPictureFormat::Jpeg
+                                  : m_mode == TBmpOpsMode::Png  ? TPictureFormat::Png
+                                  : m_mode == TBmpOpsMode::Tiff ? TPictureFormat::Tiff
+                                                                : TPictureFormat::Html;
+    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file."), format))
         return;
     if (m_ppi->value() <= 0) {
         ShowWarning(QStringLiteral("The resolution must be greater than 0."));
@@ -425,7 +436,7 @@ TWMFDlg::TWMFDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_footer);
     connect(m_wmf, &QRadioButton::toggled, this, [this] { formatChanged(); });
     layout->addWidget(Buttons(this, QStringLiteral("Start the export."), QStringLiteral("Cancel the export."),
-                              QStringLiteral("Get help on the WMF options."), 102));
+                              QStringLiteral("Get help on the WMF options."), HelpTopic(102)));
 }
 
 void TWMFDlg::setValues(const TLogExportOptions& v)
@@ -469,6 +480,7 @@ void TWMFDlg::browse()
 
 void TWMFDlg::accept()
 {
-    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file.")))
+    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file."),
+                           m_emf->isChecked() ? TPictureFormat::Emf : TPictureFormat::Wmf))
         QDialog::accept();
 }

@@ -1,5 +1,6 @@
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "foundation/ui/NumberFields.h"
+#include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
@@ -49,7 +50,7 @@ TFPageBreakDlg::TFPageBreakDlg(QWidget* parent, bool enabled, double unitsPerPag
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFPageBreakDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TFPageBreakDlg::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(241); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(HelpTopic(241)); });
     CustomEnableCb->setChecked(enabled);
     EnableGroupBoxAndChildren(UnitsPerPageGB, enabled);
     connect(CustomEnableCb, &QCheckBox::toggled, this,

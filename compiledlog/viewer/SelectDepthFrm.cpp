@@ -1,4 +1,5 @@
 #include "compiledlog/viewer/SelectDepthFrm.h"
+#include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
@@ -92,7 +93,7 @@ TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, doubl
     grid->addWidget(buttons, 4, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &TSelectDepthFrm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TSelectDepthFrm::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(83); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { MainWindowServices().HelpTopicSearch(HelpTopic(83)); });
 }
 
 double TSelectDepthFrm::Start() const

@@ -1,5 +1,7 @@
 #include "foundation/ui/HistoryList.h"
 
+#include "platform/Folders.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
@@ -21,7 +23,10 @@ THistoryList::~THistoryList()
 void THistoryList::AddFile(const QString& file)
 {
     for (int i = 0; i < m_files.size(); ++i) {
-        if (m_files[i].compare(file, Qt::CaseInsensitive) == 0) {
+        // Names compared as the file system does: "Well.dat" and "well.dat"
+        // are two files where case counts, and two spellings of one file
+        // are one entry.
+        if (m_files[i] == file || plat::SameFileOnDisk(m_files[i], file)) {
             MoveToTop(i);
             return;
         }

@@ -50,6 +50,9 @@ public:
     // True while the form holds a new, unchanged document that the next
     // opened file may replace.
     virtual bool Reusable() const { return false; }
+    // The help context of what the form shows (F1 and Help > Search while
+    // the tab is active); 0 for the main window's own page.
+    virtual int HelpContext() const { return 0; }
     // The main window hands the form its own actions (by object name:
     // "NewDataEditorA", "NewCorscopeA", "PageSetupA", "FileExit1",
     // "LogSettingsA", "SystemSettingsA", "ProgramFilesA", "RestoreA",

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -298,6 +299,69 @@ TEST_F(LogExport, PictureTooLargeForItsFormatIsRefusedWithItsSizeAndNoFile)
     o.format = TPictureFormat::Jpeg;
     o.fileName = path(QStringLiteral("deep.jpg"));
     EXPECT_TRUE(ExportLogPicture(*log, o).ok);
+}
+
+// A picture too large at the resolution asked for names that resolution and
+// the largest one that works for the log, and that one does work while one
+// more pixel per inch does not.
+TEST_F(LogExport, TooLargeNamesTheLargestResolutionThatWorks)
+{
+    QntHeaderFields h;
+    auto log = open(save(viewertest::PagedLog(-100000, h), QStringLiteral("deep.qnt")));
+    for (TPictureFormat format : {TPictureFormat::Bmp, TPictureFormat::Jpeg}) {
+        SCOPED_TRACE(int(format));
+        TLogExportOptions o;
+        o.entireLog = true;
+        o.scale = 100;
+        o.resolution = 2400;
+        o.format = format;
+        o.fileName = path(format == TPictureFormat::Bmp ? QStringLiteral("deep.bmp") : QStringLiteral("deep.jpg"));
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("at 2400 pixels per inch"))) << r.message.toStdString();
+        const QRegularExpression largest(QStringLiteral("The largest resolution that works for this log is (\\d+) pixels per inch"));
+        const QRegularExpressionMatch m = largest.match(r.message);
+        ASSERT_TRUE(m.hasMatch()) << r.message.toStdString();
+        const int works = m.captured(1).toInt();
+        ASSERT_GT(works, 0);
+        ASSERT_LT(works, 2400);
+        o.resolution = works + 1;
+        EXPECT_FALSE(RasterSizeRefusal(format, ExportPictureSize(*log, o)).isEmpty());
+        o.resolution = works;
+        EXPECT_TRUE(RasterSizeRefusal(format, ExportPictureSize(*log, o)).isEmpty());
+    }
+}
+
+// The picture exports write under the name with the kind's extension when
+// the name tells another kind; the outcome names the file written.
+TEST_F(LogExport, EachExportIsNamedByItsKind)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    const struct {
+        TPictureFormat format;
+        const char* asked;
+        const char* written;
+        QByteArray magic;
+    } cases[] = {{TPictureFormat::Jpeg, "j.bmp", "j.bmp.jpg", QByteArray("\xFF\xD8")},
+                 {TPictureFormat::Png, "p.jpg", "p.jpg.png", QByteArray("\x89PNG")},
+                 {TPictureFormat::Bmp, "b.png", "b.png.bmp", QByteArray("BM")},
+                 {TPictureFormat::Tiff, "t.png", "t.png.tif", QByteArray("II*")},
+                 {TPictureFormat::Tiff, "t.TIFF", "t.TIFF", QByteArray("II*")},
+                 {TPictureFormat::Emf, "m.wmf", "m.wmf.emf", QByteArray()},
+                 {TPictureFormat::Wmf, "w", "w.wmf", QByteArray("\xD7\xCD\xC6\x9A")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TLogExportOptions o;
+        o.format = c.format;
+        o.resolution = 48;
+        o.fileName = path(QString::fromLatin1(c.asked));
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_EQ(r.files, QStringList{path(QString::fromLatin1(c.written))});
+        EXPECT_TRUE(FileBytes(r.files.front()).startsWith(c.magic));
+        if (QString::fromLatin1(c.asked) != QString::fromLatin1(c.written))
+            EXPECT_FALSE(QFileInfo::exists(o.fileName));
+    }
 }
 
 TEST_F(LogExport, UnwritableTargetFailsWithItsNameAndLeavesNothing)

@@ -568,6 +568,107 @@ TEST_F(DataValues, AFileWithoutAKeywordRecordIsRefusedAsKeywordsByName)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("y.key")));
 }
 
+// The keyword tables are written only from a keyword file: a picture, random
+// bytes, an empty file or prose is refused by name with no table written,
+// through the functions and corvane_import's --tab2002 and --tab2004.
+TEST_F(DataValues, KeywordTablesAreWrittenOnlyFromAFileWithAKeywordRecord)
+{
+    const QString picture = dir.filePath("picture.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString random = dir.filePath("random.key");
+    QByteArray noise;
+    quint32 seed = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += char(seed >> 24);
+    }
+    writeBytes(random, noise);
+    const QString empty = dir.filePath("empty.key");
+    writeBytes(empty, "");
+    const QString prose = dir.filePath("prose.key");
+    writeBytes(prose, "<KEY99>\r\nDear user,\r\nthis is a letter\tnot a keyword file.\r\n");
+    for (const QString& file : {picture, random, empty, prose}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString out = dir.filePath("out.tab");
+        for (const char* option : {"--tab2002", "--tab2004"}) {
+            SCOPED_TRACE(option);
+            QFile::remove(out);
+            const ToolRun r = runImport({file, QString::fromLatin1(option), out});
+            EXPECT_NE(r.exit, 0);
+            EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("no keyword record")) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+        EXPECT_THROW(ExportQW2002File(out, file), std::runtime_error);
+        EXPECT_THROW(ExportQW2004File(out, file), std::runtime_error);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // A keyword file is still written as both tables.
+    const QString key = dir.filePath("good.key");
+    writeBytes(key, "<KEY99>\r\nsand\t22/3.00/9170175/0/100/Y/0/1.00\r\n");
+    for (const char* option : {"--tab2002", "--tab2004"}) {
+        SCOPED_TRACE(option);
+        const QString out = dir.filePath(QString::fromLatin1(option).mid(2) + ".tab");
+        const ToolRun r = runImport({key, QString::fromLatin1(option), out});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        QStringList lines;
+        ASSERT_TRUE(plat::ReadTextLines(out, lines));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("sand\t")) << lines[0].toStdString();
+    }
+}
+
+// A lone UTF-16 surrogate (half of a pair) in a CSV with a byte-order mark is
+// no character: the file is refused by name as other undecodable UTF-16 is,
+// not imported with a "?"; a whole pair is taken.
+TEST_F(DataValues, ALoneUtf16SurrogateIsRefusedByName)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool refused;
+    };
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const Case cases[] = {{"high.csv", QStringLiteral("0,-5,Sa") + QChar(0xD83D) + QStringLiteral("nd\r\n"), true},
+                          {"low.csv", QStringLiteral("0,-5,Sa") + QChar(0xDE00) + QStringLiteral("nd\r\n"), true},
+                          {"last.csv", QStringLiteral("0,-5,Sand") + QChar(0xD83D), true},
+                          {"pair.csv", QStringLiteral("0,-5,Sa") + pair + QStringLiteral("nd\r\n"), false}};
+    for (const Case& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bigEndian ? " big-endian" : " little-endian"));
+            QByteArray b("\xFF\xFE", 2);
+            b += QByteArray(reinterpret_cast<const char*>(c.text.utf16()), c.text.size() * 2);
+            if (bigEndian)
+                for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+                    std::swap(b[i], b[i + 1]);
+            const QString csv = dir.filePath(QString::fromLatin1(c.name));
+            writeBytes(csv, b);
+            TDataDocument doc;
+            TDataPage* page = doc.CreateDataPage(5, "Lithology");
+            int imported = 0;
+            QString error;
+            const bool ok =
+                ImportTextFile(*page, csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported, error);
+            EXPECT_EQ(ok, !c.refused) << error.toStdString();
+            if (c.refused) {
+                EXPECT_EQ(imported, 0);
+                EXPECT_TRUE(error.contains(csv)) << error.toStdString();
+                EXPECT_EQ(page->LastUsedRow(), 0);
+                const QString out = dir.filePath("surrogate.dat");
+                const ToolRun r = runImport({csv, "--dat", out, "--delimiter", "comma"});
+                EXPECT_NE(r.exit, 0);
+                EXPECT_TRUE(r.err.contains(csv)) << r.err.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(out));
+            } else {
+                EXPECT_EQ(imported, 1);
+                EXPECT_EQ(page->Cell(1, 2), QStringLiteral("Sa") + pair + QStringLiteral("nd"));
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------ texts a compiled log cannot keep
 
 // A save keeps every character in the data file and says once which cells a
@@ -820,3 +921,48 @@ TEST_F(DataValuesInTheEditor, TypedEndMarkersAndKeywordNotesSurviveSaveAsAndOpen
     ASSERT_NE(back.NotesPage(), nullptr);
     EXPECT_EQ(back.NotesPage()->Cell(1, 1), "Curve : noisy");
 }
+// TAB and Shift+TAB in the cell editor commit, close the editor and move as
+// the grid does: TAB from the last column to the first column of the next
+// row, Shift+TAB from the first column to the last column of the row above,
+// and never above row 1.
+TEST_F(DataValuesInTheEditor, TabAndShiftTabInTheCellEditorMoveByColumnsAndRows)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* lith = nullptr;
+    for (int i = 1; i < ed->Document().PageCount() && !lith; ++i)
+        if (ed->Document().Page(i)->Type == 5)
+            lith = ed->Document().Page(i);
+    ASSERT_NE(lith, nullptr);
+    ed->ActivatePage(lith);
+    TDataGrid* grid = ed->GridOf(lith);
+    ASSERT_NE(grid, nullptr);
+    const int lastCol = grid->model()->columnCount() - 1;
+    struct Move {
+        int row, col;
+        Qt::Key key;
+        int toRow, toCol;
+    };
+    const Move moves[] = {{2, 0, Qt::Key_Tab, 2, 1},          {2, lastCol, Qt::Key_Tab, 3, 0},
+                          {2, 1, Qt::Key_Backtab, 2, 0},      {3, 0, Qt::Key_Backtab, 2, lastCol},
+                          {1, 0, Qt::Key_Backtab, 1, 0}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.row << "," << m.col << " key " << int(m.key));
+        grid->setFocus();
+        grid->setCurrentCell(m.row, m.col);
+        const QString before = lith->Cell(m.row, m.col);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("7"));
+        QTest::keyClick(line, m.key, m.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(test::RunUntil([grid] { return !grid->isEditing(); }, 2000));
+        EXPECT_EQ(lith->Cell(m.row, m.col), before + QStringLiteral("7"));
+        EXPECT_EQ(grid->currentPageRow(), m.toRow);
+        EXPECT_EQ(grid->currentColumn(), m.toCol);
+    }
+    ed->SetModified(false);
+}
+

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QDir>
 #include <cmath>
 #include <QFile>
@@ -787,3 +788,4 @@ TEST_F(EditorFixture, TheCheckReportClosesWithoutAskingToSave)
     EXPECT_TRUE(responder.messages.empty()) << responder.messages.front().text.toStdString();
     delete view.data();
 }
+

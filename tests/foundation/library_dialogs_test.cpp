@@ -531,3 +531,26 @@ TEST_F(LibraryDialogs, SymbolImportFromAnotherLibrary)
     EXPECT_FALSE(SymbolIsEmpty(target, 300));
     EXPECT_TRUE(SymbolIsEmpty(target, 304));
 }
+
+// A damaged symbol library (not a whole number of records) is named when the
+// dialog opens it, once, and nothing is written to it; Edit then does
+// nothing. A sound library opens without a word.
+TEST_F(LibraryDialogs, TheSymbolDialogNamesADamagedLibraryWhenItOpensIt)
+{
+    {
+        TSymbolDialog sound(sym, QStringLiteral("5\\0"), false, false);
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front().text.toStdString();
+    }
+    const QString damaged = dir.filePath(QStringLiteral("damaged.sym"));
+    QByteArray bytes = ReadBytes(sym);
+    bytes.chop(7);
+    WriteBytes(damaged, bytes);
+    TSymbolDialog dlg(damaged, QStringLiteral("5\\0"), false, false);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_TRUE(answers.messages[0].text.contains(damaged)) << answers.messages[0].text.toStdString();
+    EXPECT_TRUE(answers.messages[0].text.contains(QStringLiteral("not a symbol library")))
+        << answers.messages[0].text.toStdString();
+    dlg.EditClick();
+    EXPECT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(damaged), bytes);
+}

@@ -190,6 +190,37 @@ TEST(ExportDialogs, OkChecksTheFileAndTheResolution)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
+// A length typed in centimetres comes back as typed: 15 cm at 300 dots per
+// inch is 1772 dots, shown again as 15 (not 15.0029), at every resolution.
+TEST(PageSetup, ATypedCentimetreValueIsShownAsTyped)
+{
+    for (int res : {72, 96, 300, 360, 600, 1200}) {
+        SCOPED_TRACE(res);
+        TPageSetupDlg dlg;
+        dlg.XRes = res;
+        dlg.YRes = res;
+        dlg.HorzOffset = res / 4;
+        dlg.VertOffset = res / 4;
+        dlg.PageWidth = res * 8;
+        dlg.PageHeight = res * 10;
+        dlg.Units = 1;
+        dlg.ShowValues();
+        for (double typed : {15.0, 21.5, 2.54, 0.3, 27.94}) {
+            dlg.Width->setValue(typed);
+            dlg.TakeFields();
+            dlg.ShowValues();
+            EXPECT_DOUBLE_EQ(dlg.Width->value(), typed);
+            EXPECT_EQ(dlg.PageWidth, std::lround(typed * res / 2.54));
+        }
+    }
+    // A number of dots no short value reaches keeps its exact length.
+    const double near15 = UnitValueOfDots(1771, 300, 1, 6);
+    EXPECT_NE(near15, 15.0);
+    EXPECT_EQ(std::lround(near15 * 300 / 2.54), 1771);
+    EXPECT_EQ(UnitValueOfDots(1772, 300, 1, 6), 15.0);
+    EXPECT_EQ(UnitValueOfDots(2550, 300, 0, 6), 8.5);
+}
+
 TEST(PageSetup, ValuesInInchesAndCentimetres)
 {
     TPageSetupDlg dlg;

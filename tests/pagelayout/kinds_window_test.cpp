@@ -6,6 +6,8 @@
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWLegend.h"
 #include "pagelayout/QWReportFrm.h"
+#include "pagelayout/RasterOptionsFrm.h"
+#include "pagelayout/QWRaster.h"
 #include "pagelayout/QWScaleBar.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWSymbol.h"
@@ -16,6 +18,7 @@
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
 #include "support/PaintBoxInput.h"
+#include "support/RealInput.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWPageOutput.h"
@@ -547,6 +550,91 @@ TEST_F(KindsWindowTest, TheSymbolAndScaleBarDialogsOpenTheirHelpTopics)
     // Help then closes the dialog as Close does.
     EXPECT_TRUE(symbolClosed);
     EXPECT_TRUE(barClosed);
+}
+
+// Text Options has Help and F1: a new text's dialog shows the section on
+// single texts of the shipped page-objects page (F1 leaves the dialog open,
+// Help closes it as Close does); a text block's dialog its own section.
+TEST_F(KindsWindowTest, TextOptionsHelpAndF1ShowTheTextSections)
+{
+    test::ScopedInteractiveResponder rec;
+    const QString keep = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    QList<QUrl> opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    bool openAfterF1 = false, closedByHelp = false;
+    QTest::mouseClick(window->ToolButton(taText), Qt::LeftButton);
+    test::WhenModalOpens<TTextOptionsFrm>([&](TTextOptionsFrm* d) {
+        QTest::keyClicks(d->TextEdit, QStringLiteral("Well 7"));
+        QTest::keyClick(d->TextEdit, Qt::Key_F1);
+        test::RunUntil([&] { return !opened.isEmpty(); }, 2000);
+        openAfterF1 = d->isVisible();
+        auto* helpBtn = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        ASSERT_TRUE(helpBtn);
+        QTest::mouseClick(helpBtn, Qt::LeftButton);
+        closedByHelp = !d->isVisible();
+    });
+    drag(120, 60, 120, 60);
+    QApplication::processEvents();
+    SetHelpOpener(nullptr);
+    gHelpFolder = keep;
+    ASSERT_EQ(opened.size(), 2);
+    for (const QUrl& u : opened) {
+        EXPECT_EQ(QFileInfo(u.toLocalFile()).fileName(), QStringLiteral("page-objects.html"));
+        EXPECT_EQ(u.fragment(), QStringLiteral("text"));
+    }
+    EXPECT_TRUE(openAfterF1);
+    EXPECT_TRUE(closedByHelp);
+}
+
+// Raster Options opened by a double click and closed with nothing applied
+// leaves the page unmodified and adds no Undo snapshot; an applied margin
+// modifies it and can be undone.
+TEST_F(KindsWindowTest, RasterOptionsClosedWithNothingAppliedLeavesThePageAsItWas)
+{
+    test::ScopedInteractiveResponder rec;
+    const QString pic = dir.filePath(QStringLiteral("scan.png"));
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(pic, "PNG"));
+    auto* raster = new TQWRaster(page().Layers.Nodes[0].Id, qwRaster);
+    raster->PictureName = raster->WorkingFile = pic;
+    raster->SetBounds(TRect{L(100), L(100), L(300), L(200)});
+    page().Objects.Add(raster);
+    window->SetModified(false);
+    window->RedrawPage();
+    QApplication::processEvents();
+    // Select it, then open its options.
+    mouse(QEvent::MouseButtonPress, 200, 150);
+    mouse(QEvent::MouseButtonRelease, 200, 150);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Selection.Count(), 1);
+    const int snapshots = window->Undo().Count();
+    bool closed = false;
+    test::WhenModalOpens<TRasterOptionsFrm>([&](TRasterOptionsFrm* d) {
+        QTest::mouseClick(d->CloseButton, Qt::LeftButton);
+        closed = true;
+    });
+    doubleClick(200, 150);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(window->Undo().Count(), snapshots);
+
+    closed = false;
+    test::WhenModalOpens<TRasterOptionsFrm>([&](TRasterOptionsFrm* d) {
+        d->HorzEdit->setValue(0.1);
+        QTest::mouseClick(d->ApplyButton, Qt::LeftButton);
+        QTest::mouseClick(d->CloseButton, Qt::LeftButton);
+        closed = true;
+    });
+    doubleClick(200, 150);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->Undo().Count(), snapshots + (window->Undo().Off ? 0 : 1));
+    EXPECT_DOUBLE_EQ(raster->HMargin, 0.1);
 }
 
 // The file searches start-up installs go with the window: a later legend

@@ -96,6 +96,45 @@ TEST_F(RasterDialogTest, RasterDialogShowsAppliesAndRefuses)
     EXPECT_EQ(none.result(), QDialog::Rejected);
 }
 
+// Margins that meet or cross leave no picture: Apply refuses them with a
+// warning naming the margin and the object's size, and the object keeps its
+// margins; margins that leave a picture are taken.
+TEST_F(RasterDialogTest, MarginsThatLeaveNoPictureAreRefused)
+{
+    TQWRaster r(12);
+    r.PictureName = r.WorkingFile = pic;
+    r.Bounds = TRect{100, 100, 500, 300}; // 4 x 2 inches
+    r.HMargin = 0.5;
+    r.VMargin = 0.25;
+    const struct {
+        int units;
+        double h, v;
+        bool refused;
+        const char* says;
+    } cases[] = {{0, 2.0, 0.25, true, "horizontal"}, {0, 0.5, 1.0, true, "vertical"},
+                 {1, 5.08, 0.5, true, "horizontal"}, {0, 1.99, 0.99, false, ""},
+                 {1, 2.54, 1.27, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << " " << c.h << " " << c.v);
+        rec.messages.clear();
+        const double keptH = r.HMargin, keptV = r.VMargin;
+        TRasterOptionsFrm dlg(r, layers, c.units);
+        dlg.HorzEdit->setValue(c.h);
+        dlg.VertEdit->setValue(c.v);
+        EXPECT_EQ(dlg.Apply(), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_TRUE(rec.messages[0].text.contains(QString::fromLatin1(c.says))) << rec.messages[0].text.toStdString();
+            EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("no picture"))) << rec.messages[0].text.toStdString();
+            EXPECT_DOUBLE_EQ(r.HMargin, keptH);
+            EXPECT_DOUBLE_EQ(r.VMargin, keptV);
+        } else {
+            EXPECT_TRUE(rec.messages.empty());
+            EXPECT_NEAR(r.HMargin, c.h / (c.units == 1 ? 2.54 : 1.0), 1e-9);
+        }
+    }
+}
+
 TEST_F(RasterDialogTest, WorldDialogAutoScaleUnitsAndChecks)
 {
     TQWWorldRaster w(11);

@@ -1356,3 +1356,32 @@ TEST_F(WindowUserTest, AClickThatChangesNothingTakesNoSnapshot)
     EXPECT_EQ(window->Undo().Count(), before + 1);
     EXPECT_TRUE(window->Modified());
 }
+
+// File > Open and File > Append start in the folder of the document in
+// hand, not in the folder the program was started from.
+TEST_F(WindowUserTest, OpenAndAppendStartInTheDocumentsFolder)
+{
+    Start();
+    const QString folder = path("Reports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString doc = folder + QStringLiteral("/site.qw6");
+    ASSERT_TRUE(page().SaveToFile(doc));
+    window->OpenDocument(doc, false);
+    const QString elsewhere = path("Elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QDir::setCurrent(elsewhere);
+    for (const char* item : {"Open1", "Append1"}) {
+        SCOPED_TRACE(item);
+        QString started;
+        bool seen = false;
+        test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+            seen = true;
+            started = d->directory().absolutePath();
+            static_cast<QDialog*>(d)->reject();
+        });
+        Choose("File1", item);
+        ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(QFileInfo(started).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    }
+    QDir::setCurrent(dir.path());
+}

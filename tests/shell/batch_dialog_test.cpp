@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -187,4 +189,28 @@ TEST_F(BatchDialogTest, OlderFilesAskBeforeSavingAndGoAsksAboutChanges)
     WriteBytes(old, "<XBTC><QN_BATCH><TOP>x</TOP></QN_BATCH></XBTC>");
     EXPECT_FALSE(dlg.LoadFile(old));
     EXPECT_TRUE(texts().last().endsWith(QStringLiteral(" - Unable to open or read from the batch file.")));
+}
+
+// Go stands at the right edge, Cancel left of it and Help left of Cancel,
+// 8 pixels apart, also when the dialog is resized.
+TEST_F(BatchDialogTest, GoCancelAndHelpStandFromTheRight)
+{
+    TBatchFrm dlg(list);
+    auto* go = dlg.findChild<QPushButton*>(QStringLiteral("GoBtn"));
+    auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+    auto* help = dlg.findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+    ASSERT_TRUE(go && cancel && help);
+    for (int width : {600, 900}) {
+        SCOPED_TRACE(width);
+        dlg.resize(width, 400);
+        dlg.show();
+        QCoreApplication::processEvents();
+        const int right = dlg.width() - go->mapTo(&dlg, QPoint(go->width(), 0)).x();
+        EXPECT_LE(right, 12);
+        EXPECT_EQ(go->x() - (cancel->x() + cancel->width()), 8);
+        EXPECT_EQ(cancel->x() - (help->x() + help->width()), 8);
+        EXPECT_EQ(go->y(), cancel->y());
+        EXPECT_EQ(help->y(), cancel->y());
+    }
+    dlg.hide();
 }

@@ -420,3 +420,52 @@ TEST_F(BatchProgramTest, ValuesTheDialogsRefuseEndTheRunWithStatusOneNamingTheKe
         EXPECT_FALSE(r.errors.contains("Round: value out of range")) << r.errors.toStdString();
     }
 }
+
+// A picture named for another kind is written under the name with its own
+// kind's extension added, by the batch run and by corvane_logrender, and the
+// run ends with status 0.
+TEST_F(BatchProgramTest, PicturesAreNamedByTheKindTheyHold)
+{
+    const BatchRun r = run("DATAFILE=Well-A.dat\r\n"
+                           "SAVEFILE=Out Dir/Well-A.qnt\r\n"
+                           "JPEG=Out Dir/j.bmp\r\n"
+                           "PNG=Out Dir/p.jpg\r\n"
+                           "BITMAP=Out Dir/b.png\r\n"
+                           "TIFF=Out Dir/t.png\r\n"
+                           "DPI=50\r\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QString out = job(QStringLiteral("Out Dir/"));
+    EXPECT_TRUE(ReadBytes(out + "j.bmp.jpg").startsWith("\xFF\xD8"));
+    EXPECT_TRUE(ReadBytes(out + "p.jpg.png").startsWith("\x89PNG"));
+    EXPECT_TRUE(ReadBytes(out + "b.png.bmp").startsWith("BM"));
+    EXPECT_TRUE(ReadBytes(out + "t.png.tif").startsWith("II*"));
+    for (const char* typed : {"j.bmp", "p.jpg", "b.png", "t.png"})
+        EXPECT_FALSE(QFileInfo::exists(out + typed)) << typed;
+
+    // corvane_logrender on the compiled log: the same rule, and a picture too
+    // large names the largest resolution that works.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("CORVANE_SCREEN", "1920x1080@96");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender");
+    p.start(tool, {out + "Well-A.qnt", out + "render", QStringLiteral("--export=jpeg"),
+                   QStringLiteral("--export-file=") + out + "r.bmp", QStringLiteral("--export-dpi=40")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(ReadBytes(out + "r.bmp.jpg").startsWith("\xFF\xD8"));
+    EXPECT_FALSE(QFileInfo::exists(out + "r.bmp"));
+
+    p.start(tool, {out + "Well-A.qnt", out + "render", QStringLiteral("--export=bmp"),
+                   QStringLiteral("--export-file=") + out + "big.bmp", QStringLiteral("--export-dpi=24000"),
+                   QStringLiteral("--entire-log")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("at 24000 pixels per inch"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("The largest resolution that works for this log is "))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + "big.bmp"));
+}

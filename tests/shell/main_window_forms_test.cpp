@@ -366,6 +366,33 @@ TEST_F(MainWindowForms, AutoDataTemplateStartsWithTheDesignsPages)
     EXPECT_EQ(editors().size(), 1);
 }
 
+// The remembered design and the shipped default are both refused at start:
+// no design is current, so the start builds no data template (and says
+// nothing about an empty extension); asked for a template later, the editor
+// says that no design is current.
+TEST_F(MainWindowForms, NoDesignCurrentAtStartBuildsNoDataTemplate)
+{
+    WriteBytes(folder + "broken.ldfx", "not a design");
+    const QString samples = dir.filePath("Samples") + "/";
+    QDir().mkpath(samples);
+    WriteBytes(samples + "lithology1.ldfx", "not a design either");
+    const QString keepSamples = gSamplesFolder;
+    gSamplesFolder = samples;
+    gLogSettings.FilesFormat = folder + "broken.ldfx";
+    gLogSettings.AutoDataTemplate = true;
+    start();
+    gSamplesFolder = keepSamples;
+    EXPECT_TRUE(gLogSettings.FilesFormat.isEmpty()) << gLogSettings.FilesFormat.toStdString();
+    for (const QString& m : messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("is not a valid Cordraft extension"))) << m.toStdString();
+    ASSERT_EQ(editors().size(), 1);
+    EXPECT_EQ(editors()[0]->Document().PageCount(), 1);
+    responder.messages.clear();
+    EXPECT_FALSE(editors()[0]->NewFromDesignTemplate());
+    ASSERT_EQ(messages().size(), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("No design is current"))) << messages()[0].toStdString();
+}
+
 TEST_F(MainWindowForms, ToolsKeywordEditorOpensTheEditor)
 {
     start();
@@ -605,7 +632,9 @@ TEST_F(MainWindowForms, HelpButtonsOpenTheirPagesAndAPageNoBrowserOpensIsNamed)
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].toLocalFile().endsWith("/Help/page-setup.html"));
     EXPECT_TRUE(QFile::exists(pages[0].toLocalFile()));
-    EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/index.html"));
+    // The description editor has a section of its own, not the contents.
+    EXPECT_TRUE(pages[1].toLocalFile().endsWith("/Help/data-editor.html")) << pages[1].toString().toStdString();
+    EXPECT_EQ(pages[1].fragment(), QStringLiteral("description-editor"));
     EXPECT_EQ(responder.messages.size(), 1u);
 }
 

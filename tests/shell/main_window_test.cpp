@@ -18,7 +18,10 @@
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/TabForm.h"
 #include "platform/Printers.h"
+#include "shell/BatchRun.h"
+#include "shell/Commands.h"
 #include "shell/FileList.h"
+#include "platform/Status.h"
 #include "foundation/HelpPages.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
@@ -451,7 +454,85 @@ TEST_F(MainWindowTest, AFileNamedOnTheCommandLineOpensByItsKind)
     gProgramArguments.clear();
 }
 
-TEST(HistoryList, CaseInsensitiveMoveToTopAndAtMostTheMaximum)
+namespace {
+// The status window's calls, in order.
+class StatusEvents : public plat::StatusSink {
+public:
+    QStringList events;
+    void statusMessage(const QString&) override { events << "message"; }
+    void showProgress(double) override { events << "progress"; }
+    bool cancelRequested() override { return false; }
+    void hideStatus() override { events << "hide"; }
+};
+} // namespace
+
+// A batch run on a display that stops at a data error selects the bad cell,
+// hides the "Processing" window and shows the error in a box; the run ends
+// with status 1 and the same reason.
+TEST_F(MainWindowTest, ABatchRunStoppedAtADataErrorShowsItInABoxAndHidesTheStatus)
+{
+    WriteBytes(folder + "bad.dat", kBadData);
+    WriteBytes(folder + "job.txt", "DATAFILE=" + (folder + "bad.dat").toLocal8Bit() + "\r\nSAVEFILE=" +
+                                       (folder + "bad.qnt").toLocal8Bit() + "\r\n");
+    TCommands c(QStringLiteral("BATCH=") + folder + "job.txt", QStringLiteral("Corvane7 BATCH=job.txt"), 96);
+    ASSERT_EQ(c.ClassifyParameter(), 0);
+    StatusEvents status;
+    plat::StatusSink* before = plat::CurrentStatusSink();
+    plat::SetStatusSink(&status);
+    QStringList boxes;
+    QList<int> cell;
+    TBatchHost host;
+    host.showStoreError = [&](int page, int row, int col) {
+        cell = {page, row, col};
+        status.events << "cell";
+    };
+    host.showErrorBox = [&](const QString& text) {
+        boxes << text;
+        status.events << "box";
+    };
+    const TBatchOutcome out = RunBatchFile(c, host);
+    plat::SetStatusSink(before);
+    EXPECT_EQ(out.exitStatus, 1);
+    EXPECT_EQ(out.ending, TBatchEnding::StayOpen);
+    ASSERT_EQ(boxes.size(), 1) << status.events.join(' ').toStdString();
+    EXPECT_EQ(boxes[0], out.reason);
+    EXPECT_EQ(cell.size(), 3);
+    // Nothing shows the status window after it was hidden for the box.
+    const qsizetype box = status.events.indexOf("box");
+    const qsizetype hidden = status.events.lastIndexOf("hide", box);
+    ASSERT_GE(hidden, 0) << status.events.join(' ').toStdString();
+    for (qsizetype i = hidden; i < status.events.size(); ++i)
+        EXPECT_NE(status.events[i], "progress") << status.events.join(' ').toStdString();
+    EXPECT_EQ(status.events.last(), "hide") << status.events.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "bad.qnt"));
+}
+
+// Display Logs shares the work area among the viewers' frames: each
+// window's title bar and borders lie within its share, the shares side by
+// side without overlap.
+TEST(DisplayLogs, EachViewersFrameFitsItsShareOfTheScreen)
+{
+    const QRect work(0, 0, 1920, 1040);
+    for (const QMargins& frame : {QMargins(0, 0, 0, 0), QMargins(4, 30, 4, 4), QMargins(1, 24, 1, 1)}) {
+        for (int n : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << n << " windows, frame top " << frame.top());
+            const QList<QRect> clients = SideBySideClientRects(work, n, frame);
+            ASSERT_EQ(clients.size(), n);
+            for (int i = 0; i < n; ++i) {
+                const QRect outer = clients[i].marginsAdded(frame);
+                EXPECT_TRUE(work.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                                  << outer.height();
+                EXPECT_EQ(outer.top(), work.top());
+                EXPECT_EQ(outer.height(), work.height());
+                EXPECT_EQ(outer.width(), work.width() / n);
+                if (i > 0)
+                    EXPECT_EQ(outer.left(), clients[i - 1].marginsAdded(frame).right() + 1);
+            }
+        }
+    }
+}
+
+TEST(HistoryList, MoveToTopAndAtMostTheMaximum)
 {
     QMenu menu;
     QList<int> clicks;
@@ -459,7 +540,7 @@ TEST(HistoryList, CaseInsensitiveMoveToTopAndAtMostTheMaximum)
     for (int i = 1; i <= 10; ++i)
         h.AddFile(QStringLiteral("/data/well%1.dat").arg(i));
     EXPECT_EQ(h.Count(), 10);
-    h.AddFile("/DATA/WELL3.DAT");
+    h.AddFile("/data/well3.dat");
     EXPECT_EQ(h.Count(), 10);
     EXPECT_EQ(h[0], "/data/well3.dat");
     EXPECT_EQ(menu.actions().front()->text(), "well3.dat");
@@ -475,6 +556,33 @@ TEST(HistoryList, CaseInsensitiveMoveToTopAndAtMostTheMaximum)
     h.DeleteEntry(0);
     EXPECT_EQ(menu.actions().size(), 9);
     EXPECT_EQ(menu.actions().front()->text(), "well3.dat");
+}
+
+// "Well.dat" and "well.dat" are two files where case counts: both stay in
+// the history and each entry opens its own; two spellings of one file (a
+// link, a "./" in the path) are one entry.
+TEST(HistoryList, NamesAreComparedAsTheFileSystemDoes)
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("Well.dat"), "upper");
+    WriteBytes(dir.filePath("well.dat"), "lower");
+    if (ReadBytes(dir.filePath("Well.dat")) != "upper")
+        GTEST_SKIP() << "the temporary folder ignores case";
+    QMenu menu;
+    QList<int> clicks;
+    THistoryList h(&menu, [&clicks](int i) { clicks << i; }, 10);
+    h.AddFile(dir.filePath("Well.dat"));
+    h.AddFile(dir.filePath("well.dat"));
+    ASSERT_EQ(h.Count(), 2);
+    EXPECT_EQ(h[0], dir.filePath("well.dat"));
+    EXPECT_EQ(h[1], dir.filePath("Well.dat"));
+    ASSERT_TRUE(QFile::link(dir.filePath("Well.dat"), dir.filePath("link.dat")));
+    h.AddFile(dir.filePath("link.dat"));
+    h.AddFile(dir.path() + "/./Well.dat");
+    EXPECT_EQ(h.Count(), 2);
+    EXPECT_EQ(h[0], dir.filePath("Well.dat"));
+    EXPECT_EQ(ReadBytes(h[0]), "upper");
+    EXPECT_EQ(ReadBytes(h[1]), "lower");
 }
 
 TEST(HistoryList, TheMainWindowDropsEntriesWhoseFilesAreGone)

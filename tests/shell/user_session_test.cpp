@@ -16,7 +16,9 @@
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
 #include "designer/LogSettingsFra.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
+#include "shell/OptionsDlg.h"
 #include "foundation/Settings.h"
 #include "foundation/SymbolDialog.h"
 #include "platform/Responder.h"
@@ -42,6 +44,9 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +311,136 @@ TEST_F(UserSession, ARememberedDesignRefusedAtStartWithoutADefaultLeavesNoDesign
 
 // The designer's tab merges its Tools menu with the main window's: one
 // Tools menu with the design tools and the library editors.
+// F1 and the Help buttons show the section about the window in hand: the
+// designer's tab, the data editor's tab and the options dialog's tab, each
+// from the shipped help pages.
+TEST_F(UserSession, HelpShowsTheSectionOfTheWindowInHand)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString keep = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    QList<QUrl> opened;
+    SetHelpOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    auto shown = [&opened]() {
+        return opened.isEmpty() ? QString()
+                                : QFileInfo(opened.last().toLocalFile()).fileName() + QLatin1Char('#') + opened.last().fragment();
+    };
+    // A tab chosen with the mouse, then F1.
+    auto f1On = [&](QWidget* form) {
+        QTabBar* bar = window->PageCtrl()->tabBar();
+        const int index = window->PageCtrl()->indexOf(form);
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_TRUE(test::RunUntil([&] { return window->PageCtrl()->currentIndex() == index; }, 2000));
+        const qsizetype before = opened.size();
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, Qt::Key_F1);
+        ASSERT_TRUE(test::RunUntil([&] { return opened.size() > before; }, 2000));
+    };
+    ASSERT_NE(gCordraftFrm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(f1On(gCordraftFrm));
+    EXPECT_EQ(shown(), QStringLiteral("designer.html#designer"));
+    TLogEditFrm* editor = nullptr;
+    for (int i = 0; i < window->PageCtrl()->count() && !editor; ++i)
+        editor = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(f1On(editor));
+    EXPECT_EQ(shown(), QStringLiteral("data-editor.html#data-editor"));
+
+    // Options > System Settings, Help, Cancel.
+    auto* interactive = new test::ScopedInteractiveResponder;
+    bool dialogSeen = false;
+    test::WhenModalOpens<TOptionsFrm>([&dialogSeen](TOptionsFrm* d) {
+        dialogSeen = true;
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        test::ClickButton(buttons->button(QDialogButtonBox::Help));
+        test::ClickButton(buttons->button(QDialogButtonBox::Cancel));
+    });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Options"), QStringLiteral("SystemSettingsA")));
+    const bool closed = test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget(); }, 5000);
+    delete interactive;
+    plat::SetResponder(&recorder);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(shown(), QStringLiteral("options.html#system-settings"));
+    SetHelpOpener({});
+    gHelpFolder = keep;
+}
+
+// File > Open of the data editor's tab and of the designer's tab is the
+// program's Open: designs, data files and compiled logs, the design filter
+// first on the designer's tab; a compiled log chosen there opens in a viewer.
+TEST_F(UserSession, FileOpenFromEveryTabIsTheProgramsOpen)
+{
+    fixture::QntFixtureWriter w;
+    w.header303();
+    w.line(1, -200, 6, -900);
+    const QString log = site + QStringLiteral("well.qnt");
+    ASSERT_TRUE(w.save(log));
+    ASSERT_NO_FATAL_FAILURE(start());
+    TLogEditFrm* editor = nullptr;
+    for (int i = 0; i < window->PageCtrl()->count() && !editor; ++i)
+        editor = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(gCordraftFrm, nullptr);
+    auto chooseTab = [&](QWidget* form) {
+        QTabBar* bar = window->PageCtrl()->tabBar();
+        const int index = window->PageCtrl()->indexOf(form);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        return test::RunUntil([&] { return window->PageCtrl()->currentIndex() == index; }, 2000);
+    };
+    auto* interactive = new test::ScopedInteractiveResponder;
+    struct Seen {
+        bool opened = false;
+        QStringList filters;
+        QString selected;
+    };
+    // The designer's tab: the program's dialog, on the designs; cancelled.
+    ASSERT_TRUE(chooseTab(gCordraftFrm));
+    Seen designer;
+    test::WhenModalOpens<QFileDialog>([&designer](QFileDialog* d) {
+        designer.opened = true;
+        designer.filters = d->nameFilters();
+        designer.selected = d->selectedNameFilter();
+        d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open2")));
+    ASSERT_TRUE(test::RunUntil([&] { return designer.opened && !QApplication::activeModalWidget(); }, 5000));
+
+    // The data editor's tab: the same dialog, on the data files; a compiled
+    // log chosen with its filter opens in a viewer.
+    ASSERT_TRUE(chooseTab(editor));
+    Seen data;
+    test::WhenModalOpens<QFileDialog>([&data, log](QFileDialog* d) {
+        data.opened = true;
+        data.filters = d->nameFilters();
+        data.selected = d->selectedNameFilter();
+        d->selectNameFilter(QStringLiteral("Corvane Logs (*.qnt)"));
+        d->selectFile(log);
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(open, nullptr);
+        QTimer::singleShot(0, open, [open] { test::ClickButton(open); });
+    });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open1")));
+    const bool viewerShown = test::RunUntil([&] { return data.opened && window->Viewers().size() == 1; }, 10000);
+    delete interactive;
+    plat::SetResponder(&recorder);
+    for (const Seen* s : {&designer, &data}) {
+        EXPECT_TRUE(s->filters.contains(QStringLiteral("Log Design (*.ldfx)"))) << s->filters.join('|').toStdString();
+        EXPECT_TRUE(s->filters.contains(QStringLiteral("Data Files (*.dat)"))) << s->filters.join('|').toStdString();
+        EXPECT_TRUE(s->filters.contains(QStringLiteral("Corvane Logs (*.qnt)"))) << s->filters.join('|').toStdString();
+    }
+    EXPECT_EQ(designer.selected, QStringLiteral("Log Design (*.ldfx)"));
+    EXPECT_EQ(data.selected, QStringLiteral("Data Files (*.dat)"));
+    ASSERT_TRUE(viewerShown) << recorder.messages.size();
+    EXPECT_EQ(QFileInfo(window->Viewers().front()->FileName), QFileInfo(log));
+}
+
 TEST_F(UserSession, TheDesignersTabShowsOneToolsMenu)
 {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -8,6 +8,7 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiler/CompileDataFile.h"
@@ -324,4 +325,52 @@ TEST_F(ViewerAsUser, AOnePageLogPrintsToAPdfWithoutPrintQueuesEveryTime)
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
         EXPECT_TRUE(QFileInfo::exists(pdf));
     }
+// File > Export > JPEG (and BMP, PNG, TIFF) with a name that tells another
+// kind: the picture is written under the name with its kind's extension
+// added, so the name never tells another kind than the bytes, and nothing is
+// written under the name typed.
+TEST_F(ViewerAsUser, ExportsAreNamedByTheKindTheyWrite)
+{
+    const QString log = site + QStringLiteral("Logs/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    const struct {
+        const char* item;
+        const char* typed;
+        const char* written;
+        QByteArray magic;
+    } cases[] = {{"JPEG1", "x.bmp", "x.bmp.jpg", QByteArray("\xFF\xD8")},
+                 {"BMP1", "b.png", "b.png.bmp", QByteArray("BM")},
+                 {"PNG1", "p.jpg", "p.jpg.png", QByteArray("\x89PNG")},
+                 {"IFF1", "t.png", "t.png.tif", QByteArray("II*")},
+                 {"JPEG1", "kept.JPEG", "kept.JPEG", QByteArray("\xFF\xD8")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString typed = site + QStringLiteral("Logs/") + QString::fromLatin1(c.typed);
+        bool dialogSeen = false;
+        test::WhenModalOpens<TBMPOpsFrm>([&dialogSeen, typed](TBMPOpsFrm* d) {
+            dialogSeen = true;
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("FileEd"));
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, typed);
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            test::ClickButton(buttons->button(QDialogButtonBox::Ok));
+        });
+        ASSERT_TRUE(test::ClickSubMenuItem(v, QStringLiteral("File"), QStringLiteral("Export"), QString::fromLatin1(c.item)));
+        const QString written = site + QStringLiteral("Logs/") + QString::fromLatin1(c.written);
+        ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() && QFileInfo::exists(written); },
+                                   15000))
+            << dialogSeen << " boxes: " << boxes.texts.join("|").toStdString();
+        EXPECT_TRUE(ReadBytes(written).startsWith(c.magic));
+        if (QString::fromLatin1(c.typed) != QString::fromLatin1(c.written))
+            EXPECT_FALSE(QFileInfo::exists(typed));
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    plat::SetResponder(&recorder);
 }
