@@ -19,6 +19,7 @@
 #include "platform/SafeFile.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
+#include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
 
@@ -1316,6 +1317,7 @@ TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
         QString file;
     };
     QList<Refused> files;
+    std::unique_ptr<test::PipeFeeder> pipe;
     const auto write = [](const QString& file, const QByteArray& bytes) {
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1332,10 +1334,10 @@ TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
         QFile(path("locked.qw6")).setPermissions({});
         files << Refused{"a file without read permission", path("locked.qw6")};
     } else {
-        // No permission stops root, who runs the tests: a named pipe nobody
-        // writes to is the file that cannot be read.
-        ::mkfifo(QFile::encodeName(path("pipe.qw6")).constData(), 0600);
-        files << Refused{"a pipe nobody writes to (a file that cannot be read)", path("pipe.qw6")};
+        // No permission stops root, who runs the tests: a named pipe is the
+        // file that cannot be read as a file.
+        pipe = std::make_unique<test::PipeFeeder>(path("pipe.qw6"), testsupport::ReadBytes(path("manual.qw6")));
+        files << Refused{"a named pipe (a file that cannot be read as a file)", path("pipe.qw6")};
     }
     write(path("cut.qw6"), whole.left(whole.size() / 2));
     files << Refused{"a file cut short", path("cut.qw6")};

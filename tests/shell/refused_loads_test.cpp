@@ -26,6 +26,7 @@
 #include "support/FileBytes.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
+#include "support/PipeFeeder.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "support/UserScript.h"
@@ -50,8 +51,9 @@
 #include <QTreeWidget>
 
 #include <functional>
-#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -78,7 +80,8 @@ struct RefusedFile {
 // A folder of refused files for a kind of document (`ext` with its dot);
 // `sample` is a good file of the kind, cut to make the cut file (none:
 // the kind's reader reads a cut file as far as it goes).
-QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, const QString& sample)
+QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, const QString& sample,
+                                    std::vector<std::unique_ptr<test::PipeFeeder>>& pipes)
 {
     QDir().mkpath(folder);
     QList<RefusedFile> out;
@@ -96,8 +99,8 @@ QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, c
         // The tests run as root, whom no permission stops: a named pipe
         // nobody writes to is the file that cannot be read.
         const QString pipe = folder + "/pipe" + ext;
-        ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
-        out << RefusedFile{"a pipe nobody writes to (a file that cannot be read)", pipe};
+        pipes.push_back(std::make_unique<test::PipeFeeder>(pipe, PdfBytes()));
+        out << RefusedFile{"a named pipe (a file that cannot be read as a file)", pipe};
     }
     if (!sample.isEmpty()) {
         const QByteArray whole = ReadBytes(sample);
@@ -314,18 +317,15 @@ TEST_F(RefusedLoads, TheDataEditorsOpenOfAPdfKeepsThePagesAndSaveWritesThemAll)
 
     // A digit typed into the SETUP page's first cell, then File > Save.
     ed->ActivatePage(ed->Document().Setup());
-    QWidget* grid = reinterpret_cast<QWidget*>(ed->CurrentGrid());
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(ed->CurrentGrid(), nullptr);
     QAbstractItemModel* model = ed->CurrentGrid()->model();
-    const QString before = model->index(1, 4).data().toString();
     model->setData(model->index(1, 4), QStringLiteral("7"), Qt::EditRole);
     ASSERT_TRUE(ed->Modified());
     test::UserScript none;
     ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "File", "Save1", none));
     EXPECT_FALSE(ed->Modified());
     EXPECT_GT(QFileInfo(file).size(), size / 2) << "the saved file holds the pages it had";
-    Q_UNUSED(before);
-    Q_UNUSED(grid);
+    EXPECT_EQ(ed->Document().PageCount(), pages);
 }
 
 // A design the designer refuses, double-clicked in the file tree or chosen
@@ -354,11 +354,22 @@ TEST_F(RefusedLoads, ADesignTheDesignerRefusesDoesNotBecomeCurrent)
         EXPECT_EQ(gDesignFileName, current);
         EXPECT_EQ(window->StatusTexts().value(3), current);
     }
-    // Without the designer's tab the design named in the file tree is read
-    // before it becomes the design of the next compile.
+    // With the designer's tab closed, the design double-clicked in the file
+    // tree is read before it becomes the design of the next compile.
     ASSERT_NE(gCordraftFrm, nullptr);
-    window->OpenChosenFiles({refused}, 1);
+    ASSERT_TRUE(window->CloseTab(window->PageCtrl()->indexOf(gCordraftFrm), false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const auto said = user->messages.size();
+    ASSERT_NO_FATAL_FAILURE(doubleClickFileNode(2, QStringLiteral("paper.ldfx")));
     EXPECT_EQ(gLogSettings.FilesFormat, current);
+    EXPECT_EQ(window->StatusTexts().value(3), current);
+    EXPECT_GT(user->messages.size(), said);
+    EXPECT_TRUE(texts().join('|').contains(site + QStringLiteral("paper.ldfx")));
+    // A design that reads is taken.
+    WriteBytes(site + QStringLiteral("copy.ldfx"), ReadBytes(current));
+    ASSERT_NO_FATAL_FAILURE(doubleClickFileNode(2, QStringLiteral("copy.ldfx")));
+    EXPECT_EQ(gLogSettings.FilesFormat, site + QStringLiteral("copy.ldfx"));
 }
 
 // The data editor's own Open of a file another tab holds brings that tab
@@ -726,9 +737,10 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
     };
 
     int folderIndex = 0;
+    std::vector<std::unique_ptr<test::PipeFeeder>> pipes;
     for (const Command& c : commands) {
         const QList<RefusedFile> files =
-            MakeRefusedFiles(dir.filePath(QStringLiteral("refused%1").arg(folderIndex++)), c.ext, c.sample);
+            MakeRefusedFiles(dir.filePath(QStringLiteral("refused%1").arg(folderIndex++)), c.ext, c.sample, pipes);
         for (const RefusedFile& f : files) {
             SCOPED_TRACE(std::string(c.name) + " given " + f.what + " (" + f.path.toStdString() + ")");
             const Held before = c.held();
