@@ -658,12 +658,11 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
                             [fileButton] { fileButton(); });
             }
             script.then([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
-                        [&seen, &keyHeld, this] {
+                        [&seen, &keyHeld] {
                             keyHeld.caption = seen->windowTitle();
                             keyHeld.modified = seen->Modified();
                             keyHeld.count = seen->findChild<QListWidget*>()->count();
                             keyHeld.name = gLogSettings.FilesKeyWords;
-                            Q_UNUSED(this);
                         });
             script.chooseInPopup(QStringLiteral("Save"));
             script.then([&seen] { return seen && QApplication::activeModalWidget() == seen.data(); },

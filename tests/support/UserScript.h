@@ -92,7 +92,7 @@ public:
         return *this;
     }
 
-    bool done() const { return m_steps.empty(); }
+    bool done() const { return m_steps.empty() && !m_pending; }
     // Whether a file dialog was left with Cancel because it took nothing.
     bool dialogStayed() const { return m_dialogStayed; }
 
@@ -116,14 +116,19 @@ private:
             m_timer.stop();
             return;
         }
-        if (!m_steps.front().ready())
+        // The next step waits until the last one has begun.
+        if (m_pending || !m_steps.front().ready())
             return;
         Step step = std::move(m_steps.front());
         m_steps.erase(m_steps.begin());
         // A step may start a modal loop of its own (a click that opens a
         // dialog): it runs on its own, and the next steps run from inside
         // that loop.
-        QTimer::singleShot(0, [act = std::move(step.act)] { act(); });
+        m_pending = true;
+        QTimer::singleShot(0, [this, act = std::move(step.act)] {
+            m_pending = false;
+            act();
+        });
     }
 
     QTimer m_timer;
@@ -131,6 +136,7 @@ private:
     QFileDialog* m_dialog = nullptr;
     QElapsedTimer m_clock;
     bool m_dialogStayed = false;
+    bool m_pending = false;
 };
 
 } // namespace test
