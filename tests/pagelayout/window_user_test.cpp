@@ -1342,8 +1342,10 @@ TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
     write(path("cut.qw6"), whole.left(whole.size() / 2));
     files << Refused{"a file cut short", path("cut.qw6")};
 
-    Start({doc});
-    ASSERT_EQ(window->DocumentName(), doc);
+    Start();
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_EQ(window->DocumentName(), doc) << All().toStdString();
     // One change that Undo takes back, saved.
     DrawRectangle(100, 300, 200, 400);
     ASSERT_EQ(page().Objects.Count(), 8);
