@@ -434,11 +434,18 @@ TEST_F(RefusedLoads, ADatabaseBoreholeCompiledTwiceGivesEachViewerItsOwnLog)
     node->setCheckState(0, Qt::Checked);
     window->dialogs().compileOptions = [](QWidget*, int) { return true; };
     const auto before = window->Viewers().size();
+    // Compiled unattended: the compile's questions take their default
+    // answers.
+    user.reset();
+    plat::SetResponder(&recorder);
     window->CompileSelectedFiles1Click();
     window->CompileSelectedFiles1Click();
     plat::JetDatabase::Register(mdb, nullptr);
     const QList<TCorscopeFrm*> viewers = window->Viewers();
-    ASSERT_EQ(viewers.size(), before + 2) << texts().join(" | ").toStdString();
+    QStringList said;
+    for (const auto& m : recorder.messages)
+        said << m.text;
+    ASSERT_EQ(viewers.size(), before + 2) << said.join(" | ").toStdString();
     TCorscopeFrm* first = viewers.back();
     TCorscopeFrm* second = viewers.front();
     EXPECT_NE(first->FileName.toLower(), second->FileName.toLower());
