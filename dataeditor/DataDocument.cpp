@@ -324,7 +324,11 @@ void TDataDocument::Swap(TDataDocument& other) noexcept
 {
     std::swap(Metrics, other.Metrics);
     Comments.swap(other.Comments);
+    // Each document keeps its own SETUP page (grids are bound to it); what
+    // the pages hold is traded.
     m_pages.swap(other.m_pages);
+    std::swap(m_pages.front(), other.m_pages.front());
+    std::swap(*m_pages.front(), *other.m_pages.front());
     std::swap(m_notes, other.m_notes);
     std::swap(m_defaultEditText, other.m_defaultEditText);
     m_sheetNames.swap(other.m_sheetNames);

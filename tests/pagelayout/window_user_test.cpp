@@ -562,8 +562,9 @@ TEST_F(WindowUserTest, AnUnreadableSnapshotLeavesThePageAsItIs)
     EXPECT_EQ(page().Objects.Count(), 2) << "the page is kept";
     EXPECT_EQ(page().Layers.Count(), 1);
     EXPECT_EQ(window->LayerList()->topLevelItemCount(), 1);
-    ASSERT_FALSE(Texts(plat::MessageKind::Error).isEmpty());
-    EXPECT_TRUE(Texts(plat::MessageKind::Error).front().contains(snapshot)) << All().toStdString();
+    // The snapshot that cannot be read is named in a warning.
+    ASSERT_FALSE(Texts(plat::MessageKind::Warning).isEmpty());
+    EXPECT_TRUE(Texts(plat::MessageKind::Warning).front().contains(snapshot)) << All().toStdString();
     // The older snapshot (the page before the first rectangle) still comes
     // back.
     Choose("Edit1", "Undo1");
@@ -720,7 +721,9 @@ TEST_F(WindowUserTest, ADocumentWhoseDamageCannotBePassedIsRefused)
     Choose("File1", "Open1");
     EXPECT_EQ(page().Objects.Count(), 1) << "the open page is kept";
     EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    // A refused document is a warning with OK: nothing about it ends the
+    // program.
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.back().contains(damaged)) << All().toStdString();
 }
