@@ -3,6 +3,7 @@
 #include "platform/UserLocale.h"
 
 #include <algorithm>
+#include <utility>
 
 TDataDocument::TDataDocument()
 {
@@ -317,6 +318,22 @@ void TDataDocument::MovePage(int from, int to)
     auto page = std::move(m_pages[size_t(from)]);
     m_pages.erase(m_pages.begin() + from);
     m_pages.insert(m_pages.begin() + to, std::move(page));
+}
+
+void TDataDocument::Swap(TDataDocument& other) noexcept
+{
+    std::swap(Metrics, other.Metrics);
+    Comments.swap(other.Comments);
+    // Each document keeps its own SETUP page (grids are bound to it); what
+    // the pages hold is traded.
+    m_pages.swap(other.m_pages);
+    std::swap(m_pages.front(), other.m_pages.front());
+    std::swap(*m_pages.front(), *other.m_pages.front());
+    std::swap(m_notes, other.m_notes);
+    std::swap(m_defaultEditText, other.m_defaultEditText);
+    m_sheetNames.swap(other.m_sheetNames);
+    m_sheetNameHints.swap(other.m_sheetNameHints);
+    m_pageIndex.swap(other.m_pageIndex);
 }
 
 void TDataDocument::ClearPages()

@@ -58,6 +58,9 @@ public:
     void MovePage(int from, int to);
     // Back to an empty document: SETUP emptied, every other page removed.
     void ClearPages();
+    // Trades pages, comments and metrics with another document: a document
+    // read whole into a new one takes the place of the open one at once.
+    void Swap(TDataDocument& other) noexcept;
 
     // The page type and group name of a page (group: edit-text pages only).
     void GetGridPageInfo(const TDataPage* page, int& pageType, QString& groupName) const;

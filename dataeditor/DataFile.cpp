@@ -671,12 +671,18 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     StatusMessage(QStringLiteral("Loading file ") + fileName + QStringLiteral(" ..."));
     QStringList lines;
     QString error;
-    doc.ClearPages();
     if (!plat::ReadTextLines(fileName, lines, &error))
         throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
     if (const QString refused = DataFileKindProblem(fileName, lines); !refused.isEmpty())
         throw std::runtime_error(refused.toStdString());
-    return TDataFileReader(doc, lines, blankSeparated).run();
+    // The file is read into a document of its own, which takes the place of
+    // the given one only once it is read whole: a refusal at any point
+    // leaves the given document as it was.
+    TDataDocument read;
+    read.Metrics = doc.Metrics;
+    const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated).run();
+    doc.Swap(read);
+    return result;
 }
 
 namespace {

@@ -57,6 +57,22 @@ QList<TLogEditFrm*> openEditors()
     return editors;
 }
 
+// The editor tabs an import made for a file it then refused go again, and
+// the editor the import was chosen in comes back to the front: a refused
+// import leaves the tabs as they were.
+void dropMadeTabs(TLogEditFrm& from, const QList<TLogEditFrm*>& made)
+{
+    for (TLogEditFrm* ed : made)
+        if (ed && ed != &from)
+            ed->Exit1Click();
+    for (QWidget* p = from.parentWidget(); p; p = p->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+            if (tabs->indexOf(&from) >= 0)
+                tabs->setCurrentWidget(&from);
+            break;
+        }
+}
+
 } // namespace
 
 QStringList AskFileNames(const QString& title, const QString& filter)
@@ -105,12 +121,19 @@ void TerravexBoreholes1Click(TLogEditFrm& editor)
     const QStringList files = AskFileNames(QStringLiteral("Open"), QStringLiteral("Terravex (*.bh)"));
     for (const QString& file : files) {
         TLogEditFrm* target = &editor;
-        if (editor.Reusable()) {
+        const bool reused = editor.Reusable();
+        if (reused) {
             editor.ClearPages();
         } else if (!(target = newEditorTab())) {
             return;
         }
-        ImportBoreholeFile(*target, file);
+        if (!ImportBoreholeFile(*target, file)) {
+            // What a refused file left in the editor goes with it.
+            if (reused)
+                target->ClearPages();
+            else
+                dropMadeTabs(editor, {target});
+        }
     }
 }
 
@@ -140,11 +163,13 @@ void ImportExcelClick(TLogEditFrm& editor)
     xl.ConfirmRows = ConfirmRowCount;
     try {
         if (!xl.ImportWorkbook()) {
+            dropMadeTabs(editor, filled);
             if (!xl.OpenError.isEmpty()) // empty: the user declined the rows
                 ShowErrorBox(xl.OpenError);
             return;
         }
     } catch (const std::exception& e) {
+        dropMadeTabs(editor, filled);
         ShowErrorBox(QString::fromStdString(e.what()));
         return;
     }

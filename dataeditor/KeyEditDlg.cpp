@@ -158,13 +158,10 @@ void TKeyEditDlg::UpdateCaption()
     setWindowTitle(QStringLiteral("Keyword/Attribute Editor - ") + gLogSettings.FilesKeyWords);
 }
 
-bool TKeyEditDlg::LoadKeywords()
+bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
 {
-    const QString file = gLogSettings.FilesKeyWords;
-    m_items.clear();
     if (!QFileInfo::exists(file)) {
         ShowErrorBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
-        refill();
         return false;
     }
     TKeyList list;
@@ -173,21 +170,35 @@ bool TKeyEditDlg::LoadKeywords()
         ok = list.LoadKeyFile(file, true);
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromStdString(e.what()));
+        return false;
     }
     if (!ok) {
-        ShowInfo(QStringLiteral("The selected keyword file is not in the ") + QCoreApplication::applicationName() +
+        ShowInfo(QStringLiteral("The selected keyword file [") + file + QStringLiteral("] is not in the ") +
+                 QCoreApplication::applicationName() +
                  QStringLiteral(" format.\r\n\r\nSelect \"File | Import\" to convert this file."));
-        refill();
         return false;
     }
     for (int i = 0; i < list.Count(); ++i)
-        m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+        items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    return true;
+}
+
+bool TKeyEditDlg::LoadKeywords()
+{
+    std::vector<Item> items;
+    const bool ok = readKeywordFile(gLogSettings.FilesKeyWords, items);
+    takeKeywords(std::move(items));
+    return ok;
+}
+
+void TKeyEditDlg::takeKeywords(std::vector<Item> items)
+{
+    m_items = std::move(items);
     // The list is sorted, whatever the order of the file.
     sortItems();
     m_current = m_items.empty() ? -1 : 0;
     m_modified = false;
     refill();
-    return true;
 }
 
 void TKeyEditDlg::refill()
@@ -550,14 +561,15 @@ void TKeyEditDlg::Open1Click()
 {
     const QString file = AskFileName(QStringLiteral("Open a Keyword File"), QString(),
                                      QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
-    if (file.isEmpty() || !ConfirmSave())
+    if (file.isEmpty())
         return;
-    const QString previous = gLogSettings.FilesKeyWords;
+    // The file is read whole before the list is touched: a refused file
+    // leaves the list, its file and its modified mark as they were.
+    std::vector<Item> items;
+    if (!readKeywordFile(file, items) || !ConfirmSave())
+        return;
     gLogSettings.FilesKeyWords = file;
-    if (!LoadKeywords()) {
-        gLogSettings.FilesKeyWords = previous;
-        LoadKeywords();
-    }
+    takeKeywords(std::move(items));
     UpdateCaption();
 }
 
@@ -582,18 +594,17 @@ void TKeyEditDlg::Append1Click()
                                      QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
     if (file.isEmpty())
         return;
-    TKeyList list;
-    try {
-        if (!list.LoadKeyFile(file, true))
-            return;
-    } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+    std::vector<Item> items;
+    if (!readKeywordFile(file, items))
         return;
-    }
     const TKeyPattern* current = CurrentPattern();
-    for (int i = 0; i < list.Count(); ++i)
-        m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
+    for (Item& it : items)
+        m_items.push_back(std::move(it));
     sortKeeping(current);
+    // The appended keywords exist in this list only until it is saved:
+    // closing asks about them.
+    if (!items.empty())
+        m_modified = true;
     refill();
 }
 
@@ -670,7 +681,8 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
             m_items.push_back({list.Keyword(i), std::make_unique<TKeyPattern>(*list.Pattern(i))});
         m_current = m_items.empty() ? -1 : 0;
         refill();
-        m_modified = false;
+        // The appended keywords are not saved yet.
+        m_modified = true;
         return true;
     }
     if (!ConfirmSave())

@@ -106,6 +106,11 @@ private:
     void ShowCurrentKeyword();
     void DrawCurrentPattern();
     void sortItems();
+    // Reads a keyword file into `items`; false, with the reason shown, when
+    // it is refused (nothing of it is kept then).
+    bool readKeywordFile(const QString& file, std::vector<Item>& items);
+    // The list becomes `items`, sorted, unmodified.
+    void takeKeywords(std::vector<Item> items);
     // Sorts the rows and makes the row of `item` current.
     void sortKeeping(const TKeyPattern* item);
 };

@@ -1096,17 +1096,24 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
     if (!backup)
         gLogSettings.FilesLastFolder = QFileInfo(fileName).absolutePath();
     EndEdit();
+    // The file is read into a document of its own; the open one, its pages
+    // on the tabs, its name and its modified mark stay until the file has
+    // been read whole, so a refused file costs nothing.
+    TDataDocument read;
+    read.Metrics = m_doc.Metrics;
+    TDataFileReadResult result;
+    try {
+        result = ReadDataFile(read, fileName, blankSeparated);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        HideStatus();
+        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
+        return false;
+    }
+    m_loading = true;
     // The grids go before their pages do.
     dropPageTabs();
-    TDataFileReadResult result;
-    bool ok = true;
-    m_loading = true;
-    try {
-        result = ReadDataFile(m_doc, fileName, blankSeparated);
-    } catch (const std::exception& e) {
-        ok = false;
-        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
-    }
+    m_doc.Swap(read);
     fitCommentWrap();
     m_comments->setPlainText(m_doc.Comments.join(QLatin1Char('\n')));
     m_loading = false;
@@ -1117,8 +1124,6 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
 #endif
     QApplication::restoreOverrideCursor();
     HideStatus();
-    if (!ok)
-        return false;
     if (result.informationLost)
         ShowWarning(QStringLiteral("Corvane was unable to load some of the information from your data file.\r\n"
                                    "If you save your file this information will be lost."));
@@ -1141,6 +1146,24 @@ bool TLogEditFrm::SaveDataFile(const QString& fileName, bool dateStamp)
     return WriteDataFile(m_doc, fileName, dateStamp);
 }
 
+TLogEditFrm* TLogEditFrm::OtherEditorOf(const QString& fileName) const
+{
+    const QFileInfo wanted(fileName);
+    if (!wanted.exists())
+        return nullptr;
+    const QString path = wanted.canonicalFilePath();
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* ed = qobject_cast<TLogEditFrm*>(w);
+        // Only a document read from or saved as a file names one.
+        if (!ed || ed == this || !QFileInfo(ed->m_fileName).isAbsolute())
+            continue;
+        const QFileInfo held(ed->m_fileName);
+        if (held.exists() && held.canonicalFilePath() == path)
+            return ed;
+    }
+    return nullptr;
+}
+
 void TLogEditFrm::Open1Click()
 {
     // File > Open of the data editor's tab is the program's Open: designs,
@@ -1153,6 +1176,13 @@ void TLogEditFrm::Open1Click()
                                      QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), false);
     if (file.isEmpty())
         return;
+    // A file another tab holds is not read a second time: two editors of
+    // one file would overwrite each other's saves. Its tab comes forward.
+    if (TLogEditFrm* holder = OtherEditorOf(file)) {
+        if (QTabWidget* host = holder->hostTabs())
+            host->setCurrentWidget(holder);
+        return;
+    }
     if (!m_reusable && DataFileOpener()) {
         DataFileOpener()(file, false);
         return;
@@ -1196,6 +1226,13 @@ void TLogEditFrm::SaveAs1Click()
         m.defaultAnswer = plat::ansNo;
         if (plat::CurrentResponder().ask(m) != plat::ansYes)
             return;
+    }
+    // The file of another tab is not written over: that editor's next Save
+    // would undo this one.
+    if (OtherEditorOf(file)) {
+        ShowWarning(file + QStringLiteral(" is open in another data editor tab.\r\n\r\n"
+                                          "Close it there, or save this document under another name."));
+        return;
     }
     if (SaveDataFile(file, true)) {
         m_fileName = QFileInfo(file).absoluteFilePath();

@@ -95,6 +95,9 @@ public:
     bool LoadDataFile(const QString& fileName, bool blankSeparated = false);
     // Writes the pages; false when refused.
     bool SaveDataFile(const QString& fileName, bool dateStamp);
+    // Another data editor of the program whose document is the file, or
+    // null.
+    TLogEditFrm* OtherEditorOf(const QString& fileName) const;
     bool NewFromDesignTemplate();
     bool BuildTemplateFromDesign(const QString& designFile);
     TDataPage* CreateDataPage(int type, const QString& name);

@@ -461,6 +461,9 @@ void TQWPage::TakeContentsOf(TQWPage& other)
     ClearLayers(other.Layers);
 }
 
+// A document that cannot be read is refused with a warning and OK alone:
+// the page that is open stays, and nothing about a refused file ends the
+// program.
 bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
 {
     m_lastError.clear();
@@ -470,7 +473,7 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
     QString why;
     if (!plat::ReadRegularFile(fileName, data, kMaxDocumentBytes, &why)) {
         m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why);
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return false;
     }
     return LoadFromBytes(data, fileName, keepHeader);
@@ -483,7 +486,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
     if (data.size() < kHeaderSize) {
         m_lastError = notValid + QStringLiteral(" (") + QString::fromLatin1(kStreamReadError) + QStringLiteral(" in the header)");
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return false;
     }
     const QByteArray header = r.ReadHeader();
@@ -493,7 +496,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
         go = ShowNotifier(nkConfirmation, QStringLiteral("Pagenfold 2004 files (pfw) with pre-Terravex2006 graphics (gm6) will be incomplete.\r\n\r\nDo you want to continue?"));
     if (!go) {
         m_lastError = notValid;
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return false;
     }
 
@@ -530,7 +533,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
         m_lastError = QStringLiteral("Error reading \"%1\": %2").arg(fileName, e.message());
         if (!where.isEmpty())
             m_lastError += QStringLiteral(" in ") + where;
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
     }
     if (ok && pageSizeRead) {
         TPageSettings& p = DrawDefaults().Page;

@@ -1,6 +1,7 @@
 #include "shell/QN2007MainFrm.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "design/DesignList.h"
 #include "designer/CordraftFrm.h"
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
@@ -231,6 +232,12 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
         return DefaultOpenFiles(parent, designerOpen, files, entry, active && active == designerForm());
     };
     // Imports that fill new documents open their data editor tabs here.
+    // The data editor's own Open goes where the main window's does: into
+    // the reusable editor or a new tab, or to the tab that holds the file.
+    DataFileOpener() = [this](const QString& file, bool blankSeparated) {
+        OpenDataFiles({file}, blankSeparated);
+        return true;
+    };
     DataEditorTabCreator() = [this]() -> TLogEditFrm* {
         return TabFormFactory(TTabKind::DataEditor) ? dynamic_cast<TLogEditFrm*>(CreateTab(TTabKind::DataEditor)) : nullptr;
     };
@@ -284,6 +291,7 @@ TQN2007MainFrm::~TQN2007MainFrm()
     if (&MainWindowServices() == this)
         SetMainWindowServices(nullptr);
     DataEditorTabCreator() = nullptr;
+    DataFileOpener() = nullptr;
     if (gMainForm == this)
         gMainForm = nullptr;
     // The log settings frame no longer reaches this window.
@@ -1209,6 +1217,28 @@ void TQN2007MainFrm::OpenFiles()
     setEnabled(true);
 }
 
+namespace {
+
+// Whether the design file can be read whole; when not, the reason is shown
+// naming the file.
+bool DesignFileReadable(const QString& file)
+{
+    QString error;
+    std::unique_ptr<TBaseList> design;
+    try {
+        design = LoadDesignList(file, &error);
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+        design.reset();
+    }
+    if (design)
+        return true;
+    ShowError(QStringLiteral("[%1] %2").arg(file, error.isEmpty() ? QStringLiteral("Unable to read the design.") : error));
+    return false;
+}
+
+} // namespace
+
 void TQN2007MainFrm::OpenChosenFiles(const QStringList& files, int entry)
 {
     if (files.isEmpty())
@@ -1218,10 +1248,13 @@ void TQN2007MainFrm::OpenChosenFiles(const QStringList& files, int entry)
     case 2: {
         // One design: the designer's current design, or without a designer
         // the design of the next compile.
+        // A design the designer refuses, or one that cannot be read, does
+        // not become current: the next compile keeps the design it had.
         TTabForm* designer = designerForm();
-        if (designer && designer->OpenFile(files.front(), false)) {
-            m_pageCtrl->setCurrentIndex(m_pageCtrl->indexOf(designer->TabWidget()));
-        } else {
+        if (designer) {
+            if (designer->OpenFile(files.front(), false))
+                m_pageCtrl->setCurrentIndex(m_pageCtrl->indexOf(designer->TabWidget()));
+        } else if (DesignFileReadable(files.front())) {
             gLogSettings.FilesFormat = files.front();
             gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(files.front());
             UpdateStatusBar();
@@ -1269,10 +1302,24 @@ void TQN2007MainFrm::OpenDataFiles(const QStringList& files, bool blankSeparated
             editor = open;
             continue;
         }
-        if (!editor || !editor->Reusable())
+        QWidget* shown = m_pageCtrl->currentWidget();
+        bool made = false;
+        if (!editor || !editor->Reusable()) {
             editor = CreateTab(TTabKind::DataEditor);
-        if (editor && editor->OpenFile(file, blankSeparated))
+            made = editor != nullptr;
+        }
+        if (!editor)
+            continue;
+        if (editor->OpenFile(file, blankSeparated)) {
             AddToHistory(file);
+        } else if (made) {
+            // The tab made for a file that was refused goes again, and the
+            // tab shown before comes back: a refused open changes nothing.
+            CloseTab(m_pageCtrl->indexOf(editor->TabWidget()), false);
+            editor = nullptr;
+            if (shown && m_pageCtrl->indexOf(shown) >= 0)
+                m_pageCtrl->setCurrentWidget(shown);
+        }
     }
 }
 
@@ -1394,7 +1441,12 @@ void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreho
             const QString file = BuildSafeFileName(temp, name, QString(), QStringLiteral(".~da"));
             writer->WriteBorehole(id, file);
             QString output;
-            if (QFileInfo::exists(file) && CompileTreeDataFile(file, errors, false, output))
+            // A log still shown (the borehole compiled before) keeps its
+            // file: this compile gets one of its own.
+            QStringList shown;
+            for (TCorscopeFrm* v : Viewers())
+                shown << v->FileName;
+            if (QFileInfo::exists(file) && CompileTreeDataFile(file, errors, false, output, shown))
                 OpenLogFiles({output});
         }
     } catch (const plat::JetError& e) {

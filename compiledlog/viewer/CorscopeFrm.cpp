@@ -522,32 +522,34 @@ void TCorscopeFrm::resourceFailure()
 
 bool TCorscopeFrm::OpenLog()
 {
-    NoPages = true;
-    m_renderer.reset(); // writes a pending memory image back
-    m_renderer = makeRenderer();
-    if (m_pageCanvas)
-        m_pageCanvas->end();
+    // A log read again from its own file gets what is pending for it first.
+    if (m_renderer && m_renderer->FileName.compare(FileName, Qt::CaseInsensitive) == 0)
+        m_renderer->SaveIfChanged();
+    // The log is read by a renderer of its own; the one shown so far stays
+    // until the new log has been read whole, so a refused file leaves the
+    // viewer showing what it showed.
+    std::unique_ptr<corv_object> fresh = makeRenderer();
     // Opening never writes the log's file, so a read-only log opens as it
     // is; the commands that change the file say so when they cannot.
-    m_renderer->FileName = FileName;
+    fresh->FileName = FileName;
     try {
-        if (!m_renderer->loadFile()) {
-            updatePageControls();
+        if (!fresh->loadFile())
             return false;
-        }
     } catch (const FileAccessError& e) {
         ShowError(e.message());
-        updatePageControls();
         return false;
     } catch (const plat::FormatError& e) {
         ShowError(e.message());
-        updatePageControls();
         return false;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
-        updatePageControls();
         return false;
     }
+    NoPages = true;
+    m_renderer.reset(); // writes a pending memory image back
+    m_renderer = std::move(fresh);
+    if (m_pageCanvas)
+        m_pageCanvas->end();
     const TQntHeader& h = m_renderer->header;
     const bool continuous = h.Continuous != 0;
     m_pageLengthBtn->setEnabled(!continuous);
@@ -861,9 +863,15 @@ void TCorscopeFrm::setCaptionFile(const QString& name)
     MainWindowServices().RenameViewMenuItem(this);
 }
 
+bool TCorscopeFrm::HasPlotToSave() const
+{
+    // An empty viewer (no log opened yet) has nothing to save.
+    return !Saved && !FileName.isEmpty();
+}
+
 void TCorscopeFrm::openFromDialog(bool askPageSize)
 {
-    if (!Saved && gLogSettings.ProgramSavePrompt) {
+    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
         // The close prompt decides whether the current log may go.
         const QString name = windowTitle().contains(QStringLiteral("untitled"))
                                  ? windowTitle().mid(windowTitle().indexOf(QStringLiteral("untitled")))
@@ -885,14 +893,16 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
         ShowError(why);
         return;
     }
-    // The log shown so far goes; a temporary one with its file.
+    // The log shown so far goes once the chosen one is read; a temporary
+    // one with its file. A refused file leaves the log shown and its name.
     const QString previous = FileName;
     FileName = file;
-    const bool opened = OpenLog();
+    if (!OpenLog()) {
+        FileName = previous;
+        return;
+    }
     if (IsTemporaryLog(previous) && previous.compare(file, Qt::CaseInsensitive) != 0 && QFileInfo::exists(previous))
         deleteTemporaryFile(previous);
-    if (!opened)
-        return;
     gLogSettings.FilesLastFolder = QFileInfo(file).absolutePath();
     if (!CreateCanvas(true, askPageSize))
         return;
@@ -1004,7 +1014,7 @@ void TCorscopeFrm::changeEvent(QEvent* e)
 void TCorscopeFrm::closeEvent(QCloseEvent* e)
 {
     BringToView();
-    if (!Saved && gLogSettings.ProgramSavePrompt) {
+    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
         const QString caption = windowTitle();
         const int at = caption.indexOf(QStringLiteral("untitled"));
         const QString name = at >= 0 ? caption.mid(at) : FileName;

@@ -93,6 +93,9 @@ public:
 
     // ---- operations of the main window and the data editor --------------
     bool OpenLog();
+    // Whether closing or opening another log would lose a plot the user may
+    // want to keep: a log shown and not saved (an empty viewer has none).
+    bool HasPlotToSave() const;
     bool CreateCanvas(bool checkPageSize, bool askPageSize);
     void CountPages();
     void PlotPage();

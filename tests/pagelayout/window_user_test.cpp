@@ -19,6 +19,7 @@
 #include "platform/SafeFile.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
+#include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
 
@@ -54,6 +55,8 @@
 #include <QWheelEvent>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 using namespace qw;
@@ -603,8 +606,9 @@ TEST_F(WindowUserTest, AnUnreadableSnapshotLeavesThePageAsItIs)
     EXPECT_EQ(page().Objects.Count(), 2) << "the page is kept";
     EXPECT_EQ(page().Layers.Count(), 1);
     EXPECT_EQ(window->LayerList()->topLevelItemCount(), 1);
-    ASSERT_FALSE(Texts(plat::MessageKind::Error).isEmpty());
-    EXPECT_TRUE(Texts(plat::MessageKind::Error).front().contains(snapshot)) << All().toStdString();
+    // The snapshot that cannot be read is named in a warning.
+    ASSERT_FALSE(Texts(plat::MessageKind::Warning).isEmpty());
+    EXPECT_TRUE(Texts(plat::MessageKind::Warning).front().contains(snapshot)) << All().toStdString();
     // The older snapshot (the page before the first rectangle) still comes
     // back.
     Choose("Edit1", "Undo1");
@@ -761,7 +765,9 @@ TEST_F(WindowUserTest, ADocumentWhoseDamageCannotBePassedIsRefused)
     Choose("File1", "Open1");
     EXPECT_EQ(page().Objects.Count(), 1) << "the open page is kept";
     EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    // A refused document is a warning with OK: nothing about it ends the
+    // program.
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.back().contains(damaged)) << All().toStdString();
 }
@@ -1384,4 +1390,150 @@ TEST_F(WindowUserTest, OpenAndAppendStartInTheDocumentsFolder)
         EXPECT_EQ(QFileInfo(started).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
     }
     QDir::setCurrent(dir.path());
+// ---------------------------------------------------------------------------
+// Refused loads
+
+namespace {
+
+// A PNG picture's first bytes and a little of its body.
+QByteArray PngBytes()
+{
+    QByteArray b = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010000000100806000000");
+    b += QByteArray(200, '\x5a');
+    return b;
+}
+
+} // namespace
+
+// File > Open of a picture renamed as a page document: a warning with OK
+// only (no button that ends the program), and the open page stays.
+TEST_F(WindowUserTest, AFileOfAnotherKindIsRefusedWithAWarningAndThePageStays)
+{
+    const QString png = path("picture.qw6");
+    {
+        QFile f(png);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PngBytes());
+    }
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    user.answer = plat::ansNo; // the drawing is not saved first
+    AnswerFileDialog(png);
+    Choose("File1", "Open1");
+    user.answer.reset();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(page().Objects.Count(), 1) << "the open page is kept";
+    EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
+    const plat::Message* refusal = nullptr;
+    for (const plat::Message& m : user.messages)
+        if (m.text.contains(png))
+            refusal = &m;
+    ASSERT_NE(refusal, nullptr) << All().toStdString();
+    EXPECT_EQ(refusal->kind, plat::MessageKind::Warning) << refusal->text.toStdString();
+    EXPECT_EQ(refusal->buttons, plat::ansOk) << "OK only: no Cancel that ends the program";
+}
+
+// Every load command of the page program (File > Open, File > Append),
+// each given every file it must refuse: the page, its name, its modified
+// mark and its undo stay, and Save writes the bytes it wrote before.
+TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
+{
+    const QString doc = WriteSevenRectangles(path("seven.qw6"));
+    const QByteArray whole = testsupport::ReadBytes(doc);
+    struct Refused {
+        const char* what;
+        QString file;
+    };
+    QList<Refused> files;
+    std::unique_ptr<test::PipeFeeder> pipe;
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(path("manual.qw6"), QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n") + QByteArray(64, '\0'));
+    files << Refused{"a PDF", path("manual.qw6")};
+    write(path("picture.qw6"), PngBytes());
+    files << Refused{"a PNG picture", path("picture.qw6")};
+    QDir().mkpath(path("folder.qw6"));
+    files << Refused{"a folder", path("folder.qw6")};
+    if (::geteuid() != 0) {
+        write(path("locked.qw6"), whole);
+        QFile(path("locked.qw6")).setPermissions({});
+        files << Refused{"a file without read permission", path("locked.qw6")};
+    } else {
+        // No permission stops root, who runs the tests: a named pipe is the
+        // file that cannot be read as a file.
+        pipe = std::make_unique<test::PipeFeeder>(path("pipe.qw6"), testsupport::ReadBytes(path("manual.qw6")));
+        files << Refused{"a named pipe (a file that cannot be read as a file)", path("pipe.qw6")};
+    }
+    write(path("cut.qw6"), whole.left(whole.size() / 2));
+    files << Refused{"a file cut short", path("cut.qw6")};
+
+    Start();
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_EQ(window->DocumentName(), doc) << All().toStdString();
+    // One change that Undo takes back, saved.
+    DrawRectangle(100, 300, 200, 400);
+    ASSERT_EQ(page().Objects.Count(), 8);
+    Choose("File1", "Save1");
+    ASSERT_FALSE(window->Modified());
+
+    struct Held {
+        QString name, title, status;
+        bool modified;
+        int objects, layers;
+        QByteArray saved;
+    };
+    const auto held = [&] {
+        Choose("File1", "Save1");
+        return Held{window->DocumentName(), window->windowTitle(), window->StatusText(4), window->Modified(),
+                    page().Objects.Count(), page().Layers.Count(), testsupport::ReadBytes(doc)};
+    };
+    for (const char* command : {"Open1", "Append1"}) {
+        for (const Refused& f : files) {
+            SCOPED_TRACE(std::string(command) + " given " + f.what);
+            const Held before = held();
+            const auto said = user.messages.size();
+            bool stayed = false;
+            test::WhenModalOpens<QFileDialog>([file = f.file, &stayed](QFileDialog* d) {
+                auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_TRUE(edit);
+                edit->setText(file);
+                QPushButton* accept = ButtonOf(d, QDialogButtonBox::Open);
+                ASSERT_TRUE(accept);
+                Click(accept);
+                // A folder is entered, not chosen: the user gives up.
+                if (d->isVisible()) {
+                    stayed = true;
+                    Click(ButtonOf(d, QDialogButtonBox::Cancel));
+                }
+            });
+            Choose("File1", command);
+            ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+            test::DropPendingModalActions();
+            const Held after = held();
+            EXPECT_EQ(after.name, before.name);
+            EXPECT_EQ(after.title, before.title);
+            EXPECT_EQ(after.status, before.status);
+            EXPECT_EQ(after.modified, before.modified);
+            EXPECT_EQ(after.objects, before.objects);
+            EXPECT_EQ(after.layers, before.layers);
+            EXPECT_EQ(after.saved, before.saved);
+            if (!stayed) {
+                QStringList texts;
+                for (auto i = said; i < user.messages.size(); ++i) {
+                    texts << user.messages[i].text;
+                    // A refusal is a warning: no button ends the program.
+                    EXPECT_FALSE(user.messages[i].buttons & plat::ansCancel) << user.messages[i].text.toStdString();
+                }
+                EXPECT_TRUE(texts.join('|').contains(f.file)) << texts.join(" | ").toStdString();
+            }
+        }
+    }
+    // Undo still takes back the rectangle drawn before the refused loads.
+    Choose("Edit1", "Undo1");
+    EXPECT_EQ(page().Objects.Count(), 7);
 }
