@@ -16,6 +16,17 @@
 namespace {
 const char* const kRefused = "corvaneRefusedInput";
 const char* const kTextColour = "corvaneRefusedTextColour";
+
+// A spin box's text without its prefix and suffix, trimmed.
+QString WithoutAffixes(const QString& text, const QString& prefix, const QString& suffix)
+{
+    QString t = text;
+    if (!prefix.isEmpty() && t.startsWith(prefix))
+        t.remove(0, prefix.size());
+    if (!suffix.isEmpty() && t.endsWith(suffix))
+        t.chop(suffix.size());
+    return t.trimmed();
+}
 } // namespace
 
 void MarkRefusedInput(QWidget* field)
@@ -53,12 +64,7 @@ TRealSpinBox::TRealSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
 
 QString TRealSpinBox::bare(const QString& text) const
 {
-    QString t = text;
-    if (!prefix().isEmpty() && t.startsWith(prefix()))
-        t.remove(0, prefix().size());
-    if (!suffix().isEmpty() && t.endsWith(suffix()))
-        t.chop(suffix().size());
-    return t.trimmed();
+    return WithoutAffixes(text, prefix(), suffix());
 }
 
 QValidator::State TRealSpinBox::validate(QString& input, int& pos) const
@@ -185,12 +191,7 @@ TIntSpinBox::TIntSpinBox(QWidget* parent) : QSpinBox(parent) {}
 
 QString TIntSpinBox::bare(const QString& text) const
 {
-    QString t = text;
-    if (!prefix().isEmpty() && t.startsWith(prefix()))
-        t.remove(0, prefix().size());
-    if (!suffix().isEmpty() && t.endsWith(suffix()))
-        t.chop(suffix().size());
-    return t.trimmed();
+    return WithoutAffixes(text, prefix(), suffix());
 }
 
 QValidator::State TIntSpinBox::validate(QString& input, int& pos) const

@@ -921,6 +921,7 @@ TEST_F(DataValuesInTheEditor, TypedEndMarkersAndKeywordNotesSurviveSaveAsAndOpen
     ASSERT_NE(back.NotesPage(), nullptr);
     EXPECT_EQ(back.NotesPage()->Cell(1, 1), "Curve : noisy");
 }
+
 // TAB and Shift+TAB in the cell editor commit, close the editor and move as
 // the grid does: TAB from the last column to the first column of the next
 // row, Shift+TAB from the first column to the last column of the row above,

@@ -1390,6 +1390,8 @@ TEST_F(WindowUserTest, OpenAndAppendStartInTheDocumentsFolder)
         EXPECT_EQ(QFileInfo(started).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
     }
     QDir::setCurrent(dir.path());
+}
+
 // ---------------------------------------------------------------------------
 // Refused loads
 

@@ -325,6 +325,8 @@ TEST_F(ViewerAsUser, AOnePageLogPrintsToAPdfWithoutPrintQueuesEveryTime)
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
         EXPECT_TRUE(QFileInfo::exists(pdf));
     }
+}
+
 // File > Export > JPEG (and BMP, PNG, TIFF) with a name that tells another
 // kind: the picture is written under the name with its kind's extension
 // added, so the name never tells another kind than the bytes, and nothing is
