@@ -351,7 +351,9 @@ QByteArray ReadLdfFile(const QString& fileName)
     const QString native = QDir::toNativeSeparators(fileName);
     QFile f(fileName);
     if (QString why; !plat::OpenRegularFile(f, &why))
-        throw plat::FormatError(f.error() == QFileDevice::NoError ? why : native + QStringLiteral(" cannot be opened."));
+        throw plat::FormatError(f.error() == QFileDevice::NoError && QFileInfo::exists(fileName)
+                                    ? why
+                                    : native + QStringLiteral(" cannot be opened."));
     if (f.size() > kLdfMaxBytes)
         throw plat::FormatError(native + QStringLiteral(" is too large for a design file."));
     return f.readAll();

@@ -33,8 +33,14 @@ bool IsRegularFile(const QString& path, QString* error)
 
 bool OpenRegularFile(QFile& file, QString* error, QIODevice::OpenMode mode)
 {
-    if (!IsRegularFile(file.fileName(), error))
+    if (!IsRegularFile(file.fileName(), error)) {
+        // A missing file is opened all the same (it cannot block), so that
+        // the file carries the system's error and callers name it in their
+        // own words; only what exists and is no regular file is refused here.
+        if (!QFileInfo::exists(file.fileName()) && !(mode & QIODevice::WriteOnly) && file.open(mode))
+            file.close();
         return false;
+    }
     if (!file.open(mode)) {
         if (error)
             *error = QStringLiteral("Unable to open file \"%1\": %2").arg(file.fileName(), file.errorString());

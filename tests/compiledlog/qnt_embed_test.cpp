@@ -322,7 +322,9 @@ TEST(QntEmbed, ADamagedLargePictureFailsTheCompileNamingIt)
         {"whole", [&](TRecordingDevice& d) { d.WriteRasterImage(path, 0, 0, -1, 2, -3, 1, -1, -1, 0); }},
         {"rows", [&](TRecordingDevice& d) { d.WriteRasterImage(path, 0, 0, -1, 2, -3, 1, 100, 4000, 0); }},
         {"strip", [&](TRecordingDevice& d) { d.WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 0, -1); }},
-        {"strip of rows", [&](TRecordingDevice& d) { d.WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 10, 20); }},
+        // Rows the cut file no longer holds (rows it still holds are read
+        // and stored: only what the strip shows is read).
+        {"strip of rows", [&](TRecordingDevice& d) { d.WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, 4000, 4090); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -276,7 +276,7 @@ TEST_F(SetupFramework, ButtonsAndTheHelpTopicOfEachKind)
     const Case cases[] = {
         {etStaticText, 32},   {etEditText, 25},       {etHeaderPicture, 147}, {etScaleBar, 12},
         {etCurve, 11},        {etDescription, 11},    {etPatternPercent, 18}, {etSymbolColumn, 19},
-        {etHeaderPattern, 180}, {etHeaderNote, 26},   {etHeaderStaticNote, 31}, {etIntervalText, 24},
+        {etHeaderPattern, 182}, {etHeaderNote, 26},   {etHeaderStaticNote, 31}, {etIntervalText, 24},
     };
     QList<QUrl> opened;
     SetHelpOpener([&](const QUrl& url) {

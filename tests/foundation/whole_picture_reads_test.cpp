@@ -133,9 +133,6 @@ const Allowed kAllowed[] = {
      "a header picture is stored in the design at its own size"},
     {"dataeditor/LogCalForm.cpp", "LoadPictureQuietly(fileName, &why)",
      "the calibrator works on the picture's own pixel rows (each row is a depth calibrated)"},
-    {"shell/LDFPreviewFrm.cpp", "QImageReader reader(pictureFile);",
-     "a design's preview shown at its own size, held to 256 MB by the reader's limit"},
-    {"design/DesignGlobals.cpp", "img.load(file)", "the program's own brush bitmaps, not a user's picture"},
 };
 
 bool IsAllowed(const Site& s)
