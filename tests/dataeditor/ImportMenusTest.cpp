@@ -359,7 +359,6 @@ TEST_F(ImportMenus, WorkbookExportAndImportThroughTheMenus)
 
     // Back in through File > Import > Excel...: a new tab holds it.
     SetDialogRunner({});
-    const int tabs = window->PageCtrl()->count();
     TLogEditFrm* imported = importWorkbookIntoNewTab(ed, book);
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(imported->FileName(), "Untitled");
@@ -368,17 +367,18 @@ TEST_F(ImportMenus, WorkbookExportAndImportThroughTheMenus)
     EXPECT_EQ(pageOf(*imported, 5)->Cell(1, 2), "Sand");
     EXPECT_TRUE(imported->Modified());
 
-    // A file that is no workbook: the message, the new tab stays empty.
+    // A file that is no workbook: the message, and the tab made for it goes
+    // again; the tabs already open stay as they were.
     const QString bad = dir.filePath("bad.xlsx");
     writeFile(bad, "no zip");
     responder.messages.clear();
     answerFiles({bad});
+    const int before = window->PageCtrl()->count();
     ed->Action("ImportExcel")->trigger();
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_TRUE(responder.messages[0].text.startsWith("Unable to open [" + bad + "] - "));
-    auto* empty = qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(tabs + 1));
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->Document().PageCount(), 1);
+    EXPECT_EQ(window->PageCtrl()->count(), before);
+    EXPECT_EQ(imported->Document().Setup()->Cell(1, 1), "20");
 }
 
 TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)

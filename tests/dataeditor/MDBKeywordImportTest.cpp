@@ -157,7 +157,7 @@ TEST_F(KeywordImport, EditorAppendsOrWritesANewKeywordFileFromItsMenu)
     const QStringList appended = editor.Keywords();
     ASSERT_EQ(appended.size(), before.size() + 4);
     EXPECT_EQ(appended.mid(before.size()), QStringList({"clay", "sand", "Lower", "Upper"}));
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_TRUE(editor.Modified()); // appended keywords are a change Cancel asks about
     EXPECT_EQ(editor.CurrentIndex(), 0);
     EXPECT_EQ(gLogSettings.FilesKeyWords, keywordFile); // the list is not yet written there
     EXPECT_TRUE(QDir(gSystemFolder).entryList({"Key7*"}).isEmpty()); // the temporary file is gone

@@ -496,7 +496,13 @@ TEST_F(KindsWindowTest, AScaleBarWithIntervalsNoSheetCanShowDrawsItsFrameOnly)
     EXPECT_GT(page().Zoom, 400);
     const QRect visible = window->PaintBox()->visibleRegion().boundingRect();
     ASSERT_FALSE(visible.isEmpty());
-    EXPECT_GT(CountDark(window->PaintBox()->grab(visible).toImage(), QRect(0, 0, visible.width(), visible.height())), 0);
+    // A redraw asked for while the page was being drawn comes once that
+    // drawing ends.
+    EXPECT_TRUE(test::RunUntil(
+        [&] {
+            return CountDark(window->PaintBox()->grab(visible).toImage(), QRect(0, 0, visible.width(), visible.height())) > 0;
+        },
+        5000));
     for (int dpi : {300, 600}) {
         const QImage img = RenderPageBitmap(page(), 4 * dpi, 5 * dpi, dpi);
         ASSERT_FALSE(img.isNull()) << dpi;
