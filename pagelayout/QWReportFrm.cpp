@@ -912,9 +912,11 @@ void TQWReportFrm::RedrawPage()
         m_redrawWanted = true;
         return;
     }
-    const TScreenDrawing screen(*this);
     const TWindowDrawing drawing; // what the drawing meets is shown after it
     EnsureScreenPicture();
+    // From here the picture is in use: it is neither replaced nor moved
+    // until this drawing ends.
+    const TScreenDrawing screen(*this);
     m_screen.fill(palette().color(QPalette::Dark).rgb());
     const TRect shown{m_screenOrigin.x(), m_screenOrigin.y(), m_screenOrigin.x() + m_screen.width(),
                       m_screenOrigin.y() + m_screen.height()};
@@ -960,9 +962,9 @@ void TQWReportFrm::DrawObject(TQWGObject& object)
         m_redrawWanted = true;
         return;
     }
-    const TScreenDrawing screen(*this);
     const TWindowDrawing drawing;
     EnsureScreenPicture();
+    const TScreenDrawing screen(*this);
     DrawObjectGuarded(object, *m_draw);
     FinishScreenDrawing();
     ReportDrawProblems();

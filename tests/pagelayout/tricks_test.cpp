@@ -72,7 +72,9 @@ TEST(Tricks, NumberText)
     EXPECT_EQ(IntToThousands(1234567), QStringLiteral("1.234.567"));
     EXPECT_EQ(IntToThousands(-1234567), QStringLiteral("-1234567"));
     double v = 0;
-    EXPECT_TRUE(TryTextToFloat(QStringLiteral("1.234,5"), v));
+    // Typed numbers group no digits: a lone ',' or '.' is the decimal point.
+    EXPECT_FALSE(TryTextToFloat(QStringLiteral("1.234,5"), v));
+    EXPECT_TRUE(TryTextToFloat(QStringLiteral("1234,5"), v));
     EXPECT_DOUBLE_EQ(v, 1234.5);
     EXPECT_FALSE(TryTextToFloat(QStringLiteral("x"), v));
     EXPECT_EQ(v, kFloatFailure);
