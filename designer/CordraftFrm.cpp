@@ -2004,12 +2004,6 @@ void TCordraftFrm::New1Click()
 
 void TCordraftFrm::Open2Click()
 {
-    // File > Open of the designer's tab is the program's Open: designs, data
-    // files and compiled logs, with the design preview.
-    if (m_hostOpen) {
-        m_hostOpen->trigger();
-        return;
-    }
     OpenDesignFile();
 }
 
