@@ -57,8 +57,10 @@ void dumpDocument(QStringList& out, const TDataDocument& doc)
     }
 }
 
-// What the readers make of the file, as text.
-QStringList reading(const QString& file)
+// What the readers make of the file, as text. Readers that name their file
+// (a borehole import's comment, a workbook's documents) name it below "<root>",
+// so a checkout or a copy of the data elsewhere reads the same.
+QStringList reading(const QString& file, const QString& root)
 {
     QStringList out;
     QFile f(file);
@@ -95,6 +97,8 @@ QStringList reading(const QString& file)
     } catch (const std::exception& e) {
         out << QStringLiteral("refused ") + QString::fromLocal8Bit(e.what());
     }
+    for (QString& l : out)
+        l.replace(root, QStringLiteral("<root>"));
     return out;
 }
 
@@ -111,7 +115,7 @@ TEST(StoredFiles, ReadAsTheyDid)
         QString label;
         QString path;
     };
-    const Root roots[] = {{QStringLiteral("Samples"), QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples")},
+    const Root roots[] = {{QStringLiteral("Samples"), QDir(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples")).canonicalPath()},
                           {QStringLiteral("shared"), shared}};
     QStringList lines;
     for (const Root& root : roots) {
@@ -123,7 +127,7 @@ TEST(StoredFiles, ReadAsTheyDid)
         for (const QString& file : files) {
             test::ScopedRecordingResponder quiet;
             const QByteArray digest =
-                QCryptographicHash::hash(reading(file).join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
+                QCryptographicHash::hash(reading(file, root.path).join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
             lines << root.label + QLatin1Char('/') + QDir(root.path).relativeFilePath(file) + QLatin1Char('\t') +
                          QString::fromLatin1(digest);
         }
