@@ -1,6 +1,6 @@
 #include "dataeditor/DataDocument.h"
 
-#include "platform/UserLocale.h"
+#include "foundation/Utils.h"
 
 #include <algorithm>
 #include <utility>
@@ -417,7 +417,7 @@ double TDataDocument::SetupValue(int col) const
 {
     double v = 0;
     const QString t = Setup()->Cell(1, col).trimmed();
-    if (t.isEmpty() || !plat::UserLocale::current().parse(t, v))
+    if (t.isEmpty() || !TryTextToFloat(t, v))
         return 0;
     return v;
 }

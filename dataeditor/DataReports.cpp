@@ -14,7 +14,7 @@
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
-#include "platform/UserLocale.h"
+#include "foundation/Utils.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -140,7 +140,7 @@ TColumnStatistics ColumnStatistics(const TDataPage& page, int col)
     for (int r = 1; r < page.RowCount(); ++r) {
         double v = 0;
         const QString t = page.Cell(r, col).trimmed();
-        if (t.isEmpty() || !plat::UserLocale::current().parse(t, v))
+        if (t.isEmpty() || !TryTextToFloat(t, v))
             continue;
         ++s.samples;
         s.sum += v;

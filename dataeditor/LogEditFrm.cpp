@@ -1767,7 +1767,7 @@ void TLogEditFrm::fillColumn(bool interval)
     double start = m_doc.SetupValue(0);
     double end = 0;
     double v = 0;
-    if (plat::UserLocale::current().parse(m_doc.Setup()->Cell(1, 1).trimmed(), v))
+    if (TryTextToFloat(m_doc.Setup()->Cell(1, 1).trimmed(), v))
         end = v;
     else
         end = positive ? 100 : -100;

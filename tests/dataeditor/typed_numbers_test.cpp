@@ -10,6 +10,7 @@
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/DataReports.h"
 #include "dataeditor/LogEditFrm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -95,6 +96,20 @@ TEST(TypedNumbers, TextsAreReadByOneRuleInEveryLocale)
             if (c.reads)
                 EXPECT_EQ(v, c.value);
         }
+        // The cells the editor reads as numbers (SETUP depths, a column's
+        // statistics) follow the same rule as the column tools.
+        TDataDocument doc;
+        doc.Setup()->SetCell(1, 0, QStringLiteral("1,5"));
+        doc.Setup()->SetCell(1, 1, QStringLiteral("1.234,5"));
+        EXPECT_DOUBLE_EQ(doc.SetupValue(0), 1.5);
+        EXPECT_DOUBLE_EQ(doc.SetupValue(1), 0);
+        TDataPage page(TPageRole::Data, 8, PageTitles(8), 6);
+        page.SetCell(1, 1, QStringLiteral("1,5"));
+        page.SetCell(2, 1, QStringLiteral("2.5"));
+        page.SetCell(3, 1, QStringLiteral("1,234.5"));
+        const TColumnStatistics st = ColumnStatistics(page, 1);
+        EXPECT_EQ(st.samples, 2);
+        EXPECT_DOUBLE_EQ(st.sum, 4.0);
     }
 }
 

@@ -37,6 +37,14 @@ sourcescan::Scan NumberScan()
         QRegularExpression(QStringLiteral(R"(\bnew\s+Q(Double)?SpinBox\b)")),
         QRegularExpression(QStringLiteral(R"(\bpublic\s+Q(Double)?SpinBox\b)")),
         QRegularExpression(QStringLiteral(R"(\bQ(Int|Double)Validator\b)")),
+        // The locale's own reading takes only the system's decimal point.
+        QRegularExpression(QStringLiteral(R"(\bUserLocale::current\(\)\s*\.\s*parse\s*\()")),
+    };
+    s.exceptions = {
+        {QStringLiteral("pagelayout/QWRaster.cpp"), QStringLiteral("UserLocale::current().parse(lines[i]"),
+         QStringLiteral("a world file another program wrote, with '.' or the writer's decimal point")},
+        {QStringLiteral("pagelayout/QWLegend.cpp"), QStringLiteral("UserLocale::current().parse(f[1]"),
+         QStringLiteral("a legend table's density, read as the tables written by hand always were")},
     };
     return s;
 }
@@ -60,20 +68,23 @@ TEST(NumberRuleScan, FindsEveryReadingOfTextAsANumberOutsideTheRule)
           "// int b = text.toInt(); a comment is no call\n"
           "double c = std::stod(s); /* std::stod(t) */\n"
           "auto* s = new QSpinBox(this);\n"
-          "int f = w.toDouble();\n");
+          "int f = w.toDouble();\n"
+          "plat::UserLocale::current().parse(cell, v);\n");
     Write(root.filePath(QStringLiteral("foundation/ui/NumberFields.cpp")), "int x = t.toInt();\n");
     sourcescan::Scan scan = NumberScan();
+    scan.exceptions.clear();
     std::vector<sourcescan::Finding> found = sourcescan::Run(root.path(), scan);
-    ASSERT_EQ(found.size(), 4u) << sourcescan::Describe(found).toStdString();
+    ASSERT_EQ(found.size(), 5u) << sourcescan::Describe(found).toStdString();
     EXPECT_EQ(found[0].line, 1);
     EXPECT_EQ(found[1].line, 3); // the call, not the one in the comment after it
     EXPECT_EQ(found[2].line, 4);
     EXPECT_EQ(found[3].line, 5);
+    EXPECT_EQ(found[4].line, 6);
     EXPECT_TRUE(sourcescan::Describe(found).startsWith(QStringLiteral("shell/Dlg.cpp:1: int a")));
 
     scan.exceptions = {{QStringLiteral("shell/Dlg.cpp"), QStringLiteral("w.toDouble()"), QStringLiteral("fixture")},
                        {QStringLiteral("shell/Dlg.cpp"), QStringLiteral("never there"), QStringLiteral("fixture")}};
-    EXPECT_EQ(sourcescan::Run(root.path(), scan).size(), 3u);
+    EXPECT_EQ(sourcescan::Run(root.path(), scan).size(), 4u);
     EXPECT_EQ(sourcescan::UnusedExceptions(root.path(), scan), QStringList{QStringLiteral("shell/Dlg.cpp: never there")});
 }
 
