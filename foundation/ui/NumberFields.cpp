@@ -27,6 +27,7 @@ QString WithoutAffixes(const QString& text, const QString& prefix, const QString
         t.chop(suffix.size());
     return t.trimmed();
 }
+
 } // namespace
 
 void MarkRefusedInput(QWidget* field)
@@ -51,6 +52,15 @@ void ClearRefusedInput(QWidget* field)
     p.setColor(QPalette::Text, field->property(kTextColour).value<QColor>());
     field->setProperty(kRefused, false);
     field->setPalette(p);
+}
+
+bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        return true;
+    const QString typed = e->text();
+    return edit && typed.size() == 1 && typed.at(0).isPrint() && edit->hasSelectedText() &&
+           edit->selectedText() == edit->text();
 }
 
 bool InputRefused(const QWidget* field)
@@ -142,6 +152,8 @@ void TRealSpinBox::fixup(QString& input) const
 
 void TRealSpinBox::keyPressEvent(QKeyEvent* e)
 {
+    if (CorrectsRefusedText(lineEdit(), e))
+        ClearRefusedInput(this);
     const QString typed = e->text();
     if (typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const plat::UserLocale& loc = plat::UserLocale::current();
@@ -162,15 +174,12 @@ void TRealSpinBox::keyPressEvent(QKeyEvent* e)
                 e->accept();
                 return;
             }
-            ClearRefusedInput(this);
             if (as != ch) {
                 QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(as), e->isAutoRepeat(), e->count());
                 QDoubleSpinBox::keyPressEvent(&replaced);
                 return;
             }
-        } else if (ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('+')) {
-            ClearRefusedInput(this);
-        } else {
+        } else if (!(ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('+'))) {
             MarkRefusedInput(this);
             e->accept();
             return;
@@ -241,6 +250,8 @@ void TIntSpinBox::keyPressEvent(QKeyEvent* e)
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() &&
                            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (CorrectsRefusedText(lineEdit(), e))
+        ClearRefusedInput(this);
     if (printable) {
         const QChar ch = typed.at(0);
         if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('-') && ch != QLatin1Char('+')) {
@@ -248,7 +259,6 @@ void TIntSpinBox::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
-        ClearRefusedInput(this);
     }
     const QString before = lineEdit()->text();
     QSpinBox::keyPressEvent(e);
@@ -297,8 +307,20 @@ public:
         double v = 0;
         if (!loc.parseTyped(t, v))
             return Intermediate;
-        ClearRefusedInput(m_edit);
         return Acceptable;
+    }
+
+    // The mark of a refused key goes when the user corrects the text or
+    // leaves the field.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_edit) {
+            if (e->type() == QEvent::KeyPress && CorrectsRefusedText(m_edit, static_cast<QKeyEvent*>(e)))
+                ClearRefusedInput(m_edit);
+            else if (e->type() == QEvent::FocusOut)
+                ClearRefusedInput(m_edit);
+        }
+        return QValidator::eventFilter(watched, e);
     }
 
 private:
@@ -316,6 +338,9 @@ private:
 
 void TakeTypedNumbers(QLineEdit* edit, bool negative)
 {
-    if (edit)
-        edit->setValidator(new TTypedNumberValidator(edit, negative));
+    if (!edit)
+        return;
+    auto* v = new TTypedNumberValidator(edit, negative);
+    edit->setValidator(v);
+    edit->installEventFilter(v);
 }

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
+class QKeyEvent;
 class QLineEdit;
 
 class QWidget;
@@ -17,6 +18,11 @@ void MarkRefusedInput(QWidget* field);
 void ClearRefusedInput(QWidget* field);
 // Whether the field's last edit was refused (its text is red).
 bool InputRefused(const QWidget* field);
+// A refused keystroke stays marked until the user corrects the text (a key
+// that erases, Backspace or Delete, or one that replaces the whole text) or
+// leaves the field: keys typed after a refusal leave the mark, so "1,5" in a
+// whole-number field shows "15" in red rather than as if it had been taken.
+bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e);
 
 // Every number field of both programs is one of the two spin boxes below or
 // a TValidateEdit: a field never reads what the user types by another rule.

@@ -345,6 +345,8 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    if (CorrectsRefusedText(this, e))
+        ClearRefusedInput(this);
     const QString typed = e->text();
     if (typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QChar ch = typed.at(0);
@@ -380,7 +382,6 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
-        ClearRefusedInput(this);
         if (ch != typed.at(0)) {
             QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(ch), e->isAutoRepeat(), e->count());
             QLineEdit::keyPressEvent(&replaced);

@@ -133,13 +133,19 @@ TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
 
     TypeKeys(ppi, QStringLiteral("1,"));
     EXPECT_EQ(ppi->text(), QStringLiteral("1"));
-    EXPECT_TRUE(InputRefused(ppi)); // red until the next key the field takes
+    EXPECT_TRUE(InputRefused(ppi));
+    // "1,5" shows "15" in red: the keys after a refusal do not hide it.
     QTest::keyClick(ppi, Qt::Key_5);
-    EXPECT_FALSE(InputRefused(ppi));
+    EXPECT_EQ(ppi->text(), QStringLiteral("15"));
+    EXPECT_TRUE(InputRefused(ppi));
+    QTest::keyClick(ppi, Qt::Key_Backspace);
+    EXPECT_FALSE(InputRefused(ppi)); // corrected
+    QTest::keyClick(ppi, Qt::Key_5);
     QTest::keyClick(ppi, Qt::Key_X);
     EXPECT_TRUE(InputRefused(ppi));
     QTest::keyClick(ppi, Qt::Key_0);
     EXPECT_EQ(ppi->text(), QStringLiteral("150"));
+    EXPECT_TRUE(InputRefused(ppi));
     other->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(ppi->value(), 150);
@@ -185,11 +191,14 @@ TEST(TypedNumbers, NumberEditsTakeOneDecimalPointAndRefuseTheRest)
     ASSERT_TRUE(TryTextToFloat(edit->text(), v));
     EXPECT_DOUBLE_EQ(v, 1.5);
 
-    TypeKeys(edit, QStringLiteral("1,2.3x"));
+    TypeKeys(edit, QStringLiteral("1,2.3"));
     EXPECT_EQ(edit->text(), QStringLiteral("1,23"));
+    EXPECT_TRUE(InputRefused(edit)); // still red after the "3"
+    TypeKeys(edit, QStringLiteral("1,2x"));
     EXPECT_TRUE(InputRefused(edit));
 
-    TypeKeys(edit, QStringLiteral("-0.5e2"));
+    TypeKeys(edit, QStringLiteral("-0.5e2")); // typed over the whole text
+    EXPECT_FALSE(InputRefused(edit));
     EXPECT_EQ(edit->text(), QStringLiteral("-0.5e2"));
     ASSERT_TRUE(TryTextToFloat(edit->text(), v));
     EXPECT_DOUBLE_EQ(v, -50);

@@ -138,8 +138,10 @@ TEST(ValidateEdit, TypingAndPastingInADotLocale)
         Type(&e, ".");
         EXPECT_TRUE(InputRefused(&e)); // a second point, refused visibly
         Type(&e, "5");
-        EXPECT_FALSE(InputRefused(&e)); // until the next accepted key
-        Type(&e, "-");
+        EXPECT_TRUE(InputRefused(&e)); // the next key taken does not hide it
+        QTest::keyClick(&e, Qt::Key_Backspace);
+        EXPECT_FALSE(InputRefused(&e)); // a correction does
+        Type(&e, "5-");
         EXPECT_TRUE(InputRefused(&e));
         EXPECT_EQ(e.text(), "-3.25");
         e.selectAll();

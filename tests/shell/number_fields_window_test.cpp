@@ -286,7 +286,7 @@ TEST_F(NumberFieldsInTheProgram, ExportResolutionRefusesGroupingAndLettersVisibl
     ASSERT_TRUE(test::ClickMenuPath(viewer.data(), {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("JPEG1")}));
     ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_TRUE(refusedAsTyped);
-    EXPECT_FALSE(refusedAfterDigit);
+    EXPECT_TRUE(refusedAfterDigit); // "15" stays red: the comma was not taken
     EXPECT_EQ(shown, QStringLiteral("150"));
     if (viewer)
         viewer->close();
