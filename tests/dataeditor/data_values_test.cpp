@@ -5,6 +5,7 @@
 // a character, a file with no keyword record).
 #include <gtest/gtest.h>
 
+#include "EditorInTheProgram.h"
 #include "ProjectDatabaseSupport.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -707,55 +708,12 @@ TEST_F(DataValues, ASaveNamesTheCellsOutsideWindows1252Once)
 
 namespace {
 
-class DataValuesInTheEditor : public ::testing::Test {
+class DataValuesInTheEditor : public test::EditorInTheProgram {
 protected:
-    QTemporaryDir dir;
-    QString file;
-    test::RecordingResponder responder;
-    std::unique_ptr<TQN2007MainFrm> window;
-
-    void SetUp() override
+    void ChooseSettings() override
     {
-        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
-        QDir().mkpath(gSystemFolder);
-        file = dir.filePath("Borehole 1.dat");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        gLogSettings.ProgramShowTutorial = false;
-        gLogSettings.FilesLastFolder = dir.path();
         gLogSettings.CompilePositiveDepth = false;
         gLogSettings.TextTerminator = QStringLiteral("^");
-        gHasParameters = false;
-        gProgramArguments.clear();
-        plat::SetResponder(&responder);
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
-    }
-    void TearDown() override
-    {
-        responder.answer = plat::ansNo;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        SetMainWindowServices(nullptr);
-        plat::SetResponder(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
-        DataEditorDialogHooks() = {};
-    }
-    TLogEditFrm* openEditor()
-    {
-        window->resize(1000, 700);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->OpenDataFiles({file}, false);
-        for (int i = 0; i < window->PageCtrl()->count(); ++i)
-            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                if (QFileInfo(ed->FileName()) == QFileInfo(file))
-                    return ed;
-        return nullptr;
     }
     // Types `text` into the cell as a user does: F2, select what is there,
     // the keys, Return.

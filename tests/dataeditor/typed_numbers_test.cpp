@@ -6,6 +6,8 @@
 // meets them in the started program.
 #include <gtest/gtest.h>
 
+#include "EditorInTheProgram.h"
+
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/DataDocument.h"
@@ -206,59 +208,29 @@ TEST(TypedNumbers, NumberEditsTakeOneDecimalPointAndRefuseTheRest)
 
 namespace {
 
-class TypedNumbersInTheEditor : public ::testing::Test {
+class TypedNumbersInTheEditor : public test::EditorInTheProgram {
 protected:
-    QTemporaryDir dir;
-    QString file;
-    test::RecordingResponder responder;
     test::ScopedInteractiveResponder* user = nullptr;
-    std::unique_ptr<TQN2007MainFrm> window;
 
-    void SetUp() override
+    void ChooseSettings() override
     {
-        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
-        QDir().mkpath(gSystemFolder);
-        file = dir.filePath("Borehole 1.dat");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        gLogSettings.ProgramShowTutorial = false;
-        gLogSettings.FilesLastFolder = dir.path();
         gLogSettings.ColumnConstant = 0;
         gLogSettings.ColumnDecimals = 2;
-        gHasParameters = false;
-        gProgramArguments.clear();
-        plat::SetResponder(&responder);
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
+    }
+    void SetUp() override
+    {
+        EditorInTheProgram::SetUp();
+        if (HasFatalFailure())
+            return;
         user = new test::ScopedInteractiveResponder;
     }
     void TearDown() override
     {
         test::DropPendingModalActions();
         delete user;
+        user = nullptr;
         plat::SetResponder(&responder);
-        responder.answer = plat::ansNo;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        SetMainWindowServices(nullptr);
-        plat::SetResponder(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
-    }
-    TLogEditFrm* openEditor()
-    {
-        window->resize(1000, 700);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->OpenDataFiles({file}, false);
-        for (int i = 0; i < window->PageCtrl()->count(); ++i)
-            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                if (QFileInfo(ed->FileName()) == QFileInfo(file))
-                    return ed;
-        return nullptr;
+        EditorInTheProgram::TearDown();
     }
 };
 

@@ -7,8 +7,9 @@
 // size) or an exception with its reason below; any other call fails.
 #include <gtest/gtest.h>
 
+#include "support/SourceScan.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,97 +18,14 @@
 
 namespace {
 
-struct Site {
-    QString file; // relative to the source root
-    int line = 0;
-    QString text;
-};
-
 // The folders of the programs' sources (the tests, benchmarks and tools
 // beside them are no part of the programs).
-const char* const kProgramFolders[] = {"platform", "foundation", "design",   "compiledlog", "compiler", "shell",
-                                       "designer", "dataeditor", "pagelayout", "plotfile",  "apps"};
-
-// A call of a whole reader on a line of code (comments are taken off first).
-// Declarations and definitions of the readers themselves are no calls.
-bool IsWholeRead(const QString& code)
-{
-    static const QRegularExpression calls(
-        QStringLiteral("\\b(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\("));
-    static const QRegularExpression declared(
-        QStringLiteral("^\\s*(QImage|int|bool|void)\\s+(\\w+::)?"
-                       "(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\("));
-    // A QImage, QImageReader or QPixmap made from a file's name or path, or
-    // told to load one.
-    static const QRegularExpression fromPath(QStringLiteral(
-        "\\b(QImage|QImageReader|QPixmap)\\s*(\\w+\\s*)?[({]\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)}]"
-        "|\\.load\\s*\\(\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)]"));
-    if (declared.match(code).hasMatch())
-        return false;
-    return calls.match(code).hasMatch() || fromPath.match(code).hasMatch();
-}
-
-// The code of a line without its comment (a // outside a string) and with
-// its strings emptied: a reader's name in a text is no call.
-QString Code(const QString& line)
-{
-    QString code;
-    bool inString = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (inString) {
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == QLatin1Char('"'))
-                inString = false;
-            else
-                continue;
-        } else if (c == QLatin1Char('"')) {
-            inString = true;
-        } else if (c == QLatin1Char('\'') && i + 2 < line.size()) {
-            // A character: '"' is no string.
-            i += line[i + 1] == QLatin1Char('\\') ? 3 : 2;
-            continue;
-        } else if (c == QLatin1Char('/') && i + 1 < line.size() && line[i + 1] == QLatin1Char('/')) {
-            break;
-        }
-        code += c;
-    }
-    return code;
-}
-
-std::vector<Site> FindWholeReads(const QString& root, const QStringList& folders)
-{
-    std::vector<Site> sites;
-    const QDir base(root);
-    for (const QString& folder : folders) {
-        QDirIterator it(base.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        QStringList files;
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i)
-                if (IsWholeRead(Code(lines[i])))
-                    sites.push_back({base.relativeFilePath(path), i + 1, lines[i].trimmed()});
-        }
-    }
-    return sites;
-}
+const QStringList kProgramFolders = {"platform", "foundation", "design",     "compiledlog", "compiler", "shell",
+                                     "designer", "dataeditor", "pagelayout", "plotfile",    "apps"};
 
 // The calls that stay, each with why it may read the picture whole: the
 // file, a part of the line that makes the call, and the reason.
-struct Allowed {
-    const char* file;
-    const char* call;
-    const char* reason;
-};
-const Allowed kAllowed[] = {
+const std::vector<sourcescan::Exception> kAllowed = {
     // The readers' own fallback: each is reached only when the row readers
     // leave a picture to the whole reader.
     {"pagelayout/RasterTools.cpp", "return ReadPictureFile(fileName);",
@@ -135,20 +53,28 @@ const Allowed kAllowed[] = {
      "the calibrator works on the picture's own pixel rows (each row is a depth calibrated)"},
 };
 
-bool IsAllowed(const Site& s)
+// A call of a whole reader on a line of code (comments are taken off and
+// strings emptied first: a reader's name in a text is no call).
+// Declarations and definitions of the readers themselves are no calls.
+sourcescan::Scan WholeReadScan(const QStringList& folders)
 {
-    for (const Allowed& a : kAllowed)
-        if (s.file == QLatin1String(a.file) && s.text.contains(QLatin1String(a.call)))
-            return true;
-    return false;
-}
-
-QString Listed(const std::vector<Site>& sites)
-{
-    QString out;
-    for (const Site& s : sites)
-        out += QStringLiteral("%1:%2: %3\n").arg(s.file).arg(s.line).arg(s.text);
-    return out;
+    sourcescan::Scan scan;
+    scan.folders = folders;
+    scan.blank = sourcescan::Blank::CommentsAndLiterals;
+    scan.patterns = {
+        QRegularExpression(QStringLiteral(
+            "\\b(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\(")),
+        // A QImage, QImageReader or QPixmap made from a file's name or path,
+        // or told to load one.
+        QRegularExpression(QStringLiteral(
+            "\\b(QImage|QImageReader|QPixmap)\\s*(\\w+\\s*)?[({]\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)}]"
+            "|\\.load\\s*\\(\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)]")),
+    };
+    scan.unless = {QRegularExpression(
+        QStringLiteral("^\\s*(QImage|int|bool|void)\\s+(\\w+::)?"
+                       "(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\("))};
+    scan.exceptions = kAllowed;
+    return scan;
 }
 
 } // namespace
@@ -177,18 +103,19 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
             "    const QString s = \"// ReadPictureFile(x)\";\n"                       // 12
             "    if (c == '\"') x = ReadPictureFile(f);\n");                           // 13
     f.close();
-    const std::vector<Site> sites = FindWholeReads(dir.path(), {QStringLiteral("pagelayout")});
+    const sourcescan::Scan scan = WholeReadScan({QStringLiteral("pagelayout")});
+    const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(dir.path(), scan);
     std::vector<int> lines;
-    for (const Site& s : sites) {
+    for (const sourcescan::Finding& s : sites) {
         EXPECT_EQ(s.file, QStringLiteral("pagelayout/Caller.cpp"));
         lines.push_back(s.line);
     }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 13})) << Listed(sites).toStdString();
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 13})) << sourcescan::Describe(sites).toStdString();
     // A call on the list of exceptions is allowed only in its own file.
-    EXPECT_FALSE(IsAllowed({QStringLiteral("pagelayout/Caller.cpp"), 4,
-                            QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);")}));
-    EXPECT_TRUE(IsAllowed({QStringLiteral("pagelayout/QWRaster.cpp"), 4,
-                           QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);")}));
+    EXPECT_EQ(sourcescan::Run(dir.path(), scan).size(), sites.size());
+    const QString call = QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);");
+    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/Caller.cpp"), 4, call, {}}}, kAllowed).unexcused.size(), 1u);
+    EXPECT_TRUE(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}}}, kAllowed).unexcused.empty());
 }
 
 // In the programs' sources, every whole read is on the list, and every
@@ -196,22 +123,13 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
 // the same text through).
 TEST(WholePictureReads, OnlyTheListedCallsReadAUsersPictureWhole)
 {
-    QStringList folders;
-    for (const char* f : kProgramFolders)
-        folders << QString::fromLatin1(f);
-    const std::vector<Site> sites = FindWholeReads(QStringLiteral(CORVANE_SOURCE_DIR), folders);
+    const sourcescan::Scan scan = WholeReadScan(kProgramFolders);
+    const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
     ASSERT_FALSE(sites.empty());
-    std::vector<Site> unlisted;
-    for (const Site& s : sites)
-        if (!IsAllowed(s))
-            unlisted.push_back(s);
-    EXPECT_TRUE(unlisted.empty()) << "read whole where the picture is drawn smaller (read it through the row "
-                                     "readers, or add it to the list with the reason):\n"
-                                  << Listed(unlisted).toStdString();
-    for (const Allowed& a : kAllowed) {
-        bool found = false;
-        for (const Site& s : sites)
-            found = found || (s.file == QLatin1String(a.file) && s.text.contains(QLatin1String(a.call)));
-        EXPECT_TRUE(found) << "no longer called: " << a.file << ": " << a.call;
-    }
+    const sourcescan::Verdict verdict = sourcescan::Judge(sites, scan.exceptions);
+    EXPECT_TRUE(verdict.unexcused.empty()) << "read whole where the picture is drawn smaller (read it through the row "
+                                              "readers, or add it to the list with the reason):\n"
+                                           << sourcescan::Describe(verdict.unexcused).toStdString();
+    for (const sourcescan::Exception& a : verdict.unused)
+        ADD_FAILURE() << "no longer called: " << a.file.toStdString() << ": " << a.lineContains.toStdString();
 }

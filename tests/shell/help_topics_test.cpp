@@ -7,25 +7,33 @@
 
 #include "foundation/HelpPages.h"
 #include "support/FileBytes.h"
+#include "support/SourceScan.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 namespace {
 
-const QString kSource = QStringLiteral(CORVANE_SOURCE_DIR "/");
 const QString kShippedHelp = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
 
+const QStringList kProgramFolders = {"platform",   "foundation", "design",     "compiledlog",
+                                     "compiler",   "shell",      "designer",   "dataeditor",
+                                     "pagelayout", "plotfile",   "apps",       "tools"};
+
 struct Scan {
-    std::map<int, QString> contexts; // context -> first place asked
-    QStringList faults;              // places a help context is a bare number
+    std::map<int, QString> contexts;         // context -> first place asked
+    std::vector<sourcescan::Finding> faults; // places a help context is a bare number
 };
 
-Scan ScanSources()
+// The help contexts asked for in the sources under root. Comments are
+// blanked; strings stay, for the help context property is set by its name.
+Scan ScanSources(const QString& root, const QStringList& folders)
 {
     Scan scan;
     const QRegularExpression topic(QStringLiteral("\\bHelpTopic\\(\\s*(\\d+)\\s*\\)"));
@@ -43,50 +51,77 @@ Scan ScanSources()
         value.remove(topic);
         return number.match(value).hasMatch();
     };
-    for (const char* folder :
-         {"platform", "foundation", "design", "compiledlog", "compiler", "shell", "designer", "dataeditor",
-          "pagelayout", "plotfile", "apps", "tools"}) {
-        QDirIterator it(kSource + QString::fromLatin1(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString text = QString::fromUtf8(testsupport::ReadBytes(file));
-            const QString shown = file.mid(kSource.size());
-            auto where = [&](qsizetype at) {
-                return shown + QLatin1Char(':') + QString::number(text.left(at).count(QLatin1Char('\n')) + 1);
-            };
-            for (auto m = topic.globalMatch(text); m.hasNext();) {
-                const auto h = m.next();
-                // The definition itself takes a parameter, not a number.
-                const int id = h.captured(1).toInt();
-                scan.contexts.emplace(id, where(h.capturedStart()));
-            }
-            for (auto m = bareCall.globalMatch(text); m.hasNext();) {
-                const auto h = m.next();
-                scan.faults << where(h.capturedStart()) + QStringLiteral(": ") + h.captured(0);
-            }
-            for (auto m = property.globalMatch(text); m.hasNext();) {
-                const auto h = m.next();
-                if (holdsBareNumber(h.captured(1)))
-                    scan.faults << where(h.capturedStart()) + QStringLiteral(": ") + h.captured(0);
-            }
-            for (auto m = assigned.globalMatch(text); m.hasNext();) {
-                const auto h = m.next();
-                if (holdsBareNumber(h.captured(2)))
-                    scan.faults << where(h.capturedStart()) + QStringLiteral(": ") + h.captured(0);
-            }
+    sourcescan::Scan files;
+    files.folders = folders;
+    sourcescan::ForEachFile(root, files, [&](const sourcescan::SourceFile& file) {
+        const QString& code = file.code;
+        const auto fault = [&](const QRegularExpressionMatch& h) {
+            scan.faults.push_back({file.rel, file.LineAt(h.capturedStart()), h.captured(0), QString()});
+        };
+        for (auto m = topic.globalMatch(code); m.hasNext();) {
+            const auto h = m.next();
+            // The definition itself takes a parameter, not a number.
+            const int id = h.captured(1).toInt();
+            scan.contexts.emplace(id, file.rel + QLatin1Char(':') + QString::number(file.LineAt(h.capturedStart())));
         }
-    }
+        for (auto m = bareCall.globalMatch(code); m.hasNext();)
+            fault(m.next());
+        for (auto m = property.globalMatch(code); m.hasNext();) {
+            const auto h = m.next();
+            if (holdsBareNumber(h.captured(1)))
+                fault(h);
+        }
+        for (auto m = assigned.globalMatch(code); m.hasNext();) {
+            const auto h = m.next();
+            if (holdsBareNumber(h.captured(2)))
+                fault(h);
+        }
+    });
     return scan;
 }
 
 } // namespace
 
+// The scan on a small tree: each way of writing a help context as a bare
+// number is found by file and line, contexts written HelpTopic(n) are
+// collected, and comments count for nothing.
+TEST(HelpTopicsScan, FindsEveryBareNumberAndEveryContextInAFixture)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("designer")));
+    QFile f(root.filePath(QStringLiteral("designer/SetupDlg.cpp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("void TSetupDlg::help() { ShowHelpContext(HelpTopic(31)); }\n"  // 1 a context
+            "void TSetupDlg::more() { ShowHelpContext(31); }\n"             // 2 bare call
+            "TSetupDlg::TSetupDlg() {\n"                                    // 3
+            "    setProperty(\"helpContext\", 26);\n"                       // 4 bare property
+            "    setProperty(\"helpContext\", HelpTopic(26));\n"            // 5 a context
+            "}\n"                                                           // 6
+            "const int kSetupHelp =\n"                                      // 7 bare constant,
+            "    12;\n"                                                     // 8 over two lines
+            "// ShowHelpContext(40); HelpTopic(41)\n"                       // 9 a comment
+            "/* kOtherHelp = 42; */\n"                                      // 10 a comment
+            "void TSetupDlg::contents() { ShowHelpContext(0); }\n");        // 11 the contents page
+    f.close();
+    const Scan scan = ScanSources(root.path(), {QStringLiteral("designer")});
+    std::vector<int> lines;
+    for (const sourcescan::Finding& s : scan.faults) {
+        EXPECT_EQ(s.file, QStringLiteral("designer/SetupDlg.cpp"));
+        lines.push_back(s.line);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<int>{2, 4, 7})) << sourcescan::Describe(scan.faults).toStdString();
+    std::map<int, QString> contexts = {{26, QStringLiteral("designer/SetupDlg.cpp:5")},
+                                       {31, QStringLiteral("designer/SetupDlg.cpp:1")}};
+    EXPECT_EQ(scan.contexts, contexts);
+}
+
 TEST(HelpTopicsScan, EveryContextTheCodeAsksForOpensAShippedSectionAboutItsWindow)
 {
-    const Scan scan = ScanSources();
-    EXPECT_TRUE(scan.faults.isEmpty()) << "help contexts written as bare numbers:\n"
-                                       << scan.faults.join(QLatin1Char('\n')).toStdString();
+    const Scan scan = ScanSources(sourcescan::SourceRoot(), kProgramFolders);
+    EXPECT_TRUE(scan.faults.empty()) << "help contexts written as bare numbers:\n"
+                                     << sourcescan::Describe(scan.faults).toStdString();
     // The windows and dialogs both programs are known to ask help for: the
     // designer and its setup dialogs, the entity list, shift and depth
     // dialogs, the data editor, the options tabs, the batch dialog, the

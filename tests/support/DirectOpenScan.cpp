@@ -1,71 +1,13 @@
 #include "support/DirectOpenScan.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <algorithm>
-
 namespace testsupport {
 
-QString BlankCommentsAndLiterals(const QString& source)
-{
-    QString out = source;
-    const qsizetype n = out.size();
-    const auto blank = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to && k < n; ++k)
-            if (out[k] != QLatin1Char('\n'))
-                out[k] = QLatin1Char(' ');
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = source[i];
-        const QChar next = i + 1 < n ? source[i + 1] : QChar();
-        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            qsizetype end = source.indexOf(QLatin1Char('\n'), i);
-            if (end < 0)
-                end = n;
-            blank(i, end);
-            i = end;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            qsizetype end = source.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-            blank(i, end);
-            i = end;
-        } else if (c == QLatin1Char('R') && next == QLatin1Char('"') &&
-                   (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == QLatin1Char('_')))) {
-            // A raw string: R"delim( ... )delim"
-            const qsizetype open = source.indexOf(QLatin1Char('('), i + 2);
-            if (open < 0) {
-                ++i;
-                continue;
-            }
-            const QString close = QLatin1Char(')') + source.mid(i + 2, open - i - 2) + QLatin1Char('"');
-            qsizetype end = source.indexOf(close, open + 1);
-            end = end < 0 ? n : end + close.size();
-            blank(i + 1, end);
-            i = end;
-        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') &&
-                                               !(i > 0 && source[i - 1].isDigit()))) { // 1'000 is a number
-            qsizetype k = i + 1;
-            while (k < n && source[k] != c && source[k] != QLatin1Char('\n')) {
-                if (source[k] == QLatin1Char('\\'))
-                    ++k;
-                ++k;
-            }
-            blank(i + 1, k);
-            i = k + 1;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
 namespace {
+
+constexpr sourcescan::Blank kBlank = sourcescan::Blank::CommentsAndLiterals;
 
 QSet<QString> Captures(const QString& text, const QRegularExpression& re, int group = 1)
 {
@@ -84,10 +26,10 @@ bool IsWriteOnlyMode(const QString& args)
 
 } // namespace
 
-std::vector<DirectOpen> ScanSourceText(const QString& file, const QString& source, const QString& header)
+std::vector<sourcescan::Finding> DirectOpensIn(const sourcescan::SourceFile& file, const QString& header)
 {
-    const QString code = BlankCommentsAndLiterals(source);
-    const QString declared = code + QLatin1Char('\n') + BlankCommentsAndLiterals(header);
+    const QString& code = file.code;
+    const QString declared = code + QLatin1Char('\n') + sourcescan::BlankSource(header, kBlank);
 
     // Variables that are files: QFile f(...), QFile m_file;, QFile* f = ...,
     // std::unique_ptr<QFile> f, f = std::make_unique<QFile>(...), f = new QFile.
@@ -119,11 +61,9 @@ std::vector<DirectOpen> ScanSourceText(const QString& file, const QString& sourc
         {QRegularExpression(QStringLiteral(R"(\bmmap\s*\()")), "mmap"},
     };
 
-    std::vector<DirectOpen> found;
-    const QStringList lines = code.split(QLatin1Char('\n'));
-    const QStringList written = source.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& l = lines[i];
+    std::vector<sourcescan::Finding> found;
+    for (qsizetype i = 0; i < file.codeLines.size(); ++i) {
+        const QString& l = file.codeLines[i];
         QStringList whats;
         for (auto it = openCall.globalMatch(l); it.hasNext();) {
             const auto m = it.next();
@@ -148,69 +88,27 @@ std::vector<DirectOpen> ScanSourceText(const QString& file, const QString& sourc
             if (a.re.match(l).hasMatch())
                 whats << QString::fromLatin1(a.what);
         if (!whats.isEmpty())
-            found.push_back({file, i + 1, written.value(i).trimmed(), whats.join(QStringLiteral(", "))});
+            found.push_back({file.rel, int(i + 1), file.lines.value(i).trimmed(), whats.join(QStringLiteral(", "))});
     }
     return found;
 }
 
-std::vector<DirectOpen> ScanSourceFolders(const QString& root, const QStringList& folders)
+std::vector<sourcescan::Finding> ScanSourceText(const QString& file, const QString& source, const QString& header)
 {
-    std::vector<DirectOpen> found;
-    const QDir base(root);
-    QStringList paths;
-    for (const QString& folder : folders) {
-        QDirIterator it(base.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            paths << it.next();
-    }
-    std::sort(paths.begin(), paths.end());
-    const auto read = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return DirectOpensIn(sourcescan::MakeSourceFile(file, source, kBlank), header);
+}
+
+sourcescan::Scan DirectOpenScan(const QStringList& folders, const std::vector<sourcescan::Exception>& exceptions)
+{
+    sourcescan::Scan scan;
+    scan.folders = folders;
+    scan.blank = kBlank;
+    scan.finder = [](const sourcescan::SourceFile& file) {
+        return DirectOpensIn(file, file.rel.endsWith(QLatin1String(".cpp")) ? file.Sibling(QStringLiteral(".h"))
+                                                                             : QString());
     };
-    for (const QString& path : paths) {
-        QString header;
-        if (path.endsWith(QLatin1String(".cpp"))) {
-            const QString h = path.chopped(4) + QStringLiteral(".h");
-            if (QFileInfo::exists(h))
-                header = read(h);
-        }
-        const auto here = ScanSourceText(base.relativeFilePath(path), read(path), header);
-        found.insert(found.end(), here.begin(), here.end());
-    }
-    return found;
-}
-
-DirectOpenVerdict JudgeDirectOpens(const std::vector<DirectOpen>& found,
-                                   const std::vector<DirectOpenException>& exceptions)
-{
-    DirectOpenVerdict verdict;
-    std::vector<bool> used(exceptions.size(), false);
-    for (const DirectOpen& d : found) {
-        bool excused = false;
-        for (std::size_t k = 0; k < exceptions.size(); ++k) {
-            if (d.file == QLatin1String(exceptions[k].file) &&
-                d.code.contains(QLatin1String(exceptions[k].fragment))) {
-                used[k] = true;
-                excused = true;
-            }
-        }
-        if (!excused)
-            verdict.unexcused.push_back(d);
-    }
-    for (std::size_t k = 0; k < exceptions.size(); ++k)
-        if (!used[k])
-            verdict.unused.push_back(exceptions[k]);
-    return verdict;
-}
-
-QString DescribeDirectOpens(const std::vector<DirectOpen>& found)
-{
-    QString out;
-    for (const DirectOpen& d : found)
-        out += QStringLiteral("%1:%2: %3: %4\n").arg(d.file).arg(d.line).arg(d.what, d.code);
-    return out;
+    scan.exceptions = exceptions;
+    return scan;
 }
 
 } // namespace testsupport
