@@ -4,9 +4,9 @@
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/FileRead.h"
+#include "platform/GuardedMapping.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
-#include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
@@ -271,7 +271,9 @@ bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 QSize PictureFileSize(const QString& fileName)
 {
     // The file is mapped, not read: the header readers touch only the pages
-    // they read (a TIFF's directory may lie at the file's end).
+    // they read (a TIFF's directory may lie at the file's end). The mapping
+    // is guarded: a file another program shortens meanwhile reads as zeros
+    // past its new end and is refused, never a fault.
     QString error;
     QFile f(fileName);
     if (!plat::OpenRegularFile(f, &error))
@@ -279,12 +281,15 @@ QSize PictureFileSize(const QString& fileName)
     if (f.size() > (qint64(1) << 31))
         throw ERasterError(QStringLiteral("The picture file is too large"));
     const qint64 length = f.size();
-    uchar* mapped = length > 0 ? f.map(0, length) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(length))
+    plat::GuardedMapping guard;
+    const bool mapped = length > 0 && guard.map(f.handle(), length);
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(guard.data()), qsizetype(length))
                                     : f.readAll();
     if (IsMetafile(fileName, bytes))
         return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
     const QSize size = plat::PictureHeaderSize(bytes);
+    if (mapped && guard.readPastEnd())
+        throw ERasterError(QStringLiteral("The picture file changed on disk while it was read"));
     if (!size.isValid())
         throw ERasterError(PictureKindOfStream(bytes) == pkUnknown && PictureKindOfFile(fileName) == pkUnknown
                                ? QStringLiteral("Unknown picture format")

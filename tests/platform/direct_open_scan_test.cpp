@@ -91,7 +91,7 @@ TEST(DirectOpenScan, EveryKindOfDirectOpenInTheFixtureIsFoundAndNothingElse)
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].endsWith(QLatin1String("// flagged")))
             marked.insert(i + 1);
-    ASSERT_EQ(marked.size(), 14u);
+    ASSERT_EQ(marked.size(), 15u);
 
     // The scan as it runs on the programs, on the fixture as a tree.
     QTemporaryDir root;

@@ -72,9 +72,11 @@ std::vector<sourcescan::Finding> DirectOpensIn(const sourcescan::SourceFile& fil
         }
         for (auto it = readCall.globalMatch(l); it.hasNext();) {
             const auto m = it.next();
-            if (files.contains(m.captured(1)) && !checked.contains(m.captured(1)))
-                whats << (m.captured(2) == QLatin1String("map") ? QStringLiteral("QFile::map")
-                                                                 : QStringLiteral("QFile::readAll"));
+            // A mapping is never safe on a user's file, checked or not: a file
+            // shortened while it is read ends the program on the next page.
+            const bool map = m.captured(2) == QLatin1String("map");
+            if (files.contains(m.captured(1)) && (map || !checked.contains(m.captured(1))))
+                whats << (map ? QStringLiteral("QFile::map") : QStringLiteral("QFile::readAll"));
         }
         for (auto it = loadCall.globalMatch(l); it.hasNext();)
             if (images.contains(it.next().captured(1)))
