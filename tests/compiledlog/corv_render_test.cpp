@@ -8,6 +8,7 @@
 #include "QntTestUtil.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "support/DeclaredSizeJpeg.h"
 #include "support/RecordingResponder.h"
 
 #include <QBuffer>
@@ -428,6 +429,53 @@ TEST(CorvRender, ADamagedLargePictureIsNamedWhereItIsDrawn)
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Invalid PNG picture"))) << text.toStdString();
         EXPECT_FALSE(img.pixel(PxX(2, 96), BodyY(-200, 96)) == qRgb(0, 255, 0));
+        r.RenderPage(0, 300, false);
+        r.RenderPage(0, 96, false);
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
+}
+
+// A progressive JPEG whose coefficients are beyond what the decoder may
+// hold is refused by its reader; where the log draws it, the refusal is
+// named once through the message routine (embedded, with the log it is
+// embedded in; linked, by its file), never left as an empty column without
+// a word. The fixture is a small progressive picture whose frame header
+// declares 16384 x 16384 pixels: refused from its header, before any
+// coefficient is decoded.
+TEST(CorvRender, AProgressiveJpegBeyondTheBoundIsNamedWhereItIsDrawn)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = test::ProgressiveJpegDeclaring(16384, 16384);
+    ASSERT_FALSE(jpeg.isEmpty()) << "the writer made no progressive picture";
+    const QString file = dir.filePath("progressive scan.jpg");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+    }
+    for (bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded" : "linked");
+        QntFixtureWriter w;
+        w.header303(OnePageHeader()).color(0);
+        if (embedded)
+            w.rasterImageEmbedded(1, -100, 3, -300, jpeg, 0, 1, 0);
+        else
+            w.rasterStrip(1, -100, 3, -300, file, 0, 1, 0, 0, 16384);
+        const QString path = dir.filePath(embedded ? "embedded.qnt" : "linked.qnt");
+        w.save(path);
+        corv_object r(StandardLibraries());
+        r.FileName = path;
+        test::ScopedRecordingResponder rec;
+        const QImage img = r.RenderPage(0, 96, false);
+        EXPECT_FALSE(img.isNull());
+        ASSERT_EQ(rec.messages.size(), 1u) << "the refused picture was drawn without a word";
+        const QString& text = rec.messages[0].text;
+        EXPECT_TRUE(text.contains(embedded ? QStringLiteral("embedded in [") + path + QStringLiteral("]")
+                                           : QStringLiteral("[") + file + QStringLiteral("]")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Progressive JPEG picture too large"))) << text.toStdString();
+        EXPECT_FALSE(img.pixel(PxX(2, 96), BodyY(-200, 96)) == qRgb(0, 255, 0));
+        // Drawn again, at another resolution too: named once.
         r.RenderPage(0, 300, false);
         r.RenderPage(0, 96, false);
         EXPECT_EQ(rec.messages.size(), 1u);
