@@ -21,23 +21,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "BenchSteps.h"
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/RecordingDevice.h"
 #include "compiler/BinaryData.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/TextToBinary.h"
-#include "foundation/ProgramFolders.h"
-#include "foundation/Settings.h"
 #include "platform/Screen.h"
 
-extern char** environ;
 
 namespace {
 
@@ -129,18 +125,6 @@ long WriteMixedLog(const QString& path, long records)
     dev.RewriteHeader();
     dev.SaveIfChanged();
     return written;
-}
-
-void SetUpProgram(const QString& dir)
-{
-    InitProgramFolders();
-    OpenSettingsFile();
-    LoadSettings();
-    gLogSettings.FilesKeyWords = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Corvane.Key");
-    gLogSettings.FilesVectorPatterns = dir + QStringLiteral("/Tarnwick.Pat");
-    gLogSettings.FilesVectorSymbols = dir + QStringLiteral("/Tarnwick.Sym");
-    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat"), gLogSettings.FilesVectorPatterns);
-    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Sym"), gLogSettings.FilesVectorSymbols);
 }
 
 // A device whose drawing operations do nothing.
@@ -287,27 +271,15 @@ struct Outcome {
     std::string text;
 };
 
+// A phase in a child of its own: the figures it writes ("value [cpu value]")
+// and its peak memory.
 Outcome Spawn(const char* self, const std::vector<QString>& args, const QString& outFile)
 {
-    std::vector<std::string> storage{self, "--phase", outFile.toStdString()};
-    for (const QString& s : args)
-        storage.push_back(s.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    const benchsteps::ChildRun run = benchsteps::Spawn(self, "--phase", outFile, args);
     Outcome o;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0)
-        return o;
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    o.peakMB = double(u.ru_maxrss) / 1024.0;
-    QFile f(outFile);
-    f.open(QIODevice::ReadOnly);
-    o.text = f.readAll().trimmed().toStdString();
-    o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && o.text.rfind("error", 0) != 0;
+    o.peakMB = run.peakMb;
+    o.text = run.text;
+    o.ok = run.exitedWell;
     if (o.ok) {
         std::size_t used = 0;
         o.value = std::stod(o.text, &used);
@@ -323,23 +295,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CORVANE_UNATTENDED", "1");
-    if (argc >= 3 && std::strcmp(argv[1], "--phase") == 0) {
-        // A child: its result goes to the named file.
-        if (!std::freopen(argv[2], "w", stdout))
-            return 2;
-        const QString home = QString::fromLocal8Bit(argv[2]) + QStringLiteral(".home");
-        QDir().mkpath(home);
-        qputenv("HOME", home.toLocal8Bit());
-        plat::Screen::pin(96, 1920, 1080);
-        QApplication app(argc, argv);
-        SetUpProgram(home);
-        std::vector<QString> a;
-        for (int i = 3; i < argc; ++i)
-            a.push_back(QString::fromLocal8Bit(argv[i]));
-        const int rc = RunPhase(a);
-        std::fflush(stdout);
+    // A child: its result goes to the named file.
+    if (const int rc = benchsteps::RunChildStep(argc, argv, "--phase", RunPhase); rc >= 0)
         return rc;
-    }
 
     // The driver stays small: the inputs are made by children too, so that
     // no child starts from the driver's memory.

@@ -1,6 +1,6 @@
 // Pattern fills on a 300 dpi page: 10,000 rectangles filled from the shipped
 // lithology library through DrawPatternFile; reports fills per second.
-#include <benchmark/benchmark.h>
+#include "BenchSteps.h"
 
 #include "foundation/PatternLibrary.h"
 #include "platform/QPainterCanvas.h"
@@ -45,13 +45,4 @@ BENCHMARK(BM_PatternFills)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    plat::Screen::pin(96, 1920, 1080);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsteps::RunDrawingBenchmarks(argc, argv); }

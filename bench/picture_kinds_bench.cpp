@@ -14,7 +14,8 @@
 //   logdraw  the compiled log's first page drawn at 96 dpi
 // Goal for each: at most 20 s of processor time and 600 MB, or the picture
 // refused by name within 5 s. A step that misses its goal fails the run.
-// Arguments: kind names (parts of them) to run only those.
+// Arguments: kind names (parts of them) to run only those; --steps=pdf,...
+// to run only those steps (logdraw draws what compile made).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,10 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -41,10 +39,10 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "BenchSteps.h"
+
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
-#include "foundation/ProgramFolders.h"
-#include "foundation/Settings.h"
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
@@ -52,8 +50,6 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -253,82 +249,98 @@ void Le32(QByteArray& b, qint64 v)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-// An 8-bit bitmap, plain or run-length coded, bottom row first.
-bool WriteBmpFile(const QString& file, bool rle)
+// The 256 colours, three bytes each (red first), or four (blue first and
+// a zero) as a bitmap stores them.
+void AppendPalette(QByteArray& b, bool bitmap)
+{
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = PaletteColour(i);
+        const char rgb[3] = {char(qRed(c)), char(qGreen(c)), char(qBlue(c))};
+        if (bitmap) {
+            b.append(rgb[2]).append(rgb[1]).append(rgb[0]).append(char(0));
+        } else {
+            b.append(rgb, 3);
+        }
+    }
+}
+
+// The length of the run of like pixels from x on a row, at most `most`.
+int RunFrom(int x, int most, const std::function<bool(int, int)>& same)
+{
+    int run = 1;
+    while (x + run < kSide && run < most && same(x, x + run))
+        ++run;
+    return run;
+}
+
+// A file written by `body`; false when it could not be opened or written.
+bool WriteFile(const QString& file, const std::function<void(QFile&)>& body)
 {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QByteArray head("BM");
-    const qint64 offset = 14 + 40 + 1024;
-    Le32(head, 0); // the file's size, set at the end
-    Le32(head, 0);
-    Le32(head, offset);
-    Le32(head, 40);
-    Le32(head, kSide);
-    Le32(head, kSide);
-    Le16(head, 1);
-    Le16(head, 8);
-    Le32(head, rle ? 1 : 0);
-    Le32(head, 0);
-    Le32(head, 2835);
-    Le32(head, 2835);
-    Le32(head, 256);
-    Le32(head, 0);
-    for (int i = 0; i < 256; ++i) {
-        const QRgb c = PaletteColour(i);
-        head.append(char(qBlue(c)));
-        head.append(char(qGreen(c)));
-        head.append(char(qRed(c)));
-        head.append(char(0));
-    }
-    f.write(head);
-    QByteArray row;
-    for (int y = kSide - 1; y >= 0; --y) {
-        row.clear();
-        if (!rle) {
-            for (int x = 0; x < kSide; ++x)
-                row.append(char(Index(x, y)));
-        } else {
-            for (int x = 0; x < kSide;) {
-                int run = 1;
-                while (x + run < kSide && run < 255 && Index(x + run, y) == Index(x, y))
-                    ++run;
-                row.append(char(run));
-                row.append(char(Index(x, y)));
-                x += run;
-            }
-            row.append(char(0));
-            row.append(char(y == 0 ? 1 : 0));
-        }
-        f.write(row);
-    }
-    const qint64 size = f.size();
-    f.seek(2);
-    QByteArray s;
-    Le32(s, size);
-    f.write(s);
+    body(f);
     return f.error() == QFile::NoError;
 }
 
-// A GIF of the 256 colours, LZW coded with a table reset when it fills.
-bool WriteGifFile(const QString& file)
+// An 8-bit bitmap, plain or run-length coded, bottom row first.
+bool WriteBmpFile(const QString& file, bool rle)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    return WriteFile(file, [&](QFile& f) {
+        QByteArray head("BM");
+        const qint64 offset = 14 + 40 + 1024;
+        Le32(head, 0); // the file's size, set at the end
+        Le32(head, 0);
+        Le32(head, offset);
+        Le32(head, 40);
+        Le32(head, kSide);
+        Le32(head, kSide);
+        Le16(head, 1);
+        Le16(head, 8);
+        Le32(head, rle ? 1 : 0);
+        Le32(head, 0);
+        Le32(head, 2835);
+        Le32(head, 2835);
+        Le32(head, 256);
+        Le32(head, 0);
+        AppendPalette(head, true);
+        f.write(head);
+        QByteArray row;
+        for (int y = kSide - 1; y >= 0; --y) {
+            row.clear();
+            if (!rle) {
+                for (int x = 0; x < kSide; ++x)
+                    row.append(char(Index(x, y)));
+            } else {
+                for (int x = 0; x < kSide;) {
+                    const int run = RunFrom(x, 255, [y](int a, int b) { return Index(a, y) == Index(b, y); });
+                    row.append(char(run));
+                    row.append(char(Index(x, y)));
+                    x += run;
+                }
+                row.append(char(0));
+                row.append(char(y == 0 ? 1 : 0));
+            }
+            f.write(row);
+        }
+        const qint64 size = f.size();
+        f.seek(2);
+        QByteArray s;
+        Le32(s, size);
+        f.write(s);
+    });
+}
+
+// A GIF of the 256 colours, LZW coded with a table reset when it fills.
+void WriteGifData(QFile& f)
+{
     QByteArray b("GIF89a");
     Le16(b, kSide);
     Le16(b, kSide);
     b.append(char(0xF7));
     b.append(char(0));
     b.append(char(0));
-    for (int i = 0; i < 256; ++i) {
-        const QRgb c = PaletteColour(i);
-        b.append(char(qRed(c)));
-        b.append(char(qGreen(c)));
-        b.append(char(qBlue(c)));
-    }
+    AppendPalette(b, false);
     b.append(char(0x2C));
     Le16(b, 0);
     Le16(b, 0);
@@ -399,89 +411,79 @@ bool WriteGifFile(const QString& file)
     out.append(char(0));
     out.append(char(0x3B));
     f.write(out);
-    return f.error() == QFile::NoError;
+}
+
+bool WriteGifFile(const QString& file)
+{
+    return WriteFile(file, [](QFile& f) { WriteGifData(f); });
 }
 
 // A PCX of 256 colours, run-length coded, its palette at the end.
 bool WritePcxFile(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray b;
-    b.append(char(0x0A));
-    b.append(char(5));
-    b.append(char(1));
-    b.append(char(8));
-    Le16(b, 0);
-    Le16(b, 0);
-    Le16(b, kSide - 1);
-    Le16(b, kSide - 1);
-    Le16(b, 300);
-    Le16(b, 300);
-    b.append(QByteArray(48, '\0'));
-    b.append(char(0));
-    b.append(char(1));
-    Le16(b, kSide);
-    b.append(QByteArray(128 - b.size(), '\0'));
-    f.write(b);
-    QByteArray line;
-    for (int y = 0; y < kSide; ++y) {
-        line.clear();
-        for (int x = 0; x < kSide;) {
-            int run = 1;
-            while (x + run < kSide && run < 63 && Index(x + run, y) == Index(x, y))
-                ++run;
-            line.append(char(0xC0 | run));
-            line.append(char(Index(x, y)));
-            x += run;
+    return WriteFile(file, [](QFile& f) {
+        QByteArray b;
+        b.append(char(0x0A));
+        b.append(char(5));
+        b.append(char(1));
+        b.append(char(8));
+        Le16(b, 0);
+        Le16(b, 0);
+        Le16(b, kSide - 1);
+        Le16(b, kSide - 1);
+        Le16(b, 300);
+        Le16(b, 300);
+        b.append(QByteArray(48, '\0'));
+        b.append(char(0));
+        b.append(char(1));
+        Le16(b, kSide);
+        b.append(QByteArray(128 - b.size(), '\0'));
+        f.write(b);
+        QByteArray line;
+        for (int y = 0; y < kSide; ++y) {
+            line.clear();
+            for (int x = 0; x < kSide;) {
+                const int run = RunFrom(x, 63, [y](int a, int c) { return Index(a, y) == Index(c, y); });
+                line.append(char(0xC0 | run));
+                line.append(char(Index(x, y)));
+                x += run;
+            }
+            f.write(line);
         }
-        f.write(line);
-    }
-    b.clear();
-    b.append(char(0x0C));
-    for (int i = 0; i < 256; ++i) {
-        const QRgb c = PaletteColour(i);
-        b.append(char(qRed(c)));
-        b.append(char(qGreen(c)));
-        b.append(char(qBlue(c)));
-    }
-    f.write(b);
-    return f.error() == QFile::NoError;
+        b.clear();
+        b.append(char(0x0C));
+        AppendPalette(b, false);
+        f.write(b);
+    });
 }
 
 // A Targa picture of 24 bits, run-length coded, bottom row first.
 bool WriteTgaFile(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray b(12, '\0');
-    b[2] = 10;
-    Le16(b, kSide);
-    Le16(b, kSide);
-    b.append(char(24));
-    b.append(char(0));
-    f.write(b);
-    QByteArray row;
-    for (int y = kSide - 1; y >= 0; --y) {
-        row.clear();
-        for (int x = 0; x < kSide;) {
-            int run = 1;
-            const auto same = [&](int a) {
-                return Red(a, y) == Red(x, y) && Green(a, y) == Green(x, y) && Blue(a, y) == Blue(x, y);
-            };
-            while (x + run < kSide && run < 128 && same(x + run))
-                ++run;
-            row.append(char(0x80 | (run - 1)));
-            row.append(char(Blue(x, y)));
-            row.append(char(Green(x, y)));
-            row.append(char(Red(x, y)));
-            x += run;
+    return WriteFile(file, [](QFile& f) {
+        QByteArray b(12, '\0');
+        b[2] = 10;
+        Le16(b, kSide);
+        Le16(b, kSide);
+        b.append(char(24));
+        b.append(char(0));
+        f.write(b);
+        QByteArray row;
+        for (int y = kSide - 1; y >= 0; --y) {
+            row.clear();
+            for (int x = 0; x < kSide;) {
+                const int run = RunFrom(x, 128, [y](int a, int c) {
+                    return Red(a, y) == Red(c, y) && Green(a, y) == Green(c, y) && Blue(a, y) == Blue(c, y);
+                });
+                row.append(char(0x80 | (run - 1)));
+                row.append(char(Blue(x, y)));
+                row.append(char(Green(x, y)));
+                row.append(char(Red(x, y)));
+                x += run;
+            }
+            f.write(row);
         }
-        f.write(row);
-    }
-    return f.error() == QFile::NoError;
+    });
 }
 
 struct Kind {
@@ -548,18 +550,6 @@ QStringList g_messages;
 
 QString Messages() { return g_messages.join(QStringLiteral(" | ")); }
 
-void SetUpProgram(const QString& dir)
-{
-    InitProgramFolders();
-    OpenSettingsFile();
-    LoadSettings();
-    gLogSettings.FilesKeyWords = QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Corvane.Key");
-    gLogSettings.FilesVectorPatterns = dir + QStringLiteral("/Tarnwick.Pat");
-    gLogSettings.FilesVectorSymbols = dir + QStringLiteral("/Tarnwick.Sym");
-    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Pat"), gLogSettings.FilesVectorPatterns);
-    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/Tarnwick.Sym"), gLogSettings.FilesVectorSymbols);
-}
-
 qw::TQWRaster* PlacedRaster(const QString& picture)
 {
     auto* r = new qw::TQWRaster(1);
@@ -611,8 +601,17 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
             draw.SetScale(100, dpi, dpi);
             raster->Draw(draw);
         }
-        return Outcome(!raster->Cache.isNull(),
-                       QStringLiteral("%1 x %2").arg(raster->Cache.width()).arg(raster->Cache.height()));
+        if (step == "place")
+            return Outcome(!raster->Cache.isNull(),
+                           QStringLiteral("%1 x %2").arg(raster->Cache.width()).arg(raster->Cache.height()));
+        // An export draws apart and leaves the screen's cache alone: the
+        // picture's pixels must be on the page exported.
+        const QImage& drawn = page.image();
+        long inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inked += (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return Outcome(inked > long(4 * dpi) * (4 * dpi), QStringLiteral("%1 pixels of the picture").arg(inked));
     }
     if (step == "pdf") {
         qw::TQWPage page;
@@ -679,65 +678,29 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
 
 // ---- the driver ------------------------------------------------------------
 
-struct Result {
-    bool ran = false;
-    double cpu = 0, wall = 0, peakMB = 0;
-    std::string text;
-};
-
-Result Spawn(const char* self, const std::vector<QString>& args, const QString& outFile)
-{
-    std::vector<std::string> storage{self, "--step", outFile.toStdString()};
-    for (const QString& s : args)
-        storage.push_back(s.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    Result o;
-    pid_t pid = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0)
-        return o;
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    o.peakMB = double(u.ru_maxrss) / 1024.0;
-    o.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    QFile f(outFile);
-    f.open(QIODevice::ReadOnly);
-    o.text = f.readAll().trimmed().toStdString();
-    o.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0 && o.text.rfind("error", 0) != 0;
-    if (!WIFEXITED(status))
-        o.text += " (ended by signal " + std::to_string(WTERMSIG(status)) + ")";
-    return o;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CORVANE_UNATTENDED", "1");
-    if (argc >= 6 && std::strcmp(argv[1], "--step") == 0) {
-        if (!std::freopen(argv[2], "w", stdout))
-            return 2;
-        const QString home = QString::fromLocal8Bit(argv[2]) + QStringLiteral(".home");
-        QDir().mkpath(home);
-        qputenv("HOME", home.toLocal8Bit());
-        plat::Screen::pin(96, 1920, 1080);
-        QApplication app(argc, argv);
-        SetUpProgram(home);
-        plat::SetMessageLogSink([](const QString& line) { g_messages << line.simplified(); });
-        const int rc = RunStep(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
-                               QString::fromLocal8Bit(argv[5]));
-        std::fflush(stdout);
+    if (const int rc = benchsteps::RunChildStep(argc, argv, "--step",
+                                                [](const std::vector<QString>& a) {
+                                                    if (a.size() < 3)
+                                                        return 2;
+                                                    plat::SetMessageLogSink([](const QString& line) {
+                                                        g_messages << line.simplified();
+                                                    });
+                                                    return RunStep(a[0], a[1], a[2]);
+                                                });
+        rc >= 0)
         return rc;
-    }
+    // Kind names (parts of them) to run only those kinds; --steps=a,b to run
+    // only those steps.
     std::vector<std::string> only;
+    QStringList steps{"place", "draw48", "pdf", "compile", "logdraw"};
     for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-')
+        if (std::strncmp(argv[i], "--steps=", 8) == 0)
+            steps = QString::fromLocal8Bit(argv[i] + 8).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (argv[i][0] != '-')
             only.emplace_back(argv[i]);
     QTemporaryDir dir;
     qputenv("HOME", dir.path().toLocal8Bit());
@@ -758,19 +721,21 @@ int main(int argc, char** argv)
             continue;
         const QString picture = dir.filePath(QLatin1String(k.file));
         const QString work = dir.filePath(QStringLiteral("work-") + QLatin1String(k.file));
-        const Result gen = Spawn(self, {"gen", picture, work}, out);
-        if (!gen.ran) {
+        const benchsteps::ChildRun gen = benchsteps::Spawn(self, "--step", out, {"gen", picture, work});
+        if (!gen.exitedWell) {
             std::printf("%-32s making the picture failed: %s\n", k.name, gen.text.c_str());
             ++failures;
             continue;
         }
-        std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s\n", k.name, "(made)", gen.cpu, gen.wall, gen.peakMB,
+        std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s\n", k.name, "(made)", gen.cpu, gen.wall, gen.peakMb,
                     gen.text.c_str());
-        for (const char* step : {"place", "draw48", "pdf", "compile", "logdraw"}) {
-            const Result r = Spawn(self, {QLatin1String(step), picture, work}, out);
+        for (const QString& name : steps) {
+            const QByteArray stepName = name.toLatin1();
+            const char* step = stepName.constData();
+            const benchsteps::ChildRun r = benchsteps::Spawn(self, "--step", out, {name, picture, work});
             const bool refused = r.text.rfind("refused", 0) == 0;
-            const bool met = r.ran && (refused ? r.cpu <= 5 : r.cpu <= 20 && r.peakMB <= 600);
-            std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s%s\n", k.name, step, r.cpu, r.wall, r.peakMB,
+            const bool met = r.exitedWell && (refused ? r.cpu <= 5 : r.cpu <= 20 && r.peakMb <= 600);
+            std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s%s\n", k.name, step, r.cpu, r.wall, r.peakMb,
                         r.text.substr(0, 160).c_str(), met ? "" : "   (MISSES THE GOAL)");
             std::fflush(stdout);
             failures += met ? 0 : 1;

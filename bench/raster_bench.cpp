@@ -9,7 +9,7 @@
 // 48 and 300 dpi and printed to PDF give their processor time (cpu_s) too.
 #include <benchmark/benchmark.h>
 
-#include "BenchMemory.h"
+#include "BenchSteps.h"
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
@@ -289,17 +289,6 @@ const QString& HugeGreyPicture(int kind)
 
 const char* HugeKindName(int kind) { return kind == kLzwTiff ? "LZW TIFF" : "PNG"; }
 
-double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// The peak memory and processor time beside their goals.
-void ReportAgainstGoals(benchmark::State& state, double peakMb, double cpuSeconds)
-{
-    state.counters["peak_mb"] = peakMb;
-    state.counters["goal_peak_mb"] = 600;
-    state.counters["cpu_s"] = cpuSeconds;
-    state.counters["goal_cpu_s"] = 20;
-}
-
 void BM_HugeGreyPictureDrawn(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -309,25 +298,23 @@ void BM_HugeGreyPictureDrawn(benchmark::State& state)
     raster.PictureName = raster.WorkingFile = HugeGreyPicture(kind);
     raster.Bounds = qw::TRect{100, 100, 700, 700};
     raster.UpdateGeometry();
-    double peak = 0, cpu = 0;
+    benchsteps::StepCost cost;
     bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
         plat::BitmapCanvas page(8 * dpi, 8 * dpi, dpi);
         qw::TExportDraw draw(&page);
         draw.SetScale(100, dpi, dpi);
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
         state.ResumeTiming();
-        raster.Changed = true;
-        raster.Draw(draw);
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
+        cost.keepLarger(benchsteps::Measure([&] {
+            raster.Changed = true;
+            raster.Draw(draw);
+        }));
         drawn = page.image().pixel(4 * dpi, 4 * dpi) != qRgb(255, 255, 255);
     }
     if (!drawn)
         state.SkipWithError("the picture was not drawn");
-    ReportAgainstGoals(state, peak, cpu);
+    benchsteps::ReportAgainstGoals(state, cost);
 }
 BENCHMARK(BM_HugeGreyPictureDrawn)
     ->Args({kPng, 48})
@@ -342,26 +329,11 @@ void BM_HugeGreyPicturePrintedToPdf(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     state.SetLabel(HugeKindName(kind));
-    qw::TQWPage page;
-    page.Layers.Add(QStringLiteral("L"), 1, true);
     auto* raster = new qw::TQWRaster(1);
     raster->PictureName = raster->WorkingFile = HugeGreyPicture(kind);
     raster->Bounds = qw::TRect{100, 100, 700, 700};
     raster->UpdateGeometry();
-    page.Objects.Add(raster);
-    static QTemporaryDir dir;
-    double peak = 0, cpu = 0;
-    bool ok = true;
-    for (auto _ : state) {
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
-        ok = qw::PrintPageToPdf(page, dir.filePath(QStringLiteral("scan.pdf"))) && ok;
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
-    }
-    if (!ok)
-        state.SkipWithError("the page was not printed");
-    ReportAgainstGoals(state, peak, cpu);
+    benchsteps::PrintOnePictureToPdf(state, raster);
 }
 BENCHMARK(BM_HugeGreyPicturePrintedToPdf)
     ->Arg(kPng)
@@ -374,12 +346,5 @@ BENCHMARK(BM_HugeGreyPicturePrintedToPdf)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    plat::Screen::pin(96, 1920, 1080);
-    PictureFile();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return benchsteps::RunDrawingBenchmarks(argc, argv, [] { PictureFile(); });
 }

@@ -9,7 +9,7 @@
 // above what the process held before (peak_mb), beside their goals.
 #include <benchmark/benchmark.h>
 
-#include "BenchMemory.h"
+#include "BenchSteps.h"
 
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -53,16 +52,6 @@ const WorldPicture& Picture()
     return files;
 }
 
-double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-void Report(benchmark::State& state, double peakMb, double cpuSeconds, double goalMb, double goalSeconds)
-{
-    state.counters["peak_mb"] = peakMb;
-    state.counters["goal_peak_mb"] = goalMb;
-    state.counters["cpu_s"] = cpuSeconds;
-    state.counters["goal_cpu_s"] = goalSeconds;
-}
-
 // A world raster of the picture in a 6 x 6 inch box at the scale that fits
 // it, as World Options' Auto Scale sets it.
 std::unique_ptr<qw::TQWWorldRaster> Place()
@@ -83,19 +72,16 @@ std::unique_ptr<qw::TQWWorldRaster> Place()
 void BM_WorldExtentAtAKeystroke(benchmark::State& state)
 {
     Picture();
-    double peak = 0, cpu = 0;
+    benchsteps::StepCost cost;
     bool ok = false;
-    for (auto _ : state) {
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
-        double l = 0, t = 0, r = 0, b = 0;
-        ok = qw::ReadWorldExtent(Picture().picture, Picture().world, l, t, r, b) && r - l == kSide;
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
-    }
+    for (auto _ : state)
+        cost.keepLarger(benchsteps::Measure([&] {
+            double l = 0, t = 0, r = 0, b = 0;
+            ok = qw::ReadWorldExtent(Picture().picture, Picture().world, l, t, r, b) && r - l == kSide;
+        }));
     if (!ok)
         state.SkipWithError("the extent was not read");
-    Report(state, peak, cpu, 16, 0.1);
+    benchsteps::ReportAgainstGoals(state, cost, 16, 0.1);
 }
 BENCHMARK(BM_WorldExtentAtAKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -103,26 +89,24 @@ BENCHMARK(BM_WorldExtentAtAKeystroke)->Unit(benchmark::kMillisecond)->Iterations
 void BM_WorldRasterPlaced(benchmark::State& state)
 {
     Picture();
-    double peak = 0, cpu = 0;
+    benchsteps::StepCost cost;
     bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
         plat::BitmapCanvas screen(900, 900, 96);
         qw::TDraw draw(&screen);
         draw.SetScale(100, 96, 96);
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
         state.ResumeTiming();
-        const auto o = Place();
-        if (o)
-            o->Draw(draw);
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
-        drawn = o && !o->Cache.isNull();
+        cost.keepLarger(benchsteps::Measure([&] {
+            const auto o = Place();
+            if (o)
+                o->Draw(draw);
+            drawn = o && !o->Cache.isNull();
+        }));
     }
     if (!drawn)
         state.SkipWithError("the world raster was not drawn");
-    Report(state, peak, cpu, 600, 20);
+    benchsteps::ReportAgainstGoals(state, cost);
 }
 BENCHMARK(BM_WorldRasterPlaced)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -133,51 +117,34 @@ void BM_WorldRasterDrawnAt48Dpi(benchmark::State& state)
         state.SkipWithError("the world file was not read");
         return;
     }
-    double peak = 0, cpu = 0;
+    benchsteps::StepCost cost;
     bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
         plat::BitmapCanvas page(8 * 48, 8 * 48, 48);
         qw::TExportDraw draw(&page);
         draw.SetScale(100, 48, 48);
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
         state.ResumeTiming();
-        o->Changed = true;
-        o->Draw(draw);
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
+        cost.keepLarger(benchsteps::Measure([&] {
+            o->Changed = true;
+            o->Draw(draw);
+        }));
         drawn = page.image().pixel(4 * 48, 4 * 48) != qRgb(255, 255, 255);
     }
     if (!drawn)
         state.SkipWithError("the world raster was not drawn");
-    Report(state, peak, cpu, 600, 20);
+    benchsteps::ReportAgainstGoals(state, cost);
 }
 BENCHMARK(BM_WorldRasterDrawnAt48Dpi)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_WorldRasterPrintedToPdf(benchmark::State& state)
 {
-    qw::TQWPage page;
-    page.Layers.Add(QStringLiteral("L"), 1, true);
     std::unique_ptr<qw::TQWWorldRaster> o = Place();
     if (!o) {
         state.SkipWithError("the world file was not read");
         return;
     }
-    page.Objects.Add(o.release());
-    static QTemporaryDir dir;
-    double peak = 0, cpu = 0;
-    bool ok = true;
-    for (auto _ : state) {
-        benchmem::PeakMeter meter;
-        const double start = ProcessorSeconds();
-        ok = qw::PrintPageToPdf(page, dir.filePath(QStringLiteral("map.pdf"))) && ok;
-        cpu = std::max(cpu, ProcessorSeconds() - start);
-        peak = std::max(peak, meter.peakAbove());
-    }
-    if (!ok)
-        state.SkipWithError("the page was not printed");
-    Report(state, peak, cpu, 600, 20);
+    benchsteps::PrintOnePictureToPdf(state, o.release());
 }
 BENCHMARK(BM_WorldRasterPrintedToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -185,12 +152,5 @@ BENCHMARK(BM_WorldRasterPrintedToPdf)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    plat::Screen::pin(96, 1920, 1080);
-    Picture();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return benchsteps::RunDrawingBenchmarks(argc, argv, [] { Picture(); });
 }

@@ -235,18 +235,34 @@ void FileStamp(const QString& file, qint64& size, qint64& time)
 }
 
 // Opaque pictures are kept as RGB32; one with transparent pixels keeps its
-// alpha, so that it is blended where it is drawn.
-QImage Settled(QImage picture)
+// alpha, so that it is blended where it is drawn: premultiplied for a
+// picture drawn on a bitmap, straight for a printer (the printer takes the
+// alpha as it is and would otherwise unmultiply a second copy). A picture
+// that holds its only copy is settled in place: a picture printed at the
+// printer's resolution is held once, not twice.
+QImage Settled(QImage picture, bool forPrinter = false)
 {
     if (picture.isNull() || picture.format() == QImage::Format_RGB32)
         return picture;
-    for (int y = 0; y < picture.height(); ++y) {
+    if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = std::move(picture).convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; opaque && y < picture.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (qAlpha(row[x]) != 255) {
+                opaque = false;
+                break;
+            }
     }
-    return picture.convertToFormat(QImage::Format_RGB32);
+    if (opaque) {
+        // Every alpha is 255: the same bytes are RGB32.
+        if (picture.reinterpretAsFormat(QImage::Format_RGB32))
+            return picture;
+        return std::move(picture).convertToFormat(QImage::Format_RGB32);
+    }
+    return std::move(picture).convertToFormat(forPrinter ? QImage::Format_ARGB32
+                                                         : QImage::Format_ARGB32_Premultiplied);
 }
 } // namespace
 
@@ -350,7 +366,8 @@ bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
     if (W <= 0 || H <= 0)
         target = QImage();
     else
-        target = Settled(atSize ? picture : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
+        target = Settled(atSize ? std::move(picture) : ResampleBitmap32(picture, int(W), int(H), sfMitchell),
+                         IsPrinter(draw));
     return true;
 }
 
@@ -400,7 +417,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
         return true;
     }
     if (W * H <= kScreenWholePixels) {
-        target = Settled(atSize ? picture : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
+        target = Settled(atSize ? std::move(picture) : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
         return true;
     }
     isPart = true;
@@ -412,7 +429,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
     }
     try {
         if (atSize && !read.made.isNull())
-            target = Settled(read.made == part ? picture : QImage());
+            target = Settled(read.made == part ? std::move(picture) : QImage());
         else
             target = Settled(atSize ? picture.copy(part)
                                     : plat::ResamplePart(picture, int(W), int(H), part, plat::ResampleFilter::Mitchell));

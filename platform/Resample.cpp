@@ -1,6 +1,7 @@
 #include "platform/Resample.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -446,11 +447,11 @@ void RowResampler::addLoaded(bool used)
     }
 }
 
-QImage RowResampler::result() const
+QImage RowResampler::result()
 {
     if (m_out.isNull() || m_next < m_srcHeight)
         return QImage();
-    return m_out.convertToFormat(QImage::Format_ARGB32);
+    return std::exchange(m_out, QImage()).convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace plat

@@ -60,8 +60,10 @@ public:
     // the rows after them (as many as srcHeight).
     void skipSourceRows(int count) { m_skip = std::max(count, 0); }
     // The target (Format_ARGB32, the part's size when a part was given) once
-    // every source row was added; a null image before.
-    QImage result() const;
+    // every source row was added; a null image before. The target is handed
+    // over, unmultiplied in place (a picture drawn at a printer's resolution
+    // is held once, not twice): asked for again, it is a null image.
+    QImage result();
 
 private:
     bool wanted(int sourceRow) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -57,13 +58,14 @@ void RowSink::addRow32(const QRgb* pixels)
     m_into->addRow32(pixels);
 }
 
-QImage RowSink::result() const
+QImage RowSink::result()
 {
     if (!m_into)
         return {};
     QImage img = m_into->result();
+    // Turned upright in place: the picture is held once.
     if (m_bottomUp && !img.isNull())
-        img = img.mirrored(false, true);
+        img = std::move(img).mirrored(false, true);
     return img;
 }
 

@@ -39,8 +39,9 @@ public:
     void addRow32(const QRgb* pixels);
     // The next file row, not needed: passed over.
     void skipRow() { ++m_next; }
-    // The target, upright; a null image before every row it needs came.
-    QImage result() const;
+    // The target, upright, handed over (asked for again, a null image); a
+    // null image before every row it needs came.
+    QImage result();
 
 private:
     int m_width;

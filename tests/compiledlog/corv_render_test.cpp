@@ -8,6 +8,7 @@
 #include "QntTestUtil.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "support/DeclaredSizeJpeg.h"
 #include "support/RecordingResponder.h"
 
 #include <QBuffer>
@@ -389,10 +390,50 @@ TEST(CorvRender, LargePicturesAreReadStraightIntoTheirDrawnSize)
     EXPECT_LE(r.CachedPicturePixels(), qint64(2 * ppi + 2) * (3 * ppi + 4));
 }
 
-// A damaged picture larger than the renderer decodes whole is named where
-// it is drawn, once, through the message routine: embedded, with the log it
-// is embedded in; linked, by its file. Its place stays empty and it is not
-// read again at another resolution.
+namespace {
+// A picture the renderer cannot draw (its bytes, and the same in a file
+// of the folder, `rows` rows high) is named where it is drawn, once,
+// through the message routine: embedded, with the log it is embedded in;
+// linked, by its file; the message gives `reason`. Its place stays empty
+// and it is not read again at another resolution.
+void ExpectNamedOnceWhereDrawn(const QTemporaryDir& dir, const QByteArray& bytes, const QString& file, int rows,
+                               const QString& reason)
+{
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded" : "linked");
+        QntFixtureWriter w;
+        w.header303(OnePageHeader()).color(0);
+        if (embedded)
+            w.rasterImageEmbedded(1, -100, 3, -300, bytes, 0, 1, 0);
+        else
+            w.rasterStrip(1, -100, 3, -300, file, 0, 1, 0, 0, rows);
+        const QString path = dir.filePath(embedded ? "embedded.qnt" : "linked.qnt");
+        w.save(path);
+        corv_object r(StandardLibraries());
+        r.FileName = path;
+        test::ScopedRecordingResponder rec;
+        const QImage img = r.RenderPage(0, 96, false);
+        EXPECT_FALSE(img.isNull());
+        ASSERT_EQ(rec.messages.size(), 1u) << "the picture was left out without a word";
+        const QString& text = rec.messages[0].text;
+        EXPECT_TRUE(text.contains(embedded ? QStringLiteral("embedded in [") + path + QStringLiteral("]")
+                                           : QStringLiteral("[") + file + QStringLiteral("]")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        EXPECT_FALSE(img.pixel(PxX(2, 96), BodyY(-200, 96)) == qRgb(0, 255, 0));
+        r.RenderPage(0, 300, false);
+        r.RenderPage(0, 96, false);
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
+}
+} // namespace
+
+// A damaged picture larger than the renderer decodes whole.
 TEST(CorvRender, ADamagedLargePictureIsNamedWhereItIsDrawn)
 {
     QTemporaryDir dir;
@@ -400,38 +441,22 @@ TEST(CorvRender, ADamagedLargePictureIsNamedWhereItIsDrawn)
     picture.fill(qRgb(0, 255, 0));
     const QByteArray png = Encode(picture, "PNG");
     picture = QImage();
-    const QByteArray cut = png.left(png.size() / 2);
-    const QString file = dir.filePath("cut scan.png");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cut);
-    }
-    for (bool embedded : {true, false}) {
-        SCOPED_TRACE(embedded ? "embedded" : "linked");
-        QntFixtureWriter w;
-        w.header303(OnePageHeader()).color(0);
-        if (embedded)
-            w.rasterImageEmbedded(1, -100, 3, -300, cut, 0, 1, 0);
-        else
-            w.rasterStrip(1, -100, 3, -300, file, 0, 1, 0, 0, 4100);
-        const QString path = dir.filePath(embedded ? "embedded.qnt" : "linked.qnt");
-        w.save(path);
-        corv_object r(StandardLibraries());
-        r.FileName = path;
-        test::ScopedRecordingResponder rec;
-        const QImage img = r.RenderPage(0, 96, false);
-        ASSERT_EQ(rec.messages.size(), 1u);
-        const QString& text = rec.messages[0].text;
-        EXPECT_TRUE(text.contains(embedded ? QStringLiteral("embedded in [") + path + QStringLiteral("]")
-                                           : QStringLiteral("[") + file + QStringLiteral("]")))
-            << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Invalid PNG picture"))) << text.toStdString();
-        EXPECT_FALSE(img.pixel(PxX(2, 96), BodyY(-200, 96)) == qRgb(0, 255, 0));
-        r.RenderPage(0, 300, false);
-        r.RenderPage(0, 96, false);
-        EXPECT_EQ(rec.messages.size(), 1u);
-    }
+    ExpectNamedOnceWhereDrawn(dir, png.left(png.size() / 2), dir.filePath("cut scan.png"), 4100,
+                              QStringLiteral("Invalid PNG picture"));
+}
+
+// A progressive JPEG whose coefficients are beyond what the decoder may
+// hold is refused by its reader, and named where the log draws it, never
+// left as an empty column without a word. The fixture is a small green
+// progressive picture whose frame header declares 16384 x 16384 pixels:
+// refused from its header, before any coefficient is decoded.
+TEST(CorvRender, AProgressiveJpegBeyondTheBoundIsNamedWhereItIsDrawn)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = test::ProgressiveJpegDeclaring(16384, 16384);
+    ASSERT_FALSE(jpeg.isEmpty()) << "the writer made no progressive picture";
+    ExpectNamedOnceWhereDrawn(dir, jpeg, dir.filePath("progressive scan.jpg"), 16384,
+                              QStringLiteral("Progressive JPEG picture too large"));
 }
 
 TEST(CorvRender, SuccessivePagesJoinAndTheLastPageShowsTheWholeFooter)

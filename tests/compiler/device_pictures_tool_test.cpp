@@ -4,6 +4,7 @@
 // within seconds, and the log's pages are drawn without it.
 #include <gtest/gtest.h>
 
+#include "support/DeclaredSizeJpeg.h"
 #include "support/QntFixtureWriter.h"
 
 #include <QDir>
@@ -112,4 +113,62 @@ TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceIsNamedAndTheLogCompiled)
     EXPECT_TRUE(run.errors.contains(zero)) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("not a regular file"))) << run.errors.toStdString();
     EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+}
+
+// A linked progressive JPEG beyond the decoder's coefficient bound, met by
+// the tool a user runs to draw a log: named by a compiled log, and by a data
+// file's BITMAP row (compiled with a design whose picture column links it).
+// The picture is refused in a message naming it and the reason: drawing a
+// compiled log, its pages are drawn without it; a data file's compile fails
+// on it, as on any picture that cannot be stored.
+TEST(SpecialPictures, AProgressiveJpegBeyondTheBoundIsNamedWhereTheLogIsDrawn)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("progressive core.jpg"));
+    {
+        const QByteArray jpeg = test::ProgressiveJpegDeclaring(16384, 16384);
+        ASSERT_FALSE(jpeg.isEmpty());
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+    }
+    const QString log = dir.filePath(QStringLiteral("log.qnt"));
+    {
+        fixture::QntFixtureWriter w;
+        w.header303().color(0xFF).line(1, -120, 5, -120);
+        w.rasterImageLinked(1, -150, 3, -250, picture, 1, 1, 0);
+        w.line(1, -300, 5, -300);
+        ASSERT_TRUE(w.save(log));
+    }
+    const QString data = dir.filePath(QStringLiteral("well.dat"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + picture.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
+    }
+    const QString design = QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data/body_columns.ldfx");
+    const struct {
+        const char* what;
+        QString input;
+        bool compiled; // a data file is compiled with the design first
+    } cases[] = {{"compiled log", log, false}, {"data file", data, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(++n));
+        QDir().mkpath(out);
+        QStringList args{c.input, out};
+        if (c.compiled)
+            args << design;
+        args << QStringLiteral("40");
+        const ToolRun run = RunLogRender(dir, args);
+        ASSERT_TRUE(run.finished) << "still drawing after a minute: " << run.errors.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        EXPECT_TRUE(run.errors.contains(picture)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Progressive JPEG picture too large"))) << run.errors.toStdString();
+        if (c.compiled)
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot be stored in the compiled log"))) << run.errors.toStdString();
+        else
+            EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+    }
 }

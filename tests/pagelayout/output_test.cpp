@@ -4,6 +4,7 @@
 #include <QDir>
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWRaster.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "support/FileBytes.h"
@@ -17,6 +18,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace qw;
@@ -438,4 +442,68 @@ TEST_F(OutputTest, ThePatternStrokesOfAPageAreBoundedNotOnlyThoseOfOneFill)
     EXPECT_EQ(notices, 1);
     // The next page starts its own count.
     EXPECT_EQ(draw(1), one);
+}
+
+namespace {
+QString RunForOutput(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+} // namespace
+
+// A picture printed to PDF smaller than it is (read straight into the
+// printer's size) keeps what it is: an opaque one is one image of its own
+// colours, a half-transparent one an image and its soft mask, blended over
+// the page as it is on the screen (not darkened by its alpha twice).
+TEST_F(OutputTest, APicturePrintedToPdfKeepsItsColoursAndItsTransparency)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdfimages or pdftoppm is not installed";
+    struct Case {
+        const char* what;
+        QRgb colour;    // the picture's pixels (straight alpha)
+        QRgb printed;   // over the white page
+        bool softMask;  // the PDF holds the alpha as a soft mask
+    } cases[] = {{"opaque", qRgba(200, 30, 30, 255), qRgb(200, 30, 30), false},
+                 {"half transparent", qRgba(200, 30, 30, 128), qRgb(227, 142, 142), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(1000, 1000, QImage::Format_ARGB32);
+        picture.fill(c.colour);
+        const QString file = path("picture.png");
+        ASSERT_TRUE(picture.save(file, "PNG"));
+        TQWPage one;
+        one.Clear();
+        one.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* raster = new TQWRaster(1);
+        raster->PictureName = raster->WorkingFile = file;
+        raster->Bounds = TRect{100, 100, 150, 150}; // half an inch: 600 printer pixels, fewer than the picture's
+        raster->UpdateGeometry();
+        one.Objects.Add(raster);
+        const QString pdf = path("picture.pdf");
+        ASSERT_TRUE(PrintPageToPdf(one, pdf));
+        const QString list = RunForOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        // The rows of the list by their type (the third column).
+        const auto rowsOf = [&](const char* type) {
+            return list.count(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+%1\\s").arg(QLatin1String(type)),
+                                                 QRegularExpression::MultilineOption));
+        };
+        EXPECT_EQ(rowsOf("image"), 1) << list.toStdString();
+        EXPECT_EQ(rowsOf("smask"), c.softMask ? 1 : 0) << list.toStdString();
+        // The page at 72 dpi: the middle of the picture, 1.25 inches from
+        // the page's corner.
+        const QString prefix = path("shown");
+        RunForOutput(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+        const QImage shown(prefix + QStringLiteral(".png"));
+        ASSERT_FALSE(shown.isNull());
+        const QRgb p = shown.pixel(90, 90);
+        EXPECT_NEAR(qRed(p), qRed(c.printed), 12);
+        EXPECT_NEAR(qGreen(p), qGreen(c.printed), 12);
+        EXPECT_NEAR(qBlue(p), qBlue(c.printed), 12);
+    }
 }
