@@ -805,36 +805,20 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     }
     // Texts the file could not hold as they are (see DataFileText): said
     // once a save, naming them.
-    if (const QStringList changed = DataFileChangedTexts(doc); !changed.isEmpty()) {
-        QString message = QStringLiteral("[") + fileName +
-                          QStringLiteral("] was saved, but these texts hold characters that a data file reads as the "
-                                         "end of a line, a field, a text or a section (TAB, a line break, the text "
-                                         "terminator, \"END-DATA:\", a keyword at the start of a note line, a double "
-                                         "quote in a column title); they were saved with a blank in their place "
-                                         "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote):");
-        const int shown = int(std::min<qsizetype>(changed.size(), 10));
-        for (int i = 0; i < shown; ++i)
-            message += QStringLiteral("\r\n  ") + changed[i];
-        if (changed.size() > shown)
-            message += QStringLiteral("\r\n  and %1 more").arg(changed.size() - shown);
-        ShowWarning(message);
-    }
+    WarnNamingItems(QStringLiteral("[") + fileName +
+                        QStringLiteral("] was saved, but these texts hold characters that a data file reads as the "
+                                       "end of a line, a field, a text or a section (TAB, a line break, the text "
+                                       "terminator, \"END-DATA:\", a keyword at the start of a note line, a double "
+                                       "quote in a column title); they were saved with a blank in their place "
+                                       "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote):"),
+                    DataFileChangedTexts(doc));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
-    if (utf8) {
-        const QStringList cells = CellsOutsideWindows1252(doc);
-        if (!cells.isEmpty()) {
-            QString message = QStringLiteral("[") + fileName +
-                              QStringLiteral("] was saved, but these cells hold characters that a compiled log "
-                                             "cannot keep (they have no Windows-1252 code) and are drawn as \"?\":");
-            const int shown = int(std::min<qsizetype>(cells.size(), 10));
-            for (int i = 0; i < shown; ++i)
-                message += QStringLiteral("\r\n  ") + cells[i];
-            if (cells.size() > shown)
-                message += QStringLiteral("\r\n  and %1 more").arg(cells.size() - shown);
-            ShowWarning(message);
-        }
-    }
+    if (utf8)
+        WarnNamingItems(QStringLiteral("[") + fileName +
+                            QStringLiteral("] was saved, but these cells hold characters that a compiled log "
+                                           "cannot keep (they have no Windows-1252 code) and are drawn as \"?\":"),
+                        CellsOutsideWindows1252(doc));
     return true;
 }
 

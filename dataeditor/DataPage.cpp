@@ -388,19 +388,25 @@ void TDataPage::HoldToCellLimits(QStringList* cut)
         }
 }
 
+void WarnNamingItems(const QString& text, const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    QString message = text;
+    const int shown = int(std::min<qsizetype>(items.size(), 10));
+    for (int i = 0; i < shown; ++i)
+        message += QStringLiteral("\r\n  ") + items[i];
+    if (items.size() > shown)
+        message += QStringLiteral("\r\n  and %1 more").arg(items.size() - shown);
+    ShowWarning(message);
+}
+
 void WarnCutCells(const QString& source, const QStringList& cut)
 {
-    if (cut.isEmpty())
-        return;
-    QString text = QStringLiteral("Texts longer than the editor takes were cut while importing [") + source +
-                   QStringLiteral("] (descriptions, text columns and notes to %1 characters, other cells to 255):")
-                       .arg(kMaxDescriptionLength);
-    const int shown = int(std::min<qsizetype>(cut.size(), 10));
-    for (int i = 0; i < shown; ++i)
-        text += QStringLiteral("\r\n  ") + cut[i];
-    if (cut.size() > shown)
-        text += QStringLiteral("\r\n  and %1 more").arg(cut.size() - shown);
-    ShowWarning(text);
+    WarnNamingItems(QStringLiteral("Texts longer than the editor takes were cut while importing [") + source +
+                        QStringLiteral("] (descriptions, text columns and notes to %1 characters, other cells to 255):")
+                            .arg(kMaxDescriptionLength),
+                    cut);
 }
 
 TImportRowCheck CheckImportRowCount(double rows, const TRowCountQuestion& ask)

@@ -242,6 +242,9 @@ int CellLengthLimit(int pageType, int col);
 // An imported text held to the limit of its cell, as typed texts are; a text
 // that is cut is noted in `cut` as CellPlace and "(<n> characters)".
 QString HoldToCellLimit(const TDataPage& page, int row, int col, const QString& text, QStringList* cut);
+// A warning of `text` followed by the items it names, one a line: the first
+// ten, then how many more. Nothing is shown when there are no items.
+void WarnNamingItems(const QString& text, const QStringList& items);
 // The one warning of an import that cut texts, naming the file and the cells
 // (the first ten, then how many more); nothing when nothing was cut.
 void WarnCutCells(const QString& source, const QStringList& cut);

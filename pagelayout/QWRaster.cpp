@@ -318,6 +318,9 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     };
     const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     QSize full;
+    // Until it is read the picture counts as failed: a drawing made while
+    // its message is up neither reads it nor names it again.
+    NoteLoad(WorkingFile, false);
     // A picture drawn smaller than it is goes straight to its drawn size.
     const int direct = LoadBitmap32Resampled(
         WorkingFile,
@@ -991,6 +994,7 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
                      int(std::clamp(std::llround(own.height() * sy), 1LL, 2147483647LL)));
     QImage source;
     QSize full;
+    NoteLoad(WorkingFile, false); // failed until read, as above
     const int direct = LoadBitmap32Resampled(
         WorkingFile, [&](QSize) { return read; }, source, full, shownName);
     if (direct < 0) {

@@ -222,9 +222,10 @@ QString TCorscopeFrm::handOver(bool entireLog)
                   QStringLiteral("Check your folder priveledges."));
         return QString();
     }
-    if (!PagenfoldPath.isEmpty() && QFileInfo(PagenfoldPath).isFile())
+    if (!PagenfoldPath.isEmpty() && QFileInfo(PagenfoldPath).isFile()) {
         RunProgramWithParameter(PagenfoldPath, QLatin1Char('"') + o.fileName + QLatin1Char('"'));
-    else
+        m_handedOver << o.fileName;
+    } else
         ShowInfo(QStringLiteral("The picture was written to ") + o.fileName +
                  QStringLiteral(". The page-layout program Pagenfold14 was not started: its path is not set up or "
                                 "the program is missing."));

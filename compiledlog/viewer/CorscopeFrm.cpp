@@ -254,6 +254,9 @@ TCorscopeFrm::~TCorscopeFrm()
     m_renderer.reset();
     if (IsTemporaryLog(FileName) && QFileInfo::exists(FileName))
         deleteTemporaryFile(FileName);
+    // The page-layout program placed a copy of each handed-over picture.
+    for (const QString& picture : std::as_const(m_handedOver))
+        QFile::remove(picture);
     m_pageCanvas.reset();
     if (!m_closing)
         MainWindowServices().RemoveViewMenuItem(this);

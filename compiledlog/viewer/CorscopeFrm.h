@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -173,7 +174,8 @@ public:
     void WMF1Click();
     // The hand-over to the page-layout program: the current page as a BMP
     // or the whole log as an EMF in the user's System folder, passed to the
-    // program at PagenfoldPath; without the program the picture stays and a
+    // program at PagenfoldPath; the viewer removes the pictures it handed
+    // over when it closes. Without the program the picture stays and a
     // message says where it is. Returns the picture written, or empty.
     QString CurrentPage1Click();
     // The file an export writes for the name the user gave: a name without
@@ -225,6 +227,9 @@ private:
     bool m_lowColor = false;
     bool m_printing = false;
     bool m_closing = false;
+    // The pictures handed to the page-layout program. The program takes its
+    // own copy when it starts; they are removed when the viewer closes.
+    QStringList m_handedOver;
     bool m_destroyed = false;
     TViewerDialogs* m_dialogs = nullptr;
 

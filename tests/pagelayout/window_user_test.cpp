@@ -2,6 +2,7 @@
 // a user present (real dialogs open), driven with mouse and key events on the
 // menu bar, the menus, the dialogs and the paint box, and with the wheel.
 #include "PageFixtures.h"
+#include "PictureFixtures.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ui/NumberFields.h"
@@ -30,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -51,6 +53,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -741,6 +744,82 @@ TEST_F(WindowUserTest, ADamagedObjectIsLeftOutAndTheOthersKept)
     ASSERT_EQ(named.size(), 1) << All().toStdString();
     EXPECT_TRUE(named[0].contains(QStringLiteral("object 3 ("))) << named[0].toStdString();
     EXPECT_TRUE(named[0].contains(QStringLiteral("object 6 ("))) << named[0].toStdString();
+}
+
+// A page script that names a damaged picture, the file the program is
+// started on, or the damaged picture itself as that file: the picture is
+// named once, while a user reads the message and however often the page is
+// drawn afterwards.
+TEST_F(WindowUserTest, ADamagedPictureOfTheStartScriptIsNamedOnce)
+{
+    const QByteArray png = plat::WritePng(pagetest::TwoColourPicture(300, 200), plat::PngOptions{});
+    const QByteArray jpeg = plat::WriteJpeg(pagetest::TwoColourPicture(300, 200), 90);
+    const QByteArray bigPng = plat::WritePng(pagetest::TwoColourPicture(3000, 2000), plat::PngOptions{});
+    const QByteArray bigBmp = plat::WriteBmp(pagetest::TwoColourPicture(3000, 2000), 6);
+    const QByteArray tif = plat::WriteTiff(pagetest::TwoColourPicture(300, 200), 1, 5);
+    struct Case {
+        const char* picture;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut.png", png.left(png.size() / 2)},
+        {"cut.jpg", jpeg.left(jpeg.size() / 3) + QByteArray("\xFF\xD9", 2)},
+        {"bigcut.png", bigPng.left(bigPng.size() / 2)},
+        {"bigcut.bmp", bigBmp.left(bigBmp.size() / 2)},
+        {"cut.tif", tif.left(tif.size() / 2)},
+        {"text.png", QByteArray("not a picture at all")},
+        {"noise.emf", QByteArray("\x01\0\0\0", 4) + QByteArray(36, '\0') + QByteArray(" EMF") + QByteArray(60, '\x11')},
+    };
+    // A user reads each message while the window goes on: the box's own
+    // event loop runs until it is answered.
+    struct ReadingUser : plat::Responder {
+        explicit ReadingUser(UserAtTheWindow& u) : user(u) {}
+        bool interactive() const override { return true; }
+        plat::Answer ask(const plat::Message& m) override
+        {
+            const plat::Answer a = user.ask(m);
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+            return a;
+        }
+        UserAtTheWindow& user;
+    } reader(user);
+    // The picture named in a script, at its own proportions or not, and the
+    // picture itself as the start file.
+    for (const Case& c : cases)
+        for (int how = 0; how < 3; ++how) {
+            testsupport::WriteBytes(path(c.picture), c.bytes);
+            const QString script = path("start.txt");
+            testsupport::WriteBytes(script, QStringLiteral("BEGIN_QWR_SCRIPT\nINCH: T\nRASTER: %1, 100, 100, 400, 300, %2\n"
+                                                           "RECTANGLE: 50, 50, 100, 100\n")
+                                                .arg(QString::fromLatin1(c.picture), how == 1 ? "T" : "F")
+                                                .toUtf8());
+            user.messages.clear();
+            plat::SetResponder(&reader);
+            Start({how == 2 ? path(c.picture) : script});
+            ASSERT_EQ(page().Objects.Count(), how == 2 ? 1 : 2) << c.picture << ": " << All().toStdString();
+            const auto naming = [&] {
+                int n = 0;
+                for (const plat::Message& m : user.messages)
+                    if (m.text.contains(QString::fromLatin1(c.picture)))
+                        ++n;
+                return n;
+            };
+            EXPECT_TRUE(WaitFor([&] { return naming() > 0; })) << c.picture;
+            // The page drawn anew, scrolled and zoomed: nothing more is said.
+            for (int i = 0; i < 3; ++i) {
+                window->PaintBox()->repaint();
+                Wheel(i % 2 ? 2 : -2);
+                WaitFor([] { return false; }, 100);
+            }
+            EXPECT_EQ(naming(), 1) << c.picture << " " << how << ": " << All().toStdString();
+            user.answer = plat::ansNo;
+            window->close();
+            window.reset();
+            user.answer.reset();
+            plat::SetResponder(&user);
+        }
 }
 
 TEST_F(WindowUserTest, ADocumentWhoseDamageCannotBePassedIsRefused)

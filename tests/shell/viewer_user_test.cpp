@@ -16,6 +16,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "platform/Registry.h"
 #include "platform/Responder.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
@@ -43,9 +44,12 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using testsupport::ReadBytes;
 
@@ -375,4 +379,72 @@ TEST_F(ViewerAsUser, ExportsAreNamedByTheKindTheyWrite)
     }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
     plat::SetResponder(&recorder);
+}
+
+// The hand-over to the page-layout program: the current page and the whole
+// log are written into the System folder and handed to the program, which
+// takes its own copy as it starts. The pictures stay while the viewer that
+// handed them over is open and are removed when it closes, by File > Close
+// or with the program.
+TEST_F(ViewerAsUser, HandedOverPicturesAreRemovedWhenTheViewerCloses)
+{
+    const QString log = site + QStringLiteral("Logs/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    // A page-layout program that keeps a copy of the picture it is given,
+    // named by its order, as the real one embeds it.
+    const QString copies = dir.filePath(QStringLiteral("copies"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    const QString program = dir.filePath(QStringLiteral("page program.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nn=$(ls '%1' | wc -l)\ncp \"$1\" '%1/'$n.part && mv '%1/'$n.part '%1/'$n\n")
+                    .arg(copies)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const auto setProgram = [](const QString& path) {
+        plat::RegistryIniFile reg(plat::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Kelvane"));
+        return reg.WriteString(QStringLiteral("Pagenfold14"), QStringLiteral("FilePath"), path);
+    };
+    ASSERT_TRUE(setProgram(program));
+    struct ProgramReset {
+        std::function<bool(const QString&)> set;
+        ~ProgramReset() { set(QString()); }
+    } reset{setProgram};
+    const auto copiesMade = [&] { return QDir(copies).entryList(QDir::Files).filter(QRegularExpression("^\\d+$")).size(); };
+    const QString bmp = gSystemFolder + QStringLiteral("~temp0.bmp");
+    const QString emf = gSystemFolder + QStringLiteral("~temp0.emf");
+
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    QPointer<TCorscopeFrm> viewer(v);
+    ASSERT_TRUE(test::ClickMenuPath(v, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("Pagenfold1"),
+                                        QStringLiteral("CurrentPage1")}));
+    ASSERT_TRUE(test::RunUntil([&] { return copiesMade() == 1; }, 15000));
+    ASSERT_TRUE(test::ClickMenuPath(v, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("Pagenfold1"),
+                                        QStringLiteral("EntireLog1")}));
+    ASSERT_TRUE(test::RunUntil([&] { return copiesMade() == 2; }, 15000));
+    // While the viewer is open the pictures are there, as handed over.
+    EXPECT_EQ(ReadBytes(bmp), ReadBytes(copies + QStringLiteral("/0")));
+    EXPECT_EQ(ReadBytes(emf), ReadBytes(copies + QStringLiteral("/1")));
+    EXPECT_TRUE(ReadBytes(bmp).startsWith("BM"));
+
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Exit1")));
+    ASSERT_TRUE(test::RunUntil([&] { return viewer.isNull(); }));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
+    EXPECT_FALSE(QFileInfo::exists(emf));
+    EXPECT_EQ(copiesMade(), 2) << "the page program's copies are its own";
+
+    // A viewer still open when the program ends.
+    v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(test::ClickMenuPath(v, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("Pagenfold1"),
+                                        QStringLiteral("CurrentPage1")}));
+    ASSERT_TRUE(test::RunUntil([&] { return copiesMade() == 3; }, 15000));
+    EXPECT_TRUE(QFileInfo::exists(bmp));
+    recorder.answer = plat::ansNo;
+    test::CloseMainWindow(window);
+    EXPECT_FALSE(QFileInfo::exists(bmp));
 }
