@@ -375,8 +375,7 @@ TEST_F(RefusedLoads, ADesignTheDesignerRefusesDoesNotBecomeCurrent)
 // The data editor's own Open of a file another tab holds brings that tab
 // forward instead of a second editor of the file; Save As onto it is
 // refused, naming the file.
-// Disabled: its Save As step waits on a dialog the script does not answer yet.
-TEST_F(RefusedLoads, DISABLED_AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarget)
+TEST_F(RefusedLoads, AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarget)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     TLogEditFrm* holder = openBorehole();
@@ -503,8 +502,7 @@ TEST_F(RefusedLoads, AppendedKeywordsAreAChangeCancelAsksAbout)
 
 // An empty viewer has nothing to save: its Open and its closing ask
 // nothing.
-// Disabled until it has been seen to finish under the script.
-TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
+TEST_F(RefusedLoads, AnEmptyViewerAsksNothingOnOpenAndClose)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString log = compiledLog(QStringLiteral("well.qnt"));
@@ -527,8 +525,9 @@ TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
             n += t.contains(QStringLiteral("Do you want to save the current plot")) ? 1 : 0;
         return n;
     };
-    // File > Open, the log chosen in the file dialog.
-    user->answer = plat::ansYes;
+    // File > Open, the log chosen in the file dialog. Every question takes
+    // its default answer (the printer's page differs from the log's: the
+    // page is kept as the log has it).
     {
         test::UserScript script;
         script.chooseInFileDialog(log);
@@ -546,7 +545,6 @@ TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
     QPointer<TCorscopeFrm> gone(empty);
     ASSERT_TRUE(test::RunUntil([empty] { return empty->isVisible(); }));
     ASSERT_NO_FATAL_FAILURE(runMenu(empty, "File", "Exit1", none));
-    user->answer.reset();
     EXPECT_TRUE(test::RunUntil([&] { return !gone || !gone->isVisible(); }));
     EXPECT_EQ(asked(), 0) << texts().join(" | ").toStdString();
 }
