@@ -20,6 +20,7 @@
 #include "foundation/Settings.h"
 #include "platform/JetDatabase.h"
 #include "platform/Responder.h"
+#include "shell/OptionsDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
@@ -35,6 +36,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -421,42 +423,73 @@ TEST_F(RefusedLoads, AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarget)
 
 // A borehole of the project database compiled twice from the file tree:
 // each viewer shows a log of its own, so closing the first leaves the
-// second one's log.
-// Disabled: the in-memory project borehole does not compile into a viewer
-// in this set-up yet; the compile passes the shown logs all the same.
-TEST_F(RefusedLoads, DISABLED_ADatabaseBoreholeCompiledTwiceGivesEachViewerItsOwnLog)
+// second one's log. The borehole is ticked in the tree, then the tree's
+// popup menu (a right click) > Compile Selected Files and OK in the
+// compile's options, twice.
+TEST_F(RefusedLoads, ADatabaseBoreholeCompiledTwiceGivesEachViewerItsOwnLog)
 {
     auto db = projectdb::Build(QStringLiteral("Site.mdb"));
     ASSERT_NO_FATAL_FAILURE(start());
     const QString mdb = site + QStringLiteral("Site.mdb");
     WriteBytes(mdb, "registered in memory");
     plat::JetDatabase::Register(mdb, db);
+    struct Unregister {
+        QString mdb;
+        ~Unregister() { plat::JetDatabase::Register(mdb, nullptr); }
+    } unregister{mdb};
     window->FolderEdChange();
-    QTreeWidgetItem* node = window->FileNode(1, QStringLiteral("B-1"));
+    // B-2: the borehole whose sections name no picture file.
+    const QString borehole = QStringLiteral("B-2");
+    QTreeWidgetItem* node = window->FileNode(1, borehole);
     ASSERT_NE(node, nullptr);
-    node->setCheckState(0, Qt::Checked);
-    window->dialogs().compileOptions = [](QWidget*, int) { return true; };
+    QTreeWidget* tree = window->FileTv();
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->scrollToItem(node);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->viewport()->mapTo(window.get(), tree->visualItemRect(node).center());
+    // The borehole made current with a click and ticked with the space bar.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree->currentItem(), node);
+    if (node->checkState(0) != Qt::Checked)
+        QTest::keyClick(tree, Qt::Key_Space);
+    ASSERT_EQ(node->checkState(0), Qt::Checked);
+
     const auto before = window->Viewers().size();
-    // Compiled unattended: the compile's questions take their default
-    // answers.
-    user.reset();
-    plat::SetResponder(&recorder);
-    window->CompileSelectedFiles1Click();
-    window->CompileSelectedFiles1Click();
-    plat::JetDatabase::Register(mdb, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        test::UserScript script;
+        script.chooseInPopup(QStringLiteral("Compile Selected Files"));
+        script.then([] { return dynamic_cast<TOptionsFrm*>(QApplication::activeModalWidget()) != nullptr; },
+                    [] {
+                        auto* d = dynamic_cast<TOptionsFrm*>(QApplication::activeModalWidget());
+                        for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                                test::ClickButton(ok);
+                    });
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
+            << texts().join(" | ").toStdString();
+        ASSERT_TRUE(test::RunUntil([&] { return window->Viewers().size() == before + run + 1; }, 20000))
+            << texts().join(" | ").toStdString();
+    }
     const QList<TCorscopeFrm*> viewers = window->Viewers();
-    QStringList said;
-    for (const auto& m : recorder.messages)
-        said << m.text;
-    ASSERT_EQ(viewers.size(), before + 2) << said.join(" | ").toStdString();
     TCorscopeFrm* first = viewers.back();
     TCorscopeFrm* second = viewers.front();
-    EXPECT_NE(first->FileName.toLower(), second->FileName.toLower());
+    ASSERT_NE(first, second);
+    EXPECT_NE(first->FileName.toLower().toStdString(), second->FileName.toLower().toStdString());
+    const QString firstLog = first->FileName;
     const QString secondLog = second->FileName;
+    ASSERT_TRUE(QFile::exists(firstLog));
+    ASSERT_TRUE(QFile::exists(secondLog));
+    const QByteArray secondBytes = ReadBytes(secondLog);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(secondLog));
+    EXPECT_TRUE(QFile::exists(secondLog)) << "closing one viewer leaves the other's log";
+    EXPECT_EQ(ReadBytes(secondLog), secondBytes);
+    EXPECT_FALSE(second->NoPages);
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
