@@ -584,10 +584,7 @@ TEST_F(RefusedLoads, AnEmptyViewerAsksNothingOnOpenAndClose)
 
 // Every load command of the log program, each given every refused file:
 // what is open stays as it was, and Save writes what it wrote before.
-// Disabled until the Terravex import and viewer rows pass: the Terravex
-// import's multi-file dialog is not answered yet, and the viewer's refusals do
-// not yet name the file in every case.
-TEST_F(RefusedLoads, DISABLED_EveryLoadCommandLeavesWhatIsOpenAsItWas)
+TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString data = site + QStringLiteral("Borehole 1.dat");
