@@ -11,12 +11,16 @@
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DBFImportFrm.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/ImportFrm.h"
 #include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SymbolDialog.h"
 #include "foundation/Settings.h"
 #include "platform/JetDatabase.h"
 #include "platform/Responder.h"
@@ -39,7 +43,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -724,11 +730,118 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
         return keyHeld;
     };
 
+    // A library window opened from Tools, its File button's Open chosen,
+    // the file chosen; then its caption, OK, and the library the program
+    // uses from then on with its bytes.
+    Held libraryHeld;
+    const auto libraryMenu = [&](const char* tool, QString* setting) {
+        return [&, tool, setting](const QString& file, test::UserScript& script) {
+            libraryHeld = {};
+            QPointer<QDialog> seen;
+            const auto isLibrary = [] {
+                QWidget* w = QApplication::activeModalWidget();
+                return dynamic_cast<TPatternDlg*>(w) != nullptr || dynamic_cast<TSymbolDialog*>(w) != nullptr;
+            };
+            script.then(isLibrary, [&seen, file] {
+                seen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (file.isEmpty())
+                    return;
+                for (QPushButton* b : seen->findChildren<QPushButton*>(QStringLiteral("FileBtn")))
+                    if (b->isVisible())
+                        test::ClickButton(b);
+            });
+            if (!file.isEmpty()) {
+                script.chooseInPopup(QStringLiteral("Open"));
+                script.chooseInFileDialog(file);
+            }
+            script.then([&seen] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                        [&seen, &libraryHeld] {
+                            libraryHeld.caption = seen->windowTitle();
+                            if (QPushButton* ok = seen->findChild<QPushButton*>(QStringLiteral("OKBtn")))
+                                test::ClickButton(ok);
+                        });
+            runMenu(window.get(), "Tools", tool, script);
+            libraryHeld.name = *setting;
+            libraryHeld.saved = ReadBytes(*setting);
+        };
+    };
+    const auto libraryHeldOf = [&](const char* tool, QString* setting) {
+        return [&, tool, setting] {
+            test::UserScript script;
+            libraryMenu(tool, setting)(QString(), script);
+            return libraryHeld;
+        };
+    };
+
+    // An import of the data editor whose dialog takes the file in a field:
+    // the file typed there, the dialog's button clicked; a dialog that
+    // refuses the file and stays is left with Cancel.
+    const auto importDialog = [&]<class D>(const char* item, QLineEdit* (*field)(D*), QPushButton* (*go)(D*)) {
+        return [&, item, field, go](const QString& file, test::UserScript& script) {
+            if (TLogEditFrm* e = editorsOf(data).value(0))
+                clickTab(e);
+            auto clock = std::make_shared<QElapsedTimer>();
+            auto seen = std::make_shared<QPointer<QDialog>>();
+            script.then([] { return dynamic_cast<D*>(QApplication::activeModalWidget()) != nullptr; },
+                        [file, field, go, clock, seen] {
+                            auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+                            *seen = d;
+                            QLineEdit* edit = field(d);
+                            edit->setFocus();
+                            edit->selectAll();
+                            QTest::keyClicks(edit, file);
+                            clock->start();
+                            if (QPushButton* b = go(d))
+                                test::ClickButton(b);
+                        });
+            script.then([clock, seen] { return !*seen || QApplication::activeModalWidget() != seen->data() ||
+                                               clock->elapsed() > 400; },
+                        [seen] {
+                            QDialog* d = seen->data();
+                            if (!d || QApplication::activeModalWidget() != d)
+                                return;
+                            for (QPushButton* b : d->findChildren<QPushButton*>())
+                                if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel")) {
+                                    test::ClickButton(b);
+                                    return;
+                                }
+                            d->reject();
+                        });
+            runSubMenu(window.get(), "File", "Import", item, script);
+        };
+    };
+
     const QList<Command> commands{
         {"Data editor: File > Open", ".dat", QString(), editorHeld, editorMenu("Open1")},
         {"Data editor: File > Import > Terravex Boreholes", ".bh", QString(), editorHeld,
          editorImport("Terravex Boreholes")},
         {"Data editor: File > Import > Excel", ".xlsx", QString(), editorHeld, editorImport("Excel")},
+        {"Data editor: File > Import > Text (ASCII), the file typed into the import's file field, OK", ".txt",
+         QString(), editorHeld,
+         importDialog.operator()<TImportFrm>("Text (ASCII)", [](TImportFrm* d) { return d->ImportEd; },
+                                             [](TImportFrm* d) {
+                                                 for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                                                     if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                                                         return ok;
+                                                 return static_cast<QPushButton*>(nullptr);
+                                             })},
+        {"Data editor: File > Import > DBF, the file typed into the import's file field, Next", ".dbf", QString(),
+         editorHeld,
+         importDialog.operator()<TDBFImportFrm>("DBF", [](TDBFImportFrm* d) { return d->FilenameEd; },
+                                                [](TDBFImportFrm* d) { return d->NextBtn; })},
+        {"Data editor: Data > Update Data Template From Cordraft, the current design refused", ".ldfx", design,
+         editorHeld,
+         [&](const QString& file, test::UserScript& script) {
+             if (TLogEditFrm* e = editorsOf(data).value(0))
+                 clickTab(e);
+             // The design named as current by the settings (as a design
+             // changed on disk since it was taken is) is read for the
+             // template; the refusal leaves the tables as they were.
+             const QString current = gLogSettings.FilesFormat;
+             gLogSettings.FilesFormat = file;
+             runMenu(window.get(), "Data", "UpdateDataTabs", script);
+             gLogSettings.FilesFormat = current;
+         }},
         {"Data editor: File > Reopen", ".dat", QString(), editorHeld,
          [&](const QString& file, test::UserScript& script) {
              if (TLogEditFrm* e = editorsOf(data).value(0))
@@ -773,6 +886,14 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
          }},
         {"Viewer: File > Open", ".qnt", log, viewerHeld, viewerMenu("Open1")},
         {"Viewer: File > Open with Page Dimensions", ".qnt", log, viewerHeld, viewerMenu("OpenwithPageDimensions1")},
+        // A library's records have a fixed size: a file cut at a record's
+        // end reads as a shorter library, so these rows have no cut file.
+        {"Pattern editor (Tools > Pattern Editor): File > Open", ".pat", QString(),
+         libraryHeldOf("PatternEditorA", &gLogSettings.FilesVectorPatterns),
+         libraryMenu("PatternEditorA", &gLogSettings.FilesVectorPatterns)},
+        {"Symbol editor (Tools > SymbolEditor): File > Open", ".sym", QString(),
+         libraryHeldOf("SymbolEditorA", &gLogSettings.FilesVectorSymbols),
+         libraryMenu("SymbolEditorA", &gLogSettings.FilesVectorSymbols)},
         {"Keyword editor: File > Open", ".key", QString(), keywordHeld, keywordMenu("Open")},
         {"Keyword editor: File > Append To Current File", ".key", QString(), keywordHeld,
          keywordMenu("Append To Current File")},
