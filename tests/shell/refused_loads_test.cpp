@@ -15,6 +15,7 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/ImportFrm.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LasImportDlg.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
@@ -829,6 +830,22 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
          editorHeld,
          importDialog.operator()<TDBFImportFrm>("DBF", [](TDBFImportFrm* d) { return d->FilenameEd; },
                                                 [](TDBFImportFrm* d) { return d->NextBtn; })},
+        {"Data editor: File > Import > LAS, the file typed into the wizard's file field, Next", ".las", QString(),
+         editorHeld,
+         importDialog.operator()<TLASImportDlg>("LAS",
+                                                [](TLASImportDlg* d) {
+                                                    // The first page's only field: the file.
+                                                    for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                                                        if (e->isVisible())
+                                                            return e;
+                                                    return static_cast<QLineEdit*>(nullptr);
+                                                },
+                                                [](TLASImportDlg* d) {
+                                                    for (QPushButton* b : d->findChildren<QPushButton*>())
+                                                        if (b->isVisible() && test::PlainMenuTitle(b->text()) == "Next")
+                                                            return b;
+                                                    return static_cast<QPushButton*>(nullptr);
+                                                })},
         {"Data editor: Data > Update Data Template From Cordraft, the current design refused", ".ldfx", design,
          editorHeld,
          [&](const QString& file, test::UserScript& script) {
