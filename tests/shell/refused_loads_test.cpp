@@ -1,7 +1,8 @@
 // Loads that are refused change nothing: every command of the log program
 // that reads a file into what is open (the data editor's Open, Reopen and
-// imports, the designer's Open, a design, data file or log from the file
-// tree, the viewer's Open commands, the keyword editor's Open and Append) is
+// imports, the template from the design, the designer's Open, a design or
+// data file from the file tree, the viewer's Open commands, the pattern and
+// symbol windows' Open, the keyword editor's Open and Append) is
 // given files it must refuse: a PDF, a folder, a file that cannot be read
 // and a file cut short. The open document, its name, its modified mark and
 // the current design stay, and a later Save writes the bytes it wrote
