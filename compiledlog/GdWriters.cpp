@@ -307,7 +307,7 @@ bool gd_object::loadFile()
         return false;
     default:
         setRecordContext(QString());
-        ShowErrorNumber(QString(), 1033);
+        ShowErrorNumber(FileName + QStringLiteral(" is not a compiled log: it does not begin with a log header."), 1033);
         return false;
     }
     setRecordContext(QString());

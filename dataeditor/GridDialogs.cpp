@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QDialog>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -435,12 +436,30 @@ bool ExecutePercentHeadersDialog(QStringList& names)
     return true;
 }
 
-QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save)
+QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save, bool confirmReplace)
 {
+    // A hook stands in for the dialog and the question it asks.
     if (DataEditorDialogHooks().fileName)
         return DataEditorDialogHooks().fileName(title, start, filter, save);
-    return save ? QFileDialog::getSaveFileName(nullptr, title, start, filter)
-                : QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    if (!save)
+        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    const QString file =
+        QFileDialog::getSaveFileName(nullptr, title, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (confirmReplace && !file.isEmpty() && !ConfirmReplaceFile(file))
+        return QString();
+    return file;
+}
+
+bool ConfirmReplaceFile(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    plat::Message m;
+    m.kind = plat::MessageKind::Confirmation;
+    m.text = file + QStringLiteral(" already exists.\r\nDo you want to replace it?");
+    m.buttons = plat::ansYes | plat::ansNo;
+    m.defaultAnswer = plat::ansNo;
+    return plat::CurrentResponder().ask(m) == plat::ansYes;
 }
 
 bool AskInputText(const QString& caption, const QString& prompt, QString& value)

@@ -93,7 +93,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
-QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save);
+// A file name chosen in a file dialog. A name to save to that names a file
+// already there is asked about through the message layer (the file
+// dialog's own box is not used), unless `confirmReplace` is false: then
+// the caller asks with ConfirmReplaceFile once it has settled the name.
+QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save,
+                    bool confirmReplace = true);
+// Whether an existing file may be written over (No when nobody answers);
+// true at once for a name no file has.
+bool ConfirmReplaceFile(const QString& file);
 bool AskInputText(const QString& caption, const QString& prompt, QString& value);
 
 // A confirmation with Yes, No and Cancel (No when nobody answers): 1 Yes,

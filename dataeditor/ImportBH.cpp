@@ -41,6 +41,12 @@ TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
     QString why;
     if (!plat::ReadTextLines(fileName, Lines, &why) || Lines.isEmpty())
         throw EBoreholeFileError(fileName + QStringLiteral("\r\n\r\nEmpty file, nothing to import."));
+    // A borehole file is text: binary data (a PDF, a picture) is no file of
+    // this kind, whatever its name.
+    for (const QString& line : std::as_const(Lines))
+        if (line.contains(QChar(0)))
+            throw EBoreholeFileError(fileName +
+                                     QStringLiteral(" is not a Terravex borehole file: it holds NUL bytes (binary data)."));
 }
 
 std::optional<QStringList> TImportBHFile::NextBlock(QString& tagName, bool& atEnd)
@@ -215,6 +221,11 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
         blocks.push_back(std::move(b));
     }
 
+    // A file without one block the import knows is no borehole file: the
+    // document is not touched for it.
+    if (blocks.empty())
+        throw EBoreholeFileError(fileName + QStringLiteral(" holds no Terravex borehole data blocks: it is not a "
+                                                           "Terravex borehole file, or its blocks are all empty."));
     TDataPage* setup = doc.Setup();
     if (setup->RowCount() < 2)
         setup->SetRowCount(2);

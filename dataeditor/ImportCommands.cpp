@@ -79,7 +79,9 @@ QStringList AskFileNames(const QString& title, const QString& filter)
 {
     if (DataEditorDialogHooks().fileName)
         return DataEditorDialogHooks().fileName(title, QString(), filter, false).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (plat::RunningUnattended())
+    // Unattended, the dialog opens only for a responder that stands for a
+    // user at the window (as every modal dialog of the editor does).
+    if (plat::RunningUnattended() && !plat::CurrentResponder().interactive())
         return {};
     return QFileDialog::getOpenFileNames(nullptr, title, QString(), filter);
 }

@@ -1206,7 +1206,8 @@ void TLogEditFrm::SaveAs1Click()
 {
     const QString start = m_fileName == QLatin1String("Untitled") ? QString() : m_fileName;
     QString file = AskFileName(QStringLiteral("Save As"), start,
-                               QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true);
+                               QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true,
+                               false);
     if (file.isEmpty())
         return;
     const QString suffix = QFileInfo(file).suffix();
@@ -1228,6 +1229,10 @@ void TLogEditFrm::SaveAs1Click()
                                           "Close it there, or save this document under another name."));
         return;
     }
+    // Asked once the name is settled (with its extension) and known to be
+    // no other tab's file; a hook standing in for the dialog answers it.
+    if (!DataEditorDialogHooks().fileName && !ConfirmReplaceFile(file))
+        return;
     if (SaveDataFile(file, true)) {
         m_fileName = QFileInfo(file).absoluteFilePath();
         MainWindowServices().AddToHistory(m_fileName);

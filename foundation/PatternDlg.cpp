@@ -5,6 +5,7 @@
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
 #include "foundation/Messages.h"
+#include "foundation/RecordLibraryFile.h"
 #include "foundation/PatIndexFrm.h"
 #include "foundation/PatternEditorForm.h"
 #include "foundation/Settings.h"
@@ -233,6 +234,12 @@ void TPatternDlg::OpenClick()
     const QString file = files.front();
     if (!QFileInfo(file).isFile()) {
         ShowWarningBox(QStringLiteral("Can't find the Pattern file [") + file + QStringLiteral("]"));
+        return;
+    }
+    // A file that is no pattern library (another kind, cut short) is
+    // refused before it becomes the dialog's library, which stays.
+    if (QString why; CheckRecordLibrary(file, kPatternLibraryFormat, &why) < 0) {
+        ShowErrorBox(why);
         return;
     }
     OpenLibrary(file);

@@ -434,8 +434,20 @@ void TSymbolDialog::OpenClick()
 {
     const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Open a Vector Symbol File"),
                                                              kSymbolFilter, m_vectorFile, false);
-    if (!files.isEmpty())
-        OpenVector(files.front());
+    if (files.isEmpty())
+        return;
+    // A file that is no symbol library is refused before it becomes the
+    // dialog's library: the library open so far stays.
+    const QString file = files.front();
+    if (!QFileInfo(file).isFile()) {
+        ShowWarningBox(QStringLiteral("Can't find the Vector Symbol file [") + file + QStringLiteral("]"));
+        return;
+    }
+    if (const QString problem = SymbolLibraryProblem(file); !problem.isEmpty()) {
+        ShowErrorBox(problem);
+        return;
+    }
+    OpenVector(file);
 }
 
 void TSymbolDialog::SaveClick()

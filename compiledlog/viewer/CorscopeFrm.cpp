@@ -6,6 +6,7 @@
 #include "compiledlog/viewer/MagFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/ViewerDialogs.h"
+#include "compiledlog/RecordingDevice.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -538,6 +539,14 @@ bool TCorscopeFrm::OpenLog()
     try {
         if (!fresh->loadFile())
             return false;
+        // A log cut short or damaged past its header is refused before it
+        // replaces the one shown: its records are walked once, drawing
+        // nothing, and a record the file does not hold whole is named.
+        TRecordingDevice walk;
+        walk.keepCalls = false;
+        walk.forwardToBase = false;
+        walk.FileName = FileName;
+        walk.PlayCommands();
     } catch (const FileAccessError& e) {
         ShowError(e.message());
         return false;

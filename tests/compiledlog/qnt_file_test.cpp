@@ -240,6 +240,8 @@ TEST(QntHeaderVersions, RefusedVersions)
         EXPECT_TRUE(PlayFixture(dir, w, QStringLiteral("other.qnt")).isEmpty());
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages[0].errorNumber, 1033);
+        EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("other.qnt")))
+            << responder.messages[0].text.toStdString();
     }
 }
 

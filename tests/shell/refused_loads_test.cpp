@@ -1,7 +1,8 @@
 // Loads that are refused change nothing: every command of the log program
 // that reads a file into what is open (the data editor's Open, Reopen and
-// imports, the designer's Open, a design, data file or log from the file
-// tree, the viewer's Open commands, the keyword editor's Open and Append) is
+// imports, the template from the design, the designer's Open, a design or
+// data file from the file tree, the viewer's Open commands, the pattern and
+// symbol windows' Open, the keyword editor's Open and Append) is
 // given files it must refuse: a PDF, a folder, a file that cannot be read
 // and a file cut short. The open document, its name, its modified mark and
 // the current design stay, and a later Save writes the bytes it wrote
@@ -11,15 +12,21 @@
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DBFImportFrm.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/ImportFrm.h"
 #include "dataeditor/KeyEditDlg.h"
+#include "dataeditor/LasImportDlg.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SymbolDialog.h"
 #include "foundation/Settings.h"
 #include "platform/JetDatabase.h"
 #include "platform/Responder.h"
+#include "shell/OptionsDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "shell/TreeCompile.h"
@@ -35,9 +42,12 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -375,8 +385,7 @@ TEST_F(RefusedLoads, ADesignTheDesignerRefusesDoesNotBecomeCurrent)
 // The data editor's own Open of a file another tab holds brings that tab
 // forward instead of a second editor of the file; Save As onto it is
 // refused, naming the file.
-// Disabled: its Save As step waits on a dialog the script does not answer yet.
-TEST_F(RefusedLoads, DISABLED_AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarget)
+TEST_F(RefusedLoads, AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarget)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     TLogEditFrm* holder = openBorehole();
@@ -422,42 +431,73 @@ TEST_F(RefusedLoads, DISABLED_AFileHeldByAnotherTabComesForwardAndIsNoSaveAsTarg
 
 // A borehole of the project database compiled twice from the file tree:
 // each viewer shows a log of its own, so closing the first leaves the
-// second one's log.
-// Disabled: the in-memory project borehole does not compile into a viewer
-// in this set-up yet; the compile passes the shown logs all the same.
-TEST_F(RefusedLoads, DISABLED_ADatabaseBoreholeCompiledTwiceGivesEachViewerItsOwnLog)
+// second one's log. The borehole is ticked in the tree, then the tree's
+// popup menu (a right click) > Compile Selected Files and OK in the
+// compile's options, twice.
+TEST_F(RefusedLoads, ADatabaseBoreholeCompiledTwiceGivesEachViewerItsOwnLog)
 {
     auto db = projectdb::Build(QStringLiteral("Site.mdb"));
     ASSERT_NO_FATAL_FAILURE(start());
     const QString mdb = site + QStringLiteral("Site.mdb");
     WriteBytes(mdb, "registered in memory");
     plat::JetDatabase::Register(mdb, db);
+    struct Unregister {
+        QString mdb;
+        ~Unregister() { plat::JetDatabase::Register(mdb, nullptr); }
+    } unregister{mdb};
     window->FolderEdChange();
-    QTreeWidgetItem* node = window->FileNode(1, QStringLiteral("B-1"));
+    // B-2: the borehole whose sections name no picture file.
+    const QString borehole = QStringLiteral("B-2");
+    QTreeWidgetItem* node = window->FileNode(1, borehole);
     ASSERT_NE(node, nullptr);
-    node->setCheckState(0, Qt::Checked);
-    window->dialogs().compileOptions = [](QWidget*, int) { return true; };
+    QTreeWidget* tree = window->FileTv();
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->scrollToItem(node);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->viewport()->mapTo(window.get(), tree->visualItemRect(node).center());
+    // The borehole made current with a click and ticked with the space bar.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree->currentItem(), node);
+    if (node->checkState(0) != Qt::Checked)
+        QTest::keyClick(tree, Qt::Key_Space);
+    ASSERT_EQ(node->checkState(0), Qt::Checked);
+
     const auto before = window->Viewers().size();
-    // Compiled unattended: the compile's questions take their default
-    // answers.
-    user.reset();
-    plat::SetResponder(&recorder);
-    window->CompileSelectedFiles1Click();
-    window->CompileSelectedFiles1Click();
-    plat::JetDatabase::Register(mdb, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        test::UserScript script;
+        script.chooseInPopup(QStringLiteral("Compile Selected Files"));
+        script.then([] { return dynamic_cast<TOptionsFrm*>(QApplication::activeModalWidget()) != nullptr; },
+                    [] {
+                        auto* d = dynamic_cast<TOptionsFrm*>(QApplication::activeModalWidget());
+                        for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                                test::ClickButton(ok);
+                    });
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
+            << texts().join(" | ").toStdString();
+        ASSERT_TRUE(test::RunUntil([&] { return window->Viewers().size() == before + run + 1; }, 20000))
+            << texts().join(" | ").toStdString();
+    }
     const QList<TCorscopeFrm*> viewers = window->Viewers();
-    QStringList said;
-    for (const auto& m : recorder.messages)
-        said << m.text;
-    ASSERT_EQ(viewers.size(), before + 2) << said.join(" | ").toStdString();
     TCorscopeFrm* first = viewers.back();
     TCorscopeFrm* second = viewers.front();
-    EXPECT_NE(first->FileName.toLower(), second->FileName.toLower());
+    ASSERT_NE(first, second);
+    EXPECT_NE(first->FileName.toLower().toStdString(), second->FileName.toLower().toStdString());
+    const QString firstLog = first->FileName;
     const QString secondLog = second->FileName;
+    ASSERT_TRUE(QFile::exists(firstLog));
+    ASSERT_TRUE(QFile::exists(secondLog));
+    const QByteArray secondBytes = ReadBytes(secondLog);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(secondLog));
+    EXPECT_TRUE(QFile::exists(secondLog)) << "closing one viewer leaves the other's log";
+    EXPECT_EQ(ReadBytes(secondLog), secondBytes);
+    EXPECT_FALSE(second->NoPages);
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -503,8 +543,7 @@ TEST_F(RefusedLoads, AppendedKeywordsAreAChangeCancelAsksAbout)
 
 // An empty viewer has nothing to save: its Open and its closing ask
 // nothing.
-// Disabled until it has been seen to finish under the script.
-TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
+TEST_F(RefusedLoads, AnEmptyViewerAsksNothingOnOpenAndClose)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString log = compiledLog(QStringLiteral("well.qnt"));
@@ -527,8 +566,9 @@ TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
             n += t.contains(QStringLiteral("Do you want to save the current plot")) ? 1 : 0;
         return n;
     };
-    // File > Open, the log chosen in the file dialog.
-    user->answer = plat::ansYes;
+    // File > Open, the log chosen in the file dialog. Every question takes
+    // its default answer (the printer's page differs from the log's: the
+    // page is kept as the log has it).
     {
         test::UserScript script;
         script.chooseInFileDialog(log);
@@ -546,17 +586,13 @@ TEST_F(RefusedLoads, DISABLED_AnEmptyViewerAsksNothingOnOpenAndClose)
     QPointer<TCorscopeFrm> gone(empty);
     ASSERT_TRUE(test::RunUntil([empty] { return empty->isVisible(); }));
     ASSERT_NO_FATAL_FAILURE(runMenu(empty, "File", "Exit1", none));
-    user->answer.reset();
     EXPECT_TRUE(test::RunUntil([&] { return !gone || !gone->isVisible(); }));
     EXPECT_EQ(asked(), 0) << texts().join(" | ").toStdString();
 }
 
 // Every load command of the log program, each given every refused file:
 // what is open stays as it was, and Save writes what it wrote before.
-// Disabled until the Terravex import and viewer rows pass: the Terravex
-// import's multi-file dialog is not answered yet, and the viewer's refusals do
-// not yet name the file in every case.
-TEST_F(RefusedLoads, DISABLED_EveryLoadCommandLeavesWhatIsOpenAsItWas)
+TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString data = site + QStringLiteral("Borehole 1.dat");
@@ -696,11 +732,134 @@ TEST_F(RefusedLoads, DISABLED_EveryLoadCommandLeavesWhatIsOpenAsItWas)
         return keyHeld;
     };
 
+    // A library window opened from Tools, its File button's Open chosen,
+    // the file chosen; then its caption, OK, and the library the program
+    // uses from then on with its bytes.
+    Held libraryHeld;
+    const auto libraryMenu = [&](const char* tool, QString* setting) {
+        return [&, tool, setting](const QString& file, test::UserScript& script) {
+            libraryHeld = {};
+            QPointer<QDialog> seen;
+            const auto isLibrary = [] {
+                QWidget* w = QApplication::activeModalWidget();
+                return dynamic_cast<TPatternDlg*>(w) != nullptr || dynamic_cast<TSymbolDialog*>(w) != nullptr;
+            };
+            script.then(isLibrary, [&seen, file] {
+                seen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (file.isEmpty())
+                    return;
+                for (QPushButton* b : seen->findChildren<QPushButton*>(QStringLiteral("FileBtn")))
+                    if (b->isVisible())
+                        test::ClickButton(b);
+            });
+            if (!file.isEmpty()) {
+                script.chooseInPopup(QStringLiteral("Open"));
+                script.chooseInFileDialog(file);
+            }
+            script.then([&seen] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                        [&seen, &libraryHeld] {
+                            libraryHeld.caption = seen->windowTitle();
+                            if (QPushButton* ok = seen->findChild<QPushButton*>(QStringLiteral("OKBtn")))
+                                test::ClickButton(ok);
+                        });
+            runMenu(window.get(), "Tools", tool, script);
+            libraryHeld.name = *setting;
+            libraryHeld.saved = ReadBytes(*setting);
+        };
+    };
+    const auto libraryHeldOf = [&](const char* tool, QString* setting) {
+        return [&, tool, setting] {
+            test::UserScript script;
+            libraryMenu(tool, setting)(QString(), script);
+            return libraryHeld;
+        };
+    };
+
+    // An import of the data editor whose dialog takes the file in a field:
+    // the file typed there, the dialog's button clicked; a dialog that
+    // refuses the file and stays is left with Cancel.
+    const auto importDialog = [&]<class D>(const char* item, QLineEdit* (*field)(D*), QPushButton* (*go)(D*)) {
+        return [&, item, field, go](const QString& file, test::UserScript& script) {
+            if (TLogEditFrm* e = editorsOf(data).value(0))
+                clickTab(e);
+            auto clock = std::make_shared<QElapsedTimer>();
+            auto seen = std::make_shared<QPointer<QDialog>>();
+            script.then([] { return dynamic_cast<D*>(QApplication::activeModalWidget()) != nullptr; },
+                        [file, field, go, clock, seen] {
+                            auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+                            *seen = d;
+                            QLineEdit* edit = field(d);
+                            edit->setFocus();
+                            edit->selectAll();
+                            QTest::keyClicks(edit, file);
+                            clock->start();
+                            if (QPushButton* b = go(d))
+                                test::ClickButton(b);
+                        });
+            script.then([clock, seen] { return !*seen || QApplication::activeModalWidget() != seen->data() ||
+                                               clock->elapsed() > 400; },
+                        [seen] {
+                            QDialog* d = seen->data();
+                            if (!d || QApplication::activeModalWidget() != d)
+                                return;
+                            for (QPushButton* b : d->findChildren<QPushButton*>())
+                                if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel")) {
+                                    test::ClickButton(b);
+                                    return;
+                                }
+                            d->reject();
+                        });
+            runSubMenu(window.get(), "File", "Import", item, script);
+        };
+    };
+
     const QList<Command> commands{
         {"Data editor: File > Open", ".dat", QString(), editorHeld, editorMenu("Open1")},
         {"Data editor: File > Import > Terravex Boreholes", ".bh", QString(), editorHeld,
          editorImport("Terravex Boreholes")},
         {"Data editor: File > Import > Excel", ".xlsx", QString(), editorHeld, editorImport("Excel")},
+        {"Data editor: File > Import > Text (ASCII), the file typed into the import's file field, OK", ".txt",
+         QString(), editorHeld,
+         importDialog.operator()<TImportFrm>("Text (ASCII)", [](TImportFrm* d) { return d->ImportEd; },
+                                             [](TImportFrm* d) {
+                                                 for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                                                     if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                                                         return ok;
+                                                 return static_cast<QPushButton*>(nullptr);
+                                             })},
+        {"Data editor: File > Import > DBF, the file typed into the import's file field, Next", ".dbf", QString(),
+         editorHeld,
+         importDialog.operator()<TDBFImportFrm>("DBF", [](TDBFImportFrm* d) { return d->FilenameEd; },
+                                                [](TDBFImportFrm* d) { return d->NextBtn; })},
+        {"Data editor: File > Import > LAS, the file typed into the wizard's file field, Next", ".las", QString(),
+         editorHeld,
+         importDialog.operator()<TLASImportDlg>("LAS",
+                                                [](TLASImportDlg* d) {
+                                                    // The first page's only field: the file.
+                                                    for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                                                        if (e->isVisible())
+                                                            return e;
+                                                    return static_cast<QLineEdit*>(nullptr);
+                                                },
+                                                [](TLASImportDlg* d) {
+                                                    for (QPushButton* b : d->findChildren<QPushButton*>())
+                                                        if (b->isVisible() && test::PlainMenuTitle(b->text()) == "Next")
+                                                            return b;
+                                                    return static_cast<QPushButton*>(nullptr);
+                                                })},
+        {"Data editor: Data > Update Data Template From Cordraft, the current design refused", ".ldfx", design,
+         editorHeld,
+         [&](const QString& file, test::UserScript& script) {
+             if (TLogEditFrm* e = editorsOf(data).value(0))
+                 clickTab(e);
+             // The design named as current by the settings (as a design
+             // changed on disk since it was taken is) is read for the
+             // template; the refusal leaves the tables as they were.
+             const QString current = gLogSettings.FilesFormat;
+             gLogSettings.FilesFormat = file;
+             runMenu(window.get(), "Data", "UpdateDataTabs", script);
+             gLogSettings.FilesFormat = current;
+         }},
         {"Data editor: File > Reopen", ".dat", QString(), editorHeld,
          [&](const QString& file, test::UserScript& script) {
              if (TLogEditFrm* e = editorsOf(data).value(0))
@@ -745,6 +904,14 @@ TEST_F(RefusedLoads, DISABLED_EveryLoadCommandLeavesWhatIsOpenAsItWas)
          }},
         {"Viewer: File > Open", ".qnt", log, viewerHeld, viewerMenu("Open1")},
         {"Viewer: File > Open with Page Dimensions", ".qnt", log, viewerHeld, viewerMenu("OpenwithPageDimensions1")},
+        // A library's records have a fixed size: a file cut at a record's
+        // end reads as a shorter library, so these rows have no cut file.
+        {"Pattern editor (Tools > Pattern Editor): File > Open", ".pat", QString(),
+         libraryHeldOf("PatternEditorA", &gLogSettings.FilesVectorPatterns),
+         libraryMenu("PatternEditorA", &gLogSettings.FilesVectorPatterns)},
+        {"Symbol editor (Tools > SymbolEditor): File > Open", ".sym", QString(),
+         libraryHeldOf("SymbolEditorA", &gLogSettings.FilesVectorSymbols),
+         libraryMenu("SymbolEditorA", &gLogSettings.FilesVectorSymbols)},
         {"Keyword editor: File > Open", ".key", QString(), keywordHeld, keywordMenu("Open")},
         {"Keyword editor: File > Append To Current File", ".key", QString(), keywordHeld,
          keywordMenu("Append To Current File")},
