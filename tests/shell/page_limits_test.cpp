@@ -14,9 +14,11 @@
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
+#include "support/UserScript.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,10 +101,7 @@ TEST(PageLimits, EachPageFieldTakesTheReadersBoundsInEitherUnit)
 // Corvane7, File > Setup..., Length 300, OK, No (not fixed to the printer),
 // Yes (save it in the design): the design then holds a page the program
 // reads back, the longest it takes.
-// Not yet run green: under the offscreen platform the run does not come
-// back from File > Setup... (the dialog's printer query or its driving
-// still to be found), so it is left disabled until then.
-TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
+TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
 {
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
@@ -115,40 +114,51 @@ TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
     InteractiveResponder user;
     plat::SetResponder(&user);
     QStringList questions;
-    bool typed = false;
-    // Every modal window as a user meets it: the dialog gets 300 typed into
-    // its Length and OK clicked; the first question No, the next ones Yes.
-    QTimer hand;
-    hand.setInterval(20);
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* d = dynamic_cast<TPageSetupFrm*>(modal)) {
-            if (typed)
-                return;
-            typed = true;
-            d->PageLengthRe->setFocus();
-            QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
-            for (QPushButton* b : d->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                    test::ClickButton(b);
-                    return;
-                }
-            d->reject();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            questions << box->text();
-            QAbstractButton* b = box->button(questions.size() == 1 ? QMessageBox::No : QMessageBox::Yes);
-            test::ClickButton(b ? b : box->button(QMessageBox::Ok));
-        } else if (modal) {
-            questions << QStringLiteral("unexpected: ") + modal->windowTitle();
-            modal->close();
-        }
-    });
-    hand.start();
+    // Each step runs on its own from the script's timer, so the boxes that
+    // OK opens inside the dialog's loop are answered in turn: 300 typed
+    // into Length and OK clicked; the first question No, the next Yes.
+    test::UserScript script;
+    QPointer<QMessageBox> answered;
+    auto nextBox = [&answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box != answered.data() ? box : nullptr;
+    };
+    auto answer = [&](QMessageBox::StandardButton which) {
+        QMessageBox* box = nextBox();
+        answered = box;
+        questions << box->text();
+        QAbstractButton* b = box->button(which);
+        test::ClickButton(b ? b : box->button(QMessageBox::Ok));
+    };
+    // The dialog is typed into once it has the keyboard, as a user waits
+    // for it to come up (the click on OK takes the focus from Length,
+    // which then holds its limits).
+    script.then([] {
+                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
+                    return d && d->isActiveWindow();
+                },
+                [] {
+                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
+                    QTest::mouseClick(d->PageLengthRe, Qt::LeftButton, {}, d->PageLengthRe->rect().center());
+                    QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
+                    for (QPushButton* b : d->findChildren<QPushButton*>())
+                        if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                            test::ClickButton(b);
+                })
+        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::No); })
+        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::Yes); });
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("PageSetupA")));
-    EXPECT_TRUE(test::RunUntil([&] { return typed && questions.size() >= 2 && !QApplication::activeModalWidget(); }, 20000))
+    EXPECT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
         << questions.join(QLatin1Char('|')).toStdString();
-    hand.stop();
+    // Whatever is still open is closed, so that a failed run ends.
+    for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        questions << QStringLiteral("left open: ") + modal->metaObject()->className();
+        modal->close();
+        test::RunUntil([modal] { return QApplication::activeModalWidget() != modal; }, 1000);
+    }
+    EXPECT_EQ(questions.size(), 2) << questions.join(QLatin1Char('|')).toStdString();
     test::DropPendingModalActions();
     plat::SetResponder(&quiet);
 
