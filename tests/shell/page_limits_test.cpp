@@ -5,6 +5,11 @@
 // start or compile.
 #include <gtest/gtest.h>
 
+#include "compiledlog/viewer/ExportDialogs.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/ProgramFolders.h"
+#include "shell/BatchCompileDlg.h"
+#include "shell/Commands.h"
 #include "design/DesignList.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -17,14 +22,18 @@
 #include "support/UserScript.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -52,6 +61,55 @@ bool DesignReadsPage(const QString& folder, double height, double width)
         return false;
     }
 }
+
+// The settings reader over a settings file holding only `key` = `text` in
+// `section`: what `get` finds in the record, and whether the reader refused
+// the value with a message naming the key (the default is then used).
+struct SettingRead {
+    double value = 0;
+    bool refused = false;
+};
+SettingRead ReadSetting(const QString& folder, const QString& section, const QString& key, const QString& text,
+                        const std::function<double(const TLogEdRecord&)>& get)
+{
+    const QString keepSystem = gSystemFolder, keepSamples = gSamplesFolder;
+    const TLogEdRecord keepRecord = gLogSettings;
+    gSystemFolder = folder + QStringLiteral("/System/");
+    gSamplesFolder = folder + QStringLiteral("/Samples/");
+    QDir().mkpath(gSystemFolder);
+    QDir().mkpath(gSamplesFolder);
+    QFile ini(gSystemFolder + QStringLiteral("Corvane 7.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(section, key, text).toLatin1());
+    ini.close();
+    test::ScopedRecordingResponder rec;
+    SettingRead out;
+    OpenSettingsFile();
+    out.value = get(gLogSettings);
+    for (const plat::Message& m : rec.messages)
+        out.refused = out.refused || m.text.contains(QLatin1Char('"') + key + QLatin1Char('"'));
+    CloseSettingsFile();
+    gSystemFolder = keepSystem;
+    gSamplesFolder = keepSamples;
+    gLogSettings = keepRecord;
+    return out;
+}
+
+// Whether a batch file holding the one line is read without a refusal.
+bool BatchKeyTaken(const QString& folder, const QString& line)
+{
+    const QString file = folder + QStringLiteral("/job.txt");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(line.toLatin1() + "\r\n");
+    f.close();
+    test::ScopedRecordingResponder rec;
+    TCommands c(QStringLiteral("BATCH=") + file, QStringLiteral("Corvane7 BATCH=job.txt"), 96);
+    c.ClassifyParameter();
+    return c.ReadBatchFile();
+}
+
+QString Full(double v) { return QString::number(v, 'g', 17); }
 
 } // namespace
 
@@ -178,4 +236,102 @@ TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
     test::CloseMainWindow(window);
     plat::SetResponder(nullptr);
     test::ForgetSiteSettings();
+}
+
+// The other values a reader bounds: the compile settings' scale, header
+// margin and pattern density (in either unit of the scale row), the batch
+// list's scale and the viewer's export resolution. Each dialog field's
+// limits are the settings reader's bounds; the field's ends are values the
+// settings reader and the batch key take, and just beyond them values both
+// refuse.
+TEST(PageLimits, EachBoundedFieldTakesTheReadersBounds)
+{
+    QTemporaryDir dir;
+    struct Row {
+        const char* name;
+        TJvValidateEdit* field;
+        double toStored; // stored value = shown value * toStored
+        double low, high;
+        const char* key; // [COMPILE]
+        const char* batchKey;
+        std::function<double(const TLogEdRecord&)> get;
+        double below, above; // stored values just outside
+    };
+    for (const bool inches : {true, false}) {
+        TLogSettingsFra frame;
+        (inches ? frame.InchRb : frame.CMRb)->setChecked(true);
+        const double cm = inches ? 1.0 : 2.54;
+        const Row rows[] = {
+            {"scale", frame.ScaleRe, cm, kMinScale, kMaxScale, "Scale", "SCALE=",
+             [](const TLogEdRecord& r) { return r.CompileScale; }, kMinScale / 2, 3.3e38},
+            {"margin", frame.MarginRe, 1 / cm, kMinMarginInches, kMaxMarginInches, "Header Margin", "MARGIN=",
+             [](const TLogEdRecord& r) { return r.CompileHeaderMargin; }, -0.01, kMaxMarginInches + 0.01},
+            {"pattern density", frame.PatDensityRe, 1.0, kMinPatternDensity, kMaxPatternDensity, "Pattern Density",
+             "PATTERN=", [](const TLogEdRecord& r) { return r.CompilePatternDensity; }, kMinPatternDensity / 2,
+             3.3e38},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << (inches ? "inches " : "cm ") << r.name);
+            ASSERT_TRUE(r.field->HasMinValue());
+            ASSERT_TRUE(r.field->HasMaxValue());
+            const double low = r.field->MinValue() * r.toStored, high = r.field->MaxValue() * r.toStored;
+            EXPECT_NEAR(low, r.low, 1e-12 + r.low * 1e-12);
+            EXPECT_NEAR(high, r.high, r.high * 1e-12);
+            // A value typed beyond a limit becomes the limit.
+            r.field->SetValue(r.field->MaxValue() * 1.5 + 1);
+            EXPECT_NEAR(r.field->Value() * r.toStored, r.high, r.high * 1e-9);
+            r.field->SetValue(r.field->MinValue() - 1);
+            EXPECT_NEAR(r.field->Value() * r.toStored, r.low, 1e-9);
+            // The ends are taken, beyond them refused, by the settings
+            // reader and by the batch key.
+            const auto get = r.get;
+            for (const double v : {r.low, r.high}) {
+                const SettingRead read = ReadSetting(dir.path(), QStringLiteral("COMPILE"), QLatin1String(r.key), Full(v), get);
+                EXPECT_FALSE(read.refused) << v;
+                EXPECT_NEAR(read.value, v, v * 1e-12) << v;
+            }
+            for (const double v : {r.below, r.above})
+                EXPECT_TRUE(ReadSetting(dir.path(), QStringLiteral("COMPILE"), QLatin1String(r.key), Full(v), get).refused)
+                    << v;
+            if (inches) {
+                EXPECT_TRUE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.low)));
+                EXPECT_TRUE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.high)));
+                EXPECT_FALSE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.below)));
+                EXPECT_FALSE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.above)));
+            }
+        }
+    }
+
+    // The batch list's scale.
+    {
+        TBatEditFrm edit;
+        ASSERT_TRUE(edit.ScaleRE->HasMinValue());
+        ASSERT_TRUE(edit.ScaleRE->HasMaxValue());
+        EXPECT_EQ(edit.ScaleRE->MinValue(), kMinScale);
+        EXPECT_EQ(edit.ScaleRE->MaxValue(), kMaxScale);
+    }
+
+    // The export resolution: the viewer's picture dialogs, the settings
+    // reader ([EXPORT] Resolution) and the DPI key.
+    for (const TBmpOpsMode mode : {TBmpOpsMode::Bmp, TBmpOpsMode::Jpeg, TBmpOpsMode::Png, TBmpOpsMode::Tiff}) {
+        TBMPOpsFrm dlg(mode, 800, 1000);
+        auto* ppi = dlg.findChild<QSpinBox*>(QStringLiteral("PixPerInchIe"));
+        ASSERT_NE(ppi, nullptr);
+        EXPECT_EQ(ppi->minimum(), kMinExportDpi);
+        EXPECT_EQ(ppi->maximum(), kMaxExportDpi);
+    }
+    const auto dpi = [](const TLogEdRecord& r) { return double(r.ExportResolution); };
+    for (const int v : {kMinExportDpi, kMaxExportDpi}) {
+        const SettingRead read = ReadSetting(dir.path(), QStringLiteral("EXPORT"), QStringLiteral("Resolution"),
+                                             QString::number(v), dpi);
+        EXPECT_FALSE(read.refused) << v;
+        EXPECT_EQ(read.value, v);
+        EXPECT_TRUE(BatchKeyTaken(dir.path(), QStringLiteral("DPI=%1").arg(v)));
+    }
+    for (const int v : {kMinExportDpi - 1, kMaxExportDpi + 1}) {
+        EXPECT_TRUE(ReadSetting(dir.path(), QStringLiteral("EXPORT"), QStringLiteral("Resolution"), QString::number(v), dpi)
+                        .refused)
+            << v;
+        EXPECT_FALSE(BatchKeyTaken(dir.path(), QStringLiteral("DPI=%1").arg(v)));
+    }
 }
