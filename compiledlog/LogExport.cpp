@@ -1,6 +1,5 @@
 // Picture exports of compiled logs.
 #include "compiledlog/LogExport.h"
-#include "foundation/Settings.h"
 #include "platform/Responder.h"
 
 #include "compiledlog/CorvObject.h"
@@ -136,11 +135,8 @@ QImage RenderForExport(corv_object& log, const TLogExportOptions& o, QString& er
 {
     if (!EnsureOpen(log, error))
         return QImage();
-    if (o.resolution < kMinExportDpi || o.resolution > kMaxExportDpi) {
-        error = QStringLiteral("The resolution must be %1 to %2 pixels per inch (it is %3).")
-                    .arg(kMinExportDpi)
-                    .arg(kMaxExportDpi)
-                    .arg(o.resolution);
+    if (o.resolution <= 0) {
+        error = QStringLiteral("The resolution must be greater than 0.");
         return QImage();
     }
     const TRasterSize size = ExportPictureSize(log, o);
