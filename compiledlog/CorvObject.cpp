@@ -76,11 +76,16 @@ void corv_object::SetResolution(std::int32_t pixelsPerInch, std::int32_t horizon
     m_horizontalPpi = horizontalPixelsPerInch > 0 ? horizontalPixelsPerInch : pixelsPerInch;
     // Every compiled log has 1.0 horizontal units per inch; a header without
     // the value is read as 1.0. A vertical scale of 0 or below cannot be
-    // drawn and raises the range error.
+    // drawn and raises the range error, as does one beyond the scales the
+    // program writes (the bounds of the scale fields and the settings).
     const double units = header.UnitsPerInch > 0 ? header.UnitsPerInch : 1.0;
     XScale = plat::CheckFinite(m_horizontalPpi / units);
     if (!(header.VerticalScale > 0))
         throw plat::RangeError("The vertical scale of the compiled log is not above 0");
+    if (!ValueInBounds(header.VerticalScale, kMinScale, kMaxScale))
+        throw plat::RangeError(QStringLiteral("The vertical scale of the compiled log (%1) is not %2")
+                                   .arg(plat::FloatToText(header.VerticalScale), BoundsText(kMinScale, kMaxScale))
+                                   .toStdString());
     YScale = plat::CheckFinite(PixelsPerInch / header.VerticalScale);
     PageHeightPx = RoundPx(header.PageHeight * PixelsPerInch);
     PageWidthPx = RoundPx(header.PageWidth * m_horizontalPpi);

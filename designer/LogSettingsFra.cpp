@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -220,11 +221,34 @@ TLogSettingsFra::TLogSettingsFra(QWidget* parent) : QWidget(parent)
     psForm->addRow(EmbedCb);
     Tabs->addTab(ps, QStringLiteral("Pattern + Symbols"));
 
+    // The limits follow the unit the scale and the margin are typed in.
+    connect(InchRb, &QRadioButton::toggled, this, [this] { ApplyUnitLimits(); });
+    ApplyUnitLimits();
     connect(ContinuousCb, &QCheckBox::toggled, this, [this] { ContinuousCbClick(); });
     connect(ScaleCmb, &QComboBox::currentIndexChanged, this, [this] { ScaleCmbChange(); });
     connect(OpenLDFBtn, &QPushButton::clicked, this, [this] { OpenLDFEdButtonClick(); });
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     connect(open, &QShortcut::activated, this, [this] { OpenLDFEdButtonClick(); });
+}
+
+void TLogSettingsFra::ApplyUnitLimits()
+{
+    // The settings reader's bounds, in the unit shown: a scale is stored
+    // per inch and a margin in inches.
+    const bool inches = !CMRb->isChecked();
+    const double f = inches ? 1.0 : 2.54;
+    const struct {
+        TJvValidateEdit* edit;
+        double low, high;
+    } fields[] = {{ScaleRe, kMinScale / f, kMaxScale / f},
+                  {MarginRe, kMinMarginInches * f, kMaxMarginInches * f},
+                  {PatDensityRe, kMinPatternDensity, kMaxPatternDensity}};
+    for (const auto& field : fields) {
+        field.edit->SetHasMinValue(true);
+        field.edit->SetHasMaxValue(true);
+        field.edit->SetMinValue(field.low);
+        field.edit->SetMaxValue(field.high);
+    }
 }
 
 void TLogSettingsFra::ScaleCmbChange() { Page1Ed->setEnabled(ScaleCmb->currentIndex() == 1); }
@@ -250,12 +274,14 @@ void TLogSettingsFra::LoadSettings()
         margin *= 2.54;
         page1 *= 2.54;
     }
+    // The unit first: the fields' limits are in it.
+    (s.CompileUnitInchs ? InchRb : CMRb)->setChecked(true);
+    ApplyUnitLimits();
     ScaleRe->SetValue(scale);
     MarginRe->SetValue(margin);
     Page1Ed->SetValue(page1);
     ScaleCmbChange();
     PosDepthCb->setChecked(s.CompilePositiveDepth);
-    (s.CompileUnitInchs ? InchRb : CMRb)->setChecked(true);
     PatDensityRe->SetValue(s.CompilePatternDensity);
     NoSolidFillCb->setChecked(s.CompileNoPatternFill);
     EmbedCb->setChecked(s.CompileEmbedPictures);
@@ -287,17 +313,23 @@ void TLogSettingsFra::StoreSettings()
     s.CompileScaleStyle = ScaleCmb->currentIndex();
     s.CompilePage1Units = Page1Ed->Value();
     s.CompilePositiveDepth = PosDepthCb->isChecked();
-    s.CompileHeaderMargin = std::max(0.0, MarginRe->Value());
+    s.CompileHeaderMargin = MarginRe->Value();
     if (CMRb->isChecked()) {
         s.CompileScale *= 2.54;
         s.CompileHeaderMargin /= 2.54;
         s.CompilePage1Units /= 2.54;
     }
+    // A value typed beyond a field's limit (Enter takes the text before the
+    // field applies its limits) becomes the limit, as the field does when
+    // the focus leaves it: nothing is stored that the settings reader
+    // refuses at the next start.
+    s.CompileScale = std::clamp(s.CompileScale, kMinScale, kMaxScale);
+    s.CompileHeaderMargin = std::clamp(s.CompileHeaderMargin, kMinMarginInches, kMaxMarginInches);
     s.CompileUnitInchs = InchRb->isChecked();
     // A density that is not above 0 would blank the patterns; the dialogs
     // refuse it, and the setting keeps its value.
     if (PatDensityRe->Value() > 0)
-        s.CompilePatternDensity = PatDensityRe->Value();
+        s.CompilePatternDensity = std::clamp(PatDensityRe->Value(), kMinPatternDensity, kMaxPatternDensity);
     s.CompileNoPatternFill = NoSolidFillCb->isChecked();
     s.CompileEmbedPictures = EmbedCb->isChecked();
     s.CompileStartingPage = StartPageEd->value();

@@ -37,6 +37,9 @@ public:
     void OpenLDFEdButtonClick();
     void ContinuousCbClick();
     void ScaleCmbChange();
+    // The limits of the scale, margin and pattern density fields, in the
+    // unit shown, from the bounds the settings reader holds them to.
+    void ApplyUnitLimits();
 
     QTabWidget* Tabs = nullptr;
     QLineEdit* OpenLDFEd = nullptr;

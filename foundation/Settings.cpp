@@ -33,6 +33,16 @@ QString PageSizeBoundsText()
         .arg(plat::FloatToText(kMinPageInches), plat::FloatToText(kMaxPageInches));
 }
 
+bool ValueInBounds(double value, double low, double high)
+{
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+QString BoundsText(double low, double high)
+{
+    return QStringLiteral("at least %1 and at most %2").arg(plat::FloatToText(low), plat::FloatToText(high));
+}
+
 namespace {
 
 const QString kLogEdit = QStringLiteral("LOGEDIT");
@@ -67,6 +77,35 @@ std::uint8_t readByte(const QString& section, const QString& key, std::uint8_t d
 bool fileExists(const QString& f)
 {
     return !f.isEmpty() && QFileInfo(f).isFile();
+}
+
+// A value the program bounds: one outside [low, high] is refused, naming the
+// file, the section and the key, and the default is used.
+double readBoundedFloat(const QString& section, const QString& key, double def, double low, double high)
+{
+    const double read = ReadIniFloat(section, key, def);
+    if (ValueInBounds(read, low, high))
+        return read;
+    ShowWarning(QStringLiteral("The settings file [%1] holds %2 in its [%3] section (key \"%4\"); the value must be %5. "
+                               "%6 is used.")
+                    .arg(ini().fileName(), plat::FloatToText(read), section, key, BoundsText(low, high),
+                         plat::FloatToText(def)));
+    return def;
+}
+
+std::int32_t readBoundedInteger(const QString& section, const QString& key, std::int32_t def, std::int32_t low,
+                                std::int32_t high)
+{
+    const std::int32_t read = ReadIniInteger(section, key, def);
+    if (read >= low && read <= high)
+        return read;
+    ShowWarning(QStringLiteral("The settings file [%1] holds %2 in its [%3] section (key \"%4\"); the value must be %5. "
+                               "%6 is used.")
+                    .arg(ini().fileName())
+                    .arg(read)
+                    .arg(section, key, BoundsText(low, high))
+                    .arg(def));
+    return def;
 }
 
 // The history lists are saved with their filled entries under consecutive
@@ -184,7 +223,7 @@ void LoadSettings()
     s.FilterHighPassValue = ReadIniFloat(kLogEdit, QStringLiteral("Filter High Pass Value"), 1000.0);
 
     // EXPORT
-    s.ExportResolution = ReadIniInteger(kExport, QStringLiteral("Resolution"), 96);
+    s.ExportResolution = readBoundedInteger(kExport, QStringLiteral("Resolution"), 96, kMinExportDpi, kMaxExportDpi);
     s.ExportQuality = ReadIniInteger(kExport, QStringLiteral("Quality"), 80);
     s.ExportPixelFormat = readByte(kExport, QStringLiteral("Pixel Format"), 0);
     s.ExportAutoHTML = ReadIniBool(kExport, QStringLiteral("Auto HTML"), true);
@@ -326,13 +365,15 @@ void LoadSettings()
     s.FooterPageLast = readByte(kHeaderFooter, QStringLiteral("Footer Page Last"), 1);
 
     // COMPILE
-    s.CompileScale = ReadIniFloat(kCompile, QStringLiteral("Scale"), 50.0);
+    s.CompileScale = readBoundedFloat(kCompile, QStringLiteral("Scale"), 50.0, kMinScale, kMaxScale);
     s.CompileScaleStyle = ReadIniInteger(kCompile, QStringLiteral("ScaleStyle"), 0);
     s.CompilePage1Units = ReadIniFloat(kCompile, QStringLiteral("Page1Units"), 100.0);
     s.CompileUnitInchs = ReadIniBool(kCompile, QStringLiteral("Unit Inchs"), true);
-    s.CompilePatternDensity = ReadIniFloat(kCompile, QStringLiteral("Pattern Density"), 1.0);
+    s.CompilePatternDensity =
+        readBoundedFloat(kCompile, QStringLiteral("Pattern Density"), 1.0, kMinPatternDensity, kMaxPatternDensity);
     s.CompileNoPatternFill = ReadIniBool(kCompile, QStringLiteral("No Pattern Fill"), false);
-    s.CompileHeaderMargin = ReadIniFloat(kCompile, QStringLiteral("Header Margin"), 0.25);
+    s.CompileHeaderMargin =
+        readBoundedFloat(kCompile, QStringLiteral("Header Margin"), 0.25, kMinMarginInches, kMaxMarginInches);
     s.CompileEmbedPictures = ReadIniBool(kCompile, QStringLiteral("Embed Pictures"), true);
     s.CompileStartingPage = ReadIniInteger(kCompile, QStringLiteral("Starting Page"), 1);
     s.CompileBreakOnSpaces = ReadIniBool(kCompile, QStringLiteral("Break On Spaces"), true);

@@ -28,6 +28,29 @@ bool PageSizeInBounds(double inches);
 // The rule for messages: "a page is at least 1 and at most 200 inches".
 QString PageSizeBoundsText();
 
+// The other values a reader bounds, each with the one pair of limits that
+// the dialog fields, the batch keys and the readers (the settings file, the
+// batch lists, the compiled-log viewer and the export) all take:
+//  - the margin between the log body and its header and footer, inches:
+//    from none to a page;
+constexpr double kMinMarginInches = 0.0;
+constexpr double kMaxMarginInches = kMaxPageInches;
+//  - the vertical scale, depth units per inch: above 0 (a log of scale 0
+//    cannot be drawn), the least the scale fields can show in either unit;
+constexpr double kMinScale = 1e-6;
+constexpr double kMaxScale = 3.0e38;
+//  - the pattern density factor: above 0 (0 would blank the patterns), the
+//    least its field shows;
+constexpr double kMinPatternDensity = 0.01;
+constexpr double kMaxPatternDensity = 3.0e38;
+//  - the resolution of exported pictures, pixels per inch.
+constexpr int kMinExportDpi = 1;
+constexpr int kMaxExportDpi = 2400;
+// True for a finite value from low to high.
+bool ValueInBounds(double value, double low, double high);
+// The rule for messages: "at least 1 and at most 2400".
+QString BoundsText(double low, double high);
+
 struct TLogEdRecord {
     // LOGEDIT "LogEdit History 1".."LogEdit History 10": the main window's
     // recently opened files, entry 1 first.

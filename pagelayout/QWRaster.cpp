@@ -466,7 +466,9 @@ void TQWRaster::WriteRasterKeys(TQWWriter& w, bool fullName)
 void TQWRaster::WriteData(TQWWriter& w)
 {
     WriteRasterKeys(w, !Embedded);
-    if (Embedded && Exists(WorkingFile))
+    // Bytes still pending are named by their place-holder: only a sink that
+    // keeps files apart takes them (a stream of them whole waits for the file).
+    if (Embedded && (Exists(WorkingFile) || (m_hasPending && w.Sink)))
         WriteEmbeddedFile(w, WorkingFile);
 }
 
@@ -493,10 +495,44 @@ bool TQWRaster::ReadKey(TQWReader& r, const QString& key)
     return true;
 }
 
+namespace {
+int g_deferEmbedded = 0;
+int g_pendingNames = 0;
+} // namespace
+
+TDeferEmbeddedPictures::TDeferEmbeddedPictures() { ++g_deferEmbedded; }
+TDeferEmbeddedPictures::~TDeferEmbeddedPictures() { --g_deferEmbedded; }
+bool TDeferEmbeddedPictures::Active() { return g_deferEmbedded > 0; }
+
+bool TQWRaster::WritePendingPicture()
+{
+    if (!m_hasPending)
+        return true;
+    WorkingFile = SaveStreamToTempFile(m_pendingPicture, m_pendingExtension);
+    DropPendingPicture();
+    return !WorkingFile.isEmpty();
+}
+
+void TQWRaster::DropPendingPicture()
+{
+    m_pendingPicture = QByteArray();
+    m_pendingExtension.clear();
+    m_hasPending = false;
+}
+
 void TQWRaster::EndOfRead()
 {
     if (m_readEmbedded) {
-        WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+        if (TDeferEmbeddedPictures::Active()) {
+            m_pendingPicture = std::move(m_readPicture);
+            m_pendingExtension = ExtensionOf(m_readName);
+            m_hasPending = true;
+            // A name of its own that no file has, so that the objects read
+            // can be told apart by their working file until it is written.
+            WorkingFile = QStringLiteral("<pending embedded picture %1>").arg(++g_pendingNames);
+        } else {
+            WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+        }
         Embedded = true;
     }
     m_readPicture.clear();
@@ -519,7 +555,7 @@ bool TQWRaster::ReadData(TQWReader& r)
     // A linked picture that cannot be found keeps its object, name, place
     // and settings: it draws a frame, and the next save keeps it, so that
     // the picture is back once its file is.
-    return Embedded ? Exists(WorkingFile) : !PictureName.isEmpty();
+    return Embedded ? m_hasPending || Exists(WorkingFile) : !PictureName.isEmpty();
 }
 
 QString TQWRaster::FindFile(const QString& name, bool worldFile)

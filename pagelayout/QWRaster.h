@@ -27,6 +27,19 @@ void SetPictureSearch(TPictureSearch search);
 extern const char* const kRasterFilter;
 extern const char* const kWorldFilter;
 
+// While one lives, an embedded picture read into a raster object is not
+// written to a working file at once: the object keeps its bytes until
+// WritePendingPicture. The undo reads a snapshot so, and gives each restored
+// picture whose bytes the page already holds in a file that file instead.
+class TDeferEmbeddedPictures {
+public:
+    TDeferEmbeddedPictures();
+    ~TDeferEmbeddedPictures();
+    TDeferEmbeddedPictures(const TDeferEmbeddedPictures&) = delete;
+    TDeferEmbeddedPictures& operator=(const TDeferEmbeddedPictures&) = delete;
+    static bool Active();
+};
+
 class TQWRaster : public TQWRectangle {
 public:
     TQWRaster(int layerId, int typeId = qwRaster);
@@ -47,6 +60,15 @@ public:
     QString PictureName;
     bool Embedded = false;
     QString WorkingFile;
+
+    // Embedded bytes read while pictures were deferred, not yet in a file
+    // (WorkingFile is then a name of its own that names no file).
+    bool HasPendingPicture() const { return m_hasPending; }
+    // Writes them to the working file; false when they could not be written
+    // (the object then has no working file, as after a failed read).
+    bool WritePendingPicture();
+    // The object took a file holding the same bytes: they are dropped.
+    void DropPendingPicture();
 
     void Draw(TDraw& draw) override;
     void EndHandleDrag(TDraw& draw) override;
@@ -116,6 +138,9 @@ protected:
     bool m_readEmbedded = false;
 
 private:
+    QByteArray m_pendingPicture;
+    QString m_pendingExtension;
+    bool m_hasPending = false;
     QString m_failedFile;
     qint64 m_failedSize = -1;
     qint64 m_failedTime = 0;

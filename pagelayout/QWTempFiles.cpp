@@ -80,10 +80,19 @@ QString CopyToTempFile(const QString& fileName)
     return out.commit() ? name : QString();
 }
 
+namespace {
+qint64 g_streamBytesWritten = 0;
+} // namespace
+
 QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension)
 {
     const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
-    return plat::WriteFileSafely(name, bytes) ? name : QString();
+    if (!plat::WriteFileSafely(name, bytes))
+        return QString();
+    g_streamBytesWritten += bytes.size();
+    return name;
 }
+
+qint64 TempStreamBytesWritten() { return g_streamBytesWritten; }
 
 } // namespace qw

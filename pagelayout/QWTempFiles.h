@@ -24,5 +24,8 @@ QString UniqueTempName(const QString& prefix, const QString& extension);
 QString CopyToTempFile(const QString& fileName);
 // Saves bytes to a new "~QWK" temporary file; empty when writing fails.
 QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension);
+// The bytes SaveStreamToTempFile has written since the program started: what
+// a step (a load, an undo) wrote out is the difference before and after it.
+qint64 TempStreamBytesWritten();
 
 } // namespace qw

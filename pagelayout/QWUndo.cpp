@@ -200,6 +200,9 @@ bool TUndo::Restore(TQWPage& page)
         QString why;
         QByteArray whole;
         if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) && PutBack(holey, leftOut, m_payloads, whole, why)) {
+            // The embedded pictures are written out only where the page
+            // holds no file of the same bytes (KeepUnchangedPictures).
+            TDeferEmbeddedPictures defer;
             ok = read.LoadFromBytes(whole, file, false);
         } else {
             ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
@@ -208,6 +211,10 @@ bool TUndo::Restore(TQWPage& page)
     if (ok) {
         if (!leftOut.isEmpty())
             KeepUnchangedPictures(page, read, leftOut);
+        // The pictures that took no file of the page get their own.
+        for (TQWGObject* o : read.Objects.Items())
+            if (auto* r = dynamic_cast<TQWRaster*>(o))
+                r->WritePendingPicture();
         page.TakeContentsOf(read);
         page.ApplyPageSize();
         if (!leftOut.isEmpty()) {
@@ -263,10 +270,12 @@ void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLef
         if (match == shown.end() || match->isEmpty())
             continue;
         // The same bytes: the restored picture takes the file and the screen
-        // picture the page had; the copy just written goes with the old
-        // object.
+        // picture the page had, and its bytes are never written out; the
+        // old object goes without a file.
         TQWRaster* had = match->takeFirst();
-        std::swap(r->WorkingFile, had->WorkingFile);
+        r->DropPendingPicture();
+        r->WorkingFile = had->WorkingFile;
+        had->WorkingFile.clear();
         std::swap(r->Cache, had->Cache);
         std::swap(r->CacheZoom, had->CacheZoom);
         std::swap(r->CachePart, had->CachePart);

@@ -122,6 +122,11 @@ TBatEditFrm::TBatEditFrm(QWidget* parent) : QDialog(parent)
     TopDepthRE = number(9);
     BottomDepthRe = number(9);
     ScaleRE = number(9);
+    // The scale's bounds, the ones the settings reader and the SCALE key take.
+    ScaleRE->SetHasMinValue(true);
+    ScaleRE->SetHasMaxValue(true);
+    ScaleRE->SetMinValue(kMinScale);
+    ScaleRE->SetMaxValue(kMaxScale);
     ContinuousCb = new QCheckBox(QStringLiteral("&Continuous"), this);
     ReportCb = new QCheckBox(QStringLiteral("&Report"), this);
     auto combo = [this](const QStringList& items) {
@@ -241,7 +246,7 @@ void TBatEditFrm::DataFileChosen(const QString& file)
 void TBatEditFrm::OKBtnClick()
 {
     auto refuse = [](QLineEdit* edit) { SelectAllAndFocus(edit); };
-    if (ScaleRE->Value() <= 0) {
+    if (!ValueInBounds(ScaleRE->Value(), kMinScale, kMaxScale)) {
         QApplication::beep();
         refuse(ScaleRE);
         return;

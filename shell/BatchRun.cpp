@@ -18,6 +18,7 @@
 #include "platform/Screen.h"
 #include "shell/Commands.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,11 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             if (c.Margin.valid)
                 s.CompileHeaderMargin /= 2.54;
         }
+        // In either unit, and after the float the keys are read into, the
+        // values stay within what the settings reader takes back.
+        s.CompileScale = std::clamp(s.CompileScale, kMinScale, kMaxScale);
+        s.CompileHeaderMargin = std::clamp(s.CompileHeaderMargin, kMinMarginInches, kMaxMarginInches);
+        s.CompilePatternDensity = std::clamp(s.CompilePatternDensity, kMinPatternDensity, kMaxPatternDensity);
         const double factor = s.CompilePositiveDepth ? -1.0 : 1.0;
 
         // The data file: its folder becomes the current folder, and it is

@@ -276,8 +276,11 @@ bool TCommands::readLine(const QString& line)
         floatValue(v, rest(keyword));
         if (int(Errors.size()) != before || !v.valid)
             return;
+        // The key holds a float: a limit typed as the key's value reads back
+        // as the limit's own float.
         const double d = double(v.value);
-        if ((lowIncluded ? d >= low : d > low) && d <= high)
+        const double lowF = double(float(low)), highF = double(float(high));
+        if ((lowIncluded ? d >= lowF : d > lowF) && d <= highF)
             return;
         v = keep; // the run keeps what it had
         v.valid = false;
@@ -295,15 +298,15 @@ bool TCommands::readLine(const QString& line)
         inputFile(DebugFile, QStringLiteral("DEBUG="), rest("DEBUG="), QStringLiteral("Debug file "), false);
         DebugGiven = DebugFile.valid;
     } else if (starts("SCALE="))
-        floatInRange(Scale, "SCALE=", 0, false, 3.0e38);
+        floatInRange(Scale, "SCALE=", kMinScale, true, kMaxScale);
     else if (starts("PATTERN="))
-        floatInRange(Pattern, "PATTERN=", 0, false, 3.0e38);
+        floatInRange(Pattern, "PATTERN=", kMinPatternDensity, true, kMaxPatternDensity);
     else if (starts("INCHES="))
         boolValue(Inches, rest("INCHES="));
     else if (starts("HEADER=") || starts("CONTINUOUS="))
         boolValue(Header, line.mid(line.indexOf(QLatin1Char('=')) + 1));
     else if (starts("MARGIN="))
-        floatInRange(Margin, "MARGIN=", 0, true, kMaxPageInches);
+        floatInRange(Margin, "MARGIN=", kMinMarginInches, true, kMaxMarginInches);
     else if (starts("TOP="))
         floatValue(Top, rest("TOP="));
     else if (starts("BOTTOM="))
@@ -336,10 +339,10 @@ bool TCommands::readLine(const QString& line)
         const QString text = rest("DPI=").trimmed();
         const int v = parseInt(text, ok);
         // The export's own range; anything else keeps the settings' value.
-        if (ok && v >= 1 && v <= 2400)
+        if (ok && v >= kMinExportDpi && v <= kMaxExportDpi)
             Dpi = v;
         else if (ok)
-            error(QStringLiteral("Invalid DPI value (1 to 2400): ") + text);
+            error(QStringLiteral("Invalid DPI value (%1 to %2): ").arg(kMinExportDpi).arg(kMaxExportDpi) + text);
     } else if (starts("BITMAP="))
         outputFile(BitmapFile, QStringLiteral("BITMAP="), rest("BITMAP="));
     else if (starts("BMPFORMAT="))

@@ -65,7 +65,9 @@ TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
         const QFileInfo info(FileName);
         o.fileName = QDir(info.path()).filePath(info.completeBaseName() + QLatin1Char('.') + extension);
     }
-    o.resolution = gLogSettings.ExportResolution > 0 ? gLogSettings.ExportResolution : 96;
+    o.resolution = gLogSettings.ExportResolution >= kMinExportDpi && gLogSettings.ExportResolution <= kMaxExportDpi
+                       ? gLogSettings.ExportResolution
+                       : 96;
     o.scale = m_renderer ? m_renderer->header.VerticalScale : 0;
     o.headerKind = 1;
     o.footerKind = 1;

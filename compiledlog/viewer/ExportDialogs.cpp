@@ -1,5 +1,6 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/Settings.h"
 #include "foundation/HelpPages.h"
 
 #include "compiledlog/LogExport.h"
@@ -203,8 +204,10 @@ TBMPOpsFrm::TBMPOpsFrm(TBmpOpsMode mode, int pageWidthPx, int pageHeightPx, QWid
     auto* form = new QFormLayout;
     m_ppi = new TIntSpinBox(this);
     m_ppi->setObjectName(QStringLiteral("PixPerInchIe"));
-    m_ppi->setRange(1, 2400);
-    m_ppi->setToolTip(QStringLiteral("Bitmap resolution in Pixels per inch. The values can range from 1 to 2400."));
+    m_ppi->setRange(kMinExportDpi, kMaxExportDpi);
+    m_ppi->setToolTip(QStringLiteral("Bitmap resolution in Pixels per inch. The values can range from %1 to %2.")
+                          .arg(kMinExportDpi)
+                          .arg(kMaxExportDpi));
     form->addRow(QStringLiteral("Pixels Per Inch"), m_ppi);
     m_pixelFormat = Combo(this, "PixelFormatCmb", colorItems(mode, &m_codes));
     form->addRow(QStringLiteral("Colors (bits per pixel)"), m_pixelFormat);
@@ -298,7 +301,7 @@ void TBMPOpsFrm::setValues(const TLogExportOptions& v)
 {
     m_values = v;
     m_file->setText(v.fileName);
-    m_ppi->setValue(std::clamp(v.resolution, 1, 2400));
+    m_ppi->setValue(std::clamp(v.resolution, kMinExportDpi, kMaxExportDpi));
     int code = 6;
     if (m_mode == TBmpOpsMode::Bmp)
         code = v.bmpPixelFormat;

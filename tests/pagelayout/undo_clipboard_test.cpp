@@ -373,7 +373,9 @@ TEST_F(UndoClipTest, AnUndoKeepsTheFileAndScreenPictureOfAnUnchangedEmbeddedPict
     const QByteArray before = page.DocumentBytes();
     ASSERT_TRUE(undo.Save(page));
     pagetest::AddRect(page, 1, TRect{0, 0, 5, 5}); // a change beside the picture
+    const qint64 writtenBefore = TempStreamBytesWritten();
     ASSERT_TRUE(undo.Restore(page));
+    EXPECT_EQ(TempStreamBytesWritten() - writtenBefore, 0) << "the picture was written out to a temporary copy";
     EXPECT_TRUE(page.DocumentBytes() == before);
     ASSERT_EQ(page.Objects.Count(), 1);
     auto* back = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
@@ -404,4 +406,51 @@ TEST_F(UndoClipTest, AnUndoKeepsTheFileAndScreenPictureOfAnUnchangedEmbeddedPict
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_TRUE(rec.messages.front().text.contains(snapshot)) << rec.messages.front().text.toStdString();
     EXPECT_EQ(page.Objects.Count(), 2) << "the page stays as it was";
+}
+
+// An Undo that gives back an embedded picture the page no longer shows (the
+// object was deleted, or holds other bytes now) writes its bytes to a file
+// of its own, once; the page is the one saved before the change, and the
+// picture it shows is the one it had.
+TEST_F(UndoClipTest, AnUndoWritesOutOnlyThePicturesThePageNoLongerHolds)
+{
+    QTemporaryDir dir;
+    const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 5);
+    const QString other = NoisePicture(dir.filePath(QStringLiteral("other.bmp")), 6);
+    DrawDefaults().UndoLevels = 10;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    page.Objects.Add(CreateRasterObject(pic, 1, 100, 100, 400, 400, true).release());
+    page.Objects.Add(CreateRasterObject(other, 1, 500, 100, 800, 400, true).release());
+    ASSERT_EQ(page.Objects.Count(), 2);
+    auto* firstMade = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+    ASSERT_TRUE(firstMade && firstMade->Embedded);
+    QFile made(firstMade->WorkingFile);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray picBytes = made.readAll();
+    made.close();
+    ASSERT_FALSE(picBytes.isEmpty());
+    const QByteArray before = page.DocumentBytes();
+    ASSERT_TRUE(undo.Save(page));
+    // The first picture is deleted; the second stays.
+    TQWGObject* gone = page.Objects.GetItem(0);
+    page.Objects.Delete(0);
+    delete gone;
+    ASSERT_EQ(page.Objects.Count(), 1);
+    const QString keptFile = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0))->WorkingFile;
+    const qint64 writtenBefore = TempStreamBytesWritten();
+    ASSERT_TRUE(undo.Restore(page));
+    // Only the deleted picture's bytes were written out.
+    EXPECT_EQ(TempStreamBytesWritten() - writtenBefore, picBytes.size());
+    EXPECT_TRUE(page.DocumentBytes() == before);
+    ASSERT_EQ(page.Objects.Count(), 2);
+    auto* first = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+    auto* second = dynamic_cast<TQWRaster*>(page.Objects.GetItem(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->HasPendingPicture());
+    QFile f(first->WorkingFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << first->WorkingFile.toStdString();
+    EXPECT_TRUE(f.readAll() == picBytes);
+    EXPECT_EQ(second->WorkingFile, keptFile);
 }

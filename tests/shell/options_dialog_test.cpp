@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "support/FileBytes.h"
 #include "support/PdfFilePrinter.h"
 #include "support/RecordingResponder.h"
@@ -123,7 +125,10 @@ TEST_F(OptionsTest, EveryBoxStoresItsSettingOnlyOnOk)
 TEST_F(OptionsTest, OkChecksTheValuesAndShowsTheOffendingTab)
 {
     OptionsDialogRunner() = [this](TOptionsFrm& d) {
-        d.LogSettings->ScaleRe->SetValue(0);
+        // 0 typed and OK taken before the field leaves the focus (the
+        // field would make it its least scale then).
+        d.LogSettings->ScaleRe->selectAll();
+        QTest::keyClicks(d.LogSettings->ScaleRe, QStringLiteral("0"));
         d.OKBtnClick();
         EXPECT_NE(d.result(), QDialog::Accepted);
         EXPECT_EQ(responder.messages.back().text, QStringLiteral("The Scale must be greater than 0."));

@@ -5,6 +5,11 @@
 // start or compile.
 #include <gtest/gtest.h>
 
+#include "compiledlog/viewer/ExportDialogs.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/ProgramFolders.h"
+#include "shell/BatchCompileDlg.h"
+#include "shell/Commands.h"
 #include "design/DesignList.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -14,15 +19,21 @@
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
+#include "support/UserScript.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSpinBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -50,6 +61,55 @@ bool DesignReadsPage(const QString& folder, double height, double width)
         return false;
     }
 }
+
+// The settings reader over a settings file holding only `key` = `text` in
+// `section`: what `get` finds in the record, and whether the reader refused
+// the value with a message naming the key (the default is then used).
+struct SettingRead {
+    double value = 0;
+    bool refused = false;
+};
+SettingRead ReadSetting(const QString& folder, const QString& section, const QString& key, const QString& text,
+                        const std::function<double(const TLogEdRecord&)>& get)
+{
+    const QString keepSystem = gSystemFolder, keepSamples = gSamplesFolder;
+    const TLogEdRecord keepRecord = gLogSettings;
+    gSystemFolder = folder + QStringLiteral("/System/");
+    gSamplesFolder = folder + QStringLiteral("/Samples/");
+    QDir().mkpath(gSystemFolder);
+    QDir().mkpath(gSamplesFolder);
+    QFile ini(gSystemFolder + QStringLiteral("Corvane 7.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(section, key, text).toLatin1());
+    ini.close();
+    test::ScopedRecordingResponder rec;
+    SettingRead out;
+    OpenSettingsFile();
+    out.value = get(gLogSettings);
+    for (const plat::Message& m : rec.messages)
+        out.refused = out.refused || m.text.contains(QLatin1Char('"') + key + QLatin1Char('"'));
+    CloseSettingsFile();
+    gSystemFolder = keepSystem;
+    gSamplesFolder = keepSamples;
+    gLogSettings = keepRecord;
+    return out;
+}
+
+// Whether a batch file holding the one line is read without a refusal.
+bool BatchKeyTaken(const QString& folder, const QString& line)
+{
+    const QString file = folder + QStringLiteral("/job.txt");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(line.toLatin1() + "\r\n");
+    f.close();
+    test::ScopedRecordingResponder rec;
+    TCommands c(QStringLiteral("BATCH=") + file, QStringLiteral("Corvane7 BATCH=job.txt"), 96);
+    c.ClassifyParameter();
+    return c.ReadBatchFile();
+}
+
+QString Full(double v) { return QString::number(v, 'g', 17); }
 
 } // namespace
 
@@ -99,10 +159,7 @@ TEST(PageLimits, EachPageFieldTakesTheReadersBoundsInEitherUnit)
 // Corvane7, File > Setup..., Length 300, OK, No (not fixed to the printer),
 // Yes (save it in the design): the design then holds a page the program
 // reads back, the longest it takes.
-// Not yet run green: under the offscreen platform the run does not come
-// back from File > Setup... (the dialog's printer query or its driving
-// still to be found), so it is left disabled until then.
-TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
+TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
 {
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
@@ -115,40 +172,51 @@ TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
     InteractiveResponder user;
     plat::SetResponder(&user);
     QStringList questions;
-    bool typed = false;
-    // Every modal window as a user meets it: the dialog gets 300 typed into
-    // its Length and OK clicked; the first question No, the next ones Yes.
-    QTimer hand;
-    hand.setInterval(20);
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* d = dynamic_cast<TPageSetupFrm*>(modal)) {
-            if (typed)
-                return;
-            typed = true;
-            d->PageLengthRe->setFocus();
-            QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
-            for (QPushButton* b : d->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                    test::ClickButton(b);
-                    return;
-                }
-            d->reject();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            questions << box->text();
-            QAbstractButton* b = box->button(questions.size() == 1 ? QMessageBox::No : QMessageBox::Yes);
-            test::ClickButton(b ? b : box->button(QMessageBox::Ok));
-        } else if (modal) {
-            questions << QStringLiteral("unexpected: ") + modal->windowTitle();
-            modal->close();
-        }
-    });
-    hand.start();
+    // Each step runs on its own from the script's timer, so the boxes that
+    // OK opens inside the dialog's loop are answered in turn: 300 typed
+    // into Length and OK clicked; the first question No, the next Yes.
+    test::UserScript script;
+    QPointer<QMessageBox> answered;
+    auto nextBox = [&answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box != answered.data() ? box : nullptr;
+    };
+    auto answer = [&](QMessageBox::StandardButton which) {
+        QMessageBox* box = nextBox();
+        answered = box;
+        questions << box->text();
+        QAbstractButton* b = box->button(which);
+        test::ClickButton(b ? b : box->button(QMessageBox::Ok));
+    };
+    // The dialog is typed into once it has the keyboard, as a user waits
+    // for it to come up (the click on OK takes the focus from Length,
+    // which then holds its limits).
+    script.then([] {
+                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
+                    return d && d->isActiveWindow();
+                },
+                [] {
+                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
+                    QTest::mouseClick(d->PageLengthRe, Qt::LeftButton, {}, d->PageLengthRe->rect().center());
+                    QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
+                    for (QPushButton* b : d->findChildren<QPushButton*>())
+                        if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                            test::ClickButton(b);
+                })
+        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::No); })
+        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::Yes); });
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("PageSetupA")));
-    EXPECT_TRUE(test::RunUntil([&] { return typed && questions.size() >= 2 && !QApplication::activeModalWidget(); }, 20000))
+    EXPECT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
         << questions.join(QLatin1Char('|')).toStdString();
-    hand.stop();
+    // Whatever is still open is closed, so that a failed run ends.
+    for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        questions << QStringLiteral("left open: ") + modal->metaObject()->className();
+        modal->close();
+        test::RunUntil([modal] { return QApplication::activeModalWidget() != modal; }, 1000);
+    }
+    EXPECT_EQ(questions.size(), 2) << questions.join(QLatin1Char('|')).toStdString();
     test::DropPendingModalActions();
     plat::SetResponder(&quiet);
 
@@ -168,4 +236,102 @@ TEST(PageLimits, DISABLED_PageSetupWritesNoPageTheProgramRefuses)
     test::CloseMainWindow(window);
     plat::SetResponder(nullptr);
     test::ForgetSiteSettings();
+}
+
+// The other values a reader bounds: the compile settings' scale, header
+// margin and pattern density (in either unit of the scale row), the batch
+// list's scale and the viewer's export resolution. Each dialog field's
+// limits are the settings reader's bounds; the field's ends are values the
+// settings reader and the batch key take, and just beyond them values both
+// refuse.
+TEST(PageLimits, EachBoundedFieldTakesTheReadersBounds)
+{
+    QTemporaryDir dir;
+    struct Row {
+        const char* name;
+        TJvValidateEdit* field;
+        double toStored; // stored value = shown value * toStored
+        double low, high;
+        const char* key; // [COMPILE]
+        const char* batchKey;
+        std::function<double(const TLogEdRecord&)> get;
+        double below, above; // stored values just outside
+    };
+    for (const bool inches : {true, false}) {
+        TLogSettingsFra frame;
+        (inches ? frame.InchRb : frame.CMRb)->setChecked(true);
+        const double cm = inches ? 1.0 : 2.54;
+        const Row rows[] = {
+            {"scale", frame.ScaleRe, cm, kMinScale, kMaxScale, "Scale", "SCALE=",
+             [](const TLogEdRecord& r) { return r.CompileScale; }, kMinScale / 2, 3.3e38},
+            {"margin", frame.MarginRe, 1 / cm, kMinMarginInches, kMaxMarginInches, "Header Margin", "MARGIN=",
+             [](const TLogEdRecord& r) { return r.CompileHeaderMargin; }, -0.01, kMaxMarginInches + 0.01},
+            {"pattern density", frame.PatDensityRe, 1.0, kMinPatternDensity, kMaxPatternDensity, "Pattern Density",
+             "PATTERN=", [](const TLogEdRecord& r) { return r.CompilePatternDensity; }, kMinPatternDensity / 2,
+             3.3e38},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << (inches ? "inches " : "cm ") << r.name);
+            ASSERT_TRUE(r.field->HasMinValue());
+            ASSERT_TRUE(r.field->HasMaxValue());
+            const double low = r.field->MinValue() * r.toStored, high = r.field->MaxValue() * r.toStored;
+            EXPECT_NEAR(low, r.low, 1e-12 + r.low * 1e-12);
+            EXPECT_NEAR(high, r.high, r.high * 1e-12);
+            // A value typed beyond a limit becomes the limit.
+            r.field->SetValue(r.field->MaxValue() * 1.5 + 1);
+            EXPECT_NEAR(r.field->Value() * r.toStored, r.high, r.high * 1e-9);
+            r.field->SetValue(r.field->MinValue() - 1);
+            EXPECT_NEAR(r.field->Value() * r.toStored, r.low, 1e-9);
+            // The ends are taken, beyond them refused, by the settings
+            // reader and by the batch key.
+            const auto get = r.get;
+            for (const double v : {r.low, r.high}) {
+                const SettingRead read = ReadSetting(dir.path(), QStringLiteral("COMPILE"), QLatin1String(r.key), Full(v), get);
+                EXPECT_FALSE(read.refused) << v;
+                EXPECT_NEAR(read.value, v, v * 1e-12) << v;
+            }
+            for (const double v : {r.below, r.above})
+                EXPECT_TRUE(ReadSetting(dir.path(), QStringLiteral("COMPILE"), QLatin1String(r.key), Full(v), get).refused)
+                    << v;
+            if (inches) {
+                EXPECT_TRUE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.low)));
+                EXPECT_TRUE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.high)));
+                EXPECT_FALSE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.below)));
+                EXPECT_FALSE(BatchKeyTaken(dir.path(), QLatin1String(r.batchKey) + Full(r.above)));
+            }
+        }
+    }
+
+    // The batch list's scale.
+    {
+        TBatEditFrm edit;
+        ASSERT_TRUE(edit.ScaleRE->HasMinValue());
+        ASSERT_TRUE(edit.ScaleRE->HasMaxValue());
+        EXPECT_EQ(edit.ScaleRE->MinValue(), kMinScale);
+        EXPECT_EQ(edit.ScaleRE->MaxValue(), kMaxScale);
+    }
+
+    // The export resolution: the viewer's picture dialogs, the settings
+    // reader ([EXPORT] Resolution) and the DPI key.
+    for (const TBmpOpsMode mode : {TBmpOpsMode::Bmp, TBmpOpsMode::Jpeg, TBmpOpsMode::Png, TBmpOpsMode::Tiff}) {
+        TBMPOpsFrm dlg(mode, 800, 1000);
+        auto* ppi = dlg.findChild<QSpinBox*>(QStringLiteral("PixPerInchIe"));
+        ASSERT_NE(ppi, nullptr);
+        EXPECT_EQ(ppi->minimum(), kMinExportDpi);
+        EXPECT_EQ(ppi->maximum(), kMaxExportDpi);
+    }
+    const auto dpi = [](const TLogEdRecord& r) { return double(r.ExportResolution); };
+    for (const int v : {kMinExportDpi, kMaxExportDpi}) {
+        const SettingRead read = ReadSetting(dir.path(), QStringLiteral("EXPORT"), QStringLiteral("Resolution"),
+                                             QString::number(v), dpi);
+        EXPECT_FALSE(read.refused) << v;
+        EXPECT_EQ(read.value, v);
+        EXPECT_TRUE(BatchKeyTaken(dir.path(), QStringLiteral("DPI=%1").arg(v)));
+    }
+    for (const int v : {kMinExportDpi - 1, kMaxExportDpi + 1}) {
+        EXPECT_TRUE(ReadSetting(dir.path(), QStringLiteral("EXPORT"), QStringLiteral("Resolution"), QString::number(v), dpi)
+                        .refused)
+            << v;
+        EXPECT_FALSE(BatchKeyTaken(dir.path(), QStringLiteral("DPI=%1").arg(v)));
+    }
 }
