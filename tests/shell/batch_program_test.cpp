@@ -497,5 +497,12 @@ TEST_F(BatchProgramTest, ADataFileOfThousandsOfNamedSectionsCompiles)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_GT(QFileInfo(job("Out Dir/Many.qnt")).size(), 1000);
-    EXPECT_EQ(QDir(tempRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The program's temporary folder and its column files are gone (Qt's
+    // own runtime folder may stay).
+    EXPECT_EQ(QDir(tempRoot)
+                  .entryList({QStringLiteral("corvane-*"), QStringLiteral("QND*"), QStringLiteral("QNT*")},
+                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(' ')
+                  .toStdString(),
+              "");
 }
