@@ -10,6 +10,7 @@
 #include "platform/Numeric.h"
 #include "compiler/ColumnFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,7 +19,9 @@
 #include <bit>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -40,18 +43,17 @@ namespace {
 
 constexpr std::size_t kColumnBlock = 1 << 18;
 
+// The bounds new stores take.
+TColumnMemory gMemoryBounds{TBinaryData::kColumnMemoryBound, TBinaryData::kStoreMemoryBound, 0};
+
 } // namespace
 
-TColumnWriter::TColumnWriter(const QString& binaryPath, const QString& textPath)
+TColumnWriter::TColumnWriter(std::shared_ptr<TColumnBytes> bytes, std::shared_ptr<TColumnMemory> memory,
+                             const QString& folder, const QString& title)
+    : m_bytes(std::move(bytes)), m_memory(std::move(memory)), m_folder(folder), m_title(title)
 {
-    m_bin = std::make_unique<QFile>(binaryPath);
-    if (!m_bin->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw StoreError(m_bin->errorString());
-    if (!textPath.isEmpty()) {
-        m_text = std::make_unique<QFile>(textPath);
-        if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw StoreError(m_text->errorString());
-    }
+    if (m_memory->perColumn <= 0)
+        moveToFiles();
     // The block grows with what is written: a store of thousands of short
     // columns does not clear a full block for each.
 }
@@ -62,6 +64,60 @@ TColumnWriter::~TColumnWriter()
         close();
     } catch (...) {
     }
+}
+
+void TColumnWriter::moveToFiles()
+{
+    TColumnBytes& b = *m_bytes;
+    if (b.inFiles())
+        return;
+    QString binName, textName;
+    auto failed = [&](const QString& reason, const QString& what, const QString& name) {
+        if (!binName.isEmpty() && b.binaryFile.isEmpty())
+            QFile::remove(m_folder + binName);
+        return StoreError(reason + QStringLiteral(" - Unable to create a temporary ") + what + QStringLiteral(" file [") +
+                          name + QStringLiteral("] for the data: ") + m_title);
+    };
+    try {
+        binName = TBinaryData::newFileName(m_folder, QStringLiteral("QND"));
+    } catch (const std::exception& e) {
+        throw failed(QString::fromStdString(e.what()), QStringLiteral("binary"), binName);
+    }
+    if (b.hasText) {
+        try {
+            textName = TBinaryData::newFileName(m_folder, QStringLiteral("QNT"));
+        } catch (const std::exception& e) {
+            throw failed(QString::fromStdString(e.what()), QStringLiteral("text"), textName);
+        }
+    }
+    // From here on the store deletes the files with the column.
+    b.binaryFile = m_folder + binName;
+    if (!textName.isEmpty())
+        b.textFile = m_folder + textName;
+    m_bin = std::make_unique<QFile>(b.binaryFile);
+    if (!m_bin->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw failed(m_bin->errorString(), QStringLiteral("binary"), binName);
+    if (!textName.isEmpty()) {
+        m_text = std::make_unique<QFile>(b.textFile);
+        if (!m_text->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw failed(m_text->errorString(), QStringLiteral("text"), textName);
+    }
+    // What memory held goes first; the memory is given back.
+    const QByteArray binary = std::exchange(b.binary, QByteArray());
+    const QByteArray text = std::exchange(b.text, QByteArray());
+    m_memory->used -= binary.size() + text.size();
+    if (!binary.isEmpty() && m_bin->write(binary) != binary.size())
+        throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
+                         m_bin->errorString());
+    if (m_text && !text.isEmpty())
+        writeAll(*m_text, text);
+}
+
+void TColumnWriter::grew(qint64 added)
+{
+    m_memory->used += added;
+    if (m_bytes->binary.size() + m_bytes->text.size() > m_memory->perColumn || m_memory->used > m_memory->total)
+        moveToFiles();
 }
 
 void TColumnWriter::flush()
@@ -78,6 +134,12 @@ void TColumnWriter::flush()
 
 void TColumnWriter::writeRecord(const void* data, std::size_t size)
 {
+    if (!m_bin) {
+        m_bytes->binary.append(static_cast<const char*>(data), qsizetype(size));
+        m_written += qint64(size);
+        grew(qint64(size));
+        return;
+    }
     if (m_used + size > kColumnBlock) {
         flush();
         if (size > kColumnBlock) {
@@ -118,28 +180,61 @@ void TColumnWriter::writeRecord(const QByteArray& record) { writeRecord(record.c
 
 void TColumnWriter::writeTextLine(const QString& line)
 {
-    if (!m_text)
+    if (!m_bytes->hasText)
         return;
-    writeAll(*m_text, plat::ToWindows1252(line) + "\r\n");
+    const QByteArray bytes = plat::ToWindows1252(line) + "\r\n";
+    if (m_text) {
+        writeAll(*m_text, bytes);
+        return;
+    }
+    m_bytes->text += bytes;
+    grew(bytes.size());
 }
 
 void TColumnWriter::truncate(qint64 size)
 {
-    flush();
     if (size < 0 || size > m_written)
         return;
+    if (!m_bin) {
+        m_memory->used -= m_written - size;
+        m_bytes->binary.truncate(qsizetype(size));
+        m_written = size;
+        return;
+    }
+    flush();
     if (!m_bin->resize(size) || !m_bin->seek(size))
         throw StoreError(QStringLiteral("Unable to write file \"") + m_bin->fileName() + QStringLiteral("\": ") +
                          m_bin->errorString());
     m_written = size;
 }
 
+namespace {
+
+// Turns over the order of the records of `recordSize` bytes in `b`.
+void ReverseInPlace(char* b, std::size_t bytes, std::size_t recordSize, std::vector<char>& tmp)
+{
+    const std::size_t n = bytes / recordSize;
+    tmp.resize(recordSize);
+    for (std::size_t i = 0, j = n ? n - 1 : 0; i < j; ++i, --j) {
+        std::memcpy(tmp.data(), b + i * recordSize, recordSize);
+        std::memcpy(b + i * recordSize, b + j * recordSize, recordSize);
+        std::memcpy(b + j * recordSize, tmp.data(), recordSize);
+    }
+}
+
+} // namespace
+
 void TColumnWriter::reverseRecords(qint64 start, std::size_t recordSize)
 {
-    flush();
     if (recordSize == 0 || start < 0 || start > m_written)
         return;
     const qint64 count = (m_written - start) / qint64(recordSize);
+    std::vector<char> tmp;
+    if (!m_bin) {
+        ReverseInPlace(m_bytes->binary.data() + start, std::size_t(count) * recordSize, recordSize, tmp);
+        return;
+    }
+    flush();
     const qint64 perBlock = std::max<qint64>(1, qint64(kColumnBlock / recordSize));
     std::vector<char> front, back;
     auto fail = [&] {
@@ -155,22 +250,13 @@ void TColumnWriter::reverseRecords(qint64 start, std::size_t recordSize)
         if (!m_bin->seek(start + record * qint64(recordSize)) || m_bin->write(from.data(), qint64(from.size())) != qint64(from.size()))
             fail();
     };
-    auto reverseInPlace = [&](std::vector<char>& b) {
-        const std::size_t n = b.size() / recordSize;
-        std::vector<char> tmp(recordSize);
-        for (std::size_t i = 0, j = n ? n - 1 : 0; i < j; ++i, --j) {
-            std::memcpy(tmp.data(), b.data() + i * recordSize, recordSize);
-            std::memcpy(b.data() + i * recordSize, b.data() + j * recordSize, recordSize);
-            std::memcpy(b.data() + j * recordSize, tmp.data(), recordSize);
-        }
-    };
     qint64 lo = 0, hi = count;
     while (hi - lo >= 2) {
         const qint64 k = std::min(perBlock, (hi - lo) / 2);
         readAt(lo, k, front);
         readAt(hi - k, k, back);
-        reverseInPlace(front);
-        reverseInPlace(back);
+        ReverseInPlace(front.data(), front.size(), recordSize, tmp);
+        ReverseInPlace(back.data(), back.size(), recordSize, tmp);
         writeAt(lo, back);
         writeAt(hi - k, front);
         lo += k;
@@ -182,7 +268,13 @@ void TColumnWriter::reverseRecords(qint64 start, std::size_t recordSize)
 
 void TColumnWriter::close()
 {
-    if (m_bin && m_bin->isOpen()) {
+    if (!m_bin) {
+        // A short column gives back the room its array grew into.
+        m_bytes->binary.squeeze();
+        m_bytes->text.squeeze();
+        return;
+    }
+    if (m_bin->isOpen()) {
         flush();
         m_bin->close();
     }
@@ -190,21 +282,45 @@ void TColumnWriter::close()
         m_text->close();
 }
 
-TColumnReader::TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title)
-    : m_title(title), m_path(binaryPath)
+TColumnReader::TColumnReader(const TColumnBytes& bytes, const QString& title)
+    : m_title(title), m_path(bytes.binaryFile)
 {
-    m_file = std::make_unique<QFile>(binaryPath);
-    if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw StoreError(QStringLiteral("Unable to open the column file \"") + binaryPath + QStringLiteral("\": ") +
-                         m_file->errorString());
-    // A block, or the whole file when it is shorter.
-    m_buf.resize(std::size_t(std::clamp<qint64>(m_file->size(), 64, qint64(kColumnBlock))));
-    if (!textPath.isEmpty()) {
-        m_textFile = std::make_unique<QFile>(textPath);
-        if (!m_textFile->open(QIODevice::ReadOnly))
-            throw StoreError(QStringLiteral("Unable to open the column file \"") + textPath + QStringLiteral("\": ") +
-                             m_textFile->errorString());
+    if (!bytes.inFiles()) {
+        // The reader shares the column's arrays; nothing is copied.
+        auto binary = std::make_unique<QBuffer>();
+        binary->setData(bytes.binary);
+        binary->open(QIODevice::ReadOnly);
+        m_file = std::move(binary);
+        if (bytes.hasText) {
+            auto text = std::make_unique<QBuffer>();
+            text->setData(bytes.text);
+            text->open(QIODevice::ReadOnly);
+            m_textFile = std::move(text);
+        }
+    } else {
+        auto file = std::make_unique<QFile>(bytes.binaryFile);
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw StoreError(QStringLiteral("Unable to open the column file \"") + bytes.binaryFile +
+                             QStringLiteral("\": ") + file->errorString());
+        m_file = std::move(file);
+        if (!bytes.textFile.isEmpty()) {
+            auto text = std::make_unique<QFile>(bytes.textFile);
+            if (!text->open(QIODevice::ReadOnly))
+                throw StoreError(QStringLiteral("Unable to open the column file \"") + bytes.textFile +
+                                 QStringLiteral("\": ") + text->errorString());
+            m_textFile = std::move(text);
+        }
     }
+    // A block, or the whole column when it is shorter.
+    m_buf.resize(std::size_t(std::clamp<qint64>(m_file->size(), 64, qint64(kColumnBlock))));
+}
+
+QString TColumnReader::where() const
+{
+    QString w = QStringLiteral("the column \"%1\"").arg(m_title);
+    if (!m_path.isEmpty())
+        w += QStringLiteral(" in file \"%1\"").arg(m_path);
+    return w;
 }
 
 TColumnReader::~TColumnReader() = default;
@@ -221,8 +337,7 @@ bool TColumnReader::fillBuffer(std::size_t size)
             m_buf.resize(size);
         const qint64 got = m_file->read(m_buf.data() + m_end, qint64(m_buf.size() - m_end));
         if (got < 0)
-            throw StoreError(QStringLiteral("Unable to read the column file \"") + m_path + QStringLiteral("\": ") +
-                             m_file->errorString());
+            throw StoreError(QStringLiteral("Unable to read ") + where() + QStringLiteral(": ") + m_file->errorString());
         if (got == 0)
             m_eof = true;
         m_end += std::size_t(got);
@@ -239,8 +354,7 @@ const char* TColumnReader::nextRecord(int size)
     if (!fillBuffer(std::size_t(size))) {
         if (m_pos >= m_end)
             return nullptr;
-        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
-                                    .arg(m_records).arg(m_title, m_path));
+        throw plat::FormatError(QStringLiteral("Record %1 of %2 ends early").arg(m_records).arg(where()));
     }
     const char* p = m_buf.data() + m_pos;
     m_pos += std::size_t(size);
@@ -255,16 +369,14 @@ qint64 TColumnReader::recordCount(int size) const
     const qint64 bytes = std::max<qint64>(0, m_file->size() - m_dataStart);
     const qint64 count = bytes / size;
     if (bytes % size != 0)
-        throw plat::FormatError(QStringLiteral("Record %1 of the column \"%2\" ends early in file \"%3\"")
-                                    .arg(count).arg(m_title, m_path));
+        throw plat::FormatError(QStringLiteral("Record %1 of %2 ends early").arg(count).arg(where()));
     return count;
 }
 
 void TColumnReader::seekRecord(qint64 index, int size)
 {
     if (!m_file->seek(m_dataStart + index * size))
-        throw StoreError(QStringLiteral("Unable to read the column file \"") + m_path + QStringLiteral("\": ") +
-                         m_file->errorString());
+        throw StoreError(QStringLiteral("Unable to read ") + where() + QStringLiteral(": ") + m_file->errorString());
     m_pos = m_end = 0;
     m_eof = false;
     m_records = index;
@@ -323,6 +435,13 @@ TBinaryData::TBinaryData(bool quiet, double topDepth, double bottomDepth, double
 {
     TempFolder = ChooseTempFolder(plat::ProcessTempFolder(), plat::UserConfigFolder());
     DepthSign = CurrentCompileSettings().depthSign();
+    m_memory = std::make_shared<TColumnMemory>(gMemoryBounds);
+}
+
+void TBinaryData::SetMemoryBounds(qint64 perColumn, qint64 total)
+{
+    gMemoryBounds.perColumn = std::max<qint64>(0, perColumn);
+    gMemoryBounds.total = std::max<qint64>(0, total);
 }
 
 QString TBinaryData::ChooseTempFolder(const QString& systemTemp, const QString& appData)
@@ -339,12 +458,8 @@ TBinaryData::~TBinaryData()
         m_editText->close();
     if (m_notes)
         m_notes->close();
-    for (const Entry& e : m_index) {
-        if (!e.index.BinaryFile.isEmpty())
-            QFile::remove(TempFolder + e.index.BinaryFile);
-        if (!e.index.TextFile.isEmpty())
-            QFile::remove(TempFolder + e.index.TextFile);
-    }
+    for (const QString& file : Files())
+        QFile::remove(file);
 }
 
 void TBinaryData::NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line)
@@ -375,85 +490,86 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
 QStringList TBinaryData::Files() const
 {
     QStringList out;
-    for (const Entry& e : m_index) {
-        if (!e.index.BinaryFile.isEmpty() && !out.contains(TempFolder + e.index.BinaryFile))
-            out.append(TempFolder + e.index.BinaryFile);
-        if (!e.index.TextFile.isEmpty() && !out.contains(TempFolder + e.index.TextFile))
-            out.append(TempFolder + e.index.TextFile);
+    for (const TColumnBytes* b : columns()) {
+        if (!b->binaryFile.isEmpty())
+            out.append(b->binaryFile);
+        if (!b->textFile.isEmpty())
+            out.append(b->textFile);
     }
     return out;
 }
 
-QString TBinaryData::newFileName(const QString& prefix)
+int TBinaryData::ColumnsInMemory() const
+{
+    const std::vector<const TColumnBytes*> all = columns();
+    return int(std::count_if(all.begin(), all.end(), [](const TColumnBytes* b) { return !b->inFiles(); }));
+}
+
+std::vector<TBinaryData::Entry> TBinaryData::Index() const
+{
+    std::vector<Entry> out;
+    out.reserve(m_index.size());
+    for (const auto& [key, e] : m_index)
+        out.push_back(e);
+    return out;
+}
+
+std::vector<const TColumnBytes*> TBinaryData::columns() const
+{
+    std::vector<const TColumnBytes*> out;
+    out.reserve(m_index.size());
+    for (const auto& [key, e] : m_index)
+        if (e.index.Data)
+            out.push_back(e.index.Data.get());
+    // The columns of a multi-column item share their bytes.
+    std::sort(out.begin(), out.end(), std::less<const TColumnBytes*>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+QString TBinaryData::newFileName(const QString& folder, const QString& prefix)
 {
     // A new, unique name made by creating the file exclusively.
     for (int attempt = 0; attempt < 65536; ++attempt) {
         QString name = prefix + QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper().rightJustified(4, QLatin1Char('0')) + QStringLiteral(".tmp");
-        QFile f(TempFolder + name);
+        QFile f(folder + name);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
     }
-    throw StoreError(QStringLiteral("No free temporary file name in ") + TempFolder);
+    throw StoreError(QStringLiteral("No free temporary file name in ") + folder);
 }
 
 void TBinaryData::addEntry(const QString& title, const TIndex& idx)
 {
-    const QString key = title.toUpper();
-    auto it = std::upper_bound(m_index.begin(), m_index.end(), key,
-                               [](const QString& k, const Entry& e) { return k < e.title.toUpper(); });
-    m_index.insert(it, Entry{title, idx});
+    // A new entry goes after those of the same title.
+    m_index.emplace(title.toUpper(), Entry{title, idx});
 }
 
 std::unique_ptr<TColumnWriter> TBinaryData::CreateColumnFiles(const QString& title, int kind, const QStringList& names)
 {
-    QString binName, textName;
-    try {
-        binName = newFileName(QStringLiteral("QND"));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary binary file [") +
-                  binName + QStringLiteral("] for the data: ") + title);
-        throw;
-    }
-    if (colfile::HasTextCompanion(kind)) {
-        try {
-            textName = newFileName(QStringLiteral("QNT"));
-        } catch (const std::exception& e) {
-            QFile::remove(TempFolder + binName);
-            ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary text file [") +
-                      textName + QStringLiteral("] for the data: ") + title);
-            throw;
-        }
-    }
-    std::unique_ptr<TColumnWriter> writer;
-    try {
-        writer = std::make_unique<TColumnWriter>(TempFolder + binName, textName.isEmpty() ? QString() : TempFolder + textName);
-    } catch (const std::exception& e) {
-        // Register the names anyway so the files are deleted with the store.
-        addEntry(title.toUpper(), TIndex{kind, binName, textName, -1});
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create a temporary binary file [") +
-                  binName + QStringLiteral("] for the data: ") + title);
-        throw;
-    }
+    auto bytes = std::make_shared<TColumnBytes>();
+    bytes->hasText = colfile::HasTextCompanion(kind);
+    // Registered first, so that files made for the column go with the store
+    // even when making them fails.
     if (kind == 17) {
         for (int i = 0; i < names.size(); ++i)
-            addEntry(names[i], TIndex{8, binName, QString(), i + 1});
+            addEntry(names[i], TIndex{8, bytes, i + 1});
         if (names.isEmpty())
-            addEntry(title.toUpper(), TIndex{8, binName, QString(), -1});
+            addEntry(title.toUpper(), TIndex{8, bytes, -1});
     } else if (kind == 18) {
         for (int i = 0; i < names.size(); ++i)
-            addEntry(names[i], TIndex{9, binName, QString(), i + 2});
+            addEntry(names[i], TIndex{9, bytes, i + 2});
         if (names.isEmpty())
-            addEntry(title.toUpper(), TIndex{9, binName, QString(), -1});
+            addEntry(title.toUpper(), TIndex{9, bytes, -1});
     } else {
-        addEntry(title.toUpper(), TIndex{kind, binName, textName, -1});
-        if (kind == 28) {
-            NoteFile = TempFolder + binName;
-            NoteTextFile = TempFolder + textName;
-        } else if (kind == 1) {
-            EditTextFile = TempFolder + binName;
-        }
+        addEntry(title.toUpper(), TIndex{kind, bytes, -1});
     }
-    return writer;
+    try {
+        return std::make_unique<TColumnWriter>(bytes, m_memory, TempFolder, title);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        throw;
+    }
 }
 
 void TBinaryData::AppendEditText(const QByteArray& record)
@@ -471,26 +587,19 @@ void TBinaryData::AppendNote(const QByteArray& record, const QString& text)
     m_notes->writeTextLine(text);
 }
 
-int TBinaryData::lookup(const QString& title, int kind, bool exactStop) const
+const TIndex* TBinaryData::lookup(const QString& title, int kind, bool exactStop) const
 {
     const QString key = title.toUpper();
-    auto it = std::lower_bound(m_index.begin(), m_index.end(), key,
-                               [](const Entry& e, const QString& k) { return e.title.toUpper() < k; });
-    if (it == m_index.end() || it->title.toUpper() != key)
-        return -1;
-    if (it->index.Kind == kind)
-        return int(it - m_index.begin());
-    for (auto j = it + 1; j != m_index.end(); ++j) {
-        if (exactStop) {
-            if (j->title != it->title)
-                return -1;
-        } else if (j->title.toUpper() != key) {
-            continue;
-        }
-        if (j->index.Kind == kind)
-            return int(j - m_index.begin());
+    const auto first = m_index.lower_bound(key);
+    if (first == m_index.end() || first->first != key)
+        return nullptr;
+    for (auto j = first; j != m_index.end() && j->first == key; ++j) {
+        if (exactStop && j->second.title != first->second.title)
+            return nullptr;
+        if (j->second.index.Kind == kind)
+            return &j->second.index;
     }
-    return -1;
+    return nullptr;
 }
 
 std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title, int kind)
@@ -504,13 +613,12 @@ std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title,
         m_notes->close();
         m_notes.reset();
     }
-    int i = lookup(title, kind, false);
-    if (i < 0)
+    const TIndex* found = lookup(title, kind, false);
+    if (!found)
         return nullptr;
-    const TIndex& idx = m_index[std::size_t(i)].index;
+    const TIndex& idx = *found;
     try {
-        auto reader = std::make_unique<TColumnReader>(
-            TempFolder + idx.BinaryFile, idx.TextFile.isEmpty() ? QString() : TempFolder + idx.TextFile, title);
+        auto reader = std::make_unique<TColumnReader>(*idx.Data, title);
         if (colfile::HasWidthHeader(kind)) {
             QByteArray w;
             if (!reader->readRecord(4, w))
@@ -534,14 +642,14 @@ bool TBinaryData::ColumnMinMax(const QString& title, int kind, double& max, doub
 {
     if (kind != 8 && kind != 9 && kind != 24)
         return false;
-    int i = lookup(title, kind, true);
-    if (i < 0)
+    const TIndex* found = lookup(title, kind, true);
+    if (!found)
         return false;
-    const TIndex& idx = m_index[std::size_t(i)].index;
+    const TIndex& idx = *found;
     min = 1e27;
     max = -1e27;
     try {
-        TColumnReader reader(TempFolder + idx.BinaryFile, QString(), title);
+        TColumnReader reader(*idx.Data, title);
         QByteArray rec;
         if (!reader.readRecord(4, rec))
             return false;

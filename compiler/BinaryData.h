@@ -1,29 +1,61 @@
 #pragma once
 // The column store: the data of one borehole for one compile. Each data item
-// becomes a temporary binary file (with a text companion for kinds carrying
-// long texts) in the process's temporary folder; an index maps each item's
-// title and entity type to its files. Freeing the store deletes every file.
+// becomes a column of binary records (with a text companion for kinds
+// carrying long texts); an index maps each item's title and entity type to
+// its column. A column is held in memory while it is small; a large one (and
+// every column once the store's columns together are large) moves to
+// temporary files in the process's temporary folder, so that a data file of
+// tens of thousands of short sections makes no files and a long log keeps its
+// memory bounded. Freeing the store deletes every file it made.
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
+// One column's bytes: the binary records and the text companion's lines
+// (CR LF). While the column is in memory both are here; once it has moved
+// to files, the files hold them and the arrays are empty.
+struct TColumnBytes {
+    QByteArray binary;
+    QByteArray text;
+    bool hasText = false;
+    QString binaryFile; // full paths once the column is in files, else empty
+    QString textFile;
+    bool inFiles() const { return !binaryFile.isEmpty(); }
+};
+
+// How much of a store's columns may stay in memory: a column of more than
+// perColumn bytes (binary and text together), or one that takes the store's
+// columns past total, moves to files. perColumn 0 puts every column in files
+// from the start.
+struct TColumnMemory {
+    qint64 perColumn = 0;
+    qint64 total = 0;
+    qint64 used = 0; // bytes of the columns in memory
+};
+
 struct TIndex {
     int Kind = 0;
-    QString BinaryFile; // name inside TempFolder
-    QString TextFile;   // name inside TempFolder, or empty
+    std::shared_ptr<TColumnBytes> Data;
     int Column = -1;
 };
 
-// Writes one column's files (binary records and text lines, CR LF). Records
-// are gathered in a large buffer and written in big blocks.
+// Writes one column (binary records and text lines, CR LF): into memory
+// while the store's bounds allow, then into the column's temporary files,
+// where records are gathered in a large buffer and written in big blocks.
 class TColumnWriter {
 public:
-    TColumnWriter(const QString& binaryPath, const QString& textPath);
+    // title names the column in messages; folder is where its files go.
+    TColumnWriter(std::shared_ptr<TColumnBytes> bytes, std::shared_ptr<TColumnMemory> memory, const QString& folder,
+                  const QString& title);
     ~TColumnWriter();
+    TColumnWriter(const TColumnWriter&) = delete;
+    TColumnWriter& operator=(const TColumnWriter&) = delete;
     void writeWidth(int width);
     void writeRecord(const QByteArray& record);
     void writeRecord(const void* data, std::size_t size);
@@ -31,8 +63,10 @@ public:
     void writeDoubles(const double* values, std::size_t count);
     void writeTextLine(const QString& line);
     void close();
-    bool hasText() const { return m_text != nullptr; }
-    // Bytes written to the binary file so far.
+    bool hasText() const { return m_bytes->hasText; }
+    // Whether the column has moved to its files.
+    bool inFiles() const { return m_bytes->inFiles(); }
+    // Bytes of binary records written so far.
     qint64 bytesWritten() const { return m_written; }
     // Drops what was written after `size` bytes.
     void truncate(qint64 size);
@@ -42,6 +76,15 @@ public:
 
 private:
     void flush();
+    // Counts `added` more bytes in memory and moves the column to its files
+    // when a bound is passed.
+    void grew(qint64 added);
+    // Creates the column's files and writes what memory held into them.
+    void moveToFiles();
+    std::shared_ptr<TColumnBytes> m_bytes;
+    std::shared_ptr<TColumnMemory> m_memory;
+    QString m_folder;
+    QString m_title;
     std::unique_ptr<QFile> m_bin;
     std::unique_ptr<QFile> m_text;
     std::vector<char> m_buf; // a block; the first m_used bytes wait to be written
@@ -49,13 +92,13 @@ private:
     qint64 m_written = 0;
 };
 
-// Reads one column's files: records of a given size until the end, and the
-// companion's lines, through block buffers (only the block at hand is in
-// memory). A record that ends early is a format error naming the file and
-// the record.
+// Reads one column: records of a given size until the end, and the
+// companion's lines, through block buffers (of a column in files only the
+// block at hand is in memory). A record that ends early is a format error
+// naming the column (and its file).
 class TColumnReader {
 public:
-    TColumnReader(const QString& binaryPath, const QString& textPath, const QString& title);
+    TColumnReader(const TColumnBytes& bytes, const QString& title);
     ~TColumnReader();
     int Width = 0;   // width header of kinds 8, 9 and 12
     int Column = -1; // column of a multi-column file, -1 for a single item
@@ -79,13 +122,15 @@ private:
     friend class TBinaryData;
     // Makes `size` bytes available at m_pos when the file has them.
     bool fillBuffer(std::size_t size);
-    std::unique_ptr<QFile> m_file;
+    // "column "X"" and, for a column in files, "in file "path"".
+    QString where() const;
+    std::unique_ptr<QIODevice> m_file;
     std::vector<char> m_buf;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
     qint64 m_dataStart = 0; // bytes of the width header
-    std::unique_ptr<QFile> m_textFile;
+    std::unique_ptr<QIODevice> m_textFile;
     QByteArray m_textPending; // companion bytes read but not yet cut into lines
     qsizetype m_textPos = 0;  // where the next line starts in it
     bool m_textEof = false;
@@ -103,11 +148,17 @@ public:
 
     bool IgnoreSwapped = false;
     int DepthSign = 1;
-    QString EditTextFile;
-    QString NoteTextFile;
-    QString NoteFile;
     bool Quiet = false;
     QString TempFolder;
+    // How much of the columns stays in memory (see TColumnMemory).
+    static constexpr qint64 kColumnMemoryBound = qint64(4) << 20;
+    static constexpr qint64 kStoreMemoryBound = qint64(64) << 20;
+    // The bound of one column in memory for stores made from now on, total
+    // the bound of a store's columns together; (0, 0) puts every column in
+    // files, as for a comparison of the two ways.
+    static void SetMemoryBounds(qint64 perColumn, qint64 total);
+    static void ResetMemoryBounds() { SetMemoryBounds(kColumnMemoryBound, kStoreMemoryBound); }
+    const TColumnMemory& Memory() const { return *m_memory; }
     double TopDepth = 0;
     double BottomDepth = 0;
     double Elevation = 0;
@@ -140,10 +191,9 @@ public:
     // when neither exists.
     static QString ChooseTempFolder(const QString& systemTemp, const QString& appData);
 
-    // Creates and registers a column's files. names: the column names of
-    // kinds 17 (multi-curve) and 18 (multi-interval). Returns null when
-    // registering failed; a file that cannot be created is reported and the
-    // error is thrown on.
+    // Creates and registers a column. names: the column names of kinds 17
+    // (multi-curve) and 18 (multi-interval). A column file that cannot be
+    // created is reported and the error is thrown on.
     std::unique_ptr<TColumnWriter> CreateColumnFiles(const QString& title, int kind, const QStringList& names = {});
     void AppendEditText(const QByteArray& record);
     void AppendNote(const QByteArray& record, const QString& text);
@@ -157,18 +207,27 @@ public:
         QString title;
         TIndex index;
     };
-    const std::vector<Entry>& Index() const { return m_index; }
+    // The index's entries in order (a multi-column item has one per column).
+    std::vector<Entry> Index() const;
     // Full paths of every file the store made (for tests and clean-up checks).
     QStringList Files() const;
+    // The columns held in memory.
+    int ColumnsInMemory() const;
 
 private:
-    // Index of the first entry with the title and kind, or -1. exactOnly:
-    // stop at the first entry with another title (the min/max lookup).
-    int lookup(const QString& title, int kind, bool exactStop) const;
+    // The first entry with the title and kind, or null. exactStop: stop at
+    // the first entry whose title is spelt otherwise (the min/max lookup).
+    const TIndex* lookup(const QString& title, int kind, bool exactStop) const;
     void addEntry(const QString& title, const TIndex& idx);
-    QString newFileName(const QString& prefix);
+    // The columns' bytes, each once, in address order.
+    std::vector<const TColumnBytes*> columns() const;
+    // A new, unique file name in `folder` made by creating the file.
+    static QString newFileName(const QString& folder, const QString& prefix);
+    friend class TColumnWriter;
 
-    std::vector<Entry> m_index; // sorted by upper-cased title, stable
+    // By upper-cased title; the entries of one title in the order made.
+    std::multimap<QString, Entry> m_index;
+    std::shared_ptr<TColumnMemory> m_memory;
     std::unique_ptr<TColumnWriter> m_editText;
     std::unique_ptr<TColumnWriter> m_notes;
 };

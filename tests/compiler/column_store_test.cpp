@@ -3,7 +3,10 @@
 #include "compiler/BinaryData.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
+#include "compiler/TextToBinary.h"
 #include "platform/Bytes.h"
+
+#include "CompilerTestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +28,174 @@ void writeCurve(TBinaryData& store, const QString& title, const std::vector<std:
     w->close();
 }
 
+// The column files in a folder, one string.
+std::string ColumnFilesIn(const QString& folder)
+{
+    return QDir(folder)
+        .entryList({QStringLiteral("QND*"), QStringLiteral("QNT*")}, QDir::Files | QDir::Hidden)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
+// A data file of a section of every kind and `named` more short sections,
+// each under its own name.
+QStringList ManySections(int named)
+{
+    QString text = QString::fromLatin1(compilertest::EverySectionData());
+    text.remove(QStringLiteral("END-LOG:\n"));
+    for (int i = 0; i < named; ++i) {
+        const QString n = QString::number(i);
+        if (i % 3 == 0)
+            text += "CURVE:\tC" + n + "\n0\t" + n + "\n-10\t12.5\nEND-DATA:\n";
+        else if (i % 3 == 1)
+            text += "LITH:\tL" + n + "\n0\t-40\tsand\nSand " + n + ".^0/1/0\nEND-DATA:\n";
+        else
+            text += "TEXT-COLUMN:\tT" + n + "\n-10\tNote " + n + "^\nEND-DATA:\n";
+    }
+    return (text + "END-LOG:").split('\n');
+}
+
+qsizetype ColumnFileCount(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("QND*"), QStringLiteral("QNT*")}, QDir::Files | QDir::Hidden).size();
+}
+
+// Sets the store's memory bounds for a scope.
+struct MemoryBounds {
+    MemoryBounds(qint64 perColumn, qint64 total) { TBinaryData::SetMemoryBounds(perColumn, total); }
+    ~MemoryBounds() { TBinaryData::ResetMemoryBounds(); }
+    MemoryBounds(const MemoryBounds&) = delete;
+    MemoryBounds& operator=(const MemoryBounds&) = delete;
+};
+
+// The ways a column is kept: every column in files, a bound that long
+// columns pass midway, and the program's own bounds.
+struct KeepingCase {
+    const char* name;
+    qint64 perColumn, total;
+};
+const KeepingCase kKeepings[] = {
+    {"in files", 0, 0},
+    {"moved midway", 1000, qint64(64) << 20},
+    {"as the program keeps them", TBinaryData::kColumnMemoryBound, TBinaryData::kStoreMemoryBound},
+};
+
 } // namespace
+
+// A data file of many short sections is held in memory: the store makes no
+// temporary file for it, while it lives or after.
+TEST(ColumnStore, ShortSectionsMakeNoTemporaryFiles)
+{
+    const int named = 300;
+    QString folder;
+    std::string before;
+    {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        folder = store.TempFolder;
+        before = ColumnFilesIn(folder);
+        TTextToBinary parser(ManySections(named), QStringLiteral("many.dat"), &store);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0) << parser.SectionText.toStdString() << " line " << parser.ErrorLine;
+        EXPECT_GT(store.Index().size(), std::size_t(named));
+        EXPECT_EQ(ColumnFilesIn(folder), before);
+        // And every column reads back.
+        auto c = store.OpenColumnData(QStringLiteral("C3"), 8);
+        ASSERT_TRUE(c);
+        QByteArray rec;
+        ASSERT_TRUE(c->readRecord(16, rec));
+        plat::ByteReader r(rec);
+        EXPECT_EQ(r.f64(), 0);
+        EXPECT_EQ(r.f64(), 3);
+        auto l = store.OpenColumnData(QStringLiteral("L298"), 5);
+        ASSERT_TRUE(l);
+        QString line;
+        ASSERT_TRUE(l->readRecord(colfile::LithRecord::kSize, rec));
+        ASSERT_TRUE(l->readTextLine(line));
+        EXPECT_EQ(line, QStringLiteral("Sand 298."));
+        EXPECT_EQ(ColumnFilesIn(folder), before);
+        EXPECT_TRUE(store.Files().isEmpty());
+        EXPECT_GT(store.ColumnsInMemory(), named);
+    }
+    EXPECT_EQ(ColumnFilesIn(folder), before);
+}
+
+// A column above the bound moves to its files (a binary one, and a text one
+// for a kind with a companion) and reads back whole; the files go with the
+// store. Once the store's columns together pass their bound, the column at
+// hand moves too.
+TEST(ColumnStore, ColumnsAboveTheBoundsMoveToFilesThatGoWithTheStore)
+{
+    MemoryBounds bounds(1000, 4000);
+    QString folder;
+    std::string before;
+    QStringList files;
+    {
+        TBinaryData store(true, 0, -100, 0, 0, 0);
+        folder = store.TempFolder;
+        before = ColumnFilesIn(folder);
+        const qsizetype beforeCount = ColumnFileCount(folder);
+        std::vector<std::pair<double, double>> shortRows, longRows;
+        for (int i = 0; i < 10; ++i)
+            shortRows.push_back({-i, i});
+        for (int i = 0; i < 100; ++i) // 4 + 1600 bytes
+            longRows.push_back({-i, 2 * i});
+        writeCurve(store, "SHORT", shortRows);
+        EXPECT_EQ(ColumnFilesIn(folder), before);
+        writeCurve(store, "LONG", longRows);
+        EXPECT_EQ(store.Files().size(), 1);
+        EXPECT_EQ(ColumnFileCount(folder), beforeCount + 1);
+        EXPECT_EQ(store.Memory().used, 4 + 16 * 10);
+
+        // Descriptions past the bound: the records and the companion move.
+        auto w = store.CreateColumnFiles("TEXTS", 11);
+        ASSERT_TRUE(w);
+        for (int i = 0; i < 40; ++i) {
+            const double d = -i;
+            w->writeDoubles(&d, 1);
+            w->writeTextLine(QString("Description %1 ").arg(i) + QString(20, 'x'));
+        }
+        EXPECT_TRUE(w->inFiles());
+        w->close();
+        EXPECT_EQ(store.Files().size(), 3);
+        EXPECT_EQ(store.ColumnsInMemory(), 1);
+
+        auto r = store.OpenColumnData("long", 8);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Width, 2);
+        for (const auto& [depth, value] : longRows) {
+            const char* p = r->nextRecord(16);
+            ASSERT_TRUE(p);
+            plat::ByteReader br(p, 16, "column");
+            EXPECT_EQ(br.f64(), depth);
+            EXPECT_EQ(br.f64(), value);
+        }
+        EXPECT_FALSE(r->nextRecord(16));
+        auto t = store.OpenColumnData("TEXTS", 11);
+        ASSERT_TRUE(t);
+        QString line;
+        QByteArray rec;
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(t->readRecord(8, rec));
+            ASSERT_TRUE(t->readTextLine(line));
+            EXPECT_EQ(line, QString("Description %1 ").arg(i) + QString(20, 'x'));
+        }
+        EXPECT_FALSE(t->readTextLine(line));
+
+        // Short columns up to the store's bound stay; the one that passes
+        // it moves.
+        for (int k = 0; k < 6; ++k)
+            writeCurve(store, QString("PART%1").arg(k), std::vector<std::pair<double, double>>(50, {0, 1}));
+        EXPECT_LE(store.Memory().used, 4000);
+        EXPECT_EQ(store.ColumnsInMemory(), 1 + 4);
+        files = store.Files();
+        EXPECT_EQ(files.size(), 3 + 2);
+        for (const QString& f : files)
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
+    for (const QString& f : files)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(ColumnFilesIn(folder), before);
+}
 
 TEST(ColumnStore, SameTitleDifferentKindsAreBothFound)
 {
@@ -54,6 +224,7 @@ TEST(ColumnStore, SameTitleDifferentKindsAreBothFound)
 
 TEST(ColumnStore, MultiCurveRegistersColumnsAndFreesFileOnce)
 {
+    MemoryBounds inFiles(0, 0);
     QStringList files;
     {
         TBinaryData store(true, 0, -100, 0, 0, 0);
@@ -182,7 +353,10 @@ TEST(ColumnStore, LongColumnsAreWrittenTurnedAndReadBackAcrossBlocks)
 {
     // More rows than one block holds, in odd and even counts, turned over in
     // the file and read back through the block buffer.
+    for (const KeepingCase& keeping : kKeepings)
     for (int rows : {0, 1, 2, 7, 40001, 70000}) {
+        SCOPED_TRACE(keeping.name);
+        MemoryBounds bounds(keeping.perColumn, keeping.total);
         TBinaryData store(true, 0, -100, 0, 0, 0);
         auto w = store.CreateColumnFiles("CURVE", 8);
         ASSERT_TRUE(w);
@@ -214,6 +388,9 @@ TEST(ColumnStore, LongColumnsAreWrittenTurnedAndReadBackAcrossBlocks)
 
 TEST(ColumnStore, DroppedRowsAndCompanionLinesReadBack)
 {
+    for (const KeepingCase& keeping : kKeepings) {
+    SCOPED_TRACE(keeping.name);
+    MemoryBounds bounds(keeping.perColumn, keeping.total);
     TBinaryData store(true, 0, -100, 0, 0, 0);
     auto w = store.CreateColumnFiles("TEXTS", 11);
     ASSERT_TRUE(w);
@@ -241,4 +418,5 @@ TEST(ColumnStore, DroppedRowsAndCompanionLinesReadBack)
     }
     EXPECT_EQ(n, 20000);
     EXPECT_FALSE(r->readTextLine(line));
+    }
 }

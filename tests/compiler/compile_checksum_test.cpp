@@ -7,6 +7,7 @@
 
 #include "CompilerTestUtil.h"
 #include "compiledlog/CorvObject.h"
+#include "compiler/BinaryData.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
@@ -180,10 +181,25 @@ TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
         {"no setup", write("bad5.dat", "CURVE:\tGAMMA\n0\t1\nEND-DATA:\n"), {}, false,
          "failed: Compile Error# 41:The SETUP command is missing. Borehole=bad5 Section=CURVE:\tGAMMA Line #=2 Column=0"},
     };
-    for (const Case& c : cases) {
-        gLogSettings.CompileEmbedPictures = c.embed;
-        EXPECT_EQ(compileSum(c.data, c.design), std::string(c.sum)) << c.name;
+    // The same logs with the columns in memory, moved to files midway and
+    // in files from the start.
+    const struct {
+        const char* name;
+        qint64 perColumn, total;
+    } keepings[] = {
+        {"as the program keeps them", TBinaryData::kColumnMemoryBound, TBinaryData::kStoreMemoryBound},
+        {"moved midway", 2000, qint64(64) << 20},
+        {"in files", 0, 0},
+    };
+    for (const auto& keeping : keepings) {
+        SCOPED_TRACE(keeping.name);
+        TBinaryData::SetMemoryBounds(keeping.perColumn, keeping.total);
+        for (const Case& c : cases) {
+            gLogSettings.CompileEmbedPictures = c.embed;
+            EXPECT_EQ(compileSum(c.data, c.design), std::string(c.sum)) << c.name;
+        }
     }
+    TBinaryData::ResetMemoryBounds();
 }
 
 // Every page drawn with the line index (built by a first play of another

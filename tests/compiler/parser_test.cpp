@@ -282,6 +282,8 @@ TEST(DataFileParser, InterbedSectionsAreRead)
 
 TEST(DataFileParser, NoTemporaryFileOutlivesTheStore)
 {
+    // Every column in files.
+    TBinaryData::SetMemoryBounds(0, 0);
     QStringList files;
     {
         auto p = parse("SETUP:\t0\t-100\nLITH:\tL\n0\t-10\tsand^\nEND-DATA:\nCURVE:\tGR\nx\t1\nEND-DATA:\n");
@@ -289,6 +291,7 @@ TEST(DataFileParser, NoTemporaryFileOutlivesTheStore)
         files = p.store->Files();
         EXPECT_GE(files.size(), 3);
     }
+    TBinaryData::ResetMemoryBounds();
     for (const QString& f : files)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
 }

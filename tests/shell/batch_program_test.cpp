@@ -39,6 +39,7 @@ protected:
     QTemporaryDir dir;
     QString home;
     QString jobs;
+    QString tempRoot; // the program's TMPDIR when set
 
     void SetUp() override
     {
@@ -61,6 +62,8 @@ protected:
         env.insert("CORVANE_SCREEN", "1920x1080@96");
         if (!printer)
             env.insert("CORVANE_NO_PRINTER", "1");
+        if (!tempRoot.isEmpty())
+            env.insert("TMPDIR", tempRoot);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
@@ -468,4 +471,38 @@ TEST_F(BatchProgramTest, PicturesAreNamedByTheKindTheyHold)
     EXPECT_TRUE(err.contains(QStringLiteral("at 24000 pixels per inch"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("The largest resolution that works for this log is "))) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + "big.bmp"));
+}
+
+// A data file of thousands of short named sections, as a script compiles it:
+// the run ends with status 0 with the log written, and leaves nothing in the
+// temporary folder.
+TEST_F(BatchProgramTest, ADataFileOfThousandsOfNamedSectionsCompiles)
+{
+    tempRoot = dir.filePath(QStringLiteral("temp"));
+    QDir().mkpath(tempRoot);
+    QByteArray data = ReadBytes(job("Well-A.dat"));
+    const qsizetype end = data.lastIndexOf("END-LOG:");
+    if (end >= 0)
+        data.truncate(end);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 2 == 0)
+            data += "CURVE:\tC" + n + "\r\n0\t" + n + "\r\n-10\t12.5\r\nEND-DATA:\r\n";
+        else
+            data += "LITH:\tL" + n + "\r\n0\t-40\tsand\r\nSand " + n + ".^0/1/0\r\nEND-DATA:\r\n";
+    }
+    data += "END-LOG:\r\n";
+    WriteBytes(job("Many.dat"), data);
+    const BatchRun r = run("DATAFILE=Many.dat\r\nSAVEFILE=Out Dir/Many.qnt\r\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_GT(QFileInfo(job("Out Dir/Many.qnt")).size(), 1000);
+    // The program's temporary folder and its column files are gone (Qt's
+    // own runtime folder may stay).
+    EXPECT_EQ(QDir(tempRoot)
+                  .entryList({QStringLiteral("corvane-*"), QStringLiteral("QND*"), QStringLiteral("QNT*")},
+                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(' ')
+                  .toStdString(),
+              "");
 }
