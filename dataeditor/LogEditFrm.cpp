@@ -1166,6 +1166,12 @@ TLogEditFrm* TLogEditFrm::OtherEditorOf(const QString& fileName) const
 
 void TLogEditFrm::Open1Click()
 {
+    // File > Open of the data editor's tab is the program's Open: designs,
+    // data files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
     const QString file = AskFileName(QStringLiteral("Open"), gLogSettings.FilesLastFolder,
                                      QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), false);
     if (file.isEmpty())
