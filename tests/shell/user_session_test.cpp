@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -480,6 +481,46 @@ TEST_F(UserSession, FileOpenFromEveryTabIsTheProgramsOpen)
     EXPECT_EQ(QFileInfo(window->Viewers().front()->FileName), QFileInfo(log));
     // The editor keeps its document.
     EXPECT_GE(window->PageCtrl()->indexOf(editor), 0);
+}
+
+// The data editor's tool bar stands where the setting "Toolbar" puts it in
+// the started program: at the top (1), the bottom (2), the left (3, the
+// default) or the right (4) of the pages, the status bar along the bottom.
+TEST_F(UserSession, TheDataEditorsToolBarStandsWhereTheToolbarSettingPutsIt)
+{
+    for (int alignment : {1, 2, 3, 4}) {
+        SCOPED_TRACE(alignment);
+        if (window)
+            test::CloseMainWindow(window);
+        test::ForgetSiteSettings();
+        QTemporaryDir round;
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(round.filePath(QStringLiteral("Site")) + QLatin1Char('/'),
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
+                                                        "[LOGEDIT]\r\nToolbar=" +
+                                                            QByteArray::number(alignment) + "\r\n"));
+        ASSERT_NO_FATAL_FAILURE(start());
+        TLogEditFrm* editor = nullptr;
+        for (int i = 0; i < window->PageCtrl()->count() && !editor; ++i)
+            editor = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i));
+        ASSERT_NE(editor, nullptr);
+        QTabBar* tabs = window->PageCtrl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(window->PageCtrl()->indexOf(editor)).center());
+        QToolBar* bar = editor->ToolBar();
+        auto* pages = editor->findChild<QWidget*>(QStringLiteral("TabPC"));
+        auto* status = editor->findChild<QStatusBar*>();
+        ASSERT_TRUE(bar && pages && status);
+        ASSERT_TRUE(test::RunUntil([&] { return bar->isVisible() && pages->isVisible(); }, 2000));
+        const QRect b = bar->geometry(), p = pages->geometry(), s = status->geometry();
+        switch (alignment) {
+        case 1: EXPECT_LE(b.bottom(), p.top()); break;
+        case 2: EXPECT_GE(b.top(), p.bottom()); break;
+        case 3: EXPECT_LE(b.right(), p.left()); break;
+        case 4: EXPECT_GE(b.left(), p.right()); break;
+        }
+        EXPECT_EQ(bar->orientation(), alignment >= 3 ? Qt::Vertical : Qt::Horizontal);
+        EXPECT_GE(s.top(), std::max(b.bottom(), p.bottom()));
+        EXPECT_GE(s.width(), p.width());
+    }
 }
 
 TEST_F(UserSession, TheDesignersTabShowsOneToolsMenu)
