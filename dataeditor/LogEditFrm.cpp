@@ -337,8 +337,13 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_tabs->setObjectName(QStringLiteral("TabPC"));
     m_tabs->setDocumentMode(true);
     m_tabs->setMovable(gLogSettings.DragTabs);
-    lay->addWidget(m_toolBar);
-    lay->addWidget(m_tabs, 1);
+    // The tool bar and the pages share a row or a column of their own, so
+    // the status bar stays along the bottom wherever the tool bar stands.
+    m_barLayout = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_barLayout->setContentsMargins(0, 0, 0, 0);
+    m_barLayout->setSpacing(0);
+    lay->addLayout(m_barLayout, 1);
+    PlaceToolBar(gLogSettings.Toolbar);
 
     // The SETUP page: the depth range and location, and the comments.
     m_setupSheet = new QWidget(m_tabs);
@@ -630,6 +635,27 @@ int PageHelpContext(int type)
 }
 
 } // namespace
+
+void TLogEditFrm::PlaceToolBar(int alignment)
+{
+    // 1 top, 2 bottom, 3 left, 4 right; any other value the top.
+    if (alignment < 1 || alignment > 4)
+        alignment = 1;
+    const bool vertical = alignment == 3 || alignment == 4;
+    const bool after = alignment == 2 || alignment == 4;
+    m_barLayout->removeWidget(m_toolBar);
+    m_barLayout->removeWidget(m_tabs);
+    m_toolBar->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+    m_barLayout->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (after) {
+        m_barLayout->addWidget(m_tabs, 1);
+        m_barLayout->addWidget(m_toolBar);
+    } else {
+        m_barLayout->addWidget(m_toolBar);
+        m_barLayout->addWidget(m_tabs, 1);
+    }
+    m_toolBarAlignment = alignment;
+}
 
 void TLogEditFrm::buildToolBar(const QHash<QString, QAction*>& host)
 {
@@ -1166,6 +1192,12 @@ TLogEditFrm* TLogEditFrm::OtherEditorOf(const QString& fileName) const
 
 void TLogEditFrm::Open1Click()
 {
+    // File > Open of the data editor's tab is the program's Open: designs,
+    // data files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
     const QString file = AskFileName(QStringLiteral("Open"), gLogSettings.FilesLastFolder,
                                      QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), false);
     if (file.isEmpty())

@@ -21,6 +21,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class TPageTabWidget;
+class QBoxLayout;
 class QToolBar;
 class TDataPageModel;
 // The data editor's own help page (its window and its SETUP page).
@@ -83,6 +84,10 @@ public:
     // on the active tab.
     QToolBar* ToolBar() const { return m_toolBar; }
     int CurrentHelpContext() const;
+    // Puts the tool bar at the top (1), bottom (2), left (3) or right (4) of
+    // the pages, as the setting "Toolbar" says.
+    void PlaceToolBar(int alignment);
+    int ToolBarAlignment() const { return m_toolBarAlignment; }
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
@@ -211,6 +216,8 @@ private:
     QAction* m_helpAction = nullptr;
     // The main window's File > Open, which the tab's Open runs (none alone).
     QPointer<QAction> m_hostOpen;
+    QBoxLayout* m_barLayout = nullptr;
+    int m_toolBarAlignment = 1;
     QPointer<QMenu> m_borrowedReopen;
 
     void buildMenus();

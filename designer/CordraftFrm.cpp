@@ -773,8 +773,9 @@ void TCordraftFrm::buildMenus()
     m_menus[QStringLiteral("New")] = newMenu;
     QAction* newAct = act(newMenu, QStringLiteral("New1"), QStringLiteral("Log&Design"), [this] { New1Click(); },
                           QKeySequence(QStringLiteral("Ctrl+N")), QStringLiteral("Create a new Log Design file."));
-    QAction* openAct = act(file, QStringLiteral("Open2"), QStringLiteral("&Open..."), [this] { Open2Click(); }, {},
-                           QStringLiteral("Open an existing Log Design file."));
+    // Ctrl+O as in the program's other windows: the tab's Open is the program's.
+    QAction* openAct = act(file, QStringLiteral("Open2"), QStringLiteral("&Open..."), [this] { Open2Click(); },
+                           QKeySequence::Open, QStringLiteral("Open an existing Log Design file."));
     m_reopenMenu = file->addMenu(QStringLiteral("&Reopen"));
     m_history = new THistoryList(m_reopenMenu, [this](int i) { HistoryListLoad(i); }, 10);
     connect(file, &QMenu::aboutToShow, this, [this] { m_reopenMenu->menuAction()->setVisible(m_history->Count() > 0); });
@@ -2004,6 +2005,12 @@ void TCordraftFrm::New1Click()
 
 void TCordraftFrm::Open2Click()
 {
+    // File > Open of the designer's tab is the program's Open: designs, data
+    // files and compiled logs, with the design preview.
+    if (m_hostOpen) {
+        m_hostOpen->trigger();
+        return;
+    }
     OpenDesignFile();
 }
 

@@ -151,7 +151,9 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
     const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(designerOpen ? filters[designsFirst ? 0 : 2] : filters[0]);
-    TDialogPreview preview(dlg, filters, designerOpen ? (designsFirst ? 0 : 2) : 0, parent);
+    // The first two entries of the long filter are the designs, whichever
+    // entry the dialog starts on.
+    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     files = dlg.selectedFiles();

@@ -14,6 +14,7 @@
 #include "platform/Responder.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/FileDialogInput.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +95,6 @@ TEST_F(PressedEntity, AnEntityGoneAfterADoubleClickLeavesNoPressedEntityBehind)
 {
     const QString other = site + QStringLiteral("other.ldfx");
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"), other));
-    gCordraftFrm->OpenDialog = [other] { return other; };
 
     const struct {
         const char* menu;
@@ -116,6 +117,11 @@ TEST_F(PressedEntity, AnEntityGoneAfterADoubleClickLeavesNoPressedEntityBehind)
         const std::size_t before = form->Controller().view(dsHeader1)->entities().size();
 
         ASSERT_TRUE(doubleClickAndEscape(canvas, date));
+        // File > Open is the program's Open: the other design is typed into
+        // its dialog.
+        if (QLatin1String(c.item) == QLatin1String("Open2"))
+            test::WhenModalOpens<QFileDialog>(
+                [other](QFileDialog* d) { EXPECT_TRUE(test::ChooseInFileDialog(d, QString(), other)); });
         ASSERT_TRUE(test::ClickMenuItem(window.get(), QString::fromLatin1(c.menu), QString::fromLatin1(c.item)));
         ASSERT_TRUE(test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
         if (QLatin1String(c.item) == QLatin1String("Clear1"))

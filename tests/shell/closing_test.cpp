@@ -23,6 +23,7 @@
 #include "shell/FileList.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/FileDialogInput.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -192,10 +194,6 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
     window->PageCtrl()->setCurrentWidget(gCordraftFrm);
     QCoreApplication::processEvents();
     int dialogs = 0;
-    gCordraftFrm->OpenDialog = [refused, &dialogs] {
-        ++dialogs;
-        return refused;
-    };
 
     for (int round = 0; round < 2; ++round) {
         QStringList boxLines;
@@ -212,6 +210,12 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
         test::WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
             question = box->text();
             test::ClickButton(box->button(round == 0 ? QMessageBox::Cancel : QMessageBox::No));
+        });
+        // The designer's File > Open is the program's Open: the design is
+        // typed into its dialog.
+        test::WhenModalOpens<QFileDialog>([refused, &dialogs](QFileDialog* d) {
+            ++dialogs;
+            EXPECT_TRUE(test::ChooseInFileDialog(d, QString(), refused));
         });
         ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Open2"));
         EXPECT_EQ(dialogs, round + 1);

@@ -27,6 +27,7 @@
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/QntFixtureWriter.h"
+#include "support/FileDialogInput.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
@@ -50,6 +51,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -372,9 +375,10 @@ TEST_F(UserSession, HelpShowsTheSectionOfTheWindowInHand)
 
 // File > Open of the data editor's tab and of the designer's tab is the
 // program's Open: designs, data files and compiled logs, the design filter
-// first on the designer's tab; a compiled log chosen there opens in a viewer.
-// Not yet: the tabs' File > Open still opens their own kind of file.
-TEST_F(UserSession, DISABLED_FileOpenFromEveryTabIsTheProgramsOpen)
+// first on the designer's tab, the data files on the editor's; the same
+// dialog from each tab's Ctrl+O and tool bar button. A compiled log chosen
+// from the editor's File > Open opens in a viewer.
+TEST_F(UserSession, FileOpenFromEveryTabIsTheProgramsOpen)
 {
     fixture::QntFixtureWriter w;
     w.header303();
@@ -387,59 +391,136 @@ TEST_F(UserSession, DISABLED_FileOpenFromEveryTabIsTheProgramsOpen)
         editor = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i));
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(gCordraftFrm, nullptr);
-    auto chooseTab = [&](QWidget* form) {
+    // The tab chosen with the mouse, then a click into its window, as a
+    // user starts to work there.
+    auto chooseTab = [&](QWidget* form, QWidget* inside) {
+        // The program's window is the one the user works in.
+        window->activateWindow();
+        if (!test::RunUntil([&] { return QApplication::activeWindow() == window.get(); }, 2000))
+            return false;
         QTabBar* bar = window->PageCtrl()->tabBar();
         const int index = window->PageCtrl()->indexOf(form);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        return test::RunUntil([&] { return window->PageCtrl()->currentIndex() == index; }, 2000);
+        if (!test::RunUntil([&] { return window->PageCtrl()->currentIndex() == index; }, 2000))
+            return false;
+        QTest::mouseClick(inside, Qt::LeftButton, {}, inside->rect().center());
+        QCoreApplication::processEvents();
+        return true;
     };
     auto* interactive = new test::ScopedInteractiveResponder;
     struct Seen {
-        bool opened = false;
+        int opened = 0;
         QStringList filters;
         QString selected;
     };
-    // The designer's tab: the program's dialog, on the designs; cancelled.
-    ASSERT_TRUE(chooseTab(gCordraftFrm));
-    Seen designer;
-    test::WhenModalOpens<QFileDialog>([&designer](QFileDialog* d) {
-        designer.opened = true;
-        designer.filters = d->nameFilters();
-        designer.selected = d->selectedNameFilter();
-        d->reject();
-    });
-    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open2")));
-    ASSERT_TRUE(test::RunUntil([&] { return designer.opened && !QApplication::activeModalWidget(); }, 5000));
+    // Each way into the dialog; the dialog is looked at and cancelled.
+    enum class Way { Menu, Key, Button };
+    auto openAndCancel = [&](QWidget* form, const QString& item, QToolBar* toolBar, Way way) {
+        Seen seen;
+        test::WhenModalOpens<QFileDialog>([&seen](QFileDialog* d) {
+            ++seen.opened;
+            seen.filters = d->nameFilters();
+            seen.selected = d->selectedNameFilter();
+            test::ClickButton(test::FileDialogButton(d, QDialogButtonBox::Cancel));
+        });
+        QAction* own = nullptr;
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->objectName() == item)
+                own = a;
+        switch (way) {
+        case Way::Menu: EXPECT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), item)); break;
+        case Way::Key: {
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && form->isAncestorOf(focus));
+            QTest::keyClick(focus ? focus : form, Qt::Key_O, Qt::ControlModifier);
+            break;
+        }
+        case Way::Button: {
+            QWidget* button = own ? toolBar->widgetForAction(own) : nullptr;
+            EXPECT_NE(button, nullptr);
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            break;
+        }
+        }
+        EXPECT_TRUE(test::RunUntil([&] { return seen.opened > 0 && !QApplication::activeModalWidget(); }, 5000));
+        test::DropPendingModalActions();
+        return seen;
+    };
+    auto isTheProgramsDialog = [](const Seen& s) {
+        return s.opened == 1 && s.filters.contains(QStringLiteral("Log Design (*.ldfx)")) &&
+               s.filters.contains(QStringLiteral("Data Files (*.dat)")) &&
+               s.filters.contains(QStringLiteral("Corvane Logs (*.qnt)"));
+    };
+    for (Way way : {Way::Menu, Way::Key, Way::Button}) {
+        SCOPED_TRACE(int(way));
+        // The designer's tab: the designs first.
+        ASSERT_TRUE(chooseTab(gCordraftFrm, gCordraftFrm->Canvas(dsHeader1)));
+        const Seen designer = openAndCancel(gCordraftFrm, QStringLiteral("Open2"), gCordraftFrm->Toolbar(), way);
+        EXPECT_TRUE(isTheProgramsDialog(designer)) << designer.opened << designer.filters.join('|').toStdString();
+        EXPECT_EQ(designer.filters.value(0), QStringLiteral("Log Design (*.ldfx)"));
+        EXPECT_EQ(designer.selected, QStringLiteral("Log Design (*.ldfx)"));
+        // The data editor's tab: the data files.
+        ASSERT_TRUE(chooseTab(editor, editor->CurrentGrid()->viewport()));
+        const Seen data = openAndCancel(editor, QStringLiteral("Open1"), editor->ToolBar(), way);
+        EXPECT_TRUE(isTheProgramsDialog(data)) << data.opened << data.filters.join('|').toStdString();
+        EXPECT_EQ(data.selected, QStringLiteral("Data Files (*.dat)"));
+    }
+    EXPECT_TRUE(window->Viewers().empty());
 
-    // The data editor's tab: the same dialog, on the data files; a compiled
-    // log chosen with its filter opens in a viewer.
-    ASSERT_TRUE(chooseTab(editor));
-    Seen data;
-    test::WhenModalOpens<QFileDialog>([&data, log](QFileDialog* d) {
-        data.opened = true;
-        data.filters = d->nameFilters();
-        data.selected = d->selectedNameFilter();
-        d->selectNameFilter(QStringLiteral("Corvane Logs (*.qnt)"));
-        d->selectFile(log);
-        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        QPushButton* open = buttons->button(QDialogButtonBox::Open);
-        ASSERT_NE(open, nullptr);
-        QTimer::singleShot(0, open, [open] { test::ClickButton(open); });
+    // A compiled log chosen with its file type in the editor's File > Open.
+    bool chosen = false;
+    test::WhenModalOpens<QFileDialog>([&chosen, log](QFileDialog* d) {
+        chosen = test::ChooseInFileDialog(d, QStringLiteral("Corvane Logs (*.qnt)"), log);
     });
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open1")));
-    const bool viewerShown = test::RunUntil([&] { return data.opened && window->Viewers().size() == 1; }, 10000);
+    const bool viewerShown = test::RunUntil([&] { return chosen && window->Viewers().size() == 1; }, 10000);
     delete interactive;
     plat::SetResponder(&recorder);
-    for (const Seen* s : {&designer, &data}) {
-        EXPECT_TRUE(s->filters.contains(QStringLiteral("Log Design (*.ldfx)"))) << s->filters.join('|').toStdString();
-        EXPECT_TRUE(s->filters.contains(QStringLiteral("Data Files (*.dat)"))) << s->filters.join('|').toStdString();
-        EXPECT_TRUE(s->filters.contains(QStringLiteral("Corvane Logs (*.qnt)"))) << s->filters.join('|').toStdString();
-    }
-    EXPECT_EQ(designer.selected, QStringLiteral("Log Design (*.ldfx)"));
-    EXPECT_EQ(data.selected, QStringLiteral("Data Files (*.dat)"));
-    ASSERT_TRUE(viewerShown) << recorder.messages.size();
+    ASSERT_TRUE(viewerShown) << chosen << ' ' << recorder.messages.size();
     EXPECT_EQ(QFileInfo(window->Viewers().front()->FileName), QFileInfo(log));
+    // The editor keeps its document.
+    EXPECT_GE(window->PageCtrl()->indexOf(editor), 0);
+}
+
+// The data editor's tool bar stands where the setting "Toolbar" puts it in
+// the started program: at the top (1), the bottom (2), the left (3, the
+// default) or the right (4) of the pages, the status bar along the bottom.
+TEST_F(UserSession, TheDataEditorsToolBarStandsWhereTheToolbarSettingPutsIt)
+{
+    for (int alignment : {1, 2, 3, 4}) {
+        SCOPED_TRACE(alignment);
+        if (window)
+            test::CloseMainWindow(window);
+        test::ForgetSiteSettings();
+        QTemporaryDir round;
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(round.filePath(QStringLiteral("Site")) + QLatin1Char('/'),
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
+                                                        "[LOGEDIT]\r\nToolbar=" +
+                                                            QByteArray::number(alignment) + "\r\n"));
+        ASSERT_NO_FATAL_FAILURE(start());
+        TLogEditFrm* editor = nullptr;
+        for (int i = 0; i < window->PageCtrl()->count() && !editor; ++i)
+            editor = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i));
+        ASSERT_NE(editor, nullptr);
+        QTabBar* tabs = window->PageCtrl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(window->PageCtrl()->indexOf(editor)).center());
+        QToolBar* bar = editor->ToolBar();
+        auto* pages = editor->findChild<QWidget*>(QStringLiteral("TabPC"));
+        auto* status = editor->findChild<QStatusBar*>();
+        ASSERT_TRUE(bar && pages && status);
+        ASSERT_TRUE(test::RunUntil([&] { return bar->isVisible() && pages->isVisible(); }, 2000));
+        const QRect b = bar->geometry(), p = pages->geometry(), s = status->geometry();
+        switch (alignment) {
+        case 1: EXPECT_LE(b.bottom(), p.top()); break;
+        case 2: EXPECT_GE(b.top(), p.bottom()); break;
+        case 3: EXPECT_LE(b.right(), p.left()); break;
+        case 4: EXPECT_GE(b.left(), p.right()); break;
+        }
+        EXPECT_EQ(bar->orientation(), alignment >= 3 ? Qt::Vertical : Qt::Horizontal);
+        EXPECT_GE(s.top(), std::max(b.bottom(), p.bottom()));
+        EXPECT_GE(s.width(), p.width());
+    }
 }
 
 TEST_F(UserSession, TheDesignersTabShowsOneToolsMenu)
