@@ -39,6 +39,7 @@
 #include "shell/Startup.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
+#include "support/EditorInTheProgram.h"
 
 namespace {
 
@@ -57,35 +58,16 @@ QAction* findAction(QWidget* w, const QString& text)
     return nullptr;
 }
 
-struct ImportMenus : ::testing::Test {
-    void SetUp() override
+struct ImportMenus : test::EditorInTheProgram {
+    // The start-up's editor stays empty: no data template at start, and no
+    // sample beside the files the tests write.
+    bool CopySample() const override { return false; }
+    void ChooseSettings() override
     {
-        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
-        QDir().mkpath(gSystemFolder);
-        gLogSettings.ProgramShowTutorial = false;
-        // The start-up's editor stays empty: no data template at start.
         gLogSettings.AutoDataTemplate = false;
-        gLogSettings.FilesLastFolder = dir.path();
         gLogSettings.CompilePositiveDepth = true;
         gLogSettings.TextTerminator = QStringLiteral("^");
-        gHasParameters = false;
-        gProgramArguments.clear();
         gDesignerVisible = true;
-        plat::SetResponder(&responder);
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
-    }
-    void TearDown() override
-    {
-        SetDialogRunner({});
-        DataEditorDialogHooks() = {};
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetMainWindowServices(nullptr);
-        plat::SetResponder(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
     }
     // File > New > Data Editor... of the main window.
     TLogEditFrm* newEditor()
@@ -123,9 +105,6 @@ struct ImportMenus : ::testing::Test {
             return queue->isEmpty() ? QString() : queue->takeFirst();
         };
     }
-    QTemporaryDir dir;
-    test::RecordingResponder responder;
-    std::unique_ptr<TQN2007MainFrm> window;
 };
 
 TDataPage* pageOf(TLogEditFrm& ed, int type)

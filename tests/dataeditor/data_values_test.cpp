@@ -5,7 +5,7 @@
 // a character, a file with no keyword record).
 #include <gtest/gtest.h>
 
-#include "EditorInTheProgram.h"
+#include "support/EditorInTheProgram.h"
 #include "ProjectDatabaseSupport.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"

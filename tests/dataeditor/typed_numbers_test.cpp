@@ -6,7 +6,7 @@
 // meets them in the started program.
 #include <gtest/gtest.h>
 
-#include "EditorInTheProgram.h"
+#include "support/EditorInTheProgram.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/ColumnToolsDlg.h"

@@ -4,6 +4,8 @@
 // the editor's compile command refuses SETUP depths beyond the bound.
 #include <gtest/gtest.h>
 
+#include "support/EditorInTheProgram.h"
+
 #include "support/RecordingResponder.h"
 #include "support/RealInput.h"
 #include "support/TestSettings.h"
@@ -31,45 +33,13 @@
 
 namespace {
 
-class EditorInMainWindow : public ::testing::Test {
+class EditorInMainWindow : public test::EditorInTheProgram {
 protected:
-    QTemporaryDir dir;
-    QString folder;
-    test::RecordingResponder responder;
-    std::unique_ptr<TQN2007MainFrm> window;
-
-    void SetUp() override
+    QString SampleFolder() const override { return dir.filePath("Site") + "/"; }
+    void ChooseSettings() override
     {
-        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
-        QDir().mkpath(gSystemFolder);
-        folder = dir.filePath("Site") + "/";
-        QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"),
-                                folder + "Borehole 1.dat"));
-        QFile::setPermissions(folder + "Borehole 1.dat", QFile::ReadOwner | QFile::WriteOwner);
-        gLogSettings.ProgramShowTutorial = false;
-        gLogSettings.FilesLastFolder = folder;
         gLogSettings.CompilePositiveDepth = false;
         gLogSettings.TextTerminator = QStringLiteral("^");
-        gHasParameters = false;
-        gProgramArguments.clear();
-        plat::SetResponder(&responder);
-        RegisterDataEditorForms();
-        window = std::make_unique<TQN2007MainFrm>();
-        SetMainWindowServices(window.get());
-        window->Start();
-    }
-    void TearDown() override
-    {
-        QFile::setPermissions(folder + "Borehole 1.dat", QFile::ReadOwner | QFile::WriteOwner);
-        responder.answer = plat::ansNo;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        SetMainWindowServices(nullptr);
-        plat::SetResponder(nullptr);
-        SetTabFormFactory(TTabKind::DataEditor, {});
-        DataEditorDialogHooks() = {};
     }
     // The editor tab that holds the file.
     TLogEditFrm* editorOf(const QString& file)

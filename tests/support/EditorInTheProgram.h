@@ -1,13 +1,15 @@
 #pragma once
 // The data editor as a user meets it: the main window started on test
-// settings in a temporary folder, with the sample borehole copied there
-// (writable) and opened in the editor by openEditor(). Messages go to a
-// recording responder. A fixture sets its own settings in ChooseSettings(),
-// which runs before the window starts.
+// settings in a temporary folder, with the sample borehole copied to
+// SampleFolder() (writable) and opened in the editor by openEditor().
+// Messages go to a recording responder. A fixture sets its own settings in
+// ChooseSettings(), which runs before the window starts, and may keep the
+// sample out (CopySample()) or put it in a folder of its own.
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/ui/ModalRun.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/TabForm.h"
@@ -33,21 +35,28 @@ namespace test {
 class EditorInTheProgram : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString file; // the sample borehole's copy
+    QString folder; // the sample's folder, with a '/' at its end
+    QString file;   // the sample borehole's copy
     test::RecordingResponder responder;
     std::unique_ptr<TQN2007MainFrm> window;
 
     virtual void ChooseSettings() {}
+    virtual QString SampleFolder() const { return dir.path() + QLatin1Char('/'); }
+    virtual bool CopySample() const { return true; }
 
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
         QDir().mkpath(gSystemFolder);
-        file = dir.filePath("Borehole 1.dat");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        folder = SampleFolder();
+        QDir().mkpath(folder);
+        file = folder + QStringLiteral("Borehole 1.dat");
+        if (CopySample()) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        }
         gLogSettings.ProgramShowTutorial = false;
-        gLogSettings.FilesLastFolder = dir.path();
+        gLogSettings.FilesLastFolder = folder;
         ChooseSettings();
         gHasParameters = false;
         gProgramArguments.clear();
@@ -59,6 +68,9 @@ protected:
     }
     void TearDown() override
     {
+        if (CopySample())
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        SetDialogRunner({});
         responder.answer = plat::ansNo;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
