@@ -273,6 +273,12 @@ void TPageSetupDlg::ShowValues()
     m_filling = true;
     const double f = Units == 1 ? 2.54 : 1.0;
     const double xr = std::max(1, XRes), yr = std::max(1, YRes);
+    // The fields end where the reader's page ends, in the units shown: a
+    // sheet of kMaxSheetInches, a margin of less than half of it.
+    for (QDoubleSpinBox* side : {Width, Height})
+        side->setMaximum(kMaxSheetInches * f);
+    for (QDoubleSpinBox* margin : {Horizontal, Vertical})
+        margin->setMaximum(kMaxSheetInches * f / 2);
     Horizontal->setValue(UnitValueOfDots(HorzOffset, XRes, Units, Horizontal->decimals()));
     Vertical->setValue(UnitValueOfDots(VertOffset, YRes, Units, Vertical->decimals()));
     Width->setValue(UnitValueOfDots(PageWidth, XRes, Units, Width->decimals()));

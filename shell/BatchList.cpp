@@ -325,6 +325,9 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
             try {
                 if (!ReadFromXml(row, e))
                     continue;
+                if (!ValueInBounds(row.scale, kMinScale, kMaxScale))
+                    throw EBatchFileError(QStringLiteral("The scale %1 is no scale (it must be %2)")
+                                              .arg(plat::FloatToG15(row.scale), BoundsText(kMinScale, kMaxScale)));
                 if (!CleanNames(row))
                     throw EBatchFileError(QStringLiteral("A file name holds control characters"));
                 rows.push_back(row);
@@ -356,6 +359,12 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
         if (!std::isfinite(row.top) || !std::isfinite(row.bottom) || !std::isfinite(row.scale))
             throw EBatchFileError(
                 QStringLiteral("The depths or the scale of record %1 in \"%2\" are not numbers").arg(n).arg(path));
+        // The scale the batch dialog and the SCALE key take, and no other.
+        if (!ValueInBounds(row.scale, kMinScale, kMaxScale))
+            throw EBatchFileError(QStringLiteral("The scale %1 of record %2 in \"%3\" is no scale (it must be %4)")
+                                      .arg(plat::FloatToG15(row.scale))
+                                      .arg(n)
+                                      .arg(path, BoundsText(kMinScale, kMaxScale)));
         if (!CleanNames(row))
             throw EBatchFileError(
                 QStringLiteral("A file name of record %1 in \"%2\" holds control characters").arg(n).arg(path));

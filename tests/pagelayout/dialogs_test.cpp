@@ -234,8 +234,13 @@ TEST(PageSetup, ValuesInInchesAndCentimetres)
     dlg.ShowValues();
     EXPECT_DOUBLE_EQ(dlg.Horizontal->value(), 0.25);
     EXPECT_DOUBLE_EQ(dlg.Vertical->value(), 0.5);
+    // The fields take no page the reader refuses, in either unit.
+    EXPECT_DOUBLE_EQ(dlg.Width->maximum(), kMaxSheetInches);
+    EXPECT_DOUBLE_EQ(dlg.Horizontal->maximum(), kMaxSheetInches / 2.0);
     dlg.Centimetres->setChecked(true);
     EXPECT_EQ(dlg.Units, 1);
+    EXPECT_DOUBLE_EQ(dlg.Height->maximum(), kMaxSheetInches * 2.54);
+    EXPECT_DOUBLE_EQ(dlg.Vertical->maximum(), kMaxSheetInches * 2.54 / 2);
     EXPECT_DOUBLE_EQ(dlg.Horizontal->value(), 0.635);
     dlg.Inches->setChecked(true);
     // A width of 8.5 inches is 5100 dots; the printable width follows.

@@ -139,7 +139,8 @@ TEST(BatchList, XmlReadingRules)
 
     // A value that does not parse fails the read naming its row; rows
     // before it stay.
-    for (const char* bad : {"<SCALE>1,5x</SCALE>", "<TOP>1e999</TOP>", "<REPORT>Treue</REPORT>",
+    for (const char* bad : {"<SCALE>1,5x</SCALE>", "<SCALE>0</SCALE>", "<SCALE>-40</SCALE>", "<TOP>1e999</TOP>",
+                            "<REPORT>Treue</REPORT>",
                             "<START_PAGE>x</START_PAGE>", "<LD_FILE>a&#13;b.ldfx</LD_FILE>"}) {
         WriteBytes(file, QByteArray("<XBTC><QN_BATCH><TOP>1</TOP></QN_BATCH><QN_BATCH>") + bad + "</QN_BATCH></XBTC>");
         try {
@@ -310,12 +311,13 @@ TEST(BatchList, DamagedRecordsAreRefusedByNumber)
     struct Case {
         double top;
         const char* name;
+        double scale = 40;
     };
     for (const Case& c : {Case{std::nan(""), "b.dat"}, Case{HUGE_VAL, "b.dat"}, Case{-HUGE_VAL, "b.dat"},
-                          Case{1, "b\r\r.dat"}, Case{1, "b\t.dat"}}) {
+                          Case{1, "b\r\r.dat"}, Case{1, "b\t.dat"}, Case{1, "b.dat", 0}, Case{1, "b.dat", -40}}) {
         const QByteArray good = oldRecord(261, true, true, QStringLiteral("a.dat"), 1, 2, 40, false, false, {}, true);
         const QByteArray broken =
-            oldRecord(261, true, true, QString::fromLatin1(c.name), c.top, 2, 40, false, false, {}, true);
+            oldRecord(261, true, true, QString::fromLatin1(c.name), c.top, 2, c.scale, false, false, {}, true);
         WriteBytes(file, "2003" + good + broken);
         TBatchList rows;
         try {
