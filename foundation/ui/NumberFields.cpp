@@ -59,8 +59,13 @@ bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e)
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
         return true;
     const QString typed = e->text();
-    return edit && typed.size() == 1 && typed.at(0).isPrint() && edit->hasSelectedText() &&
-           edit->selectedText() == edit->text();
+    if (!edit || typed.size() != 1 || !typed.at(0).isPrint() || !edit->hasSelectedText())
+        return false;
+    // Typed over the whole number: no digit of it is left beside the
+    // selection (a spin box's prefix and suffix stay as they are).
+    QString rest = edit->text();
+    rest.remove(edit->selectionStart(), edit->selectedText().size());
+    return std::none_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 bool InputRefused(const QWidget* field)

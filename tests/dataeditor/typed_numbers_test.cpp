@@ -167,6 +167,19 @@ TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
     QApplication::processEvents();
     EXPECT_EQ(angle->value(), -45);
 
+    // Typed over with the whole number selected, a field with a prefix and
+    // a suffix is corrected too.
+    auto* size = new TIntSpinBox(&host);
+    size->setRange(1, 500);
+    size->setPrefix(QStringLiteral("Size = "));
+    size->setSuffix(QStringLiteral("%"));
+    size->show();
+    TypeKeys(size, QStringLiteral("1x"));
+    EXPECT_TRUE(InputRefused(size));
+    TypeKeys(size, QStringLiteral("20"));
+    EXPECT_FALSE(InputRefused(size));
+    EXPECT_EQ(size->text(), QStringLiteral("Size = 20%"));
+
     // Large values are shown without grouping.
     ppi->setRange(0, 2000000);
     ppi->setValue(1234567);
