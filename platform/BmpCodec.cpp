@@ -106,7 +106,8 @@ QImage ReadBmpResampled(const QByteArray& data, int width, int height, const QSt
     // The masks of 16 and 32 bits: after a 40-byte header, or inside a
     // longer one (alpha from its fourth).
     if (fields) {
-        if (size < 14 + 40 + 12)
+        const qint64 masksEnd = headerSize >= 56 ? 14 + 40 + 16 : 14 + 40 + 12;
+        if (size < masksEnd)
             FailPicture(source, QStringLiteral("The bitmap ends before its colour masks"));
         for (int i = 0; i < 3; ++i)
             l.masks[i] = le32(data, 54 + 4 * i);

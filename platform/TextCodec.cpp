@@ -74,15 +74,17 @@ QString DecodeText(const QByteArray& bytes, QString* problem)
             const auto a = std::uint8_t(bytes[2 + 2 * i]), b = std::uint8_t(bytes[3 + 2 * i]);
             s[i] = QChar(char16_t(little ? (a | (b << 8)) : ((a << 8) | b)));
         }
+        // Every lone surrogate becomes U+FFFD; the first is named.
         qsizetype broken = -1;
-        for (qsizetype i = 0; i < s.size() && broken < 0; ++i) {
-            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
                 ++i;
-            else if (s[i].isSurrogate())
-                broken = i;
+            } else if (s[i].isSurrogate()) {
+                if (broken < 0)
+                    broken = i;
+                s[i] = QChar(QChar::ReplacementCharacter);
+            }
         }
-        if (broken >= 0)
-            s[broken] = QChar(QChar::ReplacementCharacter);
         if (problem) {
             if ((bytes.size() - 2) % 2 != 0)
                 *problem = QStringLiteral("it is marked as UTF-16 text but ends in half a character");

@@ -479,7 +479,10 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
         // rows it holds. Planes apart are read each through a reader of its
         // own, so that none goes back to the start of its strip.
         const bool apart = plan.planar == PLANARCONFIG_SEPARATE && plan.samples > 1;
-        std::vector<MemFile> planeFiles(apart ? plan.samples : 0);
+        // Only the planes a row is made of (the colours and the alpha) are
+        // read; other extra samples are passed over.
+        const uint16_t used = uint16_t(plan.colours + (plan.alpha >= 0 ? 1 : 0));
+        std::vector<MemFile> planeFiles(apart ? used : 0);
         std::vector<TiffHandle> planes;
         for (MemFile& f : planeFiles) {
             f = viewOf(data);
@@ -506,7 +509,7 @@ QImage ReadTiffResampled(const QByteArray& data, int width, int height, const QS
                 if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0 || g_tiffError[0])
                     failTiff(source, lastError("damaged picture data"));
             } else {
-                for (uint16_t s = 0; s < plan.samples; ++s) {
+                for (uint16_t s = 0; s < used; ++s) {
                     if (TIFFReadScanline(planes[s].get(), plane.data(), y, s) < 0 || g_tiffError[0])
                         failTiff(source, lastError("damaged picture data"));
                     if (!into.takesNext())

@@ -82,11 +82,12 @@ TEST(ModalBoxScan, TheProgramsOpenNoBoxOutsideTheMessageLayer)
 {
     const sourcescan::Scan scan = BoxScan({"platform", "foundation", "design", "compiledlog", "compiler", "shell",
                                            "designer", "dataeditor", "pagelayout", "plotfile", "apps"});
-    const std::vector<sourcescan::Finding> sites = sourcescan::Run(sourcescan::SourceRoot(), scan);
-    EXPECT_TRUE(sites.empty()) << "Boxes and dialogs opened outside the message layer (use ShowNotifier, "
-                                  "plat::Ask, ExecModal or AskUserText):\n"
-                               << sourcescan::Describe(sites).toStdString();
-    EXPECT_TRUE(sourcescan::UnusedExceptions(sourcescan::SourceRoot(), scan).isEmpty())
+    const sourcescan::Verdict verdict =
+        sourcescan::Judge(sourcescan::FindAll(sourcescan::SourceRoot(), scan), scan.exceptions);
+    EXPECT_TRUE(verdict.unexcused.empty()) << "Boxes and dialogs opened outside the message layer (use ShowNotifier, "
+                                              "plat::Ask, ExecModal or AskUserText):\n"
+                                           << sourcescan::Describe(verdict.unexcused).toStdString();
+    EXPECT_TRUE(verdict.unused.empty())
         << "exceptions no longer needed:\n"
-        << sourcescan::UnusedExceptions(sourcescan::SourceRoot(), scan).join(QLatin1Char('\n')).toStdString();
+        << sourcescan::DescribeExceptions(verdict.unused).join(QLatin1Char('\n')).toStdString();
 }

@@ -91,10 +91,11 @@ TEST(NumberRuleScan, FindsEveryReadingOfTextAsANumberOutsideTheRule)
 TEST(NumberRuleScan, NoTextIsReadAsANumberOutsideTheOneRule)
 {
     const sourcescan::Scan scan = NumberScan();
-    const std::vector<sourcescan::Finding> found = sourcescan::Run(sourcescan::SourceRoot(), scan);
-    EXPECT_TRUE(found.empty()) << "Read typed text with TryTextToFloat/TryTextToInt or a field of "
-                                  "foundation/ui/NumberFields, files with plat::TextToFloat/TextToInt, "
-                                  "and QVariants with value<T>():\n"
-                               << sourcescan::Describe(found).toStdString();
-    EXPECT_TRUE(sourcescan::UnusedExceptions(sourcescan::SourceRoot(), scan).isEmpty());
+    const sourcescan::Verdict verdict =
+        sourcescan::Judge(sourcescan::FindAll(sourcescan::SourceRoot(), scan), scan.exceptions);
+    EXPECT_TRUE(verdict.unexcused.empty()) << "Read typed text with TryTextToFloat/TryTextToInt or a field of "
+                                              "foundation/ui/NumberFields, files with plat::TextToFloat/TextToInt, "
+                                              "and QVariants with value<T>():\n"
+                                           << sourcescan::Describe(verdict.unexcused).toStdString();
+    EXPECT_TRUE(verdict.unused.empty()) << sourcescan::DescribeExceptions(verdict.unused).join(QLatin1Char('\n')).toStdString();
 }

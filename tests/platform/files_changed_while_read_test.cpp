@@ -30,9 +30,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Rewrites the file in place: the same name and inode, other bytes.
 void RewriteInPlace(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(testsupport::RewriteFileInPlace(path, bytes));
 }
 
 struct HookReset {

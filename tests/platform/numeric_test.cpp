@@ -139,6 +139,9 @@ TEST(TextCodec, Utf16ByItsMark)
     EXPECT_TRUE(problem.contains("half a character")) << problem.toStdString();
     DecodeText(le + QByteArray("\x00\xDC", 2), &problem);
     EXPECT_TRUE(problem.contains("broken character")) << problem.toStdString();
+    // Every lone surrogate is replaced, not only the first.
+    const QString twice = DecodeText(QByteArray("\xFF\xFE\x00\xDC" "a\x00" "\x00\xD8", 8));
+    EXPECT_EQ(twice, QStringLiteral("\uFFFDa\uFFFD"));
 
     QTemporaryDir dir;
     const QString file = dir.filePath("broken.txt");

@@ -767,6 +767,23 @@ TEST(PictureRowReaders, DamagedOlderKindsAreRefusedByName)
     const QByteArray tga = TgaOf(src, 2, 24, false, false);
     ExpectRefused([&] { ReadResampled(tga.left(tga.size() / 2), 20, 15, QStringLiteral("core.tga")); }, "core.tga",
                   "fewer than");
+    // A 32-bit bitmap with a 56-byte header, cut after its three colour
+    // masks: the alpha mask the header promises is not read past the end.
+    QByteArray masks("BM");
+    Le32(masks, 66);
+    Le32(masks, 0);
+    Le32(masks, 70);
+    Le32(masks, 56);
+    Le32(masks, 2);
+    Le32(masks, 2);
+    Le16(masks, 1);
+    Le16(masks, 32);
+    Le32(masks, 3);
+    masks.append(QByteArray(20, '\0'));
+    for (quint32 m : {0xFF0000u, 0xFF00u, 0xFFu})
+        Le32(masks, m);
+    ASSERT_EQ(masks.size(), 66);
+    ExpectRefused([&] { ReadResampled(masks, 2, 2, QStringLiteral("masks.bmp")); }, "masks.bmp", "colour masks");
     // An interlaced PNG cut in its last pass.
     const QByteArray png = PngOf(src, PNG_COLOR_TYPE_RGB, 8, true);
     ExpectRefused([&] { ReadResampled(png.left(png.size() * 3 / 4), 20, 15, QStringLiteral("scan.png")); },

@@ -92,11 +92,10 @@ inline void ShortenFile(const QString& path, qint64 size)
 
 // Writes other bytes into the file in place (the same inode: truncated and
 // written again, as an editor that saves in place does).
-inline void RewriteFileInPlace(const QString& path, const QByteArray& bytes)
+inline bool RewriteFileInPlace(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    if (f.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        f.write(bytes);
+    return f.open(QIODevice::ReadWrite | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Sets the file's modification time an hour back, so that a change made

@@ -131,7 +131,6 @@ inline bool ClickMenuPath(QMainWindow* window, const QStringList& path)
 inline bool ClickSubMenuItem(QMainWindow* window, const QString& title, const QString& subMenu, const QString& item)
 {
     return ClickMenuPath(window, {title, subMenu, item});
-    return true;
 }
 
 // Clicks a button with the mouse.

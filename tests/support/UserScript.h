@@ -4,6 +4,7 @@
 // is on the screen, then acts with real input events. The steps run from a
 // timer, so they go on inside the modal loops the program starts.
 
+#include "support/FileDialogInput.h"
 #include "support/RealInput.h"
 
 #include <QApplication>
@@ -43,20 +44,32 @@ public:
     // left with Cancel, as a user gives up.
     UserScript& chooseInFileDialog(const QString& path)
     {
+        // The accept button is clicked once the dialog has enabled it (it
+        // lists its folder in the background first).
+        const auto acceptButton = [](QFileDialog* d) {
+            QPushButton* accept = FileDialogButton(d, QDialogButtonBox::Open);
+            return accept ? accept : FileDialogButton(d, QDialogButtonBox::Save);
+        };
         then([] { return FileDialog() != nullptr; },
              [this, path] {
                  QFileDialog* d = FileDialog();
                  m_dialog = d;
-                 auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                 if (edit)
+                 if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                      edit->setText(path);
-                 QPushButton* accept = dialogButton(d, QDialogButtonBox::Open);
-                 if (!accept)
-                     accept = dialogButton(d, QDialogButtonBox::Save);
                  m_clock.start();
-                 if (accept)
-                     ClickButton(accept);
              });
+        then(
+            [this, acceptButton] {
+                QFileDialog* d = FileDialog();
+                QPushButton* accept = d && d == m_dialog ? acceptButton(d) : nullptr;
+                return !accept || accept->isEnabled() || m_clock.elapsed() > 5000;
+            },
+            [this, acceptButton] {
+                QFileDialog* d = FileDialog();
+                if (QPushButton* accept = d && d == m_dialog ? acceptButton(d) : nullptr; accept && accept->isEnabled())
+                    ClickButton(accept);
+                m_clock.start();
+            });
         then(
             [this] {
                 QFileDialog* d = FileDialog();
@@ -66,7 +79,7 @@ public:
                 QFileDialog* d = FileDialog();
                 if (d && d == m_dialog) {
                     m_dialogStayed = true;
-                    if (QPushButton* cancel = dialogButton(d, QDialogButtonBox::Cancel))
+                    if (QPushButton* cancel = FileDialogButton(d, QDialogButtonBox::Cancel))
                         ClickButton(cancel);
                     else
                         d->reject();
@@ -103,13 +116,6 @@ private:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    static QPushButton* dialogButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
-    {
-        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-            if (QPushButton* b = box->button(which))
-                return b;
-        return nullptr;
-    }
     void tick()
     {
         if (m_steps.empty()) {
