@@ -8,7 +8,6 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -475,24 +474,11 @@ bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf
                                    "of bytes); nothing was imported.");
             return false;
         }
-        QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::Stateless);
-        const QString text = dec.decode(QByteArrayView(bytes.constData() + 2, bytes.size() - 2));
-        // A lone surrogate (half of a pair) is no character either: it would
-        // come out as "?".
-        bool loneSurrogate = false;
-        for (qsizetype i = 0; i < text.size() && !loneSurrogate; ++i) {
-            const QChar c = text[i];
-            if (c.isHighSurrogate()) {
-                if (i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                    ++i;
-                else
-                    loneSurrogate = true;
-            } else if (c.isLowSurrogate()) {
-                loneSurrogate = true;
-            }
-        }
-        if (dec.hasError() || loneSurrogate || text.contains(QChar(0))) {
+        // The platform's decoder marks a lone surrogate (half of a pair,
+        // which would come out as "?") as a problem.
+        QString problem;
+        const QString text = plat::DecodeText(bytes, &problem);
+        if (!problem.isEmpty() || text.contains(QChar(0))) {
             error = QStringLiteral("[") + fileName +
                     QStringLiteral("] - the file begins as UTF-16 text but does not decode as such; nothing was "
                                    "imported.");

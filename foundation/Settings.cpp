@@ -22,17 +22,6 @@
 TLogEdRecord gLogSettings;
 std::unique_ptr<plat::IniFile> gIniFile;
 
-bool PageSizeInBounds(double inches)
-{
-    return std::isfinite(inches) && inches >= kMinPageInches && inches <= kMaxPageInches;
-}
-
-QString PageSizeBoundsText()
-{
-    return QStringLiteral("a page is at least %1 and at most %2 inches")
-        .arg(plat::FloatToText(kMinPageInches), plat::FloatToText(kMaxPageInches));
-}
-
 bool ValueInBounds(double value, double low, double high)
 {
     return std::isfinite(value) && value >= low && value <= high;
@@ -41,6 +30,13 @@ bool ValueInBounds(double value, double low, double high)
 QString BoundsText(double low, double high)
 {
     return QStringLiteral("at least %1 and at most %2").arg(plat::FloatToText(low), plat::FloatToText(high));
+}
+
+bool PageSizeInBounds(double inches) { return ValueInBounds(inches, kMinPageInches, kMaxPageInches); }
+
+QString PageSizeBoundsText()
+{
+    return QStringLiteral("a page is ") + BoundsText(kMinPageInches, kMaxPageInches) + QStringLiteral(" inches");
 }
 
 namespace {

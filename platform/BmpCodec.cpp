@@ -30,23 +30,32 @@ quint32 le32(const QByteArray& d, qint64 at)
 }
 int le16(const QByteArray& d, qint64 at) { return int(quint8(d[at])) | int(quint8(d[at + 1])) << 8; }
 
-// A sample under `mask` as 8 bits, as the whole reader takes it: shorter
-// samples shifted up (5 bits of 31 give 248), longer ones shifted down.
-int maskedSample(quint32 v, quint32 mask)
-{
-    if (!mask)
-        return 0;
-    int shift = 0;
-    while (!(mask & 1u)) {
-        mask >>= 1;
-        ++shift;
+// A sample under a mask as 8 bits, as the whole reader takes it: shorter
+// samples shifted up (5 bits of 31 give 248), longer ones shifted down. The
+// mask's place and width are worked out once per picture.
+struct MaskField {
+    quint32 mask = 0; // shifted down to bit 0
+    int shift = 0, bits = 0;
+    explicit MaskField(quint32 m)
+    {
+        if (!m)
+            return;
+        while (!(m & 1u)) {
+            m >>= 1;
+            ++shift;
+        }
+        mask = m;
+        for (; m; m >>= 1)
+            ++bits;
     }
-    int bits = 0;
-    for (quint32 m = mask; m; m >>= 1)
-        ++bits;
-    const quint32 s = (v >> shift) & mask;
-    return int(bits <= 8 ? s << (8 - bits) : s >> (bits - 8));
-}
+    int sample(quint32 v) const
+    {
+        if (!mask)
+            return 0;
+        const quint32 s = (v >> shift) & mask;
+        return int(bits <= 8 ? s << (8 - bits) : s >> (bits - 8));
+    }
+};
 
 } // namespace
 
@@ -197,6 +206,7 @@ QImage ReadBmpResampled(const QByteArray& data, int width, int height, const QSt
                                 .arg(size)
                                 .arg(qint64(l.offset) + l.stride * l.h));
     const bool alpha = l.masks[3] != 0;
+    const MaskField red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]), opacity(l.masks[3]);
     for (qint64 f = 0; f < l.h && !into.done(); ++f) {
         if (!into.takesNext()) {
             into.skipRow();
@@ -214,8 +224,7 @@ QImage ReadBmpResampled(const QByteArray& data, int width, int height, const QSt
                 const quint32 v = l.bpp == 16 ? quint32(p[x * 2] | p[x * 2 + 1] << 8)
                                               : quint32(p[x * 4]) | quint32(p[x * 4 + 1]) << 8 |
                                                     quint32(p[x * 4 + 2]) << 16 | quint32(p[x * 4 + 3]) << 24;
-                c = qRgba(maskedSample(v, l.masks[0]), maskedSample(v, l.masks[1]), maskedSample(v, l.masks[2]),
-                          alpha ? maskedSample(v, l.masks[3]) : 255);
+                c = qRgba(red.sample(v), green.sample(v), blue.sample(v), alpha ? opacity.sample(v) : 255);
                 break;
             }
             }
