@@ -493,19 +493,11 @@ public:
             m_buffer += line.toUtf8();
         } else {
             const QByteArray bytes = plat::ToWindows1252(line);
-            if (!m_notUtf8) {
-                bool high = false;
-                for (char ch : bytes)
-                    if (std::uint8_t(ch) >= 0x80) {
-                        high = true;
-                        break;
-                    }
-                if (high) {
-                    m_high = true;
-                    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                    const QString decoded = dec.decode(bytes);
-                    m_notUtf8 = dec.hasError();
-                }
+            // Line by line, as the reader takes the whole file (the line
+            // ends are plain ASCII).
+            if (!m_notUtf8 && plat::HasBytesAbove127(bytes)) {
+                m_high = true;
+                m_notUtf8 = !plat::ReadsAsUtf8(bytes);
             }
             m_buffer += bytes;
         }

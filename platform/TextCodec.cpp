@@ -96,13 +96,7 @@ QString DecodeText(const QByteArray& bytes, QString* problem)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    bool nonAscii = false;
-    for (char ch : bytes)
-        if (std::uint8_t(ch) >= 0x80) {
-            nonAscii = true;
-            break;
-        }
-    if (!nonAscii)
+    if (!HasBytesAbove127(bytes))
         return QString::fromLatin1(bytes);
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = dec.decode(bytes);
@@ -111,10 +105,32 @@ QString DecodeText(const QByteArray& bytes, QString* problem)
     return FromWindows1252(bytes);
 }
 
+bool HasBytesAbove127(const QByteArray& bytes)
+{
+    for (char ch : bytes)
+        if (std::uint8_t(ch) >= 0x80)
+            return true;
+    return false;
+}
+
+bool ReadsAsUtf8(const QByteArray& bytes)
+{
+    if (!HasBytesAbove127(bytes))
+        return false;
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = dec(bytes); // the decoding runs when the text is made
+    return !dec.hasError();
+}
+
 QByteArray EncodeText(const QString& text)
 {
-    if (HasWindows1252(text))
-        return ToWindows1252(text);
+    // Windows-1252 unless the text has no such code, or its Windows-1252
+    // bytes would read back as UTF-8 ("Ã©" as "é"): then UTF-8 with its mark.
+    if (HasWindows1252(text)) {
+        QByteArray bytes = ToWindows1252(text);
+        if (!ReadsAsUtf8(bytes))
+            return bytes;
+    }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

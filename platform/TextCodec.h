@@ -26,6 +26,11 @@ QString DecodeText(const QByteArray& bytes);
 QString DecodeText(const QByteArray& bytes, QString* problem);
 // Encodes text by the rule above (line ends are not touched).
 QByteArray EncodeText(const QString& text);
+// Whether the bytes hold any byte above 127.
+bool HasBytesAbove127(const QByteArray& bytes);
+// Whether DecodeText takes the bytes (without a mark) for UTF-8: bytes above
+// 127 that are all valid UTF-8.
+bool ReadsAsUtf8(const QByteArray& bytes);
 
 // Splits text into lines at CR LF, LF or a lone CR; a final line end does not
 // make an empty last line.

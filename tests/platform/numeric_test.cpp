@@ -139,6 +139,12 @@ TEST(TextCodec, Utf16ByItsMark)
     EXPECT_TRUE(problem.contains("half a character")) << problem.toStdString();
     DecodeText(le + QByteArray("\x00\xDC", 2), &problem);
     EXPECT_TRUE(problem.contains("broken character")) << problem.toStdString();
+    // Every writer's text comes back: Windows-1252 bytes that would read as
+    // UTF-8 are written as UTF-8 with its mark.
+    for (const QString& t : {QStringLiteral("caf\u00e9"), QStringLiteral("\u00c3\u00a9 and \u00c3\u00bc"),
+                             QStringLiteral("plain"), QStringLiteral("\u03bc m")})
+        EXPECT_EQ(DecodeText(EncodeText(t)), t) << t.toStdString();
+    EXPECT_EQ(EncodeText(QStringLiteral("caf\u00e9")), QByteArray("caf\xE9"));
     // Every lone surrogate is replaced, not only the first.
     const QString twice = DecodeText(QByteArray("\xFF\xFE\x00\xDC" "a\x00" "\x00\xD8", 8));
     EXPECT_EQ(twice, QStringLiteral("\uFFFDa\uFFFD"));

@@ -474,7 +474,7 @@ TEST_F(UserSession, FileOpenFromEveryTabIsTheProgramsOpen)
         chosen = test::ChooseInFileDialog(d, QStringLiteral("Corvane Logs (*.qnt)"), log);
     });
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open1")));
-    const bool viewerShown = test::RunUntil([&] { return chosen && window->Viewers().size() == 1; }, 10000);
+    const bool viewerShown = test::RunUntil([&] { return chosen && window->Viewers().size() == 1; }, 30000);
     delete interactive;
     plat::SetResponder(&recorder);
     ASSERT_TRUE(viewerShown) << chosen << ' ' << recorder.messages.size();

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,14 +31,15 @@ inline QPushButton* FileDialogButton(QFileDialog* d, QDialogButtonBox::StandardB
 // `path` into the name field and clicks Open (or Save) once it is enabled.
 // False when a part is missing or the button stayed disabled; the dialog is
 // then left with Cancel, as a user gives up, so no test waits on it.
-inline bool ChooseInFileDialog(QFileDialog* d, const QString& filter, const QString& path, int ms = 5000)
+inline bool ChooseInFileDialog(QFileDialog* d, const QString& filter, const QString& path, int ms = 20000)
 {
     auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QPushButton* accept = FileDialogButton(d, QDialogButtonBox::Open);
     if (!accept)
         accept = FileDialogButton(d, QDialogButtonBox::Save);
-    auto giveUp = [d] {
+    auto giveUp = [d](const char* why) {
+        qWarning("ChooseInFileDialog: %s", why);
         if (QPushButton* cancel = FileDialogButton(d, QDialogButtonBox::Cancel))
             ClickButton(cancel);
         else
@@ -45,31 +47,39 @@ inline bool ChooseInFileDialog(QFileDialog* d, const QString& filter, const QStr
         return false;
     };
     if (!types || !edit || !accept)
-        return giveUp();
+        return giveUp("a part of the dialog is missing");
     if (!filter.isEmpty()) {
         const int wanted = types->findText(filter);
         if (wanted < 0)
-            return giveUp();
+            return giveUp("no such file type");
         QTest::keyClick(types, Qt::Key_Home);
         for (int i = 0; i < wanted; ++i)
             QTest::keyClick(types, Qt::Key_Down);
         if (types->currentIndex() != wanted || d->selectedNameFilter() != filter)
-            return giveUp();
+            return giveUp("the file type was not chosen");
     }
     // The dialog is the window in hand and its name field has the focus:
     // the dialog follows the typing by selecting the names typed so far in
     // its list, and only a field with the focus drops the ones passed by.
     d->activateWindow();
     edit->setFocus();
-    if (!RunUntil([edit] { return edit->hasFocus(); }, 2000))
-        return giveUp();
+    if (!RunUntil([edit] { return edit->hasFocus(); }, ms))
+        return giveUp("the name field did not get the focus");
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, path);
-    if (!RunUntil([accept] { return accept->isEnabled(); }, ms))
-        return giveUp();
-    ClickButton(accept);
-    return true;
+    // The dialog enables its button once it has listed the folder of the
+    // typed name, which it does in the background; when that takes long,
+    // Return in the name field is what a user presses.
+    if (RunUntil([accept] { return accept->isEnabled(); }, 3000)) {
+        ClickButton(accept);
+        return true;
+    }
+    QPointer<QFileDialog> open(d);
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (RunUntil([open] { return !open || !open->isVisible(); }, ms))
+        return true;
+    return giveUp("the dialog took neither its button nor Return");
 }
 
 } // namespace test
