@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Messages.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Responder.h"
 
@@ -19,41 +20,13 @@
 #include <cstdlib>
 
 namespace {
-std::function<void()>& ProgramExit()
-{
-    static std::function<void()> exit;
-    return exit;
-}
-
-// Dialogs still open when the program is asked to end are cancelled one by
-// one (each gets the event loop back before the next); a window that will
-// not go is left after this many rounds and the program's exit asks anyway.
-constexpr int kModalRounds = 50;
-
-void RunProgramExit(int round)
-{
-    if (!ProgramExit())
-        return;
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (round < kModalRounds) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            QTimer::singleShot(10, qApp, [round] { RunProgramExit(round + 1); });
-            return;
-        }
-    }
-    // A copy: the exit may remove the installed function.
-    const std::function<void()> exit = ProgramExit();
-    exit();
-}
-
 void RequestProgramExit()
 {
-    if (!ProgramExit()) {
+    if (!programend::HasProgramExit()) {
         // Nothing is open that could be saved yet.
         std::_Exit(EXIT_FAILURE);
     }
-    QTimer::singleShot(0, qApp, [] { RunProgramExit(0); });
+    programend::RequestProgramEnd(false);
 }
 void (*g_terminate)() = &RequestProgramExit;
 
@@ -73,12 +46,12 @@ void TNotifierForm::setTerminateAction(void (*action)())
 
 void TNotifierForm::setProgramExit(std::function<void()> exit)
 {
-    ProgramExit() = std::move(exit);
+    programend::SetProgramExit(std::move(exit));
 }
 
 bool TNotifierForm::hasProgramExit()
 {
-    return bool(ProgramExit());
+    return programend::HasProgramExit();
 }
 
 TNotifierForm::TNotifierForm(int kind, const QStringList& lines, QWidget* parent)

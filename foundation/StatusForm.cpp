@@ -7,6 +7,7 @@
 #include "platform/Screen.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,7 +23,11 @@ namespace {
 constexpr int kMaxLines = 50;
 constexpr int kPanelHeight = 27;
 
-std::unique_ptr<TStatusForm> g_statusForm;
+// Not owned by a static: a widget destroyed with the program's statics would
+// go after the application (an exit when the display is lost runs them with
+// the application still standing and its display gone). DestroyStatusWindow
+// deletes it; the pointer forgets it should anything else delete it first.
+QPointer<TStatusForm> g_statusForm;
 std::function<void(const QString&)> g_logHook;
 } // namespace
 
@@ -172,8 +177,8 @@ bool EnsureStatusWindow()
         auto form = std::make_unique<TStatusForm>();
         form->placeOnScreen();
         form->show();
-        g_statusForm = std::move(form);
-        plat::SetStatusSink(g_statusForm.get());
+        g_statusForm = form.release();
+        plat::SetStatusSink(g_statusForm.data());
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Error in creating Status window - ") + e.what());
     }
@@ -199,5 +204,5 @@ void CreateStatusWindow()
 
 void DestroyStatusWindow()
 {
-    g_statusForm.reset();
+    delete g_statusForm.data();
 }

@@ -3,6 +3,7 @@
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
 
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
@@ -2509,7 +2510,7 @@ int RunPagenfold(const QStringList& arguments)
     int code = 0;
     {
         std::unique_ptr<TQWReportFrm> window = StartPagenfold(arguments);
-        code = QApplication::exec();
+        code = programend::RunMainLoop();
         TNotifierForm::setProgramExit({});
     }
     DeleteTempFiles();

@@ -29,8 +29,9 @@ std::function<void(const QString&)> g_modalHook;
 int g_drawingDepth = 0;
 std::deque<Message> g_deferred;
 bool g_flushPosted = false;
+bool g_answerUnattended = false;
 
-Responder& Installed() { return g_current ? *g_current : g_unattended; }
+Responder& Installed() { return g_current && !g_answerUnattended ? *g_current : g_unattended; }
 
 void FlushDeferredMessages();
 
@@ -104,6 +105,8 @@ Answer UnattendedResponder::ask(const Message& m)
 }
 
 Responder& CurrentResponder() { return g_guard; }
+void SetAnswerUnattended(bool on) { g_answerUnattended = on; }
+bool AnsweringUnattended() { return g_answerUnattended; }
 Responder* InstalledResponder() { return g_current; }
 void SetResponder(Responder* r)
 {

@@ -61,6 +61,12 @@ void SetResponder(Responder* r);
 // The responder installed with SetResponder (nullptr for the unattended
 // one), for code that installs its own for a while and puts it back.
 Responder* InstalledResponder();
+// From now on every message is answered as the unattended responder answers
+// it, whatever is installed: the program is ending and nobody is assumed to
+// be at the screen (a termination signal). A box that is open when this is
+// set is answered with its message's default answer once it closes.
+void SetAnswerUnattended(bool on);
+bool AnsweringUnattended();
 // Lines the unattended responder also hands on (the execution log installs one).
 void SetMessageLogSink(std::function<void(const QString&)> sink);
 // True when CORVANE_UNATTENDED is set or no display is available.

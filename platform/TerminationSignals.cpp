@@ -29,6 +29,15 @@ extern "C" void onSignal(int sig)
 bool OnTerminationSignal(std::function<void(int)> handler)
 {
     g_handler = std::move(handler);
+    if (!g_handler) {
+        // The default again: the signal ends the process.
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGTERM, &sa, nullptr);
+        ::sigaction(SIGINT, &sa, nullptr);
+        return true;
+    }
     if (g_fds[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
             g_fds[0] = g_fds[1] = -1;
@@ -42,13 +51,13 @@ bool OnTerminationSignal(std::function<void(int)> handler)
                     g_handler(int(b));
             }
         });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGINT, &sa, nullptr);
     }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
     return true;
 }
 

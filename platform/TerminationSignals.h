@@ -8,7 +8,8 @@
 namespace plat {
 
 // Installs the handler (replacing an earlier one). Needs a running Qt event
-// loop to deliver; returns false when the pipe cannot be set up.
+// loop to deliver; returns false when the pipe cannot be set up. An empty
+// handler gives both signals their default action back.
 bool OnTerminationSignal(std::function<void(int signal)> handler);
 
 } // namespace plat

@@ -7,17 +7,16 @@
 #include "designer/EntitySetupDialogs.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ProgramApplication.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
-#include "platform/TerminationSignals.h"
 #include "shell/BatchRun.h"
 #include "shell/Commands.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -47,15 +46,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // SIGTERM and SIGINT close the main window as the user would; one that
-    // comes during start-up is handled once the message loop runs.
-    QPointer<TQN2007MainFrm> mainWindow;
-    plat::OnTerminationSignal([&mainWindow](int) {
-        if (mainWindow)
-            mainWindow->close();
-        else
-            QCoreApplication::quit();
-    });
+    // SIGTERM and SIGINT end the program as File > Exit does, from the main
+    // loop once every open dialog has been cancelled; one that comes during
+    // the start-up is carried out once the main loop runs.
+    programend::DeclareMainLoop();
+    programend::InstallTerminationHandling();
 
     // Messages go to dialogs when there is a display, else to standard error
     // and the execution log.
@@ -89,10 +84,9 @@ int main(int argc, char** argv)
     RegisterDataEditorForms();
     {
         TQN2007MainFrm mainForm;
-        mainWindow = &mainForm;
         SetMainWindowServices(&mainForm);
         mainForm.Start();
-        rc = app.exec();
+        rc = programend::RunMainLoop();
         SetMainWindowServices(nullptr);
     }
     DestroyStatusWindow();

@@ -11,6 +11,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/ui/ProgramApplication.h"
+#include "foundation/ui/ProgramEnd.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -21,6 +22,10 @@
 int main(int argc, char** argv)
 {
     TProgramApplication app(argc, argv);
+    // SIGTERM and SIGINT end the program as File > Exit does, from the main
+    // loop once every open dialog has been cancelled.
+    programend::DeclareMainLoop();
+    programend::InstallTerminationHandling();
     try {
         qw::InitTempFolder();
     } catch (const std::exception& e) {

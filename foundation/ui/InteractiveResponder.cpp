@@ -37,6 +37,9 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
     if (m.ownWindow) {
         TNotifierForm form(int(m.kind), m.windowLines);
         ExecModal(form);
+        // A window the program's end closed was not answered by anyone.
+        if (plat::AnsweringUnattended())
+            return m.defaultAnswer;
         return plat::Answer(form.answer());
     }
     QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? ApplicationTitle() : m.caption, m.text);
@@ -50,6 +53,8 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
     }
     RestoreDefaultCursor();
     const int r = ExecModal(box);
+    if (plat::AnsweringUnattended())
+        return m.defaultAnswer;
     for (const ButtonMap& b : kButtons)
         if (r == b.button)
             return b.answer;

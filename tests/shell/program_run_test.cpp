@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/QntFixtureWriter.h"
 #include "support/SettingsDefaults.h"
 
 #include <QDir>
@@ -28,17 +29,71 @@ struct RunResult {
     QByteArray errors;
 };
 
-// Starts the program with HOME at home, waits until its start-up has finished
-// (the execution log's last start-up line), then sends the signal.
-RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, const QStringList& arguments = {})
+// An X server of the test's own (Xvfb names its display number on a pipe);
+// it ends with the object, or earlier with end().
+class OwnDisplay {
+public:
+    bool start()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
+            return false;
+        m_x.setProcessChannelMode(QProcess::SeparateChannels);
+        m_x.start(QStringLiteral("/usr/bin/Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_x.waitForStarted(10000))
+            return false;
+        QByteArray number;
+        QElapsedTimer t;
+        t.start();
+        while (!number.contains('\n') && t.elapsed() < 30000 && m_x.state() == QProcess::Running) {
+            m_x.waitForReadyRead(100);
+            number += m_x.readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return false;
+        name = ":" + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+    void end()
+    {
+        if (m_x.state() == QProcess::NotRunning)
+            return;
+        m_x.terminate();
+        if (!m_x.waitForFinished(10000)) {
+            m_x.kill();
+            m_x.waitForFinished(10000);
+        }
+    }
+    ~OwnDisplay() { end(); }
+    QString name;
+
+private:
+    QProcess m_x;
+};
+
+// The program's environment: HOME at home, on the display given (else
+// without one).
+QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_NUMERIC", "LANG"})
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_NUMERIC", "LANG",
+                          "CORVANE_UNATTENDED"})
         env.remove(QString::fromLatin1(v));
     env.insert("HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
     env.insert("CORVANE_SCREEN", "1920x1080@96");
     env.insert("CORVANE_NO_PRINTER", "1");
+    return env;
+}
+
+// Starts the program with HOME at home, waits until its start-up has finished
+// (the execution log's last start-up line), then sends the signal, after
+// `delayMs` more; with `waitForStartUp` false, `delayMs` after the start.
+RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, const QStringList& arguments = {},
+                  int delayMs = 0, bool waitForStartUp = true, const QString& display = {})
+{
+    QProcessEnvironment env = ProgramEnvironment(home, display);
     for (const QString& kv : extraEnv)
         env.insert(kv.section('=', 0, 0), kv.section('=', 1));
 
@@ -56,13 +111,15 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, 
         return r;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 120000 && p.state() == QProcess::Running) {
+    while (waitForStartUp && t.elapsed() < 120000 && p.state() == QProcess::Running) {
         if (ReadBytes(log).contains("Setting Window Style")) {
             r.ready = true;
             break;
         }
-        QThread::msleep(50);
+        p.waitForFinished(50);
     }
+    if (delayMs > 0)
+        p.waitForFinished(delayMs);
     ::kill(pid_t(p.processId()), signal);
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -159,4 +216,84 @@ TEST(ProgramRun, ADesignNamedOnTheCommandLineBecomesTheCurrentDesign)
     EXPECT_TRUE(bad.ready);
     EXPECT_EQ(bad.exitCode, 0);
     EXPECT_TRUE(bad.errors.contains("Invalid command or filename parameter: ")) << bad.errors.toStdString();
+}
+
+// SIGTERM ends the program as File > Exit does at any moment, on a display
+// of the test's own: during the start-up (a log being opened, the status
+// window letting events through), with a start-up error box open (a damaged
+// log named on the command line), and once the window is up. The program
+// ends by itself, without a crash, and with status 0.
+TEST(ProgramRun, ATerminationSignalAtAnyMomentEndsTheProgramCleanly)
+{
+    OwnDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << "no X server of the test's own (tools/setup.sh installs Xvfb)";
+    QTemporaryDir home;
+    const QString damaged = home.path() + "/damaged.qnt";
+    testsupport::WriteBytes(damaged, QByteArray("This is no compiled log at all.\r\n").repeated(20));
+    const QString log = home.path() + "/good.qnt";
+    fixture::QntFixtureWriter w;
+    w.header303().color(0xFF).line(1, -200, 6, -900).endOfRun();
+    ASSERT_TRUE(w.save(log));
+
+    struct Case {
+        const char* what;
+        QString argument;
+        int delayMs;
+        bool afterStartUp;
+    };
+    const Case cases[] = {
+        {"during the start-up with a log", log, 100, false},
+        {"during the start-up with a log", log, 700, false},
+        {"with the error box of a damaged log", damaged, 0, true},
+        {"with the error box of a damaged log", damaged, 2000, true},
+        {"with a log shown", log, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.delayMs) + " ms");
+        const RunResult r = runOnce(home.path(), {}, SIGTERM, {c.argument}, c.delayMs, c.afterStartUp, display.name);
+        ASSERT_TRUE(r.started);
+        if (c.afterStartUp)
+            EXPECT_TRUE(r.ready) << r.errors.toStdString();
+        EXPECT_EQ(r.status, QProcess::NormalExit) << r.errors.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    }
+}
+
+// The display goes away under the running program (the X server ends): the
+// program ends without a crash; no window outlives the application.
+TEST(ProgramRun, ALostDisplayEndsTheProgramWithoutACrash)
+{
+    QTemporaryDir home;
+    for (int waitMs : {500, 3000}) {
+        SCOPED_TRACE("display lost " + std::to_string(waitMs) + " ms after the start-up");
+        OwnDisplay display;
+        if (!display.start())
+            GTEST_SKIP() << "no X server of the test's own (tools/setup.sh installs Xvfb)";
+        const QString log = home.path() + "/Documents/Corvane 7/System/Corvane7.LOG";
+        QFile::remove(log);
+        QProcess p;
+        p.setProcessEnvironment(ProgramEnvironment(home.path(), display.name));
+        p.start(kProgram, {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QElapsedTimer t;
+        t.start();
+        bool ready = false;
+        while (!ready && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+            ready = ReadBytes(log).contains("Setting Window Style");
+            p.waitForFinished(50);
+        }
+        ASSERT_TRUE(ready) << "the program did not finish its start-up within 120 s: "
+                           << p.readAllStandardError().toStdString();
+        // The window is up and drawn, then the display goes.
+        p.waitForFinished(waitMs);
+        display.end();
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end within 60 s of losing its display";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    }
 }

@@ -15,9 +15,11 @@
 #include "foundation/NotifierForm.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/Registry.h"
 #include "platform/Responder.h"
+#include "platform/TerminationSignals.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/FileBytes.h"
@@ -50,6 +52,9 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <csignal>
+#include <unistd.h>
 
 using testsupport::ReadBytes;
 
@@ -447,4 +452,44 @@ TEST_F(ViewerAsUser, HandedOverPicturesAreRemovedWhenTheViewerCloses)
     recorder.answer = plat::ansNo;
     test::CloseMainWindow(window);
     EXPECT_FALSE(QFileInfo::exists(bmp));
+}
+
+// A termination signal (a real SIGTERM) while one of the viewer's dialogs is
+// open: the dialog is cancelled, its command returns, and only then does the
+// program end as File > Exit ends it, closing the viewer and the main window.
+// No window goes while its own code is on the stack.
+TEST_F(ViewerAsUser, ATerminationSignalWithADialogOpenCancelsItAndEndsAsExitDoes)
+{
+    const QString log = site + QStringLiteral("Logs/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    QPointer<TCorscopeFrm> viewer(v);
+    plat::SetResponder(&interactive);
+    ASSERT_TRUE(programend::InstallTerminationHandling());
+
+    QString dialogSeen;
+    bool closedWhileOpen = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !dialogSeen.isEmpty())
+            return;
+        dialogSeen = QString::fromLatin1(modal->metaObject()->className());
+        ::kill(::getpid(), SIGTERM);
+        // The signal is delivered through the event loop this dialog runs;
+        // neither the viewer nor the main window may go while it is open.
+        test::RunUntil([modal = QPointer<QWidget>(modal)] { return !modal || !modal->isVisible(); }, 10000);
+        closedWhileOpen = !viewer || window->isHidden();
+    });
+    watcher.start();
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("View"), QStringLiteral("Gotopage1")));
+    const bool ended = test::RunUntil([&] { return !viewer && window->isHidden(); }, 20000);
+    watcher.stop();
+    plat::OnTerminationSignal({});
+    plat::SetAnswerUnattended(false);
+    EXPECT_FALSE(dialogSeen.isEmpty()) << "Go to page opened no dialog";
+    EXPECT_FALSE(closedWhileOpen);
+    EXPECT_TRUE(ended) << "the program did not end within 20 s of the signal";
 }
