@@ -26,6 +26,21 @@ extern "C" void onSignal(int sig)
 }
 } // namespace
 
+bool CatchTerminationSignals()
+{
+    if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
+        g_fds[0] = g_fds[1] = -1;
+        return false;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    return true;
+}
+
 bool OnTerminationSignal(std::function<void(int)> handler)
 {
     g_handler = std::move(handler);
@@ -38,11 +53,9 @@ bool OnTerminationSignal(std::function<void(int)> handler)
         ::sigaction(SIGINT, &sa, nullptr);
         return true;
     }
-    if (g_fds[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
-            g_fds[0] = g_fds[1] = -1;
-            return false;
-        }
+    if (!CatchTerminationSignals())
+        return false;
+    if (!g_notifier) {
         g_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(g_notifier, &QSocketNotifier::activated, [] {
             unsigned char b = 0;
@@ -52,12 +65,8 @@ bool OnTerminationSignal(std::function<void(int)> handler)
             }
         });
     }
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    // A signal caught before the handler was there waits in the pipe, and
+    // the notifier reports it once the event loop looks.
     return true;
 }
 

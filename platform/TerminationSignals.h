@@ -7,6 +7,11 @@
 
 namespace plat {
 
+// Catches both signals from now on, before the application object exists:
+// a signal that comes then waits until a handler is installed. Returns false
+// when the pipe cannot be set up.
+bool CatchTerminationSignals();
+
 // Installs the handler (replacing an earlier one). Needs a running Qt event
 // loop to deliver; returns false when the pipe cannot be set up. An empty
 // handler gives both signals their default action back.

@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ui/ProgramApplication.h"
 #include "foundation/ui/ProgramEnd.h"
+#include "platform/TerminationSignals.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -26,6 +27,9 @@
 
 int main(int argc, char** argv)
 {
+    // A termination signal that comes during the start-up waits until the
+    // program can end as File > Exit ends it.
+    plat::CatchTerminationSignals();
     // A request for the usage, or an option the program does not know, is
     // answered before any window system is needed.
     QStringList rawArguments;

@@ -12,6 +12,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ui/ProgramApplication.h"
 #include "foundation/ui/ProgramEnd.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -21,6 +22,9 @@
 
 int main(int argc, char** argv)
 {
+    // A termination signal that comes during the start-up waits until the
+    // program can end as File > Exit ends it.
+    plat::CatchTerminationSignals();
     TProgramApplication app(argc, argv);
     // SIGTERM and SIGINT end the program as File > Exit does, from the main
     // loop once every open dialog has been cancelled.

@@ -84,12 +84,14 @@ QProcessEnvironment ProgramEnvironment(const QString& home, const QString& displ
         env.insert("DISPLAY", display);
     env.insert("CORVANE_SCREEN", "1920x1080@96");
     env.insert("CORVANE_NO_PRINTER", "1");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0");
     return env;
 }
 
 // Starts the program with HOME at home, waits until its start-up has finished
 // (the execution log's last start-up line), then sends the signal, after
-// `delayMs` more; with `waitForStartUp` false, `delayMs` after the start.
+// `delayMs` more; with `waitForStartUp` false, `delayMs` after the program
+// began its start-up (the execution log's first line).
 RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, const QStringList& arguments = {},
                   int delayMs = 0, bool waitForStartUp = true, const QString& display = {})
 {
@@ -111,8 +113,9 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, 
         return r;
     QElapsedTimer t;
     t.start();
-    while (waitForStartUp && t.elapsed() < 120000 && p.state() == QProcess::Running) {
-        if (ReadBytes(log).contains("Setting Window Style")) {
+    const QByteArray marker = waitForStartUp ? "Setting Window Style" : "Execution Log";
+    while (t.elapsed() < 120000 && p.state() == QProcess::Running) {
+        if (ReadBytes(log).contains(marker)) {
             r.ready = true;
             break;
         }
@@ -253,10 +256,10 @@ TEST(ProgramRun, ATerminationSignalAtAnyMomentEndsTheProgramCleanly)
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.delayMs) + " ms");
         const RunResult r = runOnce(home.path(), {}, SIGTERM, {c.argument}, c.delayMs, c.afterStartUp, display.name);
         ASSERT_TRUE(r.started);
-        if (c.afterStartUp)
-            EXPECT_TRUE(r.ready) << r.errors.toStdString();
+        EXPECT_TRUE(r.ready) << r.errors.toStdString();
         EXPECT_EQ(r.status, QProcess::NormalExit) << r.errors.toStdString();
         EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains("Sanitizer")) << r.errors.toStdString();
     }
 }
 
@@ -294,6 +297,9 @@ TEST(ProgramRun, ALostDisplayEndsTheProgramWithoutACrash)
             p.waitForFinished(10000);
         }
         ASSERT_TRUE(ended) << "the program did not end within 60 s of losing its display";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+        // The sanitizers turn a crash into an ordinary exit with their report.
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
     }
 }

@@ -484,12 +484,12 @@ TEST_F(ViewerAsUser, ATerminationSignalWithADialogOpenCancelsItAndEndsAsExitDoes
         closedWhileOpen = !viewer || window->isHidden();
     });
     watcher.start();
-    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("View"), QStringLiteral("Gotopage1")));
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("View"), QStringLiteral("SelectInterval1")));
     const bool ended = test::RunUntil([&] { return !viewer && window->isHidden(); }, 20000);
     watcher.stop();
     plat::OnTerminationSignal({});
     plat::SetAnswerUnattended(false);
-    EXPECT_FALSE(dialogSeen.isEmpty()) << "Go to page opened no dialog";
+    EXPECT_FALSE(dialogSeen.isEmpty()) << "Select Interval opened no dialog";
     EXPECT_FALSE(closedWhileOpen);
     EXPECT_TRUE(ended) << "the program did not end within 20 s of the signal";
 }
