@@ -193,14 +193,16 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     return true;
 }
 
-void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
+QString TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
 {
     if (boreholeName.isEmpty())
-        return;
+        return QString();
     QString name;
     size_t index = 0;
-    if (!prepareSheet(page, boreholeName, name, index) || TemplateOnly)
-        return;
+    if (!prepareSheet(page, boreholeName, name, index))
+        return QString();
+    if (TemplateOnly)
+        return name;
     std::vector<bool> marked(size_t(page.ColCount()), false);
     if (!ExportDepths) {
         for (int c = 0; c < page.ColCount(); ++c) {
@@ -231,7 +233,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
         rows.push_back(row);
     }
     if (rows.empty())
-        return;
+        return name;
     auto& sheetRows = m_sheets[index].rows;
     // Rows past a sheet's last would be lost: the export stops instead.
     if (sheetRows.size() + rows.size() > size_t(plat::kWorkbookMaxRows))
@@ -241,6 +243,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
                                      .arg(plat::kWorkbookMaxRows)
                                      .toStdString());
     sheetRows.insert(sheetRows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return name;
 }
 
 plat::Workbook TXLExport::Book() const
@@ -254,10 +257,37 @@ plat::Workbook TXLExport::Book() const
     return book;
 }
 
-bool TXLExport::Save(const QString& fileName, QString* error) const
+bool TXLExport::Save(const QString& fileName, QString* error, QStringList* changes) const
 {
-    return plat::WriteWorkbook(fileName, Book(), error);
+    return plat::WriteWorkbook(fileName, Book(), error, changes);
 }
+
+namespace {
+
+// What the workbook cannot keep of a document: the page and group names that
+// come back otherwise from their sheets' names, and the comment lines.
+void NameWhatASheetCannotKeep(const TDataDocument& doc, const QString& bore, const TDataPage& page,
+                              const QString& sheet, QStringList& losses)
+{
+    int type = 0;
+    QString group;
+    doc.GetGridPageInfo(&page, type, group);
+    QString own;
+    if (type == 1)
+        own = page.Role == TPageRole::DefaultEditText ? QString() : page.Caption;
+    else if (type != 21 && type != 28 && type != 17 && type != 18 && type != 24)
+        own = page.Caption;
+    else
+        return;
+    // The document's names compare without regard to case.
+    const QString back = PageNameOfSheet(sheet);
+    if (own.trimmed().compare(back.trimmed(), Qt::CaseInsensitive) != 0)
+        losses << QStringLiteral("%1 \"%2\" of %3 is written as the sheet %4 and reads back as \"%5\"")
+                      .arg(type == 1 ? QStringLiteral("the edit-text group") : QStringLiteral("the page"), own, bore,
+                           sheet, back);
+}
+
+} // namespace
 
 bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
                                bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
@@ -275,14 +305,23 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
             elevation = v;
     }
     TXLExport xl(templateOnly, elevation, positiveDepth, exportDepths, multipleLogs);
+    QStringList losses;
     try {
         for (const auto& [name, doc] : docs) {
             if (!exportDepths && doc != docs.front().second) {
                 double v = 0;
                 xl.Elevation = plat::TextToFloat(LocaleToDotNumber(doc->Setup()->Cell(1, 4)), v) ? v : 0.0;
             }
-            for (int i = doc->PageCount() - 1; i >= 0; --i)
-                xl.WriteGrid(*doc->Page(i), name);
+            // The pages in their order: the sheets are added after each other.
+            for (int i = 0; i < doc->PageCount(); ++i) {
+                const QString sheet = xl.WriteGrid(*doc->Page(i), name);
+                if (!sheet.isEmpty())
+                    NameWhatASheetCannotKeep(*doc, name, *doc->Page(i), sheet, losses);
+            }
+            if (!doc->Comments.isEmpty() && !templateOnly)
+                losses << QStringLiteral("the %1 comment lines of %2 are not written (a workbook has no place for them)")
+                              .arg(doc->Comments.size())
+                              .arg(name);
         }
     } catch (const EConvertError& e) {
         error = e.message();
@@ -292,5 +331,18 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + QString::fromStdString(e.what());
         return false;
     }
-    return xl.Save(fileName, &error);
+    QStringList numbers;
+    if (!xl.Save(fileName, &error, &numbers))
+        return false;
+    losses << numbers;
+    if (!losses.isEmpty()) {
+        constexpr int kListed = 20;
+        QString text = QStringLiteral("The workbook ") + fileName +
+                       QStringLiteral(" was written, but it does not keep everything as the data holds it:\r\n") +
+                       losses.mid(0, kListed).join(QStringLiteral("\r\n"));
+        if (losses.size() > kListed)
+            text += QStringLiteral("\r\n... and %1 more.").arg(losses.size() - kListed);
+        ShowWarning(text);
+    }
+    return true;
 }
