@@ -334,15 +334,16 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
     QStringList numbers;
     if (!xl.Save(fileName, &error, &numbers))
         return false;
-    losses << numbers;
+    // Every name is listed; of the numbers (a column may hold thousands)
+    // the first ones and how many more.
+    constexpr int kListedNumbers = 20;
+    losses << numbers.mid(0, kListedNumbers);
+    if (numbers.size() > kListedNumbers)
+        losses << QStringLiteral("... and %1 more numbers").arg(numbers.size() - kListedNumbers);
     if (!losses.isEmpty()) {
-        constexpr int kListed = 20;
-        QString text = QStringLiteral("The workbook ") + fileName +
-                       QStringLiteral(" was written, but it does not keep everything as the data holds it:\r\n") +
-                       losses.mid(0, kListed).join(QStringLiteral("\r\n"));
-        if (losses.size() > kListed)
-            text += QStringLiteral("\r\n... and %1 more.").arg(losses.size() - kListed);
-        ShowWarning(text);
+        ShowWarning(QStringLiteral("The workbook ") + fileName +
+                    QStringLiteral(" was written, but it does not keep everything as the data holds it:\r\n") +
+                    losses.join(QStringLiteral("\r\n")));
     }
     return true;
 }

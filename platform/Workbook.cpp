@@ -333,6 +333,15 @@ bool FormatWorkbookNumber(double value, const QString& format, QString& text)
     return true;
 }
 
+QString WorkbookNumberText(double value, const QString& format)
+{
+    QString shown;
+    double back = 0;
+    if (!format.isEmpty() && FormatWorkbookNumber(value, format, shown) && TextToFloat(shown, back) && back == value)
+        return shown;
+    return FloatToText(value);
+}
+
 QString WorkbookNumberFormat(const QString& text, double value)
 {
     if (FloatToText(value) == text)
@@ -498,12 +507,10 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                 // format shows so is named.
                 if (!textCol && r > 0 && isNumber(v, d)) {
                     const QString code = WorkbookNumberFormat(v, d);
-                    QString shown;
-                    if (!(code.isEmpty() ? FloatToText(d) == v : FormatWorkbookNumber(d, code, shown) && shown == v)) {
-                        const QString back = code.isEmpty() || !FormatWorkbookNumber(d, code, shown) ? FloatToText(d) : shown;
+                    const QString back = WorkbookNumberText(d, code);
+                    if (back != v)
                         changed << QStringLiteral("sheet %1 cell %2: \"%3\" reads back as %4")
                                        .arg(s.name, cellName(r, c), v, back);
-                    }
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, numberFormat(code));
                 } else {
                     cellText = escapeXString(cell.text.view());
@@ -1001,12 +1008,13 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, const CellStyles& s
             } else {
                 // A number cell holds the binary number written out with up to
                 // 17 digits ("-8.1999999999999993"): it reads as its number
-                // format shows it ("52.80" by "0.00"), or as its shortest
-                // form of at most 15 significant digits ("-8.2").
+                // format shows it ("52.80" by "0.00") where that is the same
+                // number, else as its shortest form of at most 15
+                // significant digits ("-8.2"; a format that rounds, "0.0",
+                // loses nothing).
                 double d = 0;
                 if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, d) && std::isfinite(d)) {
-                    QString shown;
-                    value = !format.isEmpty() && FormatWorkbookNumber(d, format, shown) ? shown : FloatToText(d);
+                    value = WorkbookNumberText(d, format);
                     number = true;
                 }
                 const QByteArray utf8 = value.toUtf8();

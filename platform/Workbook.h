@@ -164,6 +164,10 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
 // '#' or zeros, '.' and zeros, an exponent "E+"/"E-"/"e+"/"e-" and zeros).
 QString WorkbookNumberFormat(const QString& text, double value);
 bool FormatWorkbookNumber(double value, const QString& format, QString& text);
+// The text a number cell of the format reads back as: as the format shows it
+// where that text is the same number, else the shortest form of at most 15
+// significant digits (a format that rounds loses no digits).
+QString WorkbookNumberText(double value, const QString& format);
 
 // Reads every sheet's cells (values as text: shared and inline strings as
 // they are, numbers as their number format shows them, or in their shortest

@@ -563,8 +563,9 @@ TEST(LasExport, GeneratedHeaderFieldsComeBackOrAreNamed)
                 << change.toStdString();
         for (int c = 0; c < curves; ++c) {
             const QString original = mnemonics[c].trimmed();
-            if (original != replaced(original, ".: ", true))
+            if (original != replaced(original, ".: ", true)) {
                 EXPECT_TRUE(messages.messages.back().text.contains(QLatin1Char('"') + original + QLatin1Char('"')));
+            }
         }
         // The values come back.
         back.CurveSelection.assign(size_t(back.CurveCount()), 1);

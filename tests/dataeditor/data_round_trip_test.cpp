@@ -445,10 +445,11 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
             const std::vector<int> text = SheetTextColumns(sheet.name, sheet.columnCount());
             for (int r = 1; r < sheet.rowCount(); ++r)
                 for (const plat::WorkbookRow::Cell& cell : sheet.rows[size_t(r)].cells())
-                    if (std::find(text.begin(), text.end(), cell.col + 1) == text.end())
+                    if (std::find(text.begin(), text.end(), cell.col + 1) == text.end()) {
                         EXPECT_EQ(cell.number, numberText(cell.text.toQString()))
                             << sheet.name.toStdString() << " row " << r + 1 << " column " << cell.col << ": "
                             << cell.text.toQString().toStdString();
+                    }
         }
         TDataDocument back;
         TXLImport xl(book, &back);
@@ -461,9 +462,10 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
             const int t = sent[i]->Type;
             if (t == 17 || t == 18 || t == 24)
                 continue;
-            if (got[i]->Caption.compare(sent[i]->Caption, Qt::CaseInsensitive) != 0)
+            if (got[i]->Caption.compare(sent[i]->Caption, Qt::CaseInsensitive) != 0) {
                 EXPECT_TRUE(named.contains("the page \"" + sent[i]->Caption + "\" of BH1"))
                     << sent[i]->Caption.toStdString() << " came back as " << got[i]->Caption.toStdString();
+            }
         }
         QStringList groups, groupsBack;
         for (int i = 1; i < doc.PageCount(); ++i)
@@ -474,12 +476,14 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
                 groupsBack << back.Page(i)->Caption;
         ASSERT_EQ(groupsBack.size(), groups.size());
         for (qsizetype i = 0; i < groups.size(); ++i)
-            if (groupsBack[i].compare(groups[i], Qt::CaseInsensitive) != 0)
+            if (groupsBack[i].compare(groups[i], Qt::CaseInsensitive) != 0) {
                 EXPECT_TRUE(named.contains("the edit-text group \"" + groups[i] + "\" of BH1"))
                     << groups[i].toStdString() << " came back as " << groupsBack[i].toStdString();
-        if (back.Comments != doc.Comments)
+            }
+        if (back.Comments != doc.Comments) {
             EXPECT_TRUE(named.contains(QStringLiteral("the %1 comment lines of BH1").arg(doc.Comments.size())))
                 << named.toStdString();
+        }
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(back.Setup()->Cell(1, c), ImportedCellText(21, c, SingleLineCellText(doc.Setup()->Cell(1, c))))
                 << "SETUP " << c;
