@@ -122,6 +122,11 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
 {
     const QString raw = SheetNameOfPage(page);
     name = raw;
+    // An edit-text sheet is known by its "EDT_" and "_GRD": a name longer
+    // than a sheet name is cut before its ending (the export names it).
+    if (name.size() > 31 && name.startsWith(QLatin1String("EDT_"), Qt::CaseInsensitive) &&
+        name.endsWith(QLatin1String("_GRD"), Qt::CaseInsensitive))
+        name = name.left(27) + name.right(4);
     if (!ValidateSheetName(name))
         return false;
     name = name.toUpper();
@@ -152,14 +157,22 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     // 00, 01, ... 98; past those, with as many digits as the number needs
     // (a file of thousands of pages of one kind and name). The number to
     // try next is kept per name, so each page costs a look-up or two.
-    name = FinalSheetName(name);
+    // An edit-text sheet's name cut to a sheet name's length, or numbered,
+    // keeps its "EDT_" and "_GRD".
+    const bool editTexts = name.startsWith(QLatin1String("EDT_")) && name.endsWith(QLatin1String("_GRD"));
+    const QString ending = editTexts ? QStringLiteral("_GRD") : QString();
+    auto within = [&ending](const QString& base, const QString& number) {
+        const QString stem = ending.isEmpty() ? base : base.chopped(ending.size());
+        return stem.left(31 - number.size() - ending.size()) + number + ending;
+    };
+    name = FinalSheetName(within(name, QString()));
     if (m_sheetNames.contains(name.toCaseFolded())) {
         const QString taken = name;
         const QString key = taken.toCaseFolded();
         name.clear();
         for (int i = m_nextSuffix.value(key, 0); i <= 9999999 && name.isEmpty(); ++i) {
             const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            const QString candidate = taken.left(31 - number.size()) + number;
+            const QString candidate = within(taken, number);
             if (!m_sheetNames.contains(candidate.toCaseFolded())) {
                 name = candidate;
                 m_nextSuffix.insert(key, i + 1);
@@ -280,11 +293,16 @@ void NameWhatASheetCannotKeep(const TDataDocument& doc, const QString& bore, con
     else
         return;
     // The document's names compare without regard to case.
+    const QString what = type == 1 ? QStringLiteral("the edit-text group") : QStringLiteral("the page");
+    if (!IsPageSheetName(sheet)) {
+        losses << QStringLiteral("%1 \"%2\" of %3 is written as the sheet %4, which the import does not read")
+                      .arg(what, own, bore, sheet);
+        return;
+    }
     const QString back = PageNameOfSheet(sheet);
     if (own.trimmed().compare(back.trimmed(), Qt::CaseInsensitive) != 0)
         losses << QStringLiteral("%1 \"%2\" of %3 is written as the sheet %4 and reads back as \"%5\"")
-                      .arg(type == 1 ? QStringLiteral("the edit-text group") : QStringLiteral("the page"), own, bore,
-                           sheet, back);
+                      .arg(what, own, bore, sheet, back);
 }
 
 } // namespace

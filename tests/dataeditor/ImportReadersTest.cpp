@@ -425,7 +425,7 @@ TEST(DBFImport, RowsAreHeldToThePageBound)
         const quint32 n = quint32(records);
         for (int i = 0; i < 4; ++i)
             bytes[4 + i] = char((n >> (8 * i)) & 0xFF);
-        bytes += QByteArray(records * 2, '1');
+        bytes += QByteArray(" 1").repeated(records); // a blank deletion flag and the field
         writeFile(path, bytes);
         return path;
     };

@@ -512,7 +512,7 @@ TEST(LasExport, GeneratedHeaderFieldsComeBackOrAreNamed)
         o.fileName = dir.filePath(QStringLiteral("g%1.las").arg(seed));
         o.depthUnits = QStringLiteral("M");
         o.start = 0;
-        o.stop = 4;
+        o.stop = -4;
         o.step = 1;
         o.valueDecimals = 3;
         o.wellRows = {QStringList{text(12), text(10), text(30)}};

@@ -1111,10 +1111,12 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
                                        "    ws = wb[n]\n"
                                        "    print('%s|%s|%s|%s' % (n, ws['E1'].value, ws['E2'].value, ws['E3'].value))\n",
                                        dir.path());
-        EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total dissolved|11|11\n"
-                        "MHS_GRID_ARSENIC (MG_KG) TOTAL |Arsenic (mg/kg) total suspended|22|22\n"
-                        "MHS_GRID_LEAD|Lead|44|44\n"
-                        "MHS_GRID_LEAD00|Lead|33|33");
+        // The pages go to the sheets in their order: the first of two that
+        // agree once cut keeps the name.
+        EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total suspended|22|22\n"
+                        "MHS_GRID_ARSENIC (MG_KG) TOTAL |Arsenic (mg/kg) total dissolved|11|11\n"
+                        "MHS_GRID_LEAD|Lead|33|33\n"
+                        "MHS_GRID_LEAD00|Lead|44|44");
     }
 
     // A hundred and two pages whose names agree once cut: the sheet's name

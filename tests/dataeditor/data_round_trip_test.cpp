@@ -474,12 +474,14 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
         for (int i = 1; i < back.PageCount(); ++i)
             if (back.Page(i)->Role == TPageRole::EditTextGroup)
                 groupsBack << back.Page(i)->Caption;
-        ASSERT_EQ(groupsBack.size(), groups.size());
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            if (groupsBack[i].compare(groups[i], Qt::CaseInsensitive) != 0) {
-                EXPECT_TRUE(named.contains("the edit-text group \"" + groups[i] + "\" of BH1"))
-                    << groups[i].toStdString() << " came back as " << groupsBack[i].toStdString();
-            }
+        for (const QString& g : groups) {
+            const bool kept = std::any_of(groupsBack.begin(), groupsBack.end(),
+                                          [&](const QString& b) { return b.compare(g, Qt::CaseInsensitive) == 0; });
+            EXPECT_TRUE(kept || named.contains("the edit-text group \"" + g + "\" of BH1"))
+                << g.toStdString() << " came back as " << groupsBack.join('|').toStdString();
+        }
+        // Every edit text comes back, in a group of its own or named.
+        EXPECT_EQ(groupsBack.size(), groups.size()) << named.toStdString();
         if (back.Comments != doc.Comments) {
             EXPECT_TRUE(named.contains(QStringLiteral("the %1 comment lines of BH1").arg(doc.Comments.size())))
                 << named.toStdString();

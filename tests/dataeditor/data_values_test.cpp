@@ -30,6 +30,7 @@
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
+#include "support/ModalDriver.h"
 #include "support/UserScript.h"
 #include "dataeditor/ExcelExportFrm.h"
 #include "dataeditor/XLExport.h"
@@ -1022,6 +1023,8 @@ TEST_F(DataValuesInTheEditor, ExcelExportThroughTheMenuWritesNumbersAsNumberCell
     TLogEditFrm* ed = openEditor();
     ASSERT_NE(ed, nullptr);
     const QString book = dir.filePath("menu.xlsx");
+    // A user is there: the export dialog opens.
+    test::ScopedInteractiveResponder user;
     test::UserScript script;
     script
         .then([] { return dynamic_cast<TExcelExportFrm*>(QApplication::activeModalWidget()) != nullptr; },
@@ -1033,10 +1036,16 @@ TEST_F(DataValuesInTheEditor, ExcelExportThroughTheMenuWritesNumbersAsNumberCell
                           test::ClickButton(b);
               })
         .chooseInFileDialog(book);
-    ASSERT_TRUE(test::ClickMenuPath(window.get(), {"File", "Export", "ExportExcel"}));
+    ASSERT_TRUE(test::ClickMenuPath(window.get(), {"File", "Export", "Excel"}));
     ASSERT_TRUE(test::RunUntil([&] { return script.done() && QFileInfo::exists(book) && !QApplication::activeModalWidget(); },
                                20000))
-        << "waited for the export dialog, the file dialog and " << book.toStdString();
+        << "waited for the export dialog, the file dialog and " << book.toStdString() << "; open: "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+        << (script.done() ? ", every step taken" : ", steps left");
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        test::RunUntil([modal] { return QApplication::activeModalWidget() != modal; }, 1000);
+    }
     expectNumbersAsNumberCells(book);
 }
 
