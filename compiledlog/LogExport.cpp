@@ -194,7 +194,14 @@ QString LogExportFileName(TPictureFormat format, const QString& name)
     case TPictureFormat::Tiff: kind = plat::PictureFileKind::Tiff; break;
     case TPictureFormat::Wmf: kind = plat::PictureFileKind::Wmf; break;
     case TPictureFormat::Emf: kind = plat::PictureFileKind::Emf; break;
-    case TPictureFormat::Html: return name;
+    case TPictureFormat::Html: {
+        // The table is a text page: a name that does not tell HTML gets the
+        // extension, so no page is left named as a picture.
+        const QString ext = QFileInfo(name).suffix().toLower();
+        if (name.isEmpty() || ext == QLatin1String("html") || ext == QLatin1String("htm"))
+            return name;
+        return name + QStringLiteral(".html");
+    }
     }
     return plat::ExportFileName(name, kind);
 }
@@ -393,8 +400,10 @@ QStringList HtmlTableLines(const QStringList& pictureNames)
     return lines;
 }
 
-TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& o)
+TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
 {
+    TLogExportOptions o = asked;
+    o.fileName = LogExportFileName(TPictureFormat::Html, asked.fileName);
     QString error;
     if (!EnsureOpen(log, error))
         return Failed(error);

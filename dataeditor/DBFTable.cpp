@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -175,6 +176,7 @@ void TDBFTable::Open(const QString& fileName)
         Close();
         throw EDBFError02();
     }
+    checkRecordStart(descriptors, count, fileSize);
     m_fields.reserve(size_t(count));
     int offset = 1;
     for (int i = 0; i < count; ++i) {
@@ -223,6 +225,51 @@ void TDBFTable::Open(const QString& fileName)
             throw EDBFError02();
         m_nextMemoBlock = i32At(block, 0);
         m_memoName = found.toUpper();
+    }
+}
+
+void TDBFTable::checkRecordStart(const QByteArray& descriptors, int count, qint64 fileSize)
+{
+    auto refuse = [&](const QString& why) {
+        Close();
+        throw EDBFError(5, (QStringLiteral("Error in structure: ") + why).toUtf8().constData());
+    };
+    // The header ends after the descriptors' terminator; bytes the header
+    // says it holds beyond it are padding (zeros). Anything else there is
+    // the first record, which would be read one or more bytes late.
+    const int ends = 32 + count * 32 + 1;
+    for (int i = count * 32 + 1; i < descriptors.size(); ++i)
+        if (descriptors[i] != '\0')
+            refuse(QStringLiteral("the header says it holds %1 bytes, but its %2 field descriptors end at byte %3 "
+                                  "and the records begin there")
+                       .arg(m_headerSize)
+                       .arg(count)
+                       .arg(ends));
+    // Every record begins with its deletion flag, a blank or '*': a record
+    // that does not is not where the header and the record size put it. A
+    // file cut inside its records is named record by record as they are
+    // read.
+    const qint64 whole = std::min<qint64>(m_recordCount, std::max<qint64>(0, fileSize - m_headerSize) / m_recordSize);
+    const qint64 perRead = std::max<qint64>(1, (1 << 20) / m_recordSize);
+    QByteArray block;
+    for (qint64 first = 0; first < whole; first += perRead) {
+        const qint64 n = std::min<qint64>(perRead, whole - first);
+        if (!m_file.seek(qint64(m_headerSize) + first * m_recordSize)) {
+            Close();
+            throw EDBFError02();
+        }
+        block = m_file.read(n * m_recordSize);
+        if (block.size() != n * m_recordSize) {
+            Close();
+            throw EDBFError02();
+        }
+        for (qint64 i = 0; i < n; ++i) {
+            const char flag = block[qsizetype(i * m_recordSize)];
+            if (flag != ' ' && flag != '*')
+                refuse(QStringLiteral("record %1 does not begin with a deletion flag (a blank or '*'); the header "
+                                      "size or the record size does not fit the records")
+                           .arg(first + i + 1));
+        }
     }
 }
 

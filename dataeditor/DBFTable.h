@@ -137,6 +137,9 @@ public:
     bool GetFieldText(const QString& name, QString& text) const;
 
 private:
+    // Refuses a header whose size does not fit its descriptors or records
+    // that do not begin with a deletion flag (they would be read late).
+    void checkRecordStart(const QByteArray& descriptors, int count, qint64 fileSize);
     friend class TDBFField;
     QFile m_file;
     QString m_fileName;

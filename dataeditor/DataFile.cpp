@@ -78,9 +78,6 @@ const SectionKind kSections[] = {
     {"PERCENT:", 12},
 };
 
-// The most data columns a multi-column page takes from a file.
-constexpr int kMaxDataColumns = 1000;
-
 // A line that ends a note which lacks its terminator: a keyword line in the
 // form the writer gives it (the keyword, then a TAB or a one-word name, or
 // the keyword alone), SETUP: or a column-width line. A line of note text

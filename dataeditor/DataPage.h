@@ -215,6 +215,11 @@ bool IsHardCutLine(const QString& line);
 // gives a page, and the count above which it asks first: a mistyped
 // interval or count must not make a page of millions of rows.
 constexpr int kMaxPageRows = 1'000'000;
+// The most data columns (besides its depth column) a multi-column page
+// holds: the data-file reader takes no more from a titles line, and every
+// import that makes such a page keeps to it (a LAS file of more curves fills
+// several pages).
+constexpr int kMaxDataColumns = 1000;
 constexpr int kAskPageRows = 100'000;
 // A text as a cell holds it: cells never hold TAB, CR or LF, which would
 // shift the fields of a saved row, nor the text terminator (LOGEDIT "Text

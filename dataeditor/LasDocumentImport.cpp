@@ -9,6 +9,8 @@
 #include "foundation/Status.h"
 #include "platform/Numeric.h"
 
+#include <algorithm>
+
 namespace {
 TLasDesignerHandler g_designer;
 }
@@ -34,7 +36,7 @@ TLasImportTarget DocumentTarget(TDataDocument& doc)
 }
 
 TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& reader, const QStringList& wellList,
-                                 const QStringList& paramList, const QStringList& names)
+                                 const QStringList& paramList, const QStringList& names, std::vector<TDataPage*>* pages)
 {
     StatusMessage(QStringLiteral("Extracting data from ") + reader.FileName);
     std::vector<double> values;
@@ -83,28 +85,48 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     }
     StatusMessage(QStringLiteral("  Setting up data page..."));
     const int count = reader.SelectedCount;
-    TDataPage* page = target.createDataPage(17, QString());
-    if (!page) {
-        HideStatus();
-        return nullptr;
-    }
-    QStringList titles = page->Titles();
-    const QString depthTitle = titles.value(0);
-    titles.clear();
-    titles << depthTitle;
+    QStringList titles{QString()};
     for (int c = 1; c < count; ++c)
         titles << names.value(c);
-    page->SetTitles(titles);
-    page->SetRowCount(int(records) + 1);
     StatusMessage(QStringLiteral("  Writing data..."));
     const QList<QStringList> columns = LasDataColumns(values, count, records, titles, decimals,
                                                       gLogSettings.LasConvertNulls, reader.NullValue,
                                                       gLogSettings.LasNullReplace);
-    for (int c = 0; c < columns.size(); ++c)
-        for (qsizetype r = 1; r < columns[c].size(); ++r)
-            page->SetCell(int(r), c, columns[c][r]);
+    // A page holds at most kMaxDataColumns curves (the data-file reader
+    // takes no more): more curves fill further pages, each with the depths.
+    TDataPage* first = nullptr;
+    for (int from = 1; from < count || (from == 1 && count <= 1); from += kMaxDataColumns) {
+        const int to = std::min(count, from + kMaxDataColumns);
+        TDataPage* page = target.createDataPage(17, QString());
+        if (!page) {
+            HideStatus();
+            return first;
+        }
+        if (!first)
+            first = page;
+        QStringList pageTitles{page->Titles().value(0)};
+        pageTitles << titles.mid(from, to - from);
+        page->SetTitles(pageTitles);
+        page->SetRowCount(int(records) + 1);
+        auto fill = [&](int pageColumn, const QStringList& column) {
+            for (qsizetype r = 1; r < column.size(); ++r)
+                page->SetCell(int(r), pageColumn, column[r]);
+        };
+        if (!columns.isEmpty())
+            fill(0, columns[0]);
+        for (int c = from; c < to && c < columns.size(); ++c)
+            fill(c - from + 1, columns[c]);
+        if (pages)
+            pages->push_back(page);
+    }
+    if (count - 1 > kMaxDataColumns)
+        ShowInfo(QStringLiteral("%1 holds %2 curves; a page holds at most %3, so they were put on %4 pages.")
+                     .arg(reader.FileName)
+                     .arg(count - 1)
+                     .arg(kMaxDataColumns)
+                     .arg((count - 2) / kMaxDataColumns + 1));
     HideStatus();
-    return page;
+    return first;
 }
 
 bool ImportLasFile(TDataDocument& doc, const QString& fileName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class TDataDocument;
 class TDataPage;
@@ -24,10 +25,13 @@ TLasImportTarget DocumentTarget(TDataDocument& doc);
 
 // Runs the reader's data pass and puts what it read into the target. The
 // reader's header pass has run and its CurveSelection is set; names are the
-// selected curves' names, depth first. Returns the new page, or null (nothing
-// changed) when the data pass gives no record.
+// selected curves' names, depth first. Returns the new page (the first of
+// them when the curves are more than a page holds, kMaxDataColumns each;
+// `pages` gets every one), or null (nothing changed) when the data pass gives
+// no record.
 TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& reader, const QStringList& wellList,
-                                 const QStringList& paramList, const QStringList& names);
+                                 const QStringList& paramList, const QStringList& names,
+                                 std::vector<TDataPage*>* pages = nullptr);
 
 // Reads a LAS file with every curve selected and puts it into the document
 // by the settings, as the import does (questions answered by the installed

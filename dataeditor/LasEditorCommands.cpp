@@ -58,12 +58,14 @@ void LASImportClick(TLogEditFrm& editor)
     target.setup = editor.Document().Setup();
     target.createDataPage = [&editor](int type, const QString& name) { return editor.CreateDataPage(type, name); };
     target.addEditText = [&editor](const QString& text, const QString& group) { editor.AddEditText(text, group); };
-    TDataPage* page = ImportLasIntoDocument(target, reader, well, params, names);
+    std::vector<TDataPage*> pages;
+    TDataPage* page = ImportLasIntoDocument(target, reader, well, params, names, &pages);
     QApplication::restoreOverrideCursor();
     if (!page)
         return;
     editor.RefreshPage(target.setup);
-    editor.RefreshPage(page);
+    for (TDataPage* p : pages)
+        editor.RefreshPage(p);
     editor.ActivatePage(page);
     editor.SetModified(true);
     editor.UpdateCaptionAndMenus();

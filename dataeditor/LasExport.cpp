@@ -33,11 +33,37 @@ QString padRight(const QString& s, int width)
     return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' '));
 }
 
-QString headerLine(const QString& mnemonic, const QString& units, const QString& dotValue, const QString& description)
+// A header field as a LAS reader parts a line: the mnemonic ends at the
+// first '.', the units at the first blank after it, the value at the first
+// ':' after them, and a line that begins with '~' or '#' is a section or a
+// remark. A character that would move a field's end is written as '_', and
+// the change is named in `changes`.
+QString guardedField(const QString& text, const char* what, const QString& bad, bool leading, QStringList* changes)
 {
-    QString line = padRight(mnemonic + QLatin1Char('.') + units, 12);
-    line = padRight(line + dotValue, 41);
-    return line + QLatin1Char(':') + description;
+    QString out = text.trimmed();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (bad.contains(out[i]) || out[i].category() == QChar::Other_Control || out[i] == QChar::LineSeparator ||
+            out[i] == QChar::ParagraphSeparator || (leading && i == 0 && (out[i] == u'~' || out[i] == u'#')))
+            out[i] = QLatin1Char('_');
+    if (changes && out != text.trimmed())
+        changes->append(QStringLiteral("the %1 \"%2\" is written as \"%3\"")
+                            .arg(QLatin1String(what), text.trimmed(), out));
+    return out;
+}
+
+QString headerLine(const QString& mnemonic, const QString& units, const QString& dotValue, const QString& description,
+                   QStringList* changes = nullptr)
+{
+    const QString m = guardedField(mnemonic, "mnemonic", QStringLiteral(".: \t"), true, changes);
+    const QString u = guardedField(units, "unit", QStringLiteral(": \t"), false, changes);
+    const QString v = guardedField(dotValue, "value", QStringLiteral(":"), false, changes);
+    const QString d = guardedField(description, "description", QString(), false, changes);
+    // The units end at a blank: one always follows them.
+    QString line = padRight(m + QLatin1Char('.') + u, 12);
+    if (line.size() == m.size() + 1 + u.size())
+        line += QLatin1Char(' ');
+    line = padRight(line + v, 41);
+    return line + QLatin1Char(':') + d;
 }
 
 double parseUserNumber(const QString& text, bool& ok)
@@ -56,9 +82,9 @@ TLASExport::TLASExport(const QString& fileName, int valueDecimals, int depthDeci
 }
 
 QString TLASExport::FormatHeaderLine(const QString& mnemonic, const QString& units, const QString& value,
-                                     const QString& description)
+                                     const QString& description, QStringList* changes)
 {
-    return headerLine(mnemonic, units, LocaleToDotNumber(value), description);
+    return headerLine(mnemonic, units, LocaleToDotNumber(value), description, changes);
 }
 
 bool TLASExport::PadToWidth(QString& text, int width)
@@ -243,6 +269,7 @@ void TLASExport::WriteVersionSection(bool crlf)
 {
     m_lineEnd = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     m_text.clear();
+    m_changes.clear();
     m_failed = false;
     writeLine(kSeparator);
     writeLine(QStringLiteral("~VERSION INFORMATION"));
@@ -266,15 +293,15 @@ void TLASExport::WriteWellSection(const QList<QStringList>& wellRows)
         const QString t = plat::FloatToFixed(std::fabs(v), m_depthDecimals);
         return std::signbit(v) ? QStringLiteral("-") + t : t;
     };
-    writeLine(headerLine(QStringLiteral("STRT"), m_depthUnits, text(first), QStringLiteral("START DEPTH")));
-    writeLine(headerLine(QStringLiteral("STOP"), m_depthUnits, text(last), QStringLiteral("STOP DEPTH")));
+    writeLine(headerLine(QStringLiteral("STRT"), m_depthUnits, text(first), QStringLiteral("START DEPTH"), &m_changes));
+    writeLine(headerLine(QStringLiteral("STOP"), m_depthUnits, text(last), QStringLiteral("STOP DEPTH"), &m_changes));
     writeLine(headerLine(QStringLiteral("STEP"), m_depthUnits,
-                         text(second < first ? -m_step : m_step), QStringLiteral("STEP")));
+                         text(second < first ? -m_step : m_step), QStringLiteral("STEP"), &m_changes));
     writeLine(headerLine(QStringLiteral("NULL"), QString(), m_nullText, QStringLiteral("NULL VALUE")));
     for (const QStringList& row : wellRows) {
         if (row.isEmpty() || row[0].isEmpty())
             continue;
-        writeLine(FormatHeaderLine(row[0], QString(), row.value(1), row.value(2)));
+        writeLine(FormatHeaderLine(row[0], QString(), row.value(1), row.value(2), &m_changes));
     }
 }
 
@@ -500,7 +527,8 @@ bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
     TDataRec depth;
     depth.EntityType = 21;
     depth.ColumnName = QStringLiteral("Depth");
-    depth.CurveLine = TLASExport::FormatHeaderLine(QStringLiteral("Depth"), o.depthUnits, QString(), QStringLiteral("Depth"));
+    depth.CurveLine = TLASExport::FormatHeaderLine(QStringLiteral("Depth"), o.depthUnits, QString(), QStringLiteral("Depth"),
+                                                   &depth.CurveLineChanges);
     std::erase_if(items, [](const TDataRec& r) { return !r.Selected; });
     items.insert(items.begin(), depth);
     for (TDataRec& r : items)
@@ -527,5 +555,18 @@ bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
     }
     if (!x.WriteCurvesAndData(items))
         return false;
-    return x.CloseFile();
+    if (!x.CloseFile())
+        return false;
+    // What the format could not hold as given is named once.
+    QStringList changes;
+    for (const TDataRec& r : items)
+        changes << r.CurveLineChanges;
+    changes << x.Changes();
+    changes.removeDuplicates();
+    if (!changes.isEmpty())
+        ShowWarning(QStringLiteral("The LAS file ") + o.fileName +
+                    QStringLiteral(" was written with these changes: a LAS header line cannot hold '.', ':' or "
+                                   "blanks in a mnemonic, ':' or blanks in units, nor ':' in a value.\r\n") +
+                    changes.join(QStringLiteral(";\r\n")) + QLatin1Char('.'));
+    return true;
 }

@@ -25,6 +25,7 @@ struct TDataRec {
     int EntityType = 21;    // entity type code of the page; 21 for the depth record
     bool Selected = true;
     QString CurveLine;      // the ~C line written for it
+    QStringList CurveLineChanges; // what the ~C line could not hold as given
     int ColumnWidth = -1;   // output width in characters; -1 no fixed width
 };
 
@@ -71,10 +72,15 @@ public:
     // or the export was stopped.
     bool CloseFile();
 
-    // mnemonic + "." + units padded to 12, the value ('.' decimals) with it
-    // padded to 41, then ":" and the description.
+    // mnemonic + "." + units padded to 12 (a blank after the units always),
+    // the value ('.' decimals) with it padded to 41, then ":" and the
+    // description.
+    // A character that would move a field's end for a reader (a '.', ':' or
+    // blank in the mnemonic, a ':' or blank in the units, a ':' in the
+    // value, a control character anywhere) is written as '_'; `changes` gets
+    // a line naming each field so changed.
     static QString FormatHeaderLine(const QString& mnemonic, const QString& units, const QString& value,
-                                    const QString& description);
+                                    const QString& description, QStringList* changes = nullptr);
     // Pads text on the left to width; a width of 0 or less puts one blank in
     // front. False when the text already has the width or more.
     static bool PadToWidth(QString& text, int width);
@@ -86,6 +92,8 @@ public:
     double Cell(int column, int row) const { return m_grid[size_t(column)][size_t(row)]; }
     bool Increasing() const { return m_increasing; }
     const QString& Text() const { return m_text; }
+    // The changes the well section's lines needed (see FormatHeaderLine).
+    const QStringList& Changes() const { return m_changes; }
 
 private:
     void writeLine(const QString& line);
@@ -108,6 +116,7 @@ private:
     int m_nextColumn = 1;
     std::vector<std::vector<double>> m_grid;
     QString m_text;
+    QStringList m_changes;
     bool m_failed = false;
 };
 

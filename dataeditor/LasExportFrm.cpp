@@ -313,8 +313,10 @@ void TLASExportFrm::OKBtnClick()
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {
         TDataRec& item = m_items[size_t(r)];
         item.Selected = CurveGrd->item(r, cgSelect)->checkState() == Qt::Checked;
+        item.CurveLineChanges.clear();
         item.CurveLine = TLASExport::FormatHeaderLine(TableCellText(CurveGrd, r, cgName), TableCellText(CurveGrd, r, cgUnits),
-                                                      TableCellText(CurveGrd, r, cgApi), TableCellText(CurveGrd, r, cgDescription));
+                                                      TableCellText(CurveGrd, r, cgApi), TableCellText(CurveGrd, r, cgDescription),
+                                                      &item.CurveLineChanges);
         int width = 0;
         const bool ok = TryTextToInt(TableCellText(CurveGrd, r, cgWidth), width);
         item.ColumnWidth = ok && width > 0 ? width : -1;

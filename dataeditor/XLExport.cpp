@@ -122,6 +122,11 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
 {
     const QString raw = SheetNameOfPage(page);
     name = raw;
+    // An edit-text sheet is known by its "EDT_" and "_GRD": a name longer
+    // than a sheet name is cut before its ending (the export names it).
+    if (name.size() > 31 && name.startsWith(QLatin1String("EDT_"), Qt::CaseInsensitive) &&
+        name.endsWith(QLatin1String("_GRD"), Qt::CaseInsensitive))
+        name = name.left(27) + name.right(4);
     if (!ValidateSheetName(name))
         return false;
     name = name.toUpper();
@@ -152,14 +157,22 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     // 00, 01, ... 98; past those, with as many digits as the number needs
     // (a file of thousands of pages of one kind and name). The number to
     // try next is kept per name, so each page costs a look-up or two.
-    name = FinalSheetName(name);
+    // An edit-text sheet's name cut to a sheet name's length, or numbered,
+    // keeps its "EDT_" and "_GRD".
+    const bool editTexts = name.startsWith(QLatin1String("EDT_")) && name.endsWith(QLatin1String("_GRD"));
+    const QString ending = editTexts ? QStringLiteral("_GRD") : QString();
+    auto within = [&ending](const QString& base, const QString& number) {
+        const QString stem = ending.isEmpty() ? base : base.chopped(ending.size());
+        return stem.left(31 - number.size() - ending.size()) + number + ending;
+    };
+    name = FinalSheetName(within(name, QString()));
     if (m_sheetNames.contains(name.toCaseFolded())) {
         const QString taken = name;
         const QString key = taken.toCaseFolded();
         name.clear();
         for (int i = m_nextSuffix.value(key, 0); i <= 9999999 && name.isEmpty(); ++i) {
             const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            const QString candidate = taken.left(31 - number.size()) + number;
+            const QString candidate = within(taken, number);
             if (!m_sheetNames.contains(candidate.toCaseFolded())) {
                 name = candidate;
                 m_nextSuffix.insert(key, i + 1);
@@ -193,14 +206,16 @@ bool TXLExport::prepareSheet(const TDataPage& page, const QString& boreholeName,
     return true;
 }
 
-void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
+QString TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
 {
     if (boreholeName.isEmpty())
-        return;
+        return QString();
     QString name;
     size_t index = 0;
-    if (!prepareSheet(page, boreholeName, name, index) || TemplateOnly)
-        return;
+    if (!prepareSheet(page, boreholeName, name, index))
+        return QString();
+    if (TemplateOnly)
+        return name;
     std::vector<bool> marked(size_t(page.ColCount()), false);
     if (!ExportDepths) {
         for (int c = 0; c < page.ColCount(); ++c) {
@@ -231,7 +246,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
         rows.push_back(row);
     }
     if (rows.empty())
-        return;
+        return name;
     auto& sheetRows = m_sheets[index].rows;
     // Rows past a sheet's last would be lost: the export stops instead.
     if (sheetRows.size() + rows.size() > size_t(plat::kWorkbookMaxRows))
@@ -241,6 +256,7 @@ void TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
                                      .arg(plat::kWorkbookMaxRows)
                                      .toStdString());
     sheetRows.insert(sheetRows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return name;
 }
 
 plat::Workbook TXLExport::Book() const
@@ -254,10 +270,42 @@ plat::Workbook TXLExport::Book() const
     return book;
 }
 
-bool TXLExport::Save(const QString& fileName, QString* error) const
+bool TXLExport::Save(const QString& fileName, QString* error, QStringList* changes) const
 {
-    return plat::WriteWorkbook(fileName, Book(), error);
+    return plat::WriteWorkbook(fileName, Book(), error, changes);
 }
+
+namespace {
+
+// What the workbook cannot keep of a document: the page and group names that
+// come back otherwise from their sheets' names, and the comment lines.
+void NameWhatASheetCannotKeep(const TDataDocument& doc, const QString& bore, const TDataPage& page,
+                              const QString& sheet, QStringList& losses)
+{
+    int type = 0;
+    QString group;
+    doc.GetGridPageInfo(&page, type, group);
+    QString own;
+    if (type == 1)
+        own = page.Role == TPageRole::DefaultEditText ? QString() : page.Caption;
+    else if (type != 21 && type != 28 && type != 17 && type != 18 && type != 24)
+        own = page.Caption;
+    else
+        return;
+    // The document's names compare without regard to case.
+    const QString what = type == 1 ? QStringLiteral("the edit-text group") : QStringLiteral("the page");
+    if (!IsPageSheetName(sheet)) {
+        losses << QStringLiteral("%1 \"%2\" of %3 is written as the sheet %4, which the import does not read")
+                      .arg(what, own, bore, sheet);
+        return;
+    }
+    const QString back = PageNameOfSheet(sheet);
+    if (own.trimmed().compare(back.trimmed(), Qt::CaseInsensitive) != 0)
+        losses << QStringLiteral("%1 \"%2\" of %3 is written as the sheet %4 and reads back as \"%5\"")
+                      .arg(what, own, bore, sheet, back);
+}
+
+} // namespace
 
 bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
                                bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
@@ -275,14 +323,23 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
             elevation = v;
     }
     TXLExport xl(templateOnly, elevation, positiveDepth, exportDepths, multipleLogs);
+    QStringList losses;
     try {
         for (const auto& [name, doc] : docs) {
             if (!exportDepths && doc != docs.front().second) {
                 double v = 0;
                 xl.Elevation = plat::TextToFloat(LocaleToDotNumber(doc->Setup()->Cell(1, 4)), v) ? v : 0.0;
             }
-            for (int i = doc->PageCount() - 1; i >= 0; --i)
-                xl.WriteGrid(*doc->Page(i), name);
+            // The pages in their order: the sheets are added after each other.
+            for (int i = 0; i < doc->PageCount(); ++i) {
+                const QString sheet = xl.WriteGrid(*doc->Page(i), name);
+                if (!sheet.isEmpty())
+                    NameWhatASheetCannotKeep(*doc, name, *doc->Page(i), sheet, losses);
+            }
+            if (!doc->Comments.isEmpty() && !templateOnly)
+                losses << QStringLiteral("the %1 comment lines of %2 are not written (a workbook has no place for them)")
+                              .arg(doc->Comments.size())
+                              .arg(name);
         }
     } catch (const EConvertError& e) {
         error = e.message();
@@ -292,5 +349,19 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + QString::fromStdString(e.what());
         return false;
     }
-    return xl.Save(fileName, &error);
+    QStringList numbers;
+    if (!xl.Save(fileName, &error, &numbers))
+        return false;
+    // Every name is listed; of the numbers (a column may hold thousands)
+    // the first ones and how many more.
+    constexpr int kListedNumbers = 20;
+    losses << numbers.mid(0, kListedNumbers);
+    if (numbers.size() > kListedNumbers)
+        losses << QStringLiteral("... and %1 more numbers").arg(numbers.size() - kListedNumbers);
+    if (!losses.isEmpty()) {
+        ShowWarning(QStringLiteral("The workbook ") + fileName +
+                    QStringLiteral(" was written, but it does not keep everything as the data holds it:\r\n") +
+                    losses.join(QStringLiteral("\r\n")));
+    }
+    return true;
 }

@@ -55,12 +55,14 @@ public:
     // and std::runtime_error naming the sheet when its rows would pass a
     // sheet's last row, or naming both pages when two pages' sheet names
     // cannot be told apart within a sheet name's 31 characters.
-    void WriteGrid(const TDataPage& page, const QString& boreholeName);
+    // Returns the sheet's name (empty for no sheet).
+    QString WriteGrid(const TDataPage& page, const QString& boreholeName);
     // The sheet name a page's grid gives, before the name checks.
     static QString SheetNameOfPage(const TDataPage& page);
     // The workbook so far, SETUPGRD moved first.
     plat::Workbook Book() const;
-    bool Save(const QString& fileName, QString* error) const;
+    // `changes` gets the numbers the workbook shows in another form.
+    bool Save(const QString& fileName, QString* error, QStringList* changes = nullptr) const;
 
 private:
     std::vector<plat::WorkbookSheet> m_sheets;
@@ -74,7 +76,10 @@ private:
 };
 
 // Exports the documents (borehole name and document, in order) with the
-// options; false with `error` when the workbook cannot be written.
+// options; false with `error` when the workbook cannot be written. The pages
+// go to the sheets in their order. What a workbook cannot keep (a page or
+// group name that a sheet name cannot hold, the comment lines, a number
+// no number cell shows as typed) is named once, in one warning.
 bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
                                bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
                                QString& error);
@@ -84,6 +89,10 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
 // 21 for names beginning "SET", 1 for "EDT" (ignoring case), else the page
 // type of the grid name.
 int PageTypeFromSheetName(const QString& name);
+// The page name the import gives a page sheet, '_' read as a blank: "NOTE"
+// for the notes, an edit-text sheet's group ("EDT_" group "_GRD"; empty for
+// the default group), a data sheet's name after its prefix and "_GRID_".
+QString PageNameOfSheet(const QString& sheetName);
 // True for the setup sheet "SETUPGRD" (in any case).
 bool IsSetupSheetName(const QString& name);
 // True for the names the export gives: "SETUPGRD", a data page's prefix
@@ -97,7 +106,7 @@ bool IsPageSheetName(const QString& name);
 // rows). A workbook beyond is refused before any document changes. The
 // cells hold what the export writes of the largest page the editor makes
 // (kMaxPageRows rows of a well column's seven columns) with room to spare.
-constexpr int kMaxImportColumns = 1000;
+constexpr int kMaxImportColumns = kMaxDataColumns;
 constexpr int kMaxImportBoreholes = 1000;
 constexpr std::int64_t kMaxImportCells = 10'000'000;
 

@@ -258,17 +258,9 @@ bool TXLImport::ImportWorkbook()
         TSheetEntry e;
         e.ws.SheetIndex = i + 1;
         e.ws.PageType = PageTypeFromSheetName(name);
-        if (prefix == QLatin1String("NOT")) {
-            e.pageName = QStringLiteral("NOTE");
-        } else if (prefix == QLatin1String("EDT")) {
-            e.pageName = name.mid(4);
-            e.pageName.chop(4);
-            e.pageName.replace(QLatin1Char('_'), QLatin1Char(' '));
+        e.pageName = PageNameOfSheet(name);
+        if (prefix == QLatin1String("EDT"))
             e.ws.GroupName = e.pageName;
-        } else {
-            e.pageName = name.mid(9);
-        }
-        e.pageName.replace(QLatin1Char('_'), QLatin1Char(' '));
         entries.push_back(e);
     }
     if (setupIndex < 0)
@@ -388,6 +380,22 @@ bool TXLImport::ImportWorkbook()
                                     QStringLiteral("] were not imported: only SETUPGRD and sheets named as the "
                                                    "export names pages (a page prefix and \"_GRID_\") are read."));
     return true;
+}
+
+QString PageNameOfSheet(const QString& sheetName)
+{
+    const QString prefix = sheetName.left(3).toUpper();
+    QString page;
+    if (prefix == QLatin1String("NOT")) {
+        page = QStringLiteral("NOTE");
+    } else if (prefix == QLatin1String("EDT")) {
+        page = sheetName.mid(4);
+        page.chop(4);
+    } else {
+        page = sheetName.mid(9);
+    }
+    page.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return page;
 }
 
 bool IsSetupSheetName(const QString& name) { return name.compare(QLatin1String("SETUPGRD"), Qt::CaseInsensitive) == 0; }

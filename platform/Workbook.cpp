@@ -15,6 +15,7 @@
 #include <map>
 #include <unordered_map>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,31 +149,39 @@ void WorkbookRow::set(int col, const QString& text)
     setUtf8(col, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void WorkbookRow::setText(int col, WorkbookText text)
+void WorkbookRow::setText(int col, WorkbookText text, bool number)
 {
     if (col < 0)
         return;
     if (m_cells.empty() || m_cells.back().col < col) {
         if (!text.empty())
-            m_cells.push_back({col, std::move(text)});
+            m_cells.push_back({col, std::move(text), number});
         return;
     }
     const auto at = m_cells.begin() + (findCell(m_cells, col) - m_cells.cbegin());
     if (at != m_cells.end() && at->col == col) {
-        if (text.empty())
+        if (text.empty()) {
             m_cells.erase(at);
-        else
+        } else {
             at->text = std::move(text);
+            at->number = number;
+        }
     } else if (!text.empty()) {
-        m_cells.insert(at, {col, std::move(text)});
+        m_cells.insert(at, {col, std::move(text), number});
     }
+}
+
+bool WorkbookRow::isNumber(int col) const
+{
+    const auto it = findCell(m_cells, col);
+    return it != m_cells.end() && it->col == col && it->number;
 }
 
 WorkbookRow WorkbookRow::dropColumns(int count) const
 {
     WorkbookRow out;
     for (auto it = findCell(m_cells, count); it != m_cells.end(); ++it)
-        out.m_cells.push_back({it->col - count, it->text});
+        out.m_cells.push_back({it->col - count, it->text, it->number});
     return out;
 }
 
@@ -192,9 +201,213 @@ std::int64_t WorkbookSheet::cellCount() const
     return n;
 }
 
+// ------------------------------------------------------------ cell names
+
+namespace {
+
+// "B7" for row 6 and column 1 (from 0).
+QString cellName(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ number formats
+
+namespace {
+
+// One section of a number format of the kind the writer gives.
+struct NumberSection {
+    QString prefix;        // a literal '+' or '-'
+    bool hashInt = false;  // '#': an integer part of 0 is left out
+    int intDigits = 1;     // zeros: at least this many integer digits
+    bool point = false;
+    int decimals = 0;
+    bool exponent = false;
+    QChar e;               // 'E' or 'e'
+    bool expPlus = false;  // "E+": the sign always; "E-": only a '-'
+    int expDigits = 0;
+};
+
+bool parseSection(QStringView code, NumberSection& s)
+{
+    qsizetype i = 0;
+    auto zeros = [&]() {
+        int n = 0;
+        while (i < code.size() && code[i] == u'0') {
+            ++n;
+            ++i;
+        }
+        return n;
+    };
+    if (i < code.size() && (code[i] == u'+' || code[i] == u'-'))
+        s.prefix = code[i++];
+    if (i < code.size() && code[i] == u'#') {
+        s.hashInt = true;
+        s.intDigits = 0;
+        ++i;
+    } else {
+        s.intDigits = zeros();
+        if (s.intDigits == 0)
+            return false;
+    }
+    if (i < code.size() && code[i] == u'.') {
+        s.point = true;
+        ++i;
+        s.decimals = zeros();
+    }
+    if (i + 1 < code.size() && (code[i] == u'E' || code[i] == u'e') && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+        s.exponent = true;
+        s.e = code[i];
+        s.expPlus = code[i + 1] == u'+';
+        i += 2;
+        s.expDigits = zeros();
+        if (s.expDigits == 0 || s.hashInt || s.intDigits != 1)
+            return false;
+    }
+    return i == code.size() && s.decimals <= 300 && s.intDigits <= 300 && s.expDigits <= 10;
+}
+
+// A value of 0 or more as the section shows it.
+QString showSection(double a, const NumberSection& s)
+{
+    QString out = s.prefix;
+    if (!s.exponent) {
+        const QString fixed = QString::number(a, 'f', s.decimals);
+        const qsizetype dot = fixed.indexOf(u'.');
+        QString whole = dot < 0 ? fixed : fixed.left(dot);
+        if (s.hashInt && whole == QLatin1String("0"))
+            whole.clear();
+        if (whole.size() < s.intDigits)
+            whole.prepend(QString(s.intDigits - whole.size(), u'0'));
+        out += whole;
+        if (s.point)
+            out += u'.' + (dot < 0 ? QString() : fixed.mid(dot + 1));
+        return out;
+    }
+    const QString sci = QString::number(a, 'e', s.decimals); // "1.50e+03"
+    const qsizetype e = sci.indexOf(u'e');
+    const QString mantissa = sci.left(e);
+    const int exp = sci.mid(e + 1).toInt();
+    const qsizetype dot = mantissa.indexOf(u'.');
+    out += dot < 0 ? mantissa : mantissa.left(dot);
+    if (s.point)
+        out += u'.' + (dot < 0 ? QString() : mantissa.mid(dot + 1));
+    out += s.e;
+    if (exp < 0)
+        out += u'-';
+    else if (s.expPlus)
+        out += u'+';
+    const QString digits = QString::number(std::abs(exp));
+    out += QString(std::max<qsizetype>(0, s.expDigits - digits.size()), u'0') + digits;
+    return out;
+}
+
+} // namespace
+
+bool FormatWorkbookNumber(double value, const QString& format, QString& text)
+{
+    if (!std::isfinite(value) || format.size() > 1000)
+        return false;
+    const QList<QStringView> codes = QStringView(format).split(u';');
+    if (codes.size() > 3)
+        return false;
+    std::vector<NumberSection> sections(size_t(codes.size()));
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        if (!parseSection(codes[i], sections[size_t(i)]))
+            return false;
+    if (sections.size() == 1) {
+        text = (value < 0 ? QStringLiteral("-") : QString()) + showSection(std::fabs(value), sections[0]);
+        return true;
+    }
+    if (value < 0)
+        text = showSection(-value, sections[1]);
+    else if (value == 0 && sections.size() == 3)
+        text = showSection(0, sections[2]);
+    else
+        text = showSection(value, sections[0]);
+    return true;
+}
+
+QString WorkbookNumberText(double value, const QString& format)
+{
+    QString shown;
+    double back = 0;
+    if (!format.isEmpty() && FormatWorkbookNumber(value, format, shown) && TextToFloat(shown, back) && back == value)
+        return shown;
+    return FloatToText(value);
+}
+
+QString WorkbookNumberFormat(const QString& text, double value)
+{
+    if (FloatToText(value) == text)
+        return QString();
+    qsizetype i = 0;
+    QChar sign;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        sign = text[i++];
+    const qsizetype intStart = i;
+    while (i < text.size() && text[i].isDigit())
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    const bool leadingZeros = intDigits > 1 && text[intStart] == u'0';
+    QString code = intDigits == 0 ? QStringLiteral("#") : QString(leadingZeros ? intDigits : 1, u'0');
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        code += u'.' + QString(i - fracStart, u'0');
+    }
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        const QChar e = text[i++];
+        bool plus = false;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            plus = text[i++] == u'+';
+        const qsizetype expStart = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        // The exponent shows one integer digit before the point.
+        if (code.startsWith(u'#'))
+            code[0] = u'0';
+        else if (leadingZeros)
+            code.remove(0, intDigits - 1);
+        code += e + QString(plus ? QStringLiteral("+") : QStringLiteral("-")) +
+                QString(std::max<qsizetype>(1, i - expStart), u'0');
+    }
+    if (sign == u'+')
+        return u'+' + code;
+    // A negative zero keeps its sign in a section of its own.
+    if (sign == u'-' && value == 0)
+        return code + u';' + u'-' + code + u';' + u'-' + code;
+    return code;
+}
+
 // ------------------------------------------------------------ writer
 
 namespace {
+
+// A text as a string item holds it: a literal "_xHHHH_" would read as the
+// character it names, so its '_' is written as "_x005F_".
+std::string escapeXString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+            std::all_of(text.begin() + std::ptrdiff_t(i) + 2, text.begin() + std::ptrdiff_t(i) + 6,
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+            out += "_x005F_";
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 bool isNumber(const QString& text, double& value)
 {
@@ -210,7 +423,7 @@ bool isNumber(const QString& text, double& value)
 
 } // namespace
 
-bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error)
+bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error, QStringList* changes)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -249,6 +462,20 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
     }
     lxw_format* text = workbook_add_format(wb);
     format_set_num_format(text, "@");
+    // One format for each number form the cells need.
+    std::map<QString, lxw_format*> numberFormats;
+    auto numberFormat = [&](const QString& code) -> lxw_format* {
+        if (code.isEmpty())
+            return nullptr;
+        auto it = numberFormats.find(code);
+        if (it == numberFormats.end()) {
+            lxw_format* f = workbook_add_format(wb);
+            format_set_num_format(f, code.toLatin1().constData());
+            it = numberFormats.emplace(code, f).first;
+        }
+        return it->second;
+    };
+    QStringList changed;
     bool ok = true;
     QString why;
     for (const WorkbookSheet& s : book.sheets) {
@@ -275,14 +502,18 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                 const QString v = cell.text.toQString();
                 double d = 0;
                 const bool textCol = std::binary_search(textCols.begin(), textCols.end(), c);
-                // A number goes in as a number where it reads back as typed
-                // (the shortest form of at most 15 significant digits, which
-                // the reader gives): "-8.2", "10"; "10.50", "1e5" and numbers
-                // of more digits stay texts, so they come back as typed.
-                if (!textCol && r > 0 && isNumber(v, d) && FloatToText(d) == v) {
-                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
+                // Every number of a number column is a number cell, shown
+                // as typed by its number format ("10.50" by "0.00"); one no
+                // format shows so is named.
+                if (!textCol && r > 0 && isNumber(v, d)) {
+                    const QString code = WorkbookNumberFormat(v, d);
+                    const QString back = WorkbookNumberText(d, code);
+                    if (back != v)
+                        changed << QStringLiteral("sheet %1 cell %2: \"%3\" reads back as %4")
+                                       .arg(s.name, cellName(r, c), v, back);
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, numberFormat(code));
                 } else {
-                    cellText.assign(cell.text.view());
+                    cellText = escapeXString(cell.text.view());
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cellText.c_str(), textCol ? text : nullptr);
                 }
             }
@@ -302,6 +533,8 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
     QString replaceError;
     if (!ReplaceWithWrittenFile(tmpName, fi.absoluteFilePath(), -1, &replaceError))
         return fail(replaceError);
+    if (changes)
+        *changes = changed;
     return true;
 }
 
@@ -621,16 +854,59 @@ bool readSharedStrings(PartDevice& dev, SharedStrings& out, const WorkbookLimits
     return true;
 }
 
-QString cellName(int row, int col)
+// The number format code of each cell style (cellXfs, by index); empty for
+// General and for formats that show no number as typed.
+struct CellStyles {
+    std::vector<QString> formats;
+    QString formatOf(const QStringView styleIndex) const
+    {
+        bool ok = false;
+        const int i = styleIndex.toInt(&ok);
+        return ok && i >= 0 && size_t(i) < formats.size() ? formats[size_t(i)] : QString();
+    }
+};
+
+bool readStyles(PartDevice& dev, CellStyles& out, QString& why)
 {
-    QString letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
+    // The built-in formats a number may have been given by their ids.
+    std::map<int, QString> codes = {{1, QStringLiteral("0")}, {2, QStringLiteral("0.00")}, {11, QStringLiteral("0.00E+00")}};
+    QXmlStreamReader x(&dev);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        dev.took(x);
+        if (x.isStartElement()) {
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("numFmt")) {
+                bool ok = false;
+                const int id = a.value(QLatin1String("numFmtId")).toInt(&ok);
+                if (ok)
+                    codes[id] = a.value(QLatin1String("formatCode")).left(1000).toString();
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                if (out.formats.size() >= 65536) {
+                    why = QStringLiteral("it holds more than 65536 cell styles");
+                    return false;
+                }
+                bool ok = false;
+                const int id = a.value(QLatin1String("numFmtId")).toInt(&ok);
+                const auto it = ok ? codes.find(id) : codes.end();
+                out.formats.push_back(it == codes.end() ? QString() : it->second);
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    if (x.hasError()) {
+        why = x.errorString();
+        return false;
+    }
+    return true;
 }
 
-bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& sheet, Budget& budget,
-               QString& why)
+bool readSheet(PartDevice& dev, const SharedStrings& shared, const CellStyles& styles, WorkbookSheet& sheet,
+               Budget& budget, QString& why)
 {
     const WorkbookLimits& lim = budget.limits;
     QXmlStreamReader x(&dev);
@@ -651,7 +927,7 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
         }
         return true;
     };
-    auto put = [&](int r, int c, WorkbookText v) {
+    auto put = [&](int r, int c, WorkbookText v, bool number) {
         if (v.empty())
             return true;
         if (int(sheet.rows.size()) <= r) {
@@ -666,7 +942,7 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
         }
         if (!count(1))
             return false;
-        sheet.rows[size_t(r)].setText(c, std::move(v));
+        sheet.rows[size_t(r)].setText(c, std::move(v), number);
         return true;
     };
     while (!x.atEnd()) {
@@ -697,6 +973,8 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
             }
             nextCol = c + 1;
             const QString type = x.attributes().value(QLatin1String("t")).toString();
+            const QString format = styles.formatOf(x.attributes().value(QLatin1String("s")));
+            bool number = false;
             QString value;
             while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
                 x.readNext();
@@ -729,11 +1007,16 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
                 text = WorkbookText(value == QLatin1String("1") ? "TRUE" : "FALSE");
             } else {
                 // A number cell holds the binary number written out with up to
-                // 17 digits ("-8.1999999999999993"): it reads as its shortest
-                // form of at most 15 significant digits ("-8.2").
-                double number = 0;
-                if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, number) && std::isfinite(number))
-                    value = FloatToText(number);
+                // 17 digits ("-8.1999999999999993"): it reads as its number
+                // format shows it ("52.80" by "0.00") where that is the same
+                // number, else as its shortest form of at most 15
+                // significant digits ("-8.2"; a format that rounds, "0.0",
+                // loses nothing).
+                double d = 0;
+                if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, d) && std::isfinite(d)) {
+                    value = WorkbookNumberText(d, format);
+                    number = true;
+                }
                 const QByteArray utf8 = value.toUtf8();
                 text = WorkbookText(std::string_view(utf8.constData(), size_t(utf8.size())));
             }
@@ -741,7 +1024,7 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, WorkbookSheet& shee
                 why = QStringLiteral("cell ") + cellName(r, c) + QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
                 return false;
             }
-            if (!put(r, c, std::move(text)))
+            if (!put(r, c, std::move(text), number))
                 return false;
         }
     }
@@ -807,6 +1090,7 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
         return fail(why);
     std::map<QString, QString> targets;
     QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    QString stylesPart = QStringLiteral("xl/styles.xml");
     const bool relsOk = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), why, [&](PartDevice& dev, QString& w) {
         QXmlStreamReader x(&dev);
         while (!x.atEnd()) {
@@ -818,6 +1102,8 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
                 targets[a.value(QLatin1String("Id")).toString()] = target;
                 if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
                     sharedPart = target;
+                else if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/styles")))
+                    stylesPart = target;
             }
         }
         if (x.hasError())
@@ -850,6 +1136,9 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     const std::int64_t sharedSize = zip.declaredSize(sharedPart);
     if (sharedSize > 0)
         declared += sharedSize;
+    const std::int64_t stylesSize = zip.declaredSize(stylesPart);
+    if (stylesSize > 0)
+        declared += stylesSize;
     // What the parts say they hold is checked before anything is unpacked;
     // what they really hold is counted while they are read.
     if (budget.unpacked + declared > limits.unpackedBytes)
@@ -865,10 +1154,20 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
             }))
             return fail(why);
     }
+    CellStyles styles;
+    if (stylesSize >= 0) {
+        if (!zip.read(stylesPart, why, [&](PartDevice& dev, QString& w) {
+                if (readStyles(dev, styles, w))
+                    return true;
+                w = stylesPart + QStringLiteral(": ") + w;
+                return false;
+            }))
+            return fail(why);
+    }
     for (const Entry& e : entries) {
         WorkbookSheet sheet;
         sheet.name = e.name;
-        if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) { return readSheet(dev, shared, sheet, budget, w); }))
+        if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) { return readSheet(dev, shared, styles, sheet, budget, w); }))
             return fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
         book.sheets.push_back(std::move(sheet));
     }

@@ -58,6 +58,9 @@ public:
     struct Cell {
         int col;
         WorkbookText text;
+        // Read from a number cell (its text is the number as the cell's
+        // number format shows it); the writer decides by column and text.
+        bool number = false;
     };
 
     WorkbookRow() = default;
@@ -71,7 +74,9 @@ public:
     // are appended.
     void set(int col, const QString& text);
     void setUtf8(int col, std::string_view text) { setText(col, WorkbookText(text)); }
-    void setText(int col, WorkbookText text);
+    void setText(int col, WorkbookText text, bool number = false);
+    // True when the cell was read from a number cell.
+    bool isNumber(int col) const;
     bool isEmpty() const { return m_cells.empty(); }
     // The last column that holds text + 1 (0 for an empty row).
     int size() const { return m_cells.empty() ? 0 : m_cells.back().col + 1; }
@@ -142,10 +147,32 @@ struct WorkbookLimits {
 // over the old one). False with `error` set when it cannot be written, and
 // for a sheet of more rows or columns than a sheet holds (naming the sheet;
 // nothing is written).
-bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error = nullptr);
+//
+// Every cell below the first row of a column that is not a text column and
+// whose text is a '.' number ("52.80", "-0.50", "007", "1.5E+03") is a
+// number cell, with a number format that shows it as typed ("0.00", "000",
+// "0.0E+00"); the reader gives that text back. A number no format shows as
+// typed (more digits than a number cell keeps, "0.5e3") is still a number
+// cell; `changes` gets a line naming the cell and what it reads back as.
+// A literal "_xHHHH_" in a text is written so that it reads back as itself.
+bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error = nullptr,
+                   QStringList* changes = nullptr);
+
+// The number format code (empty: General) that shows `value` as `text`, a
+// '.' number; and the text a number format of that kind shows for a value
+// (false for a format code beyond those: sections of an optional '+' or '-',
+// '#' or zeros, '.' and zeros, an exponent "E+"/"E-"/"e+"/"e-" and zeros).
+QString WorkbookNumberFormat(const QString& text, double value);
+bool FormatWorkbookNumber(double value, const QString& format, QString& text);
+// The text a number cell of the format reads back as: as the format shows it
+// where that text is the same number, else the shortest form of at most 15
+// significant digits (a format that rounds loses no digits).
+QString WorkbookNumberText(double value, const QString& format);
 
 // Reads every sheet's cells (values as text: shared and inline strings as
-// they are, numbers as stored, booleans as TRUE/FALSE). False with `error`
+// they are, numbers as their number format shows them, or in their shortest
+// form where the format is General or one FormatWorkbookNumber does not
+// know, booleans as TRUE/FALSE; number cells are marked). False with `error`
 // set (naming the file and the part) when the file is not a workbook, is
 // damaged, or holds more than the limits allow.
 bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error = nullptr,

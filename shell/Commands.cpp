@@ -1,6 +1,7 @@
 #include "shell/Commands.h"
 #include "platform/UserLocale.h"
 
+#include "compiledlog/LogExport.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/ProgramFolders.h"
@@ -443,7 +444,7 @@ QStringList TCommands::DebugReportLines(const TLogEdRecord& s) const
     if (SaveFile.valid)
         out << QStringLiteral("QNT Name        =  ") + SaveFile.path;
     if (HtmlFile.valid) {
-        out << QStringLiteral("HTML Name       =  ") + HtmlFile.path;
+        out << QStringLiteral("HTML Name       =  ") + LogExportFileName(TPictureFormat::Html, HtmlFile.path);
         out << QStringLiteral("HTML Quality    =  ") + QString::number(HtmlQuality);
         if (HtmlFormat == 0)
             out << QStringLiteral("HTML Format     =  Color - 24 bit");
@@ -457,9 +458,9 @@ QStringList TCommands::DebugReportLines(const TLogEdRecord& s) const
     if (Print)
         out << QStringLiteral("PRINT");
     if (WmfFile.valid)
-        out << QStringLiteral("WMF Name        =  ") + WmfFile.path;
+        out << QStringLiteral("WMF Name        =  ") + LogExportFileName(TPictureFormat::Wmf, WmfFile.path);
     if (EmfFile.valid)
-        out << QStringLiteral("EMF Name        =  ") + EmfFile.path;
+        out << QStringLiteral("EMF Name        =  ") + LogExportFileName(TPictureFormat::Emf, EmfFile.path);
     if (WmfFile.valid || EmfFile.valid) {
         out << (MetafileHeader ? QStringLiteral("  Metafile - Plot Header") : QStringLiteral("  Metafile - Don't Plot Header"));
         out << (MetafileFooter ? QStringLiteral("  Metafile - Plot Footer") : QStringLiteral("  Metafile - Don't Plot Footer"));
@@ -467,11 +468,11 @@ QStringList TCommands::DebugReportLines(const TLogEdRecord& s) const
     if (OnePage)
         out << QStringLiteral("Entire log exported");
     if (BitmapFile.valid) {
-        out << QStringLiteral("BMP Name        =  ") + BitmapFile.path;
+        out << QStringLiteral("BMP Name        =  ") + LogExportFileName(TPictureFormat::Bmp, BitmapFile.path);
         out << QStringLiteral("  Format = ") + BmpFormatText(BmpFormat);
     }
     if (JpegFile.valid) {
-        out << QStringLiteral("JPG Name        =  ") + JpegFile.path;
+        out << QStringLiteral("JPG Name        =  ") + LogExportFileName(TPictureFormat::Jpeg, JpegFile.path);
         out << QStringLiteral("  Quality       =  ") + QString::number(JpegQuality);
         if (JpegFormat == 0)
             out << QStringLiteral("  Format        =  Color - 24 bit");
@@ -479,11 +480,11 @@ QStringList TCommands::DebugReportLines(const TLogEdRecord& s) const
             out << QStringLiteral("  Format        =  Gray Scale - 8 bit");
     }
     if (PngFile.valid) {
-        out << QStringLiteral("PNG Name        =  ") + PngFile.path;
+        out << QStringLiteral("PNG Name        =  ") + LogExportFileName(TPictureFormat::Png, PngFile.path);
         out << QStringLiteral("  Compression   =  ") + PngCompressionText(PngCompression);
     }
     if (TiffFile.valid) {
-        out << QStringLiteral("Tiff Name        =  ") + TiffFile.path;
+        out << QStringLiteral("Tiff Name        =  ") + LogExportFileName(TPictureFormat::Tiff, TiffFile.path);
         out << QStringLiteral("  Compression   =  ") + TiffCompressionText(TiffCompression);
         out << QStringLiteral("  Pixel Format  =  ") + TiffFormatText(TiffFormat);
     }

@@ -423,6 +423,35 @@ TEST_F(LogExport, HtmlTableNamesEveryPagePicture)
     EXPECT_TRUE(HtmlPagePictureName(o.fileName, 10000).endsWith(QStringLiteral("/well_page_10000.jpg")));
 }
 
+// An HTML table asked for under a picture's name is written as a page named
+// by its kind; its pictures are named after it.
+TEST_F(LogExport, HtmlTableAskedUnderAPicturesNameIsNamedAsHtml)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    const struct {
+        const char* asked;
+        const char* written;
+    } cases[] = {{"p.jpg", "p.jpg.html"}, {"q.png", "q.png.html"}, {"r", "r.html"}, {"s.HTM", "s.HTM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TLogExportOptions o;
+        o.format = TPictureFormat::Html;
+        o.fileName = path(QString::fromLatin1(c.asked));
+        o.resolution = 48;
+        o.quiet = true;
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_FALSE(r.files.isEmpty());
+        EXPECT_EQ(r.files.front(), path(QString::fromLatin1(c.written)));
+        EXPECT_EQ(LogExportFileName(TPictureFormat::Html, o.fileName), r.files.front());
+        EXPECT_TRUE(FileBytes(r.files.front()).startsWith("<TABLE"));
+        if (QString::fromLatin1(c.asked) != QString::fromLatin1(c.written))
+            EXPECT_FALSE(QFileInfo::exists(o.fileName));
+        for (const QString& f : r.files.mid(1))
+            EXPECT_TRUE(f.endsWith(QStringLiteral(".jpg")) && FileBytes(f).startsWith("\xFF\xD8")) << f.toStdString();
+    }
+}
+
 TEST_F(LogExport, MetafilesHoldTheWholeLogAtNinetySixUnitsPerInch)
 {
     auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));

@@ -313,6 +313,62 @@ TEST(DBFImport, ATruncatedTableLeavesThePageUnchanged)
     EXPECT_TRUE(error.contains("Error reading from file")) << error.toStdString();
 }
 
+// The header size is checked against the field count and the records'
+// deletion flags: a header one byte past its terminator would read every
+// record one byte late; a header padded with zeros reads as written.
+TEST(DBFImport, AHeaderSizeThatMissesTheRecordsIsRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const std::vector<QByteArray> records = {lithRecord("1", "2", "Sand"), lithRecord("2", "3", "Clay", '*')};
+    auto withHeaderSize = [](QByteArray b, int size) {
+        b[8] = char(size & 0xFF);
+        b[9] = char(size >> 8);
+        return b;
+    };
+    const int header = 32 + 32 * 3 + 1;
+    QByteArray padded = makeDbf(kLithFields, records);
+    padded.insert(header, '\0');
+    // A record size one byte past the records': the second record would
+    // begin with the first digit of its top.
+    QByteArray longRecords = makeDbf(kLithFields, {lithRecord("1.000000", "2.000000", "Sand"),
+                                                   lithRecord("2.000000", "3.000000", "Clay"),
+                                                   lithRecord("3.000000", "4.000000", "Silt")});
+    longRecords[10] = char(28);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* names; // empty: read as written
+    } cases[] = {
+        {"one byte past the terminator", withHeaderSize(makeDbf(kLithFields, records), header + 1), "byte 129"},
+        {"records one byte longer than written", longRecords, "record 2"},
+        {"padded with a zero", withHeaderSize(padded, header + 1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("lith.dbf");
+        writeFile(path, c.bytes);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(5, "Lithology");
+        page->SetCell(1, 2, "kept");
+        int imported = 0;
+        QString error;
+        const bool ok = ImportDBFFile(path, *page, nullptr, 1, imported, error);
+        if (*c.names) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(imported, 0);
+            EXPECT_EQ(page->Cell(1, 2), "kept");
+            EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(c.names)) &&
+                        error.contains("Error in structure"))
+                << error.toStdString();
+        } else {
+            ASSERT_TRUE(ok) << error.toStdString();
+            EXPECT_EQ(imported, 2);
+            EXPECT_EQ(page->Cell(1, 0).trimmed(), "1");
+            EXPECT_EQ(page->Cell(2, 2), "Clay");
+        }
+    }
+}
+
 // A record longer than its fields (shapelib and others pad records): the
 // last field is read for its own length, the padding belongs to no field.
 TEST(DBFTable, TheLastFieldEndsAtItsLength)
@@ -369,7 +425,7 @@ TEST(DBFImport, RowsAreHeldToThePageBound)
         const quint32 n = quint32(records);
         for (int i = 0; i < 4; ++i)
             bytes[4 + i] = char((n >> (8 * i)) & 0xFF);
-        bytes += QByteArray(records * 2, '1');
+        bytes += QByteArray(" 1").repeated(records); // a blank deletion flag and the field
         writeFile(path, bytes);
         return path;
     };

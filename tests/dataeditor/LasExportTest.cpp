@@ -90,7 +90,7 @@ TEST(LasExport, FormatHeaderLineAndPadToWidth)
 {
     EXPECT_EQ(TLASExport::FormatHeaderLine("DEPT", "M", "", "Depth"), "DEPT.M                                   :Depth");
     EXPECT_EQ(TLASExport::FormatHeaderLine("AVERYLONGMNEMONIC", "UNITS", "12345678901234567890123456789", "d"),
-              "AVERYLONGMNEMONIC.UNITS12345678901234567890123456789:d");
+              "AVERYLONGMNEMONIC.UNITS 12345678901234567890123456789:d");
     QString s = "123.45";
     EXPECT_FALSE(TLASExport::PadToWidth(s, 6));
     s = "123.45";
@@ -454,4 +454,125 @@ TEST(LasExport, HeaderDepthsUseTheDepthDecimals)
     EXPECT_TRUE(x.Text().contains("STRT.M      0.500 ")) << x.Text().toStdString();
     EXPECT_TRUE(x.Text().contains("STOP.M      1.000 ")) << x.Text().toStdString();
     EXPECT_TRUE(x.Text().contains("STEP.M      0.125 ")) << x.Text().toStdString();
+}
+
+// Writer against reader: generated mnemonics, units, values and descriptions
+// that hold what ends a field for a reader ('.', ':', blanks, '~', '#'),
+// characters beyond Latin-1 and long texts. What the reader gives back is
+// each field as written; where a field held a character the format cannot
+// keep there, it comes back with '_' in its place and the export names it,
+// once. The data columns come back at the written decimals.
+TEST(LasExport, GeneratedHeaderFieldsComeBackOrAreNamed)
+{
+    gLogSettings.LasConvertNulls = false;
+    const QString alphabet = QString::fromUtf8("AbZz09.:. \t~#_-/()%ı\u0131\uFB01é\u00DF");
+    auto replaced = [](QString t, const QString& bad, bool leading) {
+        t = t.trimmed();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (bad.contains(t[i]) || t[i] == u'\t' || (leading && i == 0 && (t[i] == u'~' || t[i] == u'#')))
+                t[i] = u'_';
+        return t;
+    };
+    QTemporaryDir dir;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::uint32_t state = seed * 2654435761u;
+        auto next = [&](std::uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        auto text = [&](int maxLength) {
+            QString t;
+            const int n = 1 + int(next(std::uint32_t(maxLength)));
+            for (int i = 0; i < n; ++i)
+                t += alphabet[qsizetype(next(std::uint32_t(alphabet.size())))];
+            // A field whose ends are blank is read trimmed: the generator
+            // keeps letters at its ends.
+            return QStringLiteral("A") + t + QStringLiteral("z");
+        };
+        const int curves = 2 + int(next(5));
+        std::vector<TDataRec> items;
+        QStringList mnemonics, units, values, descriptions, changes;
+        for (int c = 0; c < curves; ++c) {
+            // A mnemonic may begin with what begins a section or a remark.
+            mnemonics << QString(QLatin1Char("~#A"[next(3)])) + text(c == 0 ? 40 : 8);
+            units << text(6);
+            values << text(5);
+            descriptions << text(60);
+            TDataRec r;
+            r.PageIndex = 0;
+            r.ColIndex = c + 1;
+            r.EntityType = 17;
+            r.CurveLine = TLASExport::FormatHeaderLine(mnemonics[c], units[c], values[c], descriptions[c],
+                                                       &r.CurveLineChanges);
+            changes << r.CurveLineChanges;
+            items.push_back(r);
+        }
+        TLasExportOptions o;
+        o.fileName = dir.filePath(QStringLiteral("g%1.las").arg(seed));
+        o.depthUnits = QStringLiteral("M");
+        o.start = 0;
+        o.stop = -4;
+        o.step = 1;
+        o.valueDecimals = 3;
+        o.wellRows = {QStringList{text(12), text(10), text(30)}};
+        const QString wellMnemonic = o.wellRows[0][0];
+        const QString wellValue = o.wellRows[0][1];
+        auto columnTexts = [&](int, int column) {
+            QStringList t;
+            for (int r = 0; r <= 4; ++r)
+                t << (column == 0 ? QString::number(-r) : QString::number(r * column + 0.125 * column));
+            return t;
+        };
+        test::ScopedRecordingResponder messages;
+        ASSERT_TRUE(ExportLas(o, items, columnTexts));
+
+        TLASReader back;
+        const LasHeader h = ReadLasHeader(back, o.fileName);
+        ASSERT_TRUE(h.ok);
+        ASSERT_EQ(back.CurveCount(), curves + 1);
+        for (int c = 0; c < curves; ++c) {
+            SCOPED_TRACE(mnemonics[c].toStdString());
+            const int at = 4 * (c + 1);
+            EXPECT_EQ(h.curves[at], replaced(mnemonics[c], ".: ", true));
+            EXPECT_EQ(h.curves[at + 1], replaced(units[c], ": ", false));
+            EXPECT_EQ(h.curves[at + 2], replaced(values[c], ":", false));
+            EXPECT_EQ(h.curves[at + 3], replaced(descriptions[c], QString(), false));
+        }
+        TLASReader wellBack;
+        QString mnemonic, value;
+        bool foundWell = false;
+        for (const QString& line : h.well) {
+            wellBack.ParseHeaderLine(line);
+            if (wellBack.Mnemonic == replaced(wellMnemonic, ".: ", true)) {
+                foundWell = true;
+                EXPECT_EQ(wellBack.Value, replaced(wellValue, ":", false));
+            }
+        }
+        EXPECT_TRUE(foundWell) << wellMnemonic.toStdString();
+        // Every change is named, in one message after the file is written.
+        int named = 0;
+        for (const plat::Message& m : messages.messages)
+            if (m.text.contains(QStringLiteral("was written with these changes")))
+                ++named;
+        const bool anyChange = !changes.isEmpty() || wellMnemonic != replaced(wellMnemonic, ".: ", true) ||
+                               wellValue != replaced(wellValue, ":", false);
+        EXPECT_EQ(named, anyChange ? 1 : 0);
+        for (const QString& change : changes)
+            EXPECT_TRUE(!messages.messages.empty() && messages.messages.back().text.contains(change))
+                << change.toStdString();
+        for (int c = 0; c < curves; ++c) {
+            const QString original = mnemonics[c].trimmed();
+            if (original != replaced(original, ".: ", true)) {
+                EXPECT_TRUE(messages.messages.back().text.contains(QLatin1Char('"') + original + QLatin1Char('"')));
+            }
+        }
+        // The values come back.
+        back.CurveSelection.assign(size_t(back.CurveCount()), 1);
+        std::vector<double> data;
+        ASSERT_EQ(back.ReadData(data), 5);
+        for (int r = 0; r <= 4; ++r)
+            for (int c = 1; c <= curves; ++c)
+                EXPECT_NEAR(data[size_t(r * (curves + 1) + c)], r * c + 0.125 * c, 0.0005) << r << "," << c;
+    }
 }

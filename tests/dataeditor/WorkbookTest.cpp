@@ -451,6 +451,73 @@ TEST(XLImport, BoreRowsGoToTheirDocuments)
 }
 
 // Workbooks checked by and made with openpyxl, and corvane_import on them.
+// Writer against reader, cell by cell: every number of a number column is a
+// number cell whose number format shows it as typed, and it reads back as
+// typed; a number no format shows so is still a number cell, and the writer
+// names it; a text column keeps its texts; a literal "_xHHHH_" comes back as
+// itself. openpyxl sees the same cell types.
+TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
+{
+    const struct {
+        const char* text;
+        bool shownAsTyped;
+    } numbers[] = {{"52.80", true},   {"-0.50", true},  {"0.00", true},   {"007", true},     {"-007", true},
+                   {"1e5", true},     {"1.5E+03", true}, {"-2.5e-3", true}, {"+3", true},      {".5", true},
+                   {"-.25", true},    {"5.", true},     {"-0", true},     {"-0.000", true},  {"10", true},
+                   {"-8.2", true},    {"-123456.789012345", true},       {"0.5e3", false},  {"3.14159265358979323846", false}};
+    const QStringList texts = {"core box_x0041_", "_x005F_", "_xD83D_", "a_x00", "52.80"};
+    plat::WorkbookSheet sheet;
+    sheet.name = "CRV_GRID_GR";
+    sheet.rows.push_back(QStringList{"Depth", "Value", "Text"});
+    sheet.textColumns = {2};
+    for (const auto& n : numbers)
+        sheet.rows.push_back(QStringList{QString::number(sheet.rows.size()), QString::fromLatin1(n.text), "52.80"});
+    for (const QString& t : texts)
+        sheet.rows.push_back(QStringList{QString::number(sheet.rows.size()), t, t});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("n.xlsx");
+    QString error;
+    QStringList changes;
+    ASSERT_TRUE(plat::WriteWorkbook(file, {{sheet}}, &error, &changes)) << error.toStdString();
+    plat::Workbook book;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const plat::WorkbookSheet& back = book.sheets[0];
+    int r = 1;
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.text);
+        EXPECT_TRUE(back.rows[size_t(r)].isNumber(1));
+        if (n.shownAsTyped) {
+            EXPECT_EQ(back.cell(r, 1), QString::fromLatin1(n.text));
+        } else {
+            EXPECT_EQ(changes.filter(QStringLiteral("cell B%1: \"%2\" reads back as %3")
+                                         .arg(r + 1)
+                                         .arg(QString::fromLatin1(n.text), back.cell(r, 1)))
+                          .size(),
+                      1)
+                << changes.join('\n').toStdString();
+        }
+        EXPECT_FALSE(back.rows[size_t(r)].isNumber(2));
+        EXPECT_EQ(back.cell(r, 2), "52.80");
+        ++r;
+    }
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(back.cell(r, 1), t);
+        EXPECT_EQ(back.cell(r, 2), t);
+        EXPECT_EQ(back.rows[size_t(r)].isNumber(1), t == "52.80");
+        ++r;
+    }
+    EXPECT_EQ(changes.size(), 2) << changes.join('\n').toStdString();
+    if (!haveOpenpyxl())
+        return;
+    const QString seen = runPython("import openpyxl\n"
+                                   "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
+                                   "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
+                                   dir.path());
+    EXPECT_EQ(seen, QString(19, QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
+}
+
 TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)
 {
     if (!haveOpenpyxl())
@@ -1044,10 +1111,12 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
                                        "    ws = wb[n]\n"
                                        "    print('%s|%s|%s|%s' % (n, ws['E1'].value, ws['E2'].value, ws['E3'].value))\n",
                                        dir.path());
-        EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total dissolved|11|11\n"
-                        "MHS_GRID_ARSENIC (MG_KG) TOTAL |Arsenic (mg/kg) total suspended|22|22\n"
-                        "MHS_GRID_LEAD|Lead|44|44\n"
-                        "MHS_GRID_LEAD00|Lead|33|33");
+        // The pages go to the sheets in their order: the first of two that
+        // agree once cut keeps the name.
+        EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total suspended|22|22\n"
+                        "MHS_GRID_ARSENIC (MG_KG) TOTAL |Arsenic (mg/kg) total dissolved|11|11\n"
+                        "MHS_GRID_LEAD|Lead|33|33\n"
+                        "MHS_GRID_LEAD00|Lead|44|44");
     }
 
     // A hundred and two pages whose names agree once cut: the sheet's name

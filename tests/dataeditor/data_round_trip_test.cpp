@@ -8,6 +8,7 @@
 #include "dataeditor/TextImport.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/Settings.h"
+#include "platform/Numeric.h"
 #include "platform/TextCodec.h"
 #include "platform/Workbook.h"
 #include "support/DataRoundTrip.h"
@@ -18,6 +19,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -352,6 +355,29 @@ QList<QStringList> importedRows(const TDataPage& p)
     return rows;
 }
 
+// A cell text the workbook writer takes for a number: '.' digits, a sign
+// and an exponent, no blanks.
+bool numberText(const QString& t)
+{
+    if (t.isEmpty() || t != t.trimmed())
+        return false;
+    for (const QChar c : t)
+        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return false;
+    double v = 0;
+    return plat::TextToFloat(t, v) && std::isfinite(v);
+}
+
+// The data pages of a document in their order.
+std::vector<const TDataPage*> dataPages(const TDataDocument& doc)
+{
+    std::vector<const TDataPage*> pages;
+    for (int i = 1; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Role == TPageRole::Data)
+            pages.push_back(doc.Page(i));
+    return pages;
+}
+
 const TDataPage* onlyPageOf(const TDataDocument& doc, int type)
 {
     const TDataPage* found = nullptr;
@@ -365,17 +391,27 @@ const TDataPage* onlyPageOf(const TDataDocument& doc, int type)
 
 // The same generated documents through a workbook: exported and imported,
 // every page comes back with its titles and rows, each cell as the editor
-// takes a typed text, numbers as typed (-8.2, not -8.199999999999999).
+// takes a typed text, numbers as typed (-8.2, not -8.199999999999999) in
+// number cells, the pages in their order; a page name, a group name or the
+// comment lines the workbook cannot keep are named, in one warning.
 TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
 {
+    // Besides the readers' tokens: the workbook's own escapes, numbers in
+    // the forms a data file holds them, full case mappings.
+    const QStringList workbookTokens = {"_x0041_", "core box_x0041_", "_x005F_x0041_", "_xD83D_", "0.00", "52.80",
+                                        "-0.50", "1e5", "1.5E+03", "007", "-0", "5.", ".5", "+3",
+                                        QString::fromUtf8("L\u0131th"), QString::fromUtf8("\uFB01llbar")};
     for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         roundtrip::TTokenTexts tokens(seed * 104729u);
         std::mt19937 numbers(seed);
+        std::mt19937 mix(seed * 7u);
         TDataDocument doc;
         // Every text a token text; every page's first column a depth of
         // up to 15 digits, as typed.
-        roundtrip::BuildDocument(doc, tokens);
+        roundtrip::BuildDocument(doc, [&] {
+            return mix() % 4 == 0 ? workbookTokens[qsizetype(mix() % unsigned(workbookTokens.size()))] : tokens();
+        });
         // The import takes SETUP depths that are numbers only.
         doc.Setup()->SetCell(1, 0, "0");
         doc.Setup()->SetCell(1, 1, "-100");
@@ -396,9 +432,60 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
         test::ScopedRecordingResponder quiet;
         ASSERT_TRUE(ExportDocumentsToWorkbook({{"BH1", &doc}}, false, false, true, false, book, error))
             << error.toStdString();
+        QStringList warned;
+        for (const plat::Message& m : quiet.messages)
+            if (m.text.contains("does not keep everything"))
+                warned << m.text;
+        ASSERT_LE(warned.size(), 1);
+        const QString named = warned.join(QString());
+        // Every number of a number column is a number cell.
+        plat::Workbook wb;
+        ASSERT_TRUE(plat::ReadWorkbook(book, wb, &error)) << error.toStdString();
+        for (const plat::WorkbookSheet& sheet : wb.sheets) {
+            const std::vector<int> text = SheetTextColumns(sheet.name, sheet.columnCount());
+            for (int r = 1; r < sheet.rowCount(); ++r)
+                for (const plat::WorkbookRow::Cell& cell : sheet.rows[size_t(r)].cells())
+                    if (std::find(text.begin(), text.end(), cell.col + 1) == text.end()) {
+                        EXPECT_EQ(cell.number, numberText(cell.text.toQString()))
+                            << sheet.name.toStdString() << " row " << r + 1 << " column " << cell.col << ": "
+                            << cell.text.toQString().toStdString();
+                    }
+        }
         TDataDocument back;
         TXLImport xl(book, &back);
         ASSERT_TRUE(xl.ImportWorkbook()) << xl.OpenError.toStdString();
+        // The pages in their order, each under its name or the change named.
+        const std::vector<const TDataPage*> sent = dataPages(doc), got = dataPages(back);
+        ASSERT_EQ(got.size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_EQ(got[i]->Type, sent[i]->Type) << "page " << i;
+            const int t = sent[i]->Type;
+            if (t == 17 || t == 18 || t == 24)
+                continue;
+            if (got[i]->Caption.compare(sent[i]->Caption, Qt::CaseInsensitive) != 0) {
+                EXPECT_TRUE(named.contains("the page \"" + sent[i]->Caption + "\" of BH1"))
+                    << sent[i]->Caption.toStdString() << " came back as " << got[i]->Caption.toStdString();
+            }
+        }
+        QStringList groups, groupsBack;
+        for (int i = 1; i < doc.PageCount(); ++i)
+            if (doc.Page(i)->Role == TPageRole::EditTextGroup)
+                groups << doc.Page(i)->Caption;
+        for (int i = 1; i < back.PageCount(); ++i)
+            if (back.Page(i)->Role == TPageRole::EditTextGroup)
+                groupsBack << back.Page(i)->Caption;
+        for (const QString& g : groups) {
+            const bool kept = std::any_of(groupsBack.begin(), groupsBack.end(),
+                                          [&](const QString& b) { return b.compare(g, Qt::CaseInsensitive) == 0; });
+            EXPECT_TRUE(kept || named.contains("the edit-text group \"" + g + "\" of BH1"))
+                << g.toStdString() << " came back as " << groupsBack.join('|').toStdString();
+        }
+        // Every edit text comes back, in a group of its own or named.
+        EXPECT_EQ(groupsBack.size(), groups.size()) << named.toStdString();
+        if (back.Comments != doc.Comments) {
+            EXPECT_TRUE(named.contains(QStringLiteral("the %1 comment lines of BH1").arg(doc.Comments.size())))
+                << named.toStdString();
+        }
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(back.Setup()->Cell(1, c), ImportedCellText(21, c, SingleLineCellText(doc.Setup()->Cell(1, c))))
                 << "SETUP " << c;

@@ -30,6 +30,12 @@
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
+#include "support/ModalDriver.h"
+#include "support/UserScript.h"
+#include "dataeditor/ExcelExportFrm.h"
+#include "dataeditor/XLExport.h"
+#include "platform/Numeric.h"
+#include "platform/Workbook.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,6 +46,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +125,73 @@ ToolRun runImport(const QStringList& args)
     p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import"), args);
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kSample = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat");
+
+// Every number of a number column of the workbook the sample was exported
+// to is a number cell that reads back as the data file holds it (our reader
+// marks number cells), and openpyxl reads the gamma curve as numbers whose
+// sum is the sum of the data file's values.
+void expectNumbersAsNumberCells(const QString& book)
+{
+    TDataDocument doc;
+    ASSERT_FALSE(ReadDataFile(doc, kSample).informationLost);
+    plat::Workbook wb;
+    QString error;
+    ASSERT_TRUE(plat::ReadWorkbook(book, wb, &error)) << error.toStdString();
+    int numbers = 0;
+    for (const plat::WorkbookSheet& sheet : wb.sheets) {
+        std::vector<int> textColumns;
+        for (int c : SheetTextColumns(sheet.name, sheet.columnCount()))
+            textColumns.push_back(c - 1);
+        for (int r = 1; r < sheet.rowCount(); ++r)
+            for (const plat::WorkbookRow::Cell& cell : sheet.rows[size_t(r)].cells()) {
+                double v = 0;
+                if (std::find(textColumns.begin(), textColumns.end(), cell.col) != textColumns.end() ||
+                    !plat::TextToFloat(cell.text.toQString(), v))
+                    continue;
+                ++numbers;
+                EXPECT_TRUE(cell.number) << sheet.name.toStdString() << " row " << r + 1 << " column " << cell.col
+                                         << ": " << cell.text.toQString().toStdString();
+            }
+    }
+    EXPECT_GT(numbers, 600);
+    const TDataPage* gamma = nullptr;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Type == 8 && doc.Page(i)->Caption.compare("GAMMA", Qt::CaseInsensitive) == 0)
+            gamma = doc.Page(i);
+    ASSERT_NE(gamma, nullptr);
+    const auto sheet = std::find_if(wb.sheets.begin(), wb.sheets.end(),
+                                    [](const plat::WorkbookSheet& s) { return s.name == "CRV_GRID_GAMMA"; });
+    ASSERT_NE(sheet, wb.sheets.end());
+    double sum = 0;
+    int rows = 0;
+    for (int r = 1; r <= gamma->LastUsedRow(); ++r) {
+        if (gamma->Cell(r, 0).trimmed().isEmpty())
+            continue;
+        ++rows;
+        sum += plat::TextToFloatOr(gamma->Cell(r, 1), 0);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(sheet->cell(rows, c), gamma->Cell(r, c)) << "row " << r;
+            EXPECT_TRUE(sheet->rows[size_t(rows)].isNumber(c)) << "row " << r;
+        }
+    }
+    ASSERT_GT(rows, 200);
+    if (!haveOpenpyxl())
+        return;
+    const QString seen = runPython(QStringLiteral("import openpyxl\n"
+                                                  "wb = openpyxl.load_workbook(r'%1')\n"
+                                                  "ws = wb['CRV_GRID_GAMMA']\n"
+                                                  "types = set(); total = 0.0; n = 0\n"
+                                                  "for row in ws.iter_rows(min_row=2):\n"
+                                                  "    types |= {c.data_type for c in row if c.value is not None}\n"
+                                                  "    if row[1].value is not None:\n"
+                                                  "        total += row[1].value if row[1].data_type == 'n' else 0; n += 1\n"
+                                                  "print(''.join(sorted(types)), n, '%.2f' % total)\n")
+                                       .arg(book),
+                                   QFileInfo(book).path());
+    EXPECT_EQ(seen, QStringLiteral("n %1 %2").arg(rows).arg(sum, 0, 'f', 2));
 }
 
 class DataValues : public ::testing::Test {
@@ -304,6 +379,16 @@ TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
     EXPECT_EQ(seen, "area 5 2 m|cl ay|sharp");
 }
 
+// The sample exported by corvane_import: every number of a number column is
+// a number cell (a spreadsheet's SUM, COUNT and MIN see them all).
+TEST_F(DataValues, TheWorkbookExportWritesNumbersAsNumberCells)
+{
+    const QString book = dir.filePath("b1.xlsx");
+    const ToolRun r = runImport({kSample, "--xlsx", book});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    expectNumbersAsNumberCells(book);
+}
+
 // A LAS header value with the terminator becomes an EDIT-TEXT by the same
 // rule as every cell.
 TEST_F(DataValues, LasHeaderTextsTakeTheCellRule)
@@ -331,6 +416,52 @@ TEST_F(DataValues, LasHeaderTextsTakeTheCellRule)
     EXPECT_TRUE(well.contains("A 1")) << well.toStdString();
     EXPECT_FALSE(well.contains('^')) << well.toStdString();
     const QString dat = dir.filePath("las.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    TDataDocument back;
+    readBack(dat, back);
+    expectSameCells(doc, back);
+}
+
+// A LAS file of more curves than a page holds: the import fills further
+// pages and says so, and every curve survives a save and an open of the data
+// file (the reader takes no more than kMaxDataColumns columns from a page).
+TEST_F(DataValues, ALasFileOfMoreCurvesThanAPageHoldsFillsSeveralPages)
+{
+    gLogSettings.LasIncludeSetup = false;
+    gLogSettings.LasIncludeHeader = false;
+    gLogSettings.LasIncludeParameters = false;
+    gLogSettings.LasDecimals = 2;
+    const int curves = kMaxDataColumns + kMaxDataColumns / 2;
+    QByteArray las = "~VERSION INFORMATION\r\n VERS. 2.0 : CWLS\r\n WRAP. NO : ONE LINE\r\n"
+                     "~WELL INFORMATION\r\nSTRT.M 100.0 : START\r\nSTOP.M 101.0 : STOP\r\n"
+                     "STEP.M 1 : STEP\r\nNULL. -999.25 : NULL\r\n~CURVE INFORMATION\r\nDEPT.M : DEPTH\r\n";
+    for (int c = 1; c <= curves; ++c)
+        las += "C" + QByteArray::number(c) + ".API : curve\r\n";
+    las += "~A\r\n";
+    for (int r = 0; r < 2; ++r) {
+        las += QByteArray::number(100 + r);
+        for (int c = 1; c <= curves; ++c)
+            las += " " + QByteArray::number(c + r);
+        las += "\r\n";
+    }
+    const QString file = dir.filePath("wide.las");
+    writeBytes(file, las);
+    TDataDocument doc;
+    ASSERT_TRUE(ImportLasFile(doc, file));
+    const TDataPage* first = pageOf(doc, 17, 0);
+    const TDataPage* second = pageOf(doc, 17, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pageOf(doc, 17, 2), nullptr);
+    ASSERT_EQ(first->ColCount(), 1 + kMaxDataColumns);
+    ASSERT_EQ(second->ColCount(), 1 + curves - kMaxDataColumns);
+    EXPECT_EQ(first->Cell(0, kMaxDataColumns), QStringLiteral("C%1").arg(kMaxDataColumns));
+    EXPECT_EQ(second->Cell(0, 1), QStringLiteral("C%1").arg(kMaxDataColumns + 1));
+    EXPECT_EQ(second->Cell(2, 0), first->Cell(2, 0));
+    EXPECT_EQ(second->Cell(2, curves - kMaxDataColumns), QStringLiteral("%1.00").arg(curves + 1));
+    EXPECT_TRUE(messages().join('\n').contains(file + QStringLiteral(" holds %1 curves").arg(curves)))
+        << messages().join('\n').toStdString();
+    const QString dat = dir.filePath("wide.dat");
     ASSERT_TRUE(WriteDataFile(doc, dat, false));
     TDataDocument back;
     readBack(dat, back);
@@ -884,6 +1015,40 @@ TEST_F(DataValuesInTheEditor, TypedEndMarkersAndKeywordNotesSurviveSaveAsAndOpen
 // the grid does: TAB from the last column to the first column of the next
 // row, Shift+TAB from the first column to the last column of the row above,
 // and never above row 1.
+// File > Export > Excel... of the editor, the current borehole chosen with
+// the mouse in the export dialog and the name typed into the file dialog:
+// every number of a number column is a number cell.
+TEST_F(DataValuesInTheEditor, ExcelExportThroughTheMenuWritesNumbersAsNumberCells)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    const QString book = dir.filePath("menu.xlsx");
+    // A user is there: the export dialog opens.
+    test::ScopedInteractiveResponder user;
+    test::UserScript script;
+    script
+        .then([] { return dynamic_cast<TExcelExportFrm*>(QApplication::activeModalWidget()) != nullptr; },
+              [] {
+                  auto* d = dynamic_cast<TExcelExportFrm*>(QApplication::activeModalWidget());
+                  QTest::mouseClick(d->Choice[2], Qt::LeftButton, {}, QPoint(8, d->Choice[2]->height() / 2));
+                  for (QPushButton* b : d->findChildren<QPushButton*>())
+                      if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                          test::ClickButton(b);
+              })
+        .chooseInFileDialog(book);
+    ASSERT_TRUE(test::ClickMenuPath(window.get(), {"File", "Export", "Excel"}));
+    ASSERT_TRUE(test::RunUntil([&] { return script.done() && QFileInfo::exists(book) && !QApplication::activeModalWidget(); },
+                               20000))
+        << "waited for the export dialog, the file dialog and " << book.toStdString() << "; open: "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+        << (script.done() ? ", every step taken" : ", steps left");
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        test::RunUntil([modal] { return QApplication::activeModalWidget() != modal; }, 1000);
+    }
+    expectNumbersAsNumberCells(book);
+}
+
 TEST_F(DataValuesInTheEditor, TabAndShiftTabInTheCellEditorMoveByColumnsAndRows)
 {
     TLogEditFrm* ed = openEditor();

@@ -350,6 +350,30 @@ TEST_F(CommandsTest, DebugReportFirstLinesAndDefaults)
     EXPECT_EQ(lines, expected);
 }
 
+// The report names each export by the file written: a name that does not
+// tell the export's kind gets the kind's extension.
+TEST_F(CommandsTest, DebugReportNamesTheFilesWritten)
+{
+    TLogEdRecord s;
+    TCommands c = read("DATAFILE=Well-A.dat\n"
+                       "HTMLFILE=page.jpg\n"
+                       "WMF=log\n"
+                       "EMF=log.wmf\n"
+                       "BITMAP=log.png\n"
+                       "JPEG=log.bmp\n"
+                       "PNG=log.PNG\n"
+                       "TIFF=log.tiff\n");
+    const QStringList lines = c.DebugReportLines(s);
+    for (const auto& [line, file] : {std::pair{"HTML Name       =  ", "page.jpg.html"},
+                                     std::pair{"WMF Name        =  ", "log.wmf"},
+                                     std::pair{"EMF Name        =  ", "log.wmf.emf"},
+                                     std::pair{"BMP Name        =  ", "log.png.bmp"},
+                                     std::pair{"JPG Name        =  ", "log.bmp.jpg"},
+                                     std::pair{"PNG Name        =  ", "log.PNG"},
+                                     std::pair{"Tiff Name        =  ", "log.tiff"}})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line) + path(QString::fromLatin1(file)))) << line << file;
+}
+
 TEST_F(CommandsTest, DebugReportIsWrittenAnewAndTakesEntries)
 {
     WriteBytes(path(QStringLiteral("Report.txt")), "old report that is much longer than the new one ...\r\n");
