@@ -281,12 +281,16 @@ TEST_F(ColumnDialogs, TheKeywordPickerAndTheTextViewOpenTheirSections)
 
 namespace {
 
-QPushButton* ButtonTexted(QWidget* parent, const QString& text)
+// Clicks the shown button of that text; a failure naming it when there is
+// none.
+void ClickTexted(QWidget* parent, const QString& text)
 {
     for (QPushButton* b : parent->findChildren<QPushButton*>())
-        if (b->text() == text && b->isVisible())
-            return b;
-    return nullptr;
+        if (b->text() == text && b->isVisible()) {
+            test::ClickButton(b);
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString() << " is shown";
 }
 
 // A check box or radio button pressed with the space bar, as a user who
@@ -343,7 +347,7 @@ TEST_F(ColumnDialogs, TheLasImportRefusesAnEmptyDepthFilterOrFactorByName)
                 custom = b;
         ASSERT_TRUE(file && maximum && factor && filter && convert && custom);
         TypeInto(file, las);
-        test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
+        ClickTexted(w, QStringLiteral("&Next"));
         ASSERT_EQ(w->CurrentPage(), 1);
         // Every curve ticked with the space bar.
         QTableWidget* curves = w->CurveGrid();
@@ -353,14 +357,14 @@ TEST_F(ColumnDialogs, TheLasImportRefusesAnEmptyDepthFilterOrFactorByName)
             if (curves->item(r, 0)->checkState() != Qt::Checked)
                 QTest::keyClick(curves, Qt::Key_Space);
         }
-        test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
+        ClickTexted(w, QStringLiteral("&Next"));
         ASSERT_EQ(w->CurrentPage(), 2);
         // The filter ticked, its maximum emptied.
         if (!filter->isChecked())
             Press(filter);
         ASSERT_TRUE(filter->isChecked());
         ClearField(maximum);
-        test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
+        ClickTexted(w, QStringLiteral("&Next"));
         EXPECT_EQ(w->CurrentPage(), 2);
         named << (user->messages.empty() ? QString() : user->messages.back().text);
         // The filter off; a custom factor emptied.
@@ -370,10 +374,10 @@ TEST_F(ColumnDialogs, TheLasImportRefusesAnEmptyDepthFilterOrFactorByName)
         Press(custom);
         ASSERT_TRUE(convert->isChecked() && custom->isChecked());
         ClearField(factor);
-        test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
+        ClickTexted(w, QStringLiteral("&Next"));
         EXPECT_EQ(w->CurrentPage(), 2);
         named << (user->messages.empty() ? QString() : user->messages.back().text);
-        test::ClickButton(ButtonTexted(w, QStringLiteral("Cancel")));
+        ClickTexted(w, QStringLiteral("Cancel"));
     }));
     ASSERT_EQ(named.size(), 2);
     EXPECT_TRUE(named[0].contains(QStringLiteral("The Filter Depth Maximum field is empty"))) << named[0].toStdString();
@@ -410,17 +414,18 @@ TEST_F(ColumnDialogs, TheLasExportWritesOnlyNumbersItsReaderReadsBack)
             auto* w = dynamic_cast<TLASExportFrm*>(d);
             ASSERT_NE(w, nullptr);
             TypeInto(w->LASNameEd, out);
-            test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
+            ClickTexted(w, QStringLiteral("&Next"));
             ASSERT_EQ(w->CurrentPage(), 1);
             TypeInto(w->StepDepthEd, QString::fromLatin1(c.step));
             TypeInto(w->NullEd, QString::fromLatin1(c.null));
-            while (w->CurrentPage() < 3)
-                test::ClickButton(ButtonTexted(w, QStringLiteral("&Next")));
-            test::ClickButton(ButtonTexted(w, QStringLiteral("OK")));
+            for (int page = 1; page < 3 && w->CurrentPage() == page; ++page)
+                ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 3);
+            ClickTexted(w, QStringLiteral("OK"));
             stayedOpen = w->isVisible();
             if (stayedOpen) {
                 EXPECT_EQ(w->CurrentPage(), 1);
-                test::ClickButton(ButtonTexted(w, QStringLiteral("Cancel")));
+                ClickTexted(w, QStringLiteral("Cancel"));
             }
         }));
         if (*c.named) {
