@@ -1,11 +1,13 @@
 #include "dataeditor/ColumnToolsDlg.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/ui/ModalRun.h"
+#include "dataeditor/ui/NumberFieldCheck.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -22,6 +24,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -49,10 +53,14 @@ qsizetype rowCount(const QList<QStringList>& columns)
     return rows;
 }
 
-QDialogButtonBox* okCancel(QDialog* d)
+// OK, Cancel and Help; Help (and F1 anywhere in the dialog) opens the
+// dialog's own help section, and OK runs `accept`, which checks the fields.
+QDialogButtonBox* okCancel(QDialog* d, int helpContext, const std::function<void()>& accept)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(box, &QDialogButtonBox::accepted, d, accept);
+    SetDialogHelp(d, box, helpContext);
     return box;
 }
 
@@ -60,6 +68,17 @@ double number(const QLineEdit* e)
 {
     double v = 0;
     return TryTextToFloat(e->text(), v) ? v : 0;
+}
+
+// OK: the dialog closes when the check passes; otherwise the message is
+// shown and the field it names takes the focus, with nothing applied.
+void acceptChecked(QDialog* d, const QString& message, QLineEdit* field)
+{
+    if (message.isEmpty()) {
+        d->accept();
+        return;
+    }
+    RefuseField(message, field);
 }
 
 QString userText(double v) { return plat::UserLocale::current().format(v); }
@@ -95,9 +114,16 @@ TMathFrm::TMathFrm(const QList<QStringList>& columns, int currentCol, bool withC
     }
     form->addRow(QStringLiteral("Output"), OutputCb);
     form->addRow(QStringLiteral("Decimals"), DecimalsEd);
-    auto* box = okCancel(this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    form->addRow(box);
+    form->addRow(okCancel(this, kColumnMathHelp, [this] {
+        QLineEdit* field = nullptr;
+        const QString message = Check(&field);
+        acceptChecked(this, message, field);
+    }));
+}
+
+QString TMathFrm::Check(QLineEdit** field) const
+{
+    return FirstUnreadableNumberField({{ConstantEd, m_withConstant ? QStringLiteral("Constant") : QString()}}, field);
 }
 
 bool TMathFrm::Apply(QList<QStringList>& columns) const
@@ -136,9 +162,7 @@ TFilterDlg::TFilterDlg(const QList<QStringList>& columns, int currentCol, QWidge
     form->addRow(QStringLiteral("Column"), ColumnCb);
     form->addRow(MinCb, MinEd);
     form->addRow(MaxCb, MaxEd);
-    auto* box = okCancel(this);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { tryAccept(); });
-    form->addRow(box);
+    form->addRow(okCancel(this, kFilterValuesHelp, [this] { tryAccept(); }));
     connect(MinCb, &QCheckBox::toggled, this, [this] { updateEdits(); });
     connect(MaxCb, &QCheckBox::toggled, this, [this] { updateEdits(); });
     updateEdits();
@@ -150,25 +174,29 @@ void TFilterDlg::updateEdits()
     MaxEd->setEnabled(MaxCb->isChecked());
 }
 
-QString TFilterDlg::Check() const
+QString TFilterDlg::Check(QLineEdit** field) const
 {
+    const QString message =
+        FirstUnreadableNumberField({{MinEd, MinCb->isChecked() ? QStringLiteral("High-Pass/Low-Stop") : QString()},
+                         {MaxEd, MaxCb->isChecked() ? QStringLiteral("Low-Pass/High-Stop") : QString()}},
+                        field);
+    if (!message.isEmpty())
+        return message;
+    if (field)
+        *field = MinEd;
     return CheckFilterValues(MinCb->isChecked(), number(MinEd), MaxCb->isChecked(), number(MaxEd));
 }
 
 void TFilterDlg::tryAccept()
 {
-    const QString message = Check();
-    if (message.isEmpty()) {
-        accept();
+    QLineEdit* field = nullptr;
+    const QString message = Check(&field);
+    if (!message.isEmpty() && !MinCb->isChecked() && !MaxCb->isChecked()) {
+        ShowWarning(message);
+        MinCb->setFocus();
         return;
     }
-    ShowWarning(message);
-    if (!MinCb->isChecked() && !MaxCb->isChecked())
-        MinCb->setFocus();
-    else {
-        MinEd->setFocus();
-        MinEd->selectAll();
-    }
+    acceptChecked(this, message, field);
 }
 
 void TFilterDlg::Apply(QList<QStringList>& columns) const
@@ -202,9 +230,7 @@ TSmoothFrm::TSmoothFrm(const QList<QStringList>& columns, int currentCol, QWidge
     form->addRow(QStringLiteral("Filter Size"), SizeCb);
     form->addRow(QStringLiteral("Output"), OutputCb);
     form->addRow(QStringLiteral("Decimals"), DecimalsEd);
-    auto* box = okCancel(this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    form->addRow(box);
+    form->addRow(okCancel(this, kSmoothCurveHelp, [this] { accept(); }));
 }
 
 bool TSmoothFrm::Apply(QList<QStringList>& columns) const
@@ -248,29 +274,25 @@ TResampleFrm::TResampleFrm(const QList<QStringList>& columns, QWidget* parent) :
     form->addRow(QStringLiteral("Interval"), IntervalEd);
     form->addRow(QStringLiteral("Decimal Places"), DecimalsEd);
     form->addRow(method);
-    auto* box = okCancel(this);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { tryAccept(); });
-    form->addRow(box);
+    form->addRow(okCancel(this, kResampleDataHelp, [this] {
+        QLineEdit* field = nullptr;
+        const QString message = Check(&field);
+        acceptChecked(this, message, field);
+    }));
 }
 
-QString TResampleFrm::Check() const
+QString TResampleFrm::Check(QLineEdit** field) const
 {
-    double v = 0;
-    if (!TryTextToFloat(IntervalEd->text(), v) || !(v > 0))
+    const QString message =
+        FirstUnreadableNumberField({{StartEd, QStringLiteral("Start")}, {IntervalEd, QStringLiteral("Interval")}}, field);
+    if (!message.isEmpty())
+        return message;
+    if (!(number(IntervalEd) > 0)) {
+        if (field)
+            *field = IntervalEd;
         return QStringLiteral("The interval cannot be 0.");
-    return QString();
-}
-
-void TResampleFrm::tryAccept()
-{
-    const QString message = Check();
-    if (message.isEmpty()) {
-        accept();
-        return;
     }
-    ShowWarning(message);
-    IntervalEd->setFocus();
-    IntervalEd->selectAll();
+    return QString();
 }
 
 bool TResampleFrm::Apply(QList<QStringList>& columns, bool intervalPage) const
@@ -298,28 +320,28 @@ TFillDepthFrm::TFillDepthFrm(double start, double end, const QString& kindWord, 
     form->addRow(QStringLiteral("Ending Value :"), EndEd);
     form->addRow(QStringLiteral("Interval :"), IntervalEd);
     form->addRow(QStringLiteral("Decimals :"), DecimalsEd);
-    auto* box = okCancel(this);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { tryAccept(); });
-    form->addRow(box);
+    form->addRow(okCancel(this, HelpContext, [this] {
+        QLineEdit* field = nullptr;
+        const QString message = Check(&field);
+        acceptChecked(this, message, field);
+    }));
 }
 
 double TFillDepthFrm::StartValue() const { return number(StartEd); }
 double TFillDepthFrm::EndValue() const { return number(EndEd); }
 double TFillDepthFrm::Interval() const { return number(IntervalEd); }
 
-QString TFillDepthFrm::Check() const { return CheckFillValues(StartValue(), EndValue(), Interval()); }
-
-void TFillDepthFrm::tryAccept()
+QString TFillDepthFrm::Check(QLineEdit** field) const
 {
-    const QString message = Check();
-    if (message.isEmpty()) {
-        accept();
-        return;
-    }
-    ShowWarning(message);
-    QLineEdit* e = StartValue() == EndValue() ? StartEd : IntervalEd;
-    e->setFocus();
-    e->selectAll();
+    const QString message = FirstUnreadableNumberField({{StartEd, QStringLiteral("Starting Value")},
+                                             {EndEd, QStringLiteral("Ending Value")},
+                                             {IntervalEd, QStringLiteral("Interval")}},
+                                            field);
+    if (!message.isEmpty())
+        return message;
+    if (field)
+        *field = StartValue() == EndValue() ? StartEd : IntervalEd;
+    return CheckFillValues(StartValue(), EndValue(), Interval());
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,12 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
+// The help sections of the dialogs.
+constexpr int kColumnMathHelp = HelpTopic(200);
+constexpr int kFilterValuesHelp = HelpTopic(115);
+constexpr int kSmoothCurveHelp = HelpTopic(244);
+constexpr int kResampleDataHelp = HelpTopic(208);
+
 class TMathFrm : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +30,9 @@ public:
     // Runs the arithmetic on columns and stores the settings; true once a row
     // was computed.
     bool Apply(QList<QStringList>& columns) const;
+    // The OK check: an empty text when the constant (if shown) reads, else
+    // the message naming the field, which is put in *field.
+    QString Check(QLineEdit** field = nullptr) const;
     QComboBox* FirstCb = nullptr;
     QComboBox* OperatorCb = nullptr;
     QComboBox* SecondCb = nullptr;
@@ -39,8 +48,9 @@ class TFilterDlg : public QDialog {
     Q_OBJECT
 public:
     TFilterDlg(const QList<QStringList>& columns, int currentCol, QWidget* parent = nullptr);
-    // The OK checks; an empty text when the values are good.
-    QString Check() const;
+    // The OK checks; an empty text when the values are good. A limit in use
+    // that is empty or holds no number is refused by name.
+    QString Check(QLineEdit** field = nullptr) const;
     // Clips the chosen column and stores the settings.
     void Apply(QList<QStringList>& columns) const;
     QComboBox* ColumnCb = nullptr;
@@ -69,24 +79,24 @@ class TResampleFrm : public QDialog {
     Q_OBJECT
 public:
     TResampleFrm(const QList<QStringList>& columns, QWidget* parent = nullptr);
-    // Refuses an interval of 0 (the walk would never end).
-    QString Check() const;
+    // Refuses an empty or unreadable field by name, and an interval of 0
+    // (the walk would never end).
+    QString Check(QLineEdit** field = nullptr) const;
     bool Apply(QList<QStringList>& columns, bool intervalPage) const;
     QLineEdit* StartEd = nullptr;
     QLineEdit* IntervalEd = nullptr;
     QSpinBox* DecimalsEd = nullptr;
     QRadioButton* InterpolationRb = nullptr;
     QRadioButton* ClosestRb = nullptr;
-
-private:
-    void tryAccept();
 };
 
 class TFillDepthFrm : public QDialog {
     Q_OBJECT
 public:
     TFillDepthFrm(double start, double end, const QString& kindWord, QWidget* parent = nullptr);
-    QString Check() const;
+    // Refuses an empty or unreadable field by name, equal ends and an
+    // interval of 0.
+    QString Check(QLineEdit** field = nullptr) const;
     double StartValue() const;
     double EndValue() const;
     double Interval() const;
@@ -95,9 +105,6 @@ public:
     QLineEdit* IntervalEd = nullptr;
     QSpinBox* DecimalsEd = nullptr;
     int HelpContext = HelpTopic(112);
-
-private:
-    void tryAccept();
 };
 
 // The tools as the editor's commands call them (modal dialogs).

@@ -1,5 +1,7 @@
 #include "dataeditor/DataReports.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 
 #include "dataeditor/DataFile.h"
 #include "dataeditor/GridDialogs.h"
@@ -270,6 +272,7 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
 TStringListViewFrm::TStringListViewFrm(const QStringList& lines, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Text View"));
+    SetDialogHelp(this, nullptr, HelpTopic(5521));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_memo = new QPlainTextEdit(this);

@@ -3,7 +3,9 @@
 #include "compiler/KeyList.h"
 #include "foundation/Messages.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/HelpPages.h"
 #include "foundation/Settings.h"
+#include "foundation/ui/DialogHelp.h"
 #include "platform/QPainterCanvas.h"
 
 #include <QCloseEvent>
@@ -51,6 +53,7 @@ TKeySelectFrm::TKeySelectFrm(QWidget* parent) : QDialog(parent), m_keys(std::mak
     left->addWidget(select);
     left->addWidget(close);
     left->addWidget(edit);
+    left->addWidget(NewHelpButton(this, HelpTopic(256)));
     left->addStretch();
     m_list = new QListWidget(this);
     lay->addLayout(left);

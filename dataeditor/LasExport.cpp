@@ -534,6 +534,13 @@ bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
     for (TDataRec& r : items)
         r.ColumnWidth = o.fixedWidths ? (r.ColumnWidth > 0 && r.EntityType != 21 ? r.ColumnWidth : o.defaultWidth) : -1;
 
+    // The null value is written into the header and every empty cell: a text
+    // the LAS reader cannot read as a number would make the file unreadable.
+    double null = 0;
+    if (!TryTextToFloat(o.nullText, null)) {
+        ShowWarning(QStringLiteral("The Null Value \"%1\" is not a number.").arg(o.nullText));
+        return false;
+    }
     TLASExport x(o.fileName, o.valueDecimals, o.depthDecimals);
     if (!x.SetDepthGrid(o.nullText, o.positiveDepth, int(items.size()), o.depthUnits, o.step, o.stop, o.start)) {
         ShowWarning(QStringLiteral("Enter a valid starting and stopping depth and step interval."));

@@ -3,6 +3,7 @@
 
 #include "dataeditor/ui/WizardParts.h"
 #include "dataeditor/ui/ModalRun.h"
+#include "dataeditor/ui/NumberFieldCheck.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -97,6 +98,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         StepDepthEd = new QLineEdit;
         TakeTypedNumbers(StepDepthEd);
         NullEd = new QLineEdit;
+        TakeTypedNumbers(NullEd);
         DepthDecEd = new TIntSpinBox;
         DepthDecEd->setRange(0, 9);
         DataDecEd = new TIntSpinBox;
@@ -283,14 +285,25 @@ void TLASExportFrm::OKBtnClick()
         ShowPage(CurrentPage() + 1);
         return;
     }
-    double start = 0, stop = 0, step = 0;
-    if (!TryTextToFloat(StartDepthEd->text(), start) || !TryTextToFloat(StopDepthEd->text(), stop)) {
-        ShowWarning(QStringLiteral("Invalid Start or Stop depth."));
+    // Every number field is read by the one rule before anything is
+    // written: an empty or unreadable one is refused by name (an empty Step
+    // is no step, and a Null Value the LAS reader cannot read makes a file
+    // nobody can open).
+    QLineEdit* field = nullptr;
+    const QString unread = FirstUnreadableNumberField({{StartDepthEd, QStringLiteral("Starting Depth")},
+                                                       {StopDepthEd, QStringLiteral("Ending Depth")},
+                                                       {StepDepthEd, QStringLiteral("Step (Interval)")},
+                                                       {NullEd, QStringLiteral("Null Value")}},
+                                                      &field);
+    if (!unread.isEmpty()) {
         ShowPage(1);
-        StartDepthEd->setFocus();
-        StartDepthEd->selectAll();
+        RefuseField(unread, field);
         return;
     }
+    double start = 0, stop = 0, step = 0;
+    TryTextToFloat(StartDepthEd->text(), start);
+    TryTextToFloat(StopDepthEd->text(), stop);
+    TryTextToFloat(StepDepthEd->text(), step);
     if (LASNameEd->text().isEmpty()) {
         ShowWarning(QStringLiteral("Enter a name for your LAS file."));
         ShowPage(0);
@@ -301,7 +314,6 @@ void TLASExportFrm::OKBtnClick()
         ShowPage(1);
         return;
     }
-    TryTextToFloat(StepDepthEd->text(), step);
     if (!(std::fabs(start - stop) > 1e-7) || !(std::fabs(step) > 1e-7)) {
         ShowWarning(QStringLiteral("Enter a valid starting and stopping depth and step interval."));
         ShowPage(1);

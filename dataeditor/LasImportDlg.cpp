@@ -3,6 +3,7 @@
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/LasReader.h"
+#include "dataeditor/ui/NumberFieldCheck.h"
 #include "design/DesignGlobals.h"
 #include "dataeditor/ui/WizardParts.h"
 #include "dataeditor/ui/ModalRun.h"
@@ -92,6 +93,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
             if (!f.isEmpty())
                 LASNameEd->setText(f);
         }));
+        LASNameEd->setObjectName(QStringLiteral("LASNameEd"));
         v->addWidget(new QLabel(QStringLiteral("Header Summary")));
         HeaderMem = new QPlainTextEdit(page);
         HeaderMem->setReadOnly(true);
@@ -161,6 +163,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* dg = new QGridLayout(data);
         FilterCb = new QCheckBox(QStringLiteral("Filter Depth"));
         MaxEd = new QLineEdit;
+        MaxEd->setObjectName(QStringLiteral("MaxEd"));
         TakeTypedNumbers(MaxEd);
         MinEd = new QLineEdit;
         TakeTypedNumbers(MinEd);
@@ -174,6 +177,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         MetersFtRb = new QRadioButton(QStringLiteral("Meters to Feet"));
         CustomRb = new QRadioButton(QStringLiteral("Custom"));
         CustomEd = new QLineEdit(QStringLiteral("1"));
+        CustomEd->setObjectName(QStringLiteral("CustomEd"));
         TakeTypedNumbers(CustomEd);
         FtMetersRb->setChecked(true);
         dg->addWidget(ConvertCb, 1, 0);
@@ -530,6 +534,8 @@ void TLASImportDlg::OKBtnClick()
             LASNameEd->setFocus();
             return;
         }
+        if (!numberFieldsRead())
+            return;
         if (FilterCb->isChecked() && !(userNumber(MaxEd) > userNumber(MinEd))) {
             ShowWarning(QStringLiteral("The filter setting will remove all data."));
             FilterCb->setFocus();
@@ -584,6 +590,8 @@ void TLASImportDlg::OKBtnClick()
             return;
         }
     }
+    if (!numberFieldsRead())
+        return;
     StoreSettings();
     m_reader.FilterDepth = FilterCb->isChecked();
     m_reader.MaxDepth = userNumber(MaxEd);
@@ -593,6 +601,21 @@ void TLASImportDlg::OKBtnClick()
     m_reader.DecimateEvery = ResampleEd->value();
     m_reader.DepthFactor = FtMetersRb->isChecked() ? 0.3048 : MetersFtRb->isChecked() ? 3.280839895 : userNumber(CustomEd);
     accept();
+}
+
+bool TLASImportDlg::numberFieldsRead()
+{
+    QLineEdit* field = nullptr;
+    const QString message = FirstUnreadableNumberField(
+        {{MaxEd, FilterCb->isChecked() ? QStringLiteral("Filter Depth Maximum") : QString()},
+         {MinEd, FilterCb->isChecked() ? QStringLiteral("Filter Depth Minimum") : QString()},
+         {CustomEd, ConvertCb->isChecked() && CustomRb->isChecked() ? QStringLiteral("Custom conversion") : QString()}},
+        &field);
+    if (message.isEmpty())
+        return true;
+    ShowPage(2); // the page of the depth fields
+    RefuseField(message, field);
+    return false;
 }
 
 int TLASImportDlg::HeaderMode() const

@@ -47,6 +47,9 @@ public:
     QTableWidget* DesignGrid() const { return LDFGrd; }
 
 private:
+    // False, with the field named and focused, when a depth field in use is
+    // empty or holds no number.
+    bool numberFieldsRead();
     void UpdateControls();
     void FillCurveGrid();
     void LASNameEdChange();

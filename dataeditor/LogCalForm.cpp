@@ -28,7 +28,9 @@
 
 namespace {
 
-constexpr int kCalibratorHelpContext = HelpTopic(22);
+// The calibrator's section has a context of its own: 22 is the designer's
+// vertical text setup, and one context opens one section.
+constexpr int kCalibratorHelpContext = HelpTopic(7022);
 
 } // namespace
 

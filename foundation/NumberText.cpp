@@ -84,20 +84,16 @@ bool IsDotNumber(const QString& text)
 
 QString LocaleToDotNumber(const QString& text)
 {
-    if (LocaleUsesDot())
-        return text;
-    const plat::UserLocale& loc = plat::UserLocale::current();
-    if (!IsLocaleNumber(text) || !GroupingIsWellFormed(text, loc.thousandsSeparator, loc.decimalSeparator))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == loc.decimalSeparator)
-            out += QLatin1Char('.');
-        else if (c != loc.thousandsSeparator)
-            out += c;
-    }
-    return out;
+    // One rule in every locale, the rule of typed numbers: a lone '.' or ','
+    // is the decimal point and nothing groups digits. A text that reads by it
+    // is written with '.', so that the editor, the saved file and every
+    // reader of the file see one value ("-50,5" is written "-50.5"); any
+    // other text (a grouped number, a word) is kept as it is.
+    QString dot;
+    double v = 0;
+    if (plat::UserLocale::current().parseTyped(text, v) && plat::UserLocale::current().typedToDot(text, dot))
+        return dot;
+    return text;
 }
 
 QString DotToLocaleNumber(const QString& text)

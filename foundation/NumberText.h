@@ -39,11 +39,11 @@ bool IsLocaleNumber(const QString& text);
 // The text converts by the rule of StrToFloatStrict.
 bool IsDotNumber(const QString& text);
 
-// A number as the user typed it, made ready for a data file: when the user's
-// separator is not '.' and the text is a number in the user's form (thousands
-// separators only between groups of three digits), the decimal separator
-// becomes '.' and thousands separators are dropped. Any other text is
-// returned unchanged.
+// A number as the user typed it, made ready for a data file: a text that
+// reads by the rule of typed numbers (plat::UserLocale::parseTyped: a lone
+// '.' or ',' is the decimal point, no grouping), in any locale, comes back
+// with '.' and without blanks around it. Any other text is returned
+// unchanged.
 QString LocaleToDotNumber(const QString& text);
 // A number from a data file, made ready for display and editing: when the
 // user's separator is not '.' and the text is a '.' number (',' allowed only

@@ -162,8 +162,14 @@ bool TLegendDlg::StoreToObject()
 {
     if (m_loading || !Validate())
         return false;
-    m_legend.SetFileName(FileEdit->text());
-    m_legend.SetEmbedded(Embed->isChecked());
+    // A table that is refused changes nothing: the legend keeps its table,
+    // its entries and its embedded bytes, and the dialog stays open.
+    QString why;
+    if (!m_legend.ApplyTable(FileEdit->text(), Embed->isChecked(), why)) {
+        Pages->setCurrentIndex(0);
+        ShowWarning(why);
+        return false;
+    }
     m_legend.Columns = Columns->value();
     m_legend.EntryHeight = plat::RoundHalfEven(EntryHeight->value() * 100 / Factor);
     m_legend.EntryWidth = plat::RoundHalfEven(EntryWidth->value() * 100 / Factor);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -38,21 +39,37 @@ bool ToInt(QString text, std::int32_t& out)
     return ok;
 }
 
-QString WithoutThousands(QString s)
+// A whole number of a table, read the same on every machine: an optional
+// sign and digits, blanks ignored; ',' only between groups of three digits,
+// as tables with grouped colours hold them ("16,777,215"). "1,5" or "1.5" is
+// no whole number: it is never read as 15.
+bool TableInt(QString text, std::int32_t& out)
 {
-    s.remove(plat::UserLocale::current().thousandsSeparator);
-    s.remove(QLatin1Char(' '));
-    return s;
+    text.remove(QLatin1Char(' '));
+    if (text.contains(QLatin1Char(','))) {
+        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+$"));
+        if (!grouped.match(text).hasMatch())
+            return false;
+        text.remove(QLatin1Char(','));
+    }
+    return ToInt(text, out);
 }
 
-// "index/colour": the first two "/" fields as integers, thousands separators
-// and blanks ignored.
+// A real number of a table, by the rule of typed numbers: a lone '.' or ','
+// is the decimal point and nothing groups digits, whatever the machine's
+// locale.
+bool TableReal(const QString& text, double& out)
+{
+    return plat::UserLocale::current().parseTyped(text, out);
+}
+
+// "index/colour": the first two "/" fields as whole numbers.
 bool ParseIndexColour(const QString& text, std::int32_t& index, std::int32_t& colour)
 {
     const QStringList parts = text.split(QLatin1Char('/'));
     if (parts.size() < 2)
         return false;
-    return ToInt(WithoutThousands(parts[0]), index) && ToInt(WithoutThousands(parts[1]), colour);
+    return TableInt(parts[0], index) && TableInt(parts[1], colour);
 }
 
 } // namespace
@@ -137,6 +154,7 @@ void TQWLegend::LoadTableReporting()
             throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.")
                                          .arg(QDir::toNativeSeparators(FileName))
                                          .toStdString());
+        m_tableName = FileName;
         if (!LoadLegendTable(WorkFile))
             throw std::runtime_error(QStringLiteral("The legend table \"%1\" holds no entries.")
                                          .arg(QDir::toNativeSeparators(FileName))
@@ -145,6 +163,31 @@ void TQWLegend::LoadTableReporting()
         ClearEntries();
         ReportDrawFailure(QString::fromStdString(e.what()));
     }
+}
+
+void TQWLegend::beginTable()
+{
+    m_unreadLines = 0;
+    m_firstUnread.clear();
+}
+
+void TQWLegend::noteUnreadableLine(int number, const QString& line)
+{
+    if (m_unreadLines++ == 0)
+        m_firstUnread = QStringLiteral("line %1 (\"%2\")").arg(number).arg(line.trimmed().left(80));
+}
+
+void TQWLegend::reportUnreadableLines(const QString& file)
+{
+    if (m_unreadLines == 0)
+        return;
+    const QString name = m_tableName.isEmpty() ? file : m_tableName;
+    QString text = QStringLiteral("The legend table \"%1\": the numbers of %2 cannot be read")
+                       .arg(QDir::toNativeSeparators(name), m_firstUnread);
+    if (m_unreadLines > 1)
+        text += QStringLiteral(", nor those of %1 more line%2").arg(m_unreadLines - 1).arg(m_unreadLines > 2 ? "s" : "");
+    ReportDrawFailure(text + QLatin1Char('.'), true);
+    beginTable();
 }
 
 void TQWLegend::SetFileName(const QString& name)
@@ -189,6 +232,58 @@ void TQWLegend::SetEmbedded(bool embedded)
         WorkFile = FileName;
     }
     Changed = true;
+}
+
+bool TQWLegend::ApplyTable(const QString& name, bool embedded, QString& why)
+{
+    // An embedded table that stays embedded keeps its bytes.
+    if (embedded && Embedded && name.compare(FileName, Qt::CaseInsensitive) == 0)
+        return true;
+    // The new table is read whole and checked before the legend changes: an
+    // embedded table from the bytes that will be stored.
+    QByteArray bytes;
+    QString source = name;
+    if (embedded) {
+        QString reason;
+        if (!plat::ReadRegularFile(name, bytes, kMaxLegendTableBytes, &reason)) {
+            why = QStringLiteral("The legend table \"%1\" cannot be read.%2")
+                      .arg(QDir::toNativeSeparators(name), reason.isEmpty() ? QString() : u' ' + reason);
+            return false;
+        }
+        source = TempCopy(bytes, QLatin1Char('.') + QFileInfo(name).suffix());
+        if (source.isEmpty()) {
+            why = QStringLiteral("The legend table \"%1\" cannot be embedded: no temporary copy could be written.")
+                      .arg(QDir::toNativeSeparators(name));
+            return false;
+        }
+    }
+    try {
+        m_tableName = name;
+        if (!LoadLegendTable(source))
+            throw std::runtime_error(QStringLiteral("The legend table \"%1\" holds no entries.")
+                                         .arg(QDir::toNativeSeparators(name))
+                                         .toStdString());
+    } catch (const std::exception& e) {
+        why = QString::fromStdString(e.what());
+        if (embedded)
+            QFile::remove(source);
+        // The legend draws the entries of the table it keeps.
+        m_tableName = FileName;
+        try {
+            if (WorkFile.isEmpty() || !LoadLegendTable(WorkFile))
+                ClearEntries();
+        } catch (const std::exception&) {
+            ClearEntries();
+        }
+        return false;
+    }
+    deleteWorkCopy();
+    FileName = name;
+    Embedded = embedded;
+    EmbeddedBytes = bytes;
+    WorkFile = source;
+    Changed = true;
+    return true;
 }
 
 void TQWLegend::Draw(TDraw& draw)
@@ -342,7 +437,10 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
     const bool keywordFile = !lines.isEmpty() && lines.front() == QLatin1String("<KEY99>");
     if (keywordFile)
         lines.removeFirst();
+    beginTable();
+    int number = keywordFile ? 1 : 0;
     for (const QString& line : lines) {
+        ++number;
         const int tab = int(line.indexOf(QLatin1Char('\t')));
         if (tab < 0)
             continue; // "Missing Tab"
@@ -365,22 +463,33 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
         }
         const QStringList f = values.split(QLatin1Char('/'));
         TPatEntry& p = e.Pattern;
-        [&] {
-            if (f.size() < 1 || !ToInt(f[0], p.Index))
-                return;
+        // Parsing stops at the first field that does not read; the fields
+        // not read keep their defaults. A specification that holds a field
+        // it cannot read is named.
+        const bool read = [&] {
+            if (f.size() < 1 || !TableInt(f[0], p.Index))
+                return false;
             double density = 0;
-            if (f.size() < 2 || !plat::UserLocale::current().parse(f[1].trimmed(), density))
-                return;
+            if (f.size() < 2)
+                return true;
+            if (!TableReal(f[1], density))
+                return false;
             p.Density = density;
-            if (f.size() < 3 || !ToInt(QString(f[2]).remove(QLatin1Char(',')), p.BackColor))
-                return;
-            if (f.size() < 4 || !ToInt(QString(f[3]).remove(QLatin1Char(',')), p.ForeColor))
-                return;
-            if (!keywordFile && f.size() >= 5)
-                ToInt(f[4], p.LineWidth);
+            if (f.size() < 3)
+                return true;
+            if (!TableInt(f[2], p.BackColor))
+                return false;
+            if (f.size() < 4)
+                return true;
+            if (!TableInt(f[3], p.ForeColor))
+                return false;
+            return keywordFile || f.size() < 5 || TableInt(f[4], p.LineWidth);
         }();
+        if (!read && values.count(QLatin1Char('/')) > 2)
+            noteUnreadableLine(number, line);
         Entries.push_back(e);
     }
+    reportUnreadableLines(file);
     return !Entries.empty();
 }
 
@@ -416,22 +525,31 @@ bool TQWSymbolLegend::LoadLegendTable(const QString& file)
         const QString t = lines.front().trimmed();
         fields = t.isEmpty() ? 0 : 1 + int(t.count(QLatin1Char('\t')));
     }
+    beginTable();
+    int number = 0;
     for (const QString& line : lines) {
+        ++number;
         TLegendEntry e;
         TSymEntry& s = e.Symbol;
         if (fields == 2 || fields == 3) {
             const QStringList f = LegendFields(line, 2);
-            if (f.size() < 2 || !ParseIndexColour(f[0], s.Index, s.Color))
+            if (f.size() < 2)
                 continue;
+            if (!ParseIndexColour(f[0], s.Index, s.Color)) {
+                noteUnreadableLine(number, line);
+                continue;
+            }
             s.Value = 1.0;
             e.Label = f[1];
         } else if (fields >= 4) {
             const QStringList f = LegendFields(line, 4);
-            if (f.size() < 4 || !ParseIndexColour(f[2], s.Index, s.Color))
+            if (f.size() < 4)
                 continue;
             double v = 0;
-            if (!plat::TextToFloat(WithoutThousands(f[3]), v) || !std::isfinite(v))
+            if (!ParseIndexColour(f[2], s.Index, s.Color) || !TableReal(f[3], v)) {
+                noteUnreadableLine(number, line);
                 continue;
+            }
             s.Value = v;
             e.Label = f[0] + QStringLiteral(" to ") + f[1];
         } else {
@@ -444,6 +562,7 @@ bool TQWSymbolLegend::LoadLegendTable(const QString& file)
         Entries.push_back(e);
     }
     ValueRange = MaxValue - MinValue;
+    reportUnreadableLines(file);
     return !Entries.empty();
 }
 
@@ -473,7 +592,10 @@ void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect
 bool TQWColorLegend::LoadLegendTable(const QString& file)
 {
     ClearEntries();
+    beginTable();
+    int number = 0;
     for (const QString& line : TableLines(file)) {
+        ++number;
         const QString t = line.trimmed();
         const int fields = t.isEmpty() ? 0 : 1 + int(t.count(QLatin1Char('\t')));
         TLegendEntry e;
@@ -490,13 +612,16 @@ bool TQWColorLegend::LoadLegendTable(const QString& file)
             continue;
         }
         std::int32_t c = -1;
-        if (!ToInt(WithoutThousands(colour), c))
-            c = -1;
+        if (!TableInt(colour, c)) {
+            noteUnreadableLine(number, line);
+            continue;
+        }
         if (c == -1)
             continue;
         e.Colour.Color = c;
         Entries.push_back(e);
     }
+    reportUnreadableLines(file);
     return !Entries.empty();
 }
 

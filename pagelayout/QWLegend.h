@@ -67,6 +67,10 @@ public:
 
     void SetFileName(const QString& name);
     void SetEmbedded(bool embedded);
+    // The dialog's Apply: the table `name`, linked or embedded. The table is
+    // read whole and checked first; when it is refused, why names it and the
+    // legend (its name, entries and embedded bytes) stays as it was.
+    bool ApplyTable(const QString& name, bool embedded, QString& why);
     void ClearEntries() { Entries.clear(); }
     bool TableAvailable() const { return !Entries.empty(); }
     // Reads the table into Entries; true when at least one entry remains.
@@ -92,12 +96,20 @@ protected:
     // Loads the table, and on a failure keeps the legend without entries and
     // reports the failure with the file named.
     void LoadTableReporting();
+    // Lines whose numbers cannot be read, noted while a table loads and named
+    // (the first, and how many more) once it is loaded.
+    void beginTable();
+    void noteUnreadableLine(int number, const QString& line);
+    void reportUnreadableLines(const QString& file);
 
 private:
     void writeFresh(TQWWriter& w);
     TKeptBytes m_kept;
     QString m_readName;
     bool m_readEmbedded = false;
+    QString m_tableName; // the table as the user knows it, for messages
+    int m_unreadLines = 0;
+    QString m_firstUnread;
     void deleteWorkCopy();
 };
 

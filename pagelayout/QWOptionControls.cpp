@@ -1,4 +1,5 @@
 #include "pagelayout/QWOptionControls.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -146,25 +147,6 @@ int TLayerControls::SelectedId() const
     return Combo->currentIndex() < 0 ? -1 : Combo->currentData().value<int>();
 }
 
-namespace {
-// F1 pressed anywhere in a dialog (the key comes up from the field that has
-// the focus) shows the dialog's help page.
-class THelpKeyFilter : public QObject {
-public:
-    THelpKeyFilter(int context, QObject* parent) : QObject(parent), m_context(context) {}
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
-            ShowHelpContext(m_context);
-            return true;
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    int m_context;
-};
-} // namespace
 
 void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyBtn, QPushButton*& closeBtn,
                         const std::function<void()>& apply, int helpContext)
@@ -186,7 +168,7 @@ void BuildApplyCloseRow(QDialog* dialog, QTabWidget* pages, QPushButton*& applyB
             dialog->reject();
         });
         // F1 shows the same page and leaves the dialog open.
-        dialog->installEventFilter(new THelpKeyFilter(helpContext, dialog));
+        SetDialogHelp(dialog, nullptr, helpContext);
     }
     auto* main = new QVBoxLayout(dialog);
     main->addWidget(pages);

@@ -335,16 +335,11 @@ bool TCommands::readLine(const QString& line)
         outputFile(EmfFile, QStringLiteral("EMF="), rest("EMF="));
     else if (starts("ONE_PAGE"))
         OnePage = true;
-    else if (starts("DPI=")) {
-        bool ok = false;
-        const QString text = rest("DPI=").trimmed();
-        const int v = parseInt(text, ok);
-        // The export's own range; anything else keeps the settings' value.
-        if (ok && v >= kMinExportDpi && v <= kMaxExportDpi)
-            Dpi = v;
-        else if (ok)
-            error(QStringLiteral("Invalid DPI value (%1 to %2): ").arg(kMinExportDpi).arg(kMaxExportDpi) + text);
-    } else if (starts("BITMAP="))
+    else if (starts("DPI="))
+        // The export's own range; a text that is no whole number is refused
+        // as a number outside it is, and the run keeps the settings' value.
+        intInRange("DPI=", kMinExportDpi, kMaxExportDpi, [this](int v) { Dpi = v; });
+    else if (starts("BITMAP="))
         outputFile(BitmapFile, QStringLiteral("BITMAP="), rest("BITMAP="));
     else if (starts("BMPFORMAT="))
         intInRange("BMPFORMAT=", 1, 7, [this](int v) { BmpFormat = std::uint8_t(v); });

@@ -1,5 +1,7 @@
 #include "compiledlog/viewer/ViewerDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
@@ -29,6 +31,7 @@ QString TViewerDialogs::OpenFileName(QWidget* parent, const QString& folder)
     QFileDialog dlg(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    SetDialogHelp(&dlg, nullptr, hcOpenLog);
     if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().front();
@@ -42,6 +45,7 @@ QString TViewerDialogs::SaveFileName(QWidget* parent, const QString& folder)
     QFileDialog dlg(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter());
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
+    SetDialogHelp(&dlg, nullptr, HelpTopic(62));
     if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().front();

@@ -1,9 +1,11 @@
 #include "foundation/ui/ProgramApplication.h"
 
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "platform/Responder.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -41,6 +43,23 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event)
                 plat::ReportModalDuringDrawing(QStringLiteral("%1 \"%2\"")
                                                    .arg(QString::fromLatin1(w->metaObject()->className()),
                                                         w->windowTitle()));
+        }
+        break;
+    case QEvent::KeyPress:
+        // F1 in a window that names its help section opens it, whichever
+        // field has the focus (a file dialog's name field takes every key);
+        // in another window, F1 that nothing took presses its Help button.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && receiver->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(receiver);
+            if (DialogHelpContext(w) > 0) {
+                ShowWindowHelp(w);
+                event->accept();
+                return true;
+            }
+            const bool done = QApplication::notify(receiver, event);
+            if (!event->isAccepted() && ShowWindowHelp(w))
+                event->accept();
+            return done;
         }
         break;
     default:

@@ -9,6 +9,7 @@
 #include "ProjectDatabaseSupport.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "compiler/CompileDataFile.h"
 #include "compiler/KeyList.h"
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFile.h"
@@ -290,6 +291,21 @@ TEST_F(DataValues, ACsvRowWithTheTerminatorSavesAndReadsBackWhole)
     EXPECT_EQ(lith->Cell(1, 3), "sharp");
     EXPECT_EQ(lith->Cell(2, 2), "cl ay");
     EXPECT_EQ(lith->Cell(3, 2), "Silt");
+}
+
+// A text file whose depths are written with a decimal comma, imported by the
+// import program: the data file holds the numbers as they read, with '.'.
+TEST_F(DataValues, ImportedDecimalCommasAreWrittenWithAPoint)
+{
+    const QString txt = dir.filePath("lith.txt");
+    writeBytes(txt, "0\t-0,5\tSand\r\n-0,5\t-50,5\tClay\r\n");
+    const QString out = dir.filePath("tool.dat");
+    const ToolRun r = runImport({txt, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "tab"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const QByteArray bytes = readBytes(out);
+    EXPECT_TRUE(bytes.contains("0\t-0.5\tSand")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("-0.5\t-50.5\tClay")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("0,5")) << bytes.toStdString();
 }
 
 // A file another program wrote with the terminator set to "~~": its "^" are
@@ -921,6 +937,38 @@ TEST_F(DataValuesInTheEditor, TypedAndPastedTerminatorsSaveAFileThatReadsBack)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(again->Cell(row, c).trimmed(), lith->Cell(row, c).trimmed()) << "row " << row << " col " << c;
     expectSameCells(ed->Document(), back);
+}
+
+// "-50,5" typed as SETUP's Ending Depth and "1,5" into a curve value, then
+// Ctrl+S: the file holds -50.5 and 1.5, and the compiler reads the saved file
+// without an error and without leaving the value out.
+TEST_F(DataValuesInTheEditor, NumbersTypedWithADecimalCommaAreSavedAsTheyRead)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* setup = ed->Document().Setup();
+    ed->ActivatePage(setup);
+    ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, 1, "-50,5"));
+    TDataPage* gamma = ed->Document().FindDataPage(8, QStringLiteral("GAMMA"));
+    ASSERT_NE(gamma, nullptr);
+    ed->ActivatePage(gamma);
+    ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, 1, "1,5"));
+    const QString depth = gamma->Cell(1, 0);
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::RunUntil([ed] { return !ed->Modified(); }, 5000));
+    const QByteArray bytes = readBytes(file);
+    const qsizetype setupAt = bytes.indexOf("SETUP:");
+    ASSERT_GE(setupAt, 0);
+    const QByteArray setupLine = bytes.mid(setupAt, bytes.indexOf('\n', setupAt) - setupAt);
+    EXPECT_TRUE(setupLine.contains("\t-50.5")) << setupLine.toStdString();
+    EXPECT_FALSE(bytes.contains("-50,5"));
+    EXPECT_TRUE(bytes.contains((depth.toUtf8() + "\t1.5"))) << "the GAMMA value";
+    EXPECT_FALSE(bytes.contains("\t1,5"));
+
+    const TCompileOutcome r = CompileDataFile(file, dir.filePath("saved.qnt"));
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(r.notes.contains("GAMMA")) << r.notes.toStdString();
 }
 
 // A character without a Windows-1252 code typed into a cell: the save keeps

@@ -43,8 +43,6 @@ sourcescan::Scan NumberScan()
     s.exceptions = {
         {QStringLiteral("pagelayout/QWRaster.cpp"), QStringLiteral("UserLocale::current().parse(lines[i]"),
          QStringLiteral("a world file another program wrote, with '.' or the writer's decimal point")},
-        {QStringLiteral("pagelayout/QWLegend.cpp"), QStringLiteral("UserLocale::current().parse(f[1]"),
-         QStringLiteral("a legend table's density, read as the tables written by hand always were")},
     };
     return s;
 }

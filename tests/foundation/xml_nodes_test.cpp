@@ -337,6 +337,9 @@ TEST_F(LocaleGuard, NumberTextInADotLocaleIsUnchanged)
         EXPECT_EQ(LocaleToDotNumber(t), QString(t));
         EXPECT_EQ(DotToLocaleNumber(t), QString(t));
     }
+    // A number typed with a decimal comma is written as it reads: with '.'.
+    EXPECT_EQ(LocaleToDotNumber("-50,5"), QStringLiteral("-50.5"));
+    EXPECT_EQ(LocaleToDotNumber(" 0,5 "), QStringLiteral("0.5"));
 }
 
 TEST_F(LocaleGuard, NumberTextInACommaLocaleConvertsOnlyNumbers)
@@ -347,10 +350,11 @@ TEST_F(LocaleGuard, NumberTextInACommaLocaleConvertsOnlyNumbers)
         const char* out;
     };
     const Case toDot[] = {
-        {"1.234,5", "1234.5"}, {"0,25", "0.25"}, {"-3", "-3"}, {"1.234.567", "1234567"},
+        // Nothing groups digits: a grouped text is not a number and is kept.
+        {"1.234,5", "1.234,5"}, {"0,25", "0.25"}, {"-3", "-3"}, {"1.234.567", "1.234.567"},
         {"Sand, silty.", "Sand, silty."}, {"abc", "abc"}, {"", ""},
-        {"1.5", "1.5"},       // not a grouping: left for the user to see
-        {"0.25", "0.25"},     // typed with a dot: not a number in this locale
+        {"1.5", "1.5"},       // a lone '.' is the decimal point
+        {"0.25", "0.25"},
         {"0.125", "0.125"},   // a leading 0 has no grouping: never 125
     };
     for (const Case& c : toDot)

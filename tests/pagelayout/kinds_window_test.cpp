@@ -683,3 +683,92 @@ TEST_F(KindsWindowTest, ADocumentOnTheCommandLineOpensWithItsOwnLayersOnly)
     EXPECT_EQ(page().Objects.Count(), 1);
     EXPECT_EQ(window->ActiveLayer(), 0);
 }
+
+// A pattern legend with an embedded table: its dialog given a table it
+// refuses (UTF-16 with an odd last byte), Apply: a box names the table, and
+// the legend keeps its entries, its name and its embedded bytes, in the
+// window and in the saved document. Then Link with another table, Apply: the
+// legend draws the new table's entries, which the saved page names.
+TEST_F(KindsWindowTest, ARefusedLegendTableChangesNothingAndALinkedTableIsDrawn)
+{
+    test::ScopedInteractiveResponder rec;
+    const QByteArray strata = "Sandstone\t12/3.5/16777215/0/1\r\nShale\t2/3/16777215/0/0\r\n";
+    testsupport::WriteBytes(table("odd.tab"), QByteArray("\xFF\xFE" "S\0a\0n\0d\0\t\0" "1\0/\0" "2", 17));
+    testsupport::WriteBytes(table("other.tab"), "Coal\t5/3/0/0/0\r\nClay\t6/3/0/0/0\r\nGranite\t7/3/0/0/0\r\n");
+    QTest::mouseClick(window->ToolButton(taPatternLegend), Qt::LeftButton);
+    test::WhenModalOpens<TLegendDlg>([&](TLegendDlg* d) {
+        QTest::keyClicks(d->FileEdit, table("strata.tab"));
+        QTest::mouseClick(d->Embed, Qt::LeftButton);
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    drag(40, 150, 300, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* legend = dynamic_cast<TQWLegend*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(legend);
+    ASSERT_TRUE(legend->Embedded);
+    ASSERT_EQ(legend->EmbeddedBytes, strata);
+    const QString name = legend->FileName;
+    auto labels = [](const TQWLegend* l) {
+        QStringList out;
+        for (const TLegendEntry& e : l->Entries)
+            out << e.Label;
+        return out;
+    };
+    ASSERT_EQ(labels(legend), (QStringList{"Sandstone", "Shale"}));
+
+    // Link, the refused table typed, Apply.
+    rec.messages.clear();
+    bool seen = false;
+    test::WhenModalOpens<TLegendDlg>([&](TLegendDlg* d) {
+        seen = true;
+        QTest::mouseClick(d->Link, Qt::LeftButton);
+        d->FileEdit->selectAll();
+        QTest::keyClicks(d->FileEdit, table("odd.tab"));
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    doubleClick(150, 200);
+    ASSERT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 5000));
+    bool named = false;
+    for (const plat::Message& m : rec.messages)
+        named = named || m.text.contains(QStringLiteral("odd.tab"));
+    EXPECT_TRUE(named) << "no box named the refused table";
+    EXPECT_TRUE(legend->Embedded);
+    EXPECT_EQ(legend->FileName, name);
+    EXPECT_EQ(legend->EmbeddedBytes, strata);
+    EXPECT_EQ(labels(legend), (QStringList{"Sandstone", "Shale"}));
+
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    window.reset();
+    window = StartPagenfold({});
+    window->Dialogs.OpenDocument = [&](QWidget*) { return doc; };
+    window->Open1Click(false);
+    ASSERT_EQ(page().Objects.Count(), 1);
+    legend = dynamic_cast<TQWLegend*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(legend);
+    EXPECT_TRUE(legend->Embedded);
+    EXPECT_EQ(legend->EmbeddedBytes, strata);
+    EXPECT_EQ(labels(legend), (QStringList{"Sandstone", "Shale"}));
+
+    // Link with another table: the legend draws its entries.
+    seen = false;
+    test::WhenModalOpens<TLegendDlg>([&](TLegendDlg* d) {
+        seen = true;
+        QTest::mouseClick(d->Link, Qt::LeftButton);
+        d->FileEdit->selectAll();
+        QTest::keyClicks(d->FileEdit, table("other.tab"));
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    doubleClick(150, 200);
+    ASSERT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_FALSE(legend->Embedded);
+    EXPECT_EQ(legend->FileName, table("other.tab"));
+    EXPECT_TRUE(legend->EmbeddedBytes.isEmpty());
+    EXPECT_EQ(labels(legend), (QStringList{"Coal", "Clay", "Granite"}));
+}

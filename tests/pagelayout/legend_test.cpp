@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -107,10 +108,62 @@ TEST_F(LegendTest, DensityTakesTheUsersDecimalSeparator)
     EXPECT_DOUBLE_EQ(legend.Entries[0].Pattern.Density, 2.5);
 }
 
+// The numbers of a table read the same on every machine, by the rule of
+// typed numbers: a lone '.' or ',' is the decimal point, whole numbers take
+// ',' only between groups of three digits. A line whose numbers cannot be
+// read is named, with how many more there are.
+TEST_F(LegendTest, TableNumbersReadOneWayOnEveryMachineAndUnreadableLinesAreNamed)
+{
+    for (const QChar decimal : {QLatin1Char('.'), QLatin1Char(',')}) {
+        SCOPED_TRACE(std::string("decimal ") + char(decimal.unicode()));
+        plat::UserLocale::set(plat::UserLocale{decimal, decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.')});
+        TQWPatternLegend pattern(1);
+        EXPECT_TRUE(pattern.LoadLegendTable(table("p.tab", "Sand\t3/1,5/255/0/0\r\nSilt\t4/1.5/16,777,215/0/0\r\n")));
+        ASSERT_EQ(pattern.Entries.size(), 2u);
+        EXPECT_DOUBLE_EQ(pattern.Entries[0].Pattern.Density, 1.5);
+        EXPECT_EQ(pattern.Entries[0].Pattern.BackColor, 255);
+        EXPECT_DOUBLE_EQ(pattern.Entries[1].Pattern.Density, 1.5);
+        EXPECT_EQ(pattern.Entries[1].Pattern.BackColor, 0xFFFFFF);
+        TQWSymbolLegend sym(1);
+        EXPECT_TRUE(sym.LoadLegendTable(table("s.tab", "0\t10\t5/255\t1,5\r\n10\t20\t6/255\t2.5\r\n")));
+        ASSERT_EQ(sym.Entries.size(), 2u);
+        EXPECT_DOUBLE_EQ(sym.Entries[0].Symbol.Value, 1.5);
+        EXPECT_DOUBLE_EQ(sym.Entries[1].Symbol.Value, 2.5);
+        plat::UserLocale::reset();
+    }
+
+    // Lines 2 and 3 of a symbol table, 2 of a pattern table and 1 of a
+    // colour table hold numbers nobody can read.
+    test::ScopedRecordingResponder said;
+    TQWSymbolLegend sym(1);
+    const QString symbols = table("named.tab", "0\t10\t5/255\t1\r\n10\t20\t1,5/255\t2\r\n20\t30\t6/255\tabc\r\n");
+    EXPECT_TRUE(sym.LoadLegendTable(symbols));
+    EXPECT_EQ(sym.Entries.size(), 1u);
+    TQWPatternLegend pattern(1);
+    const QString patterns = table("named.pat.tab", "Sand\t3/1.5/0/0/0\r\nCoal\t5/x/1/2/3\r\n");
+    EXPECT_TRUE(pattern.LoadLegendTable(patterns));
+    EXPECT_EQ(pattern.Entries.size(), 2u); // the entry stays, its fields not read keep their defaults
+    TQWColorLegend colours(1);
+    const QString colourTable = table("named.col.tab", "1,5\tOdd\r\n255\tRed\r\n");
+    EXPECT_TRUE(colours.LoadLegendTable(colourTable));
+    EXPECT_EQ(colours.Entries.size(), 1u);
+    ReportDrawProblems();
+    QStringList texts;
+    for (const plat::Message& m : said.messages)
+        texts << m.text;
+    const QString all = texts.join(QLatin1Char('\n'));
+    ASSERT_EQ(texts.size(), 3) << all.toStdString();
+    EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(symbols)) && texts[0].contains("line 2") &&
+                texts[0].contains("1 more line"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains("line 2") && texts[1].contains("5/x/1/2/3")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].contains("line 1") && texts[2].contains("1,5")) << texts[2].toStdString();
+}
+
 TEST_F(LegendTest, SymbolAndColourTableLines)
 {
     TQWSymbolLegend sym(1);
-    ASSERT_TRUE(sym.LoadLegendTable(table("s.tab", "10\t20\t5/255\t10\r\n20\t30\t6/65,280\t1,000\r\nbad line\r\n")));
+    ASSERT_TRUE(sym.LoadLegendTable(table("s.tab", "10\t20\t5/255\t10\r\n20\t30\t6/65,280\t1000\r\nbad line\r\n")));
     ASSERT_EQ(sym.Entries.size(), 2u);
     EXPECT_EQ(sym.Entries[0].Label, QStringLiteral("10 to 20"));
     EXPECT_EQ(sym.Entries[0].Symbol.Index, 5);

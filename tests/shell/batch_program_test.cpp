@@ -410,6 +410,9 @@ TEST_F(BatchProgramTest, ValuesTheDialogsRefuseEndTheRunWithStatusOneNamingTheKe
         {"BITMAP=Out Dir/a.bmp\nBMPFORMAT=200\n", "BMPFORMAT value"},
         {"HTMLFORMAT=99\n", "HTMLFORMAT value"},
         {"JPEG=Out Dir/a.jpg\nJPEGQUALITY=abc\n", "JPEGQUALITY value"},
+        {"PNG=Out Dir/a.png\nDPI=abc\n", "DPI value"},
+        {"PNG=Out Dir/a.png\nDPI=1,5\n", "DPI value"},
+        {"PNG=Out Dir/a.png\nDPI=150 dpi\n", "DPI value"},
         {"TOP=0\nBOTTOM=0\n", "The Boring Top Depth [0.00] is equal to the Bottom Depth [0.00]."},
     };
     int n = 0;

@@ -205,10 +205,11 @@ TEST_F(CommandsTest, BooleansFlagsAndIntegerClamps)
     EXPECT_EQ(c.HtmlQuality, 80);
     EXPECT_EQ(c.BmpFormat, 6);
     EXPECT_EQ(c.JpegQuality, 55);
-    // A quality that is no number is refused naming the key; the run keeps
-    // its value.
-    ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_TRUE(responder.messages.front().text.contains(QStringLiteral("HTMLQUALITY value")));
+    // A resolution or a quality that is no number is refused naming the
+    // key; the run keeps its value.
+    ASSERT_EQ(responder.messages.size(), 2u);
+    EXPECT_TRUE(responder.messages.front().text.contains(QStringLiteral("DPI value")));
+    EXPECT_TRUE(responder.messages.back().text.contains(QStringLiteral("HTMLQUALITY value")));
 
     TCommands d = read("TIFF_COMPRESSION=-2\nTIFF_FORMAT=0\nDEPTH=-\nDPI= 150 \n");
     EXPECT_EQ(d.PngCompression, 1);
@@ -246,6 +247,9 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         {"HTMLFORMAT=one", "HTMLFORMAT"},   {"JPEGQUALITY=1,000", "JPEGQUALITY"},
         {"PNG_COMPRESSION=z", "PNG_COMPRESSION"}, {"TIFF_COMPRESSION=abc", "TIFF_COMPRESSION"},
         {"TIFF_FORMAT=5.0", "TIFF_FORMAT"},
+        {"DPI=abc", "DPI"},                 {"DPI=1,5", "DPI"},
+        {"DPI=150 dpi", "DPI"},             {"DPI=", "DPI"},
+        {"DPI=0", "DPI"},                   {"DPI=150", ""},
         // Numbers by the rule of the number fields: a lone ',' is the
         // decimal point, and nothing groups digits.
         {"SCALE=2,5", ""},                  {"SCALE=1,234.5", "floating point"},
@@ -273,6 +277,7 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         EXPECT_EQ(t.Scale.valid, false);
         EXPECT_EQ(t.Pattern.value, fresh.Pattern.value);
         EXPECT_EQ(t.JpegQuality, fresh.JpegQuality);
+        EXPECT_EQ(t.Dpi, fresh.Dpi);
         EXPECT_EQ(t.HtmlQuality, fresh.HtmlQuality);
         EXPECT_EQ(t.BmpFormat, fresh.BmpFormat);
         EXPECT_EQ(t.HtmlFormat, fresh.HtmlFormat);

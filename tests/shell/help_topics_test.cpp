@@ -29,7 +29,61 @@ const QStringList kProgramFolders = {"platform",   "foundation", "design",     "
 struct Scan {
     std::map<int, QString> contexts;         // context -> first place asked
     std::vector<sourcescan::Finding> faults; // places a help context is a bare number
+    // Places a context is given to a name that nothing reads: no Help button,
+    // F1 or menu ever asks for it, however its number is written.
+    std::vector<sourcescan::Finding> unread;
 };
+
+// A help context held by a name (a constant, a member, a table) counts only
+// when the name is read: a constant ("k..." or "hc...") anywhere in the
+// sources, a member in its own class's files. The dialog property that names
+// a dialog's context counts only when something reads the property.
+void FindUnreadContexts(const std::vector<sourcescan::SourceFile>& files, Scan& scan)
+{
+    const QRegularExpression named(
+        QStringLiteral("\\b(\\w+)\\s*(?:\\[[^\\]]*\\])?\\s*=\\s*[^;=]*?\\bHelpTopic\\(\\s*\\d+"));
+    const QRegularExpression propertySet(QStringLiteral("setProperty\\(\\s*\"helpContext\""));
+    const QRegularExpression propertyRead(QStringLiteral("\\bproperty\\(\\s*(?:\"helpContext\"|kHelpContextProperty)"));
+    auto reads = [](const QString& code, const QString& name) {
+        int n = 0;
+        const QRegularExpression use(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral("\\b"));
+        for (auto m = use.globalMatch(code); m.hasNext();) {
+            const auto h = m.next();
+            const QString after = code.mid(h.capturedEnd(), 40);
+            const QString before = code.mid(std::max<qsizetype>(0, h.capturedStart() - 24), std::min<qsizetype>(24, h.capturedStart()));
+            static const QRegularExpression assignment(QStringLiteral("^\\s*(?:\\[[^\\]]*\\])?\\s*=(?!=)"));
+            static const QRegularExpression declaration(QStringLiteral("\\bint\\s+$"));
+            if (!assignment.match(after).hasMatch() && !declaration.match(before).hasMatch())
+                ++n;
+        }
+        return n;
+    };
+    bool propertyIsRead = false;
+    for (const sourcescan::SourceFile& f : files)
+        propertyIsRead = propertyIsRead || propertyRead.match(f.code).hasMatch();
+    for (const sourcescan::SourceFile& f : files) {
+        for (auto m = named.globalMatch(f.code); m.hasNext();) {
+            const auto h = m.next();
+            const QString name = h.captured(1);
+            const bool constant = (name.startsWith(QLatin1Char('k')) && name.size() > 1 && name[1].isUpper()) ||
+                                  name.startsWith(QLatin1String("hc"));
+            const QString stem = f.rel.left(f.rel.lastIndexOf(QLatin1Char('.')));
+            int n = 0;
+            for (const sourcescan::SourceFile& g : files)
+                if (constant || g.rel.left(g.rel.lastIndexOf(QLatin1Char('.'))) == stem)
+                    n += reads(g.code, name);
+            if (n == 0)
+                scan.unread.push_back({f.rel, f.LineAt(h.capturedStart()), f.lines.value(f.LineAt(h.capturedStart()) - 1).trimmed(),
+                                       QStringLiteral("a context no one reads")});
+        }
+        if (!propertyIsRead)
+            for (auto m = propertySet.globalMatch(f.code); m.hasNext();) {
+                const auto h = m.next();
+                scan.unread.push_back({f.rel, f.LineAt(h.capturedStart()), f.lines.value(f.LineAt(h.capturedStart()) - 1).trimmed(),
+                                       QStringLiteral("a help property no one reads")});
+            }
+    }
+}
 
 // The help contexts asked for in the sources under root. Comments are
 // blanked; strings stay, for the help context property is set by its name.
@@ -53,7 +107,9 @@ Scan ScanSources(const QString& root, const QStringList& folders)
     };
     sourcescan::Scan files;
     files.folders = folders;
+    std::vector<sourcescan::SourceFile> all;
     sourcescan::ForEachFile(root, files, [&](const sourcescan::SourceFile& file) {
+        all.push_back(file);
         const QString& code = file.code;
         const auto fault = [&](const QRegularExpressionMatch& h) {
             scan.faults.push_back({file.rel, file.LineAt(h.capturedStart()), h.captured(0), QString()});
@@ -77,6 +133,7 @@ Scan ScanSources(const QString& root, const QStringList& folders)
                 fault(h);
         }
     });
+    FindUnreadContexts(all, scan);
     return scan;
 }
 
@@ -117,11 +174,42 @@ TEST(HelpTopicsScan, FindsEveryBareNumberAndEveryContextInAFixture)
     EXPECT_EQ(scan.contexts, contexts);
 }
 
+// A context given to a member or a constant that nothing reads, or to the
+// dialog property while nothing reads the property, is found: no button or
+// key asks for it.
+TEST(HelpTopicsScan, FindsContextsNoButtonAsksForInAFixture)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("dataeditor")));
+    const std::pair<const char*, const char*> files[] = {
+        {"dataeditor/FillDlg.h", "struct TFillDlg { int HelpContext = HelpTopic(112); };\n"},
+        {"dataeditor/FillDlg.cpp", "TFillDlg::TFillDlg() {\n    HelpContext = HelpTopic(113);\n}\n"},
+        {"dataeditor/MathDlg.cpp", "constexpr int kMathHelp = HelpTopic(200);\n"
+                                   "void TMathDlg::help() { ShowHelpContext(kMathHelp); }\n"},
+        {"dataeditor/NoteDlg.cpp", "TNoteDlg::TNoteDlg() {\n    setProperty(\"helpContext\", HelpTopic(26));\n}\n"},
+    };
+    for (const auto& [name, text] : files) {
+        QFile f(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const Scan scan = ScanSources(root.path(), {QStringLiteral("dataeditor")});
+    QStringList found;
+    for (const sourcescan::Finding& u : scan.unread)
+        found << u.file + QLatin1Char(':') + QString::number(u.line);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"dataeditor/FillDlg.cpp:2", "dataeditor/FillDlg.h:1", "dataeditor/NoteDlg.cpp:2"}))
+        << sourcescan::Describe(scan.unread).toStdString();
+}
+
 TEST(HelpTopicsScan, EveryContextTheCodeAsksForOpensAShippedSectionAboutItsWindow)
 {
     const Scan scan = ScanSources(sourcescan::SourceRoot(), kProgramFolders);
     EXPECT_TRUE(scan.faults.empty()) << "help contexts written as bare numbers:\n"
                                      << sourcescan::Describe(scan.faults).toStdString();
+    EXPECT_TRUE(scan.unread.empty()) << "help contexts no Help button, F1 or menu asks for:\n"
+                                     << sourcescan::Describe(scan.unread).toStdString();
     // The windows and dialogs both programs are known to ask help for: the
     // designer and its setup dialogs, the entity list, shift and depth
     // dialogs, the data editor, the options tabs, the batch dialog, the
@@ -130,7 +218,10 @@ TEST(HelpTopicsScan, EveryContextTheCodeAsksForOpensAShippedSectionAboutItsWindo
     for (int c : {166, 8,    10,   11,   12,   13,   14,   15,   17,   18,   19,   20,   21,   22,   23,   24,
                   25,  26,   27,   28,   29,   30,   31,   32,   33,   147,  148,  156,  180,  181,  56,   169,
                   248, 205,  46,   174,  241,  83,   102,  103,  105,  106,  107,  278,  47,   49,   203,  7000,
-                  157, 149,  9500, 9508, 9514, 9515, 9516, 9517, 9518, 9519, 9520, 9521, 9522, 9523, 9524})
+                  157, 149,  9500, 9508, 9514, 9515, 9516, 9517, 9518, 9519, 9520, 9521, 9522, 9523, 9524,
+                  // The column tools, the fill dialogs, the keyword picker, the
+                  // viewer's Save As and the text view of reports.
+                  200, 115,  244,  208,  112,  113,  256,  62,   5521})
         EXPECT_TRUE(scan.contexts.count(c)) << "context " << c << " is not asked for in the sources";
     QSet<QString> sections;
     for (const auto& [context, place] : scan.contexts) {
@@ -162,12 +253,17 @@ TEST(HelpTopicsScan, EveryListedContextNamesAShippedSection)
     QFile list(kShippedHelp + QStringLiteral("Contexts.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     int listed = 0;
+    QSet<int> listedContexts;
     while (!list.atEnd()) {
         const QString line = QString::fromUtf8(list.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const int context = line.section(QLatin1Char('='), 0, 0).toInt();
         SCOPED_TRACE(line.toStdString());
+        // One context, one section: a context listed twice opens the first
+        // one's section for both dialogs.
+        EXPECT_FALSE(listedContexts.contains(context)) << "context " << context << " is listed twice";
+        listedContexts << context;
         const QUrl url = HelpPageUrl(context, kShippedHelp);
         ASSERT_FALSE(url.fragment().isEmpty());
         EXPECT_TRUE(testsupport::ReadBytes(url.toLocalFile()).contains("id=\"" + url.fragment().toUtf8() + "\""));

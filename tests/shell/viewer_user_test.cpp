@@ -12,7 +12,9 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiler/CompileDataFile.h"
+#include "foundation/HelpPages.h"
 #include "foundation/NotifierForm.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/ProgramEnd.h"
@@ -291,6 +293,42 @@ TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
     ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Exit1")));
     ASSERT_TRUE(test::RunUntil([&] { return viewer.isNull(); }));
     EXPECT_EQ(ReadBytes(log), bytes);
+}
+
+// F1 in the viewer's Save As dialog opens the shipped section about saving a
+// compiled log.
+TEST_F(ViewerAsUser, F1InSaveAsOpensItsOwnHelpSection)
+{
+    const QString log = site + QStringLiteral("Build/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    const QString keptHelp = gHelpFolder;
+    gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
+    QList<QUrl> opened;
+    SetHelpOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    plat::SetResponder(&interactive);
+    bool dialogSeen = false;
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        dialogSeen = true;
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QWidget* target = name ? static_cast<QWidget*>(name) : d;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("SaveAs1")));
+    ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget(); }, 10000));
+    plat::SetResponder(&recorder);
+    SetHelpOpener({});
+    gHelpFolder = keptHelp;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("viewer.html"));
+    EXPECT_EQ(opened.front().fragment(), QStringLiteral("save-log-as"));
 }
 
 // A one-page log printed on a machine without print queues: the print
