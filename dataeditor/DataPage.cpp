@@ -354,6 +354,11 @@ int CellLengthLimit(int pageType, int col)
 {
     if (((pageType == 5 || pageType == 6) && col == 4) || (pageType == 11 && col == 1) || (pageType == 28 && col == 1))
         return kMaxDescriptionLength;
+    // Edit texts and the names of edit texts and notes: what a compiled log keeps.
+    if ((pageType == 1 || pageType == 28) && col == 0)
+        return kMaxEntityNameLength;
+    if (pageType == 1 && col == 1)
+        return kMaxEditTextLength;
     return 255;
 }
 
