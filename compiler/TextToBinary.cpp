@@ -332,12 +332,10 @@ QString TTextReader::decode(const char* p, std::size_t n) const
         }
     if (ascii)
         return QString::fromLatin1(p, qsizetype(n));
-    if (m_src->fileCoding() == Source::Coding::Utf8) {
-        // A field that begins with U+FEFF keeps it (the file's mark was
-        // passed over when the file was opened).
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        return dec.decode(QByteArrayView(p, qsizetype(n)));
-    }
+    // A field that begins with U+FEFF keeps it (the file's mark was passed
+    // over when the file was opened).
+    if (m_src->fileCoding() == Source::Coding::Utf8)
+        return plat::TextFromUtf8(p, qsizetype(n));
     return plat::FromWindows1252(QByteArray::fromRawData(p, qsizetype(n)));
 }
 
