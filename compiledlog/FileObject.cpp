@@ -330,6 +330,13 @@ bool file_object::loadFile()
             m_counter2 = 0;
             return true;
         }
+        // Another program replaced or rewrote the log this object has shown:
+        // its pages were counted and laid out from the log as it was, so the
+        // new one is not drawn under them.
+        throw FileAccessError(QStringLiteral("The compiled log \"%1\" was replaced or changed on disk by another "
+                                             "program since it was opened; it is not drawn from the new file. "
+                                             "Open the log again.")
+                                  .arg(FileName));
     }
     auto map = std::make_unique<Mapping>();
     map->file.setFileName(FileName);

@@ -96,8 +96,9 @@ TCompileOutcome ParseDataFile(TBinaryData& store, const QString& dataFile)
         out.errorCode = parser.ErrorCode;
         out.line = parser.ErrorLine;
         out.column = parser.ErrorColumn;
+        out.row = parser.ErrorRow;
         out.section = parser.SectionText;
-        out.message = FormatCompileError(out.errorCode, dataFile, out.section, true, out.line, out.column);
+        out.message = FormatCompileError(out.errorCode, dataFile, out.section, true, out.line, out.column, out.row);
         return out;
     }
     out.ok = true;

@@ -14,6 +14,7 @@ struct TCompileOutcome {
     int errorCode = 0;       // compile error number, 0 on success
     int line = 0;            // data-file line and token of a parse error
     int column = 0;
+    int row = 0;             // the page's row, as the data editor numbers it (0: none)
     QString section;         // the section's keyword line
     QString message;         // "Compile Error# ..." line, or another failure text
     QString notes;           // a compiled log's values that were left out (empty: none)

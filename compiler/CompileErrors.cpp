@@ -49,12 +49,14 @@ QString CompileErrorText(int number)
 }
 
 QString FormatCompileError(int number, const QString& dataFile, const QString& section, bool withPosition, int line,
-                           int column)
+                           int column, int row)
 {
     QString s = QStringLiteral("Compile Error# %1:%2 Borehole=%3 Section=%4")
                     .arg(number)
                     .arg(CompileErrorText(number), QFileInfo(dataFile).completeBaseName(), section);
     if (withPosition)
         s += QStringLiteral(" Line #=%1 Column=%2").arg(line).arg(column);
+    if (withPosition && row > 0)
+        s += QStringLiteral(" Row #=%1").arg(row);
     return s;
 }

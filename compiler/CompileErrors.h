@@ -8,6 +8,7 @@
 QString CompileErrorText(int number);
 
 // "Compile Error# %d:%s Borehole=%s Section=%s" and, when withPosition,
-// " Line #=%d Column=%d".
+// " Line #=%d Column=%d", and " Row #=%d" for an error in a row of a page:
+// the row as the data editor numbers the page's rows.
 QString FormatCompileError(int number, const QString& dataFile, const QString& section, bool withPosition = false,
-                           int line = 0, int column = 0);
+                           int line = 0, int column = 0, int row = 0);

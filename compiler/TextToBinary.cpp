@@ -1,10 +1,13 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
 
+#include "foundation/DataKeywords.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/StyledLines.h"
 
 #include "foundation/RasterSymbols.h"
 #include "foundation/Status.h"
+#include "platform/FileBlocks.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
@@ -26,6 +29,16 @@ constexpr int kMaxText = 2048;
 constexpr int kHardCutLength = 120;
 
 bool isSpaceOrControl(QChar c) { return c.unicode() <= 32; }
+
+// A line of a description the data-file writer cut inside a word (so it
+// joins the next line without a blank): 120 characters, a character of two
+// UTF-16 units at its end counted once.
+bool isHardCutLine(const QString& line)
+{
+    return line.size() == kHardCutLength || (line.size() == kHardCutLength + 1 &&
+                                             line[kHardCutLength - 1].isHighSurrogate() &&
+                                             line[kHardCutLength].isLowSurrogate());
+}
 
 QString trimControls(const QString& s)
 {
@@ -107,25 +120,49 @@ struct TTextReader::Source {
     enum class Coding { Unknown, Windows1252, Utf8 };
 
     QString path;
-    std::unique_ptr<QFile> file;
+    // The file, read in blocks; a file that ends before the size it had when
+    // opened, or whose size or time changed by the end, fails the read.
+    std::unique_ptr<plat::FileBlockReader> blocks;
+    qsizetype copied = 0; // bytes of the block reader's window already in buf
     std::vector<char> buf;
     std::size_t end = 0;  // valid bytes in buf
     std::size_t scan = 0; // where the next line starts
     bool eof = false;
+    // The file's last line had no line end: its bytes.
+    bool endsInMidLine = false;
+    QByteArray lastLine;
     std::vector<QByteArray> lines; // in-memory lines (UTF-8)
     std::size_t nextLine = 0;
     bool fromLines = false;
     mutable Coding coding = Coding::Unknown;
 
+    [[noreturn]] void refuse() const { throw std::runtime_error(blocks->errorString().toStdString()); }
+
     void fill()
     {
-        const qint64 got = file->read(buf.data() + end, qint64(buf.size() - end));
-        if (got < 0)
-            throw std::runtime_error((QStringLiteral("Unable to read file \"") + path + QStringLiteral("\": ") +
-                                      file->errorString()).toStdString());
-        if (got == 0)
-            eof = true;
-        end += std::size_t(got);
+        for (;;) {
+            const qsizetype avail = qsizetype(blocks->end() - blocks->begin()) - copied;
+            if (avail > 0) {
+                const std::size_t n = std::min<std::size_t>(std::size_t(avail), buf.size() - end);
+                std::memcpy(buf.data() + end, blocks->begin() + copied, n);
+                copied += qsizetype(n);
+                end += n;
+                return;
+            }
+            if (blocks->failed())
+                refuse();
+            if (blocks->atEnd()) {
+                eof = true;
+                return;
+            }
+            copied = 0;
+            if (!blocks->readMore(blocks->end())) {
+                if (blocks->failed())
+                    refuse();
+                eof = true;
+                return;
+            }
+        }
     }
 
     // The next line's bytes; `keep` (a pointer into the buffer, or null)
@@ -170,6 +207,8 @@ struct TTextReader::Source {
                 p = s;
                 n = avail;
                 scan = end;
+                endsInMidLine = true;
+                lastLine = QByteArray(s, qsizetype(avail));
                 return true;
             }
             // More bytes are needed: drop what is behind `keep` (or behind the
@@ -192,19 +231,34 @@ struct TTextReader::Source {
 
     // The file's coding by the rule for text files: a byte-order mark, or
     // valid UTF-8 holding non-ASCII bytes, makes it UTF-8. Found by reading
-    // the whole file the first time a field with non-ASCII bytes is decoded.
+    // the whole file the first time a field with non-ASCII bytes is decoded:
+    // that second reading must find the file as the first one opened it.
     Coding fileCoding() const
     {
         if (coding != Coding::Unknown)
             return coding;
-        coding = Coding::Windows1252;
-        QFile f(path);
-        if (!plat::OpenRegularFile(f))
-            return coding;
+        plat::FileBlockReader f{qint64(kBlock)};
+        if (!f.open(path))
+            throw std::runtime_error(f.errorString().toStdString());
+        if (f.openedSize() != blocks->openedSize() || f.openedModifiedNs() != blocks->openedModifiedNs())
+            throw std::runtime_error(QStringLiteral("The file \"%1\" changed while it was read (another program "
+                                                    "shortened or rewrote it); nothing was taken from it.")
+                                         .arg(path)
+                                         .toStdString());
+        bool first = true;
+        const auto nextBlock = [&]() -> QByteArray {
+            if (!first && !f.readMore(f.end())) {
+                if (f.failed())
+                    throw std::runtime_error(f.errorString().toStdString());
+                return QByteArray();
+            }
+            first = false;
+            return QByteArray(f.begin(), qsizetype(f.end() - f.begin()));
+        };
         QByteArray carry;
         bool nonAscii = false;
         for (;;) {
-            QByteArray block = f.read(qint64(kBlock));
+            const QByteArray block = nextBlock();
             const bool last = block.isEmpty();
             QByteArray chunk = carry + block;
             // Cut before a sequence the block may have split.
@@ -227,25 +281,23 @@ struct TTextReader::Source {
                 QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                 const QString decoded = dec.decode(part);
                 if (dec.hasError())
-                    return coding;
+                    return coding = Coding::Windows1252;
             }
             if (last)
                 break;
         }
-        if (nonAscii)
-            coding = Coding::Utf8;
-        return coding;
+        return coding = nonAscii ? Coding::Utf8 : Coding::Windows1252;
     }
 };
 
 TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(std::make_unique<Source>())
 {
     m_src->path = fileName;
-    m_src->file = std::make_unique<QFile>(fileName);
+    m_src->blocks = std::make_unique<plat::FileBlockReader>(qint64(kBlock));
     // A pipe or a device named as a data file would block the compile for
     // good: only a regular file is read.
-    if (QString why; !plat::OpenRegularFile(*m_src->file, &why, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(why.toStdString());
+    if (!m_src->blocks->open(fileName))
+        m_src->refuse();
     m_src->buf.resize(kBlock);
     while (!m_src->eof && m_src->end < 3)
         m_src->fill();
@@ -280,8 +332,10 @@ QString TTextReader::decode(const char* p, std::size_t n) const
         }
     if (ascii)
         return QString::fromLatin1(p, qsizetype(n));
+    // A field that begins with U+FEFF keeps it (the file's mark was passed
+    // over when the file was opened).
     if (m_src->fileCoding() == Source::Coding::Utf8)
-        return QString::fromUtf8(p, qsizetype(n));
+        return plat::TextFromUtf8(p, qsizetype(n));
     return plat::FromWindows1252(QByteArray::fromRawData(p, qsizetype(n)));
 }
 
@@ -336,13 +390,20 @@ void TTextReader::NextLine(bool skip)
                 onlyTabs = false;
                 break;
             }
+        // Empty rows, comment lines and tag lines ("<COL_WIDTH>"), as the
+        // editor passes them (the editor's writer starts a row whose first
+        // cell starts with ':' or '<' with a blank).
         if (onlyTabs || m_line[0] == ':' || m_line[0] == '<') {
+            if (m_len > 0 && m_line[0] != ':' && m_line[0] != '<')
+                ++RowLines;
             ++LineIndex;
             advance();
             continue;
         }
         break;
     }
+    if (m_hasLine)
+        ++RowLines;
     if (m_hasLine && m_len > 0 && firstOf(m_line, m_len, '\t', '\t') == m_len) {
         // Every maximal run of characters 0 to 32 becomes one TAB.
         m_rewritten.clear();
@@ -471,6 +532,21 @@ int classifyBytes(const char* p, std::size_t n, const std::function<QString()>& 
 
 } // namespace
 
+QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
+
+bool TTextReader::EndsInMidLine() const
+{
+    if (!m_src->endsInMidLine)
+        return false;
+    const QByteArray& line = m_src->lastLine;
+    if (line.trimmed().isEmpty())
+        return false;
+    const int cls = classifyBytes(line.constData(), std::size_t(line.size()), [this, &line] {
+        return decode(line.constData(), std::size_t(line.size()));
+    });
+    return cls != 1 && !StartsWithDataKeyword(QString::fromLatin1(line.trimmed()), QLatin1StringView("END-LOG:"));
+}
+
 int TTextReader::ClassifyRest() const
 {
     return classifyBytes(m_line + m_pos, m_len - m_pos, [this] { return RestOfLine(); });
@@ -515,7 +591,7 @@ TTextToBinary::~TTextToBinary()
 
 int TTextToBinary::ClassifyLine(const QString& text)
 {
-    const QString upper = text.toUpper();
+    const QString upper = AsciiUpper(text);
     if (upper.contains(QLatin1String("END-DATA:")))
         return 1;
     const QString head = trimControls(upper);
@@ -642,6 +718,14 @@ void TTextToBinary::Convert()
     }
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
+    // A file cut short is refused as such (an error in its cut line is the
+    // cut's): what was read of it is not the borehole.
+    if (Keyword != QLatin1String("END-LOG:") && m_reader.EndsInMidLine())
+        throw std::runtime_error(QStringLiteral("The data file \"%1\" ends in the middle of a line, without END-DATA: "
+                                                "or END-LOG: after it: it was cut short (or is still being written); "
+                                                "nothing was compiled from it.")
+                                     .arg(m_reader.FileName)
+                                     .toStdString());
 }
 
 void TTextToBinary::parseSetup()
@@ -664,11 +748,11 @@ void TTextToBinary::parseSetup()
 void TTextToBinary::parseEditText()
 {
     colfile::EditTextRecord rec;
-    rec.name = m_reader.CurrentLine().left(64);
+    rec.name = m_reader.CurrentLine().left(kMaxEntityNameLength);
     m_reader.NextLine(false);
     int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
     if (!m_reader.AtEnd() && cls == 0) {
-        rec.text = m_reader.CurrentLine().left(120);
+        rec.text = m_reader.CurrentLine().left(kMaxEditTextLength);
         if (!rec.name.isEmpty() && !rec.text.isEmpty())
             m_data->AppendEditText(rec.encode());
     }
@@ -679,15 +763,17 @@ void TTextToBinary::parseEditText()
 void TTextToBinary::parseNoteText()
 {
     colfile::NoteRecord rec;
-    rec.name = m_reader.CurrentLine().left(64);
+    rec.name = m_reader.CurrentLine().left(kMaxEntityNameLength);
     const QString& term = m_settings.textTerminator;
     m_reader.NextLine(false);
     int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
     if (!m_reader.AtEnd() && cls == 0) {
-        QString text = m_reader.CurrentLine();
+        // The note's lines as they stand, blanks and all, as the editor
+        // reads them.
+        QString text = m_reader.RestOfLine();
         while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() == 0) {
             m_reader.NextLine(false);
-            text += QStringLiteral("/*") + m_reader.CurrentLine();
+            text += QStringLiteral("/*") + m_reader.RestOfLine();
             if (text.size() > kMaxText)
                 break;
         }
@@ -803,8 +889,10 @@ void TTextToBinary::parseRows(int kind)
     double firstDepth = 0, lastDepth = 0;
     std::vector<double> row(curve ? std::size_t(width) : 0);
 
-    // A value of a number column that is text is left out and named.
+    // A value of a number column that is text is left out and named, by the
+    // row the data editor shows it in.
     const QString page = name.isEmpty() ? SectionText.trimmed() : name;
+    const int rowsBefore = m_reader.RowLines;
     int dataRow = 0;
     const auto optionalNumber = [&](double& v, int column) {
         QString unread;
@@ -824,7 +912,7 @@ void TTextToBinary::parseRows(int kind)
         if (endClass != 0)
             break;
         const int rowLine = m_reader.LineIndex;
-        ++dataRow;
+        dataRow = m_reader.RowLines - rowsBefore;
         bool ok = true;
         switch (kind) {
         case 15: {
@@ -1023,6 +1111,7 @@ void TTextToBinary::parseRows(int kind)
         if (!ok || ErrorCode != 0) {
             if (kind == 5 || kind == 11)
                 ErrorLine = rowLine;
+            ErrorRow = dataRow;
             break;
         }
     }
@@ -1078,10 +1167,14 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         // A description that reaches END-DATA: without its terminator stops
         // there; the END-DATA: line still ends the section. A line of 120
         // characters was cut inside a word and joins the next without a blank.
+        // The lines as they stand (a blank at a line's end is the text's);
+        // empty lines are passed over, as the editor passes them.
         while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
             m_reader.NextLine(false);
-            const bool hardCut = lastLine.size() == kHardCutLength;
-            lastLine = m_reader.CurrentLine();
+            const bool hardCut = isHardCutLine(lastLine);
+            if (m_reader.IsEmptyLine())
+                continue;
+            lastLine = m_reader.RestOfLine();
             if (!description.isEmpty() && !hardCut)
                 description += QLatin1Char(' ');
             description += lastLine;
@@ -1126,15 +1219,18 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
         failed = true;
         return;
     }
-    QString text = m_reader.CurrentLine();
-    qsizetype lastLength = text.size();
+    // The text's lines as they stand, joined as the editor joins them.
+    QString text = m_reader.RestOfLine();
+    bool hardCut = isHardCutLine(text);
     while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
         m_reader.NextLine(false);
-        const QString line = m_reader.CurrentLine();
-        if (lastLength != kHardCutLength)
+        if (m_reader.IsEmptyLine())
+            continue;
+        const QString line = m_reader.RestOfLine();
+        if (!text.isEmpty() && !hardCut)
             text += QLatin1Char(' ');
         text += line;
-        lastLength = line.size();
+        hardCut = isHardCutLine(line);
         if (text.size() > kMaxText + term.size() + 120)
             break;
     }

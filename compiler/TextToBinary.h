@@ -29,11 +29,16 @@ public:
     TTextReader& operator=(const TTextReader&) = delete;
 
     int LineIndex = -1;
+    // The lines NextLine(true) passed or landed on that the data editor
+    // takes for rows inside a section: every line that is not empty and does
+    // not start with ':' or '<' (a line of TABs alone is an empty row).
+    int RowLines = 0;
     QString FileName;
 
     void NextLine(bool skip);
     QString NextToken();
-    QString NextTokenUpper() { return NextToken().toUpper(); }
+    // The next token with a to z upper-cased (keywords are ASCII words).
+    QString NextTokenUpper();
     bool ReadFloat(double& value);
     // As ReadFloat; a token that holds text but no number comes back in
     // `unread` (a blank one leaves it empty: a missing value).
@@ -55,6 +60,9 @@ public:
     // line), without decoding a line of plain numbers.
     int ClassifyRest() const;
     int ClassifyNext() const;
+    // The file's last line has no line end and is no END-DATA: or END-LOG:
+    // line: the file was cut short in the middle of a line.
+    bool EndsInMidLine() const;
 
 private:
     struct Source;
@@ -91,6 +99,9 @@ public:
     int ErrorCode = 0;
     int ErrorLine = 0;
     int ErrorColumn = 0;
+    // The row of the section's page where the error lies, numbered as the
+    // data editor numbers the page's rows (0: not in a row).
+    int ErrorRow = 0;
     QString SectionText;
 
     // 1: END-DATA:, 3: a section keyword at the start of the line, 0: data.

@@ -46,7 +46,7 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
             output = MakeTempFileName();
         const QString dataFile = QFileInfo(row.dataFile).absoluteFilePath();
         TBinaryData store(true, 0, 0, 0, 0, 0);
-        int code = 0, line = 0, column = 0;
+        int code = 0, line = 0, column = 0, pageRow = 0;
         QString section;
         try {
             TTextToBinary reader(dataFile, &store);
@@ -54,6 +54,7 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
             code = reader.ErrorCode;
             line = reader.ErrorLine;
             column = reader.ErrorColumn;
+            pageRow = reader.ErrorRow;
             section = reader.SectionText;
         } catch (const std::exception& e) {
             code = -1;
@@ -67,7 +68,8 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
                            .arg(n)
                            .arg(text + cr, row.dataFile + cr, section + cr)
                            .arg(line)
-                           .arg(column + 1));
+                           .arg(column + 1) +
+                       (pageRow > 0 ? QStringLiteral(" Row: %1").arg(pageRow) : QString()));
             if (row.outputFile.isEmpty())
                 QFile::remove(output);
             return;

@@ -1,6 +1,7 @@
 #include "dataeditor/DataFile.h"
 #include "platform/Numeric.h"
 
+#include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"
@@ -59,9 +60,10 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool startsWithKeyword(const QString& line, const char* keyword, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+// Keywords fold as every reader and the writer's rule fold them (ASCII case).
+bool startsWithKeyword(const QString& line, const char* keyword)
 {
-    return line.startsWith(QLatin1String(keyword), cs);
+    return StartsWithDataKeyword(line, QLatin1StringView(keyword));
 }
 
 struct SectionKind {
@@ -144,11 +146,12 @@ private:
         line = m_lines[m_next++];
         return true;
     }
-    // The next line that is neither empty nor a comment.
+    // The next line that is neither empty nor a comment or tag line (the
+    // compiler passes them over as well).
     bool nextDataLine(QString& line)
     {
         while (nextLine(line))
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char(':')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char('<')))
                 return true;
         return false;
     }
@@ -430,11 +433,12 @@ QString kept(const TDataPage* p, int row, int col, TFileTextKind kind)
     return DataFileText(kind, p->Cell(row, col));
 }
 
-// A row line: one that would be empty or start with ':' (which the reader
-// skips between rows) starts with a blank, which the field reader drops.
+// A row line: one that would be empty or start with ':' or '<' (which the
+// readers skip between rows) starts with a blank, which the field reader
+// drops: a depth typed as "<5" stays a row, and the compile refuses it.
 QString rowLine(const QString& line)
 {
-    if (line.isEmpty() || line.startsWith(QLatin1Char(':')))
+    if (line.isEmpty() || line.startsWith(QLatin1Char(':')) || line.startsWith(QLatin1Char('<')))
         return QLatin1Char(' ') + line;
     return line;
 }
@@ -799,7 +803,10 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
                                        "end of a line, a field, a text or a section (TAB, a line break, the text "
                                        "terminator, \"END-DATA:\", a keyword at the start of a note line, a double "
                                        "quote in a column title); they were saved with a blank in their place "
-                                       "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote):"),
+                                       "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote), "
+                                       "or are longer than a compiled log keeps (an edit text 120 characters, a "
+                                       "name 64, a description or a note 2,048, the blanks counted) and were cut "
+                                       "at their end:"),
                     DataFileChangedTexts(doc));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.

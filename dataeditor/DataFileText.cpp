@@ -1,5 +1,7 @@
 #include "dataeditor/DataFileText.h"
 
+#include "foundation/DataKeywords.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
 
 namespace {
@@ -76,7 +78,7 @@ bool endBeforeTerminator(QString& s, const QString& term, bool lineStart)
             changed = true;
             continue;
         }
-        if (joined.contains(QLatin1String("END-DATA:"), Qt::CaseInsensitive)) {
+        if (IndexOfDataKeyword(joined, QLatin1StringView("END-DATA:")) >= 0) {
             s += QLatin1Char(' ');
             changed = true;
             continue;
@@ -98,7 +100,7 @@ bool noEndMarker(QString& s)
     bool changed = false;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = s.indexOf(QLatin1String("END-DATA:"), from, Qt::CaseInsensitive);
+        const qsizetype at = IndexOfDataKeyword(s, QLatin1StringView("END-DATA:"), from);
         if (at < 0)
             return changed;
         s.insert(at + 8, QLatin1Char(' '));
@@ -116,7 +118,7 @@ bool noKeywordAtTheStart(QString& s)
         ++b;
     for (const char* k : kLineKeywords) {
         const qsizetype n = qsizetype(qstrlen(k));
-        if (QStringView(s).mid(b).startsWith(QLatin1String(k), Qt::CaseInsensitive)) {
+        if (StartsWithDataKeyword(QStringView(s).mid(b), QLatin1StringView(k))) {
             s.insert(b + n - 1, QLatin1Char(' '));
             return true;
         }
@@ -152,9 +154,10 @@ bool plainText(const QString& s, QChar term0)
 
 } // namespace
 
-QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
+namespace {
+
+QString ruleText(TFileTextKind kind, const QString& text, const QString& term, bool* changed)
 {
-    const QString term = terminator();
     bool visible = false;
     // Texts the terminator follows may join with it: never taken at once.
     const bool joins = kind == TFileTextKind::Note || kind == TFileTextKind::Keyword || kind == TFileTextKind::Text;
@@ -209,6 +212,51 @@ QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
     if (changed)
         *changed = visible;
     return s;
+}
+
+} // namespace
+
+int DataFileTextLimit(TFileTextKind kind)
+{
+    switch (kind) {
+    case TFileTextKind::Text:
+    case TFileTextKind::Note:
+        return kMaxDescriptionLength;
+    case TFileTextKind::EditText:
+        return kMaxEditTextLength;
+    case TFileTextKind::Name:
+        return kMaxEntityNameLength;
+    default:
+        return 0;
+    }
+}
+
+QString DataFileText(TFileTextKind kind, const QString& text, const QString& term, bool* changed)
+{
+    QString s = ruleText(kind, text, term, changed);
+    const int limit = DataFileTextLimit(kind);
+    if (limit <= 0 || s.size() <= limit)
+        return s;
+    // The blanks the rule puts in count too: the text is cut until what the
+    // rule makes of it fits, so a reader never finds it over its limit.
+    qsizetype n = std::min<qsizetype>(text.size(), limit);
+    for (;;) {
+        if (n > 0 && text[n - 1].isHighSurrogate())
+            --n;
+        s = ruleText(kind, text.left(n), term, nullptr);
+        if (s.size() <= limit || n == 0)
+            break;
+        n -= std::max<qsizetype>(1, s.size() - limit);
+        n = std::max<qsizetype>(n, 0);
+    }
+    if (changed)
+        *changed = true;
+    return s;
+}
+
+QString DataFileText(TFileTextKind kind, const QString& text, bool* changed)
+{
+    return DataFileText(kind, text, terminator(), changed);
 }
 
 

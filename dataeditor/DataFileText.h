@@ -40,7 +40,17 @@ enum class TFileTextKind {
     Title,    // a column title of a Multi-Curve, Multi-Interval or Percent page
     Comment,  // a line of the comment memo
 };
+//   - A description, a text-column text or a note is held to 2,048
+//     characters, an edit text to 120 and a name to 64 (what a compiled log
+//     keeps): a longer text, or one that the blanks above make longer, is
+//     cut at its end.
 QString DataFileText(TFileTextKind kind, const QString& text, bool* changed = nullptr);
+// The same under a terminator of the caller's (a writer with a setting of
+// its own).
+QString DataFileText(TFileTextKind kind, const QString& text, const QString& terminator, bool* changed = nullptr);
+// The most characters a text of the kind keeps in a data file (0: no limit
+// of the rule's).
+int DataFileTextLimit(TFileTextKind kind);
 // The kind of a cell's text (row 0: the titles) in the file.
 TFileTextKind DataFileCellKind(const TDataPage& page, int row, int col);
 // True when the writer writes the cell through LocaleToDotNumber (a number

@@ -3,6 +3,7 @@
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ QString TDataPage::Cell(int row, int col) const
     if (i >= m_cells.size())
         return {};
     const std::string_view s = m_cells[i].view();
-    return s.empty() ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return s.empty() ? QString() : plat::TextFromUtf8(s.data(), qsizetype(s.size()));
 }
 
 void TDataPage::SetCell(int row, int col, const QString& text)
@@ -354,6 +355,11 @@ int CellLengthLimit(int pageType, int col)
 {
     if (((pageType == 5 || pageType == 6) && col == 4) || (pageType == 11 && col == 1) || (pageType == 28 && col == 1))
         return kMaxDescriptionLength;
+    // Edit texts and the names of edit texts and notes: what a compiled log keeps.
+    if ((pageType == 1 || pageType == 28) && col == 0)
+        return kMaxEntityNameLength;
+    if (pageType == 1 && col == 1)
+        return kMaxEditTextLength;
     return 255;
 }
 

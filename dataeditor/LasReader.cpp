@@ -52,12 +52,22 @@ bool TLASReader::openFile(QString* error)
 {
     closeFile();
     m_blocks = std::make_unique<plat::FileBlockReader>();
-    if (!m_blocks->open(FileName)) {
+    const auto refuse = [&](const QString& why) {
         if (error)
-            *error = m_blocks->errorString();
-        ReadError = m_blocks->errorString();
+            *error = why;
+        ReadError = why;
         closeFile();
         return false;
+    };
+    if (!m_blocks->open(FileName))
+        return refuse(m_blocks->errorString());
+    if (m_firstSize < 0) {
+        m_firstSize = m_blocks->openedSize();
+        m_firstModifiedNs = m_blocks->openedModifiedNs();
+    } else if (m_blocks->openedSize() != m_firstSize || m_blocks->openedModifiedNs() != m_firstModifiedNs) {
+        return refuse(QStringLiteral("The LAS file \"%1\" changed since it was first read (another program "
+                                     "shortened or rewrote it); nothing was taken from it.")
+                          .arg(FileName));
     }
     m_pos = m_blocks->begin();
     m_end = m_blocks->end();
@@ -368,6 +378,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
     NullValue = -999.25;
 
     QString openError;
+    m_firstSize = -1; // the header's first pass: what every later pass compares with
     if (!openFile(&openError)) {
         ShowErrorBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
         return false;

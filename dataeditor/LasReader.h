@@ -155,6 +155,11 @@ private:
     // The file, read in blocks: [m_pos, m_end) is what the window holds
     // from the reading position on.
     std::unique_ptr<plat::FileBlockReader> m_blocks;
+    // The file's size and modification time when ReadHeader first opened
+    // it: every later pass (the header read again, the scan, the data) must
+    // find the file so, else it is refused (-1: not yet opened).
+    qint64 m_firstSize = -1;
+    qint64 m_firstModifiedNs = 0;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     const char* m_nextLf = nullptr; // the next LF at or after m_pos (or m_end)

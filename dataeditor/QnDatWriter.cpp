@@ -56,21 +56,14 @@ const QString kTab = QStringLiteral("\t");
 
 // ---- sections ---------------------------------------------------------------------------
 
-QString TQnDatWriter::CellText(const QString& text) const
+QString TQnDatWriter::CellText(const QString& text, TFileTextKind kind) const
 {
-    QString t = SingleLineCellText(text);
-    if (!TextTerminator.isEmpty() && TextTerminator != QLatin1String(" "))
-        while (t.contains(TextTerminator)) {
-            t.replace(TextTerminator, QStringLiteral(" "));
-            if (TextTerminator.size() == 1)
-                break;
-        }
-    return t;
+    return DataFileText(kind, text, TextTerminator);
 }
 
 QString TQnSection::HeaderText() const
 {
-    return Keyword + kTab + Name;
+    return Keyword + kTab + Writer->CellText(Name, TFileTextKind::Caption);
 }
 
 double TQnSection::depth(int field) const
@@ -83,15 +76,26 @@ QString TQnSection::text(int field) const
     return Writer->CellText(Query->field(field).asText());
 }
 
-QString TQnSection::text(int field, int limit, const QString& column)
+namespace {
+
+// A text held to `limit` characters before the rule (which holds what it
+// makes of it to the reader's limit); a cut text is noted in `cut`.
+QString heldText(const TQnDatWriter& writer, const QString& raw, int limit, TFileTextKind kind, const QString& place,
+                 QStringList& cut)
 {
-    const QString t = text(field);
-    if (t.size() <= limit)
-        return t;
-    Writer->Cut << QStringLiteral("%1 %2 at %3: %4 (%5 characters)")
-                       .arg(Keyword, Name, Query->field(0).asText(), column)
-                       .arg(t.size());
-    return t.left(limit);
+    if (raw.size() <= limit)
+        return writer.CellText(raw, kind);
+    cut << place + QStringLiteral(" (%1 characters)").arg(raw.size());
+    return writer.CellText(raw.left(limit), kind);
+}
+
+} // namespace
+
+QString TQnSection::text(int field, int limit, const QString& column, TFileTextKind kind)
+{
+    return heldText(*Writer, Query->field(field).asText(), limit, kind,
+                    QStringLiteral("%1 %2 at %3: %4").arg(Keyword, Name, Query->field(0).asText(), column),
+                    Writer->Cut);
 }
 
 namespace {
@@ -164,7 +168,8 @@ public:
         : TQnSection(QStringLiteral("TEXT-COLUMN:"), name, q, w), Terminator(terminator) {}
     QString RowText() override
     {
-        return F6(depth(0)) + kTab + text(1, kMaxDescriptionLength, QStringLiteral("Text")) + Terminator;
+        return F6(depth(0)) + kTab + text(1, kMaxDescriptionLength, QStringLiteral("Text"), TFileTextKind::Text) +
+               Terminator;
     }
     QString Terminator;
 };
@@ -179,7 +184,7 @@ public:
     {
         QStringList quoted;
         for (const QString& n : Names)
-            quoted << QLatin1Char('"') + n + QLatin1Char('"');
+            quoted << QLatin1Char('"') + Writer->CellText(n, TFileTextKind::Title) + QLatin1Char('"');
         return Keyword + QStringLiteral("\r\n") + quoted.join(QLatin1Char(' '));
     }
     QString RowText() override
@@ -205,7 +210,7 @@ public:
                               ? JetValue::compare(JetValue::text(Names[index]), JetValue::text(rowName))
                               : 1;
             if (c == 0) {
-                line += kTab + valueText(Query->field(valueField));
+                line += kTab + Writer->CellText(valueText(Query->field(valueField)));
                 Query->next();
                 ++index;
             } else if (c > 0) {
@@ -241,7 +246,7 @@ public:
     {
         QString s = Keyword + QStringLiteral("\r\n\"Sample Date\"");
         for (const QString& n : Names)
-            s += QStringLiteral(" \"") + n + QLatin1Char('"');
+            s += QStringLiteral(" \"") + Writer->CellText(n, TFileTextKind::Title) + QLatin1Char('"');
         return s;
     }
 
@@ -263,9 +268,10 @@ public:
             return QString(); // no line
         const QString top = d1.isEmpty() ? QStringLiteral("0") : DbDepthText(d1);
         const QString bottom = d2.isEmpty() ? Writer->TotalDepthText : DbDepthText(d2);
-        QString s = top + kTab + bottom + kTab + text(2, 255, QStringLiteral("Lithology"));
+        QString s = top + kTab + bottom + kTab + text(2, 255, QStringLiteral("Lithology"), TFileTextKind::Keyword);
         if (!Query->field(3).isNull())
-            s += QStringLiteral("\r\n") + text(3, kMaxDescriptionLength, QStringLiteral("Description"));
+            s += QStringLiteral("\r\n") +
+                 text(3, kMaxDescriptionLength, QStringLiteral("Description"), TFileTextKind::Text);
         return s + Writer->TextTerminator;
     }
 };
@@ -343,20 +349,18 @@ void TQnWriteAlgorDual::WriteSectionRows(QStringList& out, TQnSection& section, 
     out << section.HeaderText();
     for (; !query.eof(); query.next()) {
         appendRow(out, section);
-        QString comment = section.Writer->CellText(query.field(last).asText());
-        if (comment.size() > kMaxDescriptionLength) {
-            section.Writer->Cut << QStringLiteral("TEXT-COLUMN: %1 Description at %2: Text (%3 characters)")
-                                       .arg(section.Name, query.field(0).asText())
-                                       .arg(comment.size());
-            comment.truncate(kMaxDescriptionLength);
-        }
+        const QString comment =
+            heldText(*section.Writer, query.field(last).asText(), kMaxDescriptionLength, TFileTextKind::Text,
+                     QStringLiteral("TEXT-COLUMN: %1 Description at %2: Text").arg(section.Name, query.field(0).asText()),
+                     section.Writer->Cut);
         if (!comment.trimmed().isEmpty())
             descriptions << F6(query.field(0).asFloat() * gDbDepthFactor) + kTab + comment + Terminator;
     }
     out << QStringLiteral("END-DATA:") << QString();
     if (descriptions.isEmpty())
         return;
-    out << QStringLiteral("TEXT-COLUMN:") + kTab + section.Name + QStringLiteral(" Description");
+    out << QStringLiteral("TEXT-COLUMN:") + kTab +
+               section.Writer->CellText(section.Name + QStringLiteral(" Description"), TFileTextKind::Caption);
     out << descriptions;
     out << QStringLiteral("END-DATA:") << QString();
 }
@@ -590,25 +594,32 @@ QList<QPair<int, QString>> TQnDatWriter::Boreholes()
 void TQnDatWriter::WriteLocationTexts(QStringList& out)
 {
     const JetQuery& loc = *m_location;
+    const auto editText = [&](const QString& name, const QString& text) {
+        out << QStringLiteral("EDIT-TEXT:\t") + CellText(name, TFileTextKind::Name)
+            << CellText(text, TFileTextKind::EditText) << QString();
+        if (text.trimmed().size() > kMaxEditTextLength)
+            Cut << QStringLiteral("EDIT-TEXT: %1 (%2 characters)").arg(name).arg(text.trimmed().size());
+    };
     for (const char* c : {"API", "Longitude", "Latitude", "Meridian", "Range", "Township", "Section", "Legal"}) {
         const JetValue& v = loc.fieldByName(QString::fromLatin1(c));
         if (!v.isNull())
-            out << QStringLiteral("EDIT-TEXT:\t") + QString::fromLatin1(c) << CellText(v.asText()) << QString();
+            editText(QString::fromLatin1(c), v.asText());
     }
     for (int i = 20; i < loc.fieldCount(); ++i) {
         const JetValue& v = loc.field(i);
         if (!v.isNull())
-            out << QStringLiteral("EDIT-TEXT:\t") + loc.fieldNames()[i] << CellText(v.asText()) << QString();
+            editText(loc.fieldNames()[i], v.asText());
     }
     const JetValue& comments = loc.fieldByName(QStringLiteral("Comments"));
     if (!comments.isNull()) {
-        // The comments keep their lines (the note's lines); a terminator in
-        // them would end the note early and becomes a blank.
-        QStringList lines = plat::SplitLines(comments.asText());
-        for (QString& l : lines)
-            l = CellText(l);
-        out << QStringLiteral("NOTE-TEXT:\tBorehole Comments") << lines.join(QStringLiteral("\r\n")) + TextTerminator
-            << QString();
+        // The comments keep their lines (the note's lines, "/*" in the rule):
+        // a line that reads as a keyword or holds the terminator is kept
+        // from ending the note early.
+        const QString note = CellText(plat::SplitLines(comments.asText()).join(QStringLiteral("/*")), TFileTextKind::Note);
+        if (note.size() < comments.asText().size())
+            Cut << QStringLiteral("NOTE-TEXT: Borehole Comments (%1 characters)").arg(comments.asText().size());
+        out << QStringLiteral("NOTE-TEXT:\tBorehole Comments")
+            << note.split(QStringLiteral("/*")).join(QStringLiteral("\r\n")) + TextTerminator << QString();
     }
 }
 

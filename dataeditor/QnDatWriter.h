@@ -8,6 +8,7 @@
 // writer, grouped by borehole, so writing one borehole after another costs
 // only each borehole's rows.
 
+#include "dataeditor/DataFileText.h"
 #include "platform/JetDatabase.h"
 
 #include <QChar>
@@ -48,12 +49,12 @@ public:
 
 protected:
     double depth(int field) const; // the field as number times gDbDepthFactor
-    // The field's text, null as empty, by the single-line rule of cells (the
-    // writer's terminator as well).
+    // The field's text, null as empty, as a field of a row goes to the file
+    // (the data file's text rule under the writer's terminator).
     QString text(int field) const;
-    // The same held to the limit of its cell: `limit` characters; a text that
-    // is cut is noted in the writer's Cut.
-    QString text(int field, int limit, const QString& column);
+    // A text of the kind held to the limit of its cell: `limit` characters;
+    // a text that is cut is noted in the writer's Cut.
+    QString text(int field, int limit, const QString& column, TFileTextKind kind);
 };
 
 // How the rows of a section are written.
@@ -130,9 +131,10 @@ public:
     // limits ("<section> <name> at <depth>: <column> (<n> characters)");
     // WriteBorehole says which, once.
     QStringList Cut;
-    // A database text as a cell of a data file holds it: the single-line rule
-    // of cells, and the writer's terminator becomes a blank as well.
-    QString CellText(const QString& text) const;
+    // A database text as a data file holds it: the one text rule of data
+    // files (DataFileText) under the writer's terminator, so that the data
+    // editor and the compiler read back what the rule keeps.
+    QString CellText(const QString& text, TFileTextKind kind = TFileTextKind::Field) const;
 
 private:
     friend class TQnSectionWriter;

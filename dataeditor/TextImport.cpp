@@ -354,7 +354,7 @@ void putCell(TDataPage& page, int row, int col, const std::string& field, bool t
         page.SetCellUtf8(row, col, field);
         return;
     }
-    QString text = QString::fromUtf8(field.data(), qsizetype(field.size()));
+    QString text = plat::TextFromUtf8(field.data(), qsizetype(field.size()));
     if (breaks)
         text = SingleLineCellText(text);
     if (tooLong)
@@ -384,7 +384,7 @@ QStringList SplitImportLine(const QString& line, TImportDelimiter delimiter)
     if (!reader.next(&fields, count))
         return {QString()};
     for (size_t i = 0; i < count; ++i)
-        out << QString::fromUtf8(fields[i].data(), qsizetype(fields[i].size()));
+        out << plat::TextFromUtf8(fields[i].data(), qsizetype(fields[i].size()));
     return out;
 }
 

@@ -10,6 +10,10 @@
 // The longest description the editor and the data files accept; each line
 // break counts as one character.
 constexpr int kMaxDescriptionLength = 2048;
+// The longest edit text and the longest name of an edit text or a note that
+// a compiled log keeps (the editor takes no more).
+constexpr int kMaxEditTextLength = 120;
+constexpr int kMaxEntityNameLength = 64;
 // The warning shown for a longer description.
 QString DescriptionTooLongMessage();
 

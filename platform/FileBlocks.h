@@ -53,6 +53,10 @@ public:
     // The offset in the file of a byte of the window.
     qint64 offsetOf(const char* p) const { return m_dropped + (p - m_buffer.constData()); }
     QString fileName() const { return m_path; }
+    // The file's size and modification time when it was opened: a reader
+    // that reads the file again compares its second opening with them.
+    qint64 openedSize() const { return m_openSize; }
+    qint64 openedModifiedNs() const { return m_openModifiedNs; }
 
 private:
     bool readBlock();

@@ -2,6 +2,7 @@
 
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -639,7 +640,7 @@ JetTable readMdbTable(MdbHandle* mdb, qint64 fileSize, const QString& file, MdbC
                 if (len >= int(bindSize) - 1 && !out.cutColumns.contains(out.columns[int(i)].name))
                     out.cutColumns.append(out.columns[int(i)].name);
                 if (c->cur_value_len > 0 || len > 0)
-                    row[i] = JetValue::text(QString::fromUtf8(buffers[i].get(), len));
+                    row[i] = JetValue::text(TextFromUtf8(buffers[i].get(), len));
                 continue;
             }
             const int start = c->cur_value_start, len = c->cur_value_len;

@@ -105,6 +105,14 @@ QString DecodeText(const QByteArray& bytes, QString* problem)
     return FromWindows1252(bytes);
 }
 
+QString TextFromUtf8(const char* p, qsizetype n)
+{
+    if (n < 3 || std::uint8_t(p[0]) != 0xEF || std::uint8_t(p[1]) != 0xBB || std::uint8_t(p[2]) != 0xBF)
+        return QString::fromUtf8(p, n);
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(QByteArrayView(p, n));
+}
+
 bool HasBytesAbove127(const QByteArray& bytes)
 {
     for (char ch : bytes)

@@ -13,6 +13,10 @@
 namespace plat {
 
 QString FromWindows1252(const QByteArray& bytes);
+// UTF-8 bytes of a text (a field, a cell: not a file) as text, a U+FEFF at
+// their start kept (QString::fromUtf8 takes it for a byte-order mark and
+// drops it).
+QString TextFromUtf8(const char* p, qsizetype n);
 // Characters without a Windows-1252 code become '?'.
 QByteArray ToWindows1252(const QString& text);
 bool HasWindows1252(const QString& text);

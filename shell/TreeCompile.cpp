@@ -61,7 +61,7 @@ bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool with
         return true;
     }
     if (r.errorCode != 0 && (r.line > 0 || !r.section.isEmpty()))
-        errors << FormatCompileError(r.errorCode, dataFile, r.section, withPosition, r.line, r.column);
+        errors << FormatCompileError(r.errorCode, dataFile, r.section, withPosition, r.line, r.column, r.row);
     else
         errors << r.message;
     if (r.errorCode == 32 && !CurrentCompileSettings().positiveDepth && DataFileHasPositiveDepths(dataFile))

@@ -152,6 +152,25 @@ TEST_F(ViewerWindow, PagesThroughAThreePageLogWithoutWritingIt)
     EXPECT_TRUE(responder.messages.empty());
 }
 
+// Another program puts a new log in the place of the one shown (written
+// beside it and renamed over it): the next page is not drawn from the new
+// file under the old one's pages; the viewer says the log was replaced,
+// naming it.
+TEST_F(ViewerWindow, ALogReplacedOnDiskIsNamedNotDrawnUnderTheOldPages)
+{
+    const QString path = write(PagedLog(-2000));
+    QPointer<TCorscopeFrm> v = OpenViewer(path, &dialogs);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->PagePanelText(), QStringLiteral("1 of 3"));
+    const QString other = write(PagedLog(-600), QStringLiteral("other.qnt"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    responder.messages.clear();
+    v->PageDown1Click();
+    EXPECT_TRUE(HasMessage(responder, path)) << "no word of the replaced log";
+    EXPECT_TRUE(HasMessage(responder, QStringLiteral("replaced"))) << "no word of the replaced log";
+}
+
 TEST_F(ViewerWindow, OnePageLogAndLogWithReport)
 {
     // 5 inches of body fit the first page

@@ -162,22 +162,22 @@ TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
         {"number forms", write("numbers.dat", NumberForms()), {}, false,
          "9456f77088c7b71e79dd58db2cb0481b92720c40cfe18fd71bd0a18aaa0b29ad"},
         {"Windows-1252 texts", write("texts.dat", Texts1252()), {}, false,
-         "0f2f5f733f5b309709f14ff0882cdb6c3c04f24b53c522038b5f77b70d490e9d"},
+         "b3872d00dfc08825ce58107a572781496dba1277af69c757f90446e50dd6ad8f"},
         {"UTF-8 texts", write("texts8.dat", "\xEF\xBB\xBF" + utf8), {}, false,
-         "0f2f5f733f5b309709f14ff0882cdb6c3c04f24b53c522038b5f77b70d490e9d"},
+         "b3872d00dfc08825ce58107a572781496dba1277af69c757f90446e50dd6ad8f"},
         {"UTF-8 texts without a mark", write("texts8b.dat", utf8), {}, false,
-         "0f2f5f733f5b309709f14ff0882cdb6c3c04f24b53c522038b5f77b70d490e9d"},
+         "b3872d00dfc08825ce58107a572781496dba1277af69c757f90446e50dd6ad8f"},
         {"long curves", write("long.dat", LongCurves()), {}, false,
          "8dc13a747739803f7f33d287dbf111e393d6767abb8b3fdaf39ce009caee3a0b"},
         // Refused files keep their error, line and column.
         {"bad depth", write("bad1.dat", "SETUP:\t0\t-100\nCURVE:\tGAMMA\n0\t1\n\n-1\t2\n-2x\t3\nEND-DATA:\n"), {}, false,
-         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad1 Section=CURVE:\tGAMMA Line #=5 Column=0"},
+         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad1 Section=CURVE:\tGAMMA Line #=5 Column=0 Row #=3"},
         {"swapped interval", write("bad2.dat", "SETUP:\t0\t-100\nLITH:\tLITHOLOGY\n0\t-10\tsand^\n-20\t-10\tclay^\nEND-DATA:\n"), {}, false,
-         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad2 Section=LITH:\tLITHOLOGY Line #=3 Column=0"},
+         "failed: Compile Error# 32:Invalid number in the depth column. Borehole=bad2 Section=LITH:\tLITHOLOGY Line #=3 Column=0 Row #=2"},
         {"text too long", write("bad3.dat", "SETUP:\t0\t-100\nTEXT-COLUMN:\tCOMMENTS\n-10\t" + QByteArray(2100, 'x') + "\n^\nEND-DATA:\n"), {}, false,
-         "failed: Compile Error# 21:Missing description terminatoion character \r     or more than 20 lines of text. Borehole=bad3 Section=TEXT-COLUMN:\tCOMMENTS Line #=2 Column=2"},
+         "failed: Compile Error# 21:Missing description terminatoion character \r     or more than 20 lines of text. Borehole=bad3 Section=TEXT-COLUMN:\tCOMMENTS Line #=2 Column=2 Row #=1"},
         {"bad value", write("bad4.dat", "SETUP:\t0\t-100\nORIENTATION:\tDEPTH\n0\t0\t90\n-1\t1\tq\nEND-DATA:\n"), {}, false,
-         "failed: Compile Error# 15:Improper number entry or format. Borehole=bad4 Section=ORIENTATION:\tDEPTH Line #=3 Column=2"},
+         "failed: Compile Error# 15:Improper number entry or format. Borehole=bad4 Section=ORIENTATION:\tDEPTH Line #=3 Column=2 Row #=2"},
         {"no setup", write("bad5.dat", "CURVE:\tGAMMA\n0\t1\nEND-DATA:\n"), {}, false,
          "failed: Compile Error# 41:The SETUP command is missing. Borehole=bad5 Section=CURVE:\tGAMMA Line #=2 Column=0"},
     };
@@ -287,7 +287,9 @@ TEST_F(ChecksumFixture, CompiledLogsHoldWhatTheirDataSay)
         EXPECT_TRUE(has(t, QStringLiteral("DrawSectionStaticText(0, 10, 1.6, 0.45, 0, 0, 65535, \"Sondage \u00e9t\u00e9 \u00b0C\"")));
         EXPECT_TRUE(has(t, QStringLiteral("DrawSectionTextBox(1, 0, 0.4, 0.99, 8.2, 1.31, 1, 0, 16777215, 29, \"Notes \u00a7 1\r\nsecond line\r\nthird\"")))
             << t.filter("Notes").join("|").toStdString();
-        EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"sand: Fine \u00e9paisse sand, well sorted.\"")));
+        // The description's lines as the editor joins them, the blanks that
+        // start its second line kept.
+        EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"sand: Fine \u00e9paisse sand,   well sorted.\"")));
         EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"Water strike \u00e0 10 m\", 8, 7.8, -10,")));
         EXPECT_TRUE(has(t, QStringLiteral("DrawTextBox(\"Lost circulation\", 8, 7.8, -50,")));
     }

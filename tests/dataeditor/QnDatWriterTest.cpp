@@ -5,6 +5,7 @@
 
 #include "ProjectDatabaseSupport.h"
 
+#include "dataeditor/DataFile.h"
 #include "dataeditor/QnDatWriter.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
@@ -332,4 +333,45 @@ TEST_F(QnDatWriterTest, TheWrittenFilesCompileToLogs)
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         EXPECT_GT(QFileInfo(output).size(), 0) << id;
     }
+}
+
+// Texts of the database that read as keywords or end markers in a data file
+// ("END-DATA:" in a lithology comment, a comment line "Lith: sandstone", a
+// terminator) go to the file through the data file's one text rule: the
+// data editor reads every row and the whole note back, and the file
+// compiles.
+TEST_F(QnDatWriterTest, TextsThatReadAsKeywordsTakeTheDataFileRule)
+{
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("System")));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    ASSERT_TRUE(picture.save(dir.filePath("Site/core.bmp"), "BMP"));
+    auto db = Build(dbFile);
+    db->addTable(Table("Lithology", {"BhId", "LithTypeId", "Depth1", "Depth2", "Comment"})
+                     .addRow({I(1), I(1), F(0), F(10), T("See END-DATA: table 4")})
+                     .addRow({I(1), I(2), F(10), F(20), T("Lith: clay below")})
+                     .addRow({I(1), I(1), F(20), F(30), T("end-data: again")}));
+    JetTable loc = Location();
+    loc.rows[1][14] = T("Drilled dry.\r\nLith: sandstone\r\nCURVE:\tGR\r\nEND-DATA:");
+    db->addTable(loc);
+    plat::JetDatabase::Register(dbFile, db);
+    TQnDatWriter writer(outFolder, dbFile);
+    writer.CopyBitmaps = false;
+    const QString file = outFolder + "/texts.dat";
+    ASSERT_TRUE(writer.WriteBorehole(1, file));
+    TDataDocument doc;
+    const TDataFileReadResult read = ReadDataFile(doc, file);
+    EXPECT_FALSE(read.informationLost) << read.errorLines.join('\n').toStdString();
+    const TDataPage* lith = doc.FindDataPage(5, "Lithology");
+    ASSERT_NE(lith, nullptr);
+    ASSERT_EQ(lith->LastUsedRow(), 3);
+    EXPECT_EQ(lith->Cell(1, 4), "See END-DATA : table 4");
+    EXPECT_EQ(lith->Cell(2, 4), "Lith: clay below"); // a description line is no note line
+    EXPECT_EQ(lith->Cell(3, 4), "end-data : again");
+    ASSERT_NE(doc.NotesPage(), nullptr);
+    EXPECT_EQ(doc.NotesPage()->Cell(1, 1), "Drilled dry./*Lith : sandstone/*CURVE : GR/*END-DATA :");
+    QStringList errors;
+    QString output;
+    EXPECT_TRUE(CompileTreeDataFile(file, errors, true, output)) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }

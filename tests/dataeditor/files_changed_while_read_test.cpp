@@ -218,6 +218,41 @@ TEST(FilesChangedWhileRead, ALasFileShortenedWhileItsDataIsReadGivesNoData)
     }
 }
 
+// Changed between the reader's passes (the header read, the dialog, the
+// scan of the curves' ranges, the data): every later pass is refused by name
+// and nothing is taken, even a file of the same length whose time changed.
+TEST(FilesChangedWhileRead, ALasFileChangedBetweenItsPassesIsRefused)
+{
+    QTemporaryDir dir;
+    const QString las = dir.filePath(QStringLiteral("well.las"));
+    const QByteArray bytes = LasFile(200, 4);
+    struct Case {
+        const char* what;
+        QByteArray changed;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", bytes.left(bytes.size() / 2)},
+        {"rewritten at the same length", QByteArray(bytes).replace("CURVE 1", "CURVE 9")},
+        {"grown", bytes + bytes.right(400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(las, bytes);
+        test::ScopedRecordingResponder messages;
+        TLASReader r;
+        ASSERT_TRUE(ReadLasHeader(r, las).ok);
+        r.CurveSelection.assign(size_t(r.CurveCount()), 1);
+        ASSERT_TRUE(testsupport::RewriteFileInPlace(las, c.changed));
+        std::vector<TLasMinMax> ranges;
+        EXPECT_FALSE(r.ScanMinMax(ranges, r.CurveCount() - 1, true));
+        std::vector<double> values;
+        EXPECT_EQ(r.ReadData(values), 0);
+        EXPECT_TRUE(values.empty());
+        EXPECT_TRUE(r.ReadError.contains(las)) << r.ReadError.toStdString();
+        EXPECT_TRUE(r.ReadError.contains(QStringLiteral("changed"))) << r.ReadError.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The tools, as a user runs them, on a file another program changes while
 // the tool reads it: never killed by SIGBUS; either the change is named, or
@@ -229,7 +264,7 @@ QString Tool(const char* name) { return QStringLiteral(CORVANE_BINARY_DIR "/bin/
 
 void ExpectRefusedOrWhole(const testsupport::ChangedRun& run, const QString& file, const QString& out)
 {
-    ASSERT_TRUE(run.finished) << "still running";
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
     EXPECT_TRUE(run.changed) << "the tool ended before the file was changed";
     EXPECT_FALSE(run.crashed) << run.errors.toStdString();
     if (run.exitCode != 0) {

@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, ABadDataFileGivesItsErrorLineAndLeavesNoLog)
     ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
     EXPECT_TRUE(errors[0].startsWith("Compile Error# 32:Invalid number in the depth column. Borehole=Bad Section="))
         << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QRegularExpression(" Line #=\\d+ Column=0$"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QRegularExpression(" Line #=\\d+ Column=0 Row #=\\d+$"))) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(folder + "Bad.~qn"));
     // The good file still compiled.
     ASSERT_EQ(window->Viewers().size(), 1);

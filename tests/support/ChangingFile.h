@@ -54,7 +54,11 @@ inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList&
     QElapsedTimer clock, held;
     clock.start();
     bool holding = false;
-    while (p.state() == QProcess::Running && clock.elapsed() < timeoutMs) {
+    // The process's state is learnt by waiting on it in short steps (nothing
+    // else refreshes it here).
+    while (clock.elapsed() < timeoutMs) {
+        if (p.waitForFinished(r.changed ? 100 : 2) || p.state() != QProcess::Running)
+            break;
         if (!r.changed) {
             const bool holds = ProcessHoldsFile(p.processId(), canonical);
             if (holds && !holding)
@@ -64,15 +68,16 @@ inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList&
                 change();
                 r.changed = true;
             }
-            QThread::msleep(2);
-        } else if (p.waitForFinished(100)) {
-            break;
         }
     }
-    if (p.state() == QProcess::Running && !p.waitForFinished(std::max<qint64>(1, timeoutMs - clock.elapsed()))) {
+    if (p.state() == QProcess::Running) {
         p.kill();
-        p.waitForFinished();
-        r.errors = QString::fromUtf8(p.readAllStandardError());
+        p.waitForFinished(5000);
+        r.errors = QStringLiteral("gave up waiting after %1 ms for %2 %3 to end (the file %4 %5)")
+                       .arg(timeoutMs)
+                       .arg(program, args.join(QLatin1Char(' ')), file,
+                            r.changed ? QStringLiteral("was changed") : QStringLiteral("was never changed")) +
+                   QLatin1Char('\n') + QString::fromUtf8(p.readAllStandardError());
         return r;
     }
     r.finished = true;
