@@ -32,7 +32,9 @@ function(corvane_tests name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${name}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SCREEN=1920x1080@96;CORVANE_UNATTENDED=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+                 # One variable only: a list here would be split into further
+                 # properties. The test entry point sets the rest itself.
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 600)
 endfunction()
 

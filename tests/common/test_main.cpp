@@ -10,8 +10,26 @@
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 
+#ifdef CORVANE_SANITIZE_BUILD
+// The sanitizers' settings of the test binaries: a leak inside the window
+// system's libraries at exit is no test's failure.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=0";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
+    // The programs and tools the tests start inherit the same settings.
+    if (qEnvironmentVariableIsEmpty("ASAN_OPTIONS"))
+        qputenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0");
+    if (qEnvironmentVariableIsEmpty("UBSAN_OPTIONS"))
+        qputenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CORVANE_UNATTENDED", "1");
     QTemporaryDir home;
