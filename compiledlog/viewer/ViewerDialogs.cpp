@@ -26,25 +26,16 @@ QString TViewerDialogs::OpenFileName(QWidget* parent, const QString& folder)
 {
     if (!Interactive())
         return QString();
-    QFileDialog dlg(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().front();
+    return AskOpenFileName(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
 }
 
 QString TViewerDialogs::SaveFileName(QWidget* parent, const QString& folder)
 {
     if (!Interactive())
         return QString();
-    // The extension rules are the viewer's: the dialog adds nothing.
-    QFileDialog dlg(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter());
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().front();
+    // The extension rules are the viewer's: the dialog adds nothing, and
+    // the name the viewer settles on is checked before it is written.
+    return AskSaveFileName(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter(), false);
 }
 
 bool TViewerDialogs::PrintDialog(QWidget* parent, QPrinter& printer, TPrintRange& range)
