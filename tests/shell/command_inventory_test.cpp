@@ -120,6 +120,12 @@ protected:
         recorder.answer = plat::ansNo;
         if (window)
             test::CloseMainWindow(window);
+        // The windows commands opened on their own (an empty viewer, a text
+        // view) go with the program.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parent() && (w->inherits("TCorscopeFrm") || w->inherits("TStringListViewFrm")))
+                w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         plat::SetResponder(nullptr);
         test::ForgetSiteSettings();
         SetHelpOpener({});
