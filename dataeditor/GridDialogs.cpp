@@ -108,7 +108,7 @@ bool ExecuteRowsDialog(int mode, int& row, int& count)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [] { ShowHelpContext(HelpTopic(149)); });
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     if (mode == rdGoTo) {
         row = number->value();
@@ -169,7 +169,7 @@ bool ExecuteEntityNameDialog(QString& name, QString& group, const QStringList& n
         }
         dlg.accept();
     });
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     name = nameCmb->currentText().trimmed();
     if (groupCmb)
@@ -317,7 +317,7 @@ bool ExecuteMultiColumnDialog(TDataPage& page, int pageType, const QStringList& 
         ok = DataEditorDialogHooks().multiColumn(titles, pageType, designNames);
     } else {
         TMultiColF dlg(titles, pageType, designNames);
-        ok = dlg.exec() == QDialog::Accepted;
+        ok = ExecModal(dlg) == QDialog::Accepted;
         if (ok)
             titles = dlg.Titles();
     }
@@ -430,7 +430,7 @@ bool ExecutePercentHeadersDialog(QStringList& names)
     if (DataEditorDialogHooks().percentHeaders)
         return DataEditorDialogHooks().percentHeaders(names);
     TPatPercFrm dlg(names);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     names = dlg.Names();
     return true;
@@ -442,24 +442,13 @@ QString AskFileName(const QString& title, const QString& start, const QString& f
     if (DataEditorDialogHooks().fileName)
         return DataEditorDialogHooks().fileName(title, start, filter, save);
     if (!save)
-        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
-    const QString file =
-        QFileDialog::getSaveFileName(nullptr, title, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
-    if (confirmReplace && !file.isEmpty() && !ConfirmReplaceFile(file))
-        return QString();
-    return file;
+        return AskOpenFileName(nullptr, title, start, filter);
+    return AskSaveFileName(nullptr, title, start, filter, confirmReplace);
 }
 
 bool ConfirmReplaceFile(const QString& file)
 {
-    if (!QFileInfo::exists(file))
-        return true;
-    plat::Message m;
-    m.kind = plat::MessageKind::Confirmation;
-    m.text = file + QStringLiteral(" already exists.\r\nDo you want to replace it?");
-    m.buttons = plat::ansYes | plat::ansNo;
-    m.defaultAnswer = plat::ansNo;
-    return plat::CurrentResponder().ask(m) == plat::ansYes;
+    return SaveTargetAccepted(file);
 }
 
 bool AskInputText(const QString& caption, const QString& prompt, QString& value)

@@ -1,4 +1,5 @@
 #include "dataeditor/ImportCommands.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "dataeditor/DBFImportFrm.h"
 #include "dataeditor/DataPage.h"
@@ -83,7 +84,7 @@ QStringList AskFileNames(const QString& title, const QString& filter)
     // user at the window (as every modal dialog of the editor does).
     if (plat::RunningUnattended() && !plat::CurrentResponder().interactive())
         return {};
-    return QFileDialog::getOpenFileNames(nullptr, title, QString(), filter);
+    return AskOpenFileNames(nullptr, title, QString(), filter);
 }
 
 void TextASCII1Click(TLogEditFrm& editor)

@@ -1,4 +1,5 @@
 #include "dataeditor/KeyEditDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/KeyTableCommands.h"
 
 #include "compiler/KeyList.h"
@@ -459,7 +460,7 @@ void TKeyEditDlg::FindBTNClick()
     if (FindWindowRunner())
         FindWindowRunner()(*m_find);
     else if (plat::CurrentResponder().interactive())
-        m_find->exec();
+        ExecModal(*m_find);
     ShowCurrentKeyword();
 }
 

@@ -1,4 +1,5 @@
 #include "dataeditor/LasExportFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/ui/WizardParts.h"
@@ -60,7 +61,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         h->addWidget(browse);
         v->addLayout(h);
         connect(browse, &QPushButton::clicked, this, [this] {
-            QString f = QFileDialog::getSaveFileName(this, QStringLiteral("LAS Export"), LASNameEd->text(),
+            QString f = AskSaveFileName(this, QStringLiteral("LAS Export"), LASNameEd->text(),
                                                      QStringLiteral("LAS Files (*.las);;All Files (*.*)"));
             if (f.isEmpty())
                 return;
@@ -183,17 +184,19 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         v->addLayout(h);
         const QString filter = QStringLiteral("LAS Mnemonic File (*.csv);;All Files (*)");
         connect(save, &QPushButton::clicked, this, [this, filter] {
-            QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString(), filter);
+            QString f = AskSaveFileName(this, QStringLiteral("Save"), QString(), filter, false);
             if (f.isEmpty())
                 return;
             if (QFileInfo(f).suffix().isEmpty())
                 f += QStringLiteral(".csv");
+            if (!SaveTargetAccepted(f))
+                return;
             QString error;
             if (!SaveMnemonicFile(f, wellRows(), &error))
                 ShowErrorBox(error);
         });
         connect(open, &QPushButton::clicked, this, [this, filter] {
-            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), filter);
+            const QString f = AskOpenFileName(this, QStringLiteral("Open"), QString(), filter);
             if (f.isEmpty())
                 return;
             QList<QStringList> rows;

@@ -1,4 +1,5 @@
 #include "dataeditor/LasImportDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "dataeditor/ColumnTools.h"
@@ -88,7 +89,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* v = new QVBoxLayout(page);
         v->addWidget(new QLabel(QStringLiteral("<b>1. Select a file</b>")));
         v->addWidget(fileEdit(LASNameEd, page, [this] {
-            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("LAS Import"), LASNameEd->text(),
+            const QString f = AskOpenFileName(this, QStringLiteral("LAS Import"), LASNameEd->text(),
                                                            QStringLiteral("LAS Files (*.las);;All Files (*.*)"));
             if (!f.isEmpty())
                 LASNameEd->setText(f);
@@ -219,16 +220,14 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* g = new QVBoxLayout(LDFGrp);
         g->addWidget(fileEdit(LDFilenameEd, LDFGrp, [this] {
             for (;;) {
-                const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Log Design"), LDFilenameEd->text(),
-                                                               QStringLiteral("LDFX Files (*.ldfx);;All Files (*.*)"),
-                                                               nullptr, QFileDialog::DontConfirmOverwrite);
+                const QString f = AskSaveFileName(this, QStringLiteral("Log Design"), LDFilenameEd->text(),
+                                                  QStringLiteral("LDFX Files (*.ldfx);;All Files (*.*)"), false);
                 if (f.isEmpty())
                     return;
                 QString name = f;
                 if (QFileInfo(name).suffix().isEmpty())
                     name += QStringLiteral(".ldfx");
-                if (QFileInfo::exists(name)
-                    && !yesNo(name + QStringLiteral(" already exists.\r\nDo you want to overwrite?")))
+                if (!SaveTargetAccepted(name))
                     continue;
                 LDFilenameEd->setText(name);
                 LDFilenameEd->setToolTip(name);

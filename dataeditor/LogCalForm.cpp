@@ -1,4 +1,5 @@
 #include "dataeditor/LogCalForm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
@@ -251,7 +252,7 @@ bool ExecuteLogCalibrator(const QString& fileName, double& topDepth, double& bas
     if (LogCalibratorRunner())
         result = LogCalibratorRunner()(form);
     else if (plat::CurrentResponder().interactive())
-        result = form.exec();
+        result = ExecModal(form);
     HideStatus();
     if (result != QDialog::Accepted || !form.Calibrator().Accepted())
         return false;
@@ -306,7 +307,7 @@ bool ExecuteDepthPrompt(int screenX, int screenY, bool clipMode, double& depth)
     TGetStubForm form(clipMode, depth, QApplication::activeWindow());
     form.adjustSize();
     form.move(screenX, screenY);
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     if (!clipMode)
         depth = form.Depth();
@@ -340,6 +341,6 @@ int ExecuteClipChoice(QWidget* calibrator)
     form.adjustSize();
     if (calibrator)
         form.move(calibrator->geometry().center() - QPoint(form.width() / 2, form.height() / 2));
-    form.exec();
+    ExecModal(form);
     return form.Choice();
 }

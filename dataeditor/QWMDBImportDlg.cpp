@@ -1,4 +1,5 @@
 #include "dataeditor/QWMDBImportDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
@@ -40,8 +41,8 @@ TImportQW2006KeyDlg::TImportQW2006KeyDlg(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Import Terravex Keywords"));
     Browse = [this](const QString& title, const QString& start, const QString& filter, bool save) {
-        return save ? QFileDialog::getSaveFileName(this, title, start, filter)
-                    : QFileDialog::getOpenFileName(this, title, start, filter);
+        return save ? AskSaveFileName(this, title, start, filter)
+                    : AskOpenFileName(this, title, start, filter);
     };
     auto* lay = new QVBoxLayout(this);
     auto* source = new QGroupBox(QStringLiteral("Source (Terravex Project)"), this);
@@ -159,7 +160,7 @@ bool ExecuteImportQW2006KeyDlg(QWidget* owner, QString& databaseFile, bool& lith
     TImportQW2006KeyDlg dlg(owner);
     dlg.SourceFolder = databaseFile;
     dlg.KeyFileEd->setText(outputFile);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     databaseFile = dlg.SrcEd->text();
     lithology = dlg.LithCb->isChecked();

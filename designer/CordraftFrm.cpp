@@ -415,15 +415,12 @@ void TCordraftFrm::create()
     };
     ResetPageView();
     SaveDialog = [this](const QString& start) {
-        QFileDialog dlg(this, QStringLiteral("Save Log Design"), start,
-                        QStringLiteral("Design Format Files (*.ldfx)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("ldfx"));
-        return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                                  : QString();
+        return AskSaveFileName(this, QStringLiteral("Save Log Design"), start,
+                               QStringLiteral("Design Format Files (*.ldfx)"), true,
+                               [](QFileDialog& dlg) { dlg.setDefaultSuffix(QStringLiteral("ldfx")); });
     };
     OpenDialog = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Open Log Design"), gLogSettings.FilesLastFolder,
+        return AskOpenFileName(this, QStringLiteral("Open Log Design"), gLogSettings.FilesLastFolder,
                                             QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)"));
     };
     ShiftDialog = [this](TDesignSection s, TShiftRequest& r) { return ExecuteShiftDialog(s, r, this); };

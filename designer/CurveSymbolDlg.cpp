@@ -1,4 +1,5 @@
 #include "designer/CurveSymbolDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "design/Painters.h"
@@ -220,7 +221,7 @@ bool SetupCurveSymbol(QWidget* owner, std::uint8_t& kind, plat::COLORREF& colour
     try {
         TCurveSymbolFrm frm(owner);
         frm.Load(kind, colour, size);
-        if (frm.exec() != QDialog::Accepted)
+        if (ExecModal(frm) != QDialog::Accepted)
             return false;
         kind = std::uint8_t(frm.Kind());
         colour = frm.Colour();

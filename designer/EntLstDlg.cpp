@@ -1,4 +1,5 @@
 #include "designer/EntLstDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "platform/Numeric.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -141,20 +142,24 @@ TEntLstDlg::TEntLstDlg(TldController& controller, QWidget* parent) : QDialog(par
             ShowError(QStringLiteral("Unable to open the file."));
     });
     SaveDialog = [this](QString& file, bool& csv) {
-        QFileDialog dlg(this);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setNameFilters({QStringLiteral("Comma Separted File (*.csv)"), QStringLiteral("Text File (*.txt)"),
-                            QStringLiteral("All Files (*.*)")});
-        dlg.setDefaultSuffix(QStringLiteral("csv"));
-        connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
-            dlg.setDefaultSuffix(f.contains(QStringLiteral("*.csv")) ? QStringLiteral("csv")
-                                 : f.contains(QStringLiteral("*.txt")) ? QStringLiteral("txt")
-                                                                       : QString());
-        });
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        const QString csvFilter = QStringLiteral("Comma Separted File (*.csv)");
+        QString chosenFilter = csvFilter;
+        file = AskSaveFileName(this, QString(), QString(),
+                               csvFilter + QStringLiteral(";;Text File (*.txt);;All Files (*.*)"), true,
+                               [&chosenFilter](QFileDialog& dlg) {
+                                   dlg.setDefaultSuffix(QStringLiteral("csv"));
+                                   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                                                    [&dlg, &chosenFilter](const QString& f) {
+                                                        chosenFilter = f;
+                                                        dlg.setDefaultSuffix(
+                                                            f.contains(QStringLiteral("*.csv"))   ? QStringLiteral("csv")
+                                                            : f.contains(QStringLiteral("*.txt")) ? QStringLiteral("txt")
+                                                                                                  : QString());
+                                                    });
+                               });
+        if (file.isEmpty())
             return false;
-        file = dlg.selectedFiles().front();
-        csv = dlg.selectedNameFilter().contains(QStringLiteral("*.csv"));
+        csv = chosenFilter.contains(QStringLiteral("*.csv"));
         return true;
     };
     FillList();
@@ -293,7 +298,7 @@ bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget*
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     request.x = x->value();
     request.y = y->value();
@@ -319,7 +324,7 @@ bool EditSnapMargin(double& margin, QWidget* parent)
     lay->addRow(buttons);
     ed->selectAll();
     ed->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     margin = ed->value();
     return true;

@@ -1,4 +1,5 @@
 #include "designer/EntitySetupDialogs.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "designer/SetupPages.h"
 #include "designer/LibraryPickers.h"
 #include "foundation/RasterSymbols.h"
@@ -386,7 +387,7 @@ void AddPicturePages(TEntitySetupDlg& dlg, TldPicture& p)
     dlg.AddControl(QStringLiteral("SelectBTN"), select);
     main->addRow(select);
     QObject::connect(select, &QPushButton::clicked, &dlg, [&dlg, &p] {
-        const QString file = QFileDialog::getOpenFileName(
+        const QString file = AskOpenFileName(
             &dlg, QString(), QString(),
             QStringLiteral("All Raster Images (*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.emf *.wmf *.tga *.pcx);;"
                            "Bitmap (*.bmp);;JPEG (*.jpeg *.jpg);;Metafiles (*.wmf *.emf);;ZSoft PCX (*.pcx);;"

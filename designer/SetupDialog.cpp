@@ -1,4 +1,5 @@
 #include "designer/SetupDialog.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "design/DesignGlobals.h"
@@ -132,7 +133,7 @@ bool TFontPicker::chooseFont()
     } else if (plat::CurrentResponder().interactive()) {
         // Scalable (TrueType) faces only, with the effects and the colour.
         TFontColorDialog dlg(f, m_font.color, this);
-        ok = dlg.exec() == QDialog::Accepted;
+        ok = ExecModal(dlg) == QDialog::Accepted;
         if (ok) {
             f = dlg.selectedFont();
             m_font.color = dlg.selectedColor();

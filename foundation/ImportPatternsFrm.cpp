@@ -1,4 +1,5 @@
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
@@ -125,5 +126,5 @@ void TImportPatternsFrm::OkClick()
 bool ShowImportPatterns(const QString& targetFile, QWidget* parent)
 {
     TImportPatternsFrm frm(targetFile, parent);
-    return frm.exec() == QDialog::Accepted;
+    return ExecModal(frm) == QDialog::Accepted;
 }

@@ -1,4 +1,5 @@
 #include "foundation/MoveRangeFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/ui/LibraryWindowHooks.h"
 #include "foundation/ui/ValidateEdit.h"
@@ -90,7 +91,7 @@ bool ShowMoveRange(int mode, QString& sourceFile, int& sourceStart, int& sourceE
     frm.FromStartEd->SetValue(sourceStart);
     frm.FromEndEd->SetValue(sourceEnd);
     frm.ToStartEd->SetValue(destStart);
-    if (frm.exec() != QDialog::Accepted)
+    if (ExecModal(frm) != QDialog::Accepted)
         return false;
     sourceFile = frm.SrcNameEd->text();
     sourceStart = frm.FromStartEd->AsInteger();

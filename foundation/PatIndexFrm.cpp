@@ -1,4 +1,5 @@
 #include "foundation/PatIndexFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryIndex.h"
@@ -90,7 +91,7 @@ TPatIndexFrm::TPatIndexFrm(bool symbols, QWidget* parent) : QDialog(parent), m_s
     connect(PrintSetupBtn, &QPushButton::clicked, this, [this] {
         if (QPrinter* p = plat::CurrentPrinter(); p && plat::CurrentResponder().interactive()) {
             QPageSetupDialog dlg(p, this);
-            dlg.exec();
+            ExecModal(dlg);
         }
         ReadPrinterWidth();
     });
@@ -156,5 +157,5 @@ void ShowPatternIndex(const QString& fileName, bool symbols, QWidget* parent)
 {
     Q_UNUSED(fileName);
     TPatIndexFrm frm(symbols, parent);
-    frm.exec();
+    ExecModal(frm);
 }

@@ -1,4 +1,5 @@
 #include "foundation/PatternDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "foundation/ImportPatternsFrm.h"
@@ -305,7 +306,7 @@ void TPatternDlg::done(int r)
 bool ShowPatternLibrary(QString& fileName, bool noCancel, QWidget* parent)
 {
     TPatternDlg dlg(fileName, noCancel, parent);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     fileName = dlg.FileName();
     return true;
@@ -316,7 +317,7 @@ bool SelectPattern(QString& fileName, TPatternFill& fill, plat::Canvas* canvas, 
 {
     TPatternDlg dlg(fileName, false, QApplication::activeWindow());
     dlg.SetFill(fill);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     fill = dlg.Fill();
     fileName = dlg.FileName();

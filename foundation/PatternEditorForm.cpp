@@ -1,4 +1,5 @@
 #include "foundation/PatternEditorForm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
@@ -306,7 +307,7 @@ bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)
     const QString file = QFileInfo(fileName).isFile() ? fileName : QString();
     try {
         TPatternEditorForm form(file, number, parent);
-        return form.exec() == QDialog::Accepted;
+        return ExecModal(form) == QDialog::Accepted;
     } catch (const std::exception& e) {
         ShowErrorBox(ExceptionMessage(e));
         return false;

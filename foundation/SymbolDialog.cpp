@@ -1,4 +1,5 @@
 #include "foundation/SymbolDialog.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
@@ -721,7 +722,7 @@ void TSymbolDialog::done(int r)
 bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool noCancel)
 {
     TSymbolDialog dlg(vectorFile, reference, showColor, noCancel, QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     vectorFile = dlg.VectorFile();
     // Ok with no symbol chosen chooses none: the reference stays as it was.
@@ -734,7 +735,7 @@ bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool 
 bool ShowSymbolLibrary(QString& vectorFile, bool noCancel)
 {
     TSymbolDialog dlg(vectorFile, QStringLiteral("1\\0"), false, noCancel, QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     vectorFile = dlg.VectorFile();
     return true;

@@ -1,4 +1,5 @@
 #include "foundation/SymbolEditorForm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Utils.h"
 
 #include "foundation/LibraryEdits.h"
@@ -188,7 +189,7 @@ bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
     }
     try {
         TSymbolEditorForm form(fileName, number, parent);
-        return form.exec() == QDialog::Accepted;
+        return ExecModal(form) == QDialog::Accepted;
     } catch (const ESilentAbort&) {
         return false;
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "foundation/Text2KFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
@@ -144,7 +145,7 @@ bool EditDescription(QString& stored)
         return false;
     TText2KFrm dlg(QApplication::activeWindow());
     dlg.setText(DecodeLineBreaks(stored));
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     stored = EncodeLineBreaks(dlg.text());
     return true;

@@ -1,4 +1,5 @@
 #include "foundation/TextViewDialog.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
@@ -101,15 +102,15 @@ void TTextViewDialog::CopyButtonClick()
 
 void TTextViewDialog::SaveAsButtonClick()
 {
-    QFileDialog dlg(this, QStringLiteral("Save As ..."));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters({QStringLiteral("Text File (*.TXT *.txt)"), QStringLiteral("All Files (*)")});
-    dlg.setDefaultSuffix(QStringLiteral("TXT"));
-    dlg.selectFile(QStringLiteral("*.TXT"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const QString path = AskSaveFileName(this, QStringLiteral("Save As ..."), QString(),
+                                         QStringLiteral("Text File (*.TXT *.txt);;All Files (*)"), true,
+                                         [](QFileDialog& dlg) {
+                                             dlg.setDefaultSuffix(QStringLiteral("TXT"));
+                                             dlg.selectFile(QStringLiteral("*.TXT"));
+                                         });
+    if (path.isEmpty())
         return;
     QString error;
-    const QString path = dlg.selectedFiles().first();
     if (!saveLinesTo(path, &error))
         ShowError(QStringLiteral("Unable to save ") + path + QStringLiteral(": ") + error);
 }
@@ -118,7 +119,7 @@ void TTextViewDialog::PrintButtonClick()
 {
     QPrinter printer;
     QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return;
     StatusMessage(QStringLiteral("Initializing printer ..."));
     // The printer as a plain text device: each line indented by ten spaces

@@ -1,4 +1,5 @@
 #include "pagelayout/LegendDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "platform/Responder.h"
@@ -77,7 +78,7 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
     });
     // Choosing a file applies the dialog at once.
     ChooseFile = [this](const QString& current) {
-        return QFileDialog::getOpenFileName(this, QString(), current, QString::fromLatin1(kLegendTableFilter));
+        return AskOpenFileName(this, QString(), current, QString::fromLatin1(kLegendTableFilter));
     };
     connect(BrowseBtn, &QPushButton::clicked, this, [this] {
         const QString chosen = ChooseFile ? ChooseFile(FileEdit->text()) : QString();
@@ -200,18 +201,15 @@ void InstallLegendFileSearchDialog(QWidget* owner)
         // (and the table is reported as missing).
         if (!plat::CurrentResponder().interactive())
             return missing;
-        QFileDialog dialog(owner);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("tab"));
-        dialog.setNameFilters({QStringLiteral("Pattern Legend (*.tab)"), QStringLiteral("All Files (*)")});
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         const QFileInfo info(missing);
-        if (info.dir().exists())
-            dialog.setDirectory(info.dir());
-        dialog.selectFile(info.fileName());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().front();
+        return AskOpenFileName(owner, QString(), QString(), QStringLiteral("Pattern Legend (*.tab);;All Files (*)"),
+                               [info](QFileDialog& dialog) {
+                                   dialog.setDefaultSuffix(QStringLiteral("tab"));
+                                   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+                                   if (info.dir().exists())
+                                       dialog.setDirectory(info.dir());
+                                   dialog.selectFile(info.fileName());
+                               });
     });
 }
 

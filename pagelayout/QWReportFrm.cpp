@@ -357,34 +357,33 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     Dialogs.OpenDocument = [this](QWidget* parent) {
         if (!UserPresent())
             return QString();
-        return QFileDialog::getOpenFileName(parent, QString(), DocumentFolder(),
+        return AskOpenFileName(parent, QString(), DocumentFolder(),
                                             QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
     };
     Dialogs.SaveDocument = [](QWidget* parent) {
         if (!UserPresent())
             return QString();
-        QFileDialog dlg(parent);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setNameFilters({QStringLiteral("Terravex Report (*.qw6)"), QStringLiteral("All Files (*)")});
-        dlg.setDefaultSuffix(QStringLiteral("qw6"));
-        return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                                 : QString();
+        return AskSaveFileName(parent, QString(), QString(), QStringLiteral("Terravex Report (*.qw6);;All Files (*)"),
+                               true, [](QFileDialog& dlg) { dlg.setDefaultSuffix(QStringLiteral("qw6")); });
     };
     Dialogs.SaveMetafile = [](QWidget* parent, const QString& folder, QString& file, bool& enhanced) {
         if (!UserPresent())
             return false;
-        QFileDialog dlg(parent, QStringLiteral("Save Windows Metafile"), folder);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
         const QStringList filters{QStringLiteral("Enhanced (*.emf)"), QStringLiteral("Windows (*.wmf)")};
-        dlg.setNameFilters(filters);
-        dlg.setDefaultSuffix(QStringLiteral("emf"));
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& f) {
-            dlg.setDefaultSuffix(f == filters[1] ? QStringLiteral("wmf") : QStringLiteral("emf"));
-        });
-        if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        QString chosenFilter = filters[0];
+        file = AskSaveFileName(parent, QStringLiteral("Save Windows Metafile"), folder,
+                               filters.join(QStringLiteral(";;")), true, [&chosenFilter, filters](QFileDialog& dlg) {
+                                   dlg.setDefaultSuffix(QStringLiteral("emf"));
+                                   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                                                    [&dlg, &chosenFilter, filters](const QString& f) {
+                                                        chosenFilter = f;
+                                                        dlg.setDefaultSuffix(f == filters[1] ? QStringLiteral("wmf")
+                                                                                             : QStringLiteral("emf"));
+                                                    });
+                               });
+        if (file.isEmpty())
             return false;
-        file = dlg.selectedFiles().front();
-        enhanced = dlg.selectedNameFilter() != filters[1];
+        enhanced = chosenFilter != filters[1];
         return true;
     };
     Dialogs.BitmapOptions = [](QString& file, int& format, int& res) {
@@ -2487,7 +2486,7 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     SetPictureSearch([](const QString& name, bool worldFile) {
         if (!UserPresent())
             return QString();
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(),
+        return AskOpenFileName(QApplication::activeWindow(),
                                             worldFile ? QStringLiteral("Open World File")
                                                       : QStringLiteral("Open Picture"),
                                             name, DialogFilter(worldFile ? kWorldFilter : kRasterFilter));

@@ -1,4 +1,5 @@
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
 
@@ -237,7 +238,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
         }
         QPrinter* p = plat::CurrentPrinter();
         QPrintDialog dlg(p, this);
-        if (dlg.exec() != QDialog::Accepted)
+        if (ExecModal(dlg) != QDialog::Accepted)
             return;
         XRes = p->logicalDpiX();
         YRes = p->logicalDpiY();
@@ -327,7 +328,7 @@ bool EditPageSetup(int& xRes, int& yRes, int& horzOffset, int& vertOffset, int& 
     dlg.PageHeight = pageHeight;
     dlg.Units = units;
     dlg.ShowValues();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     dlg.TakeFields();
     xRes = dlg.XRes;
@@ -385,12 +386,13 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
     }
     form->addRow(OkCancelHelp(this, jpeg ? kJpegOptionsHelp : kBitmapOptionsHelp));
     connect(Browse, &QPushButton::clicked, this, [this] {
-        QFileDialog dlg(this, QString(), Folder);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setNameFilter(m_jpeg ? QStringLiteral("JPEG (*.jpg *.jpeg)") : QStringLiteral("Windows Bitmap (*.bmp)"));
-        dlg.setDefaultSuffix(m_jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            FileName->setText(dlg.selectedFiles().front());
+        // The name is checked, and a file there asked about, when OK writes it.
+        const QString file =
+            AskSaveFileName(this, QString(), Folder,
+                            m_jpeg ? QStringLiteral("JPEG (*.jpg *.jpeg)") : QStringLiteral("Windows Bitmap (*.bmp)"), false,
+                            [this](QFileDialog& dlg) { dlg.setDefaultSuffix(m_jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp")); });
+        if (!file.isEmpty())
+            FileName->setText(file);
     });
 }
 
@@ -415,7 +417,7 @@ bool ExportBitmapOptions(QString& fileName, int& pixelFormat, int& resolution)
     dlg.Folder = fileName;
     dlg.ColorDepth->setCurrentIndex(BitmapListIndex(pixelFormat));
     dlg.Resolution->setValue(resolution);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     fileName = dlg.FileName->text();
     pixelFormat = BitmapPixelFormat(dlg.ColorDepth->currentIndex());
@@ -431,7 +433,7 @@ bool ExportJpegOptions(QString& fileName, int& imageFormat, int& resolution, int
     dlg.Resolution->setValue(resolution);
     dlg.Quality->setValue(quality);
     dlg.QualityLabel->setText(QStringLiteral("Compression/Quality %1").arg(quality));
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     fileName = dlg.FileName->text();
     imageFormat = dlg.ColorDepth->currentIndex() == 0 ? 2 : 5;
@@ -482,14 +484,13 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
         PaintColorButton(color, c);
     });
     QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg, file] {
-        QFileDialog fd(&dlg, QString(), file->text());
-        fd.setAcceptMode(QFileDialog::AcceptSave);
-        fd.setNameFilter(QStringLiteral("Portable network Graphics (*.png)"));
-        fd.setDefaultSuffix(QStringLiteral("png"));
-        if (fd.exec() == QDialog::Accepted && !fd.selectedFiles().isEmpty())
-            file->setText(fd.selectedFiles().front());
+        const QString chosen =
+            AskSaveFileName(&dlg, QString(), file->text(), QStringLiteral("Portable network Graphics (*.png)"), false,
+                            [](QFileDialog& fd) { fd.setDefaultSuffix(QStringLiteral("png")); });
+        if (!chosen.isEmpty())
+            file->setText(chosen);
     });
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     fileName = file->text();
     compression = comp->currentIndex();
@@ -519,7 +520,7 @@ TQWPgmFilesFrm::TQWPgmFilesFrm(QWidget* parent) : QDialog(parent)
         form->addRow(label, row);
         QLineEdit* e = edit;
         connect(browse, &QPushButton::clicked, this, [this, e, filter] {
-            const QString f = QFileDialog::getOpenFileName(this, QString(), e->text(), filter);
+            const QString f = AskOpenFileName(this, QString(), e->text(), filter);
             if (!f.isEmpty())
                 e->setText(f);
         });
@@ -550,7 +551,7 @@ bool EditProgramFiles()
     TDrawDefaults& d = DrawDefaults();
     dlg.Patterns->setText(d.PatternFile);
     dlg.Symbols->setText(d.SymbolFile);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     d.PatternFile = dlg.Patterns->text();
     d.SymbolFile = dlg.Symbols->text();
@@ -591,7 +592,7 @@ bool EditConfiguration()
     dlg.Levels->setValue(std::clamp(d.UndoLevels, 1, 100));
     dlg.Levels->setEnabled(d.UndoEnabled);
     dlg.GridEnabled->setChecked(d.ShowGrid);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     d.UndoEnabled = dlg.UndoEnabled->isChecked();
     d.UndoLevels = dlg.Levels->value();
@@ -621,7 +622,7 @@ void ShowAbout()
     auto* close = new QPushButton(QStringLiteral("Close"));
     QObject::connect(close, &QPushButton::clicked, &dlg, &QDialog::accept);
     l->addWidget(close, 0, Qt::AlignRight);
-    dlg.exec();
+    ExecModal(dlg);
 }
 
 // ---------------------------------------------------------------------------
@@ -641,7 +642,7 @@ int SelectLayer(const QStringList& names, int preselected)
     TSelectLayerFrm dlg(QApplication::activeWindow());
     dlg.LayerCmb->addItems(names);
     dlg.LayerCmb->setCurrentIndex(preselected >= 0 && preselected < names.size() ? preselected : -1);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return -1;
     return dlg.LayerCmb->currentIndex();
 }
@@ -946,7 +947,7 @@ bool ShowOptions(TRectOptnsDlg& dlg, const QString& caption, const QPoint& point
     dlg.adjustSize();
     dlg.move(point);
     FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecModal(dlg) == QDialog::Accepted;
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "pagelayout/RasterOptionsFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/FitFormDlg.h"
@@ -166,7 +167,7 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
 
     connect(Embed, &QRadioButton::toggled, this, [this] { updateEnabled(); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open Picture"), FileEdit->text(),
+        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), FileEdit->text(),
                                                        DialogFilter(kRasterFilter));
         if (!f.isEmpty()) {
             FileEdit->setText(f);
@@ -250,7 +251,7 @@ bool EditRasterOptions(const QString& caption, const TPoint& screenPoint, TQWRas
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecModal(dlg) == QDialog::Accepted;
 }
 
 } // namespace qw

@@ -1,4 +1,5 @@
 #include "pagelayout/WorldOptionsFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "pagelayout/FitFormDlg.h"
@@ -112,13 +113,13 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     connect(PictureEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
     connect(WorldEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
     connect(pictureBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open Picture"), PictureEdit->text(),
+        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), PictureEdit->text(),
                                                        DialogFilter(kRasterFilter));
         if (!f.isEmpty())
             PictureEdit->setText(f);
     });
     connect(worldBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Open World File"), WorldEdit->text(),
+        const QString f = AskOpenFileName(this, QStringLiteral("Open World File"), WorldEdit->text(),
                                                        DialogFilter(kWorldFilter));
         if (!f.isEmpty())
             WorldEdit->setText(f);
@@ -258,7 +259,7 @@ bool EditWorldOptions(const QString& caption, const TPoint& screenPoint, TQWWorl
     dlg.setWindowTitle(caption);
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecModal(dlg) == QDialog::Accepted;
 }
 
 } // namespace qw

@@ -1,4 +1,5 @@
 #include "plotfile/GeomiraFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/HelpPages.h"
 #include "pagelayout/FitFormDlg.h"
@@ -207,7 +208,7 @@ TGeomiraFrm::TGeomiraFrm(TQWGeomira& object, const TLayerTree* layers, int pageU
         }
     });
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), PfwFilenameEd->text(),
+        const QString f = AskOpenFileName(this, QString(), PfwFilenameEd->text(),
                                                        QStringLiteral("Geomira (*.gm6);;All Files (*.*)"));
         if (!f.isEmpty()) {
             PfwFilenameEd->setText(f);
@@ -380,7 +381,7 @@ bool EditGeomiraOptions(const QString& caption, const TPoint& screenPoint, TQWGe
     dlg.adjustSize(); // its size is known before it is fitted to the work area
     dlg.move(screenPoint.x, screenPoint.y);
     FitFormToWorkArea(&dlg);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecModal(dlg) == QDialog::Accepted;
 }
 
 } // namespace qw

@@ -1,4 +1,5 @@
 #include "shell/BatchCompileDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "foundation/Messages.h"
@@ -91,13 +92,11 @@ TBatEditFrm::TBatEditFrm(QWidget* parent) : QDialog(parent)
         browse->setText(QStringLiteral("..."));
         connect(edit, &QLineEdit::textChanged, this, [edit, colour] { fileEdChange(edit, colour); });
         connect(browse, &QToolButton::clicked, this, [this, edit, title, filter, suffix, save] {
-            QFileDialog dlg(this, title, edit->text(), filter);
-            dlg.setDefaultSuffix(suffix);
-            dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            const auto withSuffix = [suffix](QFileDialog& dlg) { dlg.setDefaultSuffix(suffix); };
+            const QString f = save ? AskSaveFileName(this, title, edit->text(), filter, true, withSuffix)
+                                   : AskOpenFileName(this, title, edit->text(), filter, withSuffix);
+            if (f.isEmpty())
                 return;
-            const QString f = dlg.selectedFiles().front();
             if (edit == DataEd)
                 DataFileChosen(f);
             else
@@ -499,7 +498,7 @@ bool TBatchFrm::SaveFile(const QString& file)
 void TBatchFrm::LoadClick()
 {
     const QString file = ChooseLoadFile ? ChooseLoadFile()
-                                        : QFileDialog::getOpenFileName(this, QString(), QString(), kBatchFilter);
+                                        : AskOpenFileName(this, QString(), QString(), kBatchFilter);
     LoadFile(file);
 }
 
@@ -512,10 +511,13 @@ void TBatchFrm::SaveClick()
     const QString caption = windowTitle();
     const int dash = int(caption.indexOf(QLatin1Char('-')));
     const QString current = dash < 0 ? QString() : caption.mid(dash + 2);
-    QString file = ChooseSaveFile ? ChooseSaveFile(current)
-                                  : QFileDialog::getSaveFileName(this, QString(), current, kBatchFilter);
+    QString file = ChooseSaveFile ? ChooseSaveFile(current) : AskSaveFileName(this, QString(), current, kBatchFilter, false);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".btc");
+    // The name written: a file other than the list's own is replaced only
+    // after a question, and a target that cannot take it is refused.
+    if (file.isEmpty() || !SaveTargetAccepted(file, current))
+        return;
     SaveFile(file);
 }
 

@@ -1,4 +1,5 @@
 #include "shell/CompileErrorsFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/ProgramFolders.h"
 #include "platform/Responder.h"
@@ -39,5 +40,5 @@ void ShowCompileErrors(const QStringList& lines, QWidget* centreOn)
     }
     TCompileErrors form(centreOn);
     form.ErrorMem->setPlainText(lines.join(QLatin1Char('\n')));
-    form.exec();
+    ExecModal(form);
 }

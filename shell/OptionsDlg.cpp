@@ -1,4 +1,5 @@
 #include "shell/OptionsDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
 #include "designer/LogSettingsFra.h"
@@ -82,7 +83,7 @@ TSysFilesFra::TSysFilesFra(QWidget* parent) : QWidget(parent)
         layout->addWidget(group);
         connect(edit, &QLineEdit::textChanged, this, [edit] { FileEdChange(edit); });
         connect(browse, &QToolButton::clicked, this, [this, edit, filter, caption] {
-            const QString f = QFileDialog::getOpenFileName(this, QString(caption).remove(QLatin1Char('&')), edit->text(),
+            const QString f = AskOpenFileName(this, QString(caption).remove(QLatin1Char('&')), edit->text(),
                                                            qtFilter(filter));
             if (f.isEmpty())
                 return;

@@ -1,4 +1,5 @@
 #include "shell/PageSetupDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/HelpPages.h"
@@ -109,7 +110,7 @@ TPageSetupFrm::TPageSetupFrm(bool viewerMode, QWidget* parent) : QDialog(parent)
             return;
         }
         QPageSetupDialog setup(p, this);
-        if (setup.exec() == QDialog::Accepted)
+        if (ExecModal(setup) == QDialog::Accepted)
             UpdatePrinterInfo();
     });
 }

@@ -1,4 +1,5 @@
 #include "shell/ProgInfoFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Messages.h"
 #include "foundation/TextViewDialog.h"
@@ -78,7 +79,7 @@ void TProgInfoForm::RevisionsButtonClick()
 {
     TTextViewDialog dlg(QStringLiteral("Program Revisions"), RevisionFile(), true, this);
     if (plat::CurrentResponder().interactive())
-        dlg.exec();
+        ExecModal(dlg);
 }
 
 void TProgInfoForm::WebSiteClick()
@@ -104,5 +105,5 @@ void ShowAboutBox(const QString& baseName, const QString& programName, QWidget* 
 {
     TProgInfoForm form(baseName, programName, parent);
     if (plat::CurrentResponder().interactive())
-        form.exec();
+        ExecModal(form);
 }

@@ -145,19 +145,23 @@ bool DefaultOpenFiles(QWidget* parent, bool designerOpen, QStringList& files, in
 {
     if (!plat::CurrentResponder().interactive())
         return false;
-    QFileDialog dlg(parent, QStringLiteral("Open"), gLogSettings.FilesLastFolder);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    const QStringList filters = (designerOpen ? kLongFilter : kShortFilter).split(QStringLiteral(";;"));
-    dlg.setNameFilters(filters);
-    dlg.selectNameFilter(designerOpen ? filters[designsFirst ? 0 : 2] : filters[0]);
-    // The first two entries of the long filter are the designs, whichever
-    // entry the dialog starts on.
-    TDialogPreview preview(dlg, filters, designerOpen ? 2 : 0, parent);
-    if (ExecModal(dlg) != QDialog::Accepted)
+    const QString filter = designerOpen ? kLongFilter : kShortFilter;
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    std::unique_ptr<TDialogPreview> preview;
+    QString chosenFilter;
+    files = AskOpenFileNames(parent, QStringLiteral("Open"), gLogSettings.FilesLastFolder, filter, true, [&](QFileDialog& dlg) {
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.selectNameFilter(designerOpen ? filters[designsFirst ? 0 : 2] : filters[0]);
+        chosenFilter = dlg.selectedNameFilter();
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&chosenFilter](const QString& f) { chosenFilter = f; });
+        // The first two entries of the long filter are the designs, whichever
+        // entry the dialog starts on.
+        preview = std::make_unique<TDialogPreview>(dlg, filters, designerOpen ? 2 : 0, parent);
+    });
+    preview.reset();
+    if (files.isEmpty())
         return false;
-    files = dlg.selectedFiles();
-    entry = int(filters.indexOf(dlg.selectedNameFilter())) + 1 + (designerOpen ? 0 : 2);
+    entry = int(filters.indexOf(chosenFilter)) + 1 + (designerOpen ? 0 : 2);
     if (entry <= 2 && files.size() > 1) {
         const QString text = QStringLiteral("Multi-Select is not allowed for Cordrafts.\r\nOnly the last Cordraft selected [") +
                              files.front() + QStringLiteral("] can be opened.") + QStringLiteral("\r\n\r\n") +
@@ -191,20 +195,23 @@ bool OpenDesignDialog(QString& fileName, int helpContext)
 {
     if (!plat::CurrentResponder().interactive())
         return false;
-    QFileDialog dlg(gMainForm, QStringLiteral("Open"),
-                    fileName.isEmpty() ? gLogSettings.FilesLastFolder : QFileInfo(fileName).absolutePath());
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    const QStringList filters = QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)").split(QStringLiteral(";;"));
-    dlg.setNameFilters(filters);
-    if (!fileName.isEmpty())
-        dlg.selectFile(fileName);
-    TDialogPreview preview(dlg, filters, 2, nullptr);
-    auto* help = new QShortcut(QKeySequence::HelpContents, &dlg);
-    QObject::connect(help, &QShortcut::activated, &dlg, [helpContext] { ShowHelpContext(helpContext); });
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const QString filter = QStringLiteral("Log Design (*.ldfx);;Old Log Design (*.ldf)");
+    std::unique_ptr<TDialogPreview> preview;
+    const QString chosen = AskOpenFileName(
+        gMainForm, QStringLiteral("Open"),
+        fileName.isEmpty() ? gLogSettings.FilesLastFolder : QFileInfo(fileName).absolutePath(), filter,
+        [&](QFileDialog& dlg) {
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            if (!fileName.isEmpty())
+                dlg.selectFile(fileName);
+            preview = std::make_unique<TDialogPreview>(dlg, filter.split(QStringLiteral(";;")), 2, nullptr);
+            auto* help = new QShortcut(QKeySequence::HelpContents, &dlg);
+            QObject::connect(help, &QShortcut::activated, &dlg, [helpContext] { ShowHelpContext(helpContext); });
+        });
+    preview.reset();
+    if (chosen.isEmpty())
         return false;
-    fileName = dlg.selectedFiles().front();
+    fileName = chosen;
     return true;
 }
 
@@ -333,7 +340,7 @@ void TQN2007MainFrm::buildWindow()
     connect(m_folderBtn, &QToolButton::clicked, this, [this] {
         if (!plat::CurrentResponder().interactive())
             return;
-        const QString f = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder"), folderPath());
+        const QString f = AskFolderName(this, QStringLiteral("Folder"), folderPath());
         if (!f.isEmpty()) {
             m_folderEd->setText(plat::WithSlash(f));
             FolderEdChanged(true);

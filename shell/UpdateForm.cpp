@@ -1,4 +1,5 @@
 #include "shell/UpdateForm.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -29,7 +30,7 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent)
     browse->setText(QStringLiteral("..."));
     grid->addWidget(browse, 4, 2);
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Select where to save the instalation file."),
+        const QString d = AskFolderName(this, QStringLiteral("Select where to save the instalation file."),
                                                             edtDownDir->text());
         if (!d.isEmpty())
             edtDownDir->setText(d);

@@ -58,14 +58,11 @@ int main(int argc, char** argv)
     });
     // A linked plot file that is missing can be searched for.
     qw::SetPlotFileSearch([](const QString& missing) {
-        QFileDialog dialog(nullptr);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("gm6"));
-        dialog.setNameFilters({QStringLiteral("Geomira (*.gm6)"), QStringLiteral("All Files (*)")});
-        dialog.selectFile(missing);
-        if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().front();
+        return AskOpenFileName(nullptr, QString(), QString(), QStringLiteral("Geomira (*.gm6);;All Files (*)"),
+                               [missing](QFileDialog& dialog) {
+                                   dialog.setDefaultSuffix(QStringLiteral("gm6"));
+                                   dialog.selectFile(missing);
+                               });
     });
     qw::RegisterGeomiraKind();
     QStringList args = app.arguments();

@@ -1,6 +1,7 @@
 // The viewer window: creation, opening, the page bitmap, page count and
 // drawing, navigation, the depth read-out, Save As and closing.
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MagFrm.h"
@@ -958,6 +959,10 @@ bool TCorscopeFrm::SaveAs1Click()
                                              QStringLiteral("\r\n\r\n") + QStringLiteral("Do you want to save anyway?")))
             break;
     }
+    // The name settled on: another file is replaced only after a question,
+    // and a target that cannot take a log is refused by name.
+    if (!SaveTargetAccepted(chosen, FileName))
+        return false;
 
     // A pending change of the log (its page length) goes to its file first;
     // a log that cannot be brought up to date is not copied half done.

@@ -1,5 +1,6 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Settings.h"
 #include "foundation/HelpPages.h"
 
@@ -121,11 +122,11 @@ QDialogButtonBox* Buttons(QDialog* dlg, const QString& okHint, const QString& ca
 // The save dialog behind a file edit's browse button.
 void BrowseSave(QWidget* parent, QLineEdit* edit, const QString& title, const QString& filter, const QString& suffix)
 {
-    QFileDialog dlg(parent, title, edit->text(), filter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(suffix);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        edit->setText(dlg.selectedFiles().front());
+    // The name is checked, and a file there asked about, when OK writes it.
+    const QString file = AskSaveFileName(parent, title, edit->text(), filter, false,
+                                         [suffix](QFileDialog& dlg) { dlg.setDefaultSuffix(suffix); });
+    if (!file.isEmpty())
+        edit->setText(file);
 }
 
 // The OK test of an output file: not empty, and replaced only when the user
@@ -140,7 +141,7 @@ bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage, TPictureFo
         edit->setFocus();
         return false;
     }
-    if (QFileInfo::exists(written) && !ConfirmReplace(written)) {
+    if (!SaveTargetAccepted(written)) {
         edit->setFocus();
         return false;
     }
@@ -148,14 +149,6 @@ bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage, TPictureFo
 }
 
 } // namespace
-
-bool ConfirmReplace(const QString& fileName)
-{
-    return plat::Ask(plat::MessageKind::Confirmation, QString(),
-                     fileName + QStringLiteral("already exists.") + QStringLiteral("\r\n") +
-                         QStringLiteral("Do you want to replace it?"),
-                     plat::ansYes | plat::ansNo, plat::ansYes) == plat::ansYes;
-}
 
 // ---- TBMPOpsFrm --------------------------------------------------------------------
 

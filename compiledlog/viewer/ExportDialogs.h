@@ -86,5 +86,3 @@ private:
     QComboBox* m_footer = nullptr;
 };
 
-// The question for an existing output file; true when it may be replaced.
-bool ConfirmReplace(const QString& fileName);

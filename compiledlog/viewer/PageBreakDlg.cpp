@@ -1,4 +1,5 @@
 #include "compiledlog/viewer/PageBreakDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
 
@@ -73,7 +74,7 @@ bool ExecutePageBreaks(QWidget* viewer, bool& enabled, double& unitsPerPage)
     TFPageBreakDlg dlg(viewer, enabled, unitsPerPage);
     if (viewer)
         dlg.move(viewer->geometry().center() - dlg.rect().center());
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     enabled = dlg.CustomEnableCb->isChecked();
     unitsPerPage = dlg.UnitsPerPage->Value();

@@ -1,4 +1,5 @@
 #include "compiledlog/viewer/SelectDepthFrm.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -121,7 +122,7 @@ void TSelectDepthFrm::accept()
 bool ExecuteDepthInterval(QWidget* parent, double& top, double& base, double initialTop, double initialBase)
 {
     TSelectDepthFrm dlg(parent, top, base, initialTop, initialBase);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     top = dlg.Start();
     base = dlg.End();

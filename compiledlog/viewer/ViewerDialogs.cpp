@@ -28,27 +28,18 @@ QString TViewerDialogs::OpenFileName(QWidget* parent, const QString& folder)
 {
     if (!Interactive())
         return QString();
-    QFileDialog dlg(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter());
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    SetDialogHelp(&dlg, nullptr, hcOpenLog);
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().front();
+    return AskOpenFileName(parent, QStringLiteral("Open a Compiled Log"), folder, CompiledLogFilter(),
+                           [](QFileDialog& dlg) { SetDialogHelp(&dlg, nullptr, hcOpenLog); });
 }
 
 QString TViewerDialogs::SaveFileName(QWidget* parent, const QString& folder)
 {
     if (!Interactive())
         return QString();
-    // The extension rules are the viewer's: the dialog adds nothing.
-    QFileDialog dlg(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter());
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    SetDialogHelp(&dlg, nullptr, HelpTopic(62));
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().front();
+    // The extension rules are the viewer's: the dialog adds nothing, and
+    // the name the viewer settles on is checked before it is written.
+    return AskSaveFileName(parent, QStringLiteral("Save Compiled Log As..."), folder, CompiledLogFilter(), false,
+                           [](QFileDialog& dlg) { SetDialogHelp(&dlg, nullptr, HelpTopic(62)); });
 }
 
 bool TViewerDialogs::PrintDialog(QWidget* parent, QPrinter& printer, TPrintRange& range)

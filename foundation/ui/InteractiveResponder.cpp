@@ -5,8 +5,16 @@
 #include "foundation/ui/WindowUtils.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct ButtonMap {
@@ -91,4 +99,93 @@ bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt,
         return false;
     value = box.textValue();
     return true;
+}
+
+namespace {
+
+// A file dialog of the layer, run through ExecModal: its chosen files, or
+// none on Cancel.
+QStringList RunFileDialog(QFileDialog& dlg, const std::function<void(QFileDialog&)>& prepare)
+{
+    if (prepare)
+        prepare(dlg);
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return {};
+    return dlg.selectedFiles();
+}
+
+// Whether the program, as it runs now, may write `path` (its permission
+// bits and owner, as the program's own rights see them).
+bool Writable(const QString& path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+QStringList AskOpenFileNames(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                             bool multiple, const std::function<void(QFileDialog&)>& prepare)
+{
+    QFileDialog dlg(parent, title, start, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    return RunFileDialog(dlg, prepare);
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        const std::function<void(QFileDialog&)>& prepare)
+{
+    return AskOpenFileNames(parent, title, start, filter, false, prepare).value(0);
+}
+
+QString AskFolderName(QWidget* parent, const QString& title, const QString& start)
+{
+    QFileDialog dlg(parent, title, start);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    return RunFileDialog(dlg, {}).value(0);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        bool checkTarget, const std::function<void(QFileDialog&)>& prepare)
+{
+    QFileDialog dlg(parent, title, start, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    // The question before a file is replaced is the layer's own.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QString file = RunFileDialog(dlg, prepare).value(0);
+    if (file.isEmpty() || (checkTarget && !SaveTargetAccepted(file)))
+        return QString();
+    return file;
+}
+
+bool SaveTargetAccepted(const QString& file, const QString& ownFile)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const auto refuse = [&shown](const QString& why) {
+        ShowWarning(shown + why + QStringLiteral("\r\nNothing was written."));
+        return false;
+    };
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        // A new file: its folder must be there and take it.
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return refuse(QStringLiteral(" cannot be made: its folder does not exist."));
+        if (!Writable(folder))
+            return refuse(QStringLiteral(" cannot be made: the folder may not be written."));
+        return true;
+    }
+    if (S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral(" is a folder, not a file."));
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral(" is not a file (a device or a pipe)."));
+    if (!Writable(file))
+        return refuse(QStringLiteral(" is read-only or may not be written."));
+    if (!ownFile.isEmpty() && QFileInfo(file) == QFileInfo(ownFile))
+        return true;
+    return plat::Ask(plat::MessageKind::Confirmation, QString(),
+                     shown + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                     plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes;
 }

@@ -6,8 +6,12 @@
 #include "platform/Responder.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 class InteractiveResponder : public plat::Responder {
@@ -28,3 +32,26 @@ bool InstallInteractiveResponder();
 int ExecModal(QDialog& dialog);
 // The input box for one line of text: true with the text in `value` on OK.
 bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+
+// The file dialogs: every file or folder a user names in a dialog is asked
+// for here. `prepare` sets what a caller needs beyond the title, the start
+// (a folder or a file) and the filter (a preview, the file type chosen at
+// first, a default suffix), before the dialog shows. An empty answer means
+// Cancel.
+QStringList AskOpenFileNames(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                             bool multiple = true, const std::function<void(QFileDialog&)>& prepare = {});
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        const std::function<void(QFileDialog&)>& prepare = {});
+QString AskFolderName(QWidget* parent, const QString& title, const QString& start);
+// The file to write: the dialog's own replace question is not used. With
+// `checkTarget` the chosen file passes SaveTargetAccepted before it is
+// returned; a caller that settles the name further (adds its own extension)
+// checks the name it writes instead.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        bool checkTarget = true, const std::function<void(QFileDialog&)>& prepare = {});
+// Whether a file may be written under the name a user gave: a folder, a
+// device, a pipe and a file or folder the program may not write are refused
+// with a warning naming them; an existing file is replaced only after Yes
+// to a question naming it (No keeps it), unless it is `ownFile`, the
+// document's own file. A name no file has passes.
+bool SaveTargetAccepted(const QString& file, const QString& ownFile = QString());

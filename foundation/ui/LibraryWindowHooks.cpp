@@ -23,28 +23,20 @@ TLibraryWindowHooks DefaultHooks()
                      bool multiple) -> QStringList {
         if (!UserPresent())
             return {};
-        QFileDialog dlg(parent, title, preset, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        if (!preset.isEmpty())
-            dlg.selectFile(preset);
-        if (ExecModal(dlg) != QDialog::Accepted)
-            return {};
-        return dlg.selectedFiles();
+        return AskOpenFileNames(parent, title, preset, filter, multiple, [preset](QFileDialog& dlg) {
+            if (!preset.isEmpty())
+                dlg.selectFile(preset);
+        });
     };
     h.saveFile = [](QWidget* parent, const QString& title, const QString& filter, const QString& defaultExt,
                     const QString& preset) -> QString {
         if (!UserPresent())
             return {};
-        QFileDialog dlg(parent, title, preset, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setDefaultSuffix(defaultExt);
-        if (!preset.isEmpty())
-            dlg.selectFile(preset);
-        if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return {};
-        return dlg.selectedFiles().front();
+        return AskSaveFileName(parent, title, preset, filter, true, [preset, defaultExt](QFileDialog& dlg) {
+            dlg.setDefaultSuffix(defaultExt);
+            if (!preset.isEmpty())
+                dlg.selectFile(preset);
+        });
     };
     h.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& value) {
         if (!UserPresent())

@@ -1,4 +1,5 @@
 #include "foundation/ui/LineTypeDialog.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/StyledLines.h"
 #include "foundation/ui/ColorMenu.h"
@@ -199,7 +200,7 @@ bool EditLineStyle(int& style, int& width, plat::COLORREF& colour)
     dlg.Style = style;
     dlg.Width = width;
     dlg.Colour = colour;
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     style = dlg.Style;
     width = dlg.Width <= 0 ? 1 : dlg.Width;

@@ -877,7 +877,7 @@ TEST(ExportDialogsTest, OkNeedsAFileAndAsksBeforeReplacingOne)
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(messages.messages.back().text,
-              o.fileName + QStringLiteral("already exists.\r\nDo you want to replace it?"));
+              QDir::toNativeSeparators(o.fileName) + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
     messages.answer = plat::ansYes;
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);

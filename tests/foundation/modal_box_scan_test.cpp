@@ -1,8 +1,11 @@
-// No box of its own: every message box, input box and modal dialog of the
-// programs opens through the message layer (foundation/ui/InteractiveResponder),
-// which holds boxes back while a drawing is under way; a dialog's own file
-// may run that dialog. The scan lists every other QMessageBox, QInputDialog
-// and exec() of a dialog in the programs' sources.
+// No box of its own: every message box, input box, file dialog and modal
+// dialog of the programs opens through the message layer
+// (foundation/ui/InteractiveResponder), which holds boxes back while a
+// drawing is under way and asks its own questions (a file to replace) as
+// every other question is asked. The scan lists every other QMessageBox and
+// QInputDialog, every file dialog made or called outside the layer (its
+// static calls too), and every exec() of a dialog, in a dialog's own file as
+// anywhere else.
 #include <gtest/gtest.h>
 
 #include "support/SourceScan.h"
@@ -17,17 +20,6 @@ const std::vector<sourcescan::Exception> kExceptions = {
     {"apps/corvane7/main.cpp", "app.exec()", "the program's event loop, not a dialog"},
 };
 
-// A dialog's own file: it, or its header or source beside it, declares a
-// class derived from a Qt dialog.
-bool DialogsOwnFile(const sourcescan::SourceFile& file, const QStringList& extensions)
-{
-    static const QRegularExpression derived(QStringLiteral(R"(public\s+Q\w*Dialog\b)"));
-    for (const QString& ext : extensions)
-        if (derived.match(file.Sibling(ext)).hasMatch())
-            return true;
-    return false;
-}
-
 // The scan of `folders`, with the given extensions (".cpp", ".h"; the
 // fixture's files have others, so that no build takes them).
 sourcescan::Scan BoxScan(const QStringList& folders,
@@ -37,16 +29,20 @@ sourcescan::Scan BoxScan(const QStringList& folders,
     scan.folders = folders;
     scan.extensions = extensions;
     scan.exceptions = kExceptions;
-    scan.finder = [extensions](const sourcescan::SourceFile& file) {
+    scan.finder = [](const sourcescan::SourceFile& file) {
         static const QRegularExpression box(QStringLiteral(R"(\bQ(MessageBox|InputDialog)\b)"));
+        // A file dialog of its own: made (on the stack or with new) or
+        // called through Qt's static functions; its question before a file
+        // is replaced would be Qt's, not the layer's.
+        static const QRegularExpression fileDialog(
+            QStringLiteral(R"(\bQFileDialog\s*::\s*get\w+|\bQFileDialog\s+\w+\s*[({;]|\bnew\s+QFileDialog\b)"));
         static const QRegularExpression exec(QStringLiteral(R"(\b(\w+)\s*(\.|->)\s*exec\s*\(\s*\))"));
-        const bool ownDialog = DialogsOwnFile(file, extensions);
         std::vector<sourcescan::Finding> found;
         for (qsizetype i = 0; i < file.codeLines.size(); ++i) {
             const QString& code = file.codeLines[i];
             if (code.trimmed().startsWith(QLatin1String("#include")))
                 continue;
-            if (box.match(code).hasMatch() || (!ownDialog && exec.match(code).hasMatch()))
+            if (box.match(code).hasMatch() || fileDialog.match(code).hasMatch() || exec.match(code).hasMatch())
                 found.push_back({file.rel, int(i + 1), file.lines.value(i).trimmed(), QString()});
         }
         return found;
@@ -63,17 +59,22 @@ TEST(ModalBoxScan, FindsEveryBoxOutsideTheMessageLayerInAFixture)
     // The fixture's own event loop is found like any other exec() outside a
     // dialog's file, until it is an exception.
     std::vector<sourcescan::Finding> sites = sourcescan::Run(root, scan);
-    ASSERT_EQ(sites.size(), 4u) << sourcescan::Describe(sites).toStdString();
-    EXPECT_EQ(sites[3].file, QStringLiteral("shell/main.cxx"));
-    EXPECT_EQ(sites[3].line, 4);
+    ASSERT_EQ(sites.size(), 7u) << sourcescan::Describe(sites).toStdString();
+    EXPECT_EQ(sites[6].file, QStringLiteral("shell/main.cxx"));
+    EXPECT_EQ(sites[6].line, 4);
 
     scan.exceptions.push_back({"shell/main.cxx", "app.exec()", "the fixture's event loop"});
     sites = sourcescan::Run(root, scan);
-    ASSERT_EQ(sites.size(), 3u) << sourcescan::Describe(sites).toStdString();
-    EXPECT_EQ(sites[0].file, QStringLiteral("shell/Commands.cxx"));
-    EXPECT_EQ(sites[0].line, 8);
-    EXPECT_EQ(sites[1].line, 10);
-    EXPECT_EQ(sites[2].line, 12);
+    ASSERT_EQ(sites.size(), 6u) << sourcescan::Describe(sites).toStdString();
+    // The file dialog made, the message box, the input box, the dialog run,
+    // the file dialog's static call; then the dialog run in its own file.
+    const int lines[] = {7, 8, 10, 12, 13};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(sites[k].file, QStringLiteral("shell/Commands.cxx"));
+        EXPECT_EQ(sites[k].line, lines[k]);
+    }
+    EXPECT_EQ(sites[5].file, QStringLiteral("shell/PickDlg.cxx"));
+    EXPECT_EQ(sites[5].line, 6);
     // The programs' exceptions name files the fixture does not have.
     EXPECT_EQ(sourcescan::UnusedExceptions(root, scan).size(), kExceptions.size());
 }

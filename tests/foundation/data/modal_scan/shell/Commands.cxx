@@ -1,5 +1,5 @@
 // A command file that opens boxes and dialogs of its own: the scan lists
-// lines 8, 10 and 12, not the comment on line 13 nor the include.
+// lines 7, 8, 10, 12 and 13, not the comment on line 14 nor the include.
 #include <QMessageBox>
 
 void Commands()
@@ -10,5 +10,6 @@ void Commands()
     text = QInputDialog::getText(nullptr, "Title", "Prompt");
     int r = 0;
     r = dlg.exec();
+    text = QFileDialog::getOpenFileName(nullptr, "Title");
     // QMessageBox in a comment, dlg.exec() too
 }

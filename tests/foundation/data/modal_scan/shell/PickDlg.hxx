@@ -1,3 +1,3 @@
-// A dialog of its own: its file may run it.
+// A dialog of its own: its file runs it through the message layer too.
 class TPickDlg : public QDialog {
 };

@@ -1,0 +1,302 @@
+// Every command the log program's windows offer, taken from the windows
+// themselves: the program is started as a user starts it, and every item of
+// every menu, tool bar and popup menu of the main window (with the designer's
+// and the data editor's tab), of the viewer, and of the dialogs those open
+// that own menus or tool bars (the library windows, the keyword editor, the
+// batch list) is run with the mouse. What each opened is kept in
+// data/command_inventory.txt; a command the file lacks, or a line the
+// program no longer has, fails the walk, so a new command enters the checks
+// below by itself.
+//
+// Over every command that opened a file dialog for reading, the dialog is
+// given files a load must refuse; over every one that opened a file dialog
+// for writing, targets a save must not replace without asking or may not
+// write at all. Nothing the user has (documents, names, captions, modified
+// marks, lists, the current design, keyword file and libraries on disk,
+// the settings) may change.
+#include <gtest/gtest.h>
+
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "dataeditor/LogEditFrm.h"
+#include "designer/CordraftFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "shell/QN2007MainFrm.h"
+#include "shell/Startup.h"
+#include "support/ActionWalk.h"
+#include "support/CommandChecks.h"
+#include "support/MainWindowStart.h"
+#include "support/ModalDriver.h"
+#include "support/RealInput.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const QString kInventory = QStringLiteral(CORVANE_TEST_DATA "/command_inventory.txt");
+
+// The windows the walk starts from.
+const QString kDesignerTab = QStringLiteral("main window, designer tab");
+const QString kEditorTab = QStringLiteral("main window, data editor tab");
+const QString kViewer = QStringLiteral("viewer with a log");
+
+// Commands whose faults are known and mended by another change: their
+// faults are printed, not failed, until it is in; drop a line once its
+// command passes. Each names the end of the inventory's window (the window
+// or the dialog the command is in) and the end of the command's path.
+const std::vector<test::KnownFault> kKnownFaults = {
+    // The batch list's Load takes any file as a list: the list is emptied
+    // and the dialog takes the file's name, with no message; its refusals
+    // offer to end the program.
+    {"dialog TBatchFrm \"Batch Compile\"", "tool bar > Load"},
+    // The viewer's and the designer's Open refuse a file that is not a log
+    // or a design in a box that offers to end the program.
+    {"viewer with a log", "> Open"},
+    {"viewer with a log", "Open with Page Dimensions"},
+    {"main window, designer tab", "> Open"},
+    // The keyword editor's imports take any file as a keyword table.
+    {"Keyword/Attribute Editor - <folder>/Site/Corvane.Key\"", "Import > Corvane98, 97 + 1"},
+    // The borehole import takes a design as a borehole file into a new,
+    // modified data editor, without a message.
+    {"main window, data editor tab", "Import > Terravex Boreholes"},
+};
+
+class CommandInventory : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString site;
+    test::RecordingResponder recorder;
+    std::unique_ptr<test::CarefulUser> user;
+    std::unique_ptr<TQN2007MainFrm> window;
+    test::ActionWalk walk;
+
+    void SetUp() override
+    {
+        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
+                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
+                                                        "File Tree=1\r\n",
+                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
+        plat::SetResponder(&recorder);
+        // Help pages are asked for, not shown in a browser.
+        SetHelpOpener([](const QUrl&) { return true; });
+        const QString temp = dir.path();
+        walk.normalise = [temp](QString s) {
+            s.replace(temp, QStringLiteral("<folder>"));
+            s.replace(UserFolder(), QStringLiteral("<user>"));
+            return s;
+        };
+        walk.notRun = [](const QString&, const QString& path) {
+            // The one command that reaches the network.
+            return path.endsWith(QLatin1String("Check for Updates")) ? QStringLiteral("(not run: reaches the network)")
+                                                                     : QString();
+        };
+    }
+    void start()
+    {
+        ASSERT_TRUE(RunStartupRoutine({}));
+        window = test::OpenMainWindow();
+        QCoreApplication::processEvents();
+        user = std::make_unique<test::CarefulUser>();
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        user.reset();
+        plat::SetResponder(&recorder);
+        recorder.answer = plat::ansNo;
+        if (window)
+            test::CloseMainWindow(window);
+        // The windows commands opened on their own (an empty viewer, a text
+        // view) go with the program.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parent() && (w->inherits("TCorscopeFrm") || w->inherits("TStringListViewFrm")))
+                w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plat::SetResponder(nullptr);
+        test::ForgetSiteSettings();
+        SetHelpOpener({});
+    }
+
+    TLogEditFrm* borehole() const
+    {
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (QFileInfo(ed->FileName()) == QFileInfo(site + QStringLiteral("Borehole 1.dat")))
+                    return ed;
+        return nullptr;
+    }
+    bool clickTab(QWidget* page)
+    {
+        QTabBar* bar = window->PageCtrl()->tabBar();
+        const int i = window->PageCtrl()->indexOf(page);
+        if (i < 0)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCoreApplication::processEvents();
+        return window->PageCtrl()->currentWidget() == page;
+    }
+    // The data file opened from the file tree with a double click.
+    bool openBorehole()
+    {
+        if (!borehole()) {
+            window->FolderEdChange();
+            QTreeWidgetItem* node = window->FileNode(0, QStringLiteral("Borehole 1.dat"));
+            if (!node)
+                return false;
+            QTreeWidget* tree = window->FileTv();
+            if (!tree->isVisible())
+                window->FileTree1Click();
+            for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            tree->scrollToItem(node);
+            QCoreApplication::processEvents();
+            const QRect r = tree->visualItemRect(node);
+            QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                               tree->viewport()->mapTo(window.get(), r.center()));
+            test::RunUntil([this] { return borehole() != nullptr && !QApplication::activeModalWidget(); }, 5000);
+        }
+        return borehole() && clickTab(borehole());
+    }
+    // The viewer of the data file's log, compiled with Log > Compile and OK
+    // in the depth dialog.
+    QWidget* viewerWithALog()
+    {
+        for (TCorscopeFrm* v : window->Viewers())
+            if (v->isVisible())
+                return v;
+        if (!openBorehole())
+            return nullptr;
+        test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+        if (!test::ClickMenuItem(window.get(), QStringLiteral("Log"), QStringLiteral("Compile1")))
+            return nullptr;
+        test::RunUntil([this] { return !window->Viewers().isEmpty() && !QApplication::activeModalWidget(); }, 20000);
+        test::DropPendingModalActions();
+        return window->Viewers().isEmpty() ? nullptr : static_cast<QWidget*>(window->Viewers().front());
+    }
+    // A window the walk starts from, on the screen and in front.
+    QWidget* bring(const QString& name)
+    {
+        if (name == kDesignerTab) {
+            if (window->PageCtrl()->indexOf(gCordraftFrm) < 0)
+                window->ShowDesignerTab();
+            return clickTab(gCordraftFrm) ? window.get() : nullptr;
+        }
+        if (name == kEditorTab)
+            return openBorehole() ? window.get() : nullptr;
+        if (name == kViewer) {
+            QWidget* v = viewerWithALog();
+            if (v) {
+                v->show();
+                v->raise();
+                v->activateWindow();
+            }
+            return v;
+        }
+        return nullptr;
+    }
+    // The main window's own commands, walked once with the designer's tab.
+    QSet<QAction*> mainWindowsOwn() const
+    {
+        QSet<QAction*> own;
+        for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
+            if (QAction* a = r.chain.back(); a && (a->parent() == window.get() || (a->parent() && a->parent()->parent() == window.get())))
+                own << a;
+        return own;
+    }
+    void walkFrom(const QString& name, const QSet<QAction*>& skip = {})
+    {
+        QWidget* w = bring(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        walk.beforeEach = [this, name] { return bring(name) != nullptr; };
+        walk.WalkWindow(w, name, skip);
+        walk.beforeEach = {};
+    }
+    // The current files and the documents' names and modified marks.
+    QString programState() const
+    {
+        QStringList s{QStringLiteral("design ") + gDesignFileName, QStringLiteral("format ") + gLogSettings.FilesFormat,
+                      QStringLiteral("keywords ") + gLogSettings.FilesKeyWords,
+                      QStringLiteral("patterns ") + gLogSettings.FilesVectorPatterns,
+                      QStringLiteral("symbols ") + gLogSettings.FilesVectorSymbols,
+                      QStringLiteral("raster symbols ") + gLogSettings.FilesRasterSymbols};
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                s << QStringLiteral("data editor ") + ed->FileName() + (ed->Modified() ? " modified" : "");
+        return s.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    test::CommandChecks checks()
+    {
+        test::CommandChecks c(walk, *user, kKnownFaults);
+        c.bring = [this](const QString& top) { return bring(top); };
+        // The site holds the design, the keyword file, the libraries and the
+        // data file; the program's own folder holds its execution log only.
+        c.keptRoots = {site, SettingsFileName()};
+        c.state = [this] { return programState(); };
+        c.samples = {{QStringLiteral("ldfx"), site + QStringLiteral("lithology1.ldfx")},
+                     {QStringLiteral("dat"), site + QStringLiteral("Borehole 1.dat")},
+                     {QStringLiteral("pat"), site + QStringLiteral("Tarnwick.Pat")},
+                     {QStringLiteral("sym"), site + QStringLiteral("Tarnwick.Sym")},
+                     {QStringLiteral("rsf"), site + QStringLiteral("Tarnwick.Rsf")},
+                     {QStringLiteral("key"), site + QStringLiteral("Corvane.Key")}};
+        // A data file, a keyword file and a library are read as far as they
+        // go when cut, as the reads of those kinds are meant to.
+        c.readsCutFiles = {QStringLiteral("dat"), QStringLiteral("key"), QStringLiteral("pat"), QStringLiteral("sym"),
+                           QStringLiteral("rsf")};
+        c.otherKinds = {site + QStringLiteral("lithology1.ldfx"), site + QStringLiteral("Borehole 1.dat"),
+                        QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp")};
+        c.scratch = dir.filePath(QStringLiteral("Given"));
+        return c;
+    }
+};
+
+} // namespace
+
+// The walk over every window: the commands the program offers are the
+// commands the kept inventory lists, each opening what the file says.
+TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
+    ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
+    ASSERT_NO_FATAL_FAILURE(walkFrom(kViewer));
+    const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+}
+
+// Every command that reads a file, from the kept inventory, given what it
+// must refuse.
+TEST_F(CommandInventory, EveryLoadRefusesWhatItCannotReadAndChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckLoads(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a file dialog for reading";
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
+// Every command that writes a file, from the kept inventory, given targets
+// it may not replace without asking or may not write.
+TEST_F(CommandInventory, EverySaveAsksBeforeReplacingAndRefusesWhatItMayNotWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckSaves(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a file dialog for writing";
+    std::printf("%s", qPrintable(c.Coverage()));
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Every command a window offers, run as a user runs it, and what it opened.
+//
+// The walk collects the actions of a window's menu bar (with its submenus),
+// its tool bars and the popup menus it owns, and runs each with the mouse:
+// the menu bar's title, the submenus and the item clicked, a tool button
+// clicked, a popup opened where it belongs and its item clicked. While an
+// action runs, a watch notes what it opens and closes each opened thing as a
+// user leaves it (Cancel in a file dialog, Escape in a dialog or a box, a
+// new window closed); a dialog that owns a menu bar is walked in turn before
+// it is left. Questions through the message layer are answered as a
+// careful user answers them (No, else Cancel, else the offered default: a
+// question before a load is answered so that the load's dialog shows, and
+// nothing is saved or deleted), and noted. A close of the walked window is refused and noted, so a
+// command that ends the program leaves it running.
+//
+// The walk's result is a list of lines, one per action:
+//   <window> | <menu path> | <what opened, in order, or "nothing">
+// which a test compares with the list kept beside it.
+
+#include "platform/Responder.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QWidget;
+
+namespace test {
+
+// What a file dialog is for.
+enum class FileDialogKind { None, Read, Write, Folder };
+FileDialogKind KindOfFileDialog(const QWidget* w);
+
+// How one action is reached: the chain of menus from the menu bar (or the
+// popup menu it sits in, or the tool bar) down to the item.
+struct ActionRoute {
+    enum class Where { MenuBar, ToolBar, Popup };
+    Where where = Where::MenuBar;
+    QPointer<QWidget> window;          // the window whose menus hold it
+    QList<QPointer<QAction>> chain;    // MenuBar: menu actions then the item; others: the item
+    QPointer<QWidget> holder;          // ToolBar: the tool bar; Popup: the popup menu
+    QString path;                      // as the inventory names it
+};
+
+// One action as walked.
+struct WalkedAction {
+    QString window;
+    QString path;
+    QStringList opened; // what opened, in order
+    ActionRoute route;
+    QString Line() const;
+};
+
+// The responder of a walk: a user at the window who answers a question
+// with No when offered, else Cancel, else the default; every message kept.
+class CarefulUser : public plat::Responder {
+public:
+    CarefulUser() : m_previous(plat::InstalledResponder()) { plat::SetResponder(this); }
+    ~CarefulUser() override { plat::SetResponder(m_previous); }
+    bool interactive() const override { return true; }
+    plat::Answer ask(const plat::Message& m) override;
+    std::vector<plat::Message> messages;
+    // When set, the answer to every question instead.
+    std::function<plat::Answer(const plat::Message&)> answer;
+
+private:
+    plat::Responder* m_previous;
+};
+
+// The text of a menu item as the inventory shows it: no accelerator marks,
+// trailing dots or shortcut, blanks folded.
+QString PlainActionText(const QAction* a);
+
+// The routes to every visible, leaf action of a window: its menu bar (and
+// submenus), its tool bars, and the menus among its children that no menu
+// bar reaches (its popup menus). Separators, submenu titles and actions in
+// `skip` are left out.
+QList<ActionRoute> CollectRoutes(QWidget* window, const QSet<QAction*>& skip = {});
+
+class ActionWalk {
+public:
+    // The names of windows and paths are passed through here (a test puts
+    // its temporary folder's path to a fixed word).
+    std::function<QString(QString)> normalise = [](QString s) { return s; };
+    // Run before each action of a window walk (brings the window's tab
+    // forward, opens it again when a command closed it); false: the window
+    // is gone and the walk of it ends.
+    std::function<bool()> beforeEach;
+    // Actions not run: their reason is the entry's "opened" (a command that
+    // reaches the network). Checked by window and path.
+    std::function<QString(const QString& window, const QString& path)> notRun;
+    // How long one action may keep things open before the walk closes what
+    // is left by force, and says so in the entry.
+    int actionLimitMs = 15000;
+    // The dialogs that own menu bars or tool bars are walked too, named
+    // "<window> // <path to the dialog> // <the dialog>"; deeper than this,
+    // they are only noted.
+    int maxDepth = 3;
+    // While a window walk runs an action: "<window> // <path>".
+    QString walkPrefix;
+
+    // Walks every action of `window` under the name `name`.
+    void WalkWindow(QWidget* window, const QString& name, const QSet<QAction*>& skip = {});
+    // Runs one action with real input and returns what it opened (the watch
+    // closes each). `onOpen` may act on an opened widget instead of the
+    // watch: it returns true when it took care of it (a test that types a
+    // file's name into the file dialog).
+    QStringList Run(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen = {});
+    // Finds the route of `path` among a window's routes now (menus may be
+    // rebuilt between runs); an empty route when none.
+    static ActionRoute Find(QWidget* window, const QString& path, const std::function<QString(QString)>& normalise);
+
+    std::vector<WalkedAction> entries;
+
+    // Describes an opened widget: "file dialog for reading", "dialog
+    // <class> \"<title>\"", "window <class>" ...
+    QString Describe(QWidget* w) const;
+    // Closes an opened widget as a user leaves it; true when it went.
+    static bool Leave(QWidget* w, int ms = 3000);
+
+private:
+    int m_depth = 0;
+};
+
+// The walk's lines, one per action, in the order walked.
+QStringList InventoryLines(const std::vector<WalkedAction>& entries);
+
+// Compares the lines with the kept inventory file: empty when equal, else a
+// description of the difference (lines only the program has, lines only the
+// file has) and how to write the file again. With the environment variable
+// CORVANE_REWRITE_INVENTORY=1 the file is written from the lines instead.
+QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFile);
+
+} // namespace test

@@ -1,0 +1,509 @@
+#include "support/CommandChecks.h"
+
+#include "support/FileBytes.h"
+#include "support/FileDialogInput.h"
+#include "support/HangGuard.h"
+#include "support/PermissionsApply.h"
+#include "support/PipeFeeder.h"
+#include "support/RealInput.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <memory>
+#include <sys/stat.h>
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace test {
+
+namespace {
+
+const QString kLevel = QStringLiteral(" // ");
+
+// The first bytes of a PDF file and some of its binary body.
+QByteArray PdfBytes()
+{
+    QByteArray b("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    b += QByteArray("stream\n") + QByteArray::fromHex("789c0300000000010000ff00fe") + QByteArray(40, '\0');
+    b += "\nendstream\n%%EOF\n";
+    return b;
+}
+
+QByteArray RandomBytes(int n)
+{
+    QRandomGenerator gen(1234);
+    QByteArray b(n, '\0');
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+// The extension the dialog's chosen file type asks for ("" for any).
+QString DialogExtension(QFileDialog* d)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+    const QRegularExpressionMatch m = pattern.match(d->selectedNameFilter());
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+bool MentionsFile(const plat::Message& m, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return m.text.contains(name) || m.windowLines.join(QLatin1Char('\n')).contains(name) || m.caption.contains(name);
+}
+
+// A refusal that offers to end the program: the message window's error
+// with its Cancel (Terminate Program).
+bool OffersToEndTheProgram(const plat::Message& m)
+{
+    return m.ownWindow && m.kind == plat::MessageKind::Error && (m.buttons & plat::ansCancel);
+}
+
+QString FileState(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QStringLiteral("missing");
+    QString s = QString::number(int(info.permissions()), 16);
+    if (info.isDir())
+        return s + QStringLiteral(" folder ") + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',');
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+        return s + QStringLiteral(" fifo");
+    return s + QStringLiteral(" ") +
+           QString::fromLatin1(QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Md5).toHex());
+}
+
+// The differences of two states, line by line.
+QString Difference(const QString& before, const QString& after)
+{
+    const QStringList a = before.split(QLatin1Char('\n')), b = after.split(QLatin1Char('\n'));
+    QString s;
+    for (const QString& l : a)
+        if (!b.contains(l))
+            s += QStringLiteral("    was: ") + l + QLatin1Char('\n');
+    for (const QString& l : b)
+        if (!a.contains(l))
+            s += QStringLiteral("    now: ") + l + QLatin1Char('\n');
+    return s;
+}
+
+} // namespace
+
+std::vector<InventoryEntry> KeptInventory(const QString& file)
+{
+    std::vector<InventoryEntry> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        if (parts.size() < 3)
+            continue;
+        out.push_back({parts[0], parts[1], parts.mid(2).join(QStringLiteral(" | ")).split(QStringLiteral(" > "))});
+    }
+    return out;
+}
+
+QString WindowsState()
+{
+    QStringList lines;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->inherits("QMenu"))
+            continue;
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        lines << name + QStringLiteral(" \"") + w->windowTitle() + QLatin1Char('"');
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                lines << name + QStringLiteral(" tab ") + tabs->tabText(i);
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ListsState(QWidget* window)
+{
+    QStringList lines{QStringLiteral("title ") + window->windowTitle()};
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = v->model();
+        if (!m || !v->isVisible())
+            continue;
+        QString rows = QStringLiteral("list ") + v->objectName() + QStringLiteral(" rows ") + QString::number(m->rowCount());
+        for (int r = 0; r < std::min(m->rowCount(), 40); ++r)
+            for (int c = 0; c < std::min(m->columnCount(), 4); ++c)
+                rows += QLatin1Char('|') + m->index(r, c).data().toString();
+        lines << rows;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CommandChecks::Descend(QWidget* w, QStringList levels, const QString& path,
+                            const std::function<void(QWidget*, const ActionRoute&)>& act)
+{
+    if (levels.isEmpty()) {
+        const ActionRoute r = ActionWalk::Find(w, path, m_walk.normalise);
+        if (r.chain.isEmpty())
+            return false;
+        act(w, r);
+        return true;
+    }
+    if (levels.size() < 2)
+        return false;
+    const QString step = levels.takeFirst();
+    const QString dialog = levels.takeFirst();
+    const ActionRoute r = ActionWalk::Find(w, step, m_walk.normalise);
+    if (r.chain.isEmpty())
+        return false;
+    bool reached = false, ok = false;
+    // The dialog is known by its kind; its title may name a file a check
+    // gave it.
+    const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
+    m_walk.Run(r, [&](QWidget* opened) {
+        if (reached || kind(m_walk.normalise(m_walk.Describe(opened))) != kind(dialog))
+            return false;
+        reached = true;
+        ok = Descend(opened, levels, path, act);
+        ActionWalk::Leave(opened);
+        return true;
+    });
+    return ok;
+}
+
+bool CommandChecks::RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act)
+{
+    QStringList levels = e.window.split(kLevel);
+    QWidget* top = bring ? bring(levels.takeFirst()) : nullptr;
+    return top && Descend(top, levels, e.path, act);
+}
+
+QString CommandChecks::KeptBytes() const
+{
+    QStringList lines;
+    for (const QString& root : keptRoots) {
+        if (QFileInfo(root).isFile()) {
+            lines << root + QLatin1Char(' ') + FileState(root);
+            continue;
+        }
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!scratch.isEmpty() && f.startsWith(scratch))
+                continue;
+            lines << f + QLatin1Char(' ') + FileState(f);
+        }
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CommandChecks::Known(const InventoryEntry& e) const
+{
+    for (const KnownFault& k : m_known)
+        if (e.window.endsWith(k.window) && e.path.endsWith(k.path))
+            return true;
+    return false;
+}
+
+void CommandChecks::Report(const InventoryEntry& e, const QStringList& faults, QStringList& out)
+{
+    if (faults.isEmpty())
+        return;
+    const QString head = e.window + QStringLiteral(" | ") + e.path + QStringLiteral(":\n  ");
+    if (Known(e)) {
+        std::printf("known fault, mended elsewhere: %s\n", qPrintable(head + faults.join(QStringLiteral("\n  "))));
+        return;
+    }
+    out << head + faults.join(QStringLiteral("\n  "));
+}
+
+namespace {
+
+// The first window a command opened, passing over messages.
+QString FirstWindow(const InventoryEntry& e)
+{
+    for (const QString& o : e.opened)
+        if (!o.startsWith(QLatin1String("message ")))
+            return o;
+    return QString();
+}
+
+// What a check gives a file dialog.
+struct Given {
+    QString what;
+    QString path;
+    std::unique_ptr<PipeFeeder> feeder;
+    bool lowerPermissions = false;
+};
+
+} // namespace
+
+QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& inventory)
+{
+    const QStringList kinds = {QStringLiteral("a PDF"),
+                               QStringLiteral("a file of random bytes"),
+                               QStringLiteral("a file of another kind the program writes"),
+                               QStringLiteral("a folder"),
+                               QStringLiteral("a FIFO"),
+                               QStringLiteral("a file without read permission"),
+                               QStringLiteral("a sample cut in half")};
+    QStringList out;
+    int serial = 0;
+    for (const InventoryEntry& e : inventory) {
+        const bool reads = e.opened.join(' ').contains(QLatin1String("file dialog for reading"));
+        if (!reads)
+            continue;
+        if (!FirstWindow(e).startsWith(QLatin1String("file dialog for reading"))) {
+            notCovered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(" (the file dialog comes after ") +
+                              FirstWindow(e) + QLatin1Char(')');
+            continue;
+        }
+        QStringList faults;
+        for (const QString& kind : kinds) {
+            HangGuard guard(180, "a load check of a command (a file dialog or a read that never ends)");
+            const QString folder = scratch + QLatin1Char('/') + QString::number(++serial);
+            QDir().mkpath(folder);
+            Given given;
+            given.what = kind;
+            bool typed = false, stayed = false, skipped = false, target = false;
+            m_user.messages.clear();
+            // Questions before the load (edits to drop) are answered No, so
+            // the load goes on; the others get their default.
+            m_user.answer = [](const plat::Message& m) { return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer; };
+            QString beforeLists, afterLists;
+            if (bring)
+                bring(e.window.section(kLevel, 0, 0));
+            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            QStringList opened;
+            std::unique_ptr<PermissionsApply> permissions;
+            const bool ran = RunIn(e, [&](QWidget* inner, const ActionRoute& route) {
+                beforeLists = ListsState(inner);
+                opened = m_walk.Run(route, [&](QWidget* w) {
+                    auto* d = qobject_cast<QFileDialog*>(w);
+                    // An import that asks where to write what it reads gets
+                    // a new file, so that it goes on to read the given one.
+                    if (typed && !target && d && KindOfFileDialog(d) == FileDialogKind::Write) {
+                        target = true;
+                        const QString ext = DialogExtension(d);
+                        ChooseInFileDialog(d, QString(), folder + QStringLiteral("/imported") +
+                                                             (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+                        return true;
+                    }
+                    if (typed || !d || KindOfFileDialog(d) != FileDialogKind::Read)
+                        return false;
+                    typed = true;
+                    const QString ext = DialogExtension(d);
+                    const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
+                    const QString sample = samples.value(ext);
+                    if (kind == kinds[0]) {
+                        given.path = folder + QStringLiteral("/manual") + dotExt;
+                        WriteBytes(given.path, PdfBytes());
+                    } else if (kind == kinds[1]) {
+                        given.path = folder + QStringLiteral("/noise") + dotExt;
+                        WriteBytes(given.path, RandomBytes(20000));
+                    } else if (kind == kinds[2]) {
+                        QString other;
+                        for (const QString& o : otherKinds)
+                            if (QFileInfo(o).suffix().toLower() != ext) {
+                                other = o;
+                                break;
+                            }
+                        given.path = folder + QStringLiteral("/other") + dotExt;
+                        WriteBytes(given.path, ReadBytes(other));
+                    } else if (kind == kinds[3]) {
+                        given.path = folder + QStringLiteral("/folder") + dotExt;
+                        QDir().mkpath(given.path);
+                    } else if (kind == kinds[4]) {
+                        given.path = folder + QStringLiteral("/pipe") + dotExt;
+                        given.feeder = std::make_unique<PipeFeeder>(given.path, PdfBytes());
+                    } else if (kind == kinds[5]) {
+                        given.path = folder + QStringLiteral("/locked") + dotExt;
+                        WriteBytes(given.path, sample.isEmpty() ? PdfBytes() : ReadBytes(sample));
+                        QFile(given.path).setPermissions({});
+                        given.lowerPermissions = true;
+                    } else {
+                        if (sample.isEmpty() || readsCutFiles.contains(ext)) {
+                            skipped = true;
+                            ActionWalk::Leave(d);
+                            return true;
+                        }
+                        const QByteArray whole = ReadBytes(sample);
+                        given.path = folder + QStringLiteral("/cut") + dotExt;
+                        WriteBytes(given.path, whole.left(whole.size() / 2));
+                    }
+                    // The read comes after the dialog closes: the bits
+                    // apply until the command is over.
+                    if (given.lowerPermissions)
+                        permissions = std::make_unique<PermissionsApply>();
+                    QPointer<QFileDialog> open(d);
+                    ChooseInFileDialog(d, QString(), given.path);
+                    // A folder is entered, not chosen: the user gives up.
+                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
+                        stayed = true;
+                        ActionWalk::Leave(open);
+                    }
+                    return true;
+                });
+                permissions.reset();
+                afterLists = ListsState(inner);
+            });
+            permissions.reset();
+            m_user.answer = {};
+            if (skipped)
+                continue;
+            const QString head = kind + QStringLiteral(" (") + QFileInfo(given.path).fileName() + QStringLiteral("): ");
+            if (!ran || !typed) {
+                faults << head + QStringLiteral("the command did not open its file dialog (") + opened.join(" > ") + ')';
+                continue;
+            }
+            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
+                faults << head + QStringLiteral("files on disk changed:\n") + d;
+            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
+                faults << head + QStringLiteral("the windows changed:\n") + d;
+            if (const QString d = Difference(beforeLists, afterLists); !d.isEmpty())
+                faults << head + QStringLiteral("the window's lists changed:\n") + d;
+            bool named = false;
+            for (const plat::Message& m : m_user.messages) {
+                named = named || MentionsFile(m, given.path);
+                if (OffersToEndTheProgram(m))
+                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
+            }
+            if (!named && !stayed)
+                faults << head + QStringLiteral("no box names the file (") + QString::number(m_user.messages.size()) +
+                              QStringLiteral(" messages; opened: ") + opened.join(" > ") + ')';
+            if (opened.join(' ').contains(QLatin1String("Qt message box")))
+                faults << head + QStringLiteral("a box outside the message layer: ") + opened.join(" > ");
+        }
+        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": load check");
+        Report(e, faults, out);
+    }
+    return out;
+}
+
+QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& inventory)
+{
+    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
+                               QStringLiteral("a folder"), QStringLiteral("a FIFO")};
+    QStringList out;
+    int serial = 0;
+    for (const InventoryEntry& e : inventory) {
+        if (!e.opened.join(' ').contains(QLatin1String("file dialog for writing")))
+            continue;
+        if (!FirstWindow(e).startsWith(QLatin1String("file dialog for writing"))) {
+            notCovered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(" (the file dialog comes after ") +
+                              FirstWindow(e) + QLatin1Char(')');
+            continue;
+        }
+        QStringList faults;
+        for (const QString& kind : kinds) {
+            HangGuard guard(180, "a save check of a command (a file dialog or a write that never ends)");
+            const QString folder = scratch + QLatin1Char('/') + QStringLiteral("w") + QString::number(++serial);
+            QDir().mkpath(folder);
+            QString target;
+            bool typed = false;
+            m_user.messages.clear();
+            const bool replaceAnswer = kind != kinds[0];
+            // The first target's question is answered No; the others' Yes,
+            // so the refusal must come from the writing itself.
+            m_user.answer = [replaceAnswer](const plat::Message& m) {
+                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
+                    return replaceAnswer ? plat::ansYes : plat::ansNo;
+                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
+            };
+            QString beforeFolder;
+            if (bring)
+                bring(e.window.section(kLevel, 0, 0));
+            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            QStringList opened;
+            std::unique_ptr<PermissionsApply> permissions;
+            const bool ran = RunIn(e, [&](QWidget*, const ActionRoute& route) {
+                opened = m_walk.Run(route, [&](QWidget* w) {
+                    auto* d = qobject_cast<QFileDialog*>(w);
+                    if (typed || !d || KindOfFileDialog(d) != FileDialogKind::Write)
+                        return false;
+                    typed = true;
+                    const QString ext = DialogExtension(d);
+                    const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
+                    if (kind == kinds[0]) {
+                        target = folder + QStringLiteral("/kept") + dotExt;
+                        WriteBytes(target, "bytes a save must keep\n" + RandomBytes(64));
+                    } else if (kind == kinds[1]) {
+                        target = folder + QStringLiteral("/readonly") + dotExt;
+                        WriteBytes(target, "bytes a save may not replace\n");
+                        QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                    } else if (kind == kinds[2]) {
+                        target = folder + QStringLiteral("/folder") + dotExt;
+                        QDir().mkpath(target);
+                    } else {
+                        target = folder + QStringLiteral("/pipe") + dotExt;
+                        ::mkfifo(QFile::encodeName(target).constData(), 0600);
+                    }
+                    beforeFolder = FileState(folder);
+                    // The write comes after the dialog closes: the bits
+                    // apply until the command is over.
+                    permissions = std::make_unique<PermissionsApply>();
+                    QPointer<QFileDialog> open(d);
+                    ChooseInFileDialog(d, QString(), target);
+                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500))
+                        ActionWalk::Leave(open);
+                    return true;
+                });
+                permissions.reset();
+            });
+            permissions.reset();
+            m_user.answer = {};
+            const QString head = kind + QStringLiteral(" (") + QFileInfo(target).fileName() + QStringLiteral("): ");
+            if (!ran || !typed) {
+                faults << head + QStringLiteral("the command did not open its file dialog (") + opened.join(" > ") + ')';
+                continue;
+            }
+            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
+                faults << head + QStringLiteral("the target's folder changed:\n") + d;
+            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
+                faults << head + QStringLiteral("files on disk changed:\n") + d;
+            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
+                faults << head + QStringLiteral("the windows changed:\n") + d;
+            if (opened.join(' ').contains(QLatin1String("Qt message box")))
+                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
+            bool named = false, asked = false;
+            for (const plat::Message& m : m_user.messages) {
+                named = named || MentionsFile(m, target);
+                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
+                if (OffersToEndTheProgram(m))
+                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
+            }
+            if (kind == kinds[0] && !asked)
+                faults << head + QStringLiteral("no Yes/No question names the file (opened: ") + opened.join(" > ") + ')';
+            if ((kind == kinds[1] || kind == kinds[3]) && !named)
+                faults << head + QStringLiteral("no box names the file it refused (opened: ") + opened.join(" > ") + ')';
+        }
+        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": save check");
+        Report(e, faults, out);
+    }
+    return out;
+}
+
+QString CommandChecks::Coverage() const
+{
+    QString s = QStringLiteral("Commands checked:\n");
+    for (const QString& c : covered)
+        s += QStringLiteral("  ") + c + QLatin1Char('\n');
+    if (!notCovered.isEmpty()) {
+        s += QStringLiteral("File dialogs reached only through another dialog:\n");
+        for (const QString& c : notCovered)
+            s += QStringLiteral("  ") + c + QLatin1Char('\n');
+    }
+    return s;
+}
+
+} // namespace test

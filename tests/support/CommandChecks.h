@@ -1,0 +1,94 @@
+#pragma once
+// The load and save checks over the commands of a kept inventory (see
+// ActionWalk.h). Every command whose first window is a file dialog for
+// reading is given, one at a time, files a load must refuse; every command
+// whose first window is a file dialog for writing is given targets a save
+// must ask about or refuse. After each, the files kept on disk are byte for
+// byte as before, the windows' state is as before, and the messages name
+// the file and never offer to end the program.
+
+#include "support/ActionWalk.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace test {
+
+// A line of the kept inventory.
+struct InventoryEntry {
+    QString window; // "<top window>[ // <path> // <dialog>]..."
+    QString path;
+    QStringList opened;
+};
+std::vector<InventoryEntry> KeptInventory(const QString& file);
+
+// A command whose faults another change mends: its faults are printed, not
+// failed. `window` is the end of the inventory's window field (the window
+// itself, or the dialog the command is in), `path` the end of the
+// command's path.
+struct KnownFault {
+    QString window;
+    QString path;
+};
+
+// What a user sees of the windows: the visible windows' classes and titles,
+// the tabs of their tab widgets, the rows of their lists and tables.
+QString WindowsState();
+// The rows of the lists and tables of one window, and its title.
+QString ListsState(QWidget* window);
+
+class CommandChecks {
+public:
+    CommandChecks(ActionWalk& walk, CarefulUser& user, std::vector<KnownFault> known)
+        : m_walk(walk), m_user(user), m_known(std::move(known))
+    {
+    }
+    // Brings a top window of the inventory to the screen; nullptr when it
+    // cannot.
+    std::function<QWidget*(const QString& top)> bring;
+    // Files and folders whose bytes must not change.
+    QStringList keptRoots;
+    // The program's own state beyond the windows (current files, names).
+    std::function<QString()> state;
+    // A good file of a kind by extension (lower case, no dot): cut in half
+    // for the cut file, and the read-protected file's bytes.
+    QMap<QString, QString> samples;
+    // Kinds (extensions) whose readers take a cut file as far as it goes,
+    // by design: the cut file is not given to them.
+    QStringList readsCutFiles;
+    // Files of kinds the program writes, for "a file of another kind".
+    QStringList otherKinds;
+    // The folder the given files are made in.
+    QString scratch;
+
+    // The faults found (known ones printed only).
+    QStringList CheckLoads(const std::vector<InventoryEntry>& inventory);
+    QStringList CheckSaves(const std::vector<InventoryEntry>& inventory);
+    // Which commands the checks covered, and which file dialogs they could
+    // not reach (a dialog comes first).
+    QString Coverage() const;
+    QStringList covered;
+    QStringList notCovered;
+
+private:
+    // Reaches the window of an entry (through the dialogs its path names)
+    // and calls act there with the route of its command.
+    bool RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act);
+    bool Descend(QWidget* w, QStringList levels, const QString& path,
+                 const std::function<void(QWidget*, const ActionRoute&)>& act);
+    QString KeptBytes() const;
+    bool Known(const InventoryEntry& e) const;
+    void Report(const InventoryEntry& e, const QStringList& faults, QStringList& out);
+
+    ActionWalk& m_walk;
+    CarefulUser& m_user;
+    std::vector<KnownFault> m_known;
+};
+
+} // namespace test
