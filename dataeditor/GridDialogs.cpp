@@ -452,14 +452,7 @@ QString AskFileName(const QString& title, const QString& start, const QString& f
 
 bool ConfirmReplaceFile(const QString& file)
 {
-    if (!QFileInfo::exists(file))
-        return true;
-    plat::Message m;
-    m.kind = plat::MessageKind::Confirmation;
-    m.text = file + QStringLiteral(" already exists.\r\nDo you want to replace it?");
-    m.buttons = plat::ansYes | plat::ansNo;
-    m.defaultAnswer = plat::ansNo;
-    return plat::CurrentResponder().ask(m) == plat::ansYes;
+    return AskReplaceFile(file);
 }
 
 bool AskInputText(const QString& caption, const QString& prompt, QString& value)

@@ -5,6 +5,8 @@
 #include "foundation/ui/WindowUtils.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -86,4 +88,37 @@ bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt,
         return false;
     value = box.textValue();
     return true;
+}
+
+QString ChooseOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    if (!plat::CurrentResponder().interactive())
+        return QString();
+    QFileDialog dlg(parent, title, start, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().front();
+}
+
+QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                           const QString& defaultSuffix, const QString& own)
+{
+    if (!plat::CurrentResponder().interactive())
+        return QString();
+    QFileDialog dlg(parent, title, start, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setDefaultSuffix(defaultSuffix);
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    QString file = dlg.selectedFiles().front();
+    if (!defaultSuffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + defaultSuffix;
+    const bool ownFile = !own.isEmpty() && QFileInfo(file) == QFileInfo(own);
+    if (!ownFile && !AskReplaceFile(file))
+        return QString();
+    return file;
 }

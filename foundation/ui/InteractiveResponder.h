@@ -28,3 +28,13 @@ bool InstallInteractiveResponder();
 int ExecModal(QDialog& dialog);
 // The input box for one line of text: true with the text in `value` on OK.
 bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+
+// The file dialogs of the message layer; an empty name when the user
+// cancels or nobody is there to choose. The open dialog takes an existing
+// file only. The save dialog asks nothing itself: a chosen name (given
+// `defaultSuffix` when it has no extension) of an existing file other than
+// `own` (the document's own file) is taken only when the user answers Yes
+// to AskReplaceFile.
+QString ChooseOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                           const QString& defaultSuffix, const QString& own = QString());
