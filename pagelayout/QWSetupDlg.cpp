@@ -387,6 +387,8 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
     connect(Browse, &QPushButton::clicked, this, [this] {
         QFileDialog dlg(this, QString(), Folder);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
+        // The export asks before it replaces a file.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
         dlg.setNameFilter(m_jpeg ? QStringLiteral("JPEG (*.jpg *.jpeg)") : QStringLiteral("Windows Bitmap (*.bmp)"));
         dlg.setDefaultSuffix(m_jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp"));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
@@ -450,7 +452,10 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     dlg.setObjectName(QStringLiteral("ExportPngFrm"));
     dlg.setWindowTitle(QStringLiteral("Export PNG Options"));
     auto* form = new QFormLayout(&dlg);
-    auto* file = new QLineEdit(fileName);
+    // A folder given is where the file dialog starts, not a file name.
+    const bool folderGiven = QFileInfo(fileName).isDir();
+    const QString folder = folderGiven ? fileName : QFileInfo(fileName).absolutePath();
+    auto* file = new QLineEdit(folderGiven ? QString() : fileName);
     auto* browse = new QPushButton(QStringLiteral("..."));
     auto* row = new QHBoxLayout;
     row->addWidget(file, 1);
@@ -476,14 +481,26 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     tr->addWidget(trans);
     tr->addWidget(color);
     form->addRow(tr);
-    form->addRow(OkCancelHelp(&dlg, kPngOptionsHelp));
+    QDialogButtonBox* buttons = OkCancelHelp(&dlg, kPngOptionsHelp);
+    form->addRow(buttons);
+    // OK needs a file name, as the other picture exports do.
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
+        if (file->text().trimmed().isEmpty() || QFileInfo(file->text().trimmed()).isDir()) {
+            qw::ShowWarning(QStringLiteral("Enter a valid file name."));
+            file->setFocus();
+            return;
+        }
+        dlg.accept();
+    });
     QObject::connect(color, &QPushButton::clicked, &dlg, [&c, color] {
         c = PickColor(c);
         PaintColorButton(color, c);
     });
-    QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg, file] {
-        QFileDialog fd(&dlg, QString(), file->text());
+    QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg, file, folder] {
+        QFileDialog fd(&dlg, QString(), file->text().isEmpty() ? folder : file->text());
         fd.setAcceptMode(QFileDialog::AcceptSave);
+        fd.setOption(QFileDialog::DontConfirmOverwrite, true);
         fd.setNameFilter(QStringLiteral("Portable network Graphics (*.png)"));
         fd.setDefaultSuffix(QStringLiteral("png"));
         if (fd.exec() == QDialog::Accepted && !fd.selectedFiles().isEmpty())
@@ -491,7 +508,7 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     });
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    fileName = file->text();
+    fileName = file->text().trimmed();
     compression = comp->currentIndex();
     progressive = prog->isChecked();
     transparent = trans->isChecked();
