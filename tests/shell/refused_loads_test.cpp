@@ -961,11 +961,12 @@ D* ModalOf()
     return dynamic_cast<D*>(QApplication::activeModalWidget());
 }
 
-// The messages from `from` on that name `file`.
-std::vector<plat::Message> MessagesNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file)
+// The messages from `from` up to `to` that name `file`.
+std::vector<plat::Message> MessagesNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file,
+                                          std::size_t to = std::size_t(-1))
 {
     std::vector<plat::Message> out;
-    for (std::size_t i = from; i < all.size(); ++i)
+    for (std::size_t i = from; i < std::min(to, all.size()); ++i)
         if (all[i].text.contains(file) || all[i].windowLines.join('\n').contains(file))
             out.push_back(all[i]);
     return out;
@@ -973,9 +974,10 @@ std::vector<plat::Message> MessagesNaming(const std::vector<plat::Message>& all,
 
 // A refusal of a user's file: one warning naming it, with OK only (no offer
 // to end the program).
-void ExpectOneWarningNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file)
+void ExpectOneWarningNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file,
+                            std::size_t to = std::size_t(-1))
 {
-    const std::vector<plat::Message> said = MessagesNaming(all, from, file);
+    const std::vector<plat::Message> said = MessagesNaming(all, from, file, to);
     ASSERT_EQ(said.size(), 1u) << file.toStdString();
     EXPECT_EQ(said[0].kind, plat::MessageKind::Warning) << said[0].text.toStdString();
     EXPECT_EQ(said[0].buttons, unsigned(plat::ansOk)) << said[0].text.toStdString();
@@ -1030,7 +1032,9 @@ TEST_F(RefusedLoads, BatchLoadKeepsTheListAndSaveAsksBeforeReplacingAnotherFile)
             before.push_back(user->messages.size());
             tool(QStringLiteral("Load"));
         });
-        script.chooseInFileDialog(f);
+        // Under "All Files", as a user shows a file the type box hides.
+        script.then([] { return test::UserScript::FileDialog() != nullptr; },
+                    [f] { test::ChooseInFileDialog(test::UserScript::FileDialog(), QStringLiteral("All Files (*)"), f); });
     }
     // Load, and Cancel in the file dialog.
     script.then(back, [&] {
@@ -1064,7 +1068,7 @@ TEST_F(RefusedLoads, BatchLoadKeepsTheListAndSaveAsksBeforeReplacingAnotherFile)
     ASSERT_EQ(before.size(), refused.size() + 1);
     for (int i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(refused[i].toStdString());
-        ExpectOneWarningNaming(user->messages, before[std::size_t(i)], refused[i]);
+        ExpectOneWarningNaming(user->messages, before[std::size_t(i)], refused[i], before[std::size_t(i) + 1]);
     }
     // The question came through the program's message layer, and No kept
     // the design.
