@@ -10,6 +10,7 @@
 #include "foundation/Utils.h"
 #include "platform/Canvas.h"
 
+#include <exception>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,17 @@ double StepCount(double a, double b, double step)
 void gd_object::PlayCommands()
 {
     StatusMessage(QStringLiteral("Processing graphic commands within ") + FileName + QStringLiteral(" ..."));
+    // A play that fails takes down the status window it put up: the file's
+    // refusal is the last the user hears of it.
+    struct HideOnFailure {
+        const int unwinding = std::uncaught_exceptions();
+        bool failed = false;
+        ~HideOnFailure()
+        {
+            if (failed || std::uncaught_exceptions() > unwinding)
+                HideStatus();
+        }
+    } hideOnFailure;
     double lastFraction = 0;
     ShowProgress(0);
 
@@ -57,8 +69,10 @@ void gd_object::PlayCommands()
     const bool opened = loadFile();
     header.BottomY = keepBottom;
     header.TopY = keepTop;
-    if (!opened)
+    if (!opened) {
+        hideOnFailure.failed = true;
         return;
+    }
 
     m_playing = true;
     struct Done {

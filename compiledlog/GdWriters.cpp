@@ -302,12 +302,13 @@ bool gd_object::loadFile()
     }
     case qnt::tagOldVersion:
         setRecordContext(QString());
-        ShowError(DeviceProgramName() + QStringLiteral(" can't read QNT files created by older versions of Corvane.") +
+        // The user's file is refused; the program goes on.
+        ShowWarningBox(DeviceProgramName() + QStringLiteral(" can't read QNT files created by older versions of Corvane.") +
                   QStringLiteral("\r\n\r\n") + QStringLiteral("Please recompile your log in ") + DeviceProgramName());
         return false;
     default:
         setRecordContext(QString());
-        ShowErrorNumber(FileName + QStringLiteral(" is not a compiled log: it does not begin with a log header."), 1033);
+        ShowWarningBox(FileName + QStringLiteral(" is not a compiled log: it does not begin with a log header."));
         return false;
     }
     setRecordContext(QString());

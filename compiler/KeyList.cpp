@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
+#include <cmath>
 #include <QFile>
 #include <algorithm>
 #include <stdexcept>
@@ -251,29 +252,61 @@ int TKeyList::ImportBinaryFile(const QString& fileName)
     QFile f(fileName);
     if (!plat::OpenRegularFile(f))
         return f.error() == QFileDevice::NoError || f.error() == QFileDevice::OpenError ? 2 : int(f.error());
-    QByteArray data = f.readAll();
+    constexpr int kRecord = 76;
+    constexpr qint64 kMaxRecords = 1 << 20; // far more keywords than any table holds
+    if (f.size() > kMaxRecords * kRecord)
+        throw std::runtime_error(
+            QStringLiteral("[%1] is too large for a keyword file; nothing was imported.").arg(fileName).toStdString());
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Unable to read [%1]: %2").arg(fileName, f.errorString()).toStdString());
+    // Every record is checked as a keyword record before the list takes any
+    // of them: a file of another kind is refused by name and record.
+    const auto refuse = [&fileName](int record, const QString& why) {
+        throw std::runtime_error(QStringLiteral("[%1] is not a keyword file: record %2 %3; nothing was imported.")
+                                     .arg(fileName)
+                                     .arg(record)
+                                     .arg(why)
+                                     .toStdString());
+    };
     plat::ByteReader r(data, fileName);
-    m_items.clear();
-    while (r.remaining() >= 76) {
-        int pattern = r.i16();
-        double density = r.real48();
-        int colour = r.i32();
-        int fillWidth = r.i16();
-        bool border = r.u8() != 0;
-        int len = r.u8();
-        QByteArray kb = r.bytes(60);
-        QString keyword = plat::FromWindows1252(kb.left(std::min(len, 60)));
-        if (keyword.isEmpty() || IndexOf(keyword) >= 0)
+    TKeyList read;
+    int n = 0;
+    while (r.remaining() >= std::size_t(kRecord)) {
+        ++n;
+        const int pattern = r.i16();
+        const double density = r.real48();
+        const int colour = r.i32();
+        const int fillWidth = r.i16();
+        const int border = r.u8();
+        const int len = r.u8();
+        const QByteArray kb = r.bytes(60);
+        if (pattern < 0 || pattern > 1000)
+            refuse(n, QStringLiteral("names the pattern %1, where patterns run from 0 to 1000").arg(pattern));
+        if (!std::isfinite(density) || density < 0 || density > 1e6)
+            refuse(n, QStringLiteral("holds no density"));
+        if (border > 1)
+            refuse(n, QStringLiteral("holds the border flag %1, where it is 0 or 1").arg(border));
+        if (len > 60)
+            refuse(n, QStringLiteral("holds a keyword of %1 characters, where it holds at most 60").arg(len));
+        const QByteArray word = kb.left(len);
+        if (std::any_of(word.cbegin(), word.cend(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+            refuse(n, QStringLiteral("holds a keyword with control characters"));
+        const QString keyword = plat::FromWindows1252(word);
+        if (keyword.isEmpty() || read.IndexOf(keyword) >= 0)
             continue;
         auto p = std::make_unique<TKeyPattern>();
         p->Pattern = pattern;
         p->Density = density < 0.1 ? 0.1 : density;
         p->Foreground = colour;
         p->FillWidth = fillWidth;
-        p->Border = border;
+        p->Border = border != 0;
         p->LineWidth = 1;
-        Add(keyword, std::move(p));
+        read.Add(keyword, std::move(p));
     }
+    if (read.m_items.empty())
+        throw std::runtime_error(NoKeywordRecordText(fileName).toStdString());
+    m_items.swap(read.m_items);
     Legacy = true;
     return 0;
 }

@@ -56,7 +56,10 @@ public:
     // Throws std::runtime_error naming the file when no line of it is a
     // keyword record (KeywordRecordLine); the list is then left empty.
     bool ImportOldTextFile(const QString& fileName);
-    // 0 when the file could be opened, else an error code.
+    // 0 when the file could be opened, else an error code. Throws
+    // std::runtime_error naming the file (and the record) when it is not a
+    // keyword file of 76-byte records or holds no keyword; the list is then
+    // left as it was.
     int ImportBinaryFile(const QString& fileName);
 
 private:

@@ -615,6 +615,19 @@ void TKeyEditDlg::ImportLegacyClick()
                                        QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
     if (source.isEmpty())
         return;
+    // The source is read and checked whole before anything is asked or
+    // written: a file of another kind leaves the list, its file and the
+    // program's keyword file as they were.
+    TKeyList list;
+    try {
+        if (list.ImportBinaryFile(source) != 0) {
+            ShowWarningBox(QStringLiteral("Unable to import [") + source + QStringLiteral("]."));
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowWarningBox(QString::fromStdString(e.what()));
+        return;
+    }
     // Unsaved edits are offered for saving before the list is replaced.
     if (!ConfirmSave())
         return;
@@ -622,12 +635,12 @@ void TKeyEditDlg::ImportLegacyClick()
                                        QStringLiteral("KeyWord file (*.key);;All Files (*)"), true);
     if (target.isEmpty())
         return;
-    TKeyList list;
-    if (list.ImportBinaryFile(source) != 0) {
-        ShowErrorBox(QStringLiteral("Unable to import [") + source + QStringLiteral("]."));
+    try {
+        list.SaveKeyFile(target, true);
+    } catch (const std::exception& e) {
+        ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
-    list.SaveKeyFile(target, true);
     gLogSettings.FilesKeyWords = target;
     LoadKeywords();
     UpdateCaption();

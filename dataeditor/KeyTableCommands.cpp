@@ -67,7 +67,7 @@ void ImportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
             ImportQW2004File(source, dest);
         }
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
     gLogSettings.FilesKeyWords = dest;

@@ -939,7 +939,7 @@ bool TCordraftFrm::CanCloseTab()
 {
     // Only the question: the program's close asks every tab before any
     // goes, and a later Cancel keeps this tab as it is.
-    return QuerySaveChanges(true);
+    return QuerySaveChanges();
 }
 
 int TCordraftFrm::HelpContext() const
@@ -1613,13 +1613,15 @@ bool TCordraftFrm::eventFilter(QObject* o, QEvent* e)
 // ---------------------------------------------------------------------------
 // Design files
 
-bool TCordraftFrm::QuerySaveChanges(bool allowCancel)
+bool TCordraftFrm::QuerySaveChanges()
 {
     if (gDesignSaved)
         return true;
+    // Every question before the design's edits would go offers Cancel, which
+    // Escape and the box's close button answer too: the edits stay.
     const QString text = QStringLiteral("Save modifications to log design file [%1]?").arg(gDesignFileName);
-    const unsigned buttons = plat::ansYes | plat::ansNo | (allowCancel ? unsigned(plat::ansCancel) : 0u);
-    const plat::Answer a = Ask(plat::MessageKind::Confirmation, text, buttons, plat::ansNo);
+    const plat::Answer a =
+        Ask(plat::MessageKind::Confirmation, text, plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
     if (a == plat::ansYes) {
         Save1Click();
         return gDesignSaved;
@@ -1715,7 +1717,7 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
 
 bool TCordraftFrm::OpenDesign(const QString& file)
 {
-    if (!QuerySaveChanges(false))
+    if (!QuerySaveChanges())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = openDesignFile(file);
@@ -1777,7 +1779,7 @@ void TCordraftFrm::LoadCurrentDesign()
                       QStringLiteral("] doesn't exist.\r\n\r\nOpen another Cordraft File."));
         gDesignFileName.clear();
     }
-    if (!gDesignFileName.isEmpty() && QFileInfo::exists(gDesignFileName) && QuerySaveChanges(false)) {
+    if (!gDesignFileName.isEmpty() && QFileInfo::exists(gDesignFileName) && QuerySaveChanges()) {
         const QString target = gDesignFileName;
         gDesignFileName = remembered;
         if (OpenDesign(target)) {
@@ -1973,7 +1975,7 @@ TDesignerHost& DesignerHost()
 
 void TCordraftFrm::New1Click()
 {
-    if (!QuerySaveChanges(true))
+    if (!QuerySaveChanges())
         return;
     const QString chosen = chooseDesignFile(QString());
     if (chosen.isEmpty())

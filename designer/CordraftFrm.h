@@ -90,7 +90,10 @@ public:
     QStringList& EntityGroups() { return m_groups; }
 
     // ---- design files ----
-    bool QuerySaveChanges(bool allowCancel);
+    // The question before the design's edits would go: Yes saves, No drops
+    // them, Cancel (also Escape and the close box) keeps them; false for
+    // Cancel or a save that failed.
+    bool QuerySaveChanges();
     void ClearDesign(bool keepScroll);
     bool OpenDesign(const QString& file);
     bool OpenAsCurrentDesign(const QString& file);

@@ -117,7 +117,7 @@ void TImportPatternsFrm::OkClick()
     try {
         ImportPatternRange(source, m_target, from, to, insertAt);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     accept();

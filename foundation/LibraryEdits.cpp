@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kRecordsInLibrary = kMaxPatternIndex + 1; // records 0 to 1000
 
+const TRecordLibraryFormat& LibraryFormatOf(int recordSize)
+{
+    return recordSize == kPatternRecordSize ? kPatternLibraryFormat : kSymbolLibraryFormat;
+}
+
 QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
 {
     QFile file(fileName);
@@ -35,9 +40,7 @@ QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
     // Only a library is written to: a file of other bytes (a picture, a
     // text) is refused by name and left as it was.
     QString why;
-    const TRecordLibraryFormat& format =
-        recordSize == kPatternRecordSize ? kPatternLibraryFormat : kSymbolLibraryFormat;
-    if (!RecordLibraryBytesAreValid(bytes, fileName, format, &why))
+    if (!RecordLibraryBytesAreValid(bytes, fileName, LibraryFormatOf(recordSize), &why))
         throw ELibraryError(why);
     const qint64 wanted = qint64(kRecordsInLibrary) * recordSize;
     if (bytes.size() < wanted) {
@@ -153,6 +156,11 @@ std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSi
     std::vector<QByteArray> out;
     if (first < 0 || last < first)
         return out;
+    // Records are taken only from a library of the kind: a file of other
+    // bytes (a text, a picture, random bytes) is refused by name before any
+    // of it is copied anywhere.
+    if (QString why; CheckRecordLibrary(fileName, LibraryFormatOf(recordSize), &why) < 0)
+        throw ELibraryError(why);
     QFile file(fileName);
     if (QString why; !plat::OpenRegularFile(file, &why))
         throw ELibraryError(why);
@@ -215,7 +223,8 @@ QString SymbolImportProblem(const QString& source, const QString& target, int st
 int ImportSymbolRange(const QString& source, const QString& target, int start, int end, int dest)
 {
     if (!QFileInfo(source).isFile()) {
-        ShowErrorNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(source), 1035);
+        // The user's choice of source: a warning, the program goes on.
+        ShowWarningNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(source), 1035);
         throw ESilentAbort();
     }
     const QString problem = SymbolImportProblem(source, target, start, end, dest);

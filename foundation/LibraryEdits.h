@@ -26,8 +26,8 @@ void SavePatternRecord(const QString& fileName, int index, const TPatternRecord&
 void SaveSymbolRecord(const QString& fileName, int index, const TSymbolRecord& record);
 
 // The records `first` to `last` of a library as stored (fewer when the file
-// ends before `last`; a partial record at the end is not returned). Throws
-// ELibraryError when the file cannot be read.
+// ends before `last`). Throws ELibraryError, naming the file, when the file
+// cannot be read or is not a library of records of that size.
 std::vector<QByteArray> ReadLibraryRecords(const QString& fileName, int recordSize, int first, int last);
 
 // Copies pattern records `from` to `to` of `source` into `target` starting

@@ -172,6 +172,16 @@ void ShowPlainBox(plat::MessageKind kind, const QString& text)
 void ShowErrorBox(const QString& text) { ShowPlainBox(plat::MessageKind::Error, text); }
 void ShowWarningBox(const QString& text) { ShowPlainBox(plat::MessageKind::Warning, text); }
 
+bool AskReplaceFile(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    return plat::Ask(plat::MessageKind::Confirmation, QString(),
+                     file + QStringLiteral(" already exists.\r\nDo you want to replace it?"), plat::ansYes | plat::ansNo,
+                     plat::ansNo)
+           == plat::ansYes;
+}
+
 namespace {
 QString& ApplicationTitleStore()
 {

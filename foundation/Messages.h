@@ -25,6 +25,10 @@ void ShowInfo(const QString& text);
 void ShowErrorBox(const QString& text);
 // The plain warning box with an OK button, for the same refusals.
 void ShowWarningBox(const QString& text);
+// The question before a save or an export replaces a file the user did not
+// open as the document: true when there is no such file or the user answers
+// Yes; No (also the answer nobody gives) leaves the file as it is.
+bool AskReplaceFile(const QString& file);
 
 // Run-time options of each program.
 // The error table; by default the Help folder beside the program's folder

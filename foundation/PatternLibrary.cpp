@@ -90,15 +90,19 @@ pattern_object::pattern_object(const QString& fileName)
     // exactly 1000 records (0 to 999) is expanded too: record 1000 would
     // otherwise be out of reach. The grown library is written beside the
     // old one and renamed over it, so a failure midway leaves it whole.
-    if (n < kMaxPatternIndex + 1 && writable) {
-        if (!GrowRecordLibrary(fileName, kPatternLibraryFormat, kMaxPatternIndex + 1, &why))
-            throw ELibraryError(why);
-        NoteLibraryFileWritten(LibraryFileKey(fileName));
-        ShowInfo(QStringLiteral("Your pattern library size has been automatically expanded from ") +
-                 QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
-                 QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
+    // One that cannot grow (a folder the user cannot write) is read as it
+    // is, as a read-only one is.
+    bool whole = n >= kMaxPatternIndex + 1;
+    if (!whole && writable) {
+        whole = GrowRecordLibraryOrWarn(fileName, kPatternLibraryFormat, n, kMaxPatternIndex + 1);
+        if (whole) {
+            NoteLibraryFileWritten(LibraryFileKey(fileName));
+            ShowInfo(QStringLiteral("Your pattern library size has been automatically expanded from ") +
+                     QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
+                     QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
+        }
     }
-    if (!writable || !m_file.open(QIODevice::ReadWrite)) {
+    if (!writable || !whole || !m_file.open(QIODevice::ReadWrite)) {
         if (!m_file.open(QIODevice::ReadOnly))
             throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
         m_readOnly = true;

@@ -1,10 +1,13 @@
 #include "foundation/RecordLibraryFile.h"
 
+#include "foundation/Messages.h"
 #include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -89,4 +92,24 @@ bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& form
         return true;
     bytes.append(QByteArray(qsizetype((records - have) * format.recordSize), '\0'));
     return plat::WriteFileSafely(fileName, bytes, why);
+}
+
+bool GrowRecordLibraryOrWarn(const QString& fileName, const TRecordLibraryFormat& format, qint64 have,
+                             qint64 records)
+{
+    QString why;
+    if (GrowRecordLibrary(fileName, format, records, &why))
+        return true;
+    static QSet<QString> warned;
+    const QString key = QFileInfo(fileName).absoluteFilePath();
+    if (!warned.contains(key)) {
+        warned.insert(key);
+        ShowWarning(QStringLiteral("The %1 library \"%2\" holds %3 records and could not be expanded to %4 (%5). "
+                                   "It is used as it is: the records it lacks are empty.")
+                        .arg(QLatin1String(format.kind), fileName)
+                        .arg(have)
+                        .arg(records)
+                        .arg(why));
+    }
+    return false;
 }

@@ -36,3 +36,9 @@ bool RecordLibraryBytesAreValid(const QByteArray& bytes, const QString& fileName
 // records, through the safe writer. The file is read again and checked
 // before it is written. False with `why` naming the file.
 bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, qint64 records, QString* why);
+// GrowRecordLibrary for a library about to be used: true when it was grown.
+// One that cannot grow (its folder cannot be written, the disk is full) is
+// still a library: false, and it is read as it is, the records it lacks
+// reading as empty. The user is warned of that once per file in a run.
+bool GrowRecordLibraryOrWarn(const QString& fileName, const TRecordLibraryFormat& format, qint64 have,
+                             qint64 records);

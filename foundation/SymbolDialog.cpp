@@ -490,7 +490,7 @@ void TSymbolDialog::ImportClick()
         ImportSymbolRange(source, m_vectorFile, start, end, dest);
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
     }
     RepaintLibraryViews();
     RepaintVector();

@@ -78,9 +78,11 @@ symbol_object::symbol_object(const QString& fileName)
     // expanded too, so that record 1000 can be read. The grown library is
     // written beside the old one and renamed over it: a failure midway
     // leaves the old library whole.
-    if (n < kMaxSymbolIndex + 1) {
-        if (!GrowRecordLibrary(fileName, kSymbolLibraryFormat, kMaxSymbolIndex + 1, &why))
-            throw ELibraryError(why);
+    // One that cannot grow (a folder the user cannot write) is read as it
+    // is: the records it lacks read as empty symbols.
+    if (n < kMaxSymbolIndex + 1 && !GrowRecordLibraryOrWarn(fileName, kSymbolLibraryFormat, n, kMaxSymbolIndex + 1)) {
+        m_short = true;
+    } else if (n < kMaxSymbolIndex + 1) {
         NoteLibraryFileWritten(LibraryFileKey(fileName));
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from ") +
                  QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
@@ -106,8 +108,13 @@ void symbol_object::ReadSymbol(int index)
         return;
     // A record the file does not hold (the file was shortened behind our
     // back) is reported by number.
-    if (qint64(index + 1) * kSymbolRecordSize > m_file.size())
+    if (qint64(index + 1) * kSymbolRecordSize > m_file.size()) {
+        if (m_short) {
+            m_symbol = TSymbolRecord{};
+            return;
+        }
         throw ELibraryError(QStringLiteral("Error 1037, Loading Symbol = %1").arg(index));
+    }
     if (!m_file.seek(qint64(index) * kSymbolRecordSize))
         throw ELibraryError(m_file.errorString());
     const QByteArray bytes = m_file.read(kSymbolRecordSize);

@@ -67,6 +67,9 @@ private:
     QString m_fileName;
     QFile m_file;
     TSymbolRecord m_symbol;
+    // A short library that could not be expanded: the records it lacks
+    // read as empty symbols.
+    bool m_short = false;
 };
 
 // Draws `record` centred and scaled into the rectangle: `grid` symbol units

@@ -79,10 +79,11 @@ void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
         if (reported.contains(p.text))
             continue;
         reported.insert(p.text);
-        if (p.warning)
-            ShowWarning(p.text);
-        else
-            ShowError(p.text);
+        // What an object meets drawing comes from the files it shows (a
+        // picture, a world file, a legend table, a library): the user's
+        // files, refused with a warning and OK, never with the offer to end
+        // the program.
+        ShowWarning(p.text);
     }
 }
 } // namespace

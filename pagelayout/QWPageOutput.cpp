@@ -132,24 +132,38 @@ int LargestExportResolution(const TQWPage& page, int below)
 }
 } // namespace
 
+namespace {
+// The kind an export of `name` writes: the metafile export too writes the
+// kind its name asks for ("page.wmf" is a Windows metafile and "page.emf"
+// an enhanced one whichever the dialog's filter).
+TExportKind WrittenKind(const QString& name, TExportKind kind)
+{
+    if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
+        const QString ext = QFileInfo(name).suffix().toLower();
+        if (ext == QLatin1String("wmf"))
+            return TExportKind::Wmf;
+        if (ext == QLatin1String("emf"))
+            return TExportKind::Emf;
+    }
+    return kind;
+}
+} // namespace
+
+QString ExportedFileName(const QString& name, TExportKind kind)
+{
+    // The bitmap export writes the kind its name asks for (BMP, JPEG, PNG or
+    // TIFF); every other name gets the extension of the kind written, so a
+    // file's name never tells another kind than its bytes.
+    kind = WrittenKind(name, kind);
+    return plat::ExportFileName(name, FileKindOf(kind), kind == TExportKind::Bmp);
+}
+
 bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, const TExportOptions& options,
                 QString* error)
 {
     const TPictureKind asked = kind == TExportKind::Bmp ? PictureKindOfFile(name) : pkUnknown;
-    // So does the metafile export: "page.wmf" is a Windows metafile and
-    // "page.emf" an enhanced one whichever the dialog's filter; another name
-    // gets the extension of the kind asked for.
-    if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
-        const QString ext = QFileInfo(name).suffix().toLower();
-        if (ext == QLatin1String("wmf"))
-            kind = TExportKind::Wmf;
-        else if (ext == QLatin1String("emf"))
-            kind = TExportKind::Emf;
-    }
-    // The bitmap export writes the kind its name asks for (BMP, JPEG, PNG or
-    // TIFF); every other name gets the extension of the kind written, so a
-    // file's name never tells another kind than its bytes.
-    const QString fileName = plat::ExportFileName(name, FileKindOf(kind), kind == TExportKind::Bmp);
+    const QString fileName = ExportedFileName(name, kind);
+    kind = WrittenKind(name, kind);
     QByteArray bytes;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);

@@ -47,6 +47,9 @@ struct TExportOptions {
     int JpegQuality = 80;
     plat::PngOptions Png;
 };
+// The file an export of the page under `name` writes: the name with the
+// extension of the kind written when it has none of that kind.
+QString ExportedFileName(const QString& name, TExportKind kind);
 // Writes the page as a picture through a temporary file, so a failure leaves
 // an older file whole; false (with the reason) when nothing was written.
 bool ExportPage(const TQWPage& page, const QString& fileName, TExportKind kind, const TExportOptions& options,

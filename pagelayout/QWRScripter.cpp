@@ -571,15 +571,15 @@ int RunPageScript(TQWPage& page, const QString& fileName)
     TQWRScripter scripter(-1);
     // A device or a pipe is refused by name, unread.
     if (QString why; QFileInfo::exists(fileName) && !plat::IsRegularFile(fileName, &why)) {
-        ShowError(why);
+        ShowWarning(why);
         return -1;
     }
     if (QFileInfo(fileName).size() > kMaxScriptBytes) {
-        ShowError(QStringLiteral("The file [") + fileName + QStringLiteral("] is too large for a page script."));
+        ShowWarning(QStringLiteral("The file [") + fileName + QStringLiteral("] is too large for a page script."));
         return -1;
     }
     if (!scripter.LoadScript(fileName)) {
-        ShowError(QStringLiteral("The file [") + fileName +
+        ShowWarning(QStringLiteral("The file [") + fileName +
                   QStringLiteral("] is not a page script: its first line must read ") + QLatin1String(kHeader) +
                   QStringLiteral("."));
         return -1;

@@ -590,11 +590,18 @@ bool TQWRaster::TakeLinkedName(QString& current, const QString& name, bool world
 void TQWRaster::SetPictureFile(const QString& name)
 {
     if (Embedded) {
-        // The bytes are in the document; the name is only shown.
-        if (name != PictureName) {
-            PictureName = name;
-            Changed = true;
+        if (name == PictureName)
+            return;
+        // Another picture chosen for an embedded one is embedded in its
+        // place: the old bytes go once the new ones are copied. A name that
+        // is no file only changes the name shown.
+        const QString copy = QFileInfo(name).isFile() ? CopyToTempFile(name) : QString();
+        if (!copy.isEmpty()) {
+            RemoveTemp(WorkingFile);
+            WorkingFile = copy;
         }
+        PictureName = name;
+        Changed = true;
         return;
     }
     if (TakeLinkedName(PictureName, name, false))

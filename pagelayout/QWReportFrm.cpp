@@ -360,11 +360,17 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         return AskOpenFileName(parent, QString(), DocumentFolder(),
                                             QStringLiteral("Terravex Report (*.qw6* *.qwr);;All Files (*)"));
     };
-    Dialogs.SaveDocument = [](QWidget* parent) {
+    // Another file than the document's own is replaced only when the user
+    // says so, through the program's question.
+    Dialogs.SaveDocument = [this](QWidget* parent) {
         if (!UserPresent())
             return QString();
-        return AskSaveFileName(parent, QString(), QString(), QStringLiteral("Terravex Report (*.qw6);;All Files (*)"),
-                               true, [](QFileDialog& dlg) { dlg.setDefaultSuffix(QStringLiteral("qw6")); });
+        const QString file =
+            AskSaveFileName(parent, QString(), QString(), QStringLiteral("Terravex Report (*.qw6);;All Files (*)"),
+                            false, [](QFileDialog& dlg) { dlg.setDefaultSuffix(QStringLiteral("qw6")); });
+        if (file.isEmpty() || !SaveTargetAccepted(file, QFileInfo(m_documentName).isAbsolute() ? m_documentName : QString()))
+            return QString();
+        return file;
     };
     Dialogs.SaveMetafile = [](QWidget* parent, const QString& folder, QString& file, bool& enhanced) {
         if (!UserPresent())
@@ -791,8 +797,8 @@ void TQWReportFrm::StartWithFile(const QString& path)
         QDir::setCurrent(path);
         break;
     case sfMissing:
-        qw::ShowError(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
-        qw::ShowError(path + QStringLiteral(" is not a valid command line parameter."));
+        qw::ShowWarning(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
+        qw::ShowWarning(path + QStringLiteral(" is not a valid command line parameter."));
         break;
     case sfDocument:
         // Read in place of the first, empty layer, as Open reads it, but
@@ -2332,6 +2338,19 @@ void TQWReportFrm::Print1Click()
 
 bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options)
 {
+    // A folder is no picture's name (the export would write "<folder>.png"
+    // beside it); a file other than the document's own is replaced only when
+    // the user says so.
+    if (file.trimmed().isEmpty() || QFileInfo(file).isDir()) {
+        qw::ShowWarning(file.trimmed().isEmpty()
+                            ? QStringLiteral("No file name was given: nothing was exported.")
+                            : QStringLiteral("\"%1\" is a folder, not the name of a picture to write: nothing was "
+                                             "exported.")
+                                  .arg(file));
+        return false;
+    }
+    if (!AskReplaceFile(ExportedFileName(file, kind)))
+        return false;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;

@@ -452,7 +452,10 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     dlg.setObjectName(QStringLiteral("ExportPngFrm"));
     dlg.setWindowTitle(QStringLiteral("Export PNG Options"));
     auto* form = new QFormLayout(&dlg);
-    auto* file = new QLineEdit(fileName);
+    // A folder given is where the file dialog starts, not a file name.
+    const bool folderGiven = QFileInfo(fileName).isDir();
+    const QString folder = folderGiven ? fileName : QFileInfo(fileName).absolutePath();
+    auto* file = new QLineEdit(folderGiven ? QString() : fileName);
     auto* browse = new QPushButton(QStringLiteral("..."));
     auto* row = new QHBoxLayout;
     row->addWidget(file, 1);
@@ -478,21 +481,33 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     tr->addWidget(trans);
     tr->addWidget(color);
     form->addRow(tr);
-    form->addRow(OkCancelHelp(&dlg, kPngOptionsHelp));
+    QDialogButtonBox* buttons = OkCancelHelp(&dlg, kPngOptionsHelp);
+    form->addRow(buttons);
+    // OK needs a file name, as the other picture exports do.
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
+        if (file->text().trimmed().isEmpty() || QFileInfo(file->text().trimmed()).isDir()) {
+            qw::ShowWarning(QStringLiteral("Enter a valid file name."));
+            file->setFocus();
+            return;
+        }
+        dlg.accept();
+    });
     QObject::connect(color, &QPushButton::clicked, &dlg, [&c, color] {
         c = PickColor(c);
         PaintColorButton(color, c);
     });
-    QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg, file] {
+    QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg, file, folder] {
         const QString chosen =
-            AskSaveFileName(&dlg, QString(), file->text(), QStringLiteral("Portable network Graphics (*.png)"), false,
+            AskSaveFileName(&dlg, QString(), file->text().isEmpty() ? folder : file->text(),
+                            QStringLiteral("Portable network Graphics (*.png)"), false,
                             [](QFileDialog& fd) { fd.setDefaultSuffix(QStringLiteral("png")); });
         if (!chosen.isEmpty())
             file->setText(chosen);
     });
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
-    fileName = file->text();
+    fileName = file->text().trimmed();
     compression = comp->currentIndex();
     progressive = prog->isChecked();
     transparent = trans->isChecked();

@@ -43,15 +43,15 @@ bool OpenStartFile(TQWPage& page, const QString& path)
     case sfPicture: return PlacePicture(page, path);
     case sfDocument: return page.LoadFromFile(path, false);
     case sfPlotFile:
-        ShowError(QStringLiteral("The plot file [") + path +
+        ShowWarning(QStringLiteral("The plot file [") + path +
                   QStringLiteral("] cannot be placed: plot files are not available yet."));
         return false;
     case sfScript: return RunPageScript(page, path) >= 0;
     case sfFolder: return QDir::setCurrent(path);
     case sfMissing:
     default:
-        ShowError(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
-        ShowError(path + QStringLiteral(" is not a valid command line parameter."));
+        ShowWarning(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
+        ShowWarning(path + QStringLiteral(" is not a valid command line parameter."));
         return false;
     }
 }

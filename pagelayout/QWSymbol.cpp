@@ -57,11 +57,14 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
     const qint64 old = CheckRecordLibrary(fileName, kSymbolLibraryFormat, &why);
     if (old < 0)
         throw fail(QStringLiteral(": ") + why);
-    if (old < kMaxPageSymbol && QFileInfo(fileName).isWritable()) {
-        // The grown library is written beside the old one and takes its place
-        // whole, so a failure midway leaves the old library as it was.
-        if (!GrowRecordLibrary(fileName, kSymbolLibraryFormat, kMaxPageSymbol + 1, &why))
-            throw fail(QStringLiteral(": ") + why);
+    // The grown library is written beside the old one and takes its place
+    // whole, so a failure midway leaves the old library as it was. One that
+    // cannot grow is read as it is: the records it lacks are empty.
+    if (old < kMaxPageSymbol + 1 && !QFileInfo(fileName).isWritable()) {
+        m_short = true;
+    } else if (old < kMaxPageSymbol && !GrowRecordLibraryOrWarn(fileName, kSymbolLibraryFormat, old, kMaxPageSymbol + 1)) {
+        m_short = true;
+    } else if (old < kMaxPageSymbol) {
         ShowInfo(QStringLiteral("Your symbol library size has been automatically expanded from %1 maximum records "
                                 "to the new maximum of %2 records.  File Name = %3")
                      .arg(old)
@@ -76,8 +79,13 @@ void symbol_object::ReadSymbol(int index)
 {
     if (index < 0 || index > kMaxPageSymbol)
         return;
-    if (index >= RecordCount())
+    if (index >= RecordCount()) {
+        if (m_short) {
+            Symbol = TSymbolRecord{};
+            return;
+        }
         throw std::runtime_error(QStringLiteral("Error 1037, Loading Symbol = %1").arg(index).toStdString());
+    }
     m_file.seek(qint64(index) * kSymbolRecordSize);
     const QByteArray bytes = m_file.read(kSymbolRecordSize);
     if (bytes.size() != kSymbolRecordSize)

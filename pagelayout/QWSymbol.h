@@ -37,6 +37,8 @@ public:
 private:
     QString m_fileName;
     QFile m_file;
+    // A short library that is not grown: the records it lacks are empty.
+    bool m_short = false;
 };
 
 // The grid renderer: `grid` symbol units span the smaller side of the box,

@@ -188,14 +188,19 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
 
 void TRasterOptionsFrm::updateEnabled()
 {
-    FileEdit->setEnabled(Link->isChecked());
-    BrowseButton->setEnabled(Link->isChecked());
+    // Embed and Link both take a picture: the field stays open for either.
+    FileEdit->setEnabled(true);
+    BrowseButton->setEnabled(true);
 }
 
 bool TRasterOptionsFrm::Apply()
 {
     const QString file = FileEdit->text().trimmed();
-    if (Link->isChecked() && !QFileInfo(file).isFile()) {
+    // Whichever is chosen, the object needs a picture: a file on disk, or
+    // the picture it already holds embedded.
+    const bool keepsEmbedded =
+        Embed->isChecked() && m_object.Embedded && file == m_object.PictureName && m_object.HasFile();
+    if (!keepsEmbedded && !QFileInfo(file).isFile()) {
         Pages->setCurrentIndex(0);
         FileEdit->setFocus();
         FileEdit->selectAll();

@@ -4,6 +4,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Numeric.h"
@@ -462,21 +463,22 @@ void TBatchFrm::DeleteClick()
 
 bool TBatchFrm::LoadFile(const QString& file)
 {
-    if (file.isEmpty()) {
-        setWindowTitle(QStringLiteral("Batch Compile"));
+    // A cancelled file dialog keeps the list and its name.
+    if (file.isEmpty())
         return false;
-    }
     try {
+        // The list changes only once the whole file has read as a list.
         Form = ReadBatchListFile(file, List, gLogSettings);
-        refreshGrid();
-        setWindowTitle(QStringLiteral("Batch Compile - ") + file);
-        Modified = false;
-        return true;
     } catch (const std::exception& e) {
-        refreshGrid();
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to open or read from the batch file."));
+        // The user's file is refused; the program goes on.
+        ShowWarningBox(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to open or read from the batch file."));
         return false;
     }
+    refreshGrid();
+    FileName = file;
+    setWindowTitle(QStringLiteral("Batch Compile - ") + file);
+    Modified = false;
+    return true;
 }
 
 bool TBatchFrm::SaveFile(const QString& file)
@@ -486,19 +488,19 @@ bool TBatchFrm::SaveFile(const QString& file)
     try {
         WriteBatchListFile(file, List);
         Form = bfXml;
+        FileName = file;
         Modified = false;
         setWindowTitle(QStringLiteral("Batch Compile - ") + file);
         return true;
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create or write to the batch file."));
+        ShowWarningBox(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create or write to the batch file."));
         return false;
     }
 }
 
 void TBatchFrm::LoadClick()
 {
-    const QString file = ChooseLoadFile ? ChooseLoadFile()
-                                        : AskOpenFileName(this, QString(), QString(), kBatchFilter);
+    const QString file = ChooseLoadFile ? ChooseLoadFile() : AskOpenFileName(this, QString(), FileName, kBatchFilter);
     LoadFile(file);
 }
 
@@ -508,9 +510,7 @@ void TBatchFrm::SaveClick()
         && !askYesNo(QStringLiteral("This file is in an older format and if\r\nsaved will not be readable by older\r\n"
                                     "versions of Corvane.\r\n\r\nDo you want to continue?")))
         return;
-    const QString caption = windowTitle();
-    const int dash = int(caption.indexOf(QLatin1Char('-')));
-    const QString current = dash < 0 ? QString() : caption.mid(dash + 2);
+    const QString current = FileName;
     QString file = ChooseSaveFile ? ChooseSaveFile(current) : AskSaveFileName(this, QString(), current, kBatchFilter, false);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".btc");

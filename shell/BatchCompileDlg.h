@@ -73,6 +73,9 @@ public:
     TBatEditFrm* Editor = nullptr;
     QTableWidget* BatchGrd = nullptr;
     TBatchFileForm Form = bfXml;
+    // The batch list file last loaded or saved (empty: none), which Save
+    // proposes and replaces without asking.
+    QString FileName;
     bool Modified = false;
     bool EditorFilled = false;
     // Runs the row editor (exec unless set); true on OK.

@@ -288,7 +288,13 @@ TBatchFileForm BatchFileFormOf(const QByteArray& head)
     return bfUnsigned;
 }
 
-TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TLogEdRecord& settings)
+namespace {
+[[noreturn]] void NotABatchList(const QString& path, const QString& why)
+{
+    throw EBatchFileError(QStringLiteral("\"%1\" is not a batch list: %2").arg(path, why));
+}
+
+TBatchFileForm ReadBatchRows(const QString& path, TBatchList& rows, const TLogEdRecord& settings)
 {
     ForceDotDecimalSeparator();
     struct Restore {
@@ -303,7 +309,8 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
     if (f.size() > kMaxSize)
         throw EBatchFileError(QStringLiteral("The file \"%1\" is too large for a batch list").arg(path));
     const QByteArray data = f.readAll();
-    rows.clear();
+    if (f.error() != QFileDevice::NoError)
+        throw EBatchFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
     const TBatchFileForm form = BatchFileFormOf(data.left(5));
     if (form == bfXml) {
         QDomDocument doc;
@@ -314,8 +321,9 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
             throw EBatchFileError(
                 QStringLiteral("%1 (line %2, column %3) in \"%4\"").arg(message).arg(line).arg(column).arg(path));
         const QDomElement root = doc.documentElement();
-        if (!root.hasChildNodes() || !XmlNameIs(root, u"XBTC"))
-            return form;
+        // Another program's XML (a log design, say) is no list of rows.
+        if (!XmlNameIs(root, u"XBTC"))
+            NotABatchList(path, QStringLiteral("its XML holds <%1>, not a list of rows").arg(root.tagName()));
         int n = 0;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             if (!XmlNameIs(e, u"QN_BATCH"))
@@ -346,7 +354,15 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
     case bf2001: size = k2001.size; break;
     default: size = kUnsigned.size; break;
     }
-    r.seek(form == bfUnsigned ? 0 : 4);
+    // The binary forms are a signature and whole records (bytes short of a
+    // record after the last one are ignored). The unsigned form has no
+    // signature, so it holds at least one record; a signed one holds its
+    // signature alone (no rows) or at least one record.
+    const qsizetype header = form == bfUnsigned ? 0 : 4;
+    const qsizetype body = data.size() - header;
+    if (body < size && (form == bfUnsigned || body > 0))
+        NotABatchList(path, QStringLiteral("it holds %1 bytes, less than one row of %2").arg(data.size()).arg(size));
+    r.seek(std::size_t(header));
     int n = 0;
     while (r.remaining() >= std::size_t(size)) {
         ++n;
@@ -370,6 +386,16 @@ TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TL
                 QStringLiteral("A file name of record %1 in \"%2\" holds control characters").arg(n).arg(path));
         rows.push_back(row);
     }
+    return form;
+}
+} // namespace
+
+TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TLogEdRecord& settings)
+{
+    // The rows are taken only once the whole file has read.
+    TBatchList read;
+    const TBatchFileForm form = ReadBatchRows(path, read, settings);
+    rows.swap(read);
     return form;
 }
 

@@ -56,9 +56,11 @@ bool ReadFromXml(TBatchObj& row, const QDomElement& element);
 // Appends one "QN_BATCH" element for the row.
 void WriteBatchXml(const TBatchObj& row, QDomElement& parent);
 
-// Reads a batch list file into rows (emptied first) and returns its form.
-// New rows take the defaults of `settings`. Throws EBatchFileError; the rows
-// read so far stay in the list.
+// Reads a batch list file into rows (replacing them) and returns its form.
+// New rows take the defaults of `settings`. Throws EBatchFileError, naming
+// the file, for a file that is not a batch list (XML of another root, a
+// binary file shorter than one record) or does not read; `rows` are then
+// left as they were.
 TBatchFileForm ReadBatchListFile(const QString& path, TBatchList& rows, const TLogEdRecord& settings);
 // Which form a file of these first bytes has. XML with a byte-order mark or
 // an XML declaration counts as XML.

@@ -1731,7 +1731,7 @@ bool PlaceLasDesign(const QString& designFile, const TLDFArray& columns, int hea
     if (!IsDesignerOpen() || !gCordraftFrm)
         return false;
     // Cancel on the save question: no design is made.
-    if (!gCordraftFrm->QuerySaveChanges(true))
+    if (!gCordraftFrm->QuerySaveChanges())
         return true;
     gCordraftFrm->ClearDesign(false);
     gDesignFileName = designFile;

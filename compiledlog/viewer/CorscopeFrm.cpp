@@ -549,13 +549,13 @@ bool TCorscopeFrm::OpenLog()
         walk.FileName = FileName;
         walk.PlayCommands();
     } catch (const FileAccessError& e) {
-        ShowError(e.message());
+        ShowWarningBox(e.message());
         return false;
     } catch (const plat::FormatError& e) {
-        ShowError(e.message());
+        ShowWarningBox(e.message());
         return false;
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowWarningBox(QString::fromUtf8(e.what()));
         return false;
     }
     NoPages = true;
@@ -574,7 +574,7 @@ bool TCorscopeFrm::OpenLog()
     try {
         m_renderer->SetResolution(int(screenPpi()));
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Unable to show the compiled log ") + FileName + QStringLiteral(":\r\n\r\n") +
+        ShowWarningBox(QStringLiteral("Unable to show the compiled log ") + FileName + QStringLiteral(":\r\n\r\n") +
                   QString::fromUtf8(e.what()));
         updatePageControls();
         return false;
@@ -614,7 +614,7 @@ bool TCorscopeFrm::CreateCanvas(bool checkPageSize, bool askPageSize)
         try {
             m_renderer->PatchFileHeader();
         } catch (const FileAccessError& e) {
-            ShowError(e.message());
+            ShowWarningBox(e.message());
         }
         return true;
     };
@@ -731,11 +731,11 @@ void TCorscopeFrm::PlotPage()
     try {
         m_renderer->PlayCommands();
     } catch (const FileAccessError& e) {
-        ShowError(e.message());
+        ShowWarningBox(e.message());
     } catch (const plat::FormatError& e) {
-        ShowError(e.message());
+        ShowWarningBox(e.message());
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowWarningBox(QString::fromUtf8(e.what()));
     }
     m_pageCanvas->end();
     emit pageDrawn();
@@ -903,7 +903,7 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
         return;
     // A device or a pipe is refused by name before the log shown so far goes.
     if (QString why; !plat::IsRegularFile(file, &why)) {
-        ShowError(why);
+        ShowWarningBox(why);
         return;
     }
     // The log shown so far goes once the chosen one is read; a temporary

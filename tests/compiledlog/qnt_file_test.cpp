@@ -228,7 +228,7 @@ TEST(QntHeaderVersions, RefusedVersions)
         w.record(9, QByteArray(20, '\0')).line(1, 2, 3, 4);
         EXPECT_TRUE(PlayFixture(dir, w, QStringLiteral("old9.qnt")).isEmpty());
         ASSERT_EQ(responder.messages.size(), 1u);
-        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Error);
+        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Warning);
         EXPECT_EQ(responder.messages[0].text,
                   QStringLiteral("Corvane7 can't read QNT files created by older versions of Corvane.\r\n\r\n"
                                  "Please recompile your log in Corvane7"));
@@ -239,7 +239,9 @@ TEST(QntHeaderVersions, RefusedVersions)
         w.line(1, 2, 3, 4);
         EXPECT_TRUE(PlayFixture(dir, w, QStringLiteral("other.qnt")).isEmpty());
         ASSERT_EQ(responder.messages.size(), 1u);
-        EXPECT_EQ(responder.messages[0].errorNumber, 1033);
+        // A warning with OK, not the plot files' error number.
+        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Warning);
+        EXPECT_EQ(responder.messages[0].buttons, unsigned(plat::ansOk));
         EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("other.qnt")))
             << responder.messages[0].text.toStdString();
     }

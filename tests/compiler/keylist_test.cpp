@@ -130,6 +130,56 @@ TEST(KeyList, OlderLayouts)
     EXPECT_NE(blist.ImportBinaryFile(dir.filePath("none.bin")), 0);
 }
 
+// A file that is not a legacy keyword file (a PDF, a record whose fields no
+// keyword record holds, no record at all) is refused naming the file and
+// the record, and the list stays as it was.
+TEST(KeyList, TheLegacyBinaryImportRefusesOtherFiles)
+{
+    QTemporaryDir dir;
+    const auto record = [](int pattern, int border, int length, const QByteArray& keyword) {
+        plat::ByteWriter w;
+        w.i16(std::int16_t(pattern));
+        w.real48(2.0);
+        w.i32(0);
+        w.i16(100);
+        w.u8(std::uint8_t(border));
+        w.u8(std::uint8_t(length));
+        w.bytes(keyword.leftJustified(60, '\0', true));
+        return w.data();
+    };
+    const QByteArray good = record(4, 1, 4, "sand");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"a PDF", QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n") + QByteArray(200, '\x9c'), "record 1"},
+        {"a pattern beyond the library", good + record(5000, 1, 4, "clay"), "record 2"},
+        {"a border flag of 2", good + record(4, 2, 4, "clay"), "record 2"},
+        {"a keyword longer than 60", good + record(4, 1, 61, "clay"), "record 2"},
+        {"control characters", good + record(4, 1, 4, QByteArray("c\x01\x02y")), "record 2"},
+        {"no record", QByteArray("short"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = writeFile(dir, QStringLiteral("other.key"), c.bytes);
+        TKeyList list;
+        ASSERT_EQ(list.ImportBinaryFile(writeFile(dir, QStringLiteral("good.key"), good)), 0);
+        ASSERT_EQ(list.Count(), 1);
+        try {
+            list.ImportBinaryFile(file);
+            ADD_FAILURE() << "imported " << c.what;
+        } catch (const std::runtime_error& e) {
+            const QString why = QString::fromStdString(e.what());
+            EXPECT_TRUE(why.contains(file)) << e.what();
+            EXPECT_TRUE(why.contains(QLatin1String(c.record))) << e.what();
+        }
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Keyword(0), QStringLiteral("sand"));
+    }
+}
+
 #include "foundation/PatternLibrary.h"
 #include "platform/TextCodec.h"
 

@@ -181,6 +181,44 @@ TEST_F(LibraryEdits, PatternImportComparesNamesAsTheFileSystemDoes)
     EXPECT_TRUE(SameLibraryFile(Path("new.pat"), dir.path() + "/x/../new.pat"));
 }
 
+// An import takes records only from a library of its kind: a source of
+// other bytes (random bytes, a library of the other kind, whole records one
+// of which holds more segments than a record can) is refused naming it
+// before one record is written, and the target stays byte for byte.
+TEST_F(LibraryEdits, ImportsRefuseASourceThatIsNoLibraryOfTheirKind)
+{
+    QByteArray noise(20000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QByteArray tooMany = Library(12, NumberedPattern, kPatternRecordSize);
+    tooMany[5 * kPatternRecordSize] = char(200); // record 5 would hold 200 segments
+    const QByteArray symbols = Library(1001, NumberedSymbol, kSymbolRecordSize);
+    const QString pat = Path("target.pat"), sym = Path("target.sym");
+    WriteBytes(pat, Library(1001, [](int) { return TPatternRecord{}; }, kPatternRecordSize));
+    WriteBytes(sym, Library(1001, [](int) { return TSymbolRecord{}; }, kSymbolRecordSize));
+    const QByteArray patBefore = ReadBytes(pat), symBefore = ReadBytes(sym);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{"noise.pat", noise}, Case{"records.pat", tooMany}, Case{"symbols.pat", symbols}}) {
+        SCOPED_TRACE(c.name);
+        const QString source = Path(c.name);
+        WriteBytes(source, c.bytes);
+        try {
+            ImportPatternRange(source, pat, 1, 1000, 1);
+            ADD_FAILURE() << "imported patterns from " << c.name;
+        } catch (const ELibraryError& e) {
+            EXPECT_TRUE(e.message().contains(source)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadBytes(pat), patBefore);
+        if (c.bytes != symbols) {
+            EXPECT_THROW(ImportSymbolRange(source, sym, 1, 100, 1), ELibraryError);
+            EXPECT_EQ(ReadBytes(sym), symBefore);
+        }
+    }
+}
+
 TEST_F(LibraryEdits, SymbolMoveEmptiesTheSourceAndFillsTheDestination)
 {
     const QString file = Path("lib.sym");

@@ -638,12 +638,26 @@ TEST_F(PatternLibraryTest, AShortLibraryGrowsThroughTheSafeWriter)
     const QByteArray grown = libtest::ReadBytes(path);
     EXPECT_EQ(grown.size(), 1001 * kPatternRecordSize);
     EXPECT_EQ(grown.left(data.size()), data);
-    // A full disk leaves the short library whole.
+    // A library that cannot grow (a full disk, a folder the user cannot
+    // write) is left whole and still used as it is: its records read, the
+    // ones it lacks read as empty, and the user is warned once.
     libtest::WriteBytes(path, data);
     plat::SetSafeWriteRoomForTests(1000);
-    EXPECT_THROW(pattern_object lib(path), ELibraryError);
+    messages.messages.clear();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        pattern_object lib(path);
+        EXPECT_EQ(lib.RecordCount(), 5);
+        lib.ReadPattern(4);
+        EXPECT_EQ(lib.Pattern(), HorizontalLine(3, 3));
+        lib.ReadPattern(1000);
+        EXPECT_EQ(lib.Pattern(), TPatternRecord{});
+    }
     plat::SetSafeWriteRoomForTests(-1);
     EXPECT_EQ(libtest::ReadBytes(path), data);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Warning);
+    EXPECT_TRUE(messages.messages[0].text.contains(path)) << messages.messages[0].text.toStdString();
 }
 
 TEST(RecordLibraryFile, TheShippedLibrariesAreLibraries)

@@ -68,10 +68,11 @@ TEST_F(RasterDialogTest, RasterDialogShowsAppliesAndRefuses)
     EXPECT_EQ(dlg.Pages->currentIndex(), 0);
     EXPECT_EQ(r.PictureName, pic);
 
-    // Embedding: the file field is disabled, the object gets a working copy.
+    // Embedding: the file field stays open (an embedded picture is chosen
+    // as a linked one is), the object gets a working copy.
     dlg.FileEdit->setText(pic);
     dlg.Embed->setChecked(true);
-    EXPECT_FALSE(dlg.FileEdit->isEnabled());
+    EXPECT_TRUE(dlg.FileEdit->isEnabled());
     dlg.BestFit->setChecked(true);
     dlg.HorzEdit->setValue(2.54);
     dlg.LayerList->setCurrentIndex(0);

@@ -685,9 +685,13 @@ TEST_F(WindowTest, ExportsThroughTheMenus)
         return true;
     };
     rec.messages.clear();
+    rec.answer = plat::ansYes; // the older file may be replaced
     trigger("PNG1");
+    rec.answer.reset();
     EXPECT_EQ(testsupport::ReadBytes(png), QByteArray("older"));
-    EXPECT_EQ(rec.messages.size(), 1u);
+    ASSERT_EQ(rec.messages.size(), 2u); // the replace question, then why nothing was written
+    EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Confirmation);
+    EXPECT_EQ(rec.messages[1].kind, plat::MessageKind::Warning);
 }
 
 // The bitmap export writes the kind its file name asks for; a name of no

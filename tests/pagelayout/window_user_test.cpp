@@ -13,6 +13,7 @@
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "pagelayout/QWTextObjects.h"
+#include "pagelayout/RasterOptionsFrm.h"
 #include "pagelayout/WorldOptionsFrm.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
@@ -41,6 +42,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -1617,4 +1619,125 @@ TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
     // Undo still takes back the rectangle drawn before the refused loads.
     Choose("Edit1", "Undo1");
     EXPECT_EQ(page().Objects.Count(), 7);
+}
+
+// ---------------------------------------------------------------------------
+// Exports and refusals of the user's files
+
+// File > Export > PNG starts with no file name (not the document's folder,
+// which would write "<folder>.png" beside it): OK without a name is refused.
+// A name of an existing file (a photo) asks first, through the program's
+// question, and No leaves the photo byte for byte.
+TEST_F(WindowUserTest, ThePngExportNeverNamesAFileAfterTheFolderAndAsksBeforeReplacingOne)
+{
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    const QString photo = path("photo.png");
+    const QByteArray photoBytes = PngBytes();
+    testsupport::WriteBytes(photo, photoBytes);
+    const QString folderPicture = QDir::cleanPath(dir.path()) + QStringLiteral(".png");
+    QFile::remove(folderPicture);
+
+    QString firstName;
+    std::size_t before = 0, afterEmpty = 0;
+    bool stayedOpen = false;
+    QPointer<QDialog> seen;
+    test::WhenModalOpens<QDialog>([&](QDialog* d) {
+        seen = d;
+        auto* field = d->findChild<QLineEdit*>();
+        firstName = field ? field->text() : QStringLiteral("(no field)");
+        before = user.messages.size();
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+        // Once the first OK has been dealt with: a name typed, OK again.
+        QTimer::singleShot(300, d, [&, d, field] {
+            stayedOpen = QApplication::activeModalWidget() == d;
+            afterEmpty = user.messages.size();
+            if (!stayedOpen || !field)
+                return;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, photo);
+            Click(ButtonOf(d, QDialogButtonBox::Ok));
+        });
+    });
+    Choose("File1", "PNG1", "Export1");
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); })) << All().toStdString();
+    test::DropPendingModalActions();
+    ASSERT_TRUE(seen.isNull() || !seen->isVisible());
+
+    EXPECT_NE(QDir::cleanPath(firstName), QDir::cleanPath(dir.path())) << "the folder is no file name";
+    EXPECT_FALSE(QFile::exists(folderPicture)) << folderPicture.toStdString();
+    EXPECT_TRUE(stayedOpen) << "OK without a name is refused";
+    EXPECT_GT(afterEmpty, before) << "and says so";
+    // The question for the photo, Yes or No, answered No by default.
+    const plat::Message* asked = nullptr;
+    for (const plat::Message& m : user.messages)
+        if (m.text.contains(photo))
+            asked = &m;
+    ASSERT_NE(asked, nullptr) << All().toStdString();
+    EXPECT_EQ(asked->buttons, unsigned(plat::ansYes | plat::ansNo));
+    EXPECT_EQ(asked->defaultAnswer, plat::ansNo);
+    EXPECT_EQ(testsupport::ReadBytes(photo), photoBytes);
+}
+
+// The page program started on a file that is not a page (a PDF named as a
+// page) refuses it with a warning naming it and OK only: nothing a user's
+// file holds offers to end the program.
+TEST_F(WindowUserTest, StartedOnAFileThatIsNoPageItSaysSoWithAWarning)
+{
+    const QString pdf = path("manual.qw6");
+    testsupport::WriteBytes(pdf, QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"));
+    Start({pdf});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(page().Objects.Count(), 0);
+    std::vector<plat::Message> said;
+    for (const plat::Message& m : user.messages)
+        if (m.text.contains(pdf))
+            said.push_back(m);
+    ASSERT_EQ(said.size(), 1u) << All().toStdString();
+    EXPECT_EQ(said[0].kind, plat::MessageKind::Warning) << said[0].text.toStdString();
+    EXPECT_EQ(said[0].buttons, unsigned(plat::ansOk));
+}
+
+// Raster Options: Embed chosen before any picture leaves the picture field
+// open, Apply without a picture is refused whichever is chosen (no box about
+// a file named ""), and Embed takes the picture chosen then.
+TEST_F(WindowUserTest, RasterOptionsEmbedTakesAPictureAndNeverAnEmptyOne)
+{
+    const QString pic = path("core.png");
+    QImage img(30, 20, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(pic, "PNG"));
+    Start();
+    bool fieldOpen = false, refusedEmpty = false;
+    std::vector<plat::Message> onEmpty;
+    test::WhenModalOpens<TRasterOptionsFrm>([&](TRasterOptionsFrm* d) {
+        QTest::mouseClick(d->Embed, Qt::LeftButton);
+        fieldOpen = d->FileEdit->isEnabled() && d->BrowseButton->isEnabled();
+        const std::size_t before = user.messages.size();
+        QTest::mouseClick(d->ApplyButton, Qt::LeftButton);
+        onEmpty.assign(user.messages.begin() + std::ptrdiff_t(before), user.messages.end());
+        refusedEmpty = QApplication::activeModalWidget() == d;
+        if (fieldOpen) {
+            d->FileEdit->setFocus();
+            QTest::keyClicks(d->FileEdit, pic);
+            QTest::mouseClick(d->ApplyButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(d->CloseButton, Qt::LeftButton);
+    });
+    Click(window->ToolButton(taRaster));
+    Drag(100, 100, 300, 250);
+    test::DropPendingModalActions();
+    EXPECT_TRUE(fieldOpen) << "Embed takes a picture too";
+    EXPECT_TRUE(refusedEmpty);
+    ASSERT_EQ(onEmpty.size(), 1u) << All().toStdString();
+    EXPECT_EQ(onEmpty[0].kind, plat::MessageKind::Warning);
+    EXPECT_EQ(onEmpty[0].text, QStringLiteral("You must select a valid image file."));
+    ASSERT_EQ(page().Objects.Count(), 1) << All().toStdString();
+    auto* r = dynamic_cast<TQWRaster*>(page().Objects.GetItem(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Embedded);
+    EXPECT_EQ(r->PictureName, pic);
+    EXPECT_TRUE(r->HasFile());
+    EXPECT_NE(r->WorkingFile, pic) << "an embedded picture is a copy of its own";
 }

@@ -133,12 +133,26 @@ TEST(BatchList, XmlReadingRules)
     EXPECT_EQ(rows[0].startPage, 4);
     EXPECT_EQ(rows[0].footerLast, 2);
 
-    WriteBytes(file, "<XBTX><QN_BATCH><TOP>1</TOP></QN_BATCH></XBTX>");
-    EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bfXml);
-    EXPECT_TRUE(rows.empty());
+    // XML of another root (a log design, say) is no batch list: refused by
+    // name, and the list stays.
+    for (const char* other : {"<XBTX><QN_BATCH><TOP>1</TOP></QN_BATCH></XBTX>", "<LDFX><PAGE/></LDFX>"}) {
+        WriteBytes(file, other);
+        try {
+            ReadBatchListFile(file, rows, defaults());
+            ADD_FAILURE() << "read " << other << " as a list";
+        } catch (const EBatchFileError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        ASSERT_EQ(rows.size(), 1u) << other;
+    }
+    // An empty list as the program writes it.
+    WriteBytes(file, "<XBTC/>");
+    TBatchList none = {sampleRow(1)};
+    EXPECT_EQ(ReadBatchListFile(file, none, defaults()), bfXml);
+    EXPECT_TRUE(none.empty());
 
-    // A value that does not parse fails the read naming its row; rows
-    // before it stay.
+    // A value that does not parse fails the read naming its row; the list
+    // stays as it was.
     for (const char* bad : {"<SCALE>1,5x</SCALE>", "<SCALE>0</SCALE>", "<SCALE>-40</SCALE>", "<TOP>1e999</TOP>",
                             "<REPORT>Treue</REPORT>",
                             "<START_PAGE>x</START_PAGE>", "<LD_FILE>a&#13;b.ldfx</LD_FILE>"}) {
@@ -278,16 +292,27 @@ TEST(BatchList, OlderFormsAndTheirConversion)
     }
 }
 
-TEST(BatchList, ShortAndEmptyBinaryFilesGiveNoRows)
+// A file shorter than one row (an empty one too) is no batch list: it is
+// refused by name and the list stays. A signature alone is a list without
+// rows.
+TEST(BatchList, FilesShorterThanOneRowAreRefused)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("short.btc"));
     TBatchList rows = {sampleRow(1)};
-    WriteBytes(file, "2005" + QByteArray(817, '\0'));
+    for (const QByteArray& bytes : {QByteArray("2005") + QByteArray(817, '\0'), QByteArray("2003x"),
+                                    QByteArray(796, '\0'), QByteArray()}) {
+        WriteBytes(file, bytes);
+        try {
+            ReadBatchListFile(file, rows, defaults());
+            ADD_FAILURE() << "read " << bytes.size() << " bytes as a list";
+        } catch (const EBatchFileError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        ASSERT_EQ(rows.size(), 1u) << bytes.size();
+    }
+    WriteBytes(file, "2005");
     EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bf2005);
-    EXPECT_TRUE(rows.empty());
-    WriteBytes(file, QByteArray());
-    EXPECT_EQ(ReadBatchListFile(file, rows, defaults()), bfUnsigned);
     EXPECT_TRUE(rows.empty());
 }
 
@@ -319,7 +344,7 @@ TEST(BatchList, DamagedRecordsAreRefusedByNumber)
         const QByteArray broken =
             oldRecord(261, true, true, QString::fromLatin1(c.name), c.top, 2, c.scale, false, false, {}, true);
         WriteBytes(file, "2003" + good + broken);
-        TBatchList rows;
+        TBatchList rows = {sampleRow(9)};
         try {
             ReadBatchListFile(file, rows, defaults());
             ADD_FAILURE() << "read a record with the top " << c.top << " and the data file " << c.name;
@@ -327,6 +352,8 @@ TEST(BatchList, DamagedRecordsAreRefusedByNumber)
             EXPECT_TRUE(e.message().contains(QStringLiteral("record 2"))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
         }
-        ASSERT_EQ(rows.size(), 1u); // the rows before it stay
+        // The list stays as it was: no row of the refused file is taken.
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(SameBatchRow(rows[0], sampleRow(9)));
     }
 }

@@ -20,12 +20,17 @@
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "foundation/ImportPatternsFrm.h"
 #include "foundation/PatternDlg.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/SymbolDialog.h"
 #include "foundation/Settings.h"
 #include "platform/JetDatabase.h"
 #include "platform/Responder.h"
+#include "platform/Status.h"
+#include "shell/BatchCompileDlg.h"
+#include "shell/BatchList.h"
 #include "shell/OptionsDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
@@ -49,6 +54,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -58,6 +64,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -943,4 +950,371 @@ TEST_F(RefusedLoads, EveryLoadCommandLeavesWhatIsOpenAsItWas)
             ASSERT_TRUE(viewer) << "the viewer stays";
         }
     }
+}
+
+namespace {
+
+// The modal dialog of type D on the screen, or none.
+template <class D>
+D* ModalOf()
+{
+    return dynamic_cast<D*>(QApplication::activeModalWidget());
+}
+
+// The messages from `from` up to `to` that name `file`.
+std::vector<plat::Message> MessagesNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file,
+                                          std::size_t to = std::size_t(-1))
+{
+    std::vector<plat::Message> out;
+    for (std::size_t i = from; i < std::min(to, all.size()); ++i)
+        if (all[i].text.contains(file) || all[i].windowLines.join('\n').contains(file))
+            out.push_back(all[i]);
+    return out;
+}
+
+// A refusal of a user's file: one warning naming it, with OK only (no offer
+// to end the program).
+void ExpectOneWarningNaming(const std::vector<plat::Message>& all, std::size_t from, const QString& file,
+                            std::size_t to = std::size_t(-1))
+{
+    const std::vector<plat::Message> said = MessagesNaming(all, from, file, to);
+    ASSERT_EQ(said.size(), 1u) << file.toStdString();
+    EXPECT_EQ(said[0].kind, plat::MessageKind::Warning) << said[0].text.toStdString();
+    EXPECT_EQ(said[0].buttons, unsigned(plat::ansOk)) << said[0].text.toStdString();
+}
+
+} // namespace
+
+// Log > Batch Compile > Load of a file that is no batch list (a log design,
+// a PDF, a file shorter than one row) keeps the list and the name Save
+// proposes and refuses the file with a warning naming it; a cancelled Load
+// changes nothing either. Save onto a file that is not the list's own asks
+// first, and No leaves that file byte for byte.
+TEST_F(RefusedLoads, BatchLoadKeepsTheListAndSaveAsksBeforeReplacingAnotherFile)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NE(openBorehole(), nullptr);
+    const QString list = site + QStringLiteral("wells.btc");
+    TBatchList rows(2, NewBatchRow(gLogSettings));
+    rows[0].dataFile = site + QStringLiteral("Borehole 1.dat");
+    rows[1].dataFile = site + QStringLiteral("Borehole 2.dat");
+    WriteBatchListFile(list, rows);
+    const QString design = site + QStringLiteral("lithology1.ldfx");
+    const QByteArray designBytes = ReadBytes(design);
+    const QString pdf = dir.filePath(QStringLiteral("manual.pdf"));
+    WriteBytes(pdf, PdfBytes());
+    const QString cut = dir.filePath(QStringLiteral("cut.btc"));
+    WriteBytes(cut, QByteArray("2005") + QByteArray(400, '\0'));
+    const QList<QString> refused{design, pdf, cut};
+
+    QPointer<TBatchFrm> seen;
+    QList<QPair<int, QString>> held; // rows and caption after each step
+    const auto tool = [&seen](const QString& text) {
+        for (QToolBar* bar : seen->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (test::PlainMenuTitle(a->text()) == text)
+                    if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
+                        test::ClickButton(b);
+    };
+    const auto back = [&seen] { return seen && QApplication::activeModalWidget() == seen.data(); };
+    const auto note = [&] { held << qMakePair(int(seen->List.size()), seen->windowTitle()); };
+    std::vector<std::size_t> before;
+    test::UserScript script;
+    script.then([] { return ModalOf<TBatchFrm>() != nullptr; },
+                [&] {
+                    seen = ModalOf<TBatchFrm>();
+                    tool(QStringLiteral("Load"));
+                });
+    script.chooseInFileDialog(list);
+    for (const QString& f : refused) {
+        script.then(back, [&] {
+            note();
+            before.push_back(user->messages.size());
+            tool(QStringLiteral("Load"));
+        });
+        // Under "All Files", as a user shows a file the type box hides.
+        script.then([] { return test::UserScript::FileDialog() != nullptr; },
+                    [f] { test::ChooseInFileDialog(test::UserScript::FileDialog(), QStringLiteral("All Files (*)"), f); });
+    }
+    // Load, and Cancel in the file dialog.
+    script.then(back, [&] {
+        note();
+        tool(QStringLiteral("Load"));
+    });
+    script.then([] { return test::UserScript::FileDialog() != nullptr; },
+                [] { test::ClickButton(test::FileDialogButton(test::UserScript::FileDialog(), QDialogButtonBox::Cancel)); });
+    // Save onto the design: the question, answered No by default.
+    script.then(back, [&] {
+        note();
+        before.push_back(user->messages.size());
+        tool(QStringLiteral("Save"));
+    });
+    script.chooseInFileDialog(design);
+    script.then(back, [&] {
+        note();
+        for (QPushButton* b : seen->findChildren<QPushButton*>())
+            if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel"))
+                test::ClickButton(b);
+    });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Log", "BatchCompile1", script));
+
+    const QPair<int, QString> loaded(2, QStringLiteral("Batch Compile - ") + list);
+    ASSERT_EQ(held.size(), 6) << texts().join(" | ").toStdString();
+    for (int i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(held[i].first, loaded.first);
+        EXPECT_EQ(held[i].second.toStdString(), loaded.second.toStdString());
+    }
+    ASSERT_EQ(before.size(), refused.size() + 1);
+    for (int i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].toStdString());
+        ExpectOneWarningNaming(user->messages, before[std::size_t(i)], refused[i], before[std::size_t(i) + 1]);
+    }
+    // The question came through the program's message layer, and No kept
+    // the design.
+    const std::vector<plat::Message> asked = MessagesNaming(user->messages, before.back(), design);
+    ASSERT_EQ(asked.size(), 1u) << texts().join(" | ").toStdString();
+    EXPECT_EQ(asked[0].buttons, unsigned(plat::ansYes | plat::ansNo));
+    EXPECT_EQ(ReadBytes(design), designBytes);
+}
+
+// Tools > Pattern Editor > File > Import Patterns of a file of random bytes,
+// From 1 To 1000: the source is refused by name before one record is
+// written, and the program's pattern library stays byte for byte.
+TEST_F(RefusedLoads, ImportPatternsOfRandomBytesWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString library = gLogSettings.FilesVectorPatterns;
+    const QByteArray libraryBytes = ReadBytes(library);
+    ASSERT_FALSE(libraryBytes.isEmpty());
+    const QString junk = dir.filePath(QStringLiteral("noise.pat"));
+    QByteArray noise(20000, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x & 0xFF);
+    }
+    WriteBytes(junk, noise);
+
+    QPointer<TPatternDlg> seen;
+    QPointer<TImportPatternsFrm> import;
+    std::size_t before = 0;
+    test::UserScript script;
+    script.then([] { return ModalOf<TPatternDlg>() != nullptr; },
+                [&] {
+                    seen = ModalOf<TPatternDlg>();
+                    test::ClickButton(seen->findChild<QPushButton*>(QStringLiteral("FileBtn")));
+                });
+    script.chooseInPopup(QStringLiteral("Import Patterns"));
+    script.then([] { return ModalOf<TImportPatternsFrm>() != nullptr; },
+                [&] {
+                    import = ModalOf<TImportPatternsFrm>();
+                    test::ClickButton(import->findChild<QPushButton*>(QStringLiteral("BrowseBtn")));
+                });
+    script.chooseInFileDialog(junk);
+    script.then([&] { return import && QApplication::activeModalWidget() == import.data(); },
+                [&] {
+                    before = user->messages.size();
+                    test::ClickButton(import->OKBtn);
+                });
+    // The import refused stays open: Cancel; then Cancel in the editor.
+    script.then([&] { return seen && QApplication::activeModalWidget() != nullptr; },
+                [&] {
+                    if (import && QApplication::activeModalWidget() == import.data())
+                        test::ClickButton(import->findChild<QPushButton*>(QStringLiteral("CancelBtn")));
+                });
+    script.then([&] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                [&] {
+                    if (QPushButton* cancel = seen->findChild<QPushButton*>(QStringLiteral("CancelBtn")))
+                        test::ClickButton(cancel);
+                    else
+                        seen->reject();
+                });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Tools", "PatternEditorA", script));
+    EXPECT_EQ(gLogSettings.FilesVectorPatterns, library);
+    EXPECT_TRUE(ReadBytes(library) == libraryBytes) << "the program's pattern library was written";
+    ExpectOneWarningNaming(user->messages, before, junk);
+}
+
+// Keyword editor > File > Import > "Corvane98, 97 + 1" of a PDF: the PDF is
+// refused by name before anything is written; the keyword file, the
+// caption and the program's keyword file stay.
+TEST_F(RefusedLoads, TheLegacyKeywordImportRefusesAPdfBeforeWritingAnything)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString keyFile = gLogSettings.FilesKeyWords;
+    const QByteArray keyBytes = ReadBytes(keyFile);
+    const QString pdf = dir.filePath(QStringLiteral("table.key"));
+    WriteBytes(pdf, PdfBytes() + QByteArray(800, 'x'));
+    const QString target = dir.filePath(QStringLiteral("imported.key"));
+
+    QPointer<TKeyEditDlg> seen;
+    QString captionBefore, captionAfter;
+    std::size_t before = 0;
+    const auto fileButton = [&seen] {
+        for (QPushButton* b : seen->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&File"))
+                test::ClickButton(b);
+    };
+    QElapsedTimer back;
+    test::UserScript script;
+    script.then([] { return ModalOf<TKeyEditDlg>() != nullptr; },
+                [&] {
+                    seen = ModalOf<TKeyEditDlg>();
+                    captionBefore = seen->windowTitle();
+                    before = user->messages.size();
+                    fileButton();
+                });
+    script.chooseInPopup(QStringLiteral("Import"));
+    // The submenu, once it is the popup on the screen.
+    const QString legacy = QStringLiteral("Corvane98, 97 + 1");
+    script.then(
+        [legacy] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            for (QAction* a : menu->actions())
+                if (test::PlainMenuTitle(a->text()) == legacy)
+                    return true;
+            return false;
+        },
+        [legacy] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : menu->actions())
+                if (test::PlainMenuTitle(a->text()) == legacy)
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        });
+    script.chooseInFileDialog(pdf);
+    // A second file dialog (the import's target) comes only when the PDF
+    // was taken; it is answered as a user would.
+    script.then(
+        [&] {
+            if (test::UserScript::FileDialog())
+                return true;
+            if (!seen || QApplication::activeModalWidget() != seen.data()) {
+                back.invalidate();
+                return false;
+            }
+            if (!back.isValid())
+                back.start();
+            return back.elapsed() > 300;
+        },
+        [&] {
+            if (QFileDialog* d = test::UserScript::FileDialog()) {
+                if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(target);
+                test::ClickButton(test::FileDialogButton(d, QDialogButtonBox::Save));
+            }
+        });
+    script.then([&] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                [&] {
+                    captionAfter = seen->windowTitle();
+                    for (QPushButton* b : seen->findChildren<QPushButton*>())
+                        if (b->text() == QStringLiteral("Cancel"))
+                            test::ClickButton(b);
+                });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Tools", "KeywordEditorA", script));
+    EXPECT_EQ(gLogSettings.FilesKeyWords, keyFile);
+    EXPECT_EQ(ReadBytes(keyFile), keyBytes);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(captionAfter, captionBefore);
+    ExpectOneWarningNaming(user->messages, before, pdf);
+}
+
+// The designer's question before File > Reopen drops a modified design
+// offers Cancel, and Escape answers it: the design and its edits stay.
+TEST_F(RefusedLoads, EscapeOnTheDesignersSaveQuestionKeepsTheModifiedDesign)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString current = gDesignFileName;
+    ASSERT_FALSE(current.isEmpty());
+    const QString other = site + QStringLiteral("other.ldfx");
+    WriteBytes(other, ReadBytes(current));
+    ASSERT_NE(gCordraftFrm, nullptr);
+    clickTab(gCordraftFrm);
+    gCordraftFrm->AddToHistory(other);
+    gCordraftFrm->AddToHistory(current);
+    // An edit not yet saved.
+    gDesignSaved = false;
+
+    // The program's own boxes from here on, answered with the keyboard.
+    InteractiveResponder boxes;
+    plat::SetResponder(&boxes);
+    QStringList asked;
+    bool offeredCancel = false;
+    test::UserScript script;
+    script.then([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    asked << box->text();
+                    offeredCancel = box->button(QMessageBox::Cancel) != nullptr;
+                    QTest::keyClick(box, Qt::Key_Escape);
+                });
+    // Any box a design opened after it would bring is left the same way.
+    QElapsedTimer settle;
+    script.then(
+        [&settle] {
+            if (!settle.isValid())
+                settle.start();
+            return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr || settle.elapsed() > 500;
+        },
+        [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+    runSubMenu(window.get(), "File", "Reopen", QFileInfo(other).fileName(), script);
+    plat::SetResponder(user.get());
+    ASSERT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Save modifications"))) << asked[0].toStdString();
+    EXPECT_TRUE(offeredCancel);
+    EXPECT_EQ(gDesignFileName, current);
+    EXPECT_EQ(gLogSettings.FilesFormat, current);
+    EXPECT_FALSE(gDesignSaved) << "the edits are still there to save";
+    gDesignSaved = true;
+}
+
+// The viewer's Open of a file that is no compiled log, or of a log cut
+// short, is refused with a warning naming the file and OK only; the
+// "Processing" status it showed goes with the refusal.
+TEST_F(RefusedLoads, TheViewersRefusalsAreWarningsAndTakeTheStatusDown)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString log = compiledLog(QStringLiteral("well.qnt"));
+    const QList<TCorscopeFrm*> shown = window->OpenLogFiles({log});
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<TCorscopeFrm> viewer(shown.front());
+    const QByteArray whole = ReadBytes(log);
+    const QString cut = dir.filePath(QStringLiteral("cut.qnt"));
+    WriteBytes(cut, whole.left(whole.size() / 2));
+    const QString other = dir.filePath(QStringLiteral("data.qnt"));
+    WriteBytes(other, ReadBytes(site + QStringLiteral("Borehole 1.dat")));
+
+    struct Status : plat::StatusSink {
+        QStringList events;
+        void statusMessage(const QString&) override { events << QStringLiteral("message"); }
+        void showProgress(double) override {}
+        bool cancelRequested() override { return false; }
+        void hideStatus() override { events << QStringLiteral("hide"); }
+    } status;
+    plat::StatusSink* sinkBefore = plat::CurrentStatusSink();
+    plat::SetStatusSink(&status);
+    for (const QString& file : {cut, other}) {
+        SCOPED_TRACE(file.toStdString());
+        status.events.clear();
+        const std::size_t before = user->messages.size();
+        viewer->activateWindow();
+        test::UserScript script;
+        script.chooseInFileDialog(file);
+        runMenu(viewer.data(), "File", "Open1", script);
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->FileName, log);
+        ExpectOneWarningNaming(user->messages, before, file);
+        if (status.events.contains(QStringLiteral("message")))
+            EXPECT_EQ(status.events.last(), QStringLiteral("hide")) << status.events.join(' ').toStdString();
+    }
+    plat::SetStatusSink(sinkBefore);
 }
