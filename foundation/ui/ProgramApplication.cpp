@@ -1,11 +1,15 @@
 #include "foundation/ui/ProgramApplication.h"
 
+#include "foundation/ui/DialogFields.h"
 #include "platform/Responder.h"
 
 #include <QEvent>
 #include <QWidget>
 
-TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    GuardDialogFields(this);
+}
 
 bool TProgramApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -3,7 +3,8 @@
 // QApplication that counts every widget's paint as a drawing, so that the
 // message layer holds back the boxes asked for while one is under way
 // (platform/Responder.h, DrawingScope), and that reports a modal window
-// opening inside a drawing (one that went around the message layer).
+// opening inside a drawing (one that went around the message layer). It
+// also guards the fields of every dialog (DialogFields.h).
 
 #include <QApplication>
 
