@@ -349,6 +349,7 @@ TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetup
     : QDialog(parent), m_entity(entity)
 {
     setWindowTitle(caption);
+    LeaveNumberFieldsToDialog(this); // Apply checks them after its own checks
     auto* top = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     top->addWidget(m_pages);
@@ -749,11 +750,13 @@ QVariant TEntitySetupDlg::ControlValue(QWidget* w, TFieldKind kind)
 
 bool TEntitySetupDlg::Apply()
 {
-    if (!NumberFieldsApplicable(this))
-        return false;
+    // The dialog's own checks come first, in their order; then every number
+    // field must hold a number it takes.
     for (const auto& check : m_checks)
         if (!check())
             return false;
+    if (!NumberFieldsApplicable(this))
+        return false;
     for (const auto& store : m_stores)
         store();
     for (const auto& step : m_after)

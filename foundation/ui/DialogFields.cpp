@@ -144,6 +144,16 @@ bool NumberFieldsApplicable(QWidget* window)
     return false;
 }
 
+namespace {
+const char* const kOwnCheck = "corvaneChecksNumberFields";
+} // namespace
+
+void LeaveNumberFieldsToDialog(QWidget* dialog)
+{
+    if (dialog)
+        dialog->setProperty(kOwnCheck, true);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -245,7 +255,7 @@ public:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
             if (QAbstractButton* ok = AcceptButtonClicked(watched, event)) {
-                if (!FirstRefusedNumberField(ok->window()))
+                if (ok->window()->property(kOwnCheck).toBool() || !FirstRefusedNumberField(ok->window()))
                     break;
                 ok->setDown(false);
                 event->accept();

@@ -32,6 +32,10 @@ QString FieldCaption(const QWidget* field);
 // and brings that field forward; true when every field can be applied. For
 // code that applies a dialog other than through its buttons.
 bool NumberFieldsApplicable(QWidget* window);
+// For a dialog whose own Apply checks its fields in an order of its own and
+// calls NumberFieldsApplicable after them: the application then leaves its
+// OK and Apply buttons to it.
+void LeaveNumberFieldsToDialog(QWidget* dialog);
 // Shows control, bringing forward the tab page it stands on, with the focus
 // (and its text selected when selectText and it is a line edit).
 void FocusOnItsPage(QWidget* control, bool selectText = true);

@@ -220,7 +220,9 @@ TEST_F(SetupFramework, ANoteEdgeBeyondTheReadersBoundIsRefusedNamingIt)
     const int ppi = plat::Screen::pixelsPerInch();
     TldEditNote note(dsHeader1);
     note.SetBoundsFromRect(plat::Rect(ppi, ppi, 3 * ppi, 2 * ppi));
+    note.UpdateInches();
     const double rightBefore = note.location().right;
+    ASSERT_DOUBLE_EQ(rightBefore, 3.0);
     bool ran = false, stayedOpen = false;
     QString shown;
     test::WhenModalOpens<TEntitySetupDlg>([&](TEntitySetupDlg* dlg) {
