@@ -129,6 +129,10 @@ TEST(LasImportDlg, AWidthBeyondTheDesignReadersBoundIsRefused)
     ASSERT_TRUE(name);
     name->setText(dir.filePath("wide.ldfx"));
     ASSERT_EQ(dlg.DesignGrid()->rowCount(), 2);
+    // Each column's scale (Min, Max).
+    for (int r = 0; r < 2; ++r)
+        for (const auto& [column, value] : {std::pair{1, "0"}, std::pair{2, "100"}})
+            dlg.DesignGrid()->setItem(r, column, new QTableWidgetItem(QString::fromLatin1(value)));
 
     dlg.DesignGrid()->item(1, 5)->setText(QStringLiteral("300000"));
     const size_t before = responder.messages.size();

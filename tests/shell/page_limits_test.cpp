@@ -16,6 +16,7 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "shell/PageSetupDlg.h"
 #include "shell/Startup.h"
+#include "platform/UserLocale.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -234,7 +235,9 @@ TEST(PageLimits, PageSetupRefusesALengthBeyondTheReadersBounds)
     EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Length: "))) << messages.front().toStdString();
     EXPECT_TRUE(messages.front().contains(QStringLiteral("to 200"))) << messages.front().toStdString();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(lengthAfterOk, QStringLiteral("300"));
+    double lengthShown = 0;
+    EXPECT_TRUE(plat::UserLocale::current().parseTyped(lengthAfterOk, lengthShown)) << lengthAfterOk.toStdString();
+    EXPECT_EQ(lengthShown, 300); // as typed, never the bound
     EXPECT_EQ(designPage(), before);
 
     test::CloseMainWindow(window);
