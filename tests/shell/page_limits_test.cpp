@@ -207,7 +207,8 @@ TEST(PageLimits, PageSetupRefusesALengthBeyondTheReadersBounds)
               [&] {
                   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                   messages << box->text();
-                  test::ClickButton(box->button(QMessageBox::Ok));
+                  QAbstractButton* ok = box->button(QMessageBox::Ok);
+                  test::ClickButton(ok ? ok : box->buttons().front());
               })
         .then([&] { return pageSetup() != nullptr; },
               [&] {
