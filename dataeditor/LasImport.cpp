@@ -5,6 +5,7 @@
 #include "design/DesignList.h"
 #include "design/DesignTypes.h"
 #include "design/EntityFactory.h"
+#include "design/FieldValues.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
@@ -118,13 +119,40 @@ int FindInvalidRange(const QList<QStringList>& minMaxTexts, const std::vector<bo
     return -1;
 }
 
+namespace {
+// The first design column's left edge and the gap between columns, in inches.
+constexpr double kLasFirstColumnLeft = 0.5 + 6 * 0.125;
+constexpr double kLasColumnGap = 0.125;
+
+double LasColumnLeft(const TLDFArray& columns, int column)
+{
+    double x = kLasFirstColumnLeft;
+    for (int i = 0; i < column && size_t(i) < columns.size(); ++i)
+        x += columns[size_t(i)].Width + kLasColumnGap;
+    return x;
+}
+} // namespace
+
+int FirstLasColumnBeyondPage(const TLDFArray& columns)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!(LasColumnLeft(columns, int(i)) + columns[i].Width <= kMaxLocationInches))
+            return int(i);
+    return -1;
+}
+
+double LasColumnWidthLeft(const TLDFArray& columns, int column)
+{
+    return std::max(0.0, kMaxLocationInches - LasColumnLeft(columns, column));
+}
+
 // CreateLasEntity takes the larger value (a curve's maximum, its right edge)
 // first.
 void AddLasDesignEntities(const TLasEntityMaker& make, const TLDFArray& columns, int headerMode, double start,
                           double stop)
 {
     make(etScaleBar, QString(), QString(), false, stop, start, 0, 0, 0.5);
-    double x = 0.5 + 6 * 0.125;
+    double x = kLasFirstColumnLeft;
     for (const TLDFRec& c : columns) {
         if (make(etCurve, c.Name, QString(), c.Logarithmic, c.MaxValue, c.MinValue, c.Width, 0.125, x)) {
             if (headerMode == 1)
@@ -132,7 +160,7 @@ void AddLasDesignEntities(const TLasEntityMaker& make, const TLDFArray& columns,
             else if (headerMode == 2 && !c.Title2.isEmpty())
                 make(etStaticText, c.Title2, QString(), false, 0, 0, 0, 0.125, x);
         }
-        x += c.Width + 0.125;
+        x += c.Width + kLasColumnGap;
     }
 }
 

@@ -64,6 +64,11 @@ class TEntityTarget;
 // a caption above it; x grows by the column's width + 0.125. A curve that
 // cannot be made is skipped with its legend or caption.
 void AddLasDesignEntities(TEntityTarget& target, const TLDFArray& columns, int headerMode, double start, double stop);
+// The first design column whose right edge, so placed, lies beyond the
+// farthest location the design reader takes (kMaxLocationInches), or -1.
+int FirstLasColumnBeyondPage(const TLDFArray& columns);
+// The widest a column may be at that place, in inches (0 when none fits).
+double LasColumnWidthLeft(const TLDFArray& columns, int column);
 // The same through an entity maker with CreateLasEntity's arguments (the
 // designer's controller, which places them in its views).
 using TLasEntityMaker = std::function<bool(TEntityType type, const QString& name, const QString& caption,

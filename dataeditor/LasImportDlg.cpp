@@ -497,6 +497,15 @@ bool TLASImportDlg::BuildDesignColumns()
             SpanWholeDecades(rec.MinValue, rec.MaxValue);
         cols.push_back(rec);
     }
+    // The design reader takes no edge beyond kMaxLocationInches.
+    if (const int far = FirstLasColumnBeyondPage(cols); far >= 0) {
+        LDFGrd->setCurrentCell(far, dcWidth);
+        ShowErrorBox(QStringLiteral("The Width in row %1 puts the column beyond the farthest place a design takes. "
+                                    "Type a width of at most %2.")
+                         .arg(far + 1)
+                         .arg(plat::UserLocale::current().format(std::floor(LasColumnWidthLeft(cols, far) / unitFactor * 100) / 100)));
+        return false;
+    }
     m_columns = cols;
     return true;
 }

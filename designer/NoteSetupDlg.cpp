@@ -68,7 +68,8 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent)
     cl->addWidget(rightCol, 0, Qt::AlignTop);
     main->addRow(columns);
 
-    // Position and margins in display units, with no upper bounds.
+    // Position and margins in display units; the edges are held to the
+    // farthest place the design reader takes.
     QGroupBox* positionBox = nullptr;
     QFormLayout* position = Group(leftForm, QStringLiteral("&Position"), &positionBox);
     const TInchRect loc = e.location();

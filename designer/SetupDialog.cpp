@@ -4,11 +4,13 @@
 
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
+#include "design/FieldValues.h"
 #include "foundation/Messages.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/HelpPages.h"
 #include "foundation/StyledLines.h"
 #include "foundation/ui/ColorMenu.h"
+#include "foundation/ui/DialogFields.h"
 #include "foundation/ui/LineTypeDialog.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Gdi.h"
@@ -348,6 +350,7 @@ TEntitySetupDlg::TEntitySetupDlg(TldBase& entity, const QString& caption, TSetup
     : QDialog(parent), m_entity(entity)
 {
     setWindowTitle(caption);
+    LeaveNumberFieldsToDialog(this); // Apply checks them after its own checks
     auto* top = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     top->addWidget(m_pages);
@@ -401,19 +404,7 @@ bool TEntitySetupDlg::Refuse(QWidget* control, const QString& text, bool selectT
 
 void TEntitySetupDlg::FocusOnPage(QWidget* control, bool selectText)
 {
-    if (!control)
-        return;
-    // A tab page is a child of the tab widget's stack.
-    for (QWidget* w = control; w; w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
-            static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
-            break;
-        }
-    }
-    control->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(control); e && selectText)
-        e->selectAll();
+    FocusOnItsPage(control, selectText);
 }
 
 double TEntitySetupDlg::ToDisplay(double inches)
@@ -456,7 +447,8 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
 
 
     const TInchRect loc = m_entity.location();
-    // The legend's top and bottom and every edge of a note have no maximum.
+    // The legend's top and bottom and every edge of a note have no maximum
+    // but the design reader's.
     const TEntityType type = m_entity.type();
     const bool note = type == etHeaderNote || type == etHeaderStaticNote;
     const bool vertUnbounded = note || type == etHeaderLegend;
@@ -468,6 +460,8 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
             BoundHorizontal(e);
         else if (!horizontal && !vertUnbounded)
             BoundVertical(e);
+        else
+            SetEdgeMaximum(e, 0);
         e->SetValue(ToDisplay(inches));
         AddControl(key, e);
         form->addRow(label, e);
@@ -626,26 +620,22 @@ double TEntitySetupDlg::VertPositionMax(TDesignSection section)
     return area > 0 ? area / double(plat::Screen::pixelsPerInch()) / UnitFactor() : 0;
 }
 
-namespace {
-
-void SetMaximum(TJvValidateEdit* edit, double max)
+void TEntitySetupDlg::SetEdgeMaximum(TJvValidateEdit* edit, double max)
 {
-    if (!edit || max <= 0)
+    if (!edit)
         return;
     edit->SetHasMaxValue(true);
-    edit->SetMaxValue(max);
+    edit->SetMaxValue(max > 0 ? max : ToDisplay(kMaxLocationInches));
 }
-
-} // namespace
 
 void TEntitySetupDlg::BoundHorizontal(TJvValidateEdit* edit)
 {
-    SetMaximum(edit, HorzPositionMax());
+    SetEdgeMaximum(edit, HorzPositionMax());
 }
 
 void TEntitySetupDlg::BoundVertical(TJvValidateEdit* edit) const
 {
-    SetMaximum(edit, VertPositionMax(m_entity.section()));
+    SetEdgeMaximum(edit, VertPositionMax(m_entity.section()));
 }
 
 void TEntitySetupDlg::RememberItemFont(TFontPicker* picker)
@@ -761,9 +751,13 @@ QVariant TEntitySetupDlg::ControlValue(QWidget* w, TFieldKind kind)
 
 bool TEntitySetupDlg::Apply()
 {
+    // The dialog's own checks come first, in their order; then every number
+    // field must hold a number it takes.
     for (const auto& check : m_checks)
         if (!check())
             return false;
+    if (!NumberFieldsApplicable(this))
+        return false;
     for (const auto& store : m_stores)
         store();
     for (const auto& step : m_after)

@@ -195,6 +195,9 @@ public:
     // Gives an edit the horizontal maximum, or the vertical one of the
     // edited entity's section.
     static void BoundHorizontal(TJvValidateEdit* edit);
+    // A position edit's upper bound: max, or where there is none (max not
+    // above 0) the farthest location the design reader takes.
+    static void SetEdgeMaximum(TJvValidateEdit* edit, double max);
     void BoundVertical(TJvValidateEdit* edit) const;
     // After the stores of Apply: the entity's location from the position
     // edits given (display units; the others keep their value) and its

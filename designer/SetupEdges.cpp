@@ -2,6 +2,7 @@
 // controls (cross plot, bar-graph value, legend and note dialogs).
 #include "designer/SetupPages.h"
 
+#include "design/FieldValues.h"
 #include "foundation/ui/ValidateEdit.h"
 
 #include <QFormLayout>
@@ -11,11 +12,11 @@ TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString
                           const QString& label, double inches, bool minimum, double maximum, int decimals)
 {
     TJvValidateEdit* e = TEntitySetupDlg::LengthEdit(decimals);
-    e->SetHasMinValue(minimum);
-    if (maximum > 0) {
-        e->SetHasMaxValue(true);
-        e->SetMaxValue(maximum);
-    }
+    // An edge without bounds of its own keeps the design reader's.
+    const double farthest = TEntitySetupDlg::ToDisplay(kMaxLocationInches);
+    e->SetHasMinValue(true);
+    e->SetMinValue(minimum ? 0.0 : -farthest);
+    TEntitySetupDlg::SetEdgeMaximum(e, maximum);
     e->SetValue(TEntitySetupDlg::ToDisplay(inches));
     dlg.AddControl(key, e);
     dlg.AddControl(name, e);

@@ -67,7 +67,8 @@ std::unique_ptr<TEntitySetupDlg> CreateNoteDlg(TldBase& e, QWidget* parent);
 // A position edit in display units (4 decimals) on a form, loaded with a
 // length in inches; registered under its own name and under the location
 // key ("LEFT", "TOP", "RIGHT", "BOTTOM"). minimum: whether it is at least
-// 0; maximum: the upper bound, none when not above 0.
+// 0; maximum: the upper bound. Without either, the edge is held to the
+// farthest location the design reader takes (kMaxLocationInches).
 TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString& name, const QString& key,
                           const QString& label, double inches, bool minimum, double maximum, int decimals = 4);
 // The "&Font" button with its colour button, registered under the given

@@ -1,6 +1,7 @@
 #include "pagelayout/QWPage.h"
 
 #include "foundation/Messages.h"
+#include "foundation/OneLineText.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
@@ -77,19 +78,7 @@ int TLayerTree::ActiveId() const
 
 QString SingleLineLayerName(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
-    return out.trimmed();
+    return OneLineText(text).trimmed();
 }
 
 bool LayerVisible(const TLayerTree& tree, int layerId)

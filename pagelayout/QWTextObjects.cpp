@@ -2,6 +2,7 @@
 
 #include "pagelayout/QWDefaults.h"
 #include "foundation/Messages.h"
+#include "foundation/OneLineText.h"
 #include "platform/Numeric.h"
 #include "platform/Region.h"
 
@@ -276,6 +277,9 @@ void TQWText::Draw(TDraw& draw)
     const TScaledFont sf = ScaleFont(Font, draw);
     c.setFont(sf.Font);
     c.setTextColor(Font.Color);
+    // A one-line text draws a TAB or a line break (from a file or another
+    // program) as a blank, never as a glyph the font lacks.
+    const QString line = OneLineText(Text);
 
     Handles.GetHandle(4).SetPoint(Origin);
     TPoint p = draw.PointToDevice(Origin);
@@ -283,7 +287,7 @@ void TQWText::Draw(TDraw& draw)
     Corners[4] = p;
     TTextFormat format(c, sf.Font, sf.PointSize, draw.YResolution);
     double w = 0, h = 0;
-    format.TextExtent(Text, w, h);
+    format.TextExtent(line, w, h);
     // Text wider than the device limit is held to it.
     w = std::min(w, double(kDeviceLimit));
     h = std::min(h, double(kDeviceLimit));
@@ -302,7 +306,7 @@ void TQWText::Draw(TDraw& draw)
     int right = x0 + plat::Ceil(w);
     const bool bare = Pen.style == plat::psClear && FillType == 0 && BrushStyle == 1;
     if (!bare) {
-        const int pad = Text.isEmpty() ? 0 : int(w / (2.0 * double(Text.size())));
+        const int pad = line.isEmpty() ? 0 : int(w / (2.0 * double(line.size())));
         x0 -= pad;
         right = x0 + plat::Ceil(w) + 2 * pad;
     }
@@ -366,9 +370,9 @@ void TQWText::Draw(TDraw& draw)
         // at the turned far corner of its own box and fills the same box as
         // the frame.
         const TPoint far = turn.Rotate(TPoint{textLeft + plat::RoundHalfEven(w), bottom});
-        format.TextOutAligned(far.x, far.y, Text, plat::TA_LEFT | plat::TA_TOP, a);
+        format.TextOutAligned(far.x, far.y, line, plat::TA_LEFT | plat::TA_TOP, a);
     } else {
-        format.TextOutAligned(turnedP.x, turnedP.y, Text, flags, a);
+        format.TextOutAligned(turnedP.x, turnedP.y, line, flags, a);
     }
     DrawHandlesIfSelected(draw);
     c.setFont(savedFont);

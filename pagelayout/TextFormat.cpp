@@ -206,10 +206,13 @@ void TTextFormat::TextOutAligned(int x, int y, const QString& text, unsigned ali
     m_canvas.setTextAlign(plat::TA_LEFT | plat::TA_TOP);
 }
 
-void TTextFormat::DrawText(const QString& text, plat::Rect& r, int flags)
+void TTextFormat::DrawText(const QString& typed, plat::Rect& r, int flags)
 {
-    if (text.isEmpty())
+    if (typed.isEmpty())
         return;
+    // A TAB in a text block is a blank between its words (drawn as nothing,
+    // it would glue them); a blank keeps every index of the text.
+    const QString text = QString(typed).replace(QLatin1Char('\t'), QLatin1Char(' '));
     TLineBreaker breaker(text);
     r.left += LeftMargin;
     r.right -= RightMargin;

@@ -4,6 +4,7 @@
 
 #include "pagelayout/QWSetupDlg.h"
 #include "foundation/Messages.h"
+#include "foundation/OneLineText.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -92,7 +93,7 @@ void TTextOptionsFrm::LoadFromObject()
 QString TTextOptionsFrm::editorText() const
 {
     if (m_single)
-        return TextEdit->text();
+        return OneLineText(TextEdit->text());
     // The memo's lines are stored as paragraphs separated by CR LF.
     return Memo->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }

@@ -28,13 +28,59 @@ QString WithoutAffixes(const QString& text, const QString& prefix, const QString
     return t.trimmed();
 }
 
+// A spin box has been left (or given Enter) with a text it cannot take: its
+// own handling has put back the old value's text, which is never applied in
+// place of what the user typed. The typed text is shown again, red, for the
+// dialog's OK to refuse.
+void KeepRefusedText(QWidget* box, QLineEdit* edit, const QString& shown)
+{
+    if (edit->text() != shown)
+        edit->setText(shown);
+    MarkRefusedInput(box, false);
+}
+
+bool IsEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
-void MarkRefusedInput(QWidget* field)
+QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi)
+{
+    const QString what = whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
+    if (!lo.isEmpty() && !hi.isEmpty())
+        return QStringLiteral("%1 from %2 to %3").arg(what, lo, hi);
+    if (!lo.isEmpty())
+        return QStringLiteral("%1 of at least %2").arg(what, lo);
+    if (!hi.isEmpty())
+        return QStringLiteral("%1 of at most %2").arg(what, hi);
+    return what;
+}
+
+QString NumberFieldRefusal(TNumberFault fault, const QString& shown, const QString& takes)
+{
+    switch (fault) {
+    case TNumberFault::None:
+        break;
+    case TNumberFault::Empty:
+        return QStringLiteral("The field is empty. Type %1.").arg(takes);
+    case TNumberFault::NotANumber:
+        return QStringLiteral("\"%1\" is not a number. Type %2.").arg(shown, takes);
+    case TNumberFault::NotWhole:
+        return QStringLiteral("\"%1\" is not a whole number. Type %2.").arg(shown, takes);
+    case TNumberFault::Beyond:
+        return QStringLiteral("%1 is beyond the field's bounds. Type %2.").arg(shown, takes);
+    }
+    return {};
+}
+
+void MarkRefusedInput(QWidget* field, bool beep)
 {
     if (!field)
         return;
-    QApplication::beep();
+    if (beep)
+        QApplication::beep();
     if (field->property(kRefused).toBool())
         return;
     QPalette p = field->palette();
@@ -143,20 +189,40 @@ QString TRealSpinBox::textFromValue(double value) const
 
 void TRealSpinBox::fixup(QString& input) const
 {
-    // A text that does not read keeps the value it had; a number beyond the
-    // range is held to it.
-    double v = 0;
-    QString t = bare(input);
+    // A text the field cannot take stays as typed: it is never put back to
+    // the old value, held to the range, or stripped of a separator.
+    Q_UNUSED(input);
+}
+
+TNumberFault TRealSpinBox::fault() const
+{
+    QString t = bare(lineEdit()->text());
+    if (t.isEmpty())
+        return TNumberFault::Empty;
     if (t.startsWith(QLatin1Char('+')))
         t.remove(0, 1);
+    double v = 0;
     if (!plat::UserLocale::current().parseTyped(t, v))
-        input = prefix() + textFromValue(value()) + suffix();
-    else if (v < minimum() || v > maximum())
-        input = prefix() + textFromValue(std::clamp(v, minimum(), maximum())) + suffix();
+        return TNumberFault::NotANumber;
+    return v < minimum() || v > maximum() ? TNumberFault::Beyond : TNumberFault::None;
+}
+
+QString TRealSpinBox::Refusal() const
+{
+    if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
+        return {};
+    return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
+                              NumberFieldTakes(false, textFromValue(minimum()), textFromValue(maximum())));
 }
 
 void TRealSpinBox::keyPressEvent(QKeyEvent* e)
 {
+    if (IsEnter(e) && !Refusal().isEmpty()) {
+        // Left to the dialog, whose OK refuses the text.
+        MarkRefusedInput(this, false);
+        e->ignore();
+        return;
+    }
     if (CorrectsRefusedText(lineEdit(), e))
         ClearRefusedInput(this);
     const QString typed = e->text();
@@ -190,13 +256,21 @@ void TRealSpinBox::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    const QString before = lineEdit()->text();
     QDoubleSpinBox::keyPressEvent(e);
+    if (lineEdit()->text() != before && fault() == TNumberFault::Beyond)
+        MarkRefusedInput(this, false);
 }
 
 void TRealSpinBox::focusOutEvent(QFocusEvent* e)
 {
-    ClearRefusedInput(this);
+    const QString shown = lineEdit()->text();
+    const bool refused = !Refusal().isEmpty();
     QDoubleSpinBox::focusOutEvent(e);
+    if (refused)
+        KeepRefusedText(this, lineEdit(), shown);
+    else
+        ClearRefusedInput(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,16 +288,24 @@ QValidator::State TIntSpinBox::validate(QString& input, int& pos) const
     if (!specialValueText().isEmpty() && input == specialValueText())
         return QValidator::Acceptable;
     const QString t = bare(input);
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    int points = 0;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
         const bool sign = i == 0 && (c == QLatin1Char('+') || (c == QLatin1Char('-') && minimum() < 0));
-        if (!(c.isDigit() && c.unicode() < 128) && !sign) {
+        // A decimal point is shown as typed (the text is not a whole
+        // number), so that the digits after it are never joined to those
+        // before it.
+        const bool point = loc.isDecimalCandidate(c) && ++points == 1;
+        if (!(c.isDigit() && c.unicode() < 128) && !sign && !point) {
             MarkRefusedInput(const_cast<TIntSpinBox*>(this));
             return QValidator::Invalid;
         }
     }
+    if (points > 0)
+        return QValidator::Intermediate;
     int v = 0;
-    if (!plat::UserLocale::current().parseTypedInt(t, v))
+    if (!loc.parseTypedInt(t, v))
         return t.size() > 10 ? QValidator::Invalid : QValidator::Intermediate;
     return v < minimum() || v > maximum() ? QValidator::Intermediate : QValidator::Acceptable;
 }
@@ -243,15 +325,45 @@ QString TIntSpinBox::textFromValue(int value) const
 
 void TIntSpinBox::fixup(QString& input) const
 {
+    // As the real-number box: a text the field cannot take stays as typed.
+    Q_UNUSED(input);
+}
+
+TNumberFault TIntSpinBox::fault() const
+{
+    const QString t = bare(lineEdit()->text());
+    if (t.isEmpty())
+        return TNumberFault::Empty;
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    if (std::any_of(t.cbegin(), t.cend(), [&loc](QChar c) { return loc.isDecimalCandidate(c); }))
+        return TNumberFault::NotWhole;
     int v = 0;
-    if (!plat::UserLocale::current().parseTypedInt(bare(input), v))
-        input = prefix() + textFromValue(value()) + suffix();
-    else if (v < minimum() || v > maximum())
-        input = prefix() + textFromValue(std::clamp(v, minimum(), maximum())) + suffix();
+    if (loc.parseTypedInt(t, v))
+        return v < minimum() || v > maximum() ? TNumberFault::Beyond : TNumberFault::None;
+    // Digits beyond the int range are beyond the bounds too.
+    const QString digits = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
+    const bool allDigits = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        return c.isDigit() && c.unicode() < 128;
+    });
+    return allDigits ? TNumberFault::Beyond : TNumberFault::NotANumber;
+}
+
+QString TIntSpinBox::Refusal() const
+{
+    if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
+        return {};
+    return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
+                              NumberFieldTakes(true, textFromValue(minimum()), textFromValue(maximum())));
 }
 
 void TIntSpinBox::keyPressEvent(QKeyEvent* e)
 {
+    if (IsEnter(e) && !Refusal().isEmpty()) {
+        // Left to the dialog, whose OK refuses the text.
+        MarkRefusedInput(this, false);
+        e->ignore();
+        return;
+    }
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() &&
                            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -259,7 +371,8 @@ void TIntSpinBox::keyPressEvent(QKeyEvent* e)
         ClearRefusedInput(this);
     if (printable) {
         const QChar ch = typed.at(0);
-        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('-') && ch != QLatin1Char('+')) {
+        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('-') && ch != QLatin1Char('+') &&
+            !plat::UserLocale::current().isDecimalCandidate(ch)) {
             MarkRefusedInput(this);
             e->accept();
             return;
@@ -267,21 +380,26 @@ void TIntSpinBox::keyPressEvent(QKeyEvent* e)
     }
     const QString before = lineEdit()->text();
     QSpinBox::keyPressEvent(e);
-    if (!printable)
-        return;
-    // A keystroke the field did not take, or a number beyond the range, is
-    // shown: the field never drops what was typed without a word.
-    int v = 0;
+    // A keystroke the field did not take, a decimal point or a number beyond
+    // the range is shown: the field never drops what was typed without a
+    // word, and the red stays while the text is not a number it takes.
     const QString after = lineEdit()->text();
-    if (after == before ||
-        (plat::UserLocale::current().parseTypedInt(bare(after), v) && (v < minimum() || v > maximum())))
+    const TNumberFault f = fault();
+    if (printable && after == before)
         MarkRefusedInput(this);
+    else if (after != before && (f == TNumberFault::NotWhole || f == TNumberFault::Beyond))
+        MarkRefusedInput(this, printable);
 }
 
 void TIntSpinBox::focusOutEvent(QFocusEvent* e)
 {
-    ClearRefusedInput(this);
+    const QString shown = lineEdit()->text();
+    const bool refused = !Refusal().isEmpty();
     QSpinBox::focusOutEvent(e);
+    if (refused)
+        KeepRefusedText(this, lineEdit(), shown);
+    else
+        ClearRefusedInput(this);
 }
 
 // ---------------------------------------------------------------------------

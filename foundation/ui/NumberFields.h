@@ -13,8 +13,9 @@ class QLineEdit;
 
 class QWidget;
 
-// A beep, and the field's text red until ClearRefusedInput.
-void MarkRefusedInput(QWidget* field);
+// A beep, and the field's text red until ClearRefusedInput; with beep false,
+// the red alone (a field left holding a text it cannot take).
+void MarkRefusedInput(QWidget* field, bool beep = true);
 void ClearRefusedInput(QWidget* field);
 // Whether the field's last edit was refused (its text is red).
 bool InputRefused(const QWidget* field);
@@ -24,6 +25,14 @@ bool InputRefused(const QWidget* field);
 // whole-number field shows "15" in red rather than as if it had been taken.
 bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e);
 
+// What is wrong with a number field's text.
+enum class TNumberFault { None, Empty, NotANumber, NotWhole, Beyond };
+// What a field takes, for its messages: "a whole number from 1 to 2400", "a
+// number of at least 0" (lo or hi empty: no such bound).
+QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi);
+// The sentence a field gives for a text it cannot take (empty for None).
+QString NumberFieldRefusal(TNumberFault fault, const QString& shown, const QString& takes);
+
 // Every number field of both programs is one of the two spin boxes below or
 // a TValidateEdit: a field never reads what the user types by another rule.
 
@@ -31,9 +40,19 @@ bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e);
 // separator and no grouping. A typed '.' or ',' is the decimal separator
 // while the text has none; letters, a second decimal point and group
 // separators are refused with MarkRefusedInput.
+//
+// Both spin boxes apply only what they show: a text that is empty, does not
+// read, or reads beyond the range stays as typed, red, when the field is
+// left (never put back to the old value or held to the bound without a
+// word), and Refusal() says why; the dialogs' OK and Apply refuse while a
+// field holds one (DialogFields.h).
 class TRealSpinBox : public QDoubleSpinBox {
 public:
     explicit TRealSpinBox(QWidget* parent = nullptr);
+
+    // Empty when the text reads as a number within the range; else what is
+    // wrong with it and what the field takes, as a sentence for the user.
+    QString Refusal() const;
 
     QValidator::State validate(QString& input, int& pos) const override;
     double valueFromText(const QString& text) const override;
@@ -46,15 +65,19 @@ protected:
 
 private:
     QString bare(const QString& text) const;
+    TNumberFault fault() const;
 };
 
 // A QSpinBox read by the same rule for whole numbers: an optional sign and
-// digits, no group separators and no decimal point. Any other character is
-// refused with MarkRefusedInput; a number beyond the range is shown red as it
-// is typed and held to the range when the field is left.
+// digits, no group separators. A decimal point ('.' or ',') is shown as typed
+// and red, never dropped: "96,5" is not a whole number, and never 965. Other
+// characters are refused with MarkRefusedInput; a number beyond the range is
+// shown red as it is typed and stays so when the field is left.
 class TIntSpinBox : public QSpinBox {
 public:
     explicit TIntSpinBox(QWidget* parent = nullptr);
+
+    QString Refusal() const;
 
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
@@ -67,6 +90,7 @@ protected:
 
 private:
     QString bare(const QString& text) const;
+    TNumberFault fault() const;
 };
 
 // A plain line edit that takes a number by the same rule: digits, a sign at

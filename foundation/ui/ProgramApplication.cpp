@@ -1,5 +1,6 @@
 #include "foundation/ui/ProgramApplication.h"
 
+#include "foundation/ui/DialogFields.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "platform/Responder.h"
@@ -9,7 +10,10 @@
 #include <QThread>
 #include <QWidget>
 
-TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    GuardDialogFields(this);
+}
 
 namespace {
 // Counts the events delivered on the main thread while one is delivered.

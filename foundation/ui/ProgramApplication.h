@@ -5,6 +5,7 @@
 // (platform/Responder.h, DrawingScope), and that reports a modal window
 // opening inside a drawing (one that went around the message layer). F1 that
 // nothing in a window took opens that window's help (foundation/ui/DialogHelp.h).
+// It also guards the fields of every dialog (DialogFields.h).
 
 #include <QApplication>
 

@@ -18,7 +18,20 @@ TJvValidateEdit::TJvValidateEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAcceptDrops(false);
     // While typing, the edit text follows the control's text; no limits yet.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { m_editText = StripDecoration(t); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_editText = StripDecoration(t);
+        m_typed = true;
+    });
+}
+
+bool TJvValidateEdit::GroupingShown() const
+{
+    // A thousands separator that the reading of a typed number takes for the
+    // decimal point ('.' or ',') is never shown: "200,000" would read back
+    // as 200 when edited in place.
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    return !loc.thousandsSeparator.isNull() && loc.thousandsSeparator != loc.decimalSeparator &&
+           !loc.isDecimalCandidate(loc.thousandsSeparator);
 }
 
 QChar TJvValidateEdit::decimalSeparator() const
@@ -171,13 +184,13 @@ QString TJvValidateEdit::DotAsDecimal(const QString& text, const QString& whole)
 QString TJvValidateEdit::FilterText(const QString& text, bool controlText) const
 {
     QString source = text;
-    // A number written with '.' (from a file or another program) where the
-    // user's separator is another character keeps its decimals. The
-    // control's own text shows its grouping with the thousands separator,
-    // which is never a decimal point.
-    const bool dotGroups = controlText && plat::UserLocale::current().thousandsSeparator == QLatin1Char('.');
-    if (!dotGroups)
-        source = DotAsDecimal(source, source);
+    // The control's own text may show grouping, with a separator that is
+    // never a decimal point (GroupingShown). A number written with '.' (from
+    // a file or another program) where the user's separator is another
+    // character keeps its decimals.
+    if (controlText && GroupingShown())
+        source.remove(plat::UserLocale::current().thousandsSeparator);
+    source = DotAsDecimal(source, source);
     QString out;
     for (int i = 0; i < source.size(); ++i)
         if (IsValidChar(source.at(i), source.left(i), i, false))
@@ -216,8 +229,9 @@ QString TJvValidateEdit::FormatValue(double v) const
             intPart.remove(0, 1);
         }
         QString grouped;
+        const bool grouping = GroupingShown();
         for (int i = 0; i < intPart.size(); ++i) {
-            if (i > 0 && (intPart.size() - i) % 3 == 0)
+            if (grouping && i > 0 && (intPart.size() - i) % 3 == 0)
                 grouped += loc.thousandsSeparator;
             grouped += intPart.at(i);
         }
@@ -237,10 +251,9 @@ double TJvValidateEdit::Value() const
         return AsInteger();
     // While typing, the edit text is the control's text, grouping included.
     const QChar d = decimalSeparator();
-    const QChar group = plat::UserLocale::current().thousandsSeparator;
     QString t = m_editText;
-    if (group != d)
-        t.remove(group);
+    if (GroupingShown())
+        t.remove(plat::UserLocale::current().thousandsSeparator);
     return TolerantParse(t, d);
 }
 
@@ -284,13 +297,52 @@ void TJvValidateEdit::SetValue(double v)
 
 void TJvValidateEdit::SetEditText(const QString& text)
 {
+    m_typed = false;
     applyEditText(FilterText(StripDecoration(text)));
 }
 
-void TJvValidateEdit::applyEditText(const QString& filtered)
+TNumberFault TJvValidateEdit::fault() const
+{
+    QString t = m_editText;
+    if (GroupingShown())
+        t.remove(plat::UserLocale::current().thousandsSeparator);
+    if (t.isEmpty())
+        return m_typed ? TNumberFault::Empty : TNumberFault::None;
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    double v = 0;
+    int whole = 0;
+    const bool reads = m_format == dfInteger ? loc.parseTypedInt(t, whole) : loc.parseTyped(t, v);
+    if (!reads)
+        return m_typed ? TNumberFault::NotANumber : TNumberFault::None;
+    v = Value();
+    return (m_hasMax && v > m_max) || (m_hasMin && v < m_min) ? TNumberFault::Beyond : TNumberFault::None;
+}
+
+QString TJvValidateEdit::Refusal() const
+{
+    return NumberFieldRefusal(fault(), m_editText,
+                              NumberFieldTakes(m_format == dfInteger, m_hasMin ? FormatValue(m_min) : QString(),
+                                               m_hasMax ? FormatValue(m_max) : QString()));
+}
+
+void TJvValidateEdit::applyEditText(const QString& filtered, bool typed)
 {
     m_editText = filtered;
-    if (!m_applyingLimit && !m_loading) {
+    if (typed) {
+        // What the user typed or pasted is never held to a limit or read as
+        // 0: a text the field cannot take is shown as typed, red, and the
+        // dialog's OK refuses it (Refusal).
+        const TNumberFault f = fault();
+        if (f != TNumberFault::None) {
+            const QString display = m_editText.isEmpty()               ? QString()
+                                    : f == TNumberFault::NotANumber ? m_prefix + m_editText + m_suffix
+                                                                     : m_prefix + FormatValue(Value()) + m_suffix;
+            if (text() != display)
+                setText(display);
+            MarkRefusedInput(this, false);
+            return;
+        }
+    } else if (!m_applyingLimit && !m_loading) {
         const double v = Value();
         double limit = 0;
         bool clamp = false;
@@ -340,6 +392,7 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
             return;
         }
         m_editText = m_lastAccepted;
+        m_typed = false;
         setText(m_lastAccepted.isEmpty() ? QString() : m_prefix + m_lastAccepted + m_suffix);
         selectAll();
         e->accept();
@@ -366,7 +419,7 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
             QString rest = current;
             if (hasSelectedText())
                 rest.remove(pos, selectedText().size());
-            if (loc.thousandsSeparator != d)
+            if (GroupingShown())
                 rest.remove(loc.thousandsSeparator);
             ch = loc.typedSeparator(keypadDecimal ? d : ch, rest);
             if (ch.isNull()) {
@@ -394,7 +447,7 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
 void TJvValidateEdit::focusOutEvent(QFocusEvent* e)
 {
     ClearRefusedInput(this);
-    applyEditText(FilterText(StripDecoration(m_editText), true));
+    applyEditText(FilterText(StripDecoration(m_editText), true), m_typed);
     QLineEdit::focusOutEvent(e);
 }
 
@@ -406,7 +459,7 @@ void TJvValidateEdit::PasteFiltered()
     // control's own text. A paste of which a character would be dropped is
     // refused whole.
     const QChar group = plat::UserLocale::current().thousandsSeparator;
-    const bool grouping = group != decimalSeparator();
+    const bool grouping = GroupingShown();
     const QString clip = QGuiApplication::clipboard()->text().trimmed();
     // The text the paste joins: the control's text less the selection it
     // replaces and less the grouping the control shows.
@@ -433,7 +486,8 @@ void TJvValidateEdit::PasteFiltered()
         return;
     }
     ClearRefusedInput(this);
-    applyEditText(filtered);
+    m_typed = true;
+    applyEditText(filtered, true);
 }
 
 void TJvValidateEdit::contextMenuEvent(QContextMenuEvent* e)

@@ -22,10 +22,17 @@
 //    separator: the control shows its grouping with it;
 //  - Escape gives back the last accepted text; with the text unchanged it
 //    is left to the dialog, which closes;
-//  - limits (MinValue, MaxValue) apply when the focus leaves the control,
-//    when the value or a limit is set and on paste, not while typing;
-//  - the value of an empty or unreadable text is 0.
+//  - limits (MinValue, MaxValue) hold a value or a limit set by the
+//    program; a number the user types or pastes beyond them is never held
+//    to the limit: it stays, red, when the focus leaves, and Refusal() says
+//    why (the dialogs' OK refuses it). So does a text the user emptied or
+//    left unreadable ("-"); Value() reads either as 0;
+//  - grouping is shown only with a thousands separator that never stands
+//    for the decimal point (not '.' or ','), so that an edited number reads
+//    as the number shown.
 // The user's decimal and thousands separators come from plat::UserLocale.
+
+#include "foundation/ui/NumberFields.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -75,6 +82,10 @@ public:
     double Value() const;
     int AsInteger() const;
     void SetValue(double v);
+    // Empty when the text is a number the field takes (or one the program
+    // set); else what is wrong with what the user typed and what the field
+    // takes, as a sentence for the user.
+    QString Refusal() const;
 
     // Raised when an applied edit text differs from the last accepted one.
     std::function<void()> OnValueChanged;
@@ -104,7 +115,11 @@ private:
     // text with its first '.' read as the user's decimal separator, when that
     // is another character and whole (the text it joins) has none yet.
     QString DotAsDecimal(const QString& text, const QString& whole) const;
-    void applyEditText(const QString& filtered);
+    // typed: the text is the user's (focus leaving, paste), never held to a
+    // limit.
+    void applyEditText(const QString& filtered, bool typed = false);
+    bool GroupingShown() const;
+    TNumberFault fault() const;
     void enforceLimits();
 
     TJvValidateDisplayFormat m_format = dfInteger;
@@ -118,4 +133,6 @@ private:
     bool m_applyingLimit = false;
     QString m_editText;
     QString m_lastAccepted;
+    // The text is the user's (typed or pasted), not set by the program.
+    bool m_typed = false;
 };

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -93,4 +95,55 @@ TEST(LasImportDlg, PageChecksAndFinish)
     std::vector<double> values;
     ASSERT_EQ(reader.ReadData(values), 3);
     EXPECT_EQ(values, (std::vector<double>{10, 50, 2.1, 11, 60, -999.25, 12, 70, 2.3}));
+}
+
+// A design column so wide that its right edge lies farther than the design
+// reader takes is refused on the last page, naming its row and the widest it
+// may be; nothing is accepted until the width fits.
+TEST(LasImportDlg, AWidthBeyondTheDesignReadersBoundIsRefused)
+{
+    QTemporaryDir dir;
+    gLogSettings.LasFilterTop = 0;
+    gLogSettings.LasFilterBase = -100;
+    TLASReader reader;
+    QStringList well, params;
+    TLASImportDlg dlg(reader, well, params);
+    test::ScopedRecordingResponder responder;
+    dlg.SetLasFile(writeLas(dir));
+    dlg.CurveGrid()->item(1, 0)->setCheckState(Qt::Checked);
+    dlg.CurveGrid()->item(3, 0)->setCheckState(Qt::Checked);
+    dlg.ShowPage(2);
+    dlg.OKBtnClick();
+    ASSERT_EQ(dlg.CurrentPage(), 3);
+    // The last page's check box and design file name.
+    QWidget* page = dlg.DesignGrid();
+    while (page->parentWidget() && !qobject_cast<QStackedWidget*>(page->parentWidget()))
+        page = page->parentWidget();
+    QCheckBox* create = page->findChild<QCheckBox*>();
+    ASSERT_TRUE(create);
+    create->click();
+    QLineEdit* name = nullptr;
+    for (QLineEdit* e : page->findChildren<QLineEdit*>())
+        if (!dlg.DesignGrid()->isAncestorOf(e))
+            name = name ? name : e;
+    ASSERT_TRUE(name);
+    name->setText(dir.filePath("wide.ldfx"));
+    ASSERT_EQ(dlg.DesignGrid()->rowCount(), 2);
+    // Each column's scale (Min, Max).
+    for (int r = 0; r < 2; ++r)
+        for (const auto& [column, value] : {std::pair{1, "0"}, std::pair{2, "100"}})
+            dlg.DesignGrid()->setItem(r, column, new QTableWidgetItem(QString::fromLatin1(value)));
+
+    dlg.DesignGrid()->item(1, 5)->setText(QStringLiteral("300000"));
+    const size_t before = responder.messages.size();
+    dlg.OKBtnClick();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(responder.messages.size(), before + 1);
+    const QString text = responder.messages.back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("row 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("at most"))) << text.toStdString();
+
+    dlg.DesignGrid()->item(1, 5)->setText(QStringLiteral("2"));
+    dlg.OKBtnClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }

@@ -115,10 +115,11 @@ TEST(TypedNumbers, TextsAreReadByOneRuleInEveryLocale)
     }
 }
 
-// The integer boxes of both programs (resolutions, angles, counts): a group
-// separator or a letter is refused with a beep and red text, never taken as
-// grouping; a number beyond the range shows red and is held to the range
-// when the field is left.
+// The integer boxes of both programs (resolutions, angles, counts): a letter
+// is refused with a beep and red text; a decimal point is shown as typed and
+// red, so that "1,5" is never 15; a number beyond the range, an empty text
+// or a decimal stays as typed and red when the field is left (never the old
+// value or the bound), and the field says why, naming its bounds.
 TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
 {
     LocaleScope scope(QLatin1Char('.'), QLatin1Char(','));
@@ -134,12 +135,20 @@ TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
 
     TypeKeys(ppi, QStringLiteral("1,"));
-    EXPECT_EQ(ppi->text(), QStringLiteral("1"));
+    EXPECT_EQ(ppi->text(), QStringLiteral("1,"));
     EXPECT_TRUE(InputRefused(ppi));
-    // "1,5" shows "15" in red: the keys after a refusal do not hide it.
+    // "1,5" shows "1,5" in red: the digits are never joined.
     QTest::keyClick(ppi, Qt::Key_5);
-    EXPECT_EQ(ppi->text(), QStringLiteral("15"));
+    EXPECT_EQ(ppi->text(), QStringLiteral("1,5"));
     EXPECT_TRUE(InputRefused(ppi));
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ppi->text(), QStringLiteral("1,5")); // left as typed
+    EXPECT_TRUE(InputRefused(ppi));
+    EXPECT_TRUE(ppi->Refusal().contains(QStringLiteral("not a whole number"))) << ppi->Refusal().toStdString();
+    EXPECT_TRUE(ppi->Refusal().contains(QStringLiteral("from 1 to 2400"))) << ppi->Refusal().toStdString();
+
+    TypeKeys(ppi, QStringLiteral("1,"));
     QTest::keyClick(ppi, Qt::Key_Backspace);
     EXPECT_FALSE(InputRefused(ppi)); // corrected
     QTest::keyClick(ppi, Qt::Key_5);
@@ -152,20 +161,30 @@ TEST(TypedNumbers, IntegerBoxesRefuseWhatTheyCannotTakeVisibly)
     QApplication::processEvents();
     EXPECT_EQ(ppi->value(), 150);
     EXPECT_FALSE(InputRefused(ppi));
+    EXPECT_TRUE(ppi->Refusal().isEmpty());
 
     TypeKeys(angle, QStringLiteral("200"));
     EXPECT_EQ(angle->text(), QStringLiteral("200")); // not 20: nothing is dropped
     EXPECT_TRUE(InputRefused(angle));
     other->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(angle->value(), 90);
-    EXPECT_EQ(angle->text(), QStringLiteral("90"));
+    EXPECT_EQ(angle->text(), QStringLiteral("200")); // never the bound
+    EXPECT_TRUE(InputRefused(angle));
+    EXPECT_TRUE(angle->Refusal().contains(QStringLiteral("from -90 to 90"))) << angle->Refusal().toStdString();
 
     TypeKeys(angle, QStringLiteral("-45"));
     EXPECT_FALSE(InputRefused(angle));
     other->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(angle->value(), -45);
+
+    angle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(angle, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(angle, Qt::Key_Delete);
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(angle->text(), QString());
+    EXPECT_TRUE(angle->Refusal().contains(QStringLiteral("empty"))) << angle->Refusal().toStdString();
 
     // Typed over with the whole number selected, a field with a prefix and
     // a suffix is corrected too.

@@ -4,6 +4,8 @@
 // the help topic of each kind and the placement beside the entity.
 #include <gtest/gtest.h>
 
+#include "design/FieldValues.h"
+
 #include "SetupDialogTestUtil.h"
 
 #include "DesignerModel.h"
@@ -23,6 +25,7 @@
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "support/ModalDriver.h"
+#include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
 #include <QApplication>
@@ -37,6 +40,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 void RegisterBuiltInEntityClasses();
@@ -132,8 +136,9 @@ TEST_F(SetupFramework, EntryFunctionKeepsTheLastApplyAndReportsWhetherOneSucceed
 }
 
 // Horizontal edits are bounded by one and a half page widths, vertical ones
-// by the area of the item's section; a legend's top and bottom and a note's
-// edges are not bounded, and neither is anything before a page is known.
+// by the area of the item's section; a legend's top and bottom, a note's
+// edges and anything before a page is known are bounded only by the
+// farthest location the design reader takes.
 TEST_F(SetupFramework, PositionEditsAreBoundedByThePageAndTheItemsArea)
 {
     SetPage();
@@ -141,8 +146,8 @@ TEST_F(SetupFramework, PositionEditsAreBoundedByThePageAndTheItemsArea)
         TEntityType type;
         TDesignSection section;
         bool inches;
-        double horzMax; // 0: unbounded (inches shown)
-        double vertMax; // 0: unbounded
+        double horzMax; // 0: the reader's bound (inches shown)
+        double vertMax; // 0: the reader's bound
     };
     const Case cases[] = {
         {etHeaderRectangle, dsHeader1, true, 12.0, 10.0},
@@ -173,7 +178,8 @@ TEST_F(SetupFramework, PositionEditsAreBoundedByThePageAndTheItemsArea)
                 EXPECT_TRUE(edit->HasMaxValue());
                 EXPECT_NEAR(edit->Value(), max, 1e-4);
             } else {
-                EXPECT_FALSE(edit->HasMaxValue());
+                EXPECT_TRUE(edit->HasMaxValue());
+                EXPECT_DOUBLE_EQ(edit->MaxValue(), TEntitySetupDlg::ToDisplay(kMaxLocationInches));
                 EXPECT_DOUBLE_EQ(edit->Value(), 1000.0);
             }
         }
@@ -195,12 +201,54 @@ TEST_F(SetupFramework, PositionEditsAreBoundedByThePageAndTheItemsArea)
     TEntitySetupDlg fromSettings(rect, QStringLiteral("t"), TSetupPlacement::Rect, TNameMode::None);
     EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(fromSettings, "LEFT")->MaxValue(), 9.0);
     EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(fromSettings, "BOTTOM")->MaxValue(), 4.0);
-    // Without any page there is no maximum.
+    // Without any page the maximum is the reader's.
     StoredDesignSettings().pageWidth = 0;
     StoredDesignSettings().pageHeight = 0;
     TEntitySetupDlg unbounded(rect, QStringLiteral("t"), TSetupPlacement::Rect, TNameMode::None);
-    EXPECT_FALSE(Ctl<TJvValidateEdit>(unbounded, "LEFT")->HasMaxValue());
-    EXPECT_FALSE(Ctl<TJvValidateEdit>(unbounded, "BOTTOM")->HasMaxValue());
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(unbounded, "LEFT")->MaxValue(), kMaxLocationInches);
+    EXPECT_DOUBLE_EQ(Ctl<TJvValidateEdit>(unbounded, "BOTTOM")->MaxValue(), kMaxLocationInches);
+}
+
+// A note's Right typed as 200000 inches, farther than the design reader
+// takes: Apply, clicked, is refused with a message naming the field and
+// its bound, the dialog stays open with the number as typed, and the note
+// keeps its place.
+TEST_F(SetupFramework, ANoteEdgeBeyondTheReadersBoundIsRefusedNamingIt)
+{
+    test::ScopedRecordingResponder responder;
+    SetPage();
+    const int ppi = plat::Screen::pixelsPerInch();
+    TldEditNote note(dsHeader1);
+    note.SetBoundsFromRect(plat::Rect(ppi, ppi, 3 * ppi, 2 * ppi));
+    note.UpdateInches();
+    const double rightBefore = note.location().right;
+    ASSERT_DOUBLE_EQ(rightBefore, 3.0);
+    bool ran = false, stayedOpen = false;
+    QString shown;
+    test::WhenModalOpens<TEntitySetupDlg>([&](TEntitySetupDlg* dlg) {
+        ran = true;
+        dlg->activateWindow();
+        test::RunUntil([dlg] { return QApplication::activeWindow() == dlg; }, 2000);
+        auto* right = Ctl<TJvValidateEdit>(*dlg, "RightIe");
+        right->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(right, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(right, QStringLiteral("200000"));
+        auto* apply = dlg->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        stayedOpen = dlg->isVisible();
+        shown = right->text();
+        auto* close = dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    });
+    EXPECT_FALSE(SetupEntity(note));
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shown, QStringLiteral("200000"));
+    ASSERT_EQ(responder.messages.size(), 1u);
+    const QString text = responder.messages.front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Right: 200000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("to 100000"))) << text.toStdString();
+    EXPECT_DOUBLE_EQ(note.location().right, rightBefore);
 }
 
 // In centimetres 2.54 is one inch, both ways.

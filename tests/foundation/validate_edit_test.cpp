@@ -281,50 +281,71 @@ TEST(ValidateEdit, CommaLocaleKeepsDecimals)
         e.SetValue(0.25);
         EXPECT_EQ(e.text(), "0,25");
         e.SetValue(1234.5);
-        EXPECT_EQ(e.text(), "1.234,5");
-        LeaveFocus(&e); // the shown thousands separator does not change the value
+        EXPECT_EQ(e.text(), "1234,5"); // no grouping the rule would read as a decimal point
+        LeaveFocus(&e);
         EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
     }
 }
 
-TEST(ValidateEdit, CommaLocaleGroupingIsNeverADecimalPoint)
+// A shown number edited in place is the number the field then shows: the
+// field shows no thousands separator that the rule for typed numbers takes
+// for the decimal point ('.' or ','), in either locale; a separator the rule
+// never reads as one (a blank) is still shown.
+TEST(ValidateEdit, NoShownGroupingIsReadAsADecimalPoint)
 {
-    LocaleScope loc(',', '.');
-    // 1500 shows as 1.500; the user changes the 5 to a 6.
-    {
-        FloatEdit e;
-        e.SetValue(1500);
-        ASSERT_EQ(e.text(), "1.500");
-        e.setSelection(2, 1);
-        Type(&e, "6");
-        ASSERT_EQ(e.text(), "1.600");
-        EXPECT_DOUBLE_EQ(e.Value(), 1600); // while typing
-        LeaveFocus(&e);
-        EXPECT_DOUBLE_EQ(e.Value(), 1600);
-        EXPECT_EQ(e.text(), "1.600");
-    }
-    // Deleting the last digit of 2.000 leaves 200.
-    {
-        FloatEdit e;
-        e.SetValue(2000);
-        ASSERT_EQ(e.text(), "2.000");
-        e.end(false);
-        Key(&e, Qt::Key_Backspace);
-        ASSERT_EQ(e.text(), "2.00");
-        LeaveFocus(&e);
-        EXPECT_DOUBLE_EQ(e.Value(), 200);
-        EXPECT_EQ(e.text(), "200");
-    }
-    // A decimal typed into a grouped number keeps the grouping as grouping.
-    {
-        FloatEdit e;
-        e.SetValue(1234);
-        ASSERT_EQ(e.text(), "1.234");
-        e.end(false);
-        Type(&e, ",5");
-        LeaveFocus(&e);
-        EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
-        EXPECT_EQ(e.text(), "1.234,5");
+    struct Case {
+        QChar decimal, group;
+        const char* shown200000; // 200000 as shown
+        const char* edited;      // its first three digits typed over with 150
+        const char* shown1234;   // 1234 with ",5" typed at its end, left
+    } cases[] = {
+        {'.', ',', "200000", "150000", "1234.5"},
+        {',', '.', "200000", "150000", "1234,5"},
+        {',', ' ', "200 000", "150 000", "1 234,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "decimal " << char(c.decimal.unicode()) << " group '"
+                                        << char(c.group.unicode()) << "'");
+        LocaleScope loc(c.decimal, c.group);
+        {
+            FloatEdit e;
+            e.SetValue(200000);
+            EXPECT_EQ(e.text(), c.shown200000);
+            e.setSelection(0, 3);
+            Type(&e, "150");
+            EXPECT_EQ(e.text(), c.edited);
+            LeaveFocus(&e);
+            EXPECT_EQ(e.text(), c.edited);
+            EXPECT_DOUBLE_EQ(e.Value(), 150000);
+        }
+        {
+            // A digit typed at the end of a shown 1000 is taken.
+            FloatEdit e;
+            e.SetValue(1000);
+            e.end(false);
+            Type(&e, "5");
+            EXPECT_FALSE(InputRefused(&e));
+            LeaveFocus(&e);
+            EXPECT_DOUBLE_EQ(e.Value(), 10005);
+        }
+        {
+            // The last digit of 2000 deleted leaves 200.
+            FloatEdit e;
+            e.SetValue(2000);
+            e.end(false);
+            Key(&e, Qt::Key_Backspace);
+            LeaveFocus(&e);
+            EXPECT_DOUBLE_EQ(e.Value(), 200);
+        }
+        {
+            FloatEdit e;
+            e.SetValue(1234);
+            e.end(false);
+            Type(&e, ",5");
+            LeaveFocus(&e);
+            EXPECT_DOUBLE_EQ(e.Value(), 1234.5);
+            EXPECT_EQ(e.text(), c.shown1234);
+        }
     }
 }
 
@@ -338,7 +359,7 @@ TEST(ValidateEdit, DisplayText)
         const char* shown;
     } cases[] = {
         {4, true, 2.5, "2.5"},     {4, true, 3, "3"},         {4, false, 2.5, "2.5000"},
-        {2, false, 1234.5, "1,234.50"}, {2, true, -0.001, "0"}, {2, true, 0.126, "0.13"},
+        {2, false, 1234.5, "1234.50"}, {2, true, -0.001, "0"}, {2, true, 0.126, "0.13"},
         {9, true, 0.000000001, "0.000000001"},
     };
     for (const Case& c : cases) {
@@ -361,33 +382,58 @@ TEST(ValidateEdit, DisplayText)
     EXPECT_EQ(g.text(), "3.1416");
 }
 
-TEST(ValidateEdit, LimitsApplyWhenTheFocusLeaves)
+// The limits hold what the program sets; what the user types or pastes is
+// never turned into a limit: beyond one it stays as typed, red, and the
+// field says why, naming its bounds (the dialogs' OK refuses it). So does a
+// field the user emptied.
+TEST(ValidateEdit, LimitsHoldWhatIsSetAndRefuseWhatIsTyped)
 {
+    LocaleScope loc('.', ',');
     FloatEdit e;
     e.SetHasMaxValue(true);
     e.SetMaxValue(8.5);
     e.SetHasMinValue(true);
     e.SetMinValue(0.25);
     EXPECT_EQ(e.text(), "0.25"); // an empty edit below the minimum takes it
-    e.selectAll();
-    Type(&e, "12");
-    EXPECT_EQ(e.text(), "12"); // no limit while typing
-    LeaveFocus(&e);
-    EXPECT_DOUBLE_EQ(e.Value(), 8.5);
-    EXPECT_EQ(e.text(), "8.5");
+    EXPECT_TRUE(e.Refusal().isEmpty());
+    int changes = 0;
+    e.OnValueChanged = [&] { ++changes; };
+    const auto typedAndLeft = [&e](const char* text) {
+        e.selectAll();
+        Type(&e, QString::fromLatin1(text));
+        LeaveFocus(&e);
+    };
+    for (const char* beyond : {"12", "0"}) {
+        SCOPED_TRACE(beyond);
+        typedAndLeft(beyond);
+        EXPECT_EQ(e.text(), QString::fromLatin1(beyond)); // never the limit
+        EXPECT_TRUE(InputRefused(&e));
+        EXPECT_TRUE(e.Refusal().contains(QStringLiteral("from 0.25 to 8.5"))) << e.Refusal().toStdString();
+    }
+    EXPECT_EQ(changes, 0);
 
-    e.selectAll();
-    Type(&e, "0");
-    LeaveFocus(&e);
-    EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+    typedAndLeft("3");
+    EXPECT_FALSE(InputRefused(&e));
+    EXPECT_TRUE(e.Refusal().isEmpty());
+    EXPECT_DOUBLE_EQ(e.Value(), 3);
+    EXPECT_EQ(changes, 1);
 
     QGuiApplication::clipboard()->setText("99");
     e.selectAll();
-    e.PasteFiltered(); // paste applies the limits at once
-    EXPECT_DOUBLE_EQ(e.Value(), 8.5);
+    e.PasteFiltered();
+    EXPECT_EQ(e.text(), "99");
+    EXPECT_TRUE(InputRefused(&e));
+    EXPECT_FALSE(e.Refusal().isEmpty());
 
-    e.SetValue(-4);
+    e.selectAll();
+    Key(&e, Qt::Key_Backspace);
+    LeaveFocus(&e);
+    EXPECT_EQ(e.text(), "");
+    EXPECT_TRUE(e.Refusal().contains(QStringLiteral("empty"))) << e.Refusal().toStdString();
+
+    e.SetValue(-4); // set by the program: held to the limit
     EXPECT_DOUBLE_EQ(e.Value(), 0.25);
+    EXPECT_TRUE(e.Refusal().isEmpty());
 }
 
 TEST(ValidateEdit, EmptyValueChangeAndEscape)

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -227,6 +228,64 @@ TEST_F(KindsWindowTest, EachToolCreatesItsKindThatSavesAndReadsBack)
     EXPECT_EQ(dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(6))->ScalePosition, 0);
     EXPECT_EQ(dynamic_cast<TQWScaleBar*>(page().Objects.GetItem(7))->ScalePosition, 3);
     EXPECT_EQ(dynamic_cast<TQWLegend*>(page().Objects.GetItem(4))->FileName, table("wells.tab"));
+}
+
+// A TAB, CR or LF pasted into a one-line text is a blank: the text never
+// holds a character it would draw as a box. A TAB in a text block is drawn
+// as a blank between its words, never as nothing that glues them.
+TEST_F(KindsWindowTest, PastedTabsAndLineBreaksOfAOneLineTextAreBlanks)
+{
+    test::ScopedInteractiveResponder rec;
+    QString pasted;
+    QTest::mouseClick(window->ToolButton(taText), Qt::LeftButton);
+    test::WhenModalOpens<TTextOptionsFrm>([&](TTextOptionsFrm* d) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\nd"));
+        d->TextEdit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d->TextEdit, Qt::Key_V, Qt::ControlModifier);
+        pasted = d->TextEdit->text();
+        QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+        QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+    });
+    drag(120, 60, 120, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(pasted, QStringLiteral("a b c d"));
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* text = dynamic_cast<TQWText*>(page().Objects.GetItem(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text, QStringLiteral("a b c d"));
+
+    // Two blocks, with TABs and with blanks, draw their words as wide.
+    const QRect tabs(QPoint(40, 150), QPoint(330, 210)), blanks(QPoint(40, 260), QPoint(330, 320));
+    for (const auto& [box, words] : {std::pair{tabs, QStringLiteral("ab\tcd\tef\tgh\tij")},
+                                     std::pair{blanks, QStringLiteral("ab cd ef gh ij")}}) {
+        QTest::mouseClick(window->ToolButton(taTextBlock), Qt::LeftButton);
+        test::WhenModalOpens<TTextOptionsFrm>([words = words](TTextOptionsFrm* d) {
+            d->Memo->setPlainText(words);
+            QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+            QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+        });
+        drag(box.left(), box.top(), box.right(), box.bottom());
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(page().Objects.Count(), 3);
+    const QImage img = shown();
+    // The width of the ink inside a box (its frame and the handles of the
+    // selected one left out).
+    const auto inkWidth = [&img](QRect box) {
+        const QRect inner = box.adjusted(8, 8, -8, -8) & img.rect();
+        int first = -1, last = -1;
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    EXPECT_GT(inkWidth(blanks), 20);
+    EXPECT_NEAR(inkWidth(tabs), inkWidth(blanks), 1);
 }
 
 TEST_F(KindsWindowTest, ClosingTheDialogOfANewTextWithoutTextKeepsNothing)

@@ -391,6 +391,55 @@ TEST_F(WindowUserTest, PageSetupRefusesAMarginThatLeavesNothingToPrint)
     EXPECT_EQ(again.Objects.Count(), 1);
 }
 
+// File > Export > Bitmap: a whole-number field given "96,5" shows it as
+// typed, red, and OK (clicked or given with Enter) is refused naming the
+// field: never a picture of 965 dpi. A number beyond the field's bounds is
+// refused the same way, naming them, never held to the bound.
+TEST_F(WindowUserTest, ExportBitmapRefusesAResolutionItCannotTake)
+{
+    Start();
+    struct Typed {
+        const char* text;
+        const char* says; // what the message holds besides the field's name
+    };
+    const Typed cases[] = {{"96,5", "\"96,5\" is not a whole number"}, {"20000", "from 0 to 10000"}};
+    std::vector<QString> shown, afterOk;
+    std::vector<bool> openAfterClick, openAfterEnter;
+    test::WhenModalOpens<TBitmapOptionsFrm>([&](TBitmapOptionsFrm* d) {
+        d->activateWindow();
+        WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+        for (const Typed& c : cases) {
+            d->Resolution->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d->Resolution, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->Resolution, QString::fromLatin1(c.text));
+            shown.push_back(d->Resolution->text());
+            QPushButton* ok = ButtonOf(d, QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+            openAfterClick.push_back(d->isVisible());
+            afterOk.push_back(d->Resolution->text());
+            d->Resolution->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d->Resolution, Qt::Key_Return);
+            openAfterEnter.push_back(d->isVisible());
+        }
+        Click(ButtonOf(d, QDialogButtonBox::Cancel));
+    });
+    Choose("File1", "Bitmap1", "Export1");
+    ASSERT_EQ(shown.size(), std::size(cases));
+    ASSERT_EQ(user.messages.size(), 2 * std::size(cases)) << All().toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(shown[i], QString::fromLatin1(cases[i].text));
+        EXPECT_EQ(afterOk[i], QString::fromLatin1(cases[i].text));
+        EXPECT_TRUE(openAfterClick[i]);
+        EXPECT_TRUE(openAfterEnter[i]);
+        for (size_t m : {2 * i, 2 * i + 1}) {
+            const QString text = user.messages[m].text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Resolution (dpi): "))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(cases[i].says))) << text.toStdString();
+        }
+    }
+}
+
 // Page Setup in centimetres, typed with the keys: a decimal comma is the
 // decimal point (never a group separator: 21,5 is not 215), a letter is
 // refused visibly, and a margin the page cannot take is refused in a

@@ -15,6 +15,7 @@
 #include "designer/CordraftFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "shell/QN2007MainFrm.h"
@@ -249,10 +250,11 @@ TEST_F(NumberFieldsInTheProgram, ViewerPageLengthTakesADecimalCommaAndDepthInter
         viewer->close();
 }
 
-// Viewer > File > Export > JPEG...: "1,5x0" typed as the resolution is
-// refused character by character, visibly (the field red, a beep): the comma
-// is never taken as a group separator and nothing is dropped without a word.
-TEST_F(NumberFieldsInTheProgram, ExportResolutionRefusesGroupingAndLettersVisibly)
+// View > Custom Page Length, opened again over 200000 depth units a page:
+// the field shows no thousands separator that it would read as a decimal
+// point, so the number typed over its first three digits is the number
+// shown, and OK applies it (150000, never 150).
+TEST_F(NumberFieldsInTheProgram, ViewerPageLengthEditedInPlaceIsTheNumberShown)
 {
     const QString log = site + QStringLiteral("well.qnt");
     fixture::QntFixtureWriter w;
@@ -265,8 +267,66 @@ TEST_F(NumberFieldsInTheProgram, ExportResolutionRefusesGroupingAndLettersVisibl
     viewer->activateWindow();
     ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() == viewer; }, 2000));
 
-    bool ran = false, refusedAsTyped = false, refusedAfterDigit = false;
-    QString shown;
+    test::WhenModalOpens<TFPageBreakDlg>([&](TFPageBreakDlg* d) {
+        if (!d->CustomEnableCb->isChecked())
+            test::ClickButton(d->CustomEnableCb);
+        TypeInto(d->UnitsPerPage, QStringLiteral("200000"));
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("CustomPageBreaks1")));
+    ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_DOUBLE_EQ(gLogSettings.CorscopeUnitsPerPage, 200000);
+
+    QString before, edited;
+    test::WhenModalOpens<TFPageBreakDlg>([&](TFPageBreakDlg* d) {
+        QWidget* win = d->window();
+        win->activateWindow();
+        test::RunUntil([win] { return QApplication::activeWindow() == win; }, 2000);
+        TJvValidateEdit* field = d->UnitsPerPage;
+        before = field->text();
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClicks(field, QStringLiteral("150"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        edited = field->text();
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("CustomPageBreaks1")));
+    ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(before, QStringLiteral("200000"));
+    EXPECT_EQ(edited, QStringLiteral("150000"));
+    double shownValue = 0;
+    EXPECT_TRUE(TryTextToFloat(edited, shownValue)) << edited.toStdString();
+    EXPECT_DOUBLE_EQ(gLogSettings.CorscopeUnitsPerPage, shownValue);
+    EXPECT_DOUBLE_EQ(gLogSettings.CorscopeUnitsPerPage, 150000);
+    if (viewer)
+        viewer->close();
+}
+
+// Viewer > File > Export > JPEG...: "96,5" typed as the resolution is shown
+// as typed, red (never 965: the digits after the comma are not joined to
+// those before it), and OK, clicked or given with Enter, is refused with a
+// message that names the field and its bounds; the dialog stays open. A
+// letter is refused as it is typed.
+TEST_F(NumberFieldsInTheProgram, ExportResolutionNeverJoinsTheDigitsOfADecimal)
+{
+    const QString log = site + QStringLiteral("well.qnt");
+    fixture::QntFixtureWriter w;
+    w.header303();
+    ASSERT_TRUE(w.save(log));
+    const QList<TCorscopeFrm*> viewers = window->OpenLogFiles({log});
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<TCorscopeFrm> viewer = viewers.front();
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() == viewer; }, 2000));
+
+    bool ran = false, refusedAsTyped = false, letterRefused = false, openAfterClick = false, openAfterEnter = false;
+    QString shown, shownAfterOk;
+    size_t messagesBefore = 0;
+    std::vector<QString> messages;
     test::WhenModalOpens<TBMPOpsFrm>([&](TBMPOpsFrm* d) {
         ran = true;
         auto* ppi = d->findChild<QSpinBox*>(QStringLiteral("PixPerInchIe"));
@@ -274,20 +334,36 @@ TEST_F(NumberFieldsInTheProgram, ExportResolutionRefusesGroupingAndLettersVisibl
             d->reject();
             return;
         }
-        TypeInto(ppi, QStringLiteral("1,"));
-        refusedAsTyped = InputRefused(ppi);
-        QTest::keyClick(ppi, Qt::Key_5);
-        refusedAfterDigit = InputRefused(ppi);
-        QTest::keyClick(ppi, Qt::Key_X);
-        QTest::keyClick(ppi, Qt::Key_0);
+        TypeInto(ppi, QStringLiteral("96,x5"));
         shown = ppi->text();
+        refusedAsTyped = InputRefused(ppi);
+        letterRefused = !shown.contains(QLatin1Char('x'));
+        messagesBefore = user->messages.size();
+        auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        test::ClickButton(ok);
+        openAfterClick = d->isVisible();
+        shownAfterOk = ppi->text();
+        ppi->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ppi, Qt::Key_Return);
+        openAfterEnter = d->isVisible();
+        for (size_t i = messagesBefore; i < user->messages.size(); ++i)
+            messages.push_back(user->messages[i].text);
         d->reject();
     });
     ASSERT_TRUE(test::ClickMenuPath(viewer.data(), {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("JPEG1")}));
     ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(shown, QStringLiteral("96,5"));
     EXPECT_TRUE(refusedAsTyped);
-    EXPECT_TRUE(refusedAfterDigit); // "15" stays red: the comma was not taken
-    EXPECT_EQ(shown, QStringLiteral("150"));
+    EXPECT_TRUE(letterRefused);
+    EXPECT_TRUE(openAfterClick);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(shownAfterOk, QStringLiteral("96,5")); // what was typed, never the old value
+    ASSERT_EQ(messages.size(), 2u);
+    for (const QString& m : messages) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Pixels Per Inch: "))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("\"96,5\""))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("from %1 to %2").arg(kMinExportDpi).arg(kMaxExportDpi))) << m.toStdString();
+    }
     if (viewer)
         viewer->close();
 }

@@ -16,6 +16,7 @@
 #include "foundation/ui/ValidateEdit.h"
 #include "shell/PageSetupDlg.h"
 #include "shell/Startup.h"
+#include "platform/UserLocale.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -156,10 +157,11 @@ TEST(PageLimits, EachPageFieldTakesTheReadersBoundsInEitherUnit)
     EXPECT_FALSE(DesignReadsPage(dir.path(), 10, 1e-300));
 }
 
-// Corvane7, File > Setup..., Length 300, OK, No (not fixed to the printer),
-// Yes (save it in the design): the design then holds a page the program
-// reads back, the longest it takes.
-TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
+// Corvane7, File > Setup..., Length 300, OK: the length is beyond the page
+// the readers take, and OK is refused with a message naming the field and
+// its bounds; the dialog stays open with the 300 as typed (never written as
+// 200 without a word), and Cancel leaves the design's page as it was.
+TEST(PageLimits, PageSetupRefusesALengthBeyondTheReadersBounds)
 {
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
@@ -169,34 +171,31 @@ TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
     plat::SetResponder(&quiet);
     ASSERT_TRUE(RunStartupRoutine({}));
     std::unique_ptr<TQN2007MainFrm> window = test::OpenMainWindow();
+    const auto designPage = [] {
+        QString design = gLogSettings.FilesFormat;
+        TXLDFHeader header;
+        try {
+            EXPECT_TRUE(ReadDesignHeader(design, header));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        return header.pageHeight;
+    };
+    const double before = designPage();
     InteractiveResponder user;
     plat::SetResponder(&user);
-    QStringList questions;
-    // Each step runs on its own from the script's timer, so the boxes that
-    // OK opens inside the dialog's loop are answered in turn: 300 typed
-    // into Length and OK clicked; the first question No, the next Yes.
+    QStringList messages;
+    QString lengthAfterOk;
+    bool stayedOpen = false;
+    // Each step runs on its own from the script's timer, so the box that OK
+    // opens inside the dialog's loop is answered in turn: 300 typed into
+    // Length and OK clicked; the box read and closed; the dialog, still
+    // open, cancelled.
     test::UserScript script;
-    QPointer<QMessageBox> answered;
-    auto nextBox = [&answered] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box && box != answered.data() ? box : nullptr;
-    };
-    auto answer = [&](QMessageBox::StandardButton which) {
-        QMessageBox* box = nextBox();
-        answered = box;
-        questions << box->text();
-        QAbstractButton* b = box->button(which);
-        test::ClickButton(b ? b : box->button(QMessageBox::Ok));
-    };
-    // The dialog is typed into once it has the keyboard, as a user waits
-    // for it to come up (the click on OK takes the focus from Length,
-    // which then holds its limits).
-    script.then([] {
-                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
-                    return d && d->isActiveWindow();
-                },
-                [] {
-                    auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
+    auto pageSetup = [] { return dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget()); };
+    script.then([&] { return pageSetup() && pageSetup()->isActiveWindow(); },
+                [&] {
+                    TPageSetupFrm* d = pageSetup();
                     QTest::mouseClick(d->PageLengthRe, Qt::LeftButton, {}, d->PageLengthRe->rect().center());
                     QTest::keyClick(d->PageLengthRe, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClicks(d->PageLengthRe, QStringLiteral("300"));
@@ -204,34 +203,43 @@ TEST(PageLimits, PageSetupWritesNoPageTheProgramRefuses)
                         if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
                             test::ClickButton(b);
                 })
-        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::No); })
-        .then([&] { return nextBox() != nullptr; }, [&] { answer(QMessageBox::Yes); });
+        .then([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                  messages << box->text();
+                  QAbstractButton* ok = box->button(QMessageBox::Ok);
+                  test::ClickButton(ok ? ok : box->buttons().front());
+              })
+        .then([&] { return pageSetup() != nullptr; },
+              [&] {
+                  TPageSetupFrm* d = pageSetup();
+                  stayedOpen = d->isVisible();
+                  lengthAfterOk = d->PageLengthRe->text();
+                  for (QPushButton* b : d->findChildren<QPushButton*>())
+                      if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
+                          test::ClickButton(b);
+              });
     ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("PageSetupA")));
     EXPECT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
-        << questions.join(QLatin1Char('|')).toStdString();
+        << messages.join(QLatin1Char('|')).toStdString();
     // Whatever is still open is closed, so that a failed run ends.
     for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
         QWidget* modal = QApplication::activeModalWidget();
-        questions << QStringLiteral("left open: ") + modal->metaObject()->className();
+        messages << QStringLiteral("left open: ") + modal->metaObject()->className();
         modal->close();
         test::RunUntil([modal] { return QApplication::activeModalWidget() != modal; }, 1000);
     }
-    EXPECT_EQ(questions.size(), 2) << questions.join(QLatin1Char('|')).toStdString();
     test::DropPendingModalActions();
     plat::SetResponder(&quiet);
 
-    QString design = gLogSettings.FilesFormat;
-    TXLDFHeader header;
-    bool read = false;
-    try {
-        read = ReadDesignHeader(design, header);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-    }
-    EXPECT_TRUE(read);
-    EXPECT_TRUE(PageSizeInBounds(header.pageHeight)) << header.pageHeight;
-    EXPECT_NEAR(header.pageHeight, kMaxPageInches, 1e-9);
-    EXPECT_TRUE(PageSizeInBounds(gLogSettings.PageHeight)) << gLogSettings.PageHeight;
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Length: "))) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("to 200"))) << messages.front().toStdString();
+    EXPECT_TRUE(stayedOpen);
+    double lengthShown = 0;
+    EXPECT_TRUE(plat::UserLocale::current().parseTyped(lengthAfterOk, lengthShown)) << lengthAfterOk.toStdString();
+    EXPECT_EQ(lengthShown, 300); // as typed, never the bound
+    EXPECT_EQ(designPage(), before);
 
     test::CloseMainWindow(window);
     plat::SetResponder(nullptr);

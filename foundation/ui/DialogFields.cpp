@@ -1,0 +1,286 @@
+#include "foundation/ui/DialogFields.h"
+
+#include "foundation/Messages.h"
+#include "foundation/OneLineText.h"
+#include "foundation/ui/NumberFields.h"
+#include "foundation/ui/ValidateEdit.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QValidator>
+
+#include <algorithm>
+
+QString NumberFieldRefusal(const QWidget* field)
+{
+    if (!field || !field->isEnabled())
+        return {};
+    if (auto* i = dynamic_cast<const TIntSpinBox*>(field))
+        return i->isReadOnly() ? QString() : i->Refusal();
+    if (auto* r = dynamic_cast<const TRealSpinBox*>(field))
+        return r->isReadOnly() ? QString() : r->Refusal();
+    if (auto* v = dynamic_cast<const TJvValidateEdit*>(field))
+        return v->isReadOnly() ? QString() : v->Refusal();
+    return {};
+}
+
+QWidget* FirstRefusedNumberField(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!NumberFieldRefusal(w).isEmpty())
+            return w;
+    return nullptr;
+}
+
+namespace {
+
+QString CleanCaption(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString LabelText(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label ? CleanCaption(label->text()) : QString();
+}
+
+// The label beside w in the layout that holds it: the form row's label, the
+// grid cell or box item before it.
+QString LayoutCaption(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return {};
+    auto* item = const_cast<QWidget*>(w);
+    for (QLayout* layout : parent->findChildren<QLayout*>()) {
+        const int at = layout->indexOf(item);
+        if (at < 0)
+            continue;
+        if (auto* form = qobject_cast<QFormLayout*>(layout))
+            return LabelText(form->labelForField(item));
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QLayoutItem* before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            return before ? LabelText(before->widget()) : QString();
+        }
+        QLayoutItem* before = at > 0 ? layout->itemAt(at - 1) : nullptr;
+        return before ? LabelText(before->widget()) : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+QString FieldCaption(const QWidget* field)
+{
+    if (!field)
+        return {};
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return CleanCaption(label->text());
+    // A field may stand in a row of its own (with a unit beside it) that
+    // the form labels.
+    for (const QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        const QString caption = LayoutCaption(w);
+        if (!caption.isEmpty())
+            return caption;
+        if (auto* group = qobject_cast<const QGroupBox*>(w->parentWidget()); group && !group->title().isEmpty())
+            return CleanCaption(group->title());
+    }
+    if (!field->accessibleName().isEmpty())
+        return field->accessibleName();
+    return field->objectName();
+}
+
+void FocusOnItsPage(QWidget* control, bool selectText)
+{
+    if (!control)
+        return;
+    // A tab page is a child of the tab widget's stack.
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
+            static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
+            break;
+        }
+    }
+    control->setFocus();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit)
+        edit = control->findChild<QLineEdit*>(); // a spin box's
+    if (edit && selectText)
+        edit->selectAll();
+}
+
+bool NumberFieldsApplicable(QWidget* window)
+{
+    QWidget* field = FirstRefusedNumberField(window);
+    if (!field)
+        return true;
+    const QString caption = FieldCaption(field);
+    const QString why = NumberFieldRefusal(field);
+    ShowWarningBox(caption.isEmpty() ? why : QStringLiteral("%1: %2").arg(caption, why));
+    FocusOnItsPage(field);
+    return false;
+}
+
+namespace {
+const char* const kOwnCheck = "corvaneChecksNumberFields";
+} // namespace
+
+void LeaveNumberFieldsToDialog(QWidget* dialog)
+{
+    if (dialog)
+        dialog->setProperty(kOwnCheck, true);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kOneLine = "corvaneOneLineText";
+
+// Takes every text as it comes and writes its TABs and line breaks as blanks;
+// the cursor keeps its place in the text.
+class TOneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        if (!input.contains(QLatin1Char('\t')) && !input.contains(QLatin1Char('\r')) &&
+            !input.contains(QLatin1Char('\n')))
+            return Acceptable;
+        const int before = int(OneLineText(input.left(pos)).size());
+        input = OneLineText(input);
+        pos = std::min(before, int(input.size()));
+        return Acceptable;
+    }
+};
+
+bool IsAcceptButton(QAbstractButton* b)
+{
+    if (auto* box = qobject_cast<QDialogButtonBox*>(b->parentWidget())) {
+        const QDialogButtonBox::ButtonRole role = box->buttonRole(b);
+        return role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole ||
+               role == QDialogButtonBox::ApplyRole;
+    }
+    const QString text = CleanCaption(b->text());
+    return text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || text == QLatin1String("Apply") ||
+           text == QLatin1String("Finish");
+}
+
+// The button that an event given to receiver would click, when that is an
+// accept button.
+QAbstractButton* AcceptButtonClicked(QObject* receiver, QEvent* event)
+{
+    if (!receiver->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(receiver);
+    QAbstractButton* button = nullptr;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (b && b->isDown() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            button = b;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (b && b->isDown() && !k->isAutoRepeat() && (k->key() == Qt::Key_Space || k->key() == Qt::Key_Select))
+            button = b;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            break;
+        if (auto* pb = qobject_cast<QPushButton*>(w)) {
+            if (pb->autoDefault() || pb->isDefault())
+                button = pb;
+        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            // What QDialog does with Enter that no field took: its default
+            // button.
+            const bool plain = !k->modifiers() || (k->modifiers() & Qt::KeypadModifier && k->key() == Qt::Key_Enter);
+            for (QPushButton* pb : dialog->findChildren<QPushButton*>())
+                if (plain && pb->isDefault() && pb->isVisible()) {
+                    button = pb;
+                    break;
+                }
+        }
+        break;
+    }
+    case QEvent::Shortcut:
+        button = qobject_cast<QAbstractButton*>(w);
+        break;
+    default:
+        break;
+    }
+    return button && button->isEnabled() && IsAcceptButton(button) ? button : nullptr;
+}
+
+class TDialogFieldGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+            if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->validator())
+                TakeOneLineText(edit);
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+            if (QAbstractButton* ok = AcceptButtonClicked(watched, event)) {
+                if (ok->window()->property(kOwnCheck).toBool() || !FirstRefusedNumberField(ok->window()))
+                    break;
+                ok->setDown(false);
+                event->accept();
+                NumberFieldsApplicable(ok->window());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TakeOneLineText(QLineEdit* edit)
+{
+    if (!edit || edit->property(kOneLine).toBool())
+        return;
+    edit->setProperty(kOneLine, true);
+    edit->setValidator(new TOneLineValidator(edit));
+}
+
+void GuardDialogFields(QCoreApplication* app)
+{
+    app->installEventFilter(new TDialogFieldGuard(app));
+}
