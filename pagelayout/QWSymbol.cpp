@@ -57,7 +57,7 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
     const qint64 old = CheckRecordLibrary(fileName, kSymbolLibraryFormat, &why);
     if (old < 0)
         throw fail(QStringLiteral(": ") + why);
-    if (old < kMaxPageSymbol && QFileInfo(fileName).isWritable()) {
+    if (old < kMaxPageSymbol && plat::CheckWritableTarget(fileName)) {
         // The grown library is written beside the old one and takes its place
         // whole, so a failure midway leaves the old library as it was.
         if (!GrowRecordLibrary(fileName, kSymbolLibraryFormat, kMaxPageSymbol + 1, &why))
@@ -68,8 +68,8 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
                      .arg(kMaxPageSymbol)
                      .arg(fileName));
     }
-    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
-        throw fail(QStringLiteral(": ") + m_file.errorString());
+    if (!plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite) && !plat::OpenRegularFile(m_file, &why))
+        throw fail(QStringLiteral(": ") + why);
 }
 
 void symbol_object::ReadSymbol(int index)
