@@ -18,6 +18,7 @@
 
 struct file_object::Mapping {
     QFile file;
+    QString name; // the file's name (the opened QFile does not keep it)
     // Guarded: a log that another program shortens while it is read gives
     // zeros past its new end and a message, not SIGBUS.
     plat::GuardedMapping guard;
@@ -68,7 +69,14 @@ void file_object::spill()
         return;
     if (!m_spool) {
         m_spool = std::make_unique<Spool>();
-        auto temp = std::make_unique<QTemporaryFile>(FileName + QStringLiteral(".XXXXXX"));
+        // Beside the file the name leads to (a link's target, which may be
+        // on another file system), after the writer's checks of that file.
+        QString target, why;
+        if (!plat::CheckWritableTarget(FileName, &target, &why)) {
+            m_spool->error = why;
+            return;
+        }
+        auto temp = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
         const bool opened = temp->open();
         m_spool->file = std::move(temp);
         if (!opened) {
@@ -318,7 +326,7 @@ bool file_object::loadFile()
     // The same file, unchanged since it was mapped and not written since:
     // the stream is already its content.
     if (m_map && !m_savePending && m_stream.constData() == reinterpret_cast<const char*>(m_map->data) &&
-        m_map->file.fileName() == FileName) {
+        m_map->name == FileName) {
         const QFileInfo info(FileName);
         if (info.exists() && info.size() == m_map->size && info.lastModified() == m_map->modified &&
             info.metadataChangeTime() == m_map->changed) {
@@ -340,11 +348,13 @@ bool file_object::loadFile()
     }
     auto map = std::make_unique<Mapping>();
     map->file.setFileName(FileName);
+    map->name = FileName;
     if (QString why; !plat::OpenRegularFile(map->file, &why))
         throw FileAccessError(why);
     map->size = map->file.size();
-    map->modified = QFileInfo(map->file).lastModified();
-    map->changed = QFileInfo(map->file).metadataChangeTime();
+    const QFileInfo info(map->name);
+    map->modified = info.lastModified();
+    map->changed = info.metadataChangeTime();
     if (map->size > 0 && map->file.isSequential() == false && map->guard.map(map->file.handle(), map->size))
         map->data = const_cast<uchar*>(map->guard.data());
     if (map->data) {
@@ -369,7 +379,7 @@ void file_object::CheckFileUnchanged() const
         return;
     bool changed = m_map->guard.readPastEnd();
     if (!changed) {
-        const QFileInfo info(m_map->file.fileName());
+        const QFileInfo info(m_map->name);
         changed = !info.exists() || info.size() != m_map->size || info.lastModified() != m_map->modified ||
                   info.metadataChangeTime() != m_map->changed;
     }

@@ -894,11 +894,8 @@ void logmf_object::DrawSectionPicture(std::int32_t byteCount, const QByteArray& 
         QString path;
         ~Remove() { QFile::remove(path); }
     } remove{path};
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
-        throw plat::FormatError(QStringLiteral("A header picture of %1 cannot be written to %2: %3")
-                                    .arg(FileName, path, file.errorString()));
-    file.close();
+    if (QString why; !plat::WriteFileSafely(path, data, &why))
+        throw plat::FormatError(QStringLiteral("A header picture of %1 cannot be written: %2").arg(FileName, why));
     const plat::Pen pen = Canvas->pen();
     const plat::Brush brush = Canvas->brush();
     try {

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <exception>
 
 TStoreFillResult FillStoreFromDocument(TBinaryData& data, const TDataDocument& doc, const QString& baseFolder)
@@ -84,18 +83,17 @@ int CompileStoreToFile(TBinaryData& data, const QString& fileName, QString* fail
             return -1;
         }
         StatusMessage(QStringLiteral("Create file for output...."));
-        const QFileInfo target(fileName);
+        // Beside the file the name leads to (a link's target, which may be
+        // on another file system), after the writer's checks of that file.
         {
-            QTemporaryFile t(target.absolutePath() + QStringLiteral("/~QnXXXXXX.TMP"));
-            t.setAutoRemove(false);
-            if (!t.open()) {
+            QString why;
+            work = plat::CreateTemporaryFileFor(fileName, &why);
+            if (work.isEmpty()) {
                 HideStatus();
                 if (failure)
-                    *failure = QStringLiteral("Unable to create a file in [") + target.absolutePath() +
-                               QStringLiteral("]: ") + t.errorString();
+                    *failure = why;
                 return -1;
             }
-            work = t.fileName();
         }
         corv_object device;
         device.FileName = work;

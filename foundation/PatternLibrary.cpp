@@ -6,7 +6,9 @@
 #include "foundation/RecordLibraryFile.h"
 
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QFileInfo>
@@ -85,7 +87,7 @@ pattern_object::pattern_object(const QString& fileName)
     // Painting only reads: a library that cannot be written (a shipped
     // read-only copy) is opened for reading. A short one is then not
     // expanded: the records it lacks read as empty patterns.
-    const bool writable = QFileInfo(fileName).isWritable();
+    const bool writable = plat::CheckWritableTarget(fileName);
     // Expand a short library so that records 0 to 1000 exist. A library of
     // exactly 1000 records (0 to 999) is expanded too: record 1000 would
     // otherwise be out of reach. The grown library is written beside the
@@ -102,9 +104,9 @@ pattern_object::pattern_object(const QString& fileName)
                      QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
         }
     }
-    if (!writable || !whole || !m_file.open(QIODevice::ReadWrite)) {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
+    if (!writable || !whole || !plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite)) {
+        if (!plat::OpenRegularFile(m_file, &why))
+            throw ELibraryError(why.contains(fileName) ? why : QStringLiteral("%1: %2").arg(fileName, why));
         m_readOnly = true;
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/Status.h"
 #include "platform/Folders.h"
 #include "platform/Responder.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <QToolTip>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 QString gProductFolderName = QStringLiteral("Corvane 7");
 QString gProgramName = QStringLiteral("Corvane7");
@@ -35,23 +34,6 @@ QByteArray lineBytes(const QString& text)
     return b;
 }
 
-bool writeAll(int fd, const QByteArray& b)
-{
-    const char* p = b.constData();
-    qsizetype left = b.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 QString osLine()
 {
     // The operating system's name and version.
@@ -70,6 +52,18 @@ void switchHintsOn()
     pal.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     QToolTip::setPalette(pal);
 }
+
+// The status window, made and hidden again (each step logged), and hints.
+void startStatusWindow()
+{
+    SetStatusLogHook([](const QString& line) { LogLine(line); });
+    CreateStatusWindow();
+    LogLine(QStringLiteral("  Hiding Status window..."));
+    HideStatus();
+    LogLine(QStringLiteral("  Updating hints..."));
+    switchHintsOn();
+}
+
 } // namespace
 
 QString UserFolder()
@@ -93,16 +87,20 @@ QString ExecutionLogFileName()
 bool CreateExecutionLog()
 {
     const QString file = ExecutionLogFileName();
-    const QByteArray path = QFile::encodeName(file);
-    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int err = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        if (!writeAll(fd, lineBytes(QStringLiteral("Execution Log for ") + gProgramName)))
-            err = errno ? errno : EIO;
-        if (::close(fd) != 0 && err == 0)
-            err = errno;
+    // The log is written as every file is: one that is not a regular file the
+    // user may write (a pipe, a device, a read-only file) is left as it is,
+    // with a word, and the program runs without its log.
+    if (QString why; !plat::CheckWritableTarget(file, nullptr, &why)) {
+        plat::Ask(plat::MessageKind::Warning, QString(),
+                  why + QStringLiteral("\r\n\r\n") + gProgramName + QStringLiteral(" runs without its log file."),
+                  plat::ansOk, plat::ansOk);
+        g_logFile.clear();
+        startStatusWindow();
+        return true;
     }
-    if (err != 0) {
+    plat::SafeFileWriter log(file);
+    if (!(log.open() && log.write(lineBytes(QStringLiteral("Execution Log for ") + gProgramName)) && log.commit())) {
+        const int err = log.errorNumber() ? log.errorNumber() : EIO;
         plat::Ask(plat::MessageKind::Error, QString(),
                   QStringLiteral("IO Error ") + QString::number(err) + QStringLiteral("\r\n\r\nUnable to create the ") + gProgramName
                       + QStringLiteral(" log file."),
@@ -121,12 +119,7 @@ bool CreateExecutionLog()
     LogLine(osLine());
     LogLine(QStringLiteral("Home Directory = ") + plat::HomeFolder());
     LogLine(QStringLiteral("Temp Directory = ") + plat::SystemTempFolder());
-    SetStatusLogHook([](const QString& line) { LogLine(line); });
-    CreateStatusWindow();
-    LogLine(QStringLiteral("  Hiding Status window..."));
-    HideStatus();
-    LogLine(QStringLiteral("  Updating hints..."));
-    switchHintsOn();
+    startStatusWindow();
     return true;
 }
 
@@ -134,16 +127,11 @@ void LogLine(const QString& text)
 {
     if (g_logFile.isEmpty())
         return;
-    const QByteArray path = QFile::encodeName(g_logFile);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        throw TIOError(err, QStringLiteral("I/O error %1 writing the execution log %2").arg(err).arg(g_logFile));
-    }
-    const bool ok = writeAll(fd, lineBytes(text));
-    const int err = ok ? 0 : (errno ? errno : EIO);
-    if (::close(fd) != 0 || !ok) {
-        const int e = err ? err : errno;
-        throw TIOError(e, QStringLiteral("I/O error %1 writing the execution log %2").arg(e).arg(g_logFile));
-    }
+    // Opened for each line: the file is checked each time, so a log swapped
+    // for a pipe while the program runs is refused rather than waited on.
+    QString why;
+    int err = 0;
+    if (!plat::AppendToFile(g_logFile, lineBytes(text), &why, &err))
+        throw TIOError(err ? err : EIO, QStringLiteral("I/O error %1 writing the execution log %2: %3")
+                                           .arg(err ? err : EIO).arg(g_logFile, why));
 }

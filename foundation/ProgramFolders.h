@@ -45,7 +45,10 @@ QString ExecutionLogFileName();
 // hints on.
 // Unattended messages are also written to the log from then on. When the log
 // cannot be created it shows "IO Error <n>\r\n\r\nUnable to create the
-// Corvane7 log file." and returns false: the program must end at once.
+// Corvane7 log file." and returns false: the program must end at once. A log
+// that is not a regular file the user may write (a pipe, a device, a
+// read-only file) is left as it is: a warning names it and why, and the
+// program runs without a log (true).
 [[nodiscard]] bool CreateExecutionLog();
 // Appends one line to the execution log (opened, written and closed for each
 // line). Throws TIOError when the line cannot be written. Before the log has

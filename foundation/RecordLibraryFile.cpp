@@ -16,6 +16,9 @@ const TRecordLibraryFormat kSymbolLibraryFormat{"symbol", 202, 50};
 
 namespace {
 
+// Records 0 to 1000: what a library holds once it has been opened.
+constexpr qint64 kLibraryRecords = 1001;
+
 QString NotWholeRecords(const QString& fileName, const TRecordLibraryFormat& format, qint64 size)
 {
     return QStringLiteral("\"%1\" is not a %2 library (%3 bytes is not a whole number of %4-byte records).")
@@ -74,7 +77,22 @@ qint64 CheckRecordLibrary(const QString& fileName, const TRecordLibraryFormat& f
     }
     if (!RecordLibraryBytesAreValid(bytes, fileName, format, why))
         return -1;
-    return size / format.recordSize;
+    const qint64 records = size / format.recordSize;
+    // The program makes a library as an empty file and grows it to its full
+    // count at once: a short file of nothing but blank records (zeros, as a
+    // file that was only reserved on a disk) was never one, and is not grown.
+    if (records > 0 && records < kLibraryRecords && head == size &&
+        bytes.count('\0') == bytes.size()) {
+        if (why)
+            *why = QStringLiteral("\"%1\" is not a %2 library: its %3 records are all blank (zero bytes), where "
+                                  "a new library is an empty file and one in use holds %4 records. It was left as "
+                                  "it is.")
+                       .arg(fileName, QLatin1String(format.kind))
+                       .arg(records)
+                       .arg(kLibraryRecords);
+        return -1;
+    }
+    return records;
 }
 
 bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, qint64 records, QString* why)

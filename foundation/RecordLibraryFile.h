@@ -4,7 +4,8 @@
 // with its segment count, a little-endian uint16 of 0 to 50.
 //
 // Only a regular file of whole records, each of which reads as a library
-// record, is a library. Any other file named as one (a picture or a text
+// record, is a library; a short file whose records are all blank (a file of
+// zeros) is none: the program makes a library empty and grows it whole. Any other file named as one (a picture or a text
 // chosen under "All Files", a device, a pipe) is refused by name and never
 // written. A short library grows by whole blank records through the safe
 // writer: the grown file is written beside the old one and takes its place,

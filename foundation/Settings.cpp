@@ -171,6 +171,10 @@ QString SettingsFileName()
 void OpenSettingsFile()
 {
     gIniFile = std::make_unique<plat::IniFile>(SettingsFileName());
+    // A settings file that cannot be read is left alone: the run takes the
+    // defaults and says so, and nothing it changes is written over the file.
+    if (const QString why = gIniFile->readError(); !why.isEmpty())
+        ShowWarning(why + QStringLiteral(" The program runs with its default settings."));
     LoadSettings();
 }
 

@@ -78,9 +78,12 @@ symbol_object::symbol_object(const QString& fileName)
     // expanded too, so that record 1000 can be read. The grown library is
     // written beside the old one and renamed over it: a failure midway
     // leaves the old library whole.
-    // One that cannot grow (a folder the user cannot write) is read as it
-    // is: the records it lacks read as empty symbols.
-    if (n < kMaxSymbolIndex + 1 && !GrowRecordLibraryOrWarn(fileName, kSymbolLibraryFormat, n, kMaxSymbolIndex + 1)) {
+    // One the user may not write (a shipped read-only copy) or that cannot
+    // grow (a folder the user cannot write) is read as it is: the records it
+    // lacks read as empty symbols.
+    if (n < kMaxSymbolIndex + 1 && !plat::CheckWritableTarget(fileName)) {
+        m_short = true;
+    } else if (n < kMaxSymbolIndex + 1 && !GrowRecordLibraryOrWarn(fileName, kSymbolLibraryFormat, n, kMaxSymbolIndex + 1)) {
         m_short = true;
     } else if (n < kMaxSymbolIndex + 1) {
         NoteLibraryFileWritten(LibraryFileKey(fileName));
@@ -88,8 +91,8 @@ symbol_object::symbol_object(const QString& fileName)
                  QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
                  QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
     }
-    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
-        throw ELibraryError(m_file.errorString());
+    if (!plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite) && !plat::OpenRegularFile(m_file, &why))
+        throw ELibraryError(why);
 }
 
 symbol_object::~symbol_object()

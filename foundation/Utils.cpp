@@ -582,7 +582,10 @@ void CopyFileChecked(const QString& source, const QString& target)
         fail(why);
         return;
     }
+    // The copy replaces the target whatever its attributes, read-only
+    // included (the target is deleted first, as the routine is meant).
     plat::SafeFileWriter out(target);
+    out.replaceReadOnly();
     if (!out.open()) {
         fail(out.errorString());
         return;

@@ -16,6 +16,7 @@
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 
 #include <QFileInfo>
@@ -236,8 +237,12 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     }
     if (!script.isEmpty()) {
-        if (!QFileInfo(script).isFile()) {
+        if (!QFileInfo::exists(script)) {
             err << "pagenfold_doc: the script " << script << " does not exist\n";
+            return 1;
+        }
+        if (QString why; !plat::IsRegularFile(script, &why)) {
+            err << "pagenfold_doc: " << why << "\n";
             return 1;
         }
         if (RunPageScript(page, script) < 0)

@@ -4,6 +4,7 @@
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
 #include "foundation/Messages.h"
+#include "platform/FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,13 @@ void EnsureActiveLayer(TQWPage& page)
 
 bool PlacePicture(TQWPage& page, const QString& pictureFile)
 {
+    // Why a picture is not placed is said: a name that is no regular file
+    // (a pipe, a device, a folder) is refused as that before it is read.
+    if (QString why; !plat::IsRegularFile(pictureFile, &why)) {
+        ShowWarning(QStringLiteral("The picture [") + pictureFile + QStringLiteral("] cannot be placed on the page: ") +
+                    why);
+        return false;
+    }
     EnsureActiveLayer(page);
     std::unique_ptr<TQWGObject> o = CreateStartFileObject(sfPicture, pictureFile, page.Layers.ActiveId());
     if (!o) {

@@ -60,7 +60,7 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
     // The grown library is written beside the old one and takes its place
     // whole, so a failure midway leaves the old library as it was. One that
     // cannot grow is read as it is: the records it lacks are empty.
-    if (old < kMaxPageSymbol + 1 && !QFileInfo(fileName).isWritable()) {
+    if (old < kMaxPageSymbol + 1 && !plat::CheckWritableTarget(fileName)) {
         m_short = true;
     } else if (old < kMaxPageSymbol && !GrowRecordLibraryOrWarn(fileName, kSymbolLibraryFormat, old, kMaxPageSymbol + 1)) {
         m_short = true;
@@ -71,8 +71,8 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
                      .arg(kMaxPageSymbol)
                      .arg(fileName));
     }
-    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
-        throw fail(QStringLiteral(": ") + m_file.errorString());
+    if (!plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite) && !plat::OpenRegularFile(m_file, &why))
+        throw fail(QStringLiteral(": ") + why);
 }
 
 void symbol_object::ReadSymbol(int index)

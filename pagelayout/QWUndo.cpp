@@ -333,8 +333,8 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
     if (!QFileInfo::exists(Folder))
         QDir().mkpath(Folder);
     const QString incoming = Folder + m_tag + QStringLiteral("-incoming.payload");
-    QFile out(incoming);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    plat::SafeFileWriter out(incoming);
+    if (!out.open())
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 total = 0;
@@ -346,12 +346,10 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
             break;
         total += chunk.size();
         hash.addData(chunk);
-        good = total <= entry.Size && out.write(chunk) == chunk.size();
+        good = total <= entry.Size && out.write(chunk);
     }
-    good = good && pin->error() == QFileDevice::NoError && total == entry.Size && out.flush();
-    out.close();
-    if (!good || out.error() != QFileDevice::NoError) {
-        QFile::remove(incoming);
+    if (!(good && pin->error() == QFileDevice::NoError && total == entry.Size && out.commit())) {
+        out.cancel();
         return {};
     }
     const QString digest = QString::fromLatin1(hash.result().toHex());
@@ -360,11 +358,8 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
         QFile::remove(incoming); // the same bytes are kept already
     } else {
         const QString file = Folder + m_tag + QLatin1Char('-') + digest + QStringLiteral(".payload");
-        QFile::remove(file);
-        if (!QFile::rename(incoming, file)) {
-            QFile::remove(incoming);
+        if (!plat::ReplaceWithWrittenFile(incoming, file, total))
             return {};
-        }
         p = m_payloads.insert(digest, TPayload{file, entry.Size, p != m_payloads.end() ? p->Uses : 0});
     }
     entry.Pin = std::move(pin);

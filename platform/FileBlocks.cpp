@@ -80,13 +80,12 @@ bool FileBlockReader::open(const QString& path, std::vector<quint64>* fingerprin
     QString why;
     if (!IsRegularFile(path, &why))
         return fail(why);
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = OpenRegularDescriptor(path, O_RDONLY, &why);
     if (m_fd < 0)
-        return fail(QStringLiteral("Unable to open file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(why);
     struct stat st{};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(QStringLiteral("\"%1\" is not a regular file (a device, a pipe or a socket) and cannot be read.")
-                        .arg(path));
+    if (::fstat(m_fd, &st) != 0)
+        return fail(QStringLiteral("Unable to open file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     m_openSize = qint64(st.st_size);
     m_openModifiedNs = ModifiedNs(st);
     readBlock();

@@ -1,17 +1,35 @@
 #include "platform/FileRead.h"
 
+#include "platform/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace plat {
+
+namespace {
+void (*gBetweenLookAndOpen)(const QString&) = nullptr;
+} // namespace
+
+void SetBetweenLookAndOpenForTests(void (*hook)(const QString& path)) { gBetweenLookAndOpen = hook; }
+
+QString NotRegularFile(const QString& path)
+{
+    return QStringLiteral("\"%1\" is not a regular file (a device, a pipe or a socket) and cannot be read.").arg(path);
+}
 
 bool IsRegularFile(const QString& path, QString* error)
 {
@@ -22,13 +40,37 @@ bool IsRegularFile(const QString& path, QString* error)
     else if (info.isDir())
         why = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
     else if (!info.isFile())
-        why = QStringLiteral("\"%1\" is not a regular file (a device, a pipe or a socket) and cannot be read.")
-                  .arg(path);
+        why = NotRegularFile(path);
     if (why.isEmpty())
         return true;
     if (error)
         *error = why;
     return false;
+}
+
+int OpenRegularDescriptor(const QString& path, int flags, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    // Without waiting: a pipe or a device put in the file's place after a
+    // look at its name would block the open. The opened file itself is what
+    // is checked.
+    if (gBetweenLookAndOpen)
+        gBetweenLookAndOpen(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("Unable to open file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int status = regular ? ::fcntl(fd, F_GETFL) : -1;
+    if (!regular || status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return fail(NotRegularFile(path));
+    }
+    return fd;
 }
 
 bool OpenRegularFile(QFile& file, QString* error, QIODevice::OpenMode mode)
@@ -41,9 +83,27 @@ bool OpenRegularFile(QFile& file, QString* error, QIODevice::OpenMode mode)
             file.close();
         return false;
     }
-    if (!file.open(mode)) {
+    // A file opened for updating passes the writer's checks: one the user
+    // may not write (read-only) is refused, whoever runs the program.
+    if ((mode & QIODevice::WriteOnly) && !CheckWritableTarget(file.fileName(), nullptr, error))
+        return false;
+    int flags = (mode & QIODevice::ReadWrite) == QIODevice::ReadWrite ? O_RDWR
+                : (mode & QIODevice::WriteOnly)                       ? O_WRONLY
+                                                                      : O_RDONLY;
+    if (mode & QIODevice::Truncate)
+        flags |= O_TRUNC;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    const int fd = OpenRegularDescriptor(file.fileName(), flags, error);
+    if (fd < 0)
+        return false;
+    // The file is opened on the descriptor that was checked. (Its QFile then
+    // answers fileName() with an empty name: the caller keeps the name.)
+    const QString name = file.fileName();
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (error)
-            *error = QStringLiteral("Unable to open file \"%1\": %2").arg(file.fileName(), file.errorString());
+            *error = QStringLiteral("Unable to open file \"%1\": %2").arg(name, file.errorString());
         return false;
     }
     return true;

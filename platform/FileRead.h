@@ -17,9 +17,22 @@ namespace plat {
 // `error`, why, naming the file.
 bool IsRegularFile(const QString& path, QString* error = nullptr);
 
+// "<path>" is not a regular file (a device, a pipe or a socket) and cannot
+// be read.
+QString NotRegularFile(const QString& path);
+
+// Opens a regular file with the given open(2) flags: without waiting, then
+// the opened file itself is checked (a path swapped for a pipe or a device
+// after it was looked at is refused, never waited on). The descriptor, ready
+// for blocking reads, or -1 with the reason, naming the file.
+int OpenRegularDescriptor(const QString& path, int flags, QString* error = nullptr);
+
 // Opens a regular file for reading (or, with another mode, for updating a
-// file that exists). A file opened here is read in blocks by its caller; its
-// end is the end of a regular file.
+// file that exists and that the writer's checks let the user write), through
+// OpenRegularDescriptor. A file opened here is read in blocks by its caller;
+// its end is the end of a regular file. It is open on the checked
+// descriptor, so QFile no longer knows its name: fileName(), QFileInfo(file)
+// and a later open by name do not work on it; keep the name beside it.
 bool OpenRegularFile(QFile& file, QString* error = nullptr,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
@@ -33,6 +46,11 @@ bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes = -1
 // False with the reason, naming the file, for a file that is not regular or
 // cannot be read.
 bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes, QString* error = nullptr);
+
+// Tests: called with the path between the look at a file's name and its
+// opening, the moment another program may put something else in its place;
+// nullptr removes it.
+void SetBetweenLookAndOpenForTests(void (*hook)(const QString& path));
 
 // Lets go of the memory behind the whole pages of a file mapped for reading
 // (QFile::map) that lie in [begin, end): a reader walking a large file once

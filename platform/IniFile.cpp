@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -7,12 +8,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
 namespace {
+
+// A settings file is text of a few kilobytes; far beyond that it is no
+// settings file.
+constexpr qint64 kMaxIniBytes = qint64(16) << 20;
+
+// The system's answer, and for the superuser, whom the system lets read
+// anything, the file's read bits: a file its owner closed to reading is
+// not read.
+bool UserMayRead(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0)
+        return true; // gone: the reader says so
+    if (::geteuid() == 0 && (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0)
+        return false;
+    return ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -117,17 +140,24 @@ IniFile::Line IniFile::parseLine(const QString& raw)
 void IniFile::load() const
 {
     lines_.clear();
+    unreadable_.clear();
     QFileInfo fi(fileName_);
     stampTime_ = QDateTime();
     stampSize_ = -1;
-    if (fi.isFile()) {
-        QFile f(fileName_);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
+    if (fi.exists()) {
+        // A file that is there but cannot be read is not an empty one: its
+        // values stay unknown, and it is never written over (save refuses).
+        QByteArray bytes;
+        QString why;
+        if (!UserMayRead(fileName_))
+            why = QStringLiteral("Unable to read file \"%1\": the user may not read it.").arg(fileName_);
+        if (why.isEmpty() && ReadRegularFile(fileName_, bytes, kMaxIniBytes, &why)) {
             for (const QString& raw : SplitLines(DecodeText(bytes)))
                 lines_.push_back(parseLine(raw));
             stampTime_ = fi.lastModified();
             stampSize_ = fi.size();
+        } else {
+            unreadable_ = why + QStringLiteral(" The file is left as it is and its values are not used.");
         }
     }
     loaded_ = true;
@@ -152,6 +182,11 @@ void IniFile::reloadIfChanged() const
 
 bool IniFile::save()
 {
+    if (!unreadable_.isEmpty()) {
+        lastError_ = unreadable_;
+        dirty_ = true;
+        return false;
+    }
     QString text;
     for (const Line& l : lines_) {
         text += l.raw;

@@ -66,6 +66,15 @@ public:
     bool UpdateFile();
 
     QString lastError() const { return lastError_; }
+    // Why the file, which is there, could not be read (it is not a regular
+    // file, the user may not read it, it is far too large); empty when it
+    // was read or is not there. Such a file is never written over: its
+    // values read as the defaults and writes stay in memory (lastError()).
+    QString readError() const
+    {
+        reloadIfChanged();
+        return unreadable_;
+    }
 
     // Within this scope writes collect in memory and the file is saved once
     // when the outermost scope ends (also when it ends by an exception).
@@ -108,6 +117,7 @@ private:
     mutable QDateTime stampTime_;
     mutable qint64 stampSize_ = -1;
     mutable bool loaded_ = false;
+    mutable QString unreadable_;
     bool dirty_ = false;
     int deferDepth_ = 0;
     QString lastError_;

@@ -1,5 +1,7 @@
 #include "platform/JetDatabase.h"
 
+#include "platform/FileRead.h"
+
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
@@ -461,8 +463,10 @@ std::shared_ptr<JetDatabase> JetDatabase::Open(const QString& file)
         if (auto it = registry().constFind(registryKey(file)); it != registry().constEnd())
             return it.value();
     }
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo::exists(file))
         throw JetError(QStringLiteral("File does not exist (%1)").arg(file));
+    if (QString why; !IsRegularFile(file, &why))
+        throw JetError(why);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw JetError(QStringLiteral("Unable to open the database %1.").arg(file));

@@ -53,6 +53,9 @@ public:
 
     const QString& fileName() const { return user_.fileName(); }
     QString lastError() const { return user_.lastError(); }
+    // Why the user's file, which is there, could not be read; it is then
+    // never written over (IniFile::readError).
+    QString readError() const { return user_.readError(); }
 
 private:
     const IniFile& readerFor(const QString& section, const QString& name) const;

@@ -81,11 +81,32 @@ QString ResolvedTarget(const QString& path, int& err)
     return {};
 }
 
-// Only a regular file is ever replaced or backed up: the file a path names
-// after its links are followed must be one, or not exist yet. A device, a
-// pipe, a socket or a loop of links is refused before anything is opened,
-// with the reason in `why` (to follow "... <file>").
-bool WritableTarget(const QString& path, QString& target, int& err, QString& why)
+// Whether the user may change the file: the system's own answer (access
+// lists, a file system mounted read-only) and, for the superuser, whom the
+// system lets write anything, the file's write bits: a file marked read-only
+// is not replaced whoever saves.
+// False with err set: EACCES for a file marked read-only (or one the user's
+// rights do not let write), the system's own number otherwise (an immutable
+// file, a read-only file system).
+bool UserMayWrite(const struct stat& st, const QByteArray& name, int& err)
+{
+    err = EACCES;
+    if (::geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    err = errno;
+    return err != EACCES && err != EPERM && err != EROFS;
+}
+
+const char* const kNotRegular = "it is not a regular file (a device, a pipe or a socket)";
+
+// Only a regular file the user may write is ever replaced or backed up: the
+// file a path names after its links are followed must be one, or not exist
+// yet. A device, a pipe, a socket, a loop of links or a read-only file is
+// refused before anything is opened, with the reason in `why` (to follow
+// "... <file>").
+bool WritableTarget(const QString& path, QString& target, int& err, QString& why, bool readOnlyToo = false)
 {
     target = ResolvedTarget(path, err);
     why.clear();
@@ -107,9 +128,16 @@ bool WritableTarget(const QString& path, QString& target, int& err, QString& why
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = QStringLiteral("it is not a regular file (a device, a pipe or a socket)");
+        why = QString::fromLatin1(kNotRegular);
         return false;
     }
+    if (readOnlyToo)
+        return true;
+    if (!UserMayWrite(st, QFile::encodeName(target), err)) {
+        why = err == EACCES ? QStringLiteral("it is read-only") : SystemError(err);
+        return false;
+    }
+    err = 0;
     return true;
 }
 
@@ -155,6 +183,7 @@ SafeFileWriter::~SafeFileWriter() { cancel(); }
 bool SafeFileWriter::fail(const QString& what, int err)
 {
     m_failed = true;
+    m_errno = err;
     m_error = what + QStringLiteral(" \"") + m_path + QStringLiteral("\"");
     if (err != 0)
         m_error += QStringLiteral(": ") + SystemError(err);
@@ -167,16 +196,18 @@ bool SafeFileWriter::open()
 {
     cancel();
     m_failed = false;
+    m_errno = 0;
     m_error.clear();
     m_written = 0;
     if (m_path.isEmpty())
         return fail(QStringLiteral("Unable to create file"), ENOENT);
     int err = 0;
     QString why;
-    if (!WritableTarget(m_path, m_target, err, why)) {
+    if (!WritableTarget(m_path, m_target, err, why, m_replaceReadOnly)) {
         if (why.isEmpty())
             return fail(QStringLiteral("Unable to create file"), err);
         m_failed = true;
+        m_errno = err;
         m_error = QStringLiteral("Unable to write file \"") + m_path + QStringLiteral("\": ") + why +
                   QStringLiteral(". The file was left as it was.");
         return false;
@@ -334,16 +365,83 @@ QString CreateTemporaryFileFor(const QString& path, QString* error)
 
 qint64 SafeWriteRoomForTests() { return gRoomForTests.load(); }
 
+bool CheckWritableTarget(const QString& path, QString* target, QString* error)
+{
+    QString resolved, why;
+    int err = 0;
+    if (!path.isEmpty() && WritableTarget(path, resolved, err, why)) {
+        if (target)
+            *target = resolved;
+        return true;
+    }
+    if (error) {
+        *error = QStringLiteral("Unable to write file \"") + path + QStringLiteral("\": ") +
+                 (why.isEmpty() ? SystemError(err ? err : ENOENT) : why) + QStringLiteral(". The file was left as it was.");
+    }
+    return false;
+}
+
+bool AppendToFile(const QString& path, const QByteArray& data, QString* error, int* errorNumber)
+{
+    if (errorNumber)
+        *errorNumber = 0;
+    QString target;
+    if (!CheckWritableTarget(path, &target, error))
+        return false;
+    auto fail = [&](int err, const QString& why = {}) {
+        if (errorNumber)
+            *errorNumber = err;
+        if (error) {
+            *error = QStringLiteral("Unable to write file \"") + path + QStringLiteral("\": ") +
+                     (why.isEmpty() ? SystemError(err) : why) + QStringLiteral(".");
+        }
+        return false;
+    };
+    // Without waiting: a path swapped for a pipe after the check is refused
+    // by the opened file's own kind, never waited on.
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // ENXIO: a pipe without a reader.
+        const int openErr = errno;
+        return openErr == ENXIO ? fail(0, QString::fromLatin1(kNotRegular)) : fail(openErr);
+    }
+    struct stat st{};
+    int err = 0;
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        why = QString::fromLatin1(kNotRegular);
+    else if (::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0)
+        err = errno;
+    for (qint64 done = 0; err == 0 && why.isEmpty() && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : ENOSPC;
+        else
+            done += n;
+    }
+    if (::close(fd) != 0 && err == 0 && why.isEmpty())
+        err = errno;
+    return err == 0 && why.isEmpty() ? true : fail(err, why);
+}
+
 bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
 {
     // The file behind the links must be a regular one: a pipe would wait for
     // a writer and a device would never end. A missing original (or a link
     // to nothing) has nothing to keep.
+    // A read-only original is not to be replaced: its backup is not made.
     QString original, why;
     int err = 0;
     if (!WritableTarget(path, original, err, why)) {
         if (error) {
-            *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ") +
+            const bool unwritable = err == EACCES || err == EPERM || err == EROFS;
+            *error = (unwritable ? QStringLiteral("Unable to write file \"") + path + QStringLiteral("\": ")
+                                    : QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ")) +
                      (why.isEmpty() ? SystemError(err) : why) + QStringLiteral(". Nothing was written.");
         }
         return false;

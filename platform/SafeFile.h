@@ -24,6 +24,9 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // A copy that deliberately takes the place of whatever regular file is
+    // there replaces a read-only one too (the others never do). Before open().
+    void replaceReadOnly() { m_replaceReadOnly = true; }
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
@@ -34,6 +37,9 @@ public:
     void cancel();
     // Why the last step failed, naming the target file.
     QString errorString() const { return m_error; }
+    // The system's error number of the last failure (EACCES for a read-only
+    // target); 0 for a target refused for its kind.
+    int errorNumber() const { return m_errno; }
     QString fileName() const { return m_path; }
 
 private:
@@ -43,6 +49,8 @@ private:
     QString m_temp;
     QString m_error;
     int m_fd = -1;
+    int m_errno = 0;
+    bool m_replaceReadOnly = false;
     qint64 m_written = 0;
     bool m_failed = false;
 };
@@ -62,6 +70,20 @@ bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 exp
 // empty string and the reason naming `path` when it cannot be made. The
 // writer's result takes the target's place by ReplaceWithWrittenFile.
 QString CreateTemporaryFileFor(const QString& path, QString* error = nullptr);
+
+// The writer's checks for a writer of its own (a log appended to, a file
+// written by another library): the file `path` names after its links are
+// followed must be a regular file the user may write (not read-only, not a
+// folder, device, pipe or socket), or not exist yet. True with that file's
+// name in `target`; false with the reason, naming `path`, in `error`.
+bool CheckWritableTarget(const QString& path, QString* target = nullptr, QString* error = nullptr);
+
+// Appends data to the file (made when missing) after the writer's checks;
+// the opened file is checked again before anything is written, so a path
+// swapped for a pipe is refused, never waited on. For files written line by
+// line (the execution log): a failure names the file and gives the system's
+// error number (0 for a target refused for its kind).
+bool AppendToFile(const QString& path, const QByteArray& data, QString* error = nullptr, int* errorNumber = nullptr);
 
 // Copies path to backupPath (replacing an older backup) before the file is
 // overwritten; a missing original is not an error.

@@ -1,5 +1,6 @@
 #include "platform/Workbook.h"
 
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -445,14 +445,17 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                             .arg(kWorkbookMaxColumns));
     }
     const QFileInfo fi(fileName);
-    // The workbook goes to a temporary file beside the target first.
+    // The workbook goes to a temporary file beside the file the name leads
+    // to (a link's target) first, after the writer's checks of that file.
     QString tmpName;
     {
-        QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/~Qn_XXXXXX.xlsx"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return fail(tmp.errorString());
-        tmpName = tmp.fileName();
+        QString why;
+        tmpName = CreateTemporaryFileFor(fileName, &why);
+        if (tmpName.isEmpty()) {
+            if (error)
+                *error = why;
+            return false;
+        }
     }
     const QByteArray path = QFile::encodeName(tmpName);
     lxw_workbook* wb = workbook_new(path.constData());
@@ -1050,8 +1053,14 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
         book.sheets.shrink_to_fit();
         return false;
     };
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName))
         return fail(QStringLiteral("the file does not exist"));
+    if (QString why; !IsRegularFile(fileName, &why)) {
+        if (error)
+            *error = why;
+        book.sheets.clear();
+        return false;
+    }
     Budget budget;
     budget.limits = limits;
     Zip zip;

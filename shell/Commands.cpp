@@ -9,6 +9,7 @@
 #include "foundation/Utils.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -142,20 +143,18 @@ QString TCommands::StripQuotes(const QString& value)
 
 bool TCommands::CanCreateFile(const QString& path)
 {
-    if (path.isEmpty())
+    // The writer's checks: a regular file the user may write, or a new one
+    // in a folder where a file can be made (tried with an empty file of a
+    // name of its own beside the target, removed again).
+    QString target;
+    if (path.isEmpty() || !plat::CheckWritableTarget(path, &target))
         return false;
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (!info.isFile())
-            return false;
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Append);
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (QFileInfo::exists(target))
+        return true;
+    const QString probe = plat::CreateTemporaryFileFor(path);
+    if (probe.isEmpty())
         return false;
-    f.close();
-    f.remove();
+    QFile::remove(probe);
     return true;
 }
 
@@ -515,9 +514,6 @@ void TCommands::AppendDebugEntry(const QString& line)
 {
     if (!DebugGiven)
         return;
-    QFile f(DebugFile.path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QString text = QStringLiteral("\r\n") + kRule83 + QStringLiteral("\r\n") + line + QStringLiteral("\r\n");
-    f.write(plat::EncodeText(text));
+    const QString text = QStringLiteral("\r\n") + kRule83 + QStringLiteral("\r\n") + line + QStringLiteral("\r\n");
+    plat::AppendToFile(DebugFile.path, plat::EncodeText(text));
 }

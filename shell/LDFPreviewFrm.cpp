@@ -16,6 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+const QString kZoomHint = QStringLiteral("Use the Left mouse button to zoom in\r\nand the right to zoom out.");
+} // namespace
+
 TLDFPreviewFrm::TLDFPreviewFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LDFPreviewFrm"));
@@ -34,7 +38,7 @@ TLDFPreviewFrm::TLDFPreviewFrm(QWidget* parent) : QDialog(parent)
     layout->addWidget(bar);
     m_scroller = new QScrollArea(this);
     m_img = new QLabel;
-    m_img->setToolTip(QStringLiteral("Use the Left mouse button to zoom in\r\nand the right to zoom out."));
+    m_img->setToolTip(kZoomHint);
     m_img->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_img->installEventFilter(this);
     m_scroller->setWidget(m_img);
@@ -116,12 +120,19 @@ void TLDFPreviewFrm::ShowPreview(const QString& pictureFile)
     QImage loaded;
     QByteArray bytes;
     // The design's preview picture, read from a regular file only; a picture
-    // that would need more than 256 MB is not shown.
-    if (plat::ReadRegularFile(pictureFile, bytes, qint64(1) << 28)) {
+    // that would need more than 256 MB is not shown. A design without a
+    // preview has no picture file; one that is there and is not shown says
+    // why under the placeholder.
+    QString why;
+    if (plat::ReadRegularFile(pictureFile, bytes, qint64(1) << 28, &why)) {
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         reader.setAllocationLimit(256);
         loaded = reader.read();
+        if (loaded.isNull())
+            why = QStringLiteral("The picture \"%1\" cannot be shown: %2.").arg(pictureFile, reader.errorString());
+    } else if (!QFileInfo::exists(pictureFile)) {
+        why.clear();
     }
     if (!loaded.isNull()) {
         m_picture = loaded.convertToFormat(QImage::Format_RGB32);
@@ -139,8 +150,15 @@ void TLDFPreviewFrm::ShowPreview(const QString& pictureFile)
         const QString text = QStringLiteral("No Preview");
         const int w = p.fontMetrics().horizontalAdvance(text);
         p.drawText(m_picture.width() / 2 - w / 2, m_picture.height() / 2, text);
+        if (!why.isEmpty()) {
+            f.setPointSize(9);
+            p.setFont(f);
+            const QRect below(8, m_picture.height() / 2 + 12, m_picture.width() - 16, m_picture.height() / 2 - 12);
+            p.drawText(below, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, why);
+        }
         m_placeholder = true;
     }
+    m_img->setToolTip(why.isEmpty() ? kZoomHint : why);
     Redraw();
 }
 

@@ -117,6 +117,11 @@ bool ReadDesignerVisible()
 {
     try {
         plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QStringLiteral("\\Software\\Kelvane"));
+        // A file that cannot be read is left as it is, with a word.
+        if (const QString why = reg.readError(); !why.isEmpty()) {
+            ShowWarning(why + QStringLiteral(" The program runs with its default settings."));
+            return true;
+        }
         if (!reg.ValueExists(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible")))
             reg.WriteBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);
         return reg.ReadBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);

@@ -10,6 +10,7 @@
 #include "QntTestUtil.h"
 #include "compiledlog/FileObject.h"
 #include "compiledlog/RecordingDevice.h"
+#include "support/FullTmpfs.h"
 #include "support/QntFixtureWriter.h"
 
 using fixture::QntFixtureWriter;
@@ -509,4 +510,39 @@ TEST(QntRecordFile, MappedLogsAreReloadedWhenTheFileChanges)
     f.ReleaseBefore(4);
     f.SeekTo(0);
     EXPECT_EQ(f.ReadWord(), 9);
+}
+
+// A log saved under a link to a file on another file system (a 64 MB tmpfs)
+// is written through: its spool goes beside the file the link leads to, so
+// the finished log takes that file's place in one rename, and the link stays.
+TEST(QntRecordFile, ASpooledLogSavedThroughALinkToAnotherFileSystemIsWrittenThrough)
+{
+    QTemporaryDir dir;
+    const test::FullTmpfs other(dir.filePath("other"), "64m");
+    if (!other.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << other.why().toStdString();
+    const QString far = dir.filePath("other/far.qnt");
+    const QString link = dir.filePath("link.qnt");
+    {
+        QFile f(far);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older log");
+    }
+    ASSERT_TRUE(QFile::link(far, link));
+    file_object spooled;
+    spooled.FileName = link;
+    spooled.SetSpooling(true);
+    spooled.NewFile();
+    char header[8] = {};
+    spooled.WriteRecord(303, header, 8);
+    char payload[48] = {};
+    for (int i = 0; i < 250000; ++i)
+        spooled.WriteRecord(std::uint16_t(i % 300), payload, 48);
+    QString failure;
+    ASSERT_TRUE(spooled.SaveIfChanged(&failure)) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(far).size(), spooled.Size());
+    EXPECT_GT(spooled.Size(), 8 << 20);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"link.qnt"});
+    EXPECT_EQ(QDir(dir.filePath("other")).entryList(QDir::Files | QDir::Hidden), QStringList{"far.qnt"});
 }

@@ -7,6 +7,7 @@
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
+#include "support/FullTmpfs.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -774,4 +775,45 @@ TEST_F(DataFileFixture, FilesOfAnotherKindAreRefusedNamingThem)
         }
         EXPECT_EQ(readAll(path), c.bytes); // untouched
     }
+}
+
+// The editor's Compile onto a link to a file on another file system (a
+// tmpfs) writes through the link: its working file goes beside the file the
+// link leads to, and the finished log takes that file's place.
+TEST_F(CompileFromDocument, ACompileOntoALinkToAnotherFileSystemIsWrittenThrough)
+{
+    const test::FullTmpfs other(dir.filePath("other"), "16m");
+    if (!other.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << other.why().toStdString();
+    const QString data = dir.filePath("well.dat");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SETUP:\t0\t-100\t0\t0\t0\r\n"
+                "CURVE:\tGAMMA\r\n"
+                "-10\t5\r\n"
+                "-30\t7\r\n"
+                "END-DATA:\r\n"
+                "END-LOG:\r\n");
+    }
+    const QString far = dir.filePath("other/far.qnt");
+    {
+        QFile f(far);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older log");
+    }
+    const QString link = dir.filePath("link.qnt");
+    ASSERT_TRUE(QFile::link(far, link));
+    test::RecordingResponder messages;
+    plat::SetResponder(&messages);
+    TDataDocument doc;
+    ReadDataFile(doc, data);
+    const bool compiled = CompileDocumentToFile(doc, dir.path(), link);
+    plat::SetResponder(nullptr);
+    for (const auto& m : messages.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    ASSERT_TRUE(compiled);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GT(QFileInfo(far).size(), 1000);
+    EXPECT_EQ(QDir(dir.filePath("other")).entryList(QDir::Files | QDir::Hidden), QStringList{"far.qnt"});
 }

@@ -7,6 +7,7 @@
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/RecordLibraryFile.h"
+#include "foundation/SymbolLibrary.h"
 #include "platform/SafeFile.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using testsupport::CallLogCanvas;
@@ -699,4 +701,40 @@ TEST(RecordLibraryFile, ARecordReadsAsALibraryRecordByItsSegmentCount)
             EXPECT_TRUE(why.contains(QStringLiteral("x.sym"))) << why.toStdString();
         }
     }
+}
+
+// A short file of nothing but zeros named as a library is none (the program
+// makes a library as an empty file and grows it whole at once): refused by
+// name when opened, and never grown. An empty file and a full library of
+// blank records are libraries.
+TEST_F(PatternLibraryTest, AShortFileOfZerosIsNoLibraryAndIsNotGrown)
+{
+    struct Case {
+        const char* name;
+        qint64 bytes;
+        std::function<void(const QString&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"zeros.pat", 10 * kPatternRecordSize, [](const QString& f) { pattern_object lib(f); }},
+        {"zeros.sym", 10 * kSymbolRecordSize, [](const QString& f) { symbol_object lib(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        libtest::WriteBytes(file, QByteArray(qsizetype(c.bytes), '\0'));
+        libtest::MessageCapture messages;
+        try {
+            c.open(file);
+            ADD_FAILURE() << "taken as a library";
+        } catch (const ELibraryError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("all blank"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(libtest::ReadBytes(file), QByteArray(qsizetype(c.bytes), '\0'));
+        EXPECT_TRUE(messages.messages.empty());
+    }
+    // A full library of blank records opens as it is.
+    libtest::WriteBytes(path, QByteArray(1001 * kPatternRecordSize, '\0'));
+    pattern_object lib(path);
+    EXPECT_EQ(lib.RecordCount(), 1001);
 }

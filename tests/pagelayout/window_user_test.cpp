@@ -748,6 +748,34 @@ TEST_F(WindowUserTest, AFailedSaveAsSaysSoOnceNamingTheFile)
     EXPECT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
 }
 
+// A page opened from a read-only file is not saved over it, whoever runs the
+// program: Save says so once, naming the file, and the file keeps its bytes,
+// its inode and its mode.
+TEST_F(WindowUserTest, SavingAReadOnlyPageIsRefusedAndTheFileKept)
+{
+    const QString doc = WriteSevenRectangles(path("locked.qw6"));
+    ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 0444), 0);
+    const QByteArray before = testsupport::ReadBytes(doc);
+    const auto inode = testsupport::InodeOf(doc);
+    Start();
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_EQ(window->DocumentName(), doc);
+    DrawRectangle(300, 100, 400, 200);
+    user.messages.clear();
+    Choose("File1", "Save1");
+    const QStringList errors = Texts(plat::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << All().toStdString();
+    EXPECT_TRUE(errors[0].contains(doc)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(testsupport::ReadBytes(doc), before);
+    EXPECT_EQ(testsupport::InodeOf(doc), inode);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(doc).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged documents
 

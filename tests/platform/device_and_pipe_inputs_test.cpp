@@ -4,6 +4,7 @@
 // a file named on its command line.
 #include "platform/FileRead.h"
 #include "platform/TextCodec.h"
+#include "platform/Workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +192,59 @@ TEST(SpecialFiles, EveryWritingProgramRefusesATargetThatIsNotARegularFile)
             EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
     }
+}
+
+// The reason given is the true one: a pipe named as a database, a picture to
+// place or a page script "is not a regular file", never "does not exist" or
+// a refusal without a why.
+TEST(SpecialFiles, APipeIsRefusedAsNotARegularFileNotAsMissing)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* program;
+        QStringList args; // FILE stands for the pipe
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"corvane_mdb", {"FILE"}, "pipe.mdb"},
+        {"pagenfold_doc", {"--place", "FILE", "--save", dir.filePath("placed.qw6")}, "pipe.png"},
+        {"pagenfold_doc", {"--script", "FILE", "--save", dir.filePath("scripted.qw6")}, "pipe.txt"},
+    };
+    for (const Case& c : cases) {
+        const QString program = QStringLiteral(CORVANE_BINARY_DIR "/bin/") + QString::fromLatin1(c.program);
+        if (!QFile::exists(program)) {
+            ADD_FAILURE() << c.program << " is not built";
+            continue;
+        }
+        const QString fifo = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        SCOPED_TRACE(std::string(c.program) + " " + c.args.join(' ').toStdString());
+        QStringList args = c.args;
+        args.replaceInStrings(QStringLiteral("FILE"), fifo);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted());
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "still reading the pipe after a minute";
+            continue;
+        }
+        EXPECT_NE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+        EXPECT_TRUE(err.contains(fifo)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("not a regular file"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QLatin1String("not exist"))) << err.toStdString();
+    }
+    // The workbook reader says the same.
+    const QString book = dir.filePath(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(book).constData(), 0600), 0);
+    plat::Workbook wb;
+    QString why;
+    EXPECT_FALSE(plat::ReadWorkbook(book, wb, &why));
+    EXPECT_TRUE(why.contains(book)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("not a regular file"))) << why.toStdString();
 }

@@ -23,15 +23,6 @@ namespace {
 const std::vector<Exception> kAcceptedDirectOpens = {
     {"compiler/BinaryData.cpp", "->open(QIODevice::",
      "the compiler's column files: written by the compiler in its own temporary folder and read back by it"},
-    {"foundation/PatternLibrary.cpp", "m_file.open(QIODevice::",
-     "the pattern library is opened for updating its records in place; the library class decides which files "
-     "are libraries before this open"},
-    {"foundation/SymbolLibrary.cpp", "m_file.open(QIODevice::",
-     "the symbol library is opened for updating its records in place, after the class has read it through the "
-     "platform's regular-file reader"},
-    {"pagelayout/QWSymbol.cpp", "open(QIODevice::",
-     "the page symbol library, read and opened for updating in place after the class has checked that it is a "
-     "regular file"},
 };
 
 const QStringList kProgramFolders = {

@@ -192,6 +192,48 @@ TEST_F(IniFileTest, AFailedSaveReportsAndKeepsTheValue)
     EXPECT_EQ(f.ReadString("S", "k", ""), "v");
 }
 
+// A settings file that is there but cannot be read (no read permission,
+// whoever runs the program; a pipe) is not an empty one: its values read as
+// the defaults, the reason names it, and no write replaces it.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        bool pipe;
+        mode_t mode;
+        const char* why;
+    };
+    for (const Case& c : {Case{"closed.ini", false, 0000, "may not read"}, Case{"write-only.ini", false, 0200, "may not read"},
+                          Case{"pipe.ini", true, 0600, "not a regular file"}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), c.mode), 0);
+        } else {
+            WriteBytes(file, "[Main]\r\nWidth=7\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        }
+        const auto inode = InodeOf(file);
+        IniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Width"), 3), 3);
+        EXPECT_TRUE(ini.readError().contains(file)) << ini.readError().toStdString();
+        EXPECT_TRUE(ini.readError().contains(QLatin1String(c.why))) << ini.readError().toStdString();
+        EXPECT_FALSE(ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Width"), 9));
+        EXPECT_TRUE(ini.lastError().contains(file)) << ini.lastError().toStdString();
+        EXPECT_FALSE(ini.UpdateFile());
+        // The value written is held in memory only.
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Width"), 3), 9);
+        EXPECT_EQ(InodeOf(file), inode);
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (!c.pipe) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+            EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\r\nWidth=7\r\n"));
+        }
+    }
+}
+
 TEST(Registry, KeysBecomeFilesUnderTheConfigurationFolder)
 {
     const QString root = plat::UserConfigFolder() + QStringLiteral("Kelvane/");

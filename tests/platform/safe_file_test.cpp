@@ -8,6 +8,8 @@
 
 #include "support/FullTmpfs.h"
 
+#include "platform/FileBlocks.h"
+#include "platform/FileRead.h"
 #include "platform/Workbook.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
@@ -359,4 +362,139 @@ TEST_F(SafeFile, ALinkToARegularFileIsWrittenThroughAndBackedUp)
     ASSERT_TRUE(plat::WriteFileSafely(dangling, "made", &why)) << why.toStdString();
     EXPECT_EQ(ReadAll(path(QStringLiteral("made.dat"))), QByteArray("made"));
     EXPECT_TRUE(IsLink(dangling));
+}
+
+// A read-only file (and a link to one) is not replaced, appended to, opened
+// for updating or backed up by any way of writing, whoever runs the program:
+// the superuser, whom the system lets write anything, is held to the file's
+// write bits too. The reason names the file and says why.
+TEST_F(SafeFile, AReadOnlyTargetIsRefusedByEveryWayOfWriting)
+{
+    const QString locked = path(QStringLiteral("locked.dat"));
+    WriteRaw(locked, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+    const QString toLocked = path(QStringLiteral("to-locked.dat"));
+    ASSERT_TRUE(QFile::link(locked, toLocked));
+    const QStringList known = {QStringLiteral("locked.dat"), QStringLiteral("to-locked.dat"),
+                               QStringLiteral("spool.tmp")};
+    using Way = std::function<bool(const QString& target, QString* why)>;
+    const std::vector<std::pair<const char*, Way>> ways = {
+        {"WriteFileSafely", [](const QString& t, QString* why) { return plat::WriteFileSafely(t, "new", why); }},
+        {"SafeFileWriter",
+         [](const QString& t, QString* why) {
+             plat::SafeFileWriter w(t);
+             const bool ok = w.open() && w.write("new") && w.commit();
+             *why = w.errorString();
+             return ok;
+         }},
+        {"ReplaceWithWrittenFile",
+         [this](const QString& t, QString* why) {
+             WriteRaw(path(QStringLiteral("spool.tmp")), "spooled");
+             return plat::ReplaceWithWrittenFile(path(QStringLiteral("spool.tmp")), t, 7, why);
+         }},
+        {"CreateTemporaryFileFor",
+         [](const QString& t, QString* why) { return !plat::CreateTemporaryFileFor(t, why).isEmpty(); }},
+        {"AppendToFile", [](const QString& t, QString* why) { return plat::AppendToFile(t, "new", why); }},
+        {"MakeBackup",
+         [this](const QString& t, QString* why) { return plat::MakeBackup(t, path(QStringLiteral("kept.bak")), why); }},
+        {"OpenRegularFile for updating",
+         [](const QString& t, QString* why) {
+             QFile f(t);
+             return plat::OpenRegularFile(f, why, QIODevice::ReadWrite);
+         }},
+    };
+    for (const QString& target : {locked, toLocked}) {
+        for (const auto& [name, write] : ways) {
+            SCOPED_TRACE(std::string(name) + " " + target.toStdString());
+            QString why;
+            EXPECT_FALSE(write(target, &why));
+            EXPECT_TRUE(why.contains(target)) << why.toStdString();
+            EXPECT_TRUE(why.contains(QLatin1String("read-only"))) << why.toStdString();
+            EXPECT_EQ(ReadAll(locked), QByteArray("old"));
+            EXPECT_EQ(ModeOf(locked), mode_t(0444));
+            EXPECT_TRUE(IsLink(toLocked));
+            QFile::remove(path(QStringLiteral("spool.tmp")));
+            EXPECT_EQ(Others(dir.path(), known), QStringList());
+        }
+    }
+    // Reading it is another matter.
+    QFile f(locked);
+    EXPECT_TRUE(plat::OpenRegularFile(f));
+}
+
+// Lines appended to a file (the execution log) go through the same checks:
+// a pipe in its place is refused at once, never waited on, and a missing
+// file is made.
+TEST_F(SafeFile, AppendingMakesTheFileAndRefusesAPipe)
+{
+    const QString log = path(QStringLiteral("run.log"));
+    QString why;
+    ASSERT_TRUE(plat::AppendToFile(log, "one\r\n", &why)) << why.toStdString();
+    ASSERT_TRUE(plat::AppendToFile(log, "two\r\n", &why)) << why.toStdString();
+    EXPECT_EQ(ReadAll(log), QByteArray("one\r\ntwo\r\n"));
+    const QString fifo = path(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeWatchdog watchdog(fifo, 10);
+    int err = -1;
+    EXPECT_FALSE(plat::AppendToFile(fifo, "line\r\n", &why, &err));
+    EXPECT_TRUE(why.contains(fifo)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("not a regular file"))) << why.toStdString();
+    EXPECT_FALSE(watchdog.stop()) << "the pipe was opened and waited on";
+    EXPECT_TRUE(IsFifo(fifo));
+}
+
+namespace {
+
+// Puts a pipe where the file was, as another program may between a look at
+// a file's name and its opening.
+void SwapForPipe(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    ::mkfifo(name.constData(), 0600);
+}
+
+} // namespace
+
+// A file swapped for a pipe after its name was looked at is refused at once
+// by every reader: the open does not wait for a writer, and the opened file
+// itself is what is checked. (A reader that waits is let go by the watchdog,
+// and the test fails.)
+TEST_F(SafeFile, AFileSwappedForAPipeAfterItsLookIsRefusedAtOnce)
+{
+    const QString file = path(QStringLiteral("swapped.txt"));
+    using Read = std::function<bool(QString* why)>;
+    const std::vector<std::pair<const char*, Read>> readers = {
+        {"OpenRegularFile",
+         [&](QString* why) {
+             QFile f(file);
+             return plat::OpenRegularFile(f, why);
+         }},
+        {"ReadRegularFile",
+         [&](QString* why) {
+             QByteArray bytes;
+             return plat::ReadRegularFile(file, bytes, 1000, why);
+         }},
+        {"FileBlockReader",
+         [&](QString* why) {
+             plat::FileBlockReader r;
+             const bool ok = r.open(file);
+             *why = r.errorString();
+             return ok;
+         }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        QFile::remove(file);
+        WriteRaw(file, "text");
+        plat::SetBetweenLookAndOpenForTests(&SwapForPipe);
+        PipeWatchdog watchdog(file, 10);
+        QString why;
+        const bool opened = read(&why);
+        plat::SetBetweenLookAndOpenForTests(nullptr);
+        EXPECT_FALSE(watchdog.stop()) << "the reader waited on the pipe";
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(why.contains(file)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String("not a regular file"))) << why.toStdString();
+    }
 }

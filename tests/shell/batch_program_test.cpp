@@ -51,7 +51,8 @@ protected:
     }
     QString job(const QString& name) const { return jobs + QLatin1Char('/') + name; }
 
-    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false)
+    BatchRun run(const QByteArray& batchText, const QString& batchName = QStringLiteral("Job.txt"), bool printer = false,
+                 int limitMs = 120000)
     {
         WriteBytes(job(batchName), batchText);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -68,7 +69,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(kProgram, {QStringLiteral("BATCH=") + job(batchName)});
         BatchRun r;
-        r.finished = p.waitForFinished(120000);
+        r.finished = p.waitForFinished(limitMs);
         if (!r.finished) {
             p.kill();
             p.waitForFinished(10000);
@@ -84,6 +85,7 @@ protected:
         return lines;
     }
     QString settingsFile() const { return home + QStringLiteral("/Documents/Corvane 7/System/Corvane 7.ini"); }
+    QString executionLog() const { return home + QStringLiteral("/Documents/Corvane 7/System/Corvane7.LOG"); }
 };
 
 QSize pictureSize(const QString& file)
@@ -508,4 +510,92 @@ TEST_F(BatchProgramTest, ADataFileOfThousandsOfNamedSectionsCompiles)
                   .join(' ')
                   .toStdString(),
               "");
+}
+
+namespace {
+
+struct FileState {
+    QByteArray bytes;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const QString& path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {S_ISREG(st.st_mode) ? ReadBytes(path) : QByteArray(), st.st_ino, st.st_mode};
+}
+
+} // namespace
+
+// The program's own execution log goes through the writer's checks too: a
+// pipe in its place is refused by name, never waited on, and the program
+// starts and runs without its log. Within a minute of its own: a start that
+// blocks on the pipe is killed and reported.
+TEST_F(BatchProgramTest, AnExecutionLogThatIsAPipeIsLeftAndTheProgramRunsWithoutIt)
+{
+    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/First.qnt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QByteArray log = QFile::encodeName(executionLog());
+    ASSERT_EQ(::unlink(log.constData()), 0);
+    ASSERT_EQ(::mkfifo(log.constData(), 0600), 0);
+    r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Second.qnt\n", QStringLiteral("Job.txt"), false, 60000);
+    ASSERT_TRUE(r.finished) << "Corvane7 was still starting after a minute: it waits on the pipe named as its log";
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.errors).contains(executionLog())) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("not a regular file")) << r.errors.toStdString();
+    EXPECT_GT(QFileInfo(job("Out Dir/Second.qnt")).size(), 1000);
+    struct stat st{};
+    ASSERT_EQ(::lstat(log.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+}
+
+// A settings file the program may not read (mode 000, whoever runs it) is
+// not taken for an empty one: the run says so, naming it, takes the
+// defaults, and the file stays as it was. So for the program's settings and
+// for the registry's file.
+TEST_F(BatchProgramTest, ASettingsFileThatCannotBeReadIsLeftAndTheRunSaysSo)
+{
+    BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/First.qnt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QString registry = home + QStringLiteral("/.config/Kelvane/Kelvane.ini");
+    for (const QString& settings : {settingsFile(), registry}) {
+        SCOPED_TRACE(settings.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(settings));
+        ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0), 0);
+        const FileState before = StateOf(settings);
+        ASSERT_FALSE(before.bytes.isEmpty());
+        r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Second.qnt\n", QStringLiteral("Second.txt"), false, 60000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_TRUE(QString::fromUtf8(r.errors).contains(settings)) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains("may not read")) << r.errors.toStdString();
+        EXPECT_TRUE(StateOf(settings) == before) << "the settings file was written over";
+        EXPECT_GT(QFileInfo(job("Out Dir/Second.qnt")).size(), 1000);
+        ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0644), 0);
+    }
+}
+
+// The batch run's outputs, its DEBUG report included, are refused when they
+// are read-only: each is named and left as it was.
+TEST_F(BatchProgramTest, ReadOnlyOutputsAreRefusedByNameAndLeftAsTheyWere)
+{
+    for (const char* name : {"Out Dir/Report.txt", "Out Dir/Well-A.qnt", "Out Dir/Well-A.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = job(QString::fromLatin1(name));
+        for (const char* other : {"Out Dir/Report.txt", "Out Dir/Well-A.qnt", "Out Dir/Well-A.png"})
+            QFile::remove(job(QString::fromLatin1(other)));
+        WriteBytes(path, "an older file");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const FileState before = StateOf(path);
+        const BatchRun r = run("DATAFILE=Well-A.dat\nSAVEFILE=Out Dir/Well-A.qnt\nPNG=Out Dir/Well-A.png\n"
+                               "DEBUG=Out Dir/Report.txt\n",
+                               QStringLiteral("Job.txt"), false, 60000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(QString::fromUtf8(r.errors).contains(path)) << r.errors.toStdString();
+        EXPECT_TRUE(StateOf(path) == before) << "the read-only file was replaced";
+    }
 }

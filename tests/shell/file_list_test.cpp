@@ -11,7 +11,9 @@
 #include "shell/TreeCompile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using testsupport::WriteBytes;
@@ -156,4 +158,36 @@ TEST(DesignPreview, ZoomStepsAndThePlaceholder)
     preview.ZoomBtnClick(true);
     EXPECT_EQ(preview.ZoomPanelText(), "200%");
     EXPECT_EQ(preview.DrawnImage().pixel(35, 15) & 0xFFFFFF, 0xFF0000u);
+}
+
+// A design's preview picture that is there but not shown (too large, here a
+// sparse file of 300 MB) says why, naming the file, under the placeholder
+// and as the picture's tip; a design without a preview shows the plain
+// placeholder.
+TEST(DesignPreview, APictureThatIsNotShownSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.preview.jpg"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) << 20));
+    }
+    const auto tipNaming = [](const TLDFPreviewFrm& preview, const QString& file) {
+        for (const QLabel* l : preview.findChildren<QLabel*>())
+            if (l->toolTip().contains(file))
+                return l->toolTip();
+        return QString();
+    };
+    TLDFPreviewFrm preview;
+    preview.resize(300, 200);
+    preview.ShowPreview(big);
+    EXPECT_TRUE(preview.ShowsPlaceholder());
+    const QString tip = tipNaming(preview, big);
+    EXPECT_TRUE(tip.contains(QLatin1String("too large"))) << tip.toStdString();
+    const QString none = dir.filePath(QStringLiteral("none.preview.jpg"));
+    preview.ShowPreview(none);
+    EXPECT_TRUE(preview.ShowsPlaceholder());
+    EXPECT_EQ(tipNaming(preview, none), QString());
+    EXPECT_EQ(tipNaming(preview, big), QString());
 }

@@ -26,19 +26,27 @@ bool IsWriteOnlyMode(const QString& args)
 
 } // namespace
 
+QSet<QString> FileVariables(const QString& declared)
+{
+    // QFile f(...), QFile m_file;, QFile* f = ..., std::unique_ptr<QFile> f,
+    // f = std::make_unique<QFile>(...), f = new QFile.
+    QSet<QString> files = Captures(declared, QRegularExpression(QStringLiteral(R"(\bQFile\s*[*&]?\s*(\w+)\s*[;({=,)\[])")));
+    files += Captures(declared, QRegularExpression(QStringLiteral(R"(<\s*QFile\s*>\s*(\w+))")));
+    files += Captures(declared, QRegularExpression(QStringLiteral(R"((\w+)\s*=\s*(?:std::make_unique\s*<\s*QFile\s*>|new\s+QFile\b))")));
+    return files;
+}
+
+QSet<QString> PictureVariables(const QString& declared)
+{
+    return Captures(declared, QRegularExpression(QStringLiteral(R"(\b(?:QImage|QPixmap)\s*[*&]?\s*(\w+)\s*[;({=])")));
+}
+
 std::vector<sourcescan::Finding> DirectOpensIn(const sourcescan::SourceFile& file, const QString& header)
 {
     const QString& code = file.code;
     const QString declared = code + QLatin1Char('\n') + sourcescan::BlankSource(header, kBlank);
-
-    // Variables that are files: QFile f(...), QFile m_file;, QFile* f = ...,
-    // std::unique_ptr<QFile> f, f = std::make_unique<QFile>(...), f = new QFile.
-    QSet<QString> files = Captures(declared, QRegularExpression(QStringLiteral(R"(\bQFile\s*[*&]?\s*(\w+)\s*[;({=,)\[])")));
-    files += Captures(declared, QRegularExpression(QStringLiteral(R"(<\s*QFile\s*>\s*(\w+))")));
-    files += Captures(declared, QRegularExpression(QStringLiteral(R"((\w+)\s*=\s*(?:std::make_unique\s*<\s*QFile\s*>|new\s+QFile\b))")));
-    // Pictures that may load themselves from a path.
-    const QSet<QString> images =
-        Captures(declared, QRegularExpression(QStringLiteral(R"(\b(?:QImage|QPixmap)\s*[*&]?\s*(\w+)\s*[;({=])")));
+    const QSet<QString> files = FileVariables(declared);
+    const QSet<QString> images = PictureVariables(declared);
     // Files opened through the platform's regular-file check.
     const QSet<QString> checked = Captures(
         code, QRegularExpression(QStringLiteral(R"(OpenRegularFile\s*\(\s*\*?\s*(?:\w+\s*(?:\.|->)\s*)*(\w+))")));

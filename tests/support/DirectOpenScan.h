@@ -16,12 +16,19 @@
 
 #include "support/SourceScan.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 namespace testsupport {
+
+// The variables that are files (QFile objects, pointers, references and
+// owners) declared in blanked code, and those that are pictures (QImage,
+// QPixmap), which may load or save themselves by a path.
+QSet<QString> FileVariables(const QString& declared);
+QSet<QString> PictureVariables(const QString& declared);
 
 // The direct opens in one source file (blanked as the scan below blanks);
 // `header` is the text of the header of the same name (empty when there is

@@ -20,10 +20,13 @@ namespace test {
 
 class FullTmpfs {
 public:
-    explicit FullTmpfs(const QString& mountPoint) : m_mountPoint(mountPoint)
+    // `size` as the mount option gives it: "1m", "64m" (a roomier one stands
+    // for another file system that links point into).
+    explicit FullTmpfs(const QString& mountPoint, const char* size = "1m") : m_mountPoint(mountPoint)
     {
         QDir().mkpath(mountPoint);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") == 0;
+        const QByteArray options = QByteArray("size=") + size;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, options.constData()) == 0;
         if (!m_mounted)
             m_why = QString::fromLocal8Bit(std::strerror(errno));
     }
