@@ -151,6 +151,7 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
     // file's name never tells another kind than its bytes.
     const QString fileName = plat::ExportFileName(name, FileKindOf(kind), kind == TExportKind::Bmp);
     QByteArray bytes;
+    const TDrawFailures failures;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
     } else {
@@ -203,6 +204,12 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
             return false;
         }
     }
+    // An object that could not be drawn fails the export, naming it.
+    if (!failures.failures().isEmpty()) {
+        if (error)
+            *error = failures.failures().join(QStringLiteral("\r\n"));
+        return false;
+    }
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("The page could not be drawn as a picture for \"%1\".").arg(fileName);
@@ -237,6 +244,7 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
         }
         if (ended)
             *ended = true;
+        const TDrawFailures failures;
         try {
             TPrinterDraw draw(&canvas, printer);
             draw.SetScale(percentage, px, py);
@@ -246,6 +254,13 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             ok = false;
             if (error)
                 *error = QString::fromUtf8(e.what());
+        }
+        // An object that could not be drawn fails the print, naming it: a
+        // printout never lacks a picture without a word.
+        if (!failures.failures().isEmpty()) {
+            if (ok && error)
+                *error = failures.failures().join(QStringLiteral("\r\n"));
+            ok = false;
         }
         const bool endedWell = canvas.end();
         if (ended)
