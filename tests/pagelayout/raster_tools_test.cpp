@@ -2,6 +2,7 @@
 // Mitchell resize, drawing picture bytes, saving page images, and refusals of
 // pictures that claim more than they hold.
 #include "PictureFixtures.h"
+#include "support/PictureKinds.h"
 #include "pagelayout/RasterTools.h"
 #include "platform/QPainterCanvas.h"
 #include "support/FileBytes.h"
@@ -236,15 +237,19 @@ TEST(PictureLoading, BytesOfEveryKindOrNone)
         EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(img.pixel(7, 5), qRgb(0, 0, 255));
     }
-    // GIF, unknown bytes and a BMP that fails give none.
-    EXPECT_TRUE(Bitmap32FromStream(QByteArray("GIF89a\x01\x00\x01\x00\x00\x00", 12)).isNull());
+    // GIF and big-endian TIFF bytes give the picture too.
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {picturekinds::GifOf(good, false, -1),
+                                    picturekinds::TiffOf(dir.filePath(QStringLiteral("mm.tif")), good,
+                                                         {.bigEndian = true})}) {
+        const QImage img = Bitmap32FromStream(bytes);
+        ASSERT_EQ(img.size(), good.size());
+        EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(7, 5), qRgb(0, 0, 255));
+    }
+    // Unknown bytes and a BMP that fails give none.
     EXPECT_TRUE(Bitmap32FromStream(QByteArray("hello world, no picture")).isNull());
     EXPECT_TRUE(Bitmap32FromStream(plat::WriteBmp(good, 6).left(40)).isNull());
-    // Big-endian TIFF bytes are not recognised.
-    QByteArray mm = plat::WriteTiff(good, 0, 5);
-    mm[0] = 'M';
-    mm[1] = 'M';
-    EXPECT_TRUE(Bitmap32FromStream(mm).isNull());
     // Other kinds pass the decoder's error on.
     EXPECT_THROW(Bitmap32FromStream(PngBytes(good).left(60)), ERasterError);
 }
