@@ -375,7 +375,6 @@ protected:
         QByteArray bytes;
         QString key;                 // the bytes' name in the caches
         QString name;                // the picture in a message: its file, or the log it is embedded in
-        std::function<QImage()> whole; // decodes the picture whole
         QSize full;                  // the picture's own size (bytes)
         int firstRow = 0, rows = 0;  // the rows drawn (bytes)
         bool isNull() const { return image.isNull() && bytes.isEmpty(); }

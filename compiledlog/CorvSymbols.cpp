@@ -3,9 +3,11 @@
 //
 // Pictures are decoded only when their record can reach the page, and each
 // decoded picture is kept for the life of the renderer (files by name, size
-// and time; bytes from the log by their content). A large PNG, JPEG or TIFF
-// drawn smaller than it is is read a few rows at a time straight into the
-// size it is drawn at; the last size drawn is kept.
+// and time; bytes from the log by their content). A large picture of any
+// kind the row readers take is read a few rows at a time straight into the
+// size it is drawn at, at most its own size each way (stretched the rest of
+// the way), and only the part that can be seen when that is large; the last
+// size drawn is kept.
 #include "compiledlog/CorvObject.h"
 
 #include "foundation/LibraryError.h"
@@ -157,10 +159,6 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     pic.name = QLatin1Char('[') + fileName + QLatin1Char(']');
     pic.full = held->second;
     pic.rows = pic.full.height();
-    pic.whole = [this, fileName, key] {
-        m_pictureBytes.remove(key);
-        return cachedFile(fileName);
-    };
     return pic;
 }
 
@@ -183,7 +181,6 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
     pic.name = QStringLiteral("the picture of %1 x %2 pixels embedded in [%3]").arg(full.width()).arg(full.height()).arg(FileName);
     pic.full = full;
     pic.rows = full.height();
-    pic.whole = [this, bytes] { return cachedBytes(bytes, false); };
     return pic;
 }
 
@@ -193,67 +190,63 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
         drawResized(pic.image, dest);
         return;
     }
-    // The picture decoded whole, as a smaller one is: a picture drawn larger
-    // than it is, or one the row reader leaves to the whole reader or
-    // refuses (the whole reader then says why, once).
-    const auto drawWhole = [&] {
-        pic.image = pic.whole();
-        const int from = pic.firstRow, rows = pic.rows;
-        pic.bytes.clear();
-        pic.firstRow = 0;
-        if (!pic.image.isNull() && pic.cutRows(from, from + rows))
-            drawResized(pic.image, dest);
-    };
     const qint64 W = qint64(dest.right) - dest.left, H = qint64(dest.bottom) - dest.top;
     if (W <= 0 || H <= 0)
         return;
-    if (W > pic.full.width() || H > pic.rows) {
-        drawWhole();
-        return;
-    }
     const plat::Rect vis = visibleOnPage(dest);
     if (vis.isEmpty())
         return;
-    const QRect part(vis.left - dest.left, vis.top - dest.top, vis.right - vis.left, vis.bottom - vis.top);
+    // Read at the drawn size, at most the picture's own each way: a
+    // picture drawn larger than it is is read at its own size and
+    // stretched the rest of the way, never made at the page's size.
+    const int tw = int(std::min<qint64>(W, pic.full.width())), th = int(std::min<qint64>(H, pic.rows));
+    const double sx = double(W) / tw, sy = double(H) / th; // page pixels of a pixel read
+    // The visible part in the pixels read, and where it lands.
+    const int x0 = std::clamp(int(std::floor((vis.left - dest.left) / sx)), 0, tw - 1);
+    const int x1 = std::clamp(int(std::ceil((vis.right - dest.left) / sx)), x0 + 1, tw);
+    const int y0 = std::clamp(int(std::floor((vis.top - dest.top) / sy)), 0, th - 1);
+    const int y1 = std::clamp(int(std::ceil((vis.bottom - dest.top) / sy)), y0 + 1, th);
+    const QRect part(x0, y0, x1 - x0, y1 - y0);
+    const plat::Rect target{dest.left + plat::RoundHalfEven(x0 * sx), dest.top + plat::RoundHalfEven(y0 * sy),
+                            dest.left + plat::RoundHalfEven(x1 * sx), dest.top + plat::RoundHalfEven(y1 * sy)};
     const plat::SourceRows rows{pic.firstRow, pic.rows};
     QImage drawn;
     try {
-        if (W * H <= kKeptDrawnPixels) {
-            // The whole drawn size, kept for the next drawing (one size a
+        if (qint64(tw) * th <= kKeptDrawnPixels) {
+            // The whole size read, kept for the next drawing (one size a
             // picture).
-            const QString sized = pic.key + QStringLiteral("@%1x%2/%3+%4").arg(W).arg(H).arg(pic.firstRow).arg(pic.rows);
+            const QString sized = pic.key + QStringLiteral("@%1x%2/%3+%4").arg(tw).arg(th).arg(pic.firstRow).arg(pic.rows);
             auto it = m_pictures.constFind(sized);
             if (it == m_pictures.constEnd()) {
-                const QImage img = plat::ReadResampled(pic.bytes, int(W), int(H), QString(), QRect(), rows);
-                if (img.isNull()) {
-                    drawWhole();
-                    return;
-                }
+                const QImage img = plat::ReadResampled(pic.bytes, tw, th, QString(), QRect(), rows);
+                if (img.isNull())
+                    plat::FailPicture(QString(), QStringLiteral("The picture's kind cannot be read a few rows at a time"));
                 m_pictures.remove(m_drawnSize.value(pic.key));
                 m_drawnSize.insert(pic.key, sized);
                 it = m_pictures.insert(sized, img);
             }
             drawn = it->copy(part);
         } else {
-            drawn = plat::ReadResampled(pic.bytes, int(W), int(H), QString(), part, rows);
-            if (drawn.isNull()) {
-                drawWhole();
-                return;
-            }
+            drawn = plat::ReadResampled(pic.bytes, tw, th, QString(), part, rows);
+            if (drawn.isNull())
+                plat::FailPicture(QString(), QStringLiteral("The picture's kind cannot be read a few rows at a time"));
         }
-    } catch (const plat::FormatError& e) {
-        // A damaged picture is named once, through the message routine, and
-        // not read again (nor whole) while the log is shown: its place stays
+    } catch (const std::exception& e) {
+        // A damaged picture, or one beyond the program's bounds (memory
+        // included), is named once, through the message routine, and not
+        // read again (nor whole) while the log is shown: its place stays
         // empty, but not without a word.
+        const auto* format = dynamic_cast<const plat::FormatError*>(&e);
+        const QString why = format ? format->message()
+                            : dynamic_cast<const std::bad_alloc*>(&e)
+                                ? QStringLiteral("Not enough memory to draw the picture at %1 x %2 pixels").arg(tw).arg(th)
+                                : ExceptionMessage(e);
         m_pictureBytes.remove(pic.key);
         m_pictures.insert(pic.key, QImage());
-        ShowError(e.message() + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
-        return;
-    } catch (const std::exception&) {
-        drawWhole();
+        ShowError(why + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
         return;
     }
-    Canvas->stretchDraw(vis, drawn);
+    Canvas->stretchDraw(target, drawn);
 }
 
 void corv_object::drawResized(const QImage& picture, const plat::Rect& dest)
@@ -364,7 +357,10 @@ void corv_object::DrawRasterStrip(const QString& fileName, std::uint8_t frame, d
     TLogPicture picture = pictureOfFile(fileName);
     if (picture.isNull())
         return;
-    if ((firstRow > 0 || rowLimit < picture.height()) && !picture.cutRows(firstRow, rowLimit))
+    // A negative row limit (a picture given without clips) is the picture's
+    // last row, as where the strip is embedded.
+    const int limit = rowLimit < 0 ? picture.height() : rowLimit;
+    if ((firstRow > 0 || limit < picture.height()) && !picture.cutRows(firstRow, limit))
         return;
     drawBodyPicture(picture, rect, stretch, keepWidth, frame);
 }

@@ -26,24 +26,32 @@ namespace {
 constexpr double kNoValue = -9.99999e26;
 
 // A picture to embed: its pixels, its own format and its original bytes. A
-// large PNG, JPEG or TIFF is not decoded whole: its size comes from its
-// header, it is checked by reading every row through the row reader into a
-// small picture, and, stored whole, its bytes are stored as they are (the
-// renderer reads them a few rows at a time); a part of its rows is read
-// through the row reader too.
+// large picture of any kind the row readers take is not decoded whole: its
+// size comes from its header, it is checked by reading every row through the
+// row reader into a small picture, and, stored whole, its bytes are stored
+// as they are (the renderer reads them a few rows at a time); a part of its
+// rows is read through the row reader too.
 struct LoadedPicture {
     QImage image;
     QByteArray format; // "png", "jpeg", "bmp", ...
     QByteArray original;
+    // The original bytes are a picture in a format of the log's own (PNG,
+    // JPEG, BMP, TIFF): stored whole as they are, never decoded and
+    // encoded again.
+    bool ownFormat = false;
     QSize size;
     QString error; // why the picture could not be decoded
 
-    bool decode()
+    // The whole picture. Bytes of no kind a reader of ours takes go to the
+    // general reader through the file, as the log's renderer reads them.
+    bool decode(const QString& fileName)
     {
         if (image.isNull()) {
             try {
-                image = PictureFromStream(original);
-                if (image.isNull())
+                image = PictureFromStreamQuietly(original, &error);
+                if (image.isNull() && PictureTypeFromStream(original) == ptOther)
+                    image = LoadPictureQuietly(fileName, &error);
+                if (image.isNull() && error.isEmpty())
                     error = QStringLiteral("Unable to read the picture");
             } catch (const std::exception& e) {
                 image = QImage();
@@ -82,33 +90,35 @@ QImage ReadPictureRows(const LoadedPicture& pic, int top, int bottom)
     return plat::ReadResampled(pic.original, tw, th, QString(), QRect(), plat::SourceRows{top, int(rows)});
 }
 
-// False for a file that is not there or is empty, or of a kind read only
-// from its file (the record links it); throws (CannotStore) for a picture
-// the whole reader cannot read. A large PNG, JPEG or TIFF is not decoded
-// here: only its header is read.
-bool LoadPictureForEmbedding(const QString& fileName, LoadedPicture& out)
+// The picture a BITMAP row names, read and checked, of any kind the readers
+// take; a picture that cannot be drawn (not a regular file, empty, of no
+// kind a reader takes, damaged) fails the compile naming it and the reason
+// (CannotStore). A large picture is not decoded here: only its header is
+// read.
+void LoadPictureForLog(const QString& fileName, LoadedPicture& out)
 {
-    if (!plat::ReadRegularFile(fileName, out.original, qint64(1) << 31))
-        return false;
+    QString why;
+    if (!plat::ReadRegularFile(fileName, out.original, qint64(1) << 31, &why))
+        CannotStore(fileName, why);
     if (out.original.isEmpty())
-        return false;
-    const int type = PictureTypeFromStream(out.original);
-    if (type == ptOther || type == ptGif)
-        return false; // kinds read only from their file stay linked
-    switch (type) {
+        CannotStore(fileName, QStringLiteral("The file is empty"));
+    out.ownFormat = true;
+    switch (PictureTypeFromStream(out.original)) {
     case ptBitmap: out.format = "bmp"; break;
     case ptJpeg: out.format = "jpeg"; break;
     case ptPng: out.format = "png"; break;
     case ptTiff: out.format = "tiff"; break;
-    default: out.format = "png"; break; // kinds we do not write are stored as PNG
+    default: // kinds we do not write are stored as PNG
+        out.format = "png";
+        out.ownFormat = false;
+        break;
     }
     out.size = plat::PictureHeaderSize(out.original);
     if (out.large())
-        return true; // read through the row reader as it is stored (StoredWhole, PictureRows)
-    if (!out.decode())
+        return; // read through the row reader as it is stored (StoredWhole, PictureRows)
+    if (!out.decode(fileName))
         CannotStore(fileName, out.error);
     out.size = out.image.size();
-    return true;
 }
 
 // A large picture stored as its own bytes, checked first: every row read
@@ -128,7 +138,7 @@ void CheckStoredWhole(LoadedPicture& pic, const QString& fileName)
     } catch (const std::exception& e) {
         CannotStore(fileName, ExceptionMessage(e));
     }
-    if (!pic.decode())
+    if (!pic.decode(fileName))
         CannotStore(fileName, pic.error);
 }
 
@@ -144,7 +154,7 @@ QImage PictureRows(LoadedPicture& pic, int top, int bottom, const QString& fileN
             CannotStore(fileName, ExceptionMessage(e));
         }
     }
-    if (!pic.decode())
+    if (!pic.decode(fileName))
         CannotStore(fileName, pic.error);
     return pic.image.copy(0, top, pic.image.width(), bottom - top);
 }
@@ -155,6 +165,10 @@ QByteArray SaveImage(const QImage& image, const char* format)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     QImageWriter writer(&buf, format);
+    if (qstrcmp(format, "png") == 0)
+        writer.setCompression(1); // the codec's fast setting: a compile stores many pictures
+    if (qstrcmp(format, "jpeg") == 0)
+        writer.setQuality(95); // a part of a photo keeps its colours
     if (!writer.write(image))
         return {};
     return bytes;
@@ -189,6 +203,22 @@ void PutCorners(PayloadOut& p, int at, double x1, double y1, double x2, double y
     p.f64(at + 8, y1);
     p.f64(at + 16, x2);
     p.f64(at + 24, y2);
+}
+
+// A picture record (tag 220): linked (the file's name, byte count -1) or
+// embedded (byteCount bytes follow it).
+PayloadOut PictureRecord(double x1, double y1, double x2, double y2, const QString& linkedFile, qint64 byteCount,
+                         std::uint8_t frame, std::uint8_t stretch, std::uint8_t keepWidth)
+{
+    PayloadOut p(300);
+    PutCorners(p, 0, x1, y1, x2, y2);
+    p.str(32, 255, linkedFile);
+    p.i64(288, byteCount);
+    p.u8(296, frame);
+    p.u8(297, stretch);
+    p.u8(298, byteCount >= 0 ? 1 : 0);
+    p.u8(299, keepWidth);
+    return p;
 }
 
 } // namespace
@@ -467,49 +497,41 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
                                  double y2, std::uint8_t stretch, std::int32_t firstRow, std::int32_t rowLimit,
                                  std::uint8_t keepWidth)
 {
-    PayloadOut p(300);
-    PutCorners(p, 0, x1, y1, x2, y2);
-    p.u8(296, frame);
-    p.u8(297, stretch);
-    p.u8(299, keepWidth);
-    QByteArray bytes;
-    bool embedded = false;
     LoadedPicture pic;
-    if (embedPictures() && LoadPictureForEmbedding(fileName, pic)) {
-        embedded = true;
-        const int h = pic.size.height();
-        // A negative row limit (a picture given without clips) is the
-        // picture's height, as for a strip; without it the picture vanished.
-        const int limit = rowLimit < 0 ? h : rowLimit;
-        const bool crop = firstRow > 0 || limit < h;
-        if (!crop && (pic.format == "jpeg" || pic.image.isNull())) {
-            CheckStoredWhole(pic, fileName);
-            bytes = pic.original; // stored as it is, not encoded again
-        } else {
-            const int top = std::clamp(firstRow, 0, h);
-            const int bottom = std::clamp(limit, top, h);
-            if (crop && bottom <= top)
-                return; // no rows to show: no record at all
-            const QImage img = crop ? PictureRows(pic, top, bottom, fileName) : pic.image;
-            bytes = SaveImage(img, pic.format.constData());
-            if (bytes.isEmpty())
-                bytes = SaveImage(img, "png");
-            if (bytes.isEmpty())
-                CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(bottom - 1));
-        }
+    LoadPictureForLog(fileName, pic);
+    const int h = pic.size.height();
+    // A negative row limit (a picture given without clips) is the
+    // picture's height, as for a strip; without it the picture vanished.
+    const int limit = rowLimit < 0 ? h : rowLimit;
+    const bool crop = firstRow > 0 || limit < h;
+    if (!embedPictures()) {
+        // Linked: the record names the file, checked as an embedded picture
+        // is (the log must be able to draw it).
+        CheckStoredWhole(pic, fileName);
+        const PayloadOut p = PictureRecord(x1, y1, x2, y2, fileName, -1, frame, stretch, keepWidth);
+        writeFixed(qnt::tagRasterImage, p.data(), p.length());
+        extendX(x1, x2);
+        return;
     }
-    if (embedded) {
-        p.str(32, 255, QString());
-        p.i64(288, bytes.size());
-        p.u8(298, 1);
+    QByteArray bytes;
+    if (!crop && (pic.ownFormat || pic.image.isNull())) {
+        CheckStoredWhole(pic, fileName);
+        bytes = pic.original; // stored as it is, not encoded again
     } else {
-        p.str(32, 255, fileName);
-        p.i64(288, -1);
-        p.u8(298, 0);
+        const int top = std::clamp(firstRow, 0, h);
+        const int bottom = std::clamp(limit, top, h);
+        if (crop && bottom <= top)
+            return; // no rows to show: no record at all
+        const QImage img = crop ? PictureRows(pic, top, bottom, fileName) : pic.image;
+        bytes = SaveImage(img, pic.format.constData());
+        if (bytes.isEmpty())
+            bytes = SaveImage(img, "png");
+        if (bytes.isEmpty())
+            CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(bottom - 1));
     }
+    const PayloadOut p = PictureRecord(x1, y1, x2, y2, QString(), bytes.size(), frame, stretch, keepWidth);
     writeFixed(qnt::tagRasterImage, p.data(), p.length());
-    if (embedded)
-        AppendStream(bytes);
+    AppendStream(bytes);
     extendX(x1, x2);
 }
 
@@ -518,30 +540,11 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
                                  std::int32_t rowLimit)
 {
     LoadedPicture pic;
-    if (embedPictures() && LoadPictureForEmbedding(fileName, pic)) {
-        const int h = pic.size.height();
-        const int limit = std::min(rowLimit < 0 ? h : rowLimit, h);
-        const int top = std::clamp(firstRow, 0, h);
-        if (limit <= top)
-            return; // no rows to show
-        const bool whole = top == 0 && limit == h;
-        if (whole && pic.image.isNull())
-            CheckStoredWhole(pic, fileName);
-        const QByteArray png = whole && pic.image.isNull() ? pic.original
-                                                           : SaveImage(PictureRows(pic, top, limit, fileName), "png");
-        if (png.isEmpty())
-            CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(limit - 1));
-        PayloadOut p(300);
-        PutCorners(p, 0, x1, y1, x2, y2);
-        p.str(32, 255, QString());
-        p.i64(288, png.size());
-        p.u8(296, frame);
-        p.u8(297, stretch);
-        p.u8(298, 1);
-        p.u8(299, keepWidth);
-        writeFixed(qnt::tagRasterImage, p.data(), p.length());
-        AppendStream(png);
-    } else {
+    LoadPictureForLog(fileName, pic);
+    if (!embedPictures()) {
+        // Linked: the record names the file and its rows, the picture
+        // checked as an embedded one is (the log must be able to draw it).
+        CheckStoredWhole(pic, fileName);
         PayloadOut p(299);
         PutCorners(p, 0, x1, y1, x2, y2);
         p.str(32, 255, fileName);
@@ -551,7 +554,23 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         p.i32(291, firstRow);
         p.i32(295, rowLimit);
         writeFixed(qnt::tagRasterStrip, p.data(), p.length());
+        extendX(x1, x2);
+        return;
     }
+    const int h = pic.size.height();
+    const int limit = std::min(rowLimit < 0 ? h : rowLimit, h);
+    const int top = std::clamp(firstRow, 0, h);
+    if (limit <= top)
+        return; // no rows to show
+    const bool whole = top == 0 && limit == h && (pic.ownFormat || pic.image.isNull());
+    if (whole)
+        CheckStoredWhole(pic, fileName);
+    const QByteArray png = whole ? pic.original : SaveImage(PictureRows(pic, top, limit, fileName), "png");
+    if (png.isEmpty())
+        CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(limit - 1));
+    const PayloadOut p = PictureRecord(x1, y1, x2, y2, QString(), png.size(), frame, stretch, keepWidth);
+    writeFixed(qnt::tagRasterImage, p.data(), p.length());
+    AppendStream(png);
     extendX(x1, x2);
 }
 

@@ -43,28 +43,18 @@ int PictureTypeFromExt(const QString& fileName)
 
 int PictureTypeFromStream(const QByteArray& data)
 {
-    if (data.size() < 10)
-        return ptOther;
-    const auto b = [&](int i) { return std::uint8_t(data[i]); };
-    if (b(0) == 'B' && b(1) == 'M')
-        return ptBitmap;
-    if (b(0) == 0x49 && b(1) == 0x49 && b(2) == 0x2A && b(3) == 0x00)
-        return ptTiff;
-    const QByteArray jfif = data.mid(6, 4);
-    if (jfif == "JFIF" || jfif == "JFXX" || jfif == "Exif")
-        return ptJpeg;
-    if (b(0) == 0x89 && b(1) == 0x50 && b(2) == 0x4E && b(3) == 0x47)
-        return ptPng;
-    if (b(0) == 0x0A && b(1) == 0x05)
-        return ptPcx;
-    if (b(0) == 0x00 && b(1) == 0x00 && b(2) == 0x02)
-        return ptTarga;
-    if (b(0) == 'G' && b(1) == 'I' && b(2) == 'F')
-        return ptGif;
-    if (b(0) == 0xD7 && b(1) == 0xCD && b(2) == 0xC6 && b(3) == 0x9A)
-        return ptWinMetafile;
-    if (b(0) == 0x01 && b(1) == 0x00 && b(2) == 0x00 && b(3) == 0x00)
-        return ptEnhMetafile;
+    switch (plat::PictureKindOf(data)) {
+    case plat::PictureKind::Bmp: return ptBitmap;
+    case plat::PictureKind::Tiff: return ptTiff;
+    case plat::PictureKind::Jpeg: return ptJpeg;
+    case plat::PictureKind::Png: return ptPng;
+    case plat::PictureKind::Pcx: return ptPcx;
+    case plat::PictureKind::Tga: return ptTarga;
+    case plat::PictureKind::Gif: return ptGif;
+    case plat::PictureKind::Wmf: return ptWinMetafile;
+    case plat::PictureKind::Emf: return ptEnhMetafile;
+    case plat::PictureKind::None: break;
+    }
     return ptOther;
 }
 
@@ -80,8 +70,8 @@ QByteArray readWholeFile(const QString& fileName)
     return data;
 }
 
-// Decodes data of a known type. Types without a reader of their own (other,
-// GIF) go through the general reader, which finds the type by the content.
+// Decodes data of a known type. Data of no known type is told by its
+// content, and what no reader of ours takes goes to the general reader.
 QImage decode(int type, const QByteArray& data, const QString& source)
 {
     switch (type) {
@@ -91,6 +81,7 @@ QImage decode(int type, const QByteArray& data, const QString& source)
     case ptPng: return plat::ReadPng(data, source);
     case ptTarga: return plat::ReadTga(data, source);
     case ptTiff: return plat::ReadTiff(data, source);
+    case ptGif: return plat::ReadGif(data, source);
     case ptWinMetafile:
     case ptEnhMetafile: {
         // Metafiles are drawn over white at their own size.
@@ -102,8 +93,6 @@ QImage decode(int type, const QByteArray& data, const QString& source)
     }
     default: {
         const int byContent = PictureTypeFromStream(data);
-        if (byContent == ptGif)
-            return plat::ReadGif(data, source);
         if (byContent != ptOther)
             return decode(byContent, data, source);
         QImage img = QImage::fromData(data);
@@ -129,14 +118,19 @@ QImage loadFile(const QString& fileName, int type)
     }
 }
 
-QImage fromStream(const QByteArray& data)
+QImage fromStream(const QByteArray& data, QString* error = nullptr)
 {
     const int type = PictureTypeFromStream(data);
-    if (type == ptOther || type == ptGif)
+    if (type == ptOther) {
+        if (error)
+            *error = QStringLiteral("Unknown picture format");
         return QImage();
+    }
     try {
         return decode(type, data, QString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = ExceptionMessage(e);
         return QImage();
     }
 }
@@ -196,6 +190,13 @@ QImage LoadPictureQuietly(const QString& fileName, QString* error)
 QImage PictureFromStream(const QByteArray& data)
 {
     return fromStream(data);
+}
+
+QImage PictureFromStreamQuietly(const QByteArray& data, QString* error)
+{
+    if (error)
+        error->clear();
+    return fromStream(data, error);
 }
 
 QImage LoadBitmap32(const QString& fileName)

@@ -26,7 +26,7 @@ enum TPictureType : int {
 };
 
 int PictureTypeFromExt(const QString& fileName);
-// The type by the first 10 bytes of the data.
+// The type by the first bytes of the data (every kind the readers take).
 int PictureTypeFromStream(const QByteArray& data);
 
 // A new picture, or a null image. A missing file gives none without a
@@ -36,8 +36,10 @@ QImage LoadPicture(const QString& fileName);
 // As LoadPicture, without a message: why the file gave no picture goes to
 // `error` (empty for a missing file or an empty picture).
 QImage LoadPictureQuietly(const QString& fileName, QString* error);
-// Never reports; none for unknown data, GIF or a bad picture.
+// Never reports; none for unknown data or a bad picture.
 QImage PictureFromStream(const QByteArray& data);
+// As PictureFromStream; why there is none goes to `error`.
+QImage PictureFromStreamQuietly(const QByteArray& data, QString* error);
 // As LoadPicture, as a 32-bit bitmap; metafiles are drawn over white.
 QImage LoadBitmap32(const QString& fileName);
 QImage Bitmap32FromStream(const QByteArray& data);

@@ -16,6 +16,7 @@
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
 #include "platform/FileRead.h"
+#include "platform/PictureCodecs.h"
 #include "platform/Responder.h"
 
 #include <QApplication>
@@ -54,6 +55,25 @@ QImage AsRasterSymbolPicture(const QImage& picture)
     p.drawImage(QRect(0, 0, kRasterSymbolSize, kRasterSymbolSize), picture);
     p.end();
     return white;
+}
+
+// A picture file at the raster symbol's size: read through the row readers
+// straight into it, or whole for a kind they do not take (a metafile); a
+// null picture, with the reason, when it cannot be read.
+QImage SymbolPictureOf(const QString& file, QString& why)
+{
+    QByteArray bytes;
+    if (!plat::ReadRegularFile(file, bytes, qint64(1) << 31, &why))
+        return {};
+    try {
+        const QImage small = plat::ReadResampled(bytes, kRasterSymbolSize, kRasterSymbolSize);
+        if (!small.isNull())
+            return small;
+    } catch (const std::exception& e) {
+        why = ExceptionMessage(e);
+        return {};
+    }
+    return LoadPictureQuietly(file, &why);
 }
 
 } // namespace
@@ -631,14 +651,15 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
     int added = -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const QString& file : files) {
-        QByteArray bytes;
-        QImage picture;
-        if (plat::ReadRegularFile(file, bytes, qint64(1) << 31))
-            picture = PictureFromStream(bytes);
+        // Every kind the picture readers take; a refusal says why.
+        QString why;
+        const QImage picture = SymbolPictureOf(file, why);
         if (picture.isNull()) {
             allRead = false;
             QApplication::restoreOverrideCursor();
-            ShowErrorBox(QStringLiteral("The picture [%1] cannot be read as a raster symbol.").arg(file));
+            if (why.isEmpty())
+                why = QStringLiteral("the file cannot be found or holds no picture");
+            ShowErrorBox(QStringLiteral("The picture [%1] cannot be read as a raster symbol: %2").arg(file, why));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
         }

@@ -88,8 +88,25 @@ void ShowDrawProblems(const std::vector<TDrawProblem>& problems)
 }
 } // namespace
 
+namespace {
+TDrawFailures*& CollectingFailures()
+{
+    static TDrawFailures* current = nullptr;
+    return current;
+}
+} // namespace
+
+TDrawFailures::TDrawFailures() : m_outer(CollectingFailures()) { CollectingFailures() = this; }
+
+TDrawFailures::~TDrawFailures() { CollectingFailures() = m_outer; }
+
 void ReportDrawFailure(const QString& text, bool warning)
 {
+    if (TDrawFailures* output = CollectingFailures(); output && !warning) {
+        if (!output->m_failures.contains(text))
+            output->m_failures << text;
+        return;
+    }
     auto& pending = PendingDrawProblems();
     for (const TDrawProblem& p : pending)
         if (p.text == text)

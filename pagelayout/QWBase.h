@@ -52,6 +52,24 @@ QString TypeIdName(int typeId);
 void ReportDrawProblems();
 // Notes a problem met while an object draws, for ReportDrawProblems.
 void ReportDrawFailure(const QString& text, bool warning = false);
+// Held by an output (a print, an export) while its page is drawn: the
+// failures (not the warnings) its objects meet are the output's own error,
+// collected here instead of being shown, so that the output fails naming
+// them rather than leave something out without a word.
+class TDrawFailures {
+public:
+    TDrawFailures();
+    ~TDrawFailures();
+    TDrawFailures(const TDrawFailures&) = delete;
+    TDrawFailures& operator=(const TDrawFailures&) = delete;
+    // The failures met so far, each once.
+    const QStringList& failures() const { return m_failures; }
+
+private:
+    friend void ReportDrawFailure(const QString& text, bool warning);
+    QStringList m_failures;
+    TDrawFailures* m_outer = nullptr;
+};
 
 // Held while a window draws its picture: the problems that drawing meets
 // are shown from the event loop even when none runs yet (a window drawn

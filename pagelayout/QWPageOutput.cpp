@@ -165,6 +165,7 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
     const QString fileName = ExportedFileName(name, kind);
     kind = WrittenKind(name, kind);
     QByteArray bytes;
+    const TDrawFailures failures;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
     } else {
@@ -217,6 +218,12 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
             return false;
         }
     }
+    // An object that could not be drawn fails the export, naming it.
+    if (!failures.failures().isEmpty()) {
+        if (error)
+            *error = failures.failures().join(QStringLiteral("\r\n"));
+        return false;
+    }
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("The page could not be drawn as a picture for \"%1\".").arg(fileName);
@@ -251,6 +258,7 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
         }
         if (ended)
             *ended = true;
+        const TDrawFailures failures;
         try {
             TPrinterDraw draw(&canvas, printer);
             draw.SetScale(percentage, px, py);
@@ -260,6 +268,13 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             ok = false;
             if (error)
                 *error = QString::fromUtf8(e.what());
+        }
+        // An object that could not be drawn fails the print, naming it: a
+        // printout never lacks a picture without a word.
+        if (!failures.failures().isEmpty()) {
+            if (ok && error)
+                *error = failures.failures().join(QStringLiteral("\r\n"));
+            ok = false;
         }
         const bool endedWell = canvas.end();
         if (ended)

@@ -46,6 +46,18 @@ QString NotFound(const QString& name)
     return QStringLiteral("Error: The file \"") + name + QStringLiteral("\" cannot be found.");
 }
 
+// Why a picture's file cannot be read, empty when it can: a file that is
+// there but is a device, a pipe or a socket is named as such, not as missing.
+QString FileProblem(const QString& file, const QString& shownName)
+{
+    if (Exists(file))
+        return {};
+    QString why;
+    if (!file.isEmpty() && QFileInfo::exists(file) && !plat::IsRegularFile(file, &why))
+        return QStringLiteral("Error: ") + why;
+    return NotFound(shownName);
+}
+
 bool IsPrinter(const TDraw& draw) { return dynamic_cast<const TPrinterDraw*>(&draw) != nullptr; }
 
 // A length in inches on the device of a context: the printer divides by its
@@ -142,31 +154,42 @@ void TQWRaster::Draw(TDraw& draw)
     c.setBrush(plat::Brush::clear());
     c.setPen(Pen);
     c.rectangle(dr);
-    if (Cache.isNull() && !Exists(WorkingFile)) {
-        // A picture that cannot be found and was never drawn keeps its place
+    if (const QString problem = Cache.isNull() ? FileProblem(WorkingFile, Embedded ? PictureName : WorkingFile) : QString();
+        !problem.isEmpty()) {
+        // A picture that cannot be read and was never drawn keeps its place
         // with a red frame, and the reason once, after the drawing.
         DrawMissing(draw);
-        ReportDrawFailure(NotFound(Embedded ? PictureName : WorkingFile));
+        ReportDrawFailure(problem);
         DrawHandlesIfSelected(draw);
         return;
     }
-    const auto copyToDevice = [&](const QImage& picture) {
+    const auto copyToDevice = [&](const QImage& picture, QSize drawn = QSize()) {
         if (picture.isNull())
             return;
         // A picture with transparent pixels is blended: the page shows
         // through where the picture is transparent.
         const TPoint at = PicturePoint(draw);
-        c.stretchDraw(TRect{at.x, at.y, at.x + picture.width(), at.y + picture.height()}, picture);
+        if (!drawn.isValid())
+            drawn = picture.size();
+        c.stretchDraw(TRect{at.x, at.y, at.x + drawn.width(), at.y + drawn.height()}, picture);
     };
     if (IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw)) {
         // A printout or an export renders apart at its own size and never
         // touches the screen's cache: a change not yet drawn on screen
         // stays to be drawn there.
+        // A printer takes the picture at no more than its own pixels and
+        // scales it itself.
         const bool changed = Changed;
         QImage picture;
+        QSize drawn;
         try {
-            if (RenderBitmap(draw, picture))
-                copyToDevice(picture);
+            if (RenderBitmap(draw, picture, IsPrinter(draw) ? &drawn : nullptr))
+                copyToDevice(picture, drawn);
+            else
+                // Refused now with a warning giving the reason, or refused
+                // before: the output still names what it leaves out.
+                ReportDrawFailure(QStringLiteral("Error: The picture \"%1\" cannot be drawn.")
+                                      .arg(PictureName.isEmpty() ? WorkingFile : PictureName));
         } catch (const ERasterError& e) {
             ReportDrawFailure(e.message());
         }
@@ -291,8 +314,8 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     atSize = false;
     if (shown)
         shown->made = QRect();
-    if (!Exists(WorkingFile))
-        throw ERasterError(NotFound(Embedded ? PictureName : WorkingFile));
+    if (const QString problem = FileProblem(WorkingFile, Embedded ? PictureName : WorkingFile); !problem.isEmpty())
+        throw ERasterError(problem);
     if (FailedBefore(WorkingFile))
         return false;
     const int mx = MarginX(draw), my = MarginY(draw);
@@ -358,7 +381,7 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     return true;
 }
 
-bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
+bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target, QSize* drawnSize)
 {
     QImage picture;
     long long W = 0, H = 0;
@@ -366,11 +389,20 @@ bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target)
     if (!LoadForDevice(draw, picture, W, H, atSize))
         return false;
     // An object no larger than its margins shows no picture.
-    if (W <= 0 || H <= 0)
+    if (W <= 0 || H <= 0) {
         target = QImage();
-    else
-        target = Settled(atSize ? std::move(picture) : ResampleBitmap32(picture, int(W), int(H), sfMitchell),
-                         IsPrinter(draw));
+        return true;
+    }
+    int w = int(W), h = int(H);
+    if (drawnSize) {
+        *drawnSize = QSize(w, h);
+        if (!atSize) {
+            w = std::min(w, picture.width());
+            h = std::min(h, picture.height());
+        }
+    }
+    const bool asItIs = atSize || (w == picture.width() && h == picture.height());
+    target = Settled(asItIs ? std::move(picture) : ResampleBitmap32(picture, w, h, sfMitchell), IsPrinter(draw));
     return true;
 }
 
@@ -997,8 +1029,8 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     atSize = false;
     if (shown)
         shown->made = QRect(); // the sheared picture is made whole
-    if (!Exists(WorkingFile))
-        throw ERasterError(NotFound(WorldEmbedded ? PictureName : WorkingFile));
+    if (const QString problem = FileProblem(WorkingFile, WorldEmbedded ? PictureName : WorkingFile); !problem.isEmpty())
+        throw ERasterError(problem);
     if (FailedBefore(WorkingFile))
         return false;
     TWorldParams p;

@@ -79,8 +79,11 @@ public:
     // The picture at its size on the context's device into target; false
     // (target untouched) when the picture cannot be loaded. Throws
     // ERasterError "Error: The file "name" cannot be found." when the
-    // working picture is missing.
-    virtual bool RenderBitmap(TDraw& draw, QImage& target);
+    // working picture is missing. With drawnSize, the picture is made at
+    // the smaller of its own pixels and the device's each way, and
+    // drawnSize receives its size on the device: the device scales it (a
+    // printer, whose PDF then holds no more pixels than the picture has).
+    virtual bool RenderBitmap(TDraw& draw, QImage& target, QSize* drawnSize = nullptr);
     // As RenderBitmap; on a screen context whose picture is larger than the
     // screen cache holds, only the part around shown (device pixels) is made
     // and part says where it lies from the picture's top-left (else part is

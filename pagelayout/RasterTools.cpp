@@ -47,29 +47,8 @@ TPictureKind PictureKindOfFile(const QString& fileName)
 
 TPictureKind PictureKindOfStream(const QByteArray& bytes)
 {
-    if (bytes.size() < 10)
-        return pkUnknown;
-    const auto b = [&](int i) { return std::uint8_t(bytes[i]); };
-    if (b(0) == 'B' && b(1) == 'M')
-        return pkBMP;
-    if (b(0) == 0x49 && b(1) == 0x49 && b(2) == 0x2A && b(3) == 0x00)
-        return pkTIFF;
-    const QByteArray mark = bytes.mid(6, 4);
-    if (mark == "JFIF" || mark == "JFXX" || mark == "Exif")
-        return pkJPEG;
-    if (b(0) == 0x89 && b(1) == 'P' && b(2) == 'N' && b(3) == 'G')
-        return pkPNG;
-    if (b(0) == 0x0A && b(1) == 0x05)
-        return pkPCX;
-    if (b(0) == 0x00 && b(1) == 0x00 && b(2) == 0x02)
-        return pkTGA;
-    if (b(0) == 'G' && b(1) == 'I' && b(2) == 'F')
-        return pkGIF;
-    if (b(0) == 0xD7 && b(1) == 0xCD && b(2) == 0xC6 && b(3) == 0x9A)
-        return pkWMF;
-    if (b(0) == 0x01 && b(1) == 0x00 && b(2) == 0x00 && b(3) == 0x00)
-        return pkEMF;
-    return pkUnknown;
+    // The kind codes are the picture type codes.
+    return TPictureKind(PictureTypeFromStream(bytes));
 }
 
 namespace {
@@ -348,13 +327,6 @@ QImage ReadPictureFile(const QString& fileName)
         throw ERasterError(e.message());
     }
     const TPictureKind byContent = PictureKindOfStream(bytes);
-    if (byContent == pkGIF) {
-        try {
-            return to32(plat::ReadGif(bytes));
-        } catch (const plat::FormatError& e) {
-            throw ERasterError(e.message());
-        }
-    }
     if (byContent == pkUnknown)
         throw ERasterError(QStringLiteral("Unknown picture format"));
     QImage img = qw::Bitmap32FromStream(bytes);
@@ -381,6 +353,7 @@ QImage Bitmap32FromStream(const QByteArray& bytes)
                 throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
             return to32(img);
         }
+        case pkGIF: return to32(plat::ReadGif(bytes));
         case pkJPEG: return to32(plat::ReadJpeg(bytes));
         case pkPCX: return to32(plat::ReadPcx(bytes));
         case pkPNG: return to32(plat::ReadPng(bytes));

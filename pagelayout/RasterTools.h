@@ -58,7 +58,7 @@ private:
 
 // The kind by the file's extension (case ignored).
 TPictureKind PictureKindOfFile(const QString& fileName);
-// The kind by the first ten bytes (unknown for fewer bytes).
+// The kind by the first bytes (unknown for fewer than ten).
 TPictureKind PictureKindOfStream(const QByteArray& bytes);
 
 // The picture of a file, or a null image: silently for a missing file; a
@@ -97,7 +97,7 @@ void CheckPictureFile(const QString& fileName);
 // The picture of a file by its extension (by its content for other
 // extensions and GIF); throws ERasterError with the decoder's reason.
 QImage ReadPictureFile(const QString& fileName);
-// The picture of bytes by their content. GIF and unknown bytes, and BMP bytes
+// The picture of bytes by their content. Unknown bytes, and BMP bytes
 // that fail, give a null image; the other kinds throw the decoder's error.
 QImage Bitmap32FromStream(const QByteArray& bytes);
 

@@ -44,10 +44,13 @@ QString ExistingFileIgnoringCase(const QString& path)
         const bool last = i == parts.size() - 1;
         QString next = at + parts[i];
         const QFileInfo exact(next);
-        if (!(last ? exact.isFile() : exact.isDir())) {
+        // The last part is any file but a folder: a device or a pipe is found
+        // too, so that its reader names it as what it is, not as missing.
+        if (!(last ? exact.exists() && !exact.isDir() : exact.isDir())) {
             next.clear();
             const QDir dir(at);
-            const QStringList entries = dir.entryList((last ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::NoDotAndDotDot);
+            const QStringList entries = dir.entryList((last ? QDir::Files | QDir::System : QDir::Dirs) | QDir::Hidden |
+                                                      QDir::NoDotAndDotDot);
             for (const QString& e : entries)
                 if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
                     next = at + e;

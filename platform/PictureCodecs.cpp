@@ -1,5 +1,7 @@
 #include "platform/PictureCodecs.h"
 
+#include "platform/MetafilePlayer.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
@@ -196,10 +198,9 @@ QImage ReadBmp(const QByteArray& data, const QString& source)
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
 
 namespace {
-enum class RowKind { None, Png, Jpeg, Tiff, Bmp, Gif, Pcx, Tga };
-
 // A Targa file has no mark of its own: a header whose every field is one a
-// Targa picture may have, after every kind that has a mark.
+// Targa picture may have, after every kind that has a mark. A colour-mapped
+// picture (types 1 and 9) holds its map.
 bool looksLikeTga(const QByteArray& d)
 {
     if (d.size() < 18)
@@ -209,45 +210,55 @@ bool looksLikeTga(const QByteArray& d)
     const int w = b(12) | b(13) << 8, h = b(14) | b(15) << 8;
     if (mapType > 1 || !(type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11))
         return false;
+    if ((type == 1 || type == 9) && mapType != 1)
+        return false;
     if (w == 0 || h == 0 || !(bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32) || (desc & 0xC0))
         return false;
     return mapType == 0 || mapBits == 15 || mapBits == 16 || mapBits == 24 || mapBits == 32;
 }
+} // namespace
 
-// The kinds read row by row, by their first bytes.
-RowKind rowKindOf(const QByteArray& data)
+PictureKind PictureKindOf(const QByteArray& data)
 {
+    if (data.size() < 10)
+        return PictureKind::None;
     const auto begins = [&](const char* magic, qsizetype n) { return data.startsWith(QByteArrayView(magic, n)); };
     if (begins("\x89PNG", 4))
-        return RowKind::Png;
+        return PictureKind::Png;
     if (begins("\xFF\xD8", 2))
-        return RowKind::Jpeg;
+        return PictureKind::Jpeg;
     if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
-        return RowKind::Tiff;
-    if (begins("BM", 2) && data.size() >= 26)
-        return RowKind::Bmp;
+        return PictureKind::Tiff;
+    if (begins("BM", 2))
+        return PictureKind::Bmp;
     if (begins("GIF8", 4))
-        return RowKind::Gif;
-    if (data.size() >= 128 && std::uint8_t(data[0]) == 0x0A && std::uint8_t(data[1]) <= 5 &&
-        std::uint8_t(data[2]) <= 1)
-        return RowKind::Pcx;
+        return PictureKind::Gif;
+    if (std::uint8_t(data[0]) == 0x0A && std::uint8_t(data[1]) <= 5 && std::uint8_t(data[2]) <= 1)
+        return PictureKind::Pcx;
+    switch (DetectMetafileKind(data)) {
+    case MetafileKind::Wmf:
+    case MetafileKind::PlaceableWmf: return PictureKind::Wmf;
+    case MetafileKind::Emf: return PictureKind::Emf;
+    case MetafileKind::Unknown: break;
+    }
     if (looksLikeTga(data))
-        return RowKind::Tga;
-    return RowKind::None;
+        return PictureKind::Tga;
+    return PictureKind::None;
 }
-} // namespace
 
 QSize PictureHeaderSize(const QByteArray& data)
 {
-    switch (rowKindOf(data)) {
-    case RowKind::Png: return PngHeaderSize(data);
-    case RowKind::Jpeg: return JpegHeaderSize(data);
-    case RowKind::Tiff: return TiffHeaderSize(data);
-    case RowKind::Bmp: return BmpHeaderSize(data);
-    case RowKind::Gif: return GifHeaderSize(data);
-    case RowKind::Pcx: return PcxHeaderSize(data);
-    case RowKind::Tga: return TgaHeaderSize(data);
-    case RowKind::None: break;
+    switch (PictureKindOf(data)) {
+    case PictureKind::Png: return PngHeaderSize(data);
+    case PictureKind::Jpeg: return JpegHeaderSize(data);
+    case PictureKind::Tiff: return TiffHeaderSize(data);
+    case PictureKind::Bmp: return BmpHeaderSize(data);
+    case PictureKind::Gif: return GifHeaderSize(data);
+    case PictureKind::Pcx: return PcxHeaderSize(data);
+    case PictureKind::Tga: return TgaHeaderSize(data);
+    case PictureKind::None:
+    case PictureKind::Wmf:
+    case PictureKind::Emf: break;
     }
     return {};
 }
@@ -273,15 +284,17 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 {
     if (width <= 0 || height <= 0)
         return {};
-    switch (rowKindOf(data)) {
-    case RowKind::Png: return ReadPngResampled(data, width, height, source, part, rows);
-    case RowKind::Jpeg: return ReadJpegResampled(data, width, height, source, part, rows);
-    case RowKind::Tiff: return ReadTiffResampled(data, width, height, source, part, rows);
-    case RowKind::Bmp: return ReadBmpResampled(data, width, height, source, part, rows);
-    case RowKind::Gif: return ReadGifResampled(data, width, height, source, part, rows);
-    case RowKind::Pcx: return ReadPcxResampled(data, width, height, source, part, rows);
-    case RowKind::Tga: return ReadTgaResampled(data, width, height, source, part, rows);
-    case RowKind::None: break;
+    switch (PictureKindOf(data)) {
+    case PictureKind::Png: return ReadPngResampled(data, width, height, source, part, rows);
+    case PictureKind::Jpeg: return ReadJpegResampled(data, width, height, source, part, rows);
+    case PictureKind::Tiff: return ReadTiffResampled(data, width, height, source, part, rows);
+    case PictureKind::Bmp: return ReadBmpResampled(data, width, height, source, part, rows);
+    case PictureKind::Gif: return ReadGifResampled(data, width, height, source, part, rows);
+    case PictureKind::Pcx: return ReadPcxResampled(data, width, height, source, part, rows);
+    case PictureKind::Tga: return ReadTgaResampled(data, width, height, source, part, rows);
+    case PictureKind::None:
+    case PictureKind::Wmf:
+    case PictureKind::Emf: break;
     }
     return {};
 }

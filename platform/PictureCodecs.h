@@ -53,6 +53,14 @@ QImage ReadJpegForSize(const QByteArray& data, QSize target, QSize* fullSize, co
 // pixels per inch when above 0, else the picture's own dots per metre.
 int ResolutionDotsPerMeter(const QImage& image, int dpi);
 
+// The kind of a picture by its first bytes: every kind the readers take
+// (PNG; JPEG with or without a JFIF or Exif mark; TIFF of either byte order;
+// BMP; GIF; PCX; Targa of every type, told by a header whose every field is
+// one a Targa may hold) and the metafiles (placeable and plain WMF, EMF).
+// The one detector every caller that tells a picture by its bytes uses.
+enum class PictureKind { None, Png, Jpeg, Tiff, Bmp, Gif, Pcx, Tga, Wmf, Emf };
+PictureKind PictureKindOf(const QByteArray& data);
+
 // Pictures of more pixels than this are read a few rows at a time
 // (ReadResampled) where they are drawn, not decoded whole.
 constexpr qint64 kRowReadPixels = qint64(4096) * 4096;

@@ -6,6 +6,7 @@
 
 #include "CorvTestUtil.h"
 #include "QntTestUtil.h"
+#include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "support/DeclaredSizeJpeg.h"
@@ -388,6 +389,51 @@ TEST(CorvRender, LargePicturesAreReadStraightIntoTheirDrawnSize)
     // Two drawn sizes of 2 x 2 and 2 x 1 inches, nothing of the pictures'
     // own 17 million pixels.
     EXPECT_LE(r.CachedPicturePixels(), qint64(2 * ppi + 2) * (3 * ppi + 4));
+}
+
+// A large picture drawn wider than it is is read at its own width (and at
+// its drawn height, smaller than its own) and stretched the rest of the way:
+// never decoded whole, embedded or linked.
+TEST(CorvRender, ALargePictureDrawnWiderThanItIsIsReadAtItsOwnWidth)
+{
+    QTemporaryDir dir;
+    const int w = 500, h = 34000; // 17 million pixels
+    QImage picture(w, h, QImage::Format_RGB32);
+    {
+        QPainter p(&picture);
+        p.fillRect(0, 0, w / 2, h, Qt::red);
+        p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    }
+    const QByteArray png = plat::WritePng(picture, plat::PngOptions{0});
+    picture = QImage();
+    const QString file = dir.filePath("core strip.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    QntFixtureWriter wr;
+    wr.header303(OnePageHeader()).color(0);
+    // 2 inches wide: 600 pixels at 300 per inch, more than the picture's 500
+    wr.rasterImageEmbedded(1, -100, 3, -300, png, 0, 1, 0);
+    wr.rasterStrip(4, -100, 6, -300, file, 0, 1, 0, 0, -1);
+    const QString path = dir.filePath("wide.qnt");
+    wr.save(path);
+    corv_object r(StandardLibraries());
+    r.FileName = path;
+    test::ScopedRecordingResponder rec;
+    const int ppi = 300;
+    const QImage img = r.RenderPage(0, ppi, false);
+    EXPECT_TRUE(r.LastError().isEmpty()) << r.LastError().toStdString();
+    EXPECT_TRUE(rec.messages.empty());
+    const int mid = BodyY(-200, ppi);
+    for (double left : {1.0, 4.0}) {
+        SCOPED_TRACE(left);
+        EXPECT_TRUE(IsRed(img.pixel(PxX(left + 0.5, ppi), mid)));
+        EXPECT_TRUE(IsBlue(img.pixel(PxX(left + 1.5, ppi), mid)));
+    }
+    // Each picture read at 500 x 600 pixels, nothing of its own 17 million.
+    EXPECT_LE(r.CachedPicturePixels(), qint64(2) * w * (2 * ppi + 4));
 }
 
 namespace {

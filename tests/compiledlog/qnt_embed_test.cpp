@@ -10,6 +10,7 @@
 
 #include "QntTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
+#include "platform/PictureCodecs.h"
 #include "support/QntFixtureWriter.h"
 #include "support/RecordingResponder.h"
 
@@ -206,7 +207,14 @@ TEST(QntEmbed, PicturesAreStoredBehindTheRecord)
     auto dev = libs.device(true);
     dev->WriteRasterImage(png, 1, 0, -1, 2, -3, 1, 0, 10, 0); // whole picture
     dev->WriteRasterImage(png, 1, 0, -1, 2, -3, 1, 5, 10, 0); // rows 5..9
-    dev->WriteRasterImage(missing, 1, 0, -1, 2, -3, 1, 0, 10, 0); // cannot load: linked
+    {
+        // A picture that is not there fails the writing, naming it: the log
+        // would otherwise lack it without a word.
+        test::ScopedRecordingResponder messages;
+        EXPECT_THROW(dev->WriteRasterImage(missing, 1, 0, -1, 2, -3, 1, 0, 10, 0), std::exception);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].text.contains(missing)) << messages.messages[0].text.toStdString();
+    }
     dev->WriteRasterStrip(png, 0, 0, -1, 2, -3, 0, 1, 2, -1); // rows 2..9 as PNG
     dev->WriteRasterImage(png, 1, 0, -1, 2, -3, 1, -1, -1, 0); // no clips given: the whole picture
     dev->RewriteHeader();
@@ -216,9 +224,8 @@ TEST(QntEmbed, PicturesAreStoredBehindTheRecord)
     player.FileName = dev->FileName;
     player.PlayCommands();
     const QStringList calls = player.callTexts();
-    ASSERT_EQ(calls.size(), 5) << calls.join('\n').toStdString();
+    ASSERT_EQ(calls.size(), 4) << calls.join('\n').toStdString();
     EXPECT_TRUE(calls[0].startsWith("DrawRasterImage(\"\", 1, 0, -1, 2, -3, "));
-    EXPECT_TRUE(calls[2].startsWith("DrawRasterImage(\"" + missing + "\", 1, 0, -1, 2, -3, -1, 1, 0, 0)"));
 
     // decode what was stored
     const QByteArray s = dev->Stream();
@@ -261,6 +268,40 @@ TEST(QntEmbed, UncroppedJpegKeepsItsOriginalBytes)
     const QByteArray s = dev->Stream();
     EXPECT_EQ(qFromLittleEndian<std::int64_t>(s.constData() + 401 + 4 + 288), jpeg.size());
     EXPECT_EQ(s.mid(401 + 4 + 300), jpeg);
+}
+
+// A picture of a format of the log's own stored whole, as a picture or as a
+// strip of all its rows, is stored as its file holds it: never decoded and
+// encoded again, which made a compile of many core photos take minutes.
+TEST(QntEmbed, PicturesStoredWholeKeepTheirOwnBytes)
+{
+    Libraries libs;
+    const QImage picture = Stripes(40, 30);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } kinds[] = {{"p.png", plat::WritePng(picture, plat::PngOptions{2})},
+                 {"p.bmp", plat::WriteBmp(picture, 6)},
+                 {"p.tif", plat::WriteTiff(picture, 7, 5)},
+                 {"p.jpg", plat::WriteJpeg(picture, 90)}};
+    for (const auto& k : kinds) {
+        const QString path = libs.dir.filePath(QString::fromLatin1(k.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.bytes);
+        f.close();
+        for (bool strip : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (strip ? " strip" : " picture"));
+            auto dev = libs.device(true);
+            if (strip)
+                dev->WriteRasterStrip(path, 0, 0, -1, 2, -3, 0, 1, -1, -1);
+            else
+                dev->WriteRasterImage(path, 0, 0, -1, 2, -3, 1, -1, -1, 0);
+            const QByteArray s = dev->Stream();
+            EXPECT_EQ(qFromLittleEndian<std::int64_t>(s.constData() + 401 + 4 + 288), k.bytes.size());
+            EXPECT_TRUE(s.mid(401 + 4 + 300) == k.bytes);
+        }
+    }
 }
 
 // A picture larger than the renderer decodes whole is stored as it is when

@@ -67,10 +67,23 @@ TSymbolImage Image()
     return im;
 }
 
+// A 64 x 64 picture file the linked picture records name: a linked
+// picture is checked as it is written.
+QString LinkedPicture(const QString& name)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    EXPECT_TRUE(picture.save(path, "PNG"));
+    return path;
+}
+
 std::vector<WriterCase> Cases()
 {
     const QString long70 = QString(70, QLatin1Char('x'));
     const QString long300 = QString(300, QLatin1Char('y'));
+    const QString pic = LinkedPicture(QStringLiteral("pic.png")), strip = LinkedPicture(QStringLiteral("strip.png"));
     return {
         {"WriteDepthText", [](gd_object& d) { d.WriteDepthText(1, 1, 1.5, -2.5, 24, 1, "depth"); }, 208, 279,
          {F64{0, 1.5}, F64{8, -2.5}, U8{16, 1}, U8{17, 1}, I32{18, 24}, U8{22, 1}, Str{23, 255, "depth"}}},
@@ -79,12 +92,12 @@ std::vector<WriterCase> Cases()
         {"WriteClampedText", [](gd_object& d) { d.WriteClampedText(2, 6, 1.25, -3, "clamp", 1); }, 1024, 278,
          {F64{0, 1.25}, F64{8, -3}, U8{16, 2}, I32{17, 6}, Str{21, 255, "clamp"}, U8{277, 1}}},
         {"WriteRasterImage linked",
-         [](gd_object& d) { d.WriteRasterImage("pic.png", 1, 1, -2, 3, -4, 1, 0, 100, 1); }, 220, 300,
-         {F64{0, 1}, F64{8, -2}, F64{16, 3}, F64{24, -4}, Str{32, 255, "pic.png"}, I64{288, -1}, U8{296, 1},
+         [=](gd_object& d) { d.WriteRasterImage(pic, 1, 1, -2, 3, -4, 1, 0, 100, 1); }, 220, 300,
+         {F64{0, 1}, F64{8, -2}, F64{16, 3}, F64{24, -4}, Str{32, 255, pic}, I64{288, -1}, U8{296, 1},
           U8{297, 1}, U8{298, 0}, U8{299, 1}}},
         {"WriteRasterStrip linked",
-         [](gd_object& d) { d.WriteRasterStrip("strip.png", 1, 1, -2, 3, -4, 0, 1, 5, 50); }, 1027, 299,
-         {F64{0, 1}, F64{8, -2}, F64{16, 3}, F64{24, -4}, Str{32, 255, "strip.png"}, U8{288, 1}, U8{289, 0},
+         [=](gd_object& d) { d.WriteRasterStrip(strip, 1, 1, -2, 3, -4, 0, 1, 5, 50); }, 1027, 299,
+         {F64{0, 1}, F64{8, -2}, F64{16, 3}, F64{24, -4}, Str{32, 255, strip}, U8{288, 1}, U8{289, 0},
           U8{290, 1}, I32{291, 5}, I32{295, 50}}},
         {"WriteColumnLine", [](gd_object& d) { d.WriteColumnLine(2.75); }, 211, 8, {F64{0, 2.75}}},
         {"WriteColor", [](gd_object& d) { d.WriteColor(0x00A1B2C3); }, 4, 4, {I32{0, 0x00A1B2C3}}},

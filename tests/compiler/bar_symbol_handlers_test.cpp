@@ -480,6 +480,9 @@ TEST(BitmapColumn, PicturesAcrossTheColumnWithOrWithoutFrame)
         b.top = -10;
         b.base = -30;
         b.fileName = h.dir.filePath("core.bmp");
+        QImage core(8, 8, QImage::Format_RGB32);
+        core.fill(Qt::darkYellow);
+        ASSERT_TRUE(core.save(b.fileName, "BMP")); // a linked picture is checked as it is written
         colfile::BitmapRecord outside = b;
         outside.top = -150;
         outside.base = -160;

@@ -1,10 +1,12 @@
 // Pictures named by a compiled log or by a data file's BITMAP row, met by the
 // tool a user runs: a picture that is a pipe nobody writes to, or a link to a
 // device that never ends (/dev/zero), is refused in a message naming it,
-// within seconds, and the log's pages are drawn without it.
+// within seconds: a compiled log's pages are drawn without it, a data file's
+// compile fails on it. A picture of any kind the readers take is drawn.
 #include <gtest/gtest.h>
 
 #include "support/DeclaredSizeJpeg.h"
+#include "support/PictureKinds.h"
 #include "support/QntFixtureWriter.h"
 
 #include <QDir>
@@ -90,29 +92,36 @@ TEST(SpecialPictures, ACompiledLogsPictureThatIsAPipeOrADeviceIsNamedAndThePages
     }
 }
 
-// The same picture named by a BITMAP row of a data file: the compile and
-// the drawing of its pages end, naming it.
-TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceIsNamedAndTheLogCompiled)
+// The same pictures named by a BITMAP row of a data file: not a regular
+// file, the compile fails naming it, and no page is drawn.
+TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceOrAPipeFailsTheCompileByName)
 {
     QTemporaryDir dir;
     const QString zero = dir.filePath(QStringLiteral("core.bmp"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
-    const QString data = dir.filePath(QStringLiteral("well.dat"));
-    {
-        QFile f(data);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + zero.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
-    }
-    const QString out = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
+    const QString fifo = dir.filePath(QStringLiteral("scan.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // A design with a picture column named CORE.
     const QString design = QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data/body_columns.ldfx");
-    const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
-    ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
-    EXPECT_EQ(run.status, QProcess::NormalExit);
-    EXPECT_TRUE(run.errors.contains(zero)) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("not a regular file"))) << run.errors.toStdString();
-    EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+    int n = 0;
+    for (const QString& picture : {zero, fifo}) {
+        SCOPED_TRACE(picture.toStdString());
+        const QString data = dir.filePath(QStringLiteral("well%1.dat").arg(++n));
+        {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-10\t" + picture.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
+        }
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
+        QDir().mkpath(out);
+        const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
+        ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        EXPECT_NE(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(picture)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("not a regular file"))) << run.errors.toStdString();
+        EXPECT_TRUE(Pages(out).isEmpty()) << run.errors.toStdString();
+    }
 }
 
 // A linked progressive JPEG beyond the decoder's coefficient bound, met by
@@ -170,5 +179,51 @@ TEST(SpecialPictures, AProgressiveJpegBeyondTheBoundIsNamedWhereTheLogIsDrawn)
             EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot be stored in the compiled log"))) << run.errors.toStdString();
         else
             EXPECT_FALSE(Pages(out).isEmpty()) << run.errors.toStdString();
+    }
+}
+
+// A BITMAP row naming a kind the log used to leave linked (a GIF, a
+// run-length Targa, a four-colour JPEG without JFIF, a big-endian TIFF) is
+// drawn by the tool a user runs: its picture's colour fills the column.
+TEST(SpecialPictures, ADataFilesBitmapRowOfEveryKindIsDrawnByTheTool)
+{
+    QTemporaryDir dir;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString design = QStringLiteral(CORVANE_SOURCE_DIR "/tests/design/data/body_columns.ldfx");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } kinds[] = {{"core.gif", picturekinds::GifOf(red, false, -1)},
+                 {"core.tga", picturekinds::TgaOf(red, 10, 24, false, false)},
+                 {"core.jpg", picturekinds::JpegCmykOf(red)},
+                 {"core.tif", picturekinds::TiffOf(dir.filePath(QStringLiteral("scratch.tif")), red, {.bigEndian = true})}};
+    int n = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString picture = dir.filePath(QString::fromLatin1(k.name));
+        const QString data = dir.filePath(QStringLiteral("well%1.dat").arg(++n));
+        {
+            QFile p(picture), f(data);
+            ASSERT_TRUE(p.open(QIODevice::WriteOnly) && f.open(QIODevice::WriteOnly));
+            p.write(k.bytes);
+            f.write("SETUP:\t0\t-100\nBITMAP:\tCORE\n0\t-100\t" + picture.toUtf8() + "\nEND-DATA:\nEND-LOG:\n");
+        }
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
+        QDir().mkpath(out);
+        const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
+        ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList pages = Pages(out);
+        ASSERT_FALSE(pages.isEmpty()) << run.errors.toStdString();
+        // The column CORE lies 5.875 to 6.5 inches from the page's left.
+        const QImage page(QDir(out).filePath(pages.first()));
+        int redPixels = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 5 * 40 + 36; x < 6 * 40 + 19; ++x) {
+                const QRgb p = page.pixel(x, y);
+                redPixels += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        EXPECT_GT(redPixels, 40) << "the column is empty";
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryFixture.h"
+#include "support/PictureKinds.h"
 #include "support/ModalDriver.h"
 #include "support/PdfFilePrinter.h"
 
@@ -265,9 +266,13 @@ TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)
     EXPECT_FALSE(dlg.AddSymbols({bad}));
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_TRUE(answers.messages.front().text.contains(bad));
+    // ... and says why.
+    EXPECT_TRUE(answers.messages.front().text.contains(QStringLiteral("Invalid bitmap picture")))
+        << answers.messages.front().text.toStdString();
     EXPECT_EQ(answers.messages.front().buttons, unsigned(plat::ansOk));
     EXPECT_FALSE(answers.messages.front().ownWindow);
     EXPECT_EQ(raster.Count(), count + 1);
+
 
     // Renames: another case of its own name is fine; another entry's name
     // (in any case) and an empty name are refused.
@@ -291,6 +296,17 @@ TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)
         EXPECT_EQ(raster.Name(raster.IndexOf(QStringLiteral("quartz vein"))), QStringLiteral("quartz vein"));
         EXPECT_EQ(raster.Count(), count + 1);
     }
+
+    // A GIF is read as every other kind is.
+    const QString gif = dir.filePath(QStringLiteral("Mica Flake.gif"));
+    WriteBytes(gif, picturekinds::GifOf(star, false, -1));
+    answers.messages.clear();
+    EXPECT_TRUE(dlg.AddSymbols({gif}));
+    for (const auto& m : answers.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    ASSERT_GE(raster.IndexOf(QStringLiteral("Mica Flake")), 0);
+    EXPECT_EQ(raster.GetBitmap(raster.IndexOf(QStringLiteral("Mica Flake"))).size(), QSize(64, 64));
+    EXPECT_EQ(raster.Count(), count + 2);
 
     // Cancel drops the dialog's raster edits: the library is read again.
     dlg.reject();

@@ -5,6 +5,7 @@
 
 #include "LibraryTestHelpers.h"
 #include "support/CallLogCanvas.h"
+#include "support/PictureKinds.h"
 
 #include "foundation/ColorRamp.h"
 #include "foundation/Pictures.h"
@@ -128,24 +129,52 @@ TEST(PictureType, ByExtension)
         EXPECT_EQ(PictureTypeFromExt(QString::fromLatin1(c.name)), c.type) << c.name;
 }
 
+// Every kind the readers take is told by its first bytes, whatever its
+// byte order, marks or Targa type; fewer than ten bytes, or bytes of no
+// kind, tell none.
 TEST(PictureType, ByContent)
 {
-    auto bytes = [](const char* hex) { return QByteArray::fromHex(hex); };
+    // The bytes, padded with zeros to `size`.
+    auto bytes = [](const char* hex, int size = 10) {
+        QByteArray b = QByteArray::fromHex(hex);
+        return b.size() < size ? b + QByteArray(size - b.size(), '\0') : b;
+    };
+    QByteArray emf = bytes("0100000058", 88);
+    emf.replace(40, 4, " EMF");
     struct Case {
-        const char* hex;
+        const char* what;
+        QByteArray data;
         int type;
     } cases[] = {
-        {"424d0000000000000000", ptBitmap},      {"49492a00000000000000", ptTiff},
-        {"4d4d002a000000000000", ptOther}, // big-endian TIFF is not recognised by content
-        {"ffd8ffe000104a464946", ptJpeg},        {"ffd8ffe1000045786966", ptJpeg}, // Exif without JFIF
-        {"ffd8ffe000104a465858", ptJpeg},        {"89504e470d0a1a0a0000", ptPng},
-        {"0a050101000000000000", ptPcx},         {"00000200000000000000", ptTarga},
-        {"47494638396100000000", ptGif},         {"d7cdc69a000000000000", ptWinMetafile},
-        {"01000000000000000000", ptEnhMetafile}, {"424d", ptOther}, // fewer than 10 bytes
-        {"00000000000000000000", ptOther},
+        {"BMP", bytes("424d"), ptBitmap},
+        {"little-endian TIFF", bytes("49492a00"), ptTiff},
+        {"big-endian TIFF", bytes("4d4d002a"), ptTiff},
+        {"BigTIFF", bytes("49492b00"), ptTiff},
+        {"JPEG with JFIF", bytes("ffd8ffe000104a464946"), ptJpeg},
+        {"JPEG with Exif", bytes("ffd8ffe1000045786966"), ptJpeg},
+        {"JPEG with JFXX", bytes("ffd8ffe000104a465858"), ptJpeg},
+        {"four-colour JPEG with Adobe's mark", bytes("ffd8ffee000e41646f6265"), ptJpeg},
+        {"JPEG of tables first", bytes("ffd8ffdb0043"), ptJpeg},
+        {"PNG", bytes("89504e470d0a1a0a"), ptPng},
+        {"PCX", bytes("0a050108", 128), ptPcx},
+        {"true-colour Targa", bytes("000002000000000000000000020001001800", 18), ptTarga},
+        {"Targa with an image id", bytes("050002000000000000000000020001001800", 23), ptTarga},
+        {"run-length Targa", bytes("00000a000000000000000000020001002000", 18), ptTarga},
+        {"colour-mapped Targa", bytes("0001010000020018000000000200010008", 24), ptTarga},
+        {"run-length colour-mapped Targa", bytes("0001090000020018000000000200010008", 24), ptTarga},
+        {"grey Targa", bytes("000003000000000000000000020001000800", 18), ptTarga},
+        {"run-length grey Targa", bytes("00000b000000000000000000020001000800", 18), ptTarga},
+        {"GIF", bytes("474946383961"), ptGif},
+        {"placeable WMF", bytes("d7cdc69a"), ptWinMetafile},
+        {"WMF", bytes("010009000003", 18), ptWinMetafile},
+        {"EMF", emf, ptEnhMetafile},
+        {"fewer than ten bytes", bytes("424d", 2), ptOther},
+        {"zeros", bytes("00"), ptOther},
+        {"a number one", bytes("01000000"), ptOther},
+        {"a colour-mapped Targa without its map", bytes("000001000000000000000000020001000800", 18), ptOther},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PictureTypeFromStream(bytes(c.hex)), c.type) << c.hex;
+        EXPECT_EQ(PictureTypeFromStream(c.data), c.type) << c.what;
 }
 
 // Pictures written by ImageMagick load with the right size and colours.
@@ -338,16 +367,16 @@ TEST_F(PicturesTest, MetafilesLoadOverWhiteAndDamagedOnesAreRefused)
     EXPECT_TRUE(PictureFromStream(libtest::ReadBytes(wmf)).isNull());
 }
 
-TEST_F(PicturesTest, GifGoesThroughTheGeneralReaderButNotFromMemory)
+// A GIF is read from its file and from memory, as every other kind.
+TEST_F(PicturesTest, GifIsReadFromItsFileAndFromMemory)
 {
-    if (!HaveTool(kConvert))
-        GTEST_SKIP() << "ImageMagick is not installed";
-    const QString ppm = File(QStringLiteral("ref.ppm"));
-    libtest::WriteBytes(ppm, Ppm(Blocks(4)));
+    const QImage ref = Blocks(4);
     const QString gif = File(QStringLiteral("pic.GIF"));
-    ASSERT_EQ(RunTool(kConvert, {ppm, gif}).exitCode, 0);
-    EXPECT_EQ(LoadPicture(gif).size(), QSize(16, 8));
-    EXPECT_TRUE(PictureFromStream(libtest::ReadBytes(gif)).isNull());
+    libtest::WriteBytes(gif, picturekinds::GifOf(ref, false, -1));
+    EXPECT_EQ(MaxDifference(LoadPicture(gif).convertToFormat(QImage::Format_RGB32), ref), 0);
+    const QImage fromMemory = PictureFromStream(libtest::ReadBytes(gif));
+    EXPECT_EQ(MaxDifference(fromMemory.convertToFormat(QImage::Format_RGB32), ref), 0);
+    EXPECT_EQ(MaxDifference(Bitmap32FromStream(libtest::ReadBytes(gif)), ref), 0);
 }
 
 // ---------------------------------------------------------------------------

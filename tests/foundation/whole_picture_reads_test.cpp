@@ -51,6 +51,12 @@ const std::vector<sourcescan::Exception> kAllowed = {
      "a header picture is stored in the design at its own size"},
     {"dataeditor/LogCalForm.cpp", "LoadPictureQuietly(fileName, &why)",
      "the calibrator works on the picture's own pixel rows (each row is a depth calibrated)"},
+    {"foundation/SymbolDialog.cpp", "return LoadPictureQuietly(file, &why);",
+     "a raster symbol from a kind the row readers do not take (a metafile); the others are read at the "
+     "symbol's size"},
+    {"compiledlog/GdWriters.cpp", "image = LoadPictureQuietly(fileName, &error);",
+     "a BITMAP row's picture of a kind no reader of ours takes goes to the general reader, as the renderer "
+     "reads it"},
 };
 
 // A call of a whole reader on a line of code (comments are taken off and

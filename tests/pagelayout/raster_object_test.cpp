@@ -712,7 +712,10 @@ TEST_F(RasterTest, UnreadablePictureIsNamedOnceAndNotReadAgainUntilItChanges)
         page.Layers.Add(QStringLiteral("Base"), 1, true);
         TQWRaster* r = made.get();
         page.Objects.Add(made.release());
-        ASSERT_TRUE(ExportPage(page, file(QStringLiteral("page.png")), TExportKind::Png, TExportOptions{}, nullptr));
+        // The export fails, naming the picture it cannot draw.
+        QString error;
+        EXPECT_FALSE(ExportPage(page, file(QStringLiteral("page.png")), TExportKind::Png, TExportOptions{}, &error));
+        EXPECT_TRUE(error.contains(pic)) << error.toStdString();
         ASSERT_EQ(rec.messages.size(), 1u);
         EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(": loading [") + pic + QStringLiteral("].")))
             << rec.messages[0].text.toStdString();

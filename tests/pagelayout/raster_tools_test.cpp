@@ -2,6 +2,7 @@
 // Mitchell resize, drawing picture bytes, saving page images, and refusals of
 // pictures that claim more than they hold.
 #include "PictureFixtures.h"
+#include "support/PictureKinds.h"
 #include "pagelayout/RasterTools.h"
 #include "platform/QPainterCanvas.h"
 #include "support/FileBytes.h"
@@ -59,31 +60,33 @@ TEST(PictureKinds, ByExtensionIgnoringCase)
         EXPECT_EQ(PictureKindOfFile(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
-TEST(PictureKinds, ByTheFirstTenBytes)
+// The page program tells a picture by its bytes as the readers do: every
+// kind they take, whatever its byte order, marks or Targa type.
+TEST(PictureKinds, ByTheFirstBytes)
 {
-    auto bytes = [](std::initializer_list<int> b) {
+    auto bytes = [](std::initializer_list<int> b, int size = 10) {
         QByteArray a;
         for (int v : b)
             a.append(char(v));
-        while (a.size() < 10)
-            a.append(char(0x20));
+        while (a.size() < size)
+            a.append(char(0));
         return a;
     };
     const struct { const char* what; QByteArray data; TPictureKind kind; } cases[] = {
         {"BMP", bytes({'B', 'M'}), pkBMP},
         {"little-endian TIFF", bytes({0x49, 0x49, 0x2A, 0x00}), pkTIFF},
-        {"big-endian TIFF is not recognised", bytes({'M', 'M', 0x00, 0x2A}), pkUnknown},
+        {"big-endian TIFF", bytes({'M', 'M', 0x00, 0x2A}), pkTIFF},
         {"JPEG with JFIF", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}), pkJPEG},
-        {"JPEG with JFXX", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'X', 'X'}), pkJPEG},
         {"JPEG with Exif", bytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 16, 'E', 'x', 'i', 'f'}), pkJPEG},
-        {"JPEG without a mark", bytes({0xFF, 0xD8, 0xFF, 0xDB, 0, 16, 'A', 'B', 'C', 'D'}), pkUnknown},
+        {"JPEG without a mark", bytes({0xFF, 0xD8, 0xFF, 0xDB, 0, 16, 'A', 'B', 'C', 'D'}), pkJPEG},
         {"PNG", bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), pkPNG},
-        {"PCX", bytes({0x0A, 0x05, 0x01, 0x08}), pkPCX},
-        {"true-colour Targa", bytes({0x00, 0x00, 0x02}), pkTGA},
-        {"Targa with an image id", bytes({0x05, 0x00, 0x02}), pkUnknown},
+        {"PCX", bytes({0x0A, 0x05, 0x01, 0x08}, 128), pkPCX},
+        {"true-colour Targa", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0}, 18), pkTGA},
+        {"Targa with an image id", bytes({5, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0}, 23), pkTGA},
+        {"run-length Targa", bytes({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0}, 18), pkTGA},
         {"GIF", bytes({'G', 'I', 'F', '8', '9', 'a'}), pkGIF},
         {"placeable WMF", bytes({0xD7, 0xCD, 0xC6, 0x9A}), pkWMF},
-        {"EMF", bytes({0x01, 0x00, 0x00, 0x00}), pkEMF},
+        {"a number one", bytes({0x01, 0x00, 0x00, 0x00}), pkUnknown},
         {"fewer than ten bytes", QByteArray("BM"), pkUnknown},
         {"nothing", QByteArray(), pkUnknown},
     };
@@ -234,15 +237,19 @@ TEST(PictureLoading, BytesOfEveryKindOrNone)
         EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(img.pixel(7, 5), qRgb(0, 0, 255));
     }
-    // GIF, unknown bytes and a BMP that fails give none.
-    EXPECT_TRUE(Bitmap32FromStream(QByteArray("GIF89a\x01\x00\x01\x00\x00\x00", 12)).isNull());
+    // GIF and big-endian TIFF bytes give the picture too.
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {picturekinds::GifOf(good, false, -1),
+                                    picturekinds::TiffOf(dir.filePath(QStringLiteral("mm.tif")), good,
+                                                         {.bigEndian = true})}) {
+        const QImage img = Bitmap32FromStream(bytes);
+        ASSERT_EQ(img.size(), good.size());
+        EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(7, 5), qRgb(0, 0, 255));
+    }
+    // Unknown bytes and a BMP that fails give none.
     EXPECT_TRUE(Bitmap32FromStream(QByteArray("hello world, no picture")).isNull());
     EXPECT_TRUE(Bitmap32FromStream(plat::WriteBmp(good, 6).left(40)).isNull());
-    // Big-endian TIFF bytes are not recognised.
-    QByteArray mm = plat::WriteTiff(good, 0, 5);
-    mm[0] = 'M';
-    mm[1] = 'M';
-    EXPECT_TRUE(Bitmap32FromStream(mm).isNull());
     // Other kinds pass the decoder's error on.
     EXPECT_THROW(Bitmap32FromStream(PngBytes(good).left(60)), ERasterError);
 }

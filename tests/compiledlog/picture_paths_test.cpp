@@ -1,0 +1,137 @@
+// A picture named by a BITMAP row reaches the page whatever its kind and
+// however the log holds it: every kind the readers take, embedded and linked
+// (the compile's embed setting on and off), as a picture or as a strip of
+// its rows, clipped to some of its rows and not, is drawn with its own
+// pixels; a picture that cannot be drawn fails the writing, naming it.
+#include <gtest/gtest.h>
+
+#include "CorvTestUtil.h"
+#include "compiledlog/RecordingDevice.h"
+#include "foundation/Pictures.h"
+#include "support/PictureKinds.h"
+#include "support/RecordingResponder.h"
+
+#include <sys/stat.h>
+
+using namespace corvtest;
+using fixture::QntFixtureWriter;
+using fixture::QntHeaderFields;
+
+namespace {
+
+// One page: 1 inch header, body from depth 0 to 800 at 100 units per inch.
+QntHeaderFields OnePageHeader()
+{
+    QntHeaderFields h;
+    h.header1 = 1;
+    h.headerFirst = h.headerMiddle = h.headerLast = 1;
+    h.footerFirst = h.footerMiddle = h.footerLast = 0;
+    h.headerMargin = 0.25;
+    h.topY = 0;
+    h.bottomY = -800;
+    h.verticalScale = 100;
+    return h;
+}
+
+int BodyY(double depth, int ppi) { return Px(1.25, ppi) + Px(-depth / 100.0, ppi); }
+
+std::unique_ptr<TRecordingDevice> Device(bool embed)
+{
+    auto dev = std::make_unique<TRecordingDevice>();
+    TDeviceSettings s = dev->settings();
+    s.embedPictures = embed;
+    SetDeviceSettingsProvider([s] { return s; });
+    dev->NewFile();
+    SetDeviceSettingsProvider(nullptr);
+    return dev;
+}
+
+// How a BITMAP row reaches the log.
+struct Path {
+    bool embed;   // the compile's "Embed" setting
+    bool picture; // a picture record (the column's own option), else a strip
+    bool clipped; // the row names some of the picture's rows
+};
+
+} // namespace
+
+TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
+{
+    QTemporaryDir dir;
+    const QImage src = picturekinds::Blocks();
+    const int ppi = 60;
+    const QRect place(PxX(1, ppi), BodyY(-100, ppi), PxX(3, ppi) - PxX(1, ppi), BodyY(-300, ppi) - BodyY(-100, ppi));
+    for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(src, dir.path())) {
+        QString why;
+        const QImage own = LoadPictureQuietly(kind.file, &why);
+        ASSERT_FALSE(own.isNull()) << kind.name.toStdString() << ": " << why.toStdString();
+        const int h = own.height(), first = h / 3, limit = 2 * h / 3;
+        for (const Path path : {Path{true, true, false}, Path{true, true, true}, Path{true, false, false},
+                                Path{true, false, true}, Path{false, true, false}, Path{false, false, false},
+                                Path{false, false, true}}) {
+            SCOPED_TRACE(kind.name.toStdString() + (path.embed ? ", embedded" : ", linked") +
+                         (path.picture ? ", picture" : ", strip") + (path.clipped ? ", clipped" : ""));
+            test::ScopedRecordingResponder messages;
+            auto dev = Device(path.embed);
+            const int from = path.clipped ? first : -1, to = path.clipped ? limit : -1;
+            if (path.picture)
+                dev->WriteRasterImage(kind.file, 0, 1, -100, 3, -300, 1, from, to, 1);
+            else
+                dev->WriteRasterStrip(kind.file, 0, 1, -100, 3, -300, 1, 1, from, to);
+            QntFixtureWriter w;
+            w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
+            QString error;
+            const QImage page = RenderFixture(dir, w, QStringLiteral("log"), 0, ppi, &error);
+            ASSERT_FALSE(page.isNull()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            for (const auto& m : messages.messages)
+                ADD_FAILURE() << m.text.toStdString();
+            const QImage shown = path.clipped ? own.copy(0, first, own.width(), limit - first) : own;
+            EXPECT_TRUE(picturekinds::DrawnAs(page.copy(place), shown));
+        }
+    }
+}
+
+// A picture that cannot be drawn fails the writing of its record, naming
+// it and why, whether the log embeds it or links it: a device or a pipe, a
+// file that is gone, an empty file, bytes of no picture.
+TEST(PicturePaths, APictureThatCannotBeDrawnFailsTheWritingByName)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("core.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("scan.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString empty = dir.filePath(QStringLiteral("empty.png"));
+    const QString junk = dir.filePath(QStringLiteral("junk.tif"));
+    {
+        QFile e(empty), j(junk);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly) && j.open(QIODevice::WriteOnly));
+        j.write("MM\0*not a picture at all", 24);
+    }
+    const struct {
+        QString file;
+        const char* why;
+    } cases[] = {{fifo, "not a regular file"},
+                 {zero, "not a regular file"},
+                 {dir.filePath(QStringLiteral("gone.png")), "gone.png"},
+                 {empty, "empty"},
+                 {junk, "TIFF"}};
+    for (const auto& c : cases)
+        for (bool embed : {true, false})
+            for (bool picture : {true, false}) {
+                SCOPED_TRACE(c.file.toStdString() + (embed ? " embedded" : " linked") +
+                             (picture ? " picture" : " strip"));
+                test::ScopedRecordingResponder messages;
+                auto dev = Device(embed);
+                const qint64 before = dev->Stream().size();
+                EXPECT_THROW(picture ? dev->WriteRasterImage(c.file, 0, 1, -100, 3, -300, 1, -1, -1, 1)
+                                     : dev->WriteRasterStrip(c.file, 0, 1, -100, 3, -300, 1, 1, -1, -1),
+                             std::exception);
+                EXPECT_EQ(dev->Stream().size(), before) << "a record was written";
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_TRUE(messages.messages[0].text.contains(c.file)) << messages.messages[0].text.toStdString();
+                EXPECT_TRUE(messages.messages[0].text.contains(QLatin1String(c.why), Qt::CaseInsensitive))
+                    << messages.messages[0].text.toStdString();
+            }
+}

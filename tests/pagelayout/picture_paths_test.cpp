@@ -1,0 +1,222 @@
+// A picture placed on a page reaches every output with its own pixels,
+// whatever its kind: drawn on the screen, exported, printed to PDF. A PDF
+// holds the picture at no more than its own pixels, however large it is
+// placed; a picture that cannot be drawn fails the print and the export by
+// name, and one that is a device or a pipe is named as such.
+#include "PageFixtures.h"
+#include "pagelayout/QWDocTool.h"
+#include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/RasterTools.h"
+#include "platform/QPainterCanvas.h"
+#include "support/PictureKinds.h"
+#include "support/RecordingResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/stat.h>
+
+using namespace qw;
+
+namespace {
+
+bool HavePopplerTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        ADD_FAILURE() << program.toStdString() << " did not finish within a minute";
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The sizes of the images a PDF holds (its soft masks left out).
+std::vector<QSize> PdfImages(const QString& pdf)
+{
+    std::vector<QSize> sizes;
+    const QString list = Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    const QRegularExpression row(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\s+(\\d+)\\s+(\\d+)\\s"),
+                                 QRegularExpression::MultilineOption);
+    for (auto it = row.globalMatch(list); it.hasNext();) {
+        const auto m = it.next();
+        sizes.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return sizes;
+}
+
+// The first page of a PDF at `dpi`.
+QImage PdfPage(const QString& pdf, int dpi)
+{
+    const QString prefix = pdf + QStringLiteral("-shown");
+    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+struct PicturePaths : ::testing::Test {
+    void SetUp() override
+    {
+        pagetest::ResetDefaults();
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+    }
+    // A picture filling the page rectangle `r` (hundredths of an inch).
+    TQWRaster* Place(const QString& file, TRect r)
+    {
+        auto* raster = new TQWRaster(1);
+        raster->PictureName = raster->WorkingFile = file;
+        raster->Bounds = r;
+        raster->EqualScale = false;
+        raster->HMargin = raster->VMargin = 0;
+        raster->Pen.style = plat::psClear;
+        raster->UpdateGeometry();
+        page.Objects.Add(raster);
+        return raster;
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    TQWPage page;
+};
+
+// The rectangle r (hundredths of an inch) at dpi.
+QRect AtDpi(TRect r, int dpi)
+{
+    const auto at = [dpi](int v) { return int(std::lround(v * dpi / 100.0)); };
+    return QRect(QPoint(at(r.left), at(r.top)), QPoint(at(r.right) - 1, at(r.bottom) - 1));
+}
+
+} // namespace
+
+// Every kind the readers take, placed on a page: the screen, an export and
+// a PDF show the picture's own pixels where it is placed.
+TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
+{
+    const bool pdfTools = HavePopplerTools();
+    const TRect where{50, 50, 250, 200}; // 2 x 1.5 inches
+    for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(picturekinds::Blocks(), dir.path())) {
+        SCOPED_TRACE(kind.name.toStdString());
+        const QImage own = ReadPictureFile(kind.file);
+        ASSERT_FALSE(own.isNull());
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        TQWRaster* raster = Place(kind.file, where);
+        test::ScopedRecordingResponder messages;
+
+        plat::BitmapCanvas screen(800, 800);
+        TDraw draw(&screen);
+        draw.SetScale(100, 96, 96);
+        raster->Draw(draw);
+        ReportDrawProblems();
+        EXPECT_TRUE(picturekinds::DrawnAs(screen.image().copy(AtDpi(where, 96)), own)) << "on the screen";
+
+        TExportOptions options;
+        options.Resolution = 150;
+        QString error;
+        const QString png = file(QStringLiteral("page.png"));
+        ASSERT_TRUE(ExportPage(page, png, TExportKind::Png, options, &error)) << error.toStdString();
+        EXPECT_TRUE(picturekinds::DrawnAs(QImage(png).copy(AtDpi(where, 150)), own)) << "exported";
+
+        if (pdfTools) {
+            const QString pdf = file(QStringLiteral("page.pdf"));
+            ASSERT_TRUE(PrintPageToPdf(page, pdf, &error)) << error.toStdString();
+            // The PDF holds the picture as a JPEG of its own: a photo loses a little more.
+            EXPECT_TRUE(picturekinds::DrawnAs(PdfPage(pdf, 150).copy(AtDpi(where, 150)), own, 40))
+                << "printed to PDF";
+        }
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
+    if (!pdfTools)
+        GTEST_SKIP() << "pdfimages or pdftoppm is not installed: the PDF was not looked at";
+}
+
+// A PDF holds a picture at no more than its own pixels: placed at 5 inches
+// (6000 pixels of the PDF's 1200 per inch) and at 17.8 inches on a 24-inch
+// sheet (21360 pixels, more than a picture may hold), the picture is in the
+// PDF as it is, never re-rendered at the printer's resolution nor left out.
+TEST_F(PicturePaths, APdfHoldsThePictureAtItsOwnPixels)
+{
+    if (!HavePopplerTools())
+        GTEST_SKIP() << "pdfimages or pdftoppm is not installed";
+    const QString picture = file(QStringLiteral("core.png"));
+    ASSERT_TRUE(picturekinds::Blocks(50).save(picture, "PNG")); // 200 x 150
+    const TRect fiveInches{50, 50, 550, 425};
+    Place(picture, fiveInches);
+    const QString pdf = file(QStringLiteral("five.pdf"));
+    QString error;
+    ASSERT_TRUE(PrintPageToPdf(page, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(PdfImages(pdf), std::vector<QSize>{QSize(200, 150)});
+    EXPECT_TRUE(picturekinds::DrawnAs(PdfPage(pdf, 50).copy(AtDpi(fiveInches, 50)),
+                                      QImage(picture)));
+
+    DrawDefaults().Page = TPageSettings{100, 100, 2400, 2400, 0, 0, 2400, 2400};
+    page.Clear();
+    page.ApplyPageSize();
+    page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+    Place(picture, TRect{10, 10, 1790, 1790}); // 17.8 inches
+    const QString wide = file(QStringLiteral("wide.pdf"));
+    test::ScopedRecordingResponder messages;
+    ASSERT_TRUE(PrintPageToPdf(page, wide, &error)) << error.toStdString();
+    EXPECT_EQ(PdfImages(wide), std::vector<QSize>{QSize(200, 150)});
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// A picture that cannot be drawn fails the print to PDF (in the program and
+// in the tool, whose status is not 0) and the export, naming it; nothing is
+// written. A picture that is a pipe is named as not a regular file.
+TEST_F(PicturePaths, APictureThatCannotBeDrawnFailsThePrintAndTheExportByName)
+{
+    const QImage noise = picturekinds::Blocks(40);
+    const QByteArray png = plat::WritePng(noise, plat::PngOptions{});
+    const QString cut = file(QStringLiteral("cut core.png"));
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png.left(png.size() / 2));
+    }
+    const QString fifo = file(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString picture;
+        const char* why;
+    } cases[] = {{cut, "cut core.png"}, {fifo, "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        Place(c.picture, TRect{50, 50, 250, 200});
+        test::ScopedRecordingResponder messages;
+        const QString pdf = file(QStringLiteral("page.pdf"));
+        QString error;
+        EXPECT_FALSE(PrintPageToPdf(page, pdf, &error));
+        EXPECT_TRUE(error.contains(c.picture)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.why))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        TExportOptions options;
+        const QString exported = file(QStringLiteral("page.png"));
+        error.clear();
+        EXPECT_FALSE(ExportPage(page, exported, TExportKind::Png, options, &error));
+        EXPECT_TRUE(error.contains(c.picture)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(exported));
+
+        const QString doc = file(QStringLiteral("page.qw6"));
+        ASSERT_TRUE(page.SaveToFile(doc));
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_NE(RunPageDocTool({doc, QStringLiteral("--print-pdf"), pdf}, o, e), 0);
+        e.flush();
+        EXPECT_TRUE(err.contains(c.picture)) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
