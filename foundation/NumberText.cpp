@@ -89,11 +89,21 @@ QString LocaleToDotNumber(const QString& text)
     // is written with '.', so that the editor, the saved file and every
     // reader of the file see one value ("-50,5" is written "-50.5"); any
     // other text (a grouped number, a word) is kept as it is.
+    // A text without a comma is in that form already, blanks and all.
+    if (!text.contains(QLatin1Char(',')))
+        return text;
     QString dot;
     double v = 0;
-    if (plat::UserLocale::current().parseTyped(text, v) && plat::UserLocale::current().typedToDot(text, dot))
-        return dot;
-    return text;
+    if (!plat::UserLocale::current().parseTyped(text, v) || !plat::UserLocale::current().typedToDot(text, dot))
+        return text;
+    // The blanks around the number stay where they were.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    qsizetype trail = 0;
+    while (trail < text.size() - lead && text.at(text.size() - 1 - trail).isSpace())
+        ++trail;
+    return text.left(lead) + dot.trimmed() + text.right(trail);
 }
 
 QString DotToLocaleNumber(const QString& text)

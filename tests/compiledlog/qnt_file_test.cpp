@@ -479,7 +479,10 @@ TEST(QntRecordFile, SpooledStreamsSaveTheSameBytesAndReadBack)
     EXPECT_EQ(QFileInfo(dir.filePath("dropped.qnt")).size(), 0);
 }
 
-TEST(QntRecordFile, MappedLogsAreReloadedWhenTheFileChanges)
+// A log another program replaced under an object that showed it is refused
+// by name (its pages were laid out from the old log); the new content is
+// read by an object that opens it afresh.
+TEST(QntRecordFile, MappedLogsReplacedOnDiskAreRefusedAndReadAfresh)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("m.qnt");
@@ -496,20 +499,29 @@ TEST(QntRecordFile, MappedLogsAreReloadedWhenTheFileChanges)
     f.loadFile(); // unchanged: the same content, from the start
     EXPECT_EQ(f.Position(), 0);
     EXPECT_EQ(f.ReadWord(), 1);
-    // Replaced on disk (as a save does): the new content is read.
+    // Replaced on disk by another program: refused, naming the log.
     ASSERT_TRUE(plat::WriteFileSafely(path, QByteArray("\x07\x00\x00\x00", 4)));
-    f.loadFile();
-    EXPECT_EQ(f.Size(), 4);
-    EXPECT_EQ(f.ReadWord(), 7);
+    try {
+        f.loadFile();
+        ADD_FAILURE() << "a log replaced on disk was read under the old one";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+    // Opened afresh, the new content is read.
+    file_object g;
+    g.FileName = path;
+    g.loadFile();
+    EXPECT_EQ(g.Size(), 4);
+    EXPECT_EQ(g.ReadWord(), 7);
     // Writing into a loaded log changes the memory image only.
-    f.SeekTo(0);
-    f.WriteWord(9);
+    g.SeekTo(0);
+    g.WriteWord(9);
     QFile disk(path);
     ASSERT_TRUE(disk.open(QIODevice::ReadOnly));
     EXPECT_EQ(disk.readAll(), QByteArray("\x07\x00\x00\x00", 4));
-    f.ReleaseBefore(4);
-    f.SeekTo(0);
-    EXPECT_EQ(f.ReadWord(), 9);
+    g.ReleaseBefore(4);
+    g.SeekTo(0);
+    EXPECT_EQ(g.ReadWord(), 9);
 }
 
 // A log saved under a link to a file on another file system (a 64 MB tmpfs)

@@ -17,7 +17,6 @@ namespace {
 // Sites the rule leaves alone, and why.
 const std::vector<sourcescan::Exception> kExceptions = {
     {"foundation/ui/InteractiveResponder.cpp", "", "the message layer: the one place boxes are shown"},
-    {"apps/corvane7/main.cpp", "app.exec()", "the program's event loop, not a dialog"},
 };
 
 // The scan of `folders`, with the given extensions (".cpp", ".h"; the

@@ -337,9 +337,11 @@ TEST_F(LocaleGuard, NumberTextInADotLocaleIsUnchanged)
         EXPECT_EQ(LocaleToDotNumber(t), QString(t));
         EXPECT_EQ(DotToLocaleNumber(t), QString(t));
     }
-    // A number typed with a decimal comma is written as it reads: with '.'.
+    // A number typed with a decimal comma is written as it reads: with '.',
+    // the blanks around it kept where they were.
     EXPECT_EQ(LocaleToDotNumber("-50,5"), QStringLiteral("-50.5"));
-    EXPECT_EQ(LocaleToDotNumber(" 0,5 "), QStringLiteral("0.5"));
+    EXPECT_EQ(LocaleToDotNumber(" 0,5 "), QStringLiteral(" 0.5 "));
+    EXPECT_EQ(LocaleToDotNumber(" 1.5"), QStringLiteral(" 1.5"));
 }
 
 TEST_F(LocaleGuard, NumberTextInACommaLocaleConvertsOnlyNumbers)

@@ -340,15 +340,18 @@ TEST_F(SymbolTest, AFileThatIsNotALibraryIsNeverWritten)
 }
 
 // A short library is grown by writing the grown file beside it and renaming
-// it over the old one: a full disk leaves the old library whole.
+// it over the old one: a full disk leaves the old library whole, and the
+// library is read as it is, with a warning.
 TEST_F(SymbolTest, ALibraryThatCannotBeGrownWholeIsKeptAsItWas)
 {
     const QByteArray before = testsupport::ReadBytes(lib());
     ASSERT_EQ(before.size(), 10 * 202);
     test::ScopedRecordingResponder rec;
     plat::SetSafeWriteRoomForTests(100 * 202);
-    EXPECT_THROW(qw::symbol_object s(lib()), std::runtime_error);
+    EXPECT_NO_THROW(qw::symbol_object s(lib()));
     plat::SetSafeWriteRoomForTests(-1);
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages.back().text.contains(lib())) << rec.messages.back().text.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(lib()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("small.sym")});
     // With room it grows, keeping every record it had.
