@@ -464,8 +464,8 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
         const QStringList f = values.split(QLatin1Char('/'));
         TPatEntry& p = e.Pattern;
         // Parsing stops at the first field that does not read; the fields
-        // not read keep their defaults. A specification that holds a field
-        // it cannot read is named.
+        // not read keep their defaults. A table line that holds a field it
+        // cannot read is named.
         const bool read = [&] {
             if (f.size() < 1 || !TableInt(f[0], p.Index))
                 return false;

@@ -2349,7 +2349,9 @@ bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TE
                                   .arg(file));
         return false;
     }
-    if (!AskReplaceFile(ExportedFileName(file, kind)))
+    // The name written: a folder, a device, a pipe or a read-only file there
+    // is refused by name, another file replaced only after the question.
+    if (!SaveTargetAccepted(ExportedFileName(file, kind)))
         return false;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

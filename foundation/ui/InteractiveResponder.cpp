@@ -185,34 +185,5 @@ bool SaveTargetAccepted(const QString& file, const QString& ownFile)
         return refuse(QStringLiteral(" is read-only or may not be written."));
     if (!ownFile.isEmpty() && QFileInfo(file) == QFileInfo(ownFile))
         return true;
-    return plat::Ask(plat::MessageKind::Confirmation, QString(),
-                     shown + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                     plat::ansYes | plat::ansNo, plat::ansNo) == plat::ansYes;
-}
-QString ChooseOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter)
-{
-    if (!plat::CurrentResponder().interactive())
-        return QString();
-    return AskOpenFileName(parent, title, start, filter);
-}
-
-QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                           const QString& defaultSuffix, const QString& own)
-{
-    if (!plat::CurrentResponder().interactive())
-        return QString();
-    QFileDialog dlg(parent, title, start, filter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dlg.setDefaultSuffix(defaultSuffix);
-    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    QString file = dlg.selectedFiles().front();
-    if (!defaultSuffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + defaultSuffix;
-    const bool ownFile = !own.isEmpty() && QFileInfo(file) == QFileInfo(own);
-    if (!ownFile && !AskReplaceFile(file))
-        return QString();
-    return file;
+    return AskReplaceFile(shown);
 }

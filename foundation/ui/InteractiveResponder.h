@@ -55,12 +55,3 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& st
 // to a question naming it (No keeps it), unless it is `ownFile`, the
 // document's own file. A name no file has passes.
 bool SaveTargetAccepted(const QString& file, const QString& ownFile = QString());
-// The file dialogs of the message layer; an empty name when the user
-// cancels or nobody is there to choose. The open dialog takes an existing
-// file only. The save dialog asks nothing itself: a chosen name (given
-// `defaultSuffix` when it has no extension) of an existing file other than
-// `own` (the document's own file) is taken only when the user answers Yes
-// to AskReplaceFile.
-QString ChooseOpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);
-QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                           const QString& defaultSuffix, const QString& own = QString());
