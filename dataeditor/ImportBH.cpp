@@ -47,6 +47,17 @@ TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
         if (line.contains(QChar(0)))
             throw EBoreholeFileError(fileName +
                                      QStringLiteral(" is not a Terravex borehole file: it holds NUL bytes (binary data)."));
+    // Nor is an XML document (a log design, a batch list): its elements
+    // would be taken for blocks, a line of one for the lines of another.
+    for (const QString& line : std::as_const(Lines)) {
+        const QString t = line.trimmed();
+        if (t.isEmpty())
+            continue;
+        if (t.startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("<!")))
+            throw EBoreholeFileError(fileName + QStringLiteral(" is not a Terravex borehole file: it is an XML document."));
+        if (t.contains(QLatin1Char('<')))
+            break;
+    }
 }
 
 std::optional<QStringList> TImportBHFile::NextBlock(QString& tagName, bool& atEnd)

@@ -1651,7 +1651,7 @@ bool TCordraftFrm::openDesignFile(const QString& file)
     const QString ext = QFileInfo(file).suffix();
     if (ext.compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) != 0 &&
         ext.compare(QStringLiteral("ldf"), Qt::CaseInsensitive) != 0) {
-        ShowError(QLatin1Char('"') + ext + QStringLiteral("\" is not a valid Cordraft extension."));
+        ShowWarningBox(QLatin1Char('"') + ext + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
     return readDesignFile(file, false);
@@ -1700,7 +1700,7 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
             }
     }
     if (!list) {
-        ShowError(QStringLiteral("[%1] %2").arg(file, error));
+        ShowWarningBox(QStringLiteral("[%1] %2").arg(file, error));
         return false;
     }
     const QDomDocument doc = BuildDesignDocument(header, *list);
@@ -1775,8 +1775,8 @@ void TCordraftFrm::LoadCurrentDesign()
         gDesignFileName = current;
     } else {
         if (!current.isEmpty())
-            ShowError(QStringLiteral("The current Log Design file [") + current +
-                      QStringLiteral("] doesn't exist.\r\n\r\nOpen another Cordraft File."));
+            ShowWarningBox(QStringLiteral("The current Log Design file [") + current +
+                           QStringLiteral("] doesn't exist.\r\n\r\nOpen another Cordraft File."));
         gDesignFileName.clear();
     }
     if (!gDesignFileName.isEmpty() && QFileInfo::exists(gDesignFileName) && QuerySaveChanges()) {

@@ -230,7 +230,7 @@ bool TEntLstDlg::ExportTo(const QString& file, bool csv)
 {
     QString error;
     if (!plat::WriteFileSafely(file, EntityListReport(m_rows, csv), &error)) {
-        ShowError(error);
+        ShowWarningBox(error);
         return false;
     }
     return true;

@@ -428,7 +428,7 @@ void TDepthDLG::OKBtnClick()
     }
     TXLDFHeader header;
     if (!readHeader(f.OpenLDFEd->text(), header)) {
-        ShowError(QStringLiteral("Unable to read from [") + f.OpenLDFEd->text() + QStringLiteral("]."));
+        ShowWarningBox(QStringLiteral("Unable to read from [") + f.OpenLDFEd->text() + QStringLiteral("]."));
         SelectAllAndFocus(f.OpenLDFEd);
         return;
     }
