@@ -39,6 +39,7 @@
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/PipeFeeder.h"
+#include "support/ProgramAtASite.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "support/UserScript.h"
@@ -72,21 +73,13 @@
 #include <unistd.h>
 #include <vector>
 
+using testsupport::PdfBytes;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
 namespace {
 
 const QString kResources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
-
-// The first bytes of a PDF file and some of its binary body.
-QByteArray PdfBytes()
-{
-    QByteArray b("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    b += QByteArray("stream\n") + QByteArray::fromHex("789c0300000000010000ff00fe") + QByteArray(40, '\0');
-    b += "\nendstream\n%%EOF\n";
-    return b;
-}
 
 // The files a load is given: each must be refused.
 struct RefusedFile {
@@ -127,42 +120,21 @@ QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, c
     return out;
 }
 
-class RefusedLoads : public ::testing::Test {
+class RefusedLoads : public test::ProgramAtASite {
 protected:
-    QTemporaryDir dir;
-    QString site;
-    test::RecordingResponder recorder;
     std::unique_ptr<test::ScopedInteractiveResponder> user;
-    std::unique_ptr<TQN2007MainFrm> window;
 
-    void SetUp() override
-    {
-        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
-                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
-                                                        "File Tree=1\r\n",
-                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
-        plat::SetResponder(&recorder);
-    }
     void start(const QStringList& arguments = {})
     {
-        ASSERT_TRUE(RunStartupRoutine(arguments));
-        window = test::OpenMainWindow();
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start(arguments));
         // A user is at the window from here on: dialogs open, and the
         // messages are kept with the answer a user gives by default.
         user = std::make_unique<test::ScopedInteractiveResponder>();
     }
     void TearDown() override
     {
-        test::DropPendingModalActions();
         user.reset();
-        plat::SetResponder(&recorder);
-        recorder.answer = plat::ansNo;
-        if (window)
-            test::CloseMainWindow(window);
-        plat::SetResponder(nullptr);
-        test::ForgetSiteSettings();
+        ProgramAtASite::TearDown();
     }
     QStringList texts() const
     {
@@ -172,47 +144,12 @@ protected:
                 out << m.text;
         return out;
     }
-
-    QList<TLogEditFrm*> editors() const
-    {
-        QList<TLogEditFrm*> out;
-        for (int i = 0; i < window->PageCtrl()->count(); ++i)
-            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                out << ed;
-        return out;
-    }
-    QList<TLogEditFrm*> editorsOf(const QString& file) const
-    {
-        QList<TLogEditFrm*> out;
-        for (TLogEditFrm* ed : editors())
-            if (QFileInfo(ed->FileName()) == QFileInfo(file))
-                out << ed;
-        return out;
-    }
-    void clickTab(QWidget* page)
-    {
-        QTabBar* bar = window->PageCtrl()->tabBar();
-        const int i = window->PageCtrl()->indexOf(page);
-        ASSERT_GE(i, 0);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCoreApplication::processEvents();
-        ASSERT_EQ(window->PageCtrl()->currentWidget(), page);
-    }
-    // A double click with the mouse on a node of the file tree.
+    // The file tree read afresh (a file a test just made is in it), then
+    // the double click on the node.
     void doubleClickFileNode(int category, const QString& name)
     {
         window->FolderEdChange();
-        QTreeWidgetItem* node = window->FileNode(category, name);
-        ASSERT_NE(node, nullptr) << name.toStdString();
-        QTreeWidget* tree = window->FileTv();
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(node);
-        QCoreApplication::processEvents();
-        const QRect r = tree->visualItemRect(node);
-        ASSERT_FALSE(r.isEmpty());
-        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(window.get(), r.center()));
-        QCoreApplication::processEvents();
+        ProgramAtASite::doubleClickFileNode(category, name);
     }
     // The data file of the site open in an editor tab, brought forward.
     TLogEditFrm* openBorehole()

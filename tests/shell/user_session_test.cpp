@@ -29,6 +29,7 @@
 #include "support/QntFixtureWriter.h"
 #include "support/FileDialogInput.h"
 #include "support/RealInput.h"
+#include "support/ProgramAtASite.h"
 #include "support/RecordingResponder.h"
 
 #include <algorithm>
@@ -59,68 +60,8 @@ namespace {
 
 const QString kResources = QStringLiteral(CORVANE_SOURCE_DIR "/resources/");
 
-class UserSession : public ::testing::Test {
+class UserSession : public test::ProgramAtASite {
 protected:
-    QTemporaryDir dir;
-    QString site;
-    test::RecordingResponder recorder;
-    std::unique_ptr<TQN2007MainFrm> window;
-
-    void SetUp() override
-    {
-        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
-                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
-                                                        "File Tree=1\r\n",
-                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
-        plat::SetResponder(&recorder);
-    }
-    // The program's start-up with its command-line arguments, then its main
-    // window.
-    void start(const QStringList& arguments = {})
-    {
-        ASSERT_TRUE(RunStartupRoutine(arguments));
-        window = test::OpenMainWindow();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        test::DropPendingModalActions();
-        plat::SetResponder(&recorder);
-        recorder.answer = plat::ansNo;
-        if (window)
-            test::CloseMainWindow(window);
-        plat::SetResponder(nullptr);
-        test::ForgetSiteSettings();
-    }
-
-    QList<TLogEditFrm*> editorsOf(const QString& file) const
-    {
-        QList<TLogEditFrm*> out;
-        for (int i = 0; i < window->PageCtrl()->count(); ++i)
-            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                if (QFileInfo(ed->FileName()) == QFileInfo(file))
-                    out << ed;
-        return out;
-    }
-    // A double click with the mouse on a node of the file tree.
-    void doubleClickFileNode(int category, const QString& name)
-    {
-        QTreeWidgetItem* node = window->FileNode(category, name);
-        ASSERT_NE(node, nullptr) << name.toStdString();
-        QTreeWidget* tree = window->FileTv();
-        ASSERT_TRUE(tree->isVisible());
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(node);
-        QCoreApplication::processEvents();
-        const QRect r = tree->visualItemRect(node);
-        ASSERT_FALSE(r.isEmpty());
-        // Through the window, as the clicks of a hand come: press, release,
-        // press (the double click), release.
-        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(window.get(), r.center()));
-        QCoreApplication::processEvents();
-    }
     // A copy of the sample design with another page width.
     QString designWithWidth(const QString& name, const QByteArray& width)
     {

@@ -23,6 +23,14 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+QByteArray PdfBytes()
+{
+    QByteArray b("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    b += QByteArray("stream\n") + QByteArray::fromHex("789c0300000000010000ff00fe") + QByteArray(40, '\0');
+    b += "\nendstream\n%%EOF\n";
+    return b;
+}
+
 ino_t InodeOf(const QString& path)
 {
     struct stat st {};

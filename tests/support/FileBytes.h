@@ -15,5 +15,8 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // The file's inode number, 0 when there is no such file.
 ino_t InodeOf(const QString& path);
+// The first bytes of a PDF file and some of its binary body: a file of a
+// kind no reader of the programs takes.
+QByteArray PdfBytes();
 
 } // namespace testsupport
