@@ -1050,6 +1050,16 @@ TEST(ImportBH, RefusedFilesLeaveTheDocumentUnchanged)
     const QString path = dir.filePath("logs.bh");
     writeFile(path, "<ID>\r\nX\r\n</ID>\r\n<ELOGS>\r\n0\t1\r\n</ELOGS>\r\n");
     EXPECT_THROW(ImportBoreholeIntoDocument(doc, path, true), EBoreholeFileError);
+    // A log design: an XML document whose elements bear block names (ID,
+    // ELEVATION, LITHOLOGY) is no borehole file, whatever its name.
+    const QString design = dir.filePath("design.bh");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"), design));
+    try {
+        ImportBoreholeIntoDocument(doc, design, true);
+        ADD_FAILURE() << "a design imported as a borehole file";
+    } catch (const EBoreholeFileError& e) {
+        EXPECT_EQ(e.message(), design + " is not a Terravex borehole file: it is an XML document.");
+    }
     EXPECT_EQ(doc.PageCount(), 1);
     EXPECT_EQ(doc.Setup()->Cell(1, 0), "");
     EXPECT_TRUE(doc.Comments.isEmpty());
