@@ -6,6 +6,7 @@
 #include "foundation/SymbolDialog.h"
 
 #include "foundation/PatternLibrary.h"
+#include "foundation/RecordLibraryFile.h"
 #include "pagelayout/FitFormDlg.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWDefaults.h"
@@ -560,12 +561,36 @@ TQWPgmFilesFrm::TQWPgmFilesFrm(QWidget* parent) : QDialog(parent)
     });
 }
 
+void TQWPgmFilesFrm::accept()
+{
+    // A file named anew is a library only when it reads as one: a file of
+    // another kind, a pipe or a file that cannot be read is refused by name
+    // and the dialog stays, so the page never draws from it.
+    const struct {
+        QLineEdit* edit;
+        const QString& given;
+        const TRecordLibraryFormat& format;
+    } rows[] = {{Patterns, GivenPatterns, kPatternLibraryFormat}, {Symbols, GivenSymbols, kSymbolLibraryFormat}};
+    for (const auto& r : rows) {
+        const QString file = r.edit->text().trimmed();
+        QString why;
+        if (!file.isEmpty() && file != r.given && CheckRecordLibrary(file, r.format, &why) < 0) {
+            qw::ShowWarning(why);
+            r.edit->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
 bool EditProgramFiles()
 {
     TQWPgmFilesFrm dlg(QApplication::activeWindow());
     TDrawDefaults& d = DrawDefaults();
     dlg.Patterns->setText(d.PatternFile);
     dlg.Symbols->setText(d.SymbolFile);
+    dlg.GivenPatterns = d.PatternFile;
+    dlg.GivenSymbols = d.SymbolFile;
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     d.PatternFile = dlg.Patterns->text();

@@ -136,6 +136,11 @@ public:
     QLineEdit* Symbols;
     QPushButton* ShowPatterns;
     QPushButton* ShowSymbols;
+    // The libraries named when the dialog opened: they are taken as they
+    // are; a library named anew is checked on OK.
+    QString GivenPatterns, GivenSymbols;
+
+    void accept() override;
 };
 
 class TSelectLayerFrm : public QDialog {
