@@ -36,9 +36,6 @@ const QString kPageWindow = QStringLiteral("page window, a rectangle chosen");
 // Commands whose faults another change mends; their faults are printed, not
 // failed, until it is in.
 const std::vector<test::KnownFault> kKnownFaults = {
-    // The PNG export names a file from the document's folder and replaces
-    // what is there without a question.
-    {"page window", "Export > PNG"},
 };
 
 class PageCommandInventory : public ::testing::Test {
@@ -133,6 +130,7 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     ASSERT_NO_FATAL_FAILURE(start());
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkWindow(window.get(), kPageWindow);
+    walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }

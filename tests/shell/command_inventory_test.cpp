@@ -29,6 +29,7 @@
 #include "support/CommandChecks.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramAtASite.h"
 #include "support/RealInput.h"
 
 #include <QApplication>
@@ -58,39 +59,16 @@ const QString kViewer = QStringLiteral("viewer with a log");
 // command passes. Each names the end of the inventory's window (the window
 // or the dialog the command is in) and the end of the command's path.
 const std::vector<test::KnownFault> kKnownFaults = {
-    // The batch list's Load takes any file as a list: the list is emptied
-    // and the dialog takes the file's name, with no message; its refusals
-    // offer to end the program.
-    {"dialog TBatchFrm \"Batch Compile\"", "tool bar > Load"},
-    // The viewer's and the designer's Open refuse a file that is not a log
-    // or a design in a box that offers to end the program.
-    {"viewer with a log", "> Open"},
-    {"viewer with a log", "Open with Page Dimensions"},
-    {"main window, designer tab", "> Open"},
-    // The keyword editor's imports take any file as a keyword table.
-    {"Keyword/Attribute Editor - <folder>/Site/Corvane.Key\"", "Import > Corvane98, 97 + 1"},
-    // The borehole import takes a design as a borehole file into a new,
-    // modified data editor, without a message.
-    {"main window, data editor tab", "Import > Terravex Boreholes"},
 };
 
-class CommandInventory : public ::testing::Test {
+class CommandInventory : public test::ProgramAtASite {
 protected:
-    QTemporaryDir dir;
-    QString site;
-    test::RecordingResponder recorder;
     std::unique_ptr<test::CarefulUser> user;
-    std::unique_ptr<TQN2007MainFrm> window;
     test::ActionWalk walk;
 
     void SetUp() override
     {
-        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site,
-                                                        "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"
-                                                        "File Tree=1\r\n",
-                                                        {QStringLiteral("Samples/Borehole 1.dat")}));
-        plat::SetResponder(&recorder);
+        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::SetUp());
         // Help pages are asked for, not shown in a browser.
         SetHelpOpener([](const QUrl&) { return true; });
         const QString temp = dir.path();
@@ -107,46 +85,36 @@ protected:
     }
     void start()
     {
-        ASSERT_TRUE(RunStartupRoutine({}));
-        window = test::OpenMainWindow();
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
         user = std::make_unique<test::CarefulUser>();
     }
     void TearDown() override
     {
         test::DropPendingModalActions();
         user.reset();
-        plat::SetResponder(&recorder);
-        recorder.answer = plat::ansNo;
-        if (window)
-            test::CloseMainWindow(window);
-        // The windows commands opened on their own (an empty viewer, a text
-        // view) go with the program.
+        ProgramAtASite::TearDown();
+        SetHelpOpener({});
+    }
+    // The windows commands opened on their own (an empty viewer, a text
+    // view) go with the program.
+    void afterWindowClosed() override
+    {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!w->parent() && (w->inherits("TCorscopeFrm") || w->inherits("TStringListViewFrm")))
                 w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        plat::SetResponder(nullptr);
-        test::ForgetSiteSettings();
-        SetHelpOpener({});
     }
 
     TLogEditFrm* borehole() const
     {
-        for (int i = 0; i < window->PageCtrl()->count(); ++i)
-            if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                if (QFileInfo(ed->FileName()) == QFileInfo(site + QStringLiteral("Borehole 1.dat")))
-                    return ed;
-        return nullptr;
+        const QList<TLogEditFrm*> eds = editorsOf(site + QStringLiteral("Borehole 1.dat"));
+        return eds.isEmpty() ? nullptr : eds.front();
     }
     bool clickTab(QWidget* page)
     {
-        QTabBar* bar = window->PageCtrl()->tabBar();
-        const int i = window->PageCtrl()->indexOf(page);
-        if (i < 0)
+        if (window->PageCtrl()->indexOf(page) < 0)
             return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCoreApplication::processEvents();
+        ProgramAtASite::clickTab(page);
         return window->PageCtrl()->currentWidget() == page;
     }
     // The data file opened from the file tree with a double click.
@@ -154,19 +122,9 @@ protected:
     {
         if (!borehole()) {
             window->FolderEdChange();
-            QTreeWidgetItem* node = window->FileNode(0, QStringLiteral("Borehole 1.dat"));
-            if (!node)
-                return false;
-            QTreeWidget* tree = window->FileTv();
-            if (!tree->isVisible())
+            if (!window->FileTv()->isVisible())
                 window->FileTree1Click();
-            for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-                p->setExpanded(true);
-            tree->scrollToItem(node);
-            QCoreApplication::processEvents();
-            const QRect r = tree->visualItemRect(node);
-            QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
-                               tree->viewport()->mapTo(window.get(), r.center()));
+            doubleClickFileNode(0, QStringLiteral("Borehole 1.dat"));
             test::RunUntil([this] { return borehole() != nullptr && !QApplication::activeModalWidget(); }, 5000);
         }
         return borehole() && clickTab(borehole());
@@ -258,6 +216,7 @@ protected:
                            QStringLiteral("rsf")};
         c.otherKinds = {site + QStringLiteral("lithology1.ldfx"), site + QStringLiteral("Borehole 1.dat"),
                         QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp")};
+        c.takesAnyText = {QStringLiteral("dialog TImportFrm \"Import Data To Page\"")};
         c.scratch = dir.filePath(QStringLiteral("Given"));
         return c;
     }
@@ -273,6 +232,7 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
     ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
     ASSERT_NO_FATAL_FAILURE(walkFrom(kViewer));
+    walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }

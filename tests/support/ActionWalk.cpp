@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +18,8 @@
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QAbstractButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +50,7 @@ public:
         : m_walk(walk), m_window(window), m_onOpen(onOpen), m_depth(depth)
     {
         m_base = QApplication::activeModalWidget();
+        m_hadBase = m_base != nullptr;
         if (m_base)
             m_seen << m_base;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -72,7 +77,14 @@ public:
     // Whether nothing the action opened is still open.
     bool settled() const
     {
-        return QApplication::activeModalWidget() == m_base && !QApplication::activePopupWidget();
+        if (QApplication::activePopupWidget())
+            return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == m_base && (m_base || !m_hadBase))
+            return true;
+        // The dialog the action ran in went (a button that closes it): what
+        // is modal now was there before.
+        return m_hadBase && (!m_base || !m_base->isVisible()) && (!modal || m_before.contains(modal));
     }
     // The windows the action opened and left open, closed.
     void closeNewWindows()
@@ -136,7 +148,10 @@ private:
                 note(QStringLiteral("popup menu"));
                 menu->close();
             }
-        } else if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible() && !m_seen.contains(m)) {
+        } else if (QWidget* m = QApplication::activeModalWidget();
+                   m && m->isVisible() && !m_seen.contains(m) && !m_before.contains(m)) {
+            // (A dialog shown before the action, in front again once the
+            // action closed its own, is not the action's.)
             m_seen << m;
             note(m_walk.Describe(m));
             if (!(m_onOpen && m_onOpen(m))) {
@@ -165,11 +180,14 @@ private:
     QSet<QWidget*> m_seen;
     QSet<QWidget*> m_before;
     QPointer<QWidget> m_base; // the modal window the action runs in, if any
+    bool m_hadBase = false;
     bool m_busy = false;
 
 public:
     QList<QMenu*> m_route; // the menus the click goes through
 };
+
+void Settle(Watch& watch, int actionLimitMs);
 
 // The menus reachable from a list of actions (a bar's, a menu's).
 void CollectMenu(const QString& prefix, const QList<QAction*>& actions, QList<QPointer<QAction>> chain,
@@ -339,6 +357,10 @@ bool ActionWalk::Leave(QWidget* w, int ms)
 {
     QPointer<QWidget> open(w);
     const auto gone = [open] { return !open || !open->isVisible(); };
+    // One that went already (its OK taken) is not answered again: an Escape
+    // would turn its answer into Cancel before its caller reads it.
+    if (gone())
+        return true;
     if (auto* fd = qobject_cast<QFileDialog*>(w)) {
         if (QPushButton* cancel = FileDialogButton(fd, QDialogButtonBox::Cancel))
             ClickButton(cancel);
@@ -365,7 +387,8 @@ bool ActionWalk::Leave(QWidget* w, int ms)
 
 QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
 {
-    QStringList opened;
+    if (route.where == ActionRoute::Where::Buttons)
+        return RunButtons(route, onOpen);
     if (route.chain.isEmpty() || !route.chain.back() || !route.window) {
         return {QStringLiteral("(gone before it ran)")};
     }
@@ -377,6 +400,8 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
     ++m_depth;
     bool clicked = false;
     switch (route.where) {
+    case ActionRoute::Where::Buttons:
+        break;
     case ActionRoute::Where::ToolBar: {
         auto* bar = qobject_cast<QToolBar*>(route.holder.data());
         if (QWidget* button = bar ? bar->widgetForAction(item) : nullptr) {
@@ -442,6 +467,111 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
         --m_depth;
         return {QStringLiteral("(could not be reached)")};
     }
+    Settle(watch, actionLimitMs);
+    --m_depth;
+    return watch.opened;
+}
+
+namespace {
+
+// The text of the label on the button's row, to its left: what a button
+// without words of its own ("...") stands for.
+QString LabelBeside(const QAbstractButton* b)
+{
+    QWidget* parent = b->parentWidget();
+    if (!parent)
+        return QString();
+    const QRect r = b->geometry();
+    const QLabel* best = nullptr;
+    for (QLabel* l : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect lr = l->geometry();
+        if (!l->isVisible() || PlainMenuTitle(l->text()).isEmpty() || lr.right() > r.left() ||
+            lr.bottom() < r.top() || lr.top() > r.bottom())
+            continue;
+        if (!best || lr.right() > best->geometry().right())
+            best = l;
+    }
+    if (best)
+        return PlainMenuTitle(best->text()).remove(QLatin1Char(':')).simplified();
+    // Else the box it sits in, when the box holds nothing else to click.
+    if (auto* box = qobject_cast<QGroupBox*>(parent); box && box->findChildren<QAbstractButton*>().size() == 1)
+        return PlainMenuTitle(box->title()).simplified();
+    return QString();
+}
+
+QString ButtonName(const QAbstractButton* b)
+{
+    if (PlainMenuTitle(b->text()).isEmpty() && b->toolTip().isEmpty())
+        if (const QString label = LabelBeside(b); !label.isEmpty())
+            return b->text().simplified() +
+                   (qobject_cast<QGroupBox*>(b->parentWidget()) ? QStringLiteral(" in ") : QStringLiteral(" beside ")) + label;
+    QString name = PlainMenuTitle(b->text()).simplified();
+    if (name.isEmpty())
+        name = b->toolTip().simplified();
+    if (name.isEmpty())
+        name = b->objectName();
+    if (name.isEmpty())
+        name = b->text().simplified();
+    if (name.isEmpty())
+        name = QString::fromLatin1(b->metaObject()->className());
+    return name;
+}
+
+// The names of the buttons a dialog shows now.
+QString ButtonsShown(QWidget* dialog)
+{
+    QStringList names;
+    for (const NamedButton& b : DialogButtons(dialog))
+        names << b.name;
+    return names.join(QLatin1Char('|'));
+}
+
+const QString kButton = QStringLiteral("button ");
+
+} // namespace
+
+QList<NamedButton> DialogButtons(QWidget* dialog)
+{
+    QList<NamedButton> out;
+    QMap<QString, int> met;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (!(qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) || !b->isVisible() || b->window() != dialog)
+            continue;
+        if (auto* push = qobject_cast<QPushButton*>(b); push && push->menu())
+            continue;
+        if (auto* tool = qobject_cast<QToolButton*>(b); tool && (tool->menu() || tool->defaultAction()))
+            continue;
+        bool inABar = false;
+        for (QWidget* p = b->parentWidget(); p && p != dialog; p = p->parentWidget())
+            inABar = inABar || qobject_cast<QToolBar*>(p) || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
+        if (inABar)
+            continue;
+        QString name = ButtonName(b);
+        const int n = ++met[name];
+        if (n > 1)
+            name += QStringLiteral(" #") + QString::number(n);
+        out << NamedButton{b, name};
+    }
+    return out;
+}
+
+QString ButtonPath(const QStringList& names)
+{
+    QStringList parts;
+    for (const QString& n : names)
+        parts << kButton + n;
+    return parts.join(QStringLiteral(" > "));
+}
+
+bool IsButtonPath(const QString& path)
+{
+    return path.startsWith(kButton);
+}
+
+namespace {
+
+void Settle(Watch& watch, int actionLimitMs)
+{
     // What the command opens later (from a timer) is waited for a little,
     // then everything it opened is left.
     QElapsedTimer clock;
@@ -451,12 +581,48 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
         watch.forceClose();
     watch.closeNewWindows();
     RunUntil([&] { return watch.settled(); }, 2000);
+}
+
+} // namespace
+
+QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
+{
+    if (!route.window || !route.window->isVisible())
+        return {QStringLiteral("(gone before it ran)")};
+    // A button may close its dialog: the close is not refused.
+    Watch watch(*this, nullptr, onOpen, m_depth);
+    ++m_depth;
+    QPointer<QWidget> dialog(route.window);
+    for (qsizetype i = 0; i < route.buttons.size(); ++i) {
+        QAbstractButton* button = nullptr;
+        if (dialog && dialog->isVisible())
+            for (const NamedButton& b : DialogButtons(dialog))
+                if (b.name == route.buttons.at(i))
+                    button = b.button;
+        if (!button || !button->isEnabled()) {
+            --m_depth;
+            if (i > 0)
+                watch.opened << QStringLiteral("(then ") + kButton + route.buttons.at(i) + QStringLiteral(" could not be clicked)");
+            return i == 0 ? QStringList{button ? QStringLiteral("(disabled)") : QStringLiteral("(could not be reached)")}
+                          : watch.opened;
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        Settle(watch, actionLimitMs);
+    }
     --m_depth;
     return watch.opened;
 }
 
 ActionRoute ActionWalk::Find(QWidget* window, const QString& path, const std::function<QString(QString)>& normalise)
 {
+    if (IsButtonPath(path)) {
+        ActionRoute r;
+        r.where = ActionRoute::Where::Buttons;
+        r.window = window;
+        r.path = path;
+        r.buttons = path.mid(kButton.size()).split(QStringLiteral(" > ") + kButton);
+        return r;
+    }
     for (const ActionRoute& r : CollectRoutes(window))
         if (normalise(r.path) == path)
             return r;
@@ -489,13 +655,154 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         } else {
             entry.route = Find(w, path, normalise);
             walkPrefix = name + QStringLiteral(" // ") + path;
-            entry.opened = entry.route.chain.isEmpty() ? QStringList{QStringLiteral("(gone before it ran)")}
+            entry.opened = !entry.route.Found() ? QStringList{QStringLiteral("(gone before it ran)")}
                                                        : Run(entry.route);
             walkPrefix.clear();
         }
         for (QString& o : entry.opened)
             o = normalise(o);
         entries.push_back(entry);
+    }
+}
+
+bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(QWidget*)>& act)
+{
+    if (levels.isEmpty()) {
+        act(w);
+        return true;
+    }
+    if (levels.size() < 2)
+        return false;
+    const QString step = levels.takeFirst();
+    const QString dialog = levels.takeFirst();
+    const ActionRoute r = Find(w, step, normalise);
+    if (!r.Found())
+        return false;
+    bool reached = false, ok = false;
+    // The dialog is known by its kind; its title may name a file a check
+    // gave it.
+    const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
+    Run(r, [&](QWidget* opened) {
+        if (reached || kind(normalise(Describe(opened))) != kind(dialog))
+            return false;
+        reached = true;
+        ok = Reach(opened, levels, act);
+        Leave(opened);
+        return true;
+    });
+    return ok;
+}
+
+void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring)
+{
+    const QString level = QStringLiteral(" // ");
+    struct ToWalk {
+        QString window, path, dialog;
+    };
+    QList<ToWalk> todo;
+    QSet<QString> seen;
+    // A dialog an action or a button opened first; one met again from
+    // another menu or a tool bar (the same last step) is walked once.
+    const auto consider = [&](const QString& window, const QString& path, const QStringList& opened) {
+        QString first;
+        for (const QString& o : opened)
+            if (!o.startsWith(QLatin1String("message "))) {
+                first = o;
+                break;
+            }
+        if (!first.startsWith(QLatin1String("dialog ")))
+            return;
+        const QString cls = first.section(QLatin1Char(' '), 1, 1);
+        for (const char* plain : {"QColorDialog", "QFontDialog", "QInputDialog", "QProgressDialog"})
+            if (cls == QLatin1String(plain))
+                return;
+        if (window.count(level) / 2 + 1 > maxDepth)
+            return;
+        const QString key = window + QLatin1Char('|') + path.section(QStringLiteral(" > "), -1) + QLatin1Char('|') + first;
+        if (seen.contains(key))
+            return;
+        seen << key;
+        todo << ToWalk{window, path, first};
+    };
+    const std::vector<WalkedAction> walked = entries;
+    for (const WalkedAction& e : walked)
+        if (!IsButtonPath(e.path))
+            consider(e.window, e.path, e.opened);
+    for (qsizetype t = 0; t < todo.size(); ++t) {
+        const ToWalk d = todo.at(t);
+        const QString name = d.window + level + d.path + level + d.dialog;
+        QStringList levels = d.window.split(level);
+        const QString top = levels.takeFirst();
+        levels << d.path << d.dialog;
+        struct Pending {
+            QStringList chain;   // the buttons clicked, the last one the one to try
+            QString shownBefore; // the buttons shown before the last click
+        };
+        QList<Pending> pending;
+        QSet<QString> states;
+        bool first = true;
+        for (int round = 0; round < 200 && (first || !pending.isEmpty()); ++round) {
+            bool progressed = false;
+            QWidget* w = bring ? bring(top) : nullptr;
+            const bool reached = w && Reach(w, levels, [&](QWidget* opened) {
+                QPointer<QWidget> dialog(opened);
+                if (first) {
+                    first = false;
+                    const QString shown = ButtonsShown(dialog);
+                    states << shown;
+                    for (const NamedButton& b : DialogButtons(dialog))
+                        pending << Pending{{b.name}, shown};
+                }
+                if (pending.isEmpty())
+                    return;
+                const QStringList prefix = pending.front().chain.mid(0, pending.front().chain.size() - 1);
+                if (!prefix.isEmpty()) {
+                    // The clicks that showed the button, as before.
+                    ActionRoute r;
+                    r.where = ActionRoute::Where::Buttons;
+                    r.window = dialog;
+                    r.buttons = prefix;
+                    RunButtons(r, {});
+                }
+                while (!pending.isEmpty() && dialog && dialog->isVisible() &&
+                       pending.front().chain.mid(0, pending.front().chain.size() - 1) == prefix &&
+                       ButtonsShown(dialog) == pending.front().shownBefore) {
+                    const Pending p = pending.takeFirst();
+                    progressed = true;
+                    ActionRoute r;
+                    r.where = ActionRoute::Where::Buttons;
+                    r.window = dialog;
+                    r.buttons = {p.chain.back()};
+                    r.path = ButtonPath(p.chain);
+                    const QString reason = notRun ? notRun(name, r.path) : QString();
+                    QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+                    for (QString& o : opened)
+                        o = normalise(o);
+                    const QString all = opened.join(QLatin1Char(' '));
+                    if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog"))) {
+                        WalkedAction entry;
+                        entry.window = name;
+                        entry.path = r.path;
+                        entry.opened = opened;
+                        entries.push_back(entry);
+                    }
+                    consider(name, r.path, opened);
+                    if (dialog && dialog->isVisible() && p.chain.size() < maxButtonClicks) {
+                        const QString shown = ButtonsShown(dialog);
+                        if (shown != p.shownBefore && !states.contains(shown)) {
+                            states << shown;
+                            for (const NamedButton& b : DialogButtons(dialog))
+                                pending << Pending{p.chain + QStringList{b.name}, shown};
+                        }
+                    }
+                }
+            });
+            // A button that cannot be reached as it was is passed over.
+            if ((!reached || !progressed) && !pending.isEmpty())
+                pending.removeFirst();
+            if (!reached && first)
+                break;
+        }
     }
 }
 

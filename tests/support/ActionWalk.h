@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -41,15 +42,32 @@ enum class FileDialogKind { None, Read, Write, Folder };
 FileDialogKind KindOfFileDialog(const QWidget* w);
 
 // How one action is reached: the chain of menus from the menu bar (or the
-// popup menu it sits in, or the tool bar) down to the item.
+// popup menu it sits in, or the tool bar) down to the item; or the buttons
+// of a dialog clicked one after the other.
 struct ActionRoute {
-    enum class Where { MenuBar, ToolBar, Popup };
+    enum class Where { MenuBar, ToolBar, Popup, Buttons };
     Where where = Where::MenuBar;
     QPointer<QWidget> window;          // the window whose menus hold it
     QList<QPointer<QAction>> chain;    // MenuBar: menu actions then the item; others: the item
     QPointer<QWidget> holder;          // ToolBar: the tool bar; Popup: the popup menu
+    QStringList buttons;               // Buttons: the buttons' names, in the order clicked
     QString path;                      // as the inventory names it
+    bool Found() const { return where == Where::Buttons ? !buttons.isEmpty() : !chain.isEmpty(); }
 };
+
+// The push and tool buttons of a dialog a user can click (not those of its
+// tool bars and tab bars, whose commands the walk runs as actions, nor
+// those that show a menu), each with its name: its text, else its tool
+// tip, else its object name, and "#2", "#3" ... after a name met before.
+struct NamedButton {
+    QPointer<QAbstractButton> button;
+    QString name;
+};
+QList<NamedButton> DialogButtons(QWidget* dialog);
+
+// A route's path of buttons: "button A > button B".
+QString ButtonPath(const QStringList& names);
+bool IsButtonPath(const QString& path);
 
 // One action as walked.
 struct WalkedAction {
@@ -116,8 +134,27 @@ public:
     // file's name into the file dialog).
     QStringList Run(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen = {});
     // Finds the route of `path` among a window's routes now (menus may be
-    // rebuilt between runs); an empty route when none.
+    // rebuilt between runs); an empty route when none. A path of buttons is
+    // a route of its own, found button by button as it runs.
     static ActionRoute Find(QWidget* window, const QString& path, const std::function<QString(QString)>& normalise);
+
+    // Reaches the window an inventory's window names below its top window:
+    // `levels` are the steps after the top, "<path>", "<dialog>", ... each
+    // path run in the window before it until the dialog named next opens;
+    // `act` is called in the last one, which is left after it.
+    bool Reach(QWidget* top, QStringList levels, const std::function<void(QWidget*)>& act);
+
+    // The buttons of the dialogs the walked commands opened: each is clicked
+    // with the mouse in the dialog as it opened (opened again when a click
+    // closed it), and the buttons a click brings into view (a wizard's next
+    // page) are clicked after it, to `maxButtonClicks` clicks in a row. A
+    // button whose click opened a file or folder dialog becomes an entry,
+    // in the window "<dialog's window> // <path> // <dialog>" and the path
+    // "button <name>[ > button <name>]"; the dialogs a button opens are
+    // gone through in turn, to `maxDepth` dialogs deep. `bring` brings a top
+    // window of the entries to the screen.
+    void WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring);
+    int maxButtonClicks = 3;
 
     std::vector<WalkedAction> entries;
 
@@ -128,6 +165,7 @@ public:
     static bool Leave(QWidget* w, int ms = 3000);
 
 private:
+    QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     int m_depth = 0;
 };
 

@@ -7,14 +7,19 @@
 #include "support/PipeFeeder.h"
 #include "support/RealInput.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -22,6 +27,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+using testsupport::PdfBytes;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -30,15 +36,6 @@ namespace test {
 namespace {
 
 const QString kLevel = QStringLiteral(" // ");
-
-// The first bytes of a PDF file and some of its binary body.
-QByteArray PdfBytes()
-{
-    QByteArray b("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    b += QByteArray("stream\n") + QByteArray::fromHex("789c0300000000010000ff00fe") + QByteArray(40, '\0');
-    b += "\nendstream\n%%EOF\n";
-    return b;
-}
 
 QByteArray RandomBytes(int n)
 {
@@ -148,43 +145,19 @@ QString ListsState(QWidget* window)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CommandChecks::Descend(QWidget* w, QStringList levels, const QString& path,
-                            const std::function<void(QWidget*, const ActionRoute&)>& act)
-{
-    if (levels.isEmpty()) {
-        const ActionRoute r = ActionWalk::Find(w, path, m_walk.normalise);
-        if (r.chain.isEmpty())
-            return false;
-        act(w, r);
-        return true;
-    }
-    if (levels.size() < 2)
-        return false;
-    const QString step = levels.takeFirst();
-    const QString dialog = levels.takeFirst();
-    const ActionRoute r = ActionWalk::Find(w, step, m_walk.normalise);
-    if (r.chain.isEmpty())
-        return false;
-    bool reached = false, ok = false;
-    // The dialog is known by its kind; its title may name a file a check
-    // gave it.
-    const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
-    m_walk.Run(r, [&](QWidget* opened) {
-        if (reached || kind(m_walk.normalise(m_walk.Describe(opened))) != kind(dialog))
-            return false;
-        reached = true;
-        ok = Descend(opened, levels, path, act);
-        ActionWalk::Leave(opened);
-        return true;
-    });
-    return ok;
-}
-
 bool CommandChecks::RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act)
 {
     QStringList levels = e.window.split(kLevel);
     QWidget* top = bring ? bring(levels.takeFirst()) : nullptr;
-    return top && Descend(top, levels, e.path, act);
+    bool found = false;
+    const bool reached = top && m_walk.Reach(top, levels, [&](QWidget* w) {
+        const ActionRoute r = ActionWalk::Find(w, e.path, m_walk.normalise);
+        if (!r.Found())
+            return;
+        found = true;
+        act(w, r);
+    });
+    return reached && found;
 }
 
 QString CommandChecks::KeptBytes() const
@@ -205,6 +178,14 @@ QString CommandChecks::KeptBytes() const
     }
     lines.sort();
     return lines.join(QLatin1Char('\n'));
+}
+
+bool CommandChecks::TakesAnyText(const InventoryEntry& e) const
+{
+    for (const QString& w : takesAnyText)
+        if (e.window.endsWith(w))
+            return true;
+    return false;
 }
 
 bool CommandChecks::Known(const InventoryEntry& e) const
@@ -238,6 +219,53 @@ QString FirstWindow(const InventoryEntry& e)
     return QString();
 }
 
+// The messages a check saw, shortened, for its report.
+QString MessageTexts(const std::vector<plat::Message>& messages)
+{
+    QStringList texts;
+    for (const plat::Message& m : messages)
+        texts << QLatin1Char('"') + m.text.simplified().left(120) + QLatin1Char('"');
+    return QString::number(messages.size()) + QStringLiteral(" messages") +
+           (texts.isEmpty() ? QString() : QStringLiteral(": ") + texts.join(QStringLiteral(", ")));
+}
+
+// Whether a field of the dialog (a line or a combo box) holds the file's
+// name: a Browse button that only fills the field it stands beside.
+bool AFieldHolds(QWidget* dialog, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!dialog || !dialog->isVisible() || name.isEmpty())
+        return false;
+    for (QLineEdit* l : dialog->findChildren<QLineEdit*>())
+        if (l->isVisible() && l->window() == dialog && l->text().contains(name))
+            return true;
+    for (QComboBox* c : dialog->findChildren<QComboBox*>())
+        if (c->isVisible() && c->window() == dialog && c->currentText().contains(name))
+            return true;
+    return false;
+}
+
+// The button that takes what a dialog holds: the accepting button of its
+// button box, else its default button, else the one named as such.
+QString AcceptingButton(QWidget* dialog)
+{
+    const QList<NamedButton> buttons = DialogButtons(dialog);
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                for (const NamedButton& n : buttons)
+                    if (n.button == b)
+                        return n.name;
+    for (const NamedButton& n : buttons)
+        if (auto* p = qobject_cast<QPushButton*>(n.button.data()); p && p->isDefault())
+            return n.name;
+    for (const NamedButton& n : buttons)
+        for (const char* text : {"OK", "Save", "Export", "Import", "Apply", "Finish"})
+            if (n.name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+                return n.name;
+    return QString();
+}
+
 // What a check gives a file dialog.
 struct Given {
     QString what;
@@ -247,6 +275,28 @@ struct Given {
 };
 
 } // namespace
+
+// A Browse button put the given name into a field of its dialog: the
+// dialog's accepting button is clicked, so that the name is used as the
+// dialog uses it. True when the field held it.
+bool CommandChecks::TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened)
+{
+    if (!IsButtonPath(e.path) || !AFieldHolds(dialog, path))
+        return false;
+    const QString accept = AcceptingButton(dialog);
+    opened << QStringLiteral("(the field holds the name)");
+    if (accept.isEmpty()) {
+        opened << QStringLiteral("(no button takes it)");
+        return true;
+    }
+    ActionRoute r;
+    r.where = ActionRoute::Where::Buttons;
+    r.window = dialog;
+    r.buttons = {accept};
+    opened << QStringLiteral("button ") + accept;
+    opened << m_walk.Run(r);
+    return true;
+}
 
 QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& inventory)
 {
@@ -269,13 +319,14 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
             continue;
         }
         QStringList faults;
+        bool throughAField = false;
         for (const QString& kind : kinds) {
             HangGuard guard(180, "a load check of a command (a file dialog or a read that never ends)");
             const QString folder = scratch + QLatin1Char('/') + QString::number(++serial);
             QDir().mkpath(folder);
             Given given;
             given.what = kind;
-            bool typed = false, stayed = false, skipped = false, target = false;
+            bool typed = false, stayed = false, skipped = false, target = false, filled = false;
             m_user.messages.clear();
             // Questions before the load (edits to drop) are answered No, so
             // the load goes on; the others get their default.
@@ -312,6 +363,11 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
                         given.path = folder + QStringLiteral("/noise") + dotExt;
                         WriteBytes(given.path, RandomBytes(20000));
                     } else if (kind == kinds[2]) {
+                        if (TakesAnyText(e)) {
+                            skipped = true;
+                            ActionWalk::Leave(d);
+                            return true;
+                        }
                         QString other;
                         for (const QString& o : otherKinds)
                             if (QFileInfo(o).suffix().toLower() != ext) {
@@ -354,8 +410,11 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
                     }
                     return true;
                 });
-                permissions.reset();
                 afterLists = ListsState(inner);
+                filled = typed && !stayed && TakeField(e, inner, given.path, opened);
+                throughAField = throughAField || filled;
+                // (A dialog's OK is read by its caller once the dialog is
+                // left: the bits apply until the command is over.)
             });
             permissions.reset();
             m_user.answer = {};
@@ -378,13 +437,19 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
                 if (OffersToEndTheProgram(m))
                     faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
             }
-            if (!named && !stayed)
-                faults << head + QStringLiteral("no box names the file (") + QString::number(m_user.messages.size()) +
-                              QStringLiteral(" messages; opened: ") + opened.join(" > ") + ')';
+            // A name a field took is read when the dialog's work needs it:
+            // what cannot be read as a file at all is refused by then.
+            const bool mustName = !filled || kind == kinds[3] || kind == kinds[4] || kind == kinds[5];
+            // A dialog whose OK will not take the name refuses it too.
+            named = named || (filled && opened.contains(QStringLiteral("(disabled)")));
+            if (!named && !stayed && mustName)
+                faults << head + QStringLiteral("no box names the file (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
             if (opened.join(' ').contains(QLatin1String("Qt message box")))
                 faults << head + QStringLiteral("a box outside the message layer: ") + opened.join(" > ");
         }
-        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": load check");
+        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": load check") +
+                       (throughAField ? QStringLiteral(" (the name taken by its field, then the dialog's OK)") : QString());
         Report(e, faults, out);
     }
     return out;
@@ -405,12 +470,13 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
             continue;
         }
         QStringList faults;
+        bool throughAField = false;
         for (const QString& kind : kinds) {
             HangGuard guard(180, "a save check of a command (a file dialog or a write that never ends)");
             const QString folder = scratch + QLatin1Char('/') + QStringLiteral("w") + QString::number(++serial);
             QDir().mkpath(folder);
             QString target;
-            bool typed = false;
+            bool typed = false, stayed = false;
             m_user.messages.clear();
             const bool replaceAnswer = kind != kinds[0];
             // The first target's question is answered No; the others' Yes,
@@ -426,7 +492,7 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
             const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
             QStringList opened;
             std::unique_ptr<PermissionsApply> permissions;
-            const bool ran = RunIn(e, [&](QWidget*, const ActionRoute& route) {
+            const bool ran = RunIn(e, [&](QWidget* inner, const ActionRoute& route) {
                 opened = m_walk.Run(route, [&](QWidget* w) {
                     auto* d = qobject_cast<QFileDialog*>(w);
                     if (typed || !d || KindOfFileDialog(d) != FileDialogKind::Write)
@@ -454,11 +520,14 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
                     permissions = std::make_unique<PermissionsApply>();
                     QPointer<QFileDialog> open(d);
                     ChooseInFileDialog(d, QString(), target);
-                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500))
+                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
+                        stayed = true;
                         ActionWalk::Leave(open);
+                    }
                     return true;
                 });
-                permissions.reset();
+                if (typed && !stayed && TakeField(e, inner, target, opened))
+                    throughAField = true;
             });
             permissions.reset();
             m_user.answer = {};
@@ -485,9 +554,11 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
             if (kind == kinds[0] && !asked)
                 faults << head + QStringLiteral("no Yes/No question names the file (opened: ") + opened.join(" > ") + ')';
             if ((kind == kinds[1] || kind == kinds[3]) && !named)
-                faults << head + QStringLiteral("no box names the file it refused (opened: ") + opened.join(" > ") + ')';
+                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
         }
-        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": save check");
+        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": save check") +
+                       (throughAField ? QStringLiteral(" (the name taken by its field, then the dialog's OK)") : QString());
         Report(e, faults, out);
     }
     return out;

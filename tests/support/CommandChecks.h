@@ -64,6 +64,10 @@ public:
     QStringList readsCutFiles;
     // Files of kinds the program writes, for "a file of another kind".
     QStringList otherKinds;
+    // The ends of the windows (dialogs) whose commands read any text as
+    // theirs (a delimited text import): a file of another kind is not given
+    // to them, since a text of the program's is text they may take.
+    QStringList takesAnyText;
     // The folder the given files are made in.
     QString scratch;
 
@@ -80,10 +84,10 @@ private:
     // Reaches the window of an entry (through the dialogs its path names)
     // and calls act there with the route of its command.
     bool RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act);
-    bool Descend(QWidget* w, QStringList levels, const QString& path,
-                 const std::function<void(QWidget*, const ActionRoute&)>& act);
+    bool TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened);
     QString KeptBytes() const;
     bool Known(const InventoryEntry& e) const;
+    bool TakesAnyText(const InventoryEntry& e) const;
     void Report(const InventoryEntry& e, const QStringList& faults, QStringList& out);
 
     ActionWalk& m_walk;
