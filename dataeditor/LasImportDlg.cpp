@@ -335,7 +335,9 @@ void TLASImportDlg::LASNameEdChange()
 {
     const QString file = LASNameEd->text();
     LASNameEd->setToolTip(file);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    // A name that is there but is no regular file (a pipe, a device, a
+    // folder) goes to the reader, which refuses it by name.
+    if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     QString version;
     QStringList curves;

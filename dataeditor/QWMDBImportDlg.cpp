@@ -1,4 +1,6 @@
 #include "dataeditor/QWMDBImportDlg.h"
+
+#include "platform/FileRead.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/HelpPages.h"
@@ -8,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -138,10 +141,18 @@ void TImportQW2006KeyDlg::SrcEdAfterDialog(const QString& file)
 
 void TImportQW2006KeyDlg::BitBtn1Click()
 {
-    if (!QFileInfo(SrcEd->text()).isFile()) {
+    if (!QFileInfo::exists(SrcEd->text())) {
         ShowWarning(QStringLiteral("No Terravex's projects have been found."));
         return;
     }
+    // A project that is there but cannot be read as a file (a pipe, a
+    // folder, a file without read permission) is refused by name.
+    QFile project(SrcEd->text());
+    if (QString why; !plat::OpenRegularFile(project, &why)) {
+        ShowWarningBox(why);
+        return;
+    }
+    project.close();
     if (!LithCb->isChecked() && !StratCb->isChecked()) {
         ShowWarning(QStringLiteral("At least one table must be selected."));
         LithCb->setFocus();

@@ -83,14 +83,16 @@ double sectionPart(int choice, double first, double second, double margin)
 
 // The design's header; false when it cannot be read (a missing or broken
 // file raises in the reader).
-bool readHeader(const QString& file, TXLDFHeader& header)
+bool readHeader(const QString& file, TXLDFHeader& header, QString* why = nullptr)
 {
     try {
         QString name = file;
         const bool read = ReadDesignHeader(name, header);
         RemoveConvertedDesign(file, name);
         return read;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (why)
+            *why = QString::fromLocal8Bit(e.what());
         return false;
     }
 }
@@ -354,8 +356,14 @@ void TLogSettingsFra::OpenLDFEdButtonClick()
     if (!LogSettingsServices().openDesign || !LogSettingsServices().openDesign(file, HelpTopic(74)))
         return;
     TXLDFHeader header;
-    if (!readHeader(file, header))
+    // A chosen file that is no design is refused by name; the field keeps
+    // the design it had.
+    if (QString why; !readHeader(file, header, &why)) {
+        HideStatus();
+        ShowWarningBox(QStringLiteral("Unable to read from [") + file + QStringLiteral("]") +
+                       (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
         return;
+    }
     m_pageWidth = header.pageWidth;
     m_pageHeight = header.pageHeight;
     m_orientation = header.orientation;

@@ -71,7 +71,7 @@ bool TTextViewDialog::reload()
         const QString message = QStringLiteral("Unable to read \"") + m_fileName + QStringLiteral("\": ") + error;
         if (message != m_lastError) {
             m_lastError = message;
-            ShowError(message);
+            ShowWarningBox(message);
         }
         return false;
     }

@@ -1,4 +1,6 @@
 #include "shell/BatchCompileDlg.h"
+
+#include "platform/FileRead.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -98,10 +101,18 @@ TBatEditFrm::TBatEditFrm(QWidget* parent) : QDialog(parent)
                                    : AskOpenFileName(this, title, edit->text(), filter, withSuffix);
             if (f.isEmpty())
                 return;
-            if (edit == DataEd)
+            if (edit == DataEd) {
                 DataFileChosen(f);
-            else
+            } else {
+                // A design that cannot be read is refused by name when it is
+                // chosen, not when the batch runs.
+                QFile file(f);
+                if (QString why; !save && !plat::OpenRegularFile(file, &why)) {
+                    ShowWarningBox(why);
+                    return;
+                }
                 edit->setText(f);
+            }
             edit->setCursorPosition(int(edit->text().size()));
         });
         auto* row = new QHBoxLayout;
@@ -236,9 +247,12 @@ void TBatEditFrm::StoreToBatch(TBatchObj& row) const
 
 void TBatEditFrm::DataFileChosen(const QString& file)
 {
-    DataEd->setText(file);
+    // A data file that cannot be read is refused by name: the row keeps
+    // the file it had.
     double top = 0, bottom = -100;
-    ReadSetupDepths(file, top, bottom);
+    if (!ReadSetupDepths(file, top, bottom))
+        return;
+    DataEd->setText(file);
     TopDepthRE->SetValue(top);
     BottomDepthRe->SetValue(bottom);
 }

@@ -425,17 +425,20 @@ void WriteBatchListFile(const QString& path, const TBatchList& rows)
         throw EBatchFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
 }
 
-void ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
+bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
 {
     top = 0;
     bottom = -100;
     QFile f(dataFile);
+    // A file the user chose that cannot be read is refused with a warning
+    // naming it: nothing about it can end the program.
     if (QString why; !plat::OpenRegularFile(f, &why)) {
         if (f.error() == QFileDevice::NoError)
-            ShowError(why);
+            ShowWarningBox(why);
         else
-            ShowError(QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
-        return;
+            ShowWarningBox(
+                QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
+        return false;
     }
     // Only the lines up to the SETUP line are needed.
     while (!f.atEnd()) {
@@ -455,6 +458,7 @@ void ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
         };
         read(words.value(0), top, "top");
         read(words.value(1), bottom, "bottom");
-        return;
+        return true;
     }
+    return true;
 }

@@ -73,6 +73,7 @@ void WriteBatchListFile(const QString& path, const TBatchList& rows);
 
 // The depths of a data file's SETUP line (the first line that does not begin
 // with ':' and holds "SETUP:"): top and bottom keep 0 and -100 when there is
-// none. Messages: the file cannot be opened (error, with the system's error
-// number) or a depth is no number (warning naming the word).
-void ReadSetupDepths(const QString& dataFile, double& top, double& bottom);
+// none. Messages: the file cannot be opened (a warning naming it, with the
+// system's error number; false) or a depth is no number (warning naming the
+// word).
+bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom);

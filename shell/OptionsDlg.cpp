@@ -5,6 +5,10 @@
 #include "designer/LogSettingsFra.h"
 #include "foundation/Messages.h"
 #include "foundation/RasterSymbols.h"
+#include "foundation/RecordLibraryFile.h"
+#include "compiler/KeyList.h"
+#include "platform/FileRead.h"
+#include "platform/TextCodec.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "foundation/ui/WindowUtils.h"
@@ -262,6 +266,34 @@ void TOptionsFrm::StoreControls()
     s.CompileBreakOnSpaces = BreakCb->isChecked();
 }
 
+QString TOptionsFrm::LibraryFileProblem(const QLineEdit* edit, const QString& file) const
+{
+    QString why;
+    if (edit == SysFilesFra->PatternEd || edit == SysFilesFra->SymbolEd) {
+        CheckRecordLibrary(file, edit == SysFilesFra->PatternEd ? kPatternLibraryFormat : kSymbolLibraryFormat, &why);
+        return why;
+    }
+    if (edit == SysFilesFra->RasterSymEd) {
+        QByteArray bytes;
+        if (!plat::ReadRegularFile(file, bytes, -1, &why))
+            return why;
+        try {
+            TBMPList list;
+            list.LoadFromStream(bytes, file);
+        } catch (const std::exception& e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+        return QString();
+    }
+    QStringList lines;
+    if (!plat::ReadTextLines(file, lines, &why))
+        return why;
+    for (const QString& line : std::as_const(lines))
+        if (KeywordRecordLine(line))
+            return QString();
+    return NoKeywordRecordText(file);
+}
+
 bool TOptionsFrm::ValidateOptions()
 {
     auto refuse = [this](int tab, QLineEdit* edit, const QString& text) {
@@ -283,6 +315,20 @@ bool TOptionsFrm::ValidateOptions()
             if (!QFileInfo(edit->text()).isFile())
                 return refuse(2, edit, QString::fromLatin1(label) + edit->text()
                                            + QStringLiteral("] is missing or doesn't exist."));
+        // A library or keyword file named anew is taken only when it reads
+        // as one of its kind: a file of another kind, a pipe or a file that
+        // cannot be read is refused by name and the settings stay.
+        const std::pair<QLineEdit*, const QString*> named[] = {{SysFilesFra->KeywordEd, &gLogSettings.FilesKeyWords},
+                                                               {SysFilesFra->PatternEd, &gLogSettings.FilesVectorPatterns},
+                                                               {SysFilesFra->SymbolEd, &gLogSettings.FilesVectorSymbols},
+                                                               {SysFilesFra->RasterSymEd, &gLogSettings.FilesRasterSymbols}};
+        for (const auto& [edit, current] : named) {
+            const QString file = edit->text();
+            if (file.isEmpty() || QFileInfo(file) == QFileInfo(*current))
+                continue;
+            if (const QString why = LibraryFileProblem(edit, file); !why.isEmpty())
+                return refuse(2, edit, why);
+        }
     }
     if (!QFileInfo(LogSettings->OpenLDFEd->text()).isFile())
         return refuse(0, LogSettings->OpenLDFEd, QStringLiteral("The Log Design File [") + LogSettings->OpenLDFEd->text()

@@ -44,6 +44,9 @@ public:
     // The checks of OK; false (with the warning, the tab and the edit shown)
     // when a value cannot be used.
     bool ValidateOptions();
+    // Why a file named in the library field `edit` is no library (or
+    // keyword file) of the field's kind; empty when it is one.
+    QString LibraryFileProblem(const QLineEdit* edit, const QString& file) const;
     void OKBtnClick();
 
     QTabWidget* OptionsPC = nullptr;
