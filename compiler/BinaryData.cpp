@@ -10,6 +10,8 @@
 #include "platform/Numeric.h"
 #include "compiler/ColumnFiles.h"
 
+#include <climits>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -467,23 +469,55 @@ void TBinaryData::NoteUnreadValue(const QString& page, int row, int column, cons
     UnreadValues.push_back({page, row, column, text.trimmed().left(40), line});
 }
 
+QString TBinaryData::KeepText(const QString& text, int limit, const QString& page, int row, int column, int line)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype n = limit;
+    if (n > 0 && text[n - 1].isHighSurrogate())
+        --n;
+    CutTexts.push_back({page, row, column, int(std::min<qsizetype>(text.size(), INT_MAX)), int(n), line});
+    return text.left(n);
+}
+
 QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
 {
-    if (UnreadValues.empty())
-        return QString();
     constexpr std::size_t kListed = 100;
-    QString out = QStringLiteral("%1 value(s) of number columns in [%2] are not numbers and were left out of the log:")
-                      .arg(UnreadValues.size())
-                      .arg(dataName);
-    for (std::size_t i = 0; i < UnreadValues.size() && i < kListed; ++i) {
-        const UnreadValue& u = UnreadValues[i];
-        out += QStringLiteral("\r\n  Page [%1], row %2, column %3").arg(u.page).arg(u.row).arg(u.column);
-        if (u.line > 0)
-            out += QStringLiteral(" (line %1)").arg(u.line);
-        out += QStringLiteral(": \"%1\"").arg(u.text);
+    QString out;
+    const auto place = [&out](const QString& page, int row, int column, int line) {
+        out += QStringLiteral("\r\n  Page [%1], ").arg(page);
+        if (row > 0)
+            out += QStringLiteral("row %1, ").arg(row);
+        out += QStringLiteral("column %1").arg(column);
+        if (line > 0)
+            out += QStringLiteral(" (line %1)").arg(line);
+    };
+    if (!UnreadValues.empty()) {
+        out = QStringLiteral("%1 value(s) of number columns in [%2] are not numbers and were left out of the log:")
+                  .arg(UnreadValues.size())
+                  .arg(dataName);
+        for (std::size_t i = 0; i < UnreadValues.size() && i < kListed; ++i) {
+            const UnreadValue& u = UnreadValues[i];
+            place(u.page, u.row, u.column, u.line);
+            out += QStringLiteral(": \"%1\"").arg(u.text);
+        }
+        if (UnreadValues.size() > kListed)
+            out += QStringLiteral("\r\n  ... and %1 more.").arg(UnreadValues.size() - kListed);
     }
-    if (UnreadValues.size() > kListed)
-        out += QStringLiteral("\r\n  ... and %1 more.").arg(UnreadValues.size() - kListed);
+    if (!CutTexts.empty()) {
+        if (!out.isEmpty())
+            out += QStringLiteral("\r\n");
+        out += QStringLiteral("%1 text(s) in [%2] are longer than a compiled log keeps and were cut at their end:")
+                   .arg(CutTexts.size())
+                   .arg(dataName);
+        for (std::size_t i = 0; i < CutTexts.size() && i < kListed; ++i) {
+            const CutText& c = CutTexts[i];
+            place(c.page, c.row, c.column, c.line);
+            out += QStringLiteral(": %1 characters, %2 kept").arg(c.length).arg(c.kept);
+        }
+        if (CutTexts.size() > kListed)
+            out += QStringLiteral("\r\n  ... and %1 more.").arg(CutTexts.size() - kListed);
+    }
     return out;
 }
 

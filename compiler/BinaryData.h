@@ -181,8 +181,24 @@ public:
     };
     std::vector<UnreadValue> UnreadValues;
     void NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line = 0);
-    // One message naming the page, row and column of every unread value
-    // (the first 100 of them, then their number); empty when there is none.
+    // A text longer than a compiled log keeps (a keyword 60 characters, an
+    // edit text 120, a name 64 ...): the log keeps its start, and the compile
+    // names it afterwards, with the unread values. row counts as above (0:
+    // an edit text or a note, named by its name).
+    struct CutText {
+        QString page;
+        int row = 0;
+        int column = 0;
+        int length = 0;
+        int kept = 0;
+        int line = 0;
+    };
+    std::vector<CutText> CutTexts;
+    // The text cut to `limit` characters, the cut noted.
+    QString KeepText(const QString& text, int limit, const QString& page, int row, int column, int line = 0);
+    // One message naming the page, row and column of every unread value and
+    // every cut text (the first 100 of each, then their number); empty when
+    // there is none.
     QString UnreadValuesMessage(const QString& dataName) const;
 
     // The folder of the column files: the system's temporary folder (this

@@ -1,5 +1,7 @@
 #include "compiler/GridPage.h"
 
+#include "foundation/DataKeywords.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
@@ -173,8 +175,8 @@ void TPageWriter::run()
     if (kind == 1) {
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::EditTextRecord rec;
-            rec.name = cell(r, 0).left(64);
-            rec.text = cell(r, 1).left(120);
+            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
+            rec.text = d.KeepText(cell(r, 1), kMaxEditTextLength, title, r, 2);
             if (!rec.name.isEmpty() && !rec.text.isEmpty())
                 w.writeRecord(rec.encode());
         }
@@ -184,7 +186,7 @@ void TPageWriter::run()
         const QString term = CurrentCompileSettings().textTerminator;
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::NoteRecord rec;
-            rec.name = cell(r, 0).left(64);
+            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
             QString text = cell(r, 1);
             if (rec.name.isEmpty() || (!term.isEmpty() && text.startsWith(term)))
                 continue;
@@ -283,7 +285,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
-        rec.keyword = cell(r, 2).trimmed().left(60);
+        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         int style = 0, width = 0;
         plat::COLORREF colour = 0;
         // A contact that does not parse is width 0 here (the data-file
@@ -306,7 +308,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "INTERBED: "))
             return false;
-        rec.keyword = cell(r, 2).trimmed().left(60);
+        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -340,7 +342,7 @@ bool TPageWriter::row(int r)
         colfile::FillBarRecord rec;
         if (!interval(r, rec.top, rec.base, "FILLBAR: "))
             return false;
-        rec.keyword = cell(r, 2).trimmed().left(60);
+        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -420,7 +422,7 @@ bool TPageWriter::row(int r)
             return false;
         if (rec.inner > rec.outer)
             std::swap(rec.inner, rec.outer);
-        rec.material = cell(r, 4).trimmed().left(60);
+        rec.material = d.KeepText(cell(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
         rec.offset = numberOr(r, 5, 0.0);
         rec.caption = cell(r, 6).trimmed().left(255);
         w.writeRecord(rec.encode());

@@ -1,5 +1,8 @@
 #include "compiler/KeyList.h"
 
+#include "foundation/DataKeywords.h"
+#include "foundation/DescriptionEdit.h"
+#include "foundation/Messages.h"
 #include "foundation/PatternLibrary.h"
 #include "platform/Bytes.h"
 #include "platform/FileRead.h"
@@ -183,16 +186,63 @@ bool TKeyList::SaveKeyFile(const QString& fileName, bool writeHeader)
     QStringList lines;
     if (writeHeader)
         lines.append(QStringLiteral("<KEY99>"));
+    QStringList changed;
     for (Item& it : m_items) {
         if (!it.pattern)
             it.pattern = std::make_unique<TKeyPattern>();
-        lines.append(it.keyword + QLatin1Char('\t') + it.pattern->FormatKey99());
+        lines.append(KeywordFileLine(it.keyword, it.pattern->FormatKey99(), changed));
     }
     QString error;
     if (!plat::WriteTextLines(fileName, lines, &error))
         throw std::runtime_error(error.toStdString());
     Legacy = false;
+    WarnChangedKeywords(fileName, changed);
     return true;
+}
+
+QString KeywordFileText(const QString& keyword, bool* changed)
+{
+    QString s = keyword;
+    for (QChar& c : s)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char(' ');
+    s = s.trimmed();
+    if (s.size() > kMaxKeywordLength) {
+        qsizetype n = kMaxKeywordLength;
+        if (s[n - 1].isHighSurrogate())
+            --n;
+        s = s.left(n).trimmed();
+    }
+    if (changed)
+        *changed = s != keyword;
+    return s;
+}
+
+QString KeywordFileLine(const QString& keyword, const QString& fields, QStringList& changed)
+{
+    bool was = false;
+    const QString kept = KeywordFileText(keyword, &was);
+    if (was)
+        changed << QLatin1Char('"') + kept + QLatin1Char('"');
+    return kept + QLatin1Char('\t') + fields;
+}
+
+void WarnChangedKeywords(const QString& fileName, const QStringList& changed)
+{
+    if (changed.isEmpty())
+        return;
+    QString text = QStringLiteral("[") + fileName +
+                   QStringLiteral("] was written, but these keywords hold what a keyword file cannot keep (a TAB, "
+                                  "a line break, blanks at their ends) or are longer than the %1 characters a "
+                                  "compiled log looks up; they were written as below (a blank in the place of a TAB or a line "
+                                  "break, without the blanks at their ends, cut at their end):")
+                       .arg(kMaxKeywordLength);
+    const qsizetype shown = std::min<qsizetype>(changed.size(), 10);
+    for (qsizetype i = 0; i < shown; ++i)
+        text += QStringLiteral("\r\n  ") + changed[i];
+    if (changed.size() > shown)
+        text += QStringLiteral("\r\n  and %1 more").arg(changed.size() - shown);
+    ShowWarning(text);
 }
 
 bool KeywordRecordLine(const QString& line)

@@ -52,6 +52,8 @@ public:
 
     // Throws std::runtime_error when the file cannot be read.
     bool LoadKeyFile(const QString& fileName, bool requireHeader);
+    // Writes every keyword by KeywordFileText and names the ones it changed
+    // (WarnChangedKeywords).
     bool SaveKeyFile(const QString& fileName, bool writeHeader);
     // Throws std::runtime_error naming the file when no line of it is a
     // keyword record (KeywordRecordLine); the list is then left empty.
@@ -65,6 +67,21 @@ public:
 private:
     std::vector<Item> m_items;
 };
+
+// A keyword as every keyword file and keyword table holds it, and as the
+// compiler looks it up: a TAB, a line break or another control character
+// becomes a blank, the blanks at both ends go (the readers trim the line,
+// and a data file's keyword is looked up trimmed), and a keyword longer than
+// kMaxKeywordLength is cut to it (a compiled log keeps no more of a data
+// file's keyword, so a longer one would never be found). `changed` says
+// whether the keyword is not kept as it was.
+QString KeywordFileText(const QString& keyword, bool* changed = nullptr);
+// The keyword line of a keyword file, its keyword by the rule above; a
+// keyword the rule changes is added to `changed` (as it was, quoted).
+QString KeywordFileLine(const QString& keyword, const QString& fields, QStringList& changed);
+// Said once a write of a keyword file or table whose keywords the rule
+// changed, naming them; nothing when none was.
+void WarnChangedKeywords(const QString& fileName, const QStringList& changed);
 
 // True for a line of a keyword file or keyword table that is a keyword
 // record: a keyword, a TAB, then the pattern number (digits, ended by '/',

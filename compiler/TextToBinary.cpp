@@ -748,11 +748,13 @@ void TTextToBinary::parseSetup()
 void TTextToBinary::parseEditText()
 {
     colfile::EditTextRecord rec;
-    rec.name = m_reader.CurrentLine().left(kMaxEntityNameLength);
+    rec.name = m_data->KeepText(m_reader.CurrentLine(), kMaxEntityNameLength, SectionText.trimmed(), 0, 1,
+                                m_reader.LineIndex + 1);
     m_reader.NextLine(false);
     int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
     if (!m_reader.AtEnd() && cls == 0) {
-        rec.text = m_reader.CurrentLine().left(kMaxEditTextLength);
+        rec.text = m_data->KeepText(m_reader.CurrentLine(), kMaxEditTextLength, SectionText.trimmed(), 0, 2,
+                                    m_reader.LineIndex + 1);
         if (!rec.name.isEmpty() && !rec.text.isEmpty())
             m_data->AppendEditText(rec.encode());
     }
@@ -763,7 +765,8 @@ void TTextToBinary::parseEditText()
 void TTextToBinary::parseNoteText()
 {
     colfile::NoteRecord rec;
-    rec.name = m_reader.CurrentLine().left(kMaxEntityNameLength);
+    rec.name = m_data->KeepText(m_reader.CurrentLine(), kMaxEntityNameLength, SectionText.trimmed(), 0, 1,
+                                m_reader.LineIndex + 1);
     const QString& term = m_settings.textTerminator;
     m_reader.NextLine(false);
     int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
@@ -913,6 +916,9 @@ void TTextToBinary::parseRows(int kind)
             break;
         const int rowLine = m_reader.LineIndex;
         dataRow = m_reader.RowLines - rowsBefore;
+        m_rowPage = page;
+        m_row = dataRow;
+        m_rowLine = rowLine + 1;
         bool ok = true;
         switch (kind) {
         case 15: {
@@ -979,7 +985,7 @@ void TTextToBinary::parseRows(int kind)
             ok = readInterval(r.top, r.base);
             if (!ok)
                 break;
-            r.keyword = m_reader.CurrentLine().left(60);
+            r.keyword = keep(m_reader.CurrentLine(), kMaxKeywordLength, 3);
             w->writeRecord(r.encode());
             break;
         }
@@ -1015,7 +1021,7 @@ void TTextToBinary::parseRows(int kind)
             QString k = m_reader.CurrentLine();
             while (k.endsWith(QLatin1Char('\t')))
                 k.chop(1);
-            r.keyword = k.left(60);
+            r.keyword = keep(k, kMaxKeywordLength, 3);
             w->writeRecord(r.encode());
             break;
         }
@@ -1069,7 +1075,7 @@ void TTextToBinary::parseRows(int kind)
             ok = readInterval(r.top, r.base) && readNumber(r.outer, 34, 2) && readNumber(r.inner, 34, 3);
             if (!ok)
                 break;
-            r.material = m_reader.NextToken().trimmed().left(60);
+            r.material = keep(m_reader.NextToken().trimmed(), kMaxKeywordLength, 5);
             double off;
             r.offset = optionalNumber(off, 6) ? off : 0.0;
             r.caption = m_reader.NextToken().trimmed().left(255);
@@ -1126,6 +1132,11 @@ void TTextToBinary::parseRows(int kind)
     else if (ErrorCode == 0)
         ErrorLine = m_reader.LineIndex;
     PendingKeyword = !m_reader.AtEnd() && endClass == 3 && ErrorCode == 0;
+}
+
+QString TTextToBinary::keep(const QString& text, int limit, int column)
+{
+    return m_data->KeepText(text, limit, m_rowPage, m_row, column, m_rowLine);
 }
 
 void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
@@ -1195,7 +1206,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
             return;
         }
     }
-    r.keyword = keyword.trimmed().left(60);
+    r.keyword = keep(keyword.trimmed(), kMaxKeywordLength, 3);
     int style = 0, widthPx = 1;
     plat::COLORREF color = 0;
     if (!ParseLineSpec(contactText.trimmed(), style, widthPx, color)) {

@@ -116,6 +116,12 @@ private:
     void parseNoteText();
     void parseRows(int kind);
     void parseLithRow(class TColumnWriter& w, bool& stop);
+    // The text of a row's column held to what a compiled log keeps, a cut
+    // named by the page, row and line (see TBinaryData::KeepText).
+    QString keep(const QString& text, int limit, int column);
+    QString m_rowPage;
+    int m_row = 0;
+    int m_rowLine = 0; // the data file's line where the row starts
     void parseTextColumnRow(class TColumnWriter& w, bool& stop);
     bool readDepth(double& v, int col);
     bool swapCheck(double& top, double& base);

@@ -805,8 +805,8 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
                                        "quote in a column title); they were saved with a blank in their place "
                                        "(\"END-DATA :\", \"Curve : noisy\", two single quotes for a double quote), "
                                        "or are longer than a compiled log keeps (an edit text 120 characters, a "
-                                       "name 64, a description or a note 2,048, the blanks counted) and were cut "
-                                       "at their end:"),
+                                       "name 64, a keyword 60, a description or a note 2,048, the blanks counted) "
+                                       "and were cut at their end:"),
                     DataFileChangedTexts(doc));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.

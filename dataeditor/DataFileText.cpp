@@ -226,6 +226,8 @@ int DataFileTextLimit(TFileTextKind kind)
         return kMaxEditTextLength;
     case TFileTextKind::Name:
         return kMaxEntityNameLength;
+    case TFileTextKind::Keyword:
+        return kMaxKeywordLength;
     default:
         return 0;
     }

@@ -41,8 +41,8 @@ enum class TFileTextKind {
     Comment,  // a line of the comment memo
 };
 //   - A description, a text-column text or a note is held to 2,048
-//     characters, an edit text to 120 and a name to 64 (what a compiled log
-//     keeps): a longer text, or one that the blanks above make longer, is
+//     characters, an edit text to 120, a name to 64 and a lithology keyword
+//     to 60 (what a compiled log keeps): a longer text, or one that the blanks above make longer, is
 //     cut at its end.
 QString DataFileText(TFileTextKind kind, const QString& text, bool* changed = nullptr);
 // The same under a terminator of the caller's (a writer with a setting of

@@ -1,5 +1,6 @@
 #include "dataeditor/DataPage.h"
 
+#include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
@@ -360,6 +361,11 @@ int CellLengthLimit(int pageType, int col)
         return kMaxEntityNameLength;
     if (pageType == 1 && col == 1)
         return kMaxEditTextLength;
+    // Keywords (lithology, interbed, fill bar) and a well's material: what a
+    // compiled log keeps and a keyword file looks up.
+    if (((pageType == 5 || pageType == 6 || pageType == 10 || pageType == 27) && col == 2) ||
+        (pageType == 16 && col == 4))
+        return kMaxKeywordLength;
     return 255;
 }
 
@@ -410,8 +416,9 @@ void WarnNamingItems(const QString& text, const QStringList& items)
 void WarnCutCells(const QString& source, const QStringList& cut)
 {
     WarnNamingItems(QStringLiteral("Texts longer than the editor takes were cut while importing [") + source +
-                        QStringLiteral("] (descriptions, text columns and notes to %1 characters, other cells to 255):")
-                            .arg(kMaxDescriptionLength),
+                        QStringLiteral("] (descriptions, text columns and notes to %1 characters, keywords to %2, other cells to 255):")
+                            .arg(kMaxDescriptionLength)
+                            .arg(kMaxKeywordLength),
                     cut);
 }
 

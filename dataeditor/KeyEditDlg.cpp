@@ -6,6 +6,7 @@
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QWMDBImportDlg.h"
+#include "foundation/DataKeywords.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/PatternDlg.h"
@@ -303,8 +304,27 @@ bool TKeyEditDlg::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
+namespace {
+
+// A keyword the keyword file would not keep as typed (longer than a
+// compiled log looks up, or with a TAB or line break) is refused, named.
+bool keptAsTyped(const QString& keyword)
+{
+    if (KeywordFileText(keyword) == keyword)
+        return true;
+    ShowWarning(QLatin1Char('"') + keyword +
+                QStringLiteral("\" cannot be a keyword: a keyword holds at most %1 characters (what a compiled log "
+                               "looks up), no TAB or line break and no blanks at its ends.")
+                    .arg(kMaxKeywordLength));
+    return false;
+}
+
+} // namespace
+
 bool TKeyEditDlg::AddUnique(const QString& keyword)
 {
+    if (!keptAsTyped(keyword))
+        return false;
     for (const Item& it : m_items)
         if (it.keyword.compare(keyword, Qt::CaseInsensitive) == 0) {
             ShowWarning(QLatin1Char('"') + keyword + QStringLiteral("\" already exists."));
@@ -322,7 +342,7 @@ void TKeyEditDlg::sortItems()
 
 bool TKeyEditDlg::RenameCurrent(const QString& keyword)
 {
-    if (m_current < 0)
+    if (m_current < 0 || !keptAsTyped(keyword))
         return false;
     for (int i = 0; i < int(m_items.size()); ++i)
         if (i != m_current && m_items[size_t(i)].keyword.compare(keyword, Qt::CaseInsensitive) == 0) {
@@ -658,7 +678,7 @@ void TKeyEditDlg::Terravex20061Click()
 bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology, bool stratigraphy, bool append,
                                         const QString& output)
 {
-    QStringList lines;
+    QStringList lines, changed;
     try {
         TMDBKeyWordReader reader(database);
         if (lithology)
@@ -666,6 +686,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         if (stratigraphy)
             reader.ReadTypeTable(QStringLiteral("StratType"));
         lines = reader.Lines;
+        changed = reader.ChangedKeywords;
     } catch (const plat::JetError& e) {
         ShowErrorBox(e.message());
         return false;
@@ -706,6 +727,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         ShowErrorBox(error);
         return false;
     }
+    WarnChangedKeywords(output, changed);
     gLogSettings.FilesKeyWords = output;
     const bool loaded = LoadKeywords();
     UpdateCaption();

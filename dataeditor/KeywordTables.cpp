@@ -26,9 +26,47 @@ void writeLines(const QString& file, const QStringList& lines)
         throw std::runtime_error((QStringLiteral("Unable to write [") + file + QStringLiteral("] - ") + why).toStdString());
 }
 
+// A line's keyword (before its first TAB) is taken as it is: the
+// conversions below change only the fields after it (a keyword may hold
+// '/', ',' or '.'). The fields are converted behind a stand-in keyword.
+template <typename Convert>
+QString keepingKeyword(const QString& line, Convert convert)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return convert(line);
+    const QString fields = convert(QLatin1Char('k') + line.mid(tab));
+    return fields.isEmpty() ? QString() : line.left(tab) + fields.mid(1);
+}
+
+QString keyLineToQW2002(const QString& keyLine);
+QString qw2002ToKeyLine(const QString& tableLine);
+QString keyLineToQW2004(const QString& keyLine);
+QString qw2004ToKeyLine(const QString& tableLine);
+
+// A table's lines as keyword-file lines ("<KEY99>" first), each keyword by
+// the keyword files' rule.
+QStringList keyFileLines(const QStringList& table, QString (*convert)(const QString&), QStringList& changed)
+{
+    QStringList out{QStringLiteral("<KEY99>")};
+    for (const QString& l : table) {
+        const QString line = convert(l);
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        out << (tab < 0 ? line : KeywordFileLine(line.left(tab), line.mid(tab + 1), changed));
+    }
+    return out;
+}
+
 } // namespace
 
-QString KeyLineToQW2002Line(const QString& keyLine)
+QString KeyLineToQW2002Line(const QString& keyLine) { return keepingKeyword(keyLine, keyLineToQW2002); }
+QString QW2002LineToKeyLine(const QString& tableLine) { return keepingKeyword(tableLine, qw2002ToKeyLine); }
+QString KeyLineToQW2004Line(const QString& keyLine) { return keepingKeyword(keyLine, keyLineToQW2004); }
+QString QW2004LineToKeyLine(const QString& tableLine) { return keepingKeyword(tableLine, qw2004ToKeyLine); }
+
+namespace {
+
+QString keyLineToQW2002(const QString& keyLine)
 {
     QString out;
     int slashes = 0;
@@ -43,7 +81,7 @@ QString KeyLineToQW2002Line(const QString& keyLine)
     return out;
 }
 
-QString QW2002LineToKeyLine(const QString& tableLine)
+QString qw2002ToKeyLine(const QString& tableLine)
 {
     QString out;
     int tabs = 0;
@@ -62,7 +100,7 @@ QString QW2002LineToKeyLine(const QString& tableLine)
     return out;
 }
 
-QString KeyLineToQW2004Line(const QString& keyLine)
+QString keyLineToQW2004(const QString& keyLine)
 {
     const QChar dec = plat::UserLocale::current().decimalSeparator;
     QStringList f;
@@ -82,7 +120,7 @@ QString KeyLineToQW2004Line(const QString& keyLine)
            f[5] + QLatin1Char('\t') + f[8];
 }
 
-QString QW2004LineToKeyLine(const QString& tableLine)
+QString qw2004ToKeyLine(const QString& tableLine)
 {
     const plat::UserLocale& loc = plat::UserLocale::current();
     const QChar dec = loc.decimalSeparator;
@@ -113,28 +151,31 @@ QString QW2004LineToKeyLine(const QString& tableLine)
     return result + QStringLiteral("/Y") + penWidth + density;
 }
 
-bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
+} // namespace
+
+namespace {
+
+bool importTable(const QString& sourceTable, const QString& destKeyFile, QString (*convert)(const QString&))
 {
-    QStringList out{QStringLiteral("<KEY99>")};
     const QStringList lines = readLines(sourceTable);
     if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
         throw std::runtime_error(NoKeywordRecordText(sourceTable).toStdString());
-    for (const QString& l : lines)
-        out << QW2002LineToKeyLine(l);
-    writeLines(destKeyFile, out);
+    QStringList changed;
+    writeLines(destKeyFile, keyFileLines(lines, convert, changed));
+    WarnChangedKeywords(destKeyFile, changed);
     return true;
+}
+
+} // namespace
+
+bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
+{
+    return importTable(sourceTable, destKeyFile, QW2002LineToKeyLine);
 }
 
 bool ImportQW2004File(const QString& sourceTable, const QString& destKeyFile)
 {
-    QStringList out{QStringLiteral("<KEY99>")};
-    const QStringList lines = readLines(sourceTable);
-    if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
-        throw std::runtime_error(NoKeywordRecordText(sourceTable).toStdString());
-    for (const QString& l : lines)
-        out << QW2004LineToKeyLine(l);
-    writeLines(destKeyFile, out);
-    return true;
+    return importTable(sourceTable, destKeyFile, QW2004LineToKeyLine);
 }
 
 // The lines of a keyword file to be written as a table; a file without a

@@ -169,7 +169,9 @@ QString TLASReader::NextLine(bool parse)
         return CurrentLine;
     }
     const QByteArrayView bytes(s.b, s.e - s.b);
-    CurrentLine = m_utf8 ? QString::fromUtf8(bytes) : plat::FromWindows1252(bytes.toByteArray());
+    // The file's mark was passed over when it was opened: a U+FEFF that
+    // starts a line is the line's.
+    CurrentLine = m_utf8 ? plat::TextFromUtf8(bytes.data(), bytes.size()) : plat::FromWindows1252(bytes.toByteArray());
     CurrentLine.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (parse)
         ParseHeaderLine(CurrentLine);

@@ -1,5 +1,7 @@
 #include "dataeditor/MDBKeyWordReader.h"
 
+#include "compiler/KeyList.h"
+
 using plat::JetQuery;
 
 TMDBKeyWordReader::TMDBKeyWordReader(const QString& databaseFile)
@@ -23,5 +25,5 @@ void TMDBKeyWordReader::AddTypeRow(const JetQuery& q)
     auto t = [&](const char* column) { return q.fieldByName(QString::fromLatin1(column)).asText(); };
     const QStringList values = {t("PatternTypeId"), t("PatternSize"), t("Background"), t("Foreground"),
                                 t("FillPercent"),   QStringLiteral("Y"), t("PatternThick"), t("Density")};
-    Lines << t("Name") + QLatin1Char('\t') + values.join(QLatin1Char('/'));
+    Lines << KeywordFileLine(t("Name"), values.join(QLatin1Char('/')), ChangedKeywords);
 }

@@ -24,7 +24,10 @@ public:
     void AddTypeRow(const plat::JetQuery& query);
 
     // The lines, header first; saved as they are they make a keyword file.
+    // Each keyword is written by the keyword files' rule (KeywordFileText);
+    // the ones it changed, for WarnChangedKeywords once the file is written.
     QStringList Lines;
+    QStringList ChangedKeywords;
     QString DatabaseFile;
 
 private:

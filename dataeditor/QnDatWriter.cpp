@@ -1,6 +1,7 @@
 #include "dataeditor/QnDatWriter.h"
 
 #include "dataeditor/DataPage.h"
+#include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 
 #include "foundation/Messages.h"
@@ -268,7 +269,7 @@ public:
             return QString(); // no line
         const QString top = d1.isEmpty() ? QStringLiteral("0") : DbDepthText(d1);
         const QString bottom = d2.isEmpty() ? Writer->TotalDepthText : DbDepthText(d2);
-        QString s = top + kTab + bottom + kTab + text(2, 255, QStringLiteral("Lithology"), TFileTextKind::Keyword);
+        QString s = top + kTab + bottom + kTab + text(2, kMaxKeywordLength, QStringLiteral("Lithology"), TFileTextKind::Keyword);
         if (!Query->field(3).isNull())
             s += QStringLiteral("\r\n") +
                  text(3, kMaxDescriptionLength, QStringLiteral("Description"), TFileTextKind::Text);

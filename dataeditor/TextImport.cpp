@@ -403,7 +403,7 @@ QStringList JoinQuotedLines(const QStringList& lines)
         // A record left open ran over the line end added after the last line.
         if (reader.openQuoteLine() > 0 && r.size() >= 2 && r.substr(r.size() - 2) == "\r\n")
             r.remove_suffix(2);
-        records << QString::fromUtf8(r.data(), qsizetype(r.size()));
+        records << plat::TextFromUtf8(r.data(), qsizetype(r.size()));
     }
     return records;
 }
@@ -500,8 +500,9 @@ bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf
             utf8 = std::move(bytes);
             return true;
         }
-        // Damaged UTF-8: decoded with replacement characters.
-        utf8 = QString::fromUtf8(bytes).toUtf8();
+        // Damaged UTF-8: decoded with replacement characters (the file's
+        // mark is gone; a U+FEFF after it is the text's).
+        utf8 = plat::TextFromUtf8(bytes.constData(), bytes.size()).toUtf8();
         return true;
     }
     if (validUtf8(bytes))
@@ -916,7 +917,7 @@ QStringList PreviewTextLines(const QString& fileName, int skip, int count)
         QString error;
         if (!DecodeImportText(fileName, std::move(part), utf8, error))
             return {error};
-        QStringList lines = plat::SplitLines(QString::fromUtf8(utf8));
+        QStringList lines = plat::SplitLines(plat::TextFromUtf8(utf8.constData(), utf8.size()));
         // One line more than shown: the last one read may be cut.
         if (whole || bounded || lines.size() > qsizetype(skip) + count) {
             lines = lines.mid(std::min<qsizetype>(skip, lines.size()), count);

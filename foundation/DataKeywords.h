@@ -10,6 +10,11 @@
 #include <QString>
 #include <QStringView>
 
+// The longest lithology keyword (and well material) that a compiled log, a
+// data file's rule and a keyword file keep: a keyword is looked up in the
+// keyword file by what the compiled log holds of it.
+constexpr int kMaxKeywordLength = 60;
+
 inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
 // The text with a to z upper-cased and every other character as it is.

@@ -274,7 +274,7 @@ QString TQWReader::ReadString()
     case vaUTF8String: {
         const qint64 n = std::int32_t(getLE(take(4), 4));
         const char* p = take(n);
-        return QString::fromUtf8(p, qsizetype(n));
+        return plat::TextFromUtf8(p, qsizetype(n));
     }
     default: invalidValue();
     }

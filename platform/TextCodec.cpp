@@ -94,8 +94,9 @@ QString DecodeText(const QByteArray& bytes, QString* problem)
         }
         return s;
     }
+    // The file's mark is passed over; a U+FEFF after it starts the text.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return TextFromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (!HasBytesAbove127(bytes))
         return QString::fromLatin1(bytes);
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -2,6 +2,7 @@
 
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/TextCodec.h"
 #include "platform/SafeFile.h"
 
 #include <QByteArray>
@@ -107,7 +108,8 @@ std::string_view WorkbookText::view() const noexcept
 QString WorkbookText::toQString() const
 {
     const std::string_view v = view();
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    // A cell's text: a U+FEFF at its start is the text's, not a mark.
+    return TextFromUtf8(v.data(), qsizetype(v.size()));
 }
 
 // ------------------------------------------------------------ rows

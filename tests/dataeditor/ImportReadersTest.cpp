@@ -1076,8 +1076,11 @@ TEST(KeywordTables, LineConversions)
     EXPECT_EQ(QW2002LineToKeyLine("Sand\t12/2.5/16,777,215/0\t80\tN\t1\t2.65\t7"), "Sand\t12/2.5/16777215/0/80/N");
     // The material density comes from the field the export writes it to.
     EXPECT_EQ(QW2004LineToKeyLine("Sand\t12/2.50/16777215/0/1\t80\t2.650000\t1"), "Sand\t12/2.50/16777215/0/80/Y/1/2.650000");
-    // A keyword with "," loses it in both imports.
-    EXPECT_EQ(QW2002LineToKeyLine("Sand, silty\t1/2/3/4\t5\tY"), "Sand silty\t1/2/3/4/5/Y");
+    // A keyword keeps its ',', '/' and '.' both ways: only the fields after
+    // it lose their thousands separators.
+    EXPECT_EQ(QW2002LineToKeyLine("Sand, silty\t1/2/3/4\t5\tY"), "Sand, silty\t1/2/3/4/5/Y");
+    EXPECT_EQ(KeyLineToQW2002Line("Sand/clay, 1.5\t1/2/3/4/5/Y/0/1.00"), "Sand/clay, 1.5\t1/2/3/4\t5\tY\t0\t1.00");
+    EXPECT_EQ(QW2004LineToKeyLine("Sand/clay, 1.5\t1/2/3/4/0\t5\t1.00\t1"), "Sand/clay, 1.5\t1/2/3/4/5/Y/0/1.00");
     TKeyPattern p;
     p.ParseKey99(QW2002LineToKeyLine("Sand\t12/2.5/16,777,215/0\t80\tN").section('\t', 1));
     EXPECT_EQ(p.Pattern, 12);

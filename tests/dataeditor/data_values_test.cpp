@@ -520,7 +520,7 @@ TEST_F(DataValues, JetTextsWithTheTerminatorWriteADataFileThatReadsBack)
 // ------------------------------------------------------------ limits of imported texts
 
 // Imported texts are held to the limits typed ones are held to (2048
-// characters for descriptions, 255 for other cells), with one warning
+// characters for descriptions, 60 for a keyword, 255 for other cells), with one warning
 // naming the cells cut; the saved file then compiles its descriptions.
 TEST_F(DataValues, ImportedTextsAreHeldToTheEditorsLimitsAndTheCutCellsNamed)
 {
@@ -534,7 +534,7 @@ TEST_F(DataValues, ImportedTextsAreHeldToTheEditorsLimitsAndTheCutCellsNamed)
     QString error;
     ASSERT_TRUE(ImportTextFile(*page, csv, 0, TImportDelimiter::Comma, DefaultTextColumnMap(5), 1, imported, error));
     EXPECT_EQ(page->Cell(1, 4), longText.left(2048));
-    EXPECT_EQ(page->Cell(2, 2), longKeyword.left(255));
+    EXPECT_EQ(page->Cell(2, 2), longKeyword.left(60));
     EXPECT_EQ(page->Cell(2, 4), "short");
     const QStringList said = messages();
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();

@@ -443,6 +443,9 @@ TEST_F(EditorFixture, KeywordEditorEditsTheKeywordFile)
     EXPECT_FALSE(dlg.Modified());
     // A keyword differing only in case is refused.
     EXPECT_FALSE(dlg.AddUnique(start[0].toLower() == start[0] ? start[0].toUpper() : start[0].toLower()));
+    // So is one longer than a compiled log looks up (60 characters).
+    EXPECT_FALSE(dlg.AddUnique(QString(61, QLatin1Char('q'))));
+    EXPECT_FALSE(dlg.Modified());
     EXPECT_TRUE(dlg.AddUnique(QStringLiteral("zz breccia")));
     EXPECT_TRUE(dlg.Modified());
     EXPECT_EQ(dlg.Keywords().last(), QStringLiteral("zz breccia"));
@@ -655,8 +658,9 @@ TEST_F(EditorFixture, FillDepthAndLongDescriptions)
     EXPECT_FALSE(g->model()->setData(g->model()->index(0, 4), QString(2049, QLatin1Char('d')), Qt::EditRole));
     EXPECT_TRUE(ed.CurrentPage()->Cell(1, 4).isEmpty());
     EXPECT_TRUE(g->model()->setData(g->model()->index(0, 4), QString(2048, QLatin1Char('d')), Qt::EditRole));
+    // A keyword is held to what a compiled log keeps and a keyword file looks up.
     EXPECT_TRUE(g->model()->setData(g->model()->index(0, 2), QString(300, QLatin1Char('k')), Qt::EditRole));
-    EXPECT_EQ(ed.CurrentPage()->Cell(1, 2).size(), 255);
+    EXPECT_EQ(ed.CurrentPage()->Cell(1, 2).size(), 60);
 }
 
 TEST_F(EditorFixture, SaveAsChecksTheExtension)

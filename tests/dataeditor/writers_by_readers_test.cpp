@@ -13,19 +13,27 @@
 #include "ProjectDatabaseSupport.h"
 
 #include "compiler/BinaryData.h"
+#include "compiler/KeyList.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileDataFile.h"
 #include "compiler/CompileSettings.h"
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataFileText.h"
+#include "dataeditor/KeywordTables.h"
+#include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QnDatWriter.h"
+#include "dataeditor/TextImport.h"
+#include "foundation/DataKeywords.h"
+#include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "platform/Bytes.h"
 #include "platform/TextCodec.h"
+#include "platform/Workbook.h"
 #include "support/DataRoundTrip.h"
 #include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,9 +159,9 @@ QStringList compilerDifferences(const QString& file, const Held& held)
                 const QString where = QStringLiteral("LITH: %1 row %2").arg(it.key()).arg(n + 1);
                 expectNumber(where + QStringLiteral(" top"), want.top * sign, l.top);
                 expectNumber(where + QStringLiteral(" base"), want.base * sign, l.base);
-                // The keyword is looked up in the keyword library by its
-                // first 60 characters, without the blanks at its ends.
-                expect(where + QStringLiteral(" keyword"), want.keyword.trimmed().left(60), l.keyword);
+                // The keyword is looked up in the keyword file without the
+                // blanks at its ends; the rule holds it to what the log keeps.
+                expect(where + QStringLiteral(" keyword"), want.keyword.trimmed(), l.keyword);
                 expect(where + QStringLiteral(" description"), want.description, line);
             }
             ++n;
@@ -193,6 +201,9 @@ QStringList compilerDifferences(const QString& file, const Held& held)
         if (want != got)
             diffs << QStringLiteral("CURVE: %1: the points differ").arg(it.key());
     }
+    // The compiler cuts nothing of what a writer wrote by the rule.
+    if (!store.CutTexts.empty())
+        diffs << store.UnreadValuesMessage(file);
     return diffs;
 }
 
@@ -215,8 +226,8 @@ public:
         if (shape == 0) {
             // A text at a limit of a reader: a name, an edit text, a cell, a
             // description (the rule's blanks may push it over).
-            static const int limits[] = {60, 64, 120, 121, 255, 2040, 2048};
-            const int size = limits[pick(7)];
+            static const int limits[] = {59, 60, 61, 63, 64, 65, 119, 120, 121, 254, 255, 256, 2040, 2047, 2048, 2049};
+            const int size = limits[pick(int(std::size(limits)))];
             QString s;
             while (s.size() < size)
                 s += m_tokens[pick(int(m_tokens.size()))] + (pick(3) ? QStringLiteral("x") : QStringLiteral(" "));
@@ -386,9 +397,12 @@ TEST_F(WritersByReaders, TheProjectDatabaseWriterReadByTheEditorAndByTheCompiler
         ASSERT_EQ(liths.size(), 6);
         for (int i = 0; i < 6; ++i) {
             const Held::Lith& l = liths[i];
-            EXPECT_EQ(l.keyword, DataFileText(TFileTextKind::Keyword, types.rows[size_t(i)][1].asText().left(255)))
+            EXPECT_EQ(l.keyword, DataFileText(TFileTextKind::Keyword, types.rows[size_t(i)][1].asText().left(60)))
                 << i;
-            EXPECT_EQ(l.description, DataFileText(TFileTextKind::Text, lith.rows[size_t(i)][4].asText())) << i;
+            // The writer holds a longer database text to the limit, named.
+            EXPECT_EQ(l.description,
+                      DataFileText(TFileTextKind::Text, lith.rows[size_t(i)][4].asText().left(kMaxDescriptionLength)))
+                << i;
         }
         ASSERT_EQ(held.texts.value(QStringLiteral("REMARKS")).size(), 6);
         EXPECT_EQ(held.curves.value(QStringLiteral("GAMMA")).size(), 6);
@@ -396,6 +410,339 @@ TEST_F(WritersByReaders, TheProjectDatabaseWriterReadByTheEditorAndByTheCompiler
         EXPECT_TRUE(compiled.isEmpty()) << compiled.mid(0, 8).join('\n').toStdString();
         plat::JetDatabase::Register(dbFile, nullptr);
     }
+}
+
+// ------------------------------------------------------------ keyword tables
+
+namespace {
+
+// Keywords drawn from the tokens of every keyword-file and keyword-table
+// reader (TAB, '/', ',', '.', the header, line breaks, blanks at the ends, a
+// byte-order mark), letters whose case a full mapping changes, and texts
+// at the keyword limit and one past it.
+class TKeywords {
+public:
+    explicit TKeywords(unsigned seed) : m_random(seed) {}
+    QString operator()()
+    {
+        static const QStringList tokens = {
+            QStringLiteral("\t"), QStringLiteral("/"), QStringLiteral(","), QStringLiteral("."),
+            QStringLiteral("<KEY99>"), QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral(" "),
+            QString(QChar(0xFEFF)), QStringLiteral("L\u0131th"), QStringLiteral("\uFB01ll"),
+            QStringLiteral("\u017Fand"), QStringLiteral("stra\u00DFe"), QStringLiteral("\u00e9paisse"),
+            QStringLiteral("#"), QStringLiteral(";"), QStringLiteral("\""), QStringLiteral("^"),
+            QStringLiteral("END-DATA:"), QStringLiteral("1/2.5/3"), QStringLiteral("_x0041_"), QStringLiteral("Y")};
+        QString s;
+        if (pick(6) == 0) {
+            const int size = (pick(2) ? 59 : 60) + pick(3);
+            while (s.size() < size)
+                s += QStringLiteral("w%1").arg(pick(10)) + tokens[pick(int(tokens.size()))];
+            return s.left(size);
+        }
+        for (int i = 0, n = 1 + pick(3); i < n; ++i) {
+            if (pick(2))
+                s += QStringLiteral("k%1").arg(pick(1000));
+            s += tokens[pick(int(tokens.size()))];
+        }
+        return s;
+    }
+    std::unique_ptr<TKeyPattern> pattern()
+    {
+        auto p = std::make_unique<TKeyPattern>();
+        p->Pattern = pick(1001);
+        p->Density = double(10 + pick(9990)) / 100.0;
+        p->Background = int(m_random() % 16777216u);
+        p->Foreground = int(m_random() % 16777216u);
+        p->FillWidth = 1 + pick(100);
+        p->Border = pick(2) == 0;
+        p->LineWidth = pick(10);
+        p->Factor = double(pick(1000)) / 100.0;
+        return p;
+    }
+    int pick(int n) { return int(m_random() % unsigned(n)); }
+
+private:
+    std::mt19937 m_random;
+};
+
+// The differences between two keyword lists in the fields a format keeps.
+enum KeptFields { kAll = 0xFF, kNoLineWidthOrFactor = 1, kNoBorder = 2 };
+QStringList keywordDifferences(const TKeyList& want, const TKeyList& got, int without = 0)
+{
+    QStringList d;
+    if (want.Count() != got.Count())
+        d << QStringLiteral("%1 keywords written, %2 read").arg(want.Count()).arg(got.Count());
+    for (int i = 0; i < std::min(want.Count(), got.Count()); ++i) {
+        const QString kw = KeywordFileText(want.Keyword(i));
+        const TKeyPattern& a = *want.Pattern(i);
+        const TKeyPattern& b = *got.Pattern(i);
+        const auto differs = [&](const char* field, auto x, auto y) {
+            if (x != y)
+                d << QStringLiteral("keyword %1 \"%2\": %3 %4 written, %5 read")
+                         .arg(i + 1)
+                         .arg(kw, QString::fromLatin1(field))
+                         .arg(x)
+                         .arg(y);
+        };
+        if (got.Keyword(i) != kw)
+            d << QStringLiteral("keyword %1: \"%2\" written, \"%3\" read").arg(i + 1).arg(kw, got.Keyword(i));
+        differs("pattern", a.Pattern, b.Pattern);
+        differs("density", a.Density, b.Density);
+        differs("background", a.Background, b.Background);
+        differs("foreground", a.Foreground, b.Foreground);
+        differs("fill width", a.FillWidth, b.FillWidth);
+        if (!(without & kNoBorder))
+            differs("border", int(a.Border), int(b.Border));
+        if (!(without & kNoLineWidthOrFactor)) {
+            differs("line width", a.LineWidth, b.LineWidth);
+            differs("factor", a.Factor, b.Factor);
+        }
+    }
+    return d;
+}
+
+bool saidOnce(const test::RecordingResponder& r, const QString& what)
+{
+    int n = 0;
+    for (const plat::Message& m : r.messages)
+        n += m.text.contains(what) ? 1 : 0;
+    return n == 1;
+}
+
+} // namespace
+
+// Every writer of keyword files and tables against every reader: the
+// Keyword Editor's save (TKeyList::SaveKeyFile, also the legacy and the
+// 1999-table imports), the table exports and imports of both editions, and
+// the project-database keyword import, each read back by the keyword file's
+// reader; and the compiler, which finds each keyword's pattern by what a
+// compiled log holds of a data file's keyword, in another ASCII case. A
+// keyword the files cannot keep as it is is written by one rule and named
+// once by the writer.
+TEST_F(WritersByReaders, KeywordTablesWrittenByEveryWriterReadByEveryReader)
+{
+    int looked = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TKeywords next(seed * 6151u);
+        TKeyList list;
+        bool anyChanged = false;
+        while (list.Count() < 12) {
+            const QString kw = next();
+            // One entry per keyword as the lookups match them.
+            if (KeywordFileText(kw).isEmpty() || list.IndexOf(KeywordFileText(kw)) >= 0)
+                continue;
+            bool found = false;
+            for (int i = 0; i < list.Count(); ++i)
+                found = found || KeywordFileText(list.Keyword(i)).compare(KeywordFileText(kw), Qt::CaseInsensitive) == 0;
+            if (found)
+                continue;
+            bool changed = false;
+            KeywordFileText(kw, &changed);
+            anyChanged = anyChanged || changed;
+            list.Add(kw, next.pattern());
+        }
+        const QString keyFile = dir.filePath(QStringLiteral("k%1.key").arg(seed));
+        {
+            test::ScopedRecordingResponder said;
+            ASSERT_TRUE(list.SaveKeyFile(keyFile, true));
+            EXPECT_EQ(saidOnce(said, keyFile), anyChanged);
+        }
+        TKeyList back;
+        ASSERT_TRUE(back.LoadKeyFile(keyFile, true));
+        QStringList d = keywordDifferences(list, back);
+        EXPECT_TRUE(d.isEmpty()) << "keyword file: " << d.mid(0, 6).join('\n').toStdString();
+
+        // The tables of both editions, written from the keyword file and
+        // read back into another; 2002 keeps no line width or factor, 2004
+        // no border.
+        for (const int edition : {2002, 2004}) {
+            SCOPED_TRACE(edition);
+            const QString table = dir.filePath(QStringLiteral("t%1_%2.tab").arg(seed).arg(edition));
+            const QString again = dir.filePath(QStringLiteral("a%1_%2.key").arg(seed).arg(edition));
+            test::ScopedRecordingResponder said;
+            ASSERT_TRUE(edition == 2002 ? ExportQW2002File(table, keyFile) : ExportQW2004File(table, keyFile));
+            ASSERT_TRUE(edition == 2002 ? ImportQW2002File(table, again) : ImportQW2004File(table, again));
+            EXPECT_TRUE(said.messages.empty()) << said.messages.front().text.toStdString();
+            TKeyList read;
+            ASSERT_TRUE(read.LoadKeyFile(again, true));
+            d = keywordDifferences(list, read, edition == 2002 ? kNoLineWidthOrFactor : kNoBorder);
+            EXPECT_TRUE(d.isEmpty()) << d.mid(0, 6).join('\n').toStdString();
+        }
+
+        // The compiler: a lithology page whose keywords are the written
+        // ones in another ASCII case, saved and compiled; each compiled
+        // keyword finds its own pattern in the keyword file.
+        TDataDocument doc;
+        doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+        doc.Setup()->SetCell(1, 1, QStringLiteral("-1000"));
+        TDataPage* lith = doc.CreateDataPage(5, QStringLiteral("LITHO"));
+        for (int i = 0; i < back.Count(); ++i) {
+            lith->SetCell(i + 1, 0, QString::number(-10 * i));
+            lith->SetCell(i + 1, 1, QString::number(-10 * i - 5));
+            lith->SetCell(i + 1, 2, (i % 2 ? AsciiUpper(back.Keyword(i)) : back.Keyword(i).toLower()));
+            lith->SetCell(i + 1, 4, QStringLiteral("d"));
+        }
+        const QString dataFile = dir.filePath(QStringLiteral("k%1.dat").arg(seed));
+        {
+            test::ScopedRecordingResponder quiet;
+            ASSERT_TRUE(WriteDataFile(doc, dataFile, false));
+        }
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(dataFile, &store);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0) << parser.SectionText.toStdString();
+        EXPECT_TRUE(store.CutTexts.empty()) << store.UnreadValuesMessage(dataFile).toStdString();
+        QByteArray rec;
+        QString line;
+        auto r = store.OpenColumnData(QStringLiteral("LITHO"), 5);
+        ASSERT_TRUE(r);
+        for (int i = 0; i < back.Count() && r->readRecord(colfile::LithRecord::kSize, rec) && r->readTextLine(line); ++i) {
+            plat::ByteReader br(rec);
+            const QString compiled = colfile::LithRecord::decode(br).keyword;
+            // A compiled log holds Windows-1252 text: a keyword beyond it is
+            // drawn with '?' and named by the save, as is a keyword the data
+            // file cannot hold as it is (the terminator, "END-DATA:").
+            if (!plat::HasWindows1252(lith->Cell(i + 1, 2)) ||
+                DataFileText(TFileTextKind::Keyword, lith->Cell(i + 1, 2)) != lith->Cell(i + 1, 2))
+                continue;
+            ++looked;
+            EXPECT_EQ(back.Find(compiled), back.Pattern(i))
+                << "keyword " << i + 1 << " \"" << back.Keyword(i).toStdString() << "\" compiled as \""
+                << compiled.toStdString() << '"';
+        }
+    }
+    EXPECT_GT(looked, 100) << "too few keywords were looked up";
+}
+
+// The project database's type names are written to a keyword file by the
+// same rule, named once, and read back as that rule keeps them.
+TEST_F(WritersByReaders, TheProjectDatabaseKeywordImportWritesEveryKeywordByTheRule)
+{
+    using namespace projectdb;
+    TKeywords next(4211u);
+    const QString dbFile = dir.filePath(QStringLiteral("keys.mdb"));
+    {
+        QFile f(dbFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto db = plat::JetDatabase::Create(dbFile);
+    JetTable lithType = Table("LithType", {"LithTypeId", "Name", "PatternTypeId", "PatternSize", "Background",
+                                           "Foreground", "FillPercent", "PatternThick", "Density"});
+    QStringList names;
+    while (names.size() < 30) {
+        const QString kw = next();
+        const QString kept = KeywordFileText(kw);
+        bool taken = kept.isEmpty();
+        for (const QString& n : names)
+            taken = taken || KeywordFileText(n).compare(kept, Qt::CaseInsensitive) == 0;
+        if (!taken)
+            names << kw;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        lithType.addRow({I(i + 1), JetValue::text(names[i]), I(i), F(1.5), I(255), I(0), I(100), I(1), F(2.5)});
+    db->addTable(lithType);
+    plat::JetDatabase::Register(dbFile, db);
+    TMDBKeyWordReader reader(dbFile);
+    reader.ReadTypeTable(QStringLiteral("LithType"));
+    const QString keyFile = dir.filePath(QStringLiteral("db.key"));
+    ASSERT_TRUE(plat::WriteTextLines(keyFile, reader.Lines));
+    test::ScopedRecordingResponder said;
+    WarnChangedKeywords(keyFile, reader.ChangedKeywords);
+    TKeyList back;
+    ASSERT_TRUE(back.LoadKeyFile(keyFile, true));
+    QStringList want;
+    bool anyChanged = false;
+    for (const QString& n : names) {
+        bool changed = false;
+        want << KeywordFileText(n, &changed);
+        anyChanged = anyChanged || changed;
+    }
+    QStringList got;
+    for (int i = 0; i < back.Count(); ++i)
+        got << back.Keyword(i);
+    want.sort(Qt::CaseInsensitive);
+    got.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(anyChanged);
+    EXPECT_EQ(saidOnce(said, keyFile), anyChanged);
+    plat::JetDatabase::Register(dbFile, nullptr);
+}
+
+// A keyword longer than a compiled log keeps (60 characters), written by
+// hand: the editor reads it whole and its save cuts it to 60 and names it;
+// every compile of the file (the data file, the editor's pages) keeps the
+// same 60 characters and names the cut by page, row and line.
+TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAndTheCompiler)
+{
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("System"))));
+    const QString keyword = QStringLiteral("Sandstone, fine to medium grained, well sorted, with clay laminae");
+    ASSERT_GT(keyword.size(), 60);
+    const QString file = dir.filePath(QStringLiteral("long.dat"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\t" + keyword + "\nd^\nEND-DATA:\n"
+                 "FILLBAR:\tBAR\n0\t-10\t" + keyword + "\nEND-DATA:\nEND-LOG:\n").toLatin1());
+    }
+    // The compiler keeps the first 60 characters and names the cut.
+    const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("long.qnt")));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [LITHO], row 1, column 3 (line 3): %1 characters, 60 kept")
+                                     .arg(keyword.size())))
+        << r.notes.toStdString();
+    EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [BAR], row 1, column 3"))) << r.notes.toStdString();
+    // The editor shows it whole; its save keeps 60 characters, named.
+    TDataDocument doc;
+    ReadDataFile(doc, file);
+    ASSERT_NE(doc.FindDataPage(5, "LITHO"), nullptr);
+    EXPECT_EQ(doc.FindDataPage(5, "LITHO")->Cell(1, 2), keyword);
+    const QString saved = dir.filePath(QStringLiteral("saved.dat"));
+    {
+        test::ScopedRecordingResponder said;
+        ASSERT_TRUE(WriteDataFile(doc, saved, false));
+        EXPECT_TRUE(saidOnce(said, QStringLiteral("LITH: LITHO row 1"))) << said.messages.size();
+    }
+    TDataDocument back;
+    ReadDataFile(back, saved);
+    EXPECT_EQ(back.FindDataPage(5, "LITHO")->Cell(1, 2), keyword.left(60).trimmed());
+    EXPECT_EQ(CellLengthLimit(5, 2), 60);
+    EXPECT_EQ(CellLengthLimit(10, 2), 60);
+    // The saved file compiles without a cut.
+    const TCompileOutcome again = CompileDataFile(saved, dir.filePath(QStringLiteral("saved.qnt")));
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_FALSE(again.notes.contains(QStringLiteral("LITHO"))) << again.notes.toStdString();
+}
+
+// A U+FEFF that starts a text (not the file's mark before it) is the
+// text's in every reader: a text file's first line after its mark, an
+// import's quoted record and field, a workbook's cell.
+TEST_F(WritersByReaders, AByteOrderMarkInsideATextIsKeptByEveryReader)
+{
+    const QString bom(QChar(0xFEFF));
+    // A text file marked as UTF-8 whose first line starts with U+FEFF.
+    EXPECT_EQ(plat::DecodeText(QByteArray("\xEF\xBB\xBF") + (bom + QStringLiteral("sand\t1/2")).toUtf8()),
+              bom + QStringLiteral("sand\t1/2"));
+    EXPECT_EQ(plat::DecodeText((bom + QStringLiteral("x\u00e9")).toUtf8()), QStringLiteral("x\u00e9"))
+        << "a mark at the very start of a file is the file's";
+    // Import records and fields.
+    EXPECT_EQ(JoinQuotedLines({bom + QStringLiteral("a,\"b"), QStringLiteral("c\",d")}),
+              QStringList({bom + QStringLiteral("a,\"b\r\nc\",d")}));
+    EXPECT_EQ(SplitImportLine(bom + QStringLiteral("a,") + bom + QStringLiteral("b"), TImportDelimiter::Comma),
+              QStringList({bom + QStringLiteral("a"), bom + QStringLiteral("b")}));
+    // A workbook cell.
+    plat::Workbook book;
+    book.sheets.push_back({QStringLiteral("S"), {plat::WorkbookRow({QStringLiteral("T"), QStringLiteral("U")}),
+                                                 plat::WorkbookRow({bom + QStringLiteral("wet"), bom})},
+                           {0, 1}});
+    const QString xlsx = dir.filePath(QStringLiteral("bom.xlsx"));
+    QString error;
+    ASSERT_TRUE(plat::WriteWorkbook(xlsx, book, &error)) << error.toStdString();
+    plat::Workbook read;
+    ASSERT_TRUE(plat::ReadWorkbook(xlsx, read, &error)) << error.toStdString();
+    ASSERT_EQ(read.sheets.size(), 1u);
+    EXPECT_EQ(read.sheets[0].cell(1, 0), bom + QStringLiteral("wet"));
+    EXPECT_EQ(read.sheets[0].cell(1, 1), bom);
 }
 
 // The texts the compiler once read otherwise than the editor: an edit text

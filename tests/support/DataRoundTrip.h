@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace roundtrip {
@@ -52,8 +53,9 @@ inline QStringList ReaderTokens()
 }
 
 // A source of texts drawn from the tokens: one to four tokens with words
-// between, now and then blanks at the ends, and texts at the 120, 255 and
-// 2,048 character marks.
+// between, now and then blanks at the ends, and texts at the 60 (keyword),
+// 64 (name), 120 (edit text), 255 (cell) and 2,048 (description) character
+// marks, one either side of each.
 class TTokenTexts {
 public:
     explicit TTokenTexts(unsigned seed) : m_random(seed), m_tokens(ReaderTokens()) {}
@@ -62,8 +64,10 @@ public:
         const int shape = pick(20);
         if (shape == 0)
             return QString();
-        if (shape == 1)
-            return long_(pick(3) == 0 ? 255 : pick(2) ? 2048 : 120);
+        if (shape == 1) {
+            static const int marks[] = {60, 64, 120, 255, 2048};
+            return long_(marks[pick(int(std::size(marks)))]);
+        }
         QString s;
         const int n = 1 + pick(4);
         for (int i = 0; i < n; ++i) {

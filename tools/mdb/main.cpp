@@ -17,6 +17,7 @@
 // When the file is refused the message goes to standard error and the exit
 // status is 1; wrong arguments give the usage and status 2.
 
+#include "compiler/KeyList.h"
 #include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QnDatWriter.h"
 #include "foundation/ProgramFolders.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }
+            WarnChangedKeywords(args[3], reader.ChangedKeywords);
             return 0;
         }
     } catch (const plat::JetError& e) {
