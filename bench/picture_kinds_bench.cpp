@@ -920,7 +920,7 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
         // takes it, drawn in its box at 96 dpi.
         QString why;
         TldPicture item(dsHeader1);
-        const QImage image = LoadHeaderPicture(picture, QSizeF(8, 2), &why);
+        const QImage image = LoadHeaderPicture(picture, &why);
         if (image.isNull())
             g_messages << why;
         item.SetPicture(image);
@@ -1100,12 +1100,8 @@ int main(int argc, char** argv)
         failures += r.run.exitedWell ? 0 : 1;
     });
     std::printf("\n%-22s | %-13s | %7s | %7s | %s\n", "kind", "path", "cpu s", "peak MB", "outcome");
-    // The steps that read the picture, then the drawings of the logs the
-    // compiles made.
-    std::vector<Row> first, then;
-    for (const Kind* k : kinds)
-        for (const QString& step : steps)
-            (step.startsWith(QLatin1String("logdraw-")) ? then : first).push_back(Row{k, step, {}, {}});
+    // Kind by kind: the steps that read the picture, then the drawings of
+    // the logs its compiles made; then its work files go.
     std::vector<std::string> lines;
     const auto report = [&](Row& r) {
         const bool refused = r.run.text.rfind("refused", 0) == 0;
@@ -1117,8 +1113,15 @@ int main(int argc, char** argv)
         lines.push_back(line);
         failures += met ? 0 : 1;
     };
-    RunRows(first, self, dir.path(), cache, jobs, cpuLimit, report);
-    RunRows(then, self, dir.path(), cache, jobs, cpuLimit, report);
+    for (const Kind* k : kinds) {
+        std::vector<Row> first, then;
+        for (const QString& step : steps)
+            (step.startsWith(QLatin1String("logdraw-")) ? then : first).push_back(Row{k, step, {}, {}});
+        RunRows(first, self, dir.path(), cache, jobs, cpuLimit, report);
+        RunRows(then, self, dir.path(), cache, jobs, cpuLimit, report);
+        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("work-*")}, QDir::Files))
+            QFile::remove(dir.filePath(f));
+    }
     // The table in order of kind and path.
     std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
         const auto rank = [&](const std::string& l) {
