@@ -120,28 +120,6 @@ const std::vector<sourcescan::Exception> kAllowed = {
      "reader takes"},
 };
 
-// Each exception excuses one finding: a second line of the same text in
-// the same file needs an entry (and a reason) of its own.
-sourcescan::Verdict JudgeOneSiteEach(const std::vector<sourcescan::Finding>& found,
-                                     const std::vector<sourcescan::Exception>& exceptions)
-{
-    sourcescan::Verdict verdict;
-    std::vector<bool> used(exceptions.size(), false);
-    for (const sourcescan::Finding& f : found) {
-        bool excused = false;
-        for (std::size_t i = 0; i < exceptions.size() && !excused; ++i)
-            if (!used[i] && exceptions[i].file == f.file && !exceptions[i].lineContains.isEmpty() &&
-                f.text.contains(exceptions[i].lineContains))
-                used[i] = excused = true;
-        if (!excused)
-            verdict.unexcused.push_back(f);
-    }
-    for (std::size_t i = 0; i < exceptions.size(); ++i)
-        if (!used[i])
-            verdict.unused.push_back(exceptions[i]);
-    return verdict;
-}
-
 // A call of a whole reader on a line of code (comments are taken off and
 // strings emptied first: a reader's name in a text is no call).
 // Declarations and definitions of the readers themselves are no calls.
@@ -220,13 +198,12 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
         << sourcescan::Describe(sites).toStdString();
     // A call on the list of exceptions is allowed only in its own file, and
     // one entry excuses one line.
-    EXPECT_EQ(JudgeOneSiteEach(sites, kAllowed).unexcused.size(), sites.size());
+    EXPECT_EQ(sourcescan::Judge(sites, kAllowed, true).unexcused.size(), sites.size());
     const QString call = QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);");
-    EXPECT_EQ(JudgeOneSiteEach({{QStringLiteral("pagelayout/Caller.cpp"), 4, call, {}}}, kAllowed).unexcused.size(), 1u);
-    EXPECT_TRUE(JudgeOneSiteEach({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}}}, kAllowed).unexcused.empty());
-    EXPECT_EQ(JudgeOneSiteEach({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}},
-                                {QStringLiteral("pagelayout/QWRaster.cpp"), 9, call, {}}},
-                               kAllowed)
+    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/Caller.cpp"), 4, call, {}}}, kAllowed, true).unexcused.size(), 1u);
+    EXPECT_TRUE(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}}}, kAllowed, true).unexcused.empty());
+    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}},
+                                {QStringLiteral("pagelayout/QWRaster.cpp"), 9, call, {}}}, kAllowed, true)
                   .unexcused.size(),
               1u);
 }
@@ -239,7 +216,7 @@ TEST(WholePictureReads, OnlyTheListedCallsReadAUsersPictureWhole)
     const sourcescan::Scan scan = WholeReadScan(kProgramFolders);
     const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
     ASSERT_FALSE(sites.empty());
-    const sourcescan::Verdict verdict = JudgeOneSiteEach(sites, scan.exceptions);
+    const sourcescan::Verdict verdict = sourcescan::Judge(sites, scan.exceptions, true);
     EXPECT_TRUE(verdict.unexcused.empty()) << "read whole where the picture is drawn smaller (read it through the row "
                                               "readers, or add it to the list with the reason):\n"
                                            << sourcescan::Describe(verdict.unexcused).toStdString();
