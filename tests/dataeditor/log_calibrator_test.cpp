@@ -13,7 +13,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Screen.h"
-#include "support/PictureKinds.h"
+#include "platform/EmfCanvas.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -241,17 +241,20 @@ TEST_F(CalibratorWindow, MarksTheClickedRowsAndZoomKeepsTheViewedPart)
 }
 
 
-// The calibrator reads its picture as it shows it, never whole: a picture
-// of 4000 x 100000 pixels (more than a picture read whole may hold) opens,
-// shows its rows where they are at the size shown, and a click there is
-// the picture's row.
+// The calibrator reads its picture as it shows it, never whole: a drawing
+// of 4000 x 100000 pixels (a picture of 1.6 GB at that size) opens, shows
+// its rows where they are at the size shown, and a click there is the
+// picture's row.
 TEST_F(CalibratorWindow, ALargePictureIsShownAtTheSizeShown)
 {
-    const QString file = dir.filePath("strip.bmp");
+    const QString file = dir.filePath("strip.emf");
     {
+        plat::EmfCanvas emf(plat::Size{4000, 100000}, 96);
+        emf.setPen(plat::Pen{plat::psClear, 0, 0});
+        emf.fillRect(plat::Rect{0, 50000, 4000, 100000}, plat::Brush::solid(plat::RGB(90, 60, 30)));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(picturekinds::LargeRunLengthBmp(4000, 100000, qRgb(255, 255, 255), qRgb(90, 60, 30)));
+        f.write(emf.finish());
     }
     TLogCalForm form;
     form.resize(600, 500);

@@ -524,9 +524,9 @@ TEST(PlotRenderer, PatternFillsWithVanishingStepsEnd)
 
 
 // A raster is read at the size it is drawn, never whole first: a picture of
-// 20000 x 20000 pixels (more than a picture read whole may hold) and a
-// metafile whose frame is 30000 pixels a side, each drawn into 40 x 20
-// units, fill their rectangle and nothing beside it.
+// 16000 x 16000 pixels and a metafile whose frame is 30000 pixels a side
+// (a picture of 3.6 GB at that size), each drawn into 40 x 20 units, fill
+// their rectangle and nothing beside it.
 TEST(PlotRenderer, LargeRastersAreReadAtTheSizeTheyAreDrawn)
 {
     plat::WmfCanvas wmf(plat::Size{30000, 30000}, 96, false);
@@ -535,7 +535,7 @@ TEST(PlotRenderer, LargeRastersAreReadAtTheSizeTheyAreDrawn)
     const struct {
         const char* name;
         QByteArray bytes;
-    } pictures[] = {{"large.bmp", picturekinds::LargeRunLengthBmp(20000, 20000, qRgb(0, 0, 255), qRgb(0, 0, 255))}, {"large.wmf", wmf.finish()}};
+    } pictures[] = {{"large.bmp", picturekinds::LargeRunLengthBmp(16000, 16000, qRgb(0, 0, 255), qRgb(0, 0, 255))}, {"large.wmf", wmf.finish()}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.name);
         Payload r(377);

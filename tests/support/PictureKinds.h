@@ -661,6 +661,13 @@ inline QByteArray LargeRunLengthBmp(int w, int h, QRgb top, QRgb bottom)
             b.append(char(std::min(255, w - x))).append(char(y < h / 2 ? 1 : 0));
         b.append(char(0)).append(char(y == h - 1 ? 1 : 0));
     }
+    // The file's size, and the size of its coded pixels.
+    const auto put32 = [&b](int at, qint64 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(2, b.size());
+    put32(34, b.size() - (14 + 40 + 8));
     return b;
 }
 
