@@ -843,7 +843,7 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
 {
     if (step == "gen") {
         for (const Kind& k : Kinds())
-            if (picture.endsWith(QLatin1String(k.file))) {
+            if (QFileInfo(picture).fileName() == QLatin1String(k.file)) {
                 const QString part = picture + QStringLiteral(".part");
                 if (!k.write(part) || !QFile::rename(part, picture)) {
                     QFile::remove(part);
