@@ -1,21 +1,39 @@
-// Every kind of picture at 16384 x 16384, each step in its own process so
-// that its processor time and peak memory (the child's from wait4) are its
-// own. The kinds: PNG plain and Adam7 interlaced (grey, RGB, 16-bit with
-// alpha); TIFF in strips, in tiles, in one strip, stored bottom up, CMYK,
-// with associated alpha, in separate planes, LZW, deflate, G4; JPEG
-// baseline and progressive (grey and colour); BMP (RLE8 and plain), GIF,
-// PCX, TGA. The steps, for each:
-//   place    the page program: the picture placed in a 6 x 6 inch box and
-//            drawn on the screen at 96 dpi
-//   draw48   the page drawn (exported) at 48 dpi
-//   pdf      the page printed to PDF
-//   compile  the log program: a data file's BITMAP row naming the picture
-//            compiled with a one-column design (the picture embedded)
-//   logdraw  the compiled log's first page drawn at 96 dpi
+// Every kind of picture the readers take at 16384 x 16384, through every
+// path a picture goes, each step in its own process so that its processor
+// time and peak memory (the child's, from wait4) are its own. The kinds:
+// PNG plain, interlaced, 16-bit, palette, alpha; JPEG baseline, four-colour
+// without JFIF, progressive; TIFF in strips, tiles, one strip, bottom up,
+// planes apart, CMYK, big-endian, uncompressed (805 MB); BMP plain, RLE,
+// uncompressed 24-bit (805 MB); GIF; PCX; Targa true colour, run-length,
+// colour-mapped, grey; WMF and EMF whose frame is 16384 pixels a side
+// (--further adds more layouts: grey and Adam7 PNG, associated alpha, LZW
+// grey, deflate and G4 TIFF, grey JPEG). The pictures are made once into a
+// cache folder (--cache=DIR, else ~/.cache/corvane-bench-pictures), never
+// into the source tree. The steps, for each:
+//   place        the page program: placed in a 6 x 6 inch box, drawn on the
+//                screen at 96 dpi
+//   zoom         the same zoomed to 40000 %, a 1920 x 1080 window shown
+//   draw48       the page drawn (exported) at 48 dpi
+//   pdf6         the page printed to PDF, the picture 6 inches a side
+//   pdf18        printed to PDF at 18 inches on a 24-inch page
+//   export       the page exported as a PNG at 300 dpi
+//   compile-*    the log program: a data file's BITMAP row naming the
+//                picture compiled with a one-column design: embedded,
+//                linked (embedding off), embedded and clipped to rows
+//                4096 .. 12288
+//   logdraw-*    each compiled log's first page drawn at 96 dpi
+//   header       the picture chosen for a header picture item, as the
+//                design's item reads it
+//   symbol       the picture added as a raster symbol
+//   plotfile     a plot file holding the picture in a raster record drawn
+//                onto 50 x 50 pixels
+//   calibrator   the picture opened in the calibrator and painted
 // Goal for each: at most 20 s of processor time and 600 MB, or the picture
 // refused by name within 5 s. A step that misses its goal fails the run.
-// Arguments: kind names (parts of them) to run only those; --steps=pdf,...
-// to run only those steps (logdraw draws what compile made).
+// Each row: kind | path | cpu s | peak MB | outcome. Arguments: kind names
+// (parts of them) to run only those; --steps=pdf6,... to run only those
+// steps (a logdraw draws what its compile made); --jobs=N steps at once
+// (3); --cpu-limit=S a step's processor time at most (60 s).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,10 +44,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
@@ -43,13 +63,21 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
+#include "dataeditor/LogCalForm.h"
+#include "design/HeaderItems.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/SymbolDialog.h"
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWRaster.h"
+#include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "platform/WmfCanvas.h"
+#include "plotfile/PlotCanvas.h"
+#include "plotfile/PlotRecords.h"
 
 namespace {
 
@@ -82,15 +110,23 @@ bool WritePngFile(const QString& file, int colourType, int depth, bool interlace
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, kSide, kSide, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const bool palette = colourType == PNG_COLOR_TYPE_PALETTE;
+    std::vector<png_color> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[std::size_t(i)] = {png_byte(qRed(PaletteColour(i))), png_byte(qGreen(PaletteColour(i))),
+                                   png_byte(qBlue(PaletteColour(i)))};
+    if (palette)
+        png_set_PLTE(png, info, colours.data(), 256);
     png_write_info(png, info);
-    const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    const int channels = colourType == PNG_COLOR_TYPE_GRAY || palette ? 1 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const int bytes = depth / 8;
     std::vector<png_byte> row(std::size_t(kSide) * std::size_t(channels) * std::size_t(bytes));
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x < kSide; ++x) {
-                const int v[4] = {channels == 1 ? Grey(x, y) : Red(x, y), Green(x, y), Blue(x, y), Alpha(x, y)};
+                const int v[4] = {palette ? Index(x, y) : channels == 1 ? Grey(x, y) : Red(x, y), Green(x, y), Blue(x, y),
+                                  Alpha(x, y)};
                 for (int c = 0; c < channels; ++c) {
                     png_byte* p = &row[(std::size_t(x) * std::size_t(channels) + std::size_t(c)) * std::size_t(bytes)];
                     p[0] = png_byte(v[c]);
@@ -114,11 +150,12 @@ struct TiffKind {
     uint16_t orientation = ORIENTATION_TOPLEFT;
     uint32_t rowsPerStrip = 0; // 0: the library's default (about 8 KB a strip)
     bool tiled = false;
+    bool bigEndian = false;
 };
 
 bool WriteTiffFile(const QString& file, const TiffKind& k)
 {
-    TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), "w");
+    TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), k.bigEndian ? "wb" : "wl");
     if (!tif)
         return false;
     const int colours = k.photometric == PHOTOMETRIC_SEPARATED ? 4 : k.photometric == PHOTOMETRIC_RGB ? 3 : 1;
@@ -199,8 +236,13 @@ bool WriteTiffFile(const QString& file, const TiffKind& k)
     return ok;
 }
 
-bool WriteJpegFile(const QString& file, bool grey, bool progressive)
+// Grey, colour, or four-colour as a page layout program writes it (an
+// Adobe mark and no JFIF, the inks stored inverted).
+enum class JpegColours { Grey, Colour, Cmyk };
+
+bool WriteJpegFile(const QString& file, JpegColours colours, bool progressive)
 {
+    const bool grey = colours == JpegColours::Grey, cmyk = colours == JpegColours::Cmyk;
     FILE* fp = std::fopen(file.toLocal8Bit().constData(), "wb");
     if (!fp)
         return false;
@@ -211,19 +253,29 @@ bool WriteJpegFile(const QString& file, bool grey, bool progressive)
     jpeg_stdio_dest(&c, fp);
     c.image_width = kSide;
     c.image_height = kSide;
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = grey ? 1 : cmyk ? 4 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
+    if (cmyk) {
+        c.write_JFIF_header = FALSE;
+        c.write_Adobe_marker = TRUE;
+    }
     jpeg_set_quality(&c, 85, TRUE);
     if (progressive)
         jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(std::size_t(kSide) * 3);
+    std::vector<unsigned char> row(std::size_t(kSide) * 4);
     while (c.next_scanline < c.image_height) {
         const int y = int(c.next_scanline);
         for (int x = 0; x < kSide; ++x) {
             if (grey) {
                 row[std::size_t(x)] = uchar(Grey(x, y));
+            } else if (cmyk) {
+                // Adobe's inverted inks: 255 is no ink.
+                row[std::size_t(x) * 4] = uchar(Red(x, y));
+                row[std::size_t(x) * 4 + 1] = uchar(Green(x, y));
+                row[std::size_t(x) * 4 + 2] = uchar(Blue(x, y));
+                row[std::size_t(x) * 4 + 3] = uchar(255 - (x >> 10) * 4);
             } else {
                 row[std::size_t(x) * 3] = uchar(Red(x, y));
                 row[std::size_t(x) * 3 + 1] = uchar(Green(x, y));
@@ -283,12 +335,16 @@ bool WriteFile(const QString& file, const std::function<void(QFile&)>& body)
     return f.error() == QFile::NoError;
 }
 
-// An 8-bit bitmap, plain or run-length coded, bottom row first.
-bool WriteBmpFile(const QString& file, bool rle)
+// A bitmap, bottom row first: 8 bits plain or run-length coded, or 24
+// bits uncompressed.
+enum class BmpLayout { Plain8, Rle8, Plain24 };
+
+bool WriteBmpFile(const QString& file, BmpLayout layout)
 {
+    const bool rle = layout == BmpLayout::Rle8, deep = layout == BmpLayout::Plain24;
     return WriteFile(file, [&](QFile& f) {
         QByteArray head("BM");
-        const qint64 offset = 14 + 40 + 1024;
+        const qint64 offset = 14 + 40 + (deep ? 0 : 1024);
         Le32(head, 0); // the file's size, set at the end
         Le32(head, 0);
         Le32(head, offset);
@@ -296,19 +352,23 @@ bool WriteBmpFile(const QString& file, bool rle)
         Le32(head, kSide);
         Le32(head, kSide);
         Le16(head, 1);
-        Le16(head, 8);
+        Le16(head, deep ? 24 : 8);
         Le32(head, rle ? 1 : 0);
         Le32(head, 0);
         Le32(head, 2835);
         Le32(head, 2835);
-        Le32(head, 256);
+        Le32(head, deep ? 0 : 256);
         Le32(head, 0);
-        AppendPalette(head, true);
+        if (!deep)
+            AppendPalette(head, true);
         f.write(head);
         QByteArray row;
         for (int y = kSide - 1; y >= 0; --y) {
             row.clear();
-            if (!rle) {
+            if (deep) {
+                for (int x = 0; x < kSide; ++x)
+                    row.append(char(Blue(x, y))).append(char(Green(x, y))).append(char(Red(x, y)));
+            } else if (!rle) {
                 for (int x = 0; x < kSide; ++x)
                     row.append(char(Index(x, y)));
             } else {
@@ -457,88 +517,155 @@ bool WritePcxFile(const QString& file)
     });
 }
 
-// A Targa picture of 24 bits, run-length coded, bottom row first.
-bool WriteTgaFile(const QString& file)
+// A Targa picture, bottom row first: true colour (24 bits) plain (type 2)
+// or run-length coded (10), colour-mapped (1, 256 colours of 24 bits) or
+// grey (3).
+bool WriteTgaFile(const QString& file, int type)
 {
-    return WriteFile(file, [](QFile& f) {
-        QByteArray b(12, '\0');
-        b[2] = 10;
-        Le16(b, kSide);
-        Le16(b, kSide);
-        b.append(char(24));
+    return WriteFile(file, [type](QFile& f) {
+        const bool mapped = type == 1, grey = type == 3;
+        QByteArray b;
         b.append(char(0));
+        b.append(char(mapped ? 1 : 0));
+        b.append(char(type));
+        Le16(b, 0);
+        Le16(b, mapped ? 256 : 0);
+        b.append(char(mapped ? 24 : 0));
+        Le16(b, 0);
+        Le16(b, 0);
+        Le16(b, kSide);
+        Le16(b, kSide);
+        b.append(char(mapped || grey ? 8 : 24));
+        b.append(char(0));
+        if (mapped)
+            for (int i = 0; i < 256; ++i)
+                b.append(char(qBlue(PaletteColour(i)))).append(char(qGreen(PaletteColour(i)))).append(char(qRed(PaletteColour(i))));
         f.write(b);
         QByteArray row;
         for (int y = kSide - 1; y >= 0; --y) {
             row.clear();
-            for (int x = 0; x < kSide;) {
-                const int run = RunFrom(x, 128, [y](int a, int c) {
-                    return Red(a, y) == Red(c, y) && Green(a, y) == Green(c, y) && Blue(a, y) == Blue(c, y);
-                });
-                row.append(char(0x80 | (run - 1)));
-                row.append(char(Blue(x, y)));
-                row.append(char(Green(x, y)));
-                row.append(char(Red(x, y)));
-                x += run;
+            if (type == 10) {
+                for (int x = 0; x < kSide;) {
+                    const int run = RunFrom(x, 128, [y](int a, int c) {
+                        return Red(a, y) == Red(c, y) && Green(a, y) == Green(c, y) && Blue(a, y) == Blue(c, y);
+                    });
+                    row.append(char(0x80 | (run - 1)));
+                    row.append(char(Blue(x, y)));
+                    row.append(char(Green(x, y)));
+                    row.append(char(Red(x, y)));
+                    x += run;
+                }
+            } else {
+                for (int x = 0; x < kSide; ++x) {
+                    if (mapped)
+                        row.append(char(Index(x, y)));
+                    else if (grey)
+                        row.append(char(Grey(x, y)));
+                    else
+                        row.append(char(Blue(x, y))).append(char(Green(x, y))).append(char(Red(x, y)));
+                }
             }
             f.write(row);
         }
     });
 }
 
+// A metafile whose frame is kSide pixels a side at 96 per inch: the
+// picture's blocks of colour as 256 filled rectangles and a ring.
+bool WriteMetafileFile(const QString& file, bool enhanced)
+{
+    const auto draw = [](plat::Canvas& c) {
+        c.setPen(plat::Pen{plat::psClear, 0, 0});
+        const int cell = kSide / 16;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) {
+                const QRgb colour = PaletteColour(j * 16 + i);
+                c.fillRect(plat::Rect{i * cell, j * cell, (i + 1) * cell, (j + 1) * cell},
+                           plat::Brush::solid(plat::RGB(qRed(colour), qGreen(colour), qBlue(colour))));
+            }
+        c.setPen(plat::Pen{plat::psSolid, 40, plat::RGB(0, 0, 128)});
+        c.setBrush(plat::Brush::clear());
+        c.ellipse(kSide / 8, kSide / 8, kSide * 7 / 8, kSide * 7 / 8);
+    };
+    QByteArray bytes;
+    if (enhanced) {
+        plat::EmfCanvas emf(plat::Size{kSide, kSide}, 96);
+        draw(emf);
+        bytes = emf.finish();
+    } else {
+        plat::WmfCanvas wmf(plat::Size{kSide, kSide}, 96, true);
+        draw(wmf);
+        bytes = wmf.finish();
+    }
+    return !bytes.isEmpty() && WriteFile(file, [&](QFile& f) { f.write(bytes); });
+}
+
 struct Kind {
     const char* name;
     const char* file;
     std::function<bool(const QString&)> write;
+    bool further = false; // a layout beyond the main list (--further)
 };
 
 const std::vector<Kind>& Kinds()
 {
     static const std::vector<Kind> kinds = {
-        {"PNG grey", "grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, false); }},
-        {"PNG RGB", "rgb.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB, 8, false); }},
-        {"PNG 16-bit RGBA", "rgba16.png",
-         [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB_ALPHA, 16, false); }},
-        {"PNG Adam7 grey", "adam7-grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, true); }},
-        {"PNG Adam7 RGB", "adam7-rgb.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB, 8, true); }},
-        {"PNG Adam7 16-bit RGBA", "adam7-rgba16.png",
-         [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB_ALPHA, 16, true); }},
-        {"TIFF strips (LZW RGB)", "strips.tif", [](const QString& f) { return WriteTiffFile(f, {}); }},
-        {"TIFF tiles (deflate RGB)", "tiles.tif",
+        {"PNG plain", "rgb.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB, 8, false); }},
+        {"PNG interlaced", "adam7-rgb.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB, 8, true); }},
+        {"PNG 16-bit", "rgba16.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB_ALPHA, 16, false); }},
+        {"PNG palette", "palette.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_PALETTE, 8, false); }},
+        {"PNG alpha", "rgba.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB_ALPHA, 8, false); }},
+        {"JPEG baseline", "base-colour.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Colour, false); }},
+        {"JPEG CMYK no JFIF", "cmyk.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Cmyk, false); }},
+        {"JPEG progressive", "prog-colour.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Colour, true); }},
+        {"TIFF strips", "strips.tif", [](const QString& f) { return WriteTiffFile(f, {}); }},
+        {"TIFF tiles", "tiles.tif",
          [](const QString& f) { return WriteTiffFile(f, {.compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true}); }},
-        {"TIFF one strip (LZW RGB)", "onestrip.tif",
-         [](const QString& f) { return WriteTiffFile(f, {.rowsPerStrip = uint32_t(kSide)}); }},
-        {"TIFF bottom up (deflate)", "bottomup.tif",
+        {"TIFF one strip", "onestrip.tif", [](const QString& f) { return WriteTiffFile(f, {.rowsPerStrip = uint32_t(kSide)}); }},
+        {"TIFF bottom-up", "bottomup.tif",
          [](const QString& f) {
              return WriteTiffFile(f, {.compression = COMPRESSION_ADOBE_DEFLATE, .orientation = ORIENTATION_BOTLEFT,
                                       .rowsPerStrip = 64});
          }},
-        {"TIFF CMYK (LZW)", "cmyk.tif",
-         [](const QString& f) { return WriteTiffFile(f, {.photometric = PHOTOMETRIC_SEPARATED}); }},
-        {"TIFF associated alpha (LZW)", "assoc.tif", [](const QString& f) { return WriteTiffFile(f, {.alpha = true}); }},
-        {"TIFF separate planes (deflate)", "planes.tif",
+        {"TIFF planar", "planes.tif",
          [](const QString& f) {
              return WriteTiffFile(f, {.planar = PLANARCONFIG_SEPARATE, .compression = COMPRESSION_ADOBE_DEFLATE,
                                       .rowsPerStrip = uint32_t(kSide)});
          }},
-        {"TIFF LZW grey", "lzw.tif",
-         [](const QString& f) { return WriteTiffFile(f, {.photometric = PHOTOMETRIC_MINISBLACK}); }},
-        {"TIFF deflate RGB", "deflate.tif",
-         [](const QString& f) { return WriteTiffFile(f, {.compression = COMPRESSION_ADOBE_DEFLATE}); }},
-        {"TIFF G4", "g4.tif",
-         [](const QString& f) {
-             return WriteTiffFile(f, {.photometric = PHOTOMETRIC_MINISWHITE, .bits = 1,
-                                      .compression = COMPRESSION_CCITTFAX4});
-         }},
-        {"JPEG baseline grey", "base-grey.jpg", [](const QString& f) { return WriteJpegFile(f, true, false); }},
-        {"JPEG baseline colour", "base-colour.jpg", [](const QString& f) { return WriteJpegFile(f, false, false); }},
-        {"JPEG progressive grey", "prog-grey.jpg", [](const QString& f) { return WriteJpegFile(f, true, true); }},
-        {"JPEG progressive colour", "prog-colour.jpg", [](const QString& f) { return WriteJpegFile(f, false, true); }},
-        {"BMP plain 8-bit", "plain.bmp", [](const QString& f) { return WriteBmpFile(f, false); }},
-        {"BMP RLE8", "rle8.bmp", [](const QString& f) { return WriteBmpFile(f, true); }},
+        {"TIFF CMYK", "cmyk.tif", [](const QString& f) { return WriteTiffFile(f, {.photometric = PHOTOMETRIC_SEPARATED}); }},
+        {"TIFF big-endian", "bigendian.tif", [](const QString& f) { return WriteTiffFile(f, {.bigEndian = true}); }},
+        {"TIFF uncompressed", "plain.tif", [](const QString& f) { return WriteTiffFile(f, {.compression = COMPRESSION_NONE}); }},
+        {"BMP plain", "plain.bmp", [](const QString& f) { return WriteBmpFile(f, BmpLayout::Plain8); }},
+        {"BMP RLE", "rle8.bmp", [](const QString& f) { return WriteBmpFile(f, BmpLayout::Rle8); }},
+        {"BMP uncompressed 24", "plain24.bmp", [](const QString& f) { return WriteBmpFile(f, BmpLayout::Plain24); }},
         {"GIF", "scan.gif", [](const QString& f) { return WriteGifFile(f); }},
         {"PCX", "scan.pcx", [](const QString& f) { return WritePcxFile(f); }},
-        {"TGA", "scan.tga", [](const QString& f) { return WriteTgaFile(f); }},
+        {"Targa true colour", "true.tga", [](const QString& f) { return WriteTgaFile(f, 2); }},
+        {"Targa RLE", "rle.tga", [](const QString& f) { return WriteTgaFile(f, 10); }},
+        {"Targa colour-mapped", "mapped.tga", [](const QString& f) { return WriteTgaFile(f, 1); }},
+        {"Targa grey", "grey.tga", [](const QString& f) { return WriteTgaFile(f, 3); }},
+        {"WMF", "frame.wmf", [](const QString& f) { return WriteMetafileFile(f, false); }},
+        {"EMF", "frame.emf", [](const QString& f) { return WriteMetafileFile(f, true); }},
+        // Further layouts.
+        {"PNG grey", "grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, false); }, true},
+        {"PNG Adam7 grey", "adam7-grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, true); },
+         true},
+        {"PNG Adam7 16-bit RGBA", "adam7-rgba16.png",
+         [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_RGB_ALPHA, 16, true); }, true},
+        {"TIFF associated alpha", "assoc.tif", [](const QString& f) { return WriteTiffFile(f, {.alpha = true}); }, true},
+        {"TIFF LZW grey", "lzw.tif", [](const QString& f) { return WriteTiffFile(f, {.photometric = PHOTOMETRIC_MINISBLACK}); },
+         true},
+        {"TIFF deflate RGB", "deflate.tif",
+         [](const QString& f) { return WriteTiffFile(f, {.compression = COMPRESSION_ADOBE_DEFLATE}); }, true},
+        {"TIFF G4", "g4.tif",
+         [](const QString& f) {
+             return WriteTiffFile(f, {.photometric = PHOTOMETRIC_MINISWHITE, .bits = 1, .compression = COMPRESSION_CCITTFAX4});
+         },
+         true},
+        {"JPEG baseline grey", "base-grey.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Grey, false); },
+         true},
+        {"JPEG progressive grey", "prog-grey.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Grey, true); },
+         true},
     };
     return kinds;
 }
@@ -550,18 +677,20 @@ QStringList g_messages;
 
 QString Messages() { return g_messages.join(QStringLiteral(" | ")); }
 
-qw::TQWRaster* PlacedRaster(const QString& picture)
+// A picture placed in a box of `inches` a side, an inch from the page's
+// corner (a page's units are hundredths of an inch).
+qw::TQWRaster* PlacedRaster(const QString& picture, int inches = 6)
 {
     auto* r = new qw::TQWRaster(1);
     r->PictureName = r->WorkingFile = picture;
-    r->Bounds = qw::TRect{100, 100, 700, 700};
+    r->Bounds = qw::TRect{100, 100, 100 + inches * 100, 100 + inches * 100};
     r->UpdateGeometry();
     return r;
 }
 
 int Outcome(bool drawn, const QString& what)
 {
-    if (drawn) {
+    if (drawn && g_messages.isEmpty()) {
         std::printf("drawn %s\n", qPrintable(what));
         return 0;
     }
@@ -573,12 +702,151 @@ int Outcome(bool drawn, const QString& what)
     return 1;
 }
 
+// Pixels of an image that are not white, every second one each way.
+long Inked(const QImage& img)
+{
+    long inked = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            inked += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return inked * 4;
+}
+
+// A page of one picture placed `inches` a side on a sheet `sheet` inches a
+// side (0: the page's own sheet), printed to PDF.
+int PrintStep(const QString& picture, const QString& work, int inches, int sheet)
+{
+    qw::TQWPage page;
+    if (sheet > 0) {
+        page.Sheet = qw::TRect{0, 0, sheet * page.PageXResolution, sheet * page.PageYResolution};
+        page.Printable = page.Sheet;
+    }
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    page.Objects.Add(PlacedRaster(picture, inches));
+    QString error;
+    const bool printed = qw::PrintPageToPdf(page, work + QStringLiteral(".pdf"), &error);
+    if (!printed)
+        g_messages << error;
+    // Printing draws into the printer, not into the screen's cache: the
+    // picture printed is a PDF of more than the empty page's few KB.
+    const qint64 kb = QFileInfo(work + QStringLiteral(".pdf")).size() / 1024;
+    return Outcome(printed && kb > 8, QStringLiteral("%1 KB of PDF").arg(kb));
+}
+
+// The log: a data file's BITMAP row naming the picture (rows 4096 .. 12288
+// when clipped), compiled with a one-column design, embedded or linked.
+int CompileStep(const QString& picture, const QString& work, bool embed, bool clipped)
+{
+    const QString data = work + QStringLiteral(".dat"), design = work + QStringLiteral(".ldfx");
+    {
+        QFile f(data);
+        f.open(QIODevice::WriteOnly);
+        f.write("SETUP:\t0\t-20\r\nBITMAP:\tCORE\r\n0\t-20\t" + picture.toLocal8Bit() +
+                (clipped ? QByteArray("\t4096\t12288") : QByteArray()) + "\r\nEND-DATA:\r\nEND-LOG:\r\n");
+    }
+    {
+        QFile f(design);
+        f.open(QIODevice::WriteOnly);
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LDFX><LDFX_HEADER><PAGEHEIGHT>11</PAGEHEIGHT>"
+                "<PAGEWIDTH>8.5</PAGEWIDTH></LDFX_HEADER><BODY><RASTER>"
+                "<LOCATION LEFT=\"1\" TOP=\"0\" RIGHT=\"6\" BOTTOM=\"1\" LOCID=\"0\"/><ENTNAME>CORE</ENTNAME>"
+                "<Border>true</Border><STRETCH>true</STRETCH><FRAME>true</FRAME><IMBED>" +
+                QByteArray(embed ? "true" : "false") + "</IMBED></RASTER></BODY></LDFX>\r\n");
+    }
+    const TCompileOutcome r = CompileDataFile(data, work + QStringLiteral(".qnt"), design);
+    if (!r.ok)
+        g_messages << r.message;
+    if (!r.notes.isEmpty())
+        g_messages << r.notes;
+    return Outcome(r.ok, QStringLiteral("%1 KB of compiled log").arg(QFileInfo(work + QStringLiteral(".qnt")).size() / 1024));
+}
+
+int LogDrawStep(const QString& work)
+{
+    if (!QFileInfo::exists(work + QStringLiteral(".qnt"))) {
+        std::printf("refused: no compiled log (the compile refused the picture)\n");
+        return 0;
+    }
+    corv_object r;
+    r.FileName = work + QStringLiteral(".qnt");
+    const QImage img = r.RenderPage(0, 96, false);
+    if (!r.LastError().isEmpty())
+        g_messages << r.LastError();
+    // The picture's checks of colour must be on the page.
+    long coloured = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QRgb p = img.pixel(x, y);
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) || (qRed(p) > 20 && qRed(p) < 235);
+        }
+    return Outcome(!img.isNull() && coloured > 2000, QStringLiteral("%1 pixels of the picture").arg(coloured * 4));
+}
+
+void Put16(QByteArray& b, int v) { Le16(b, v); }
+
+// A plot file of one raster record holding the picture's bytes, drawn into
+// a rectangle of 50 x 50 pixels.
+int PlotFileStep(const QString& picture, const QString& work)
+{
+    const QString plot = work + QStringLiteral(".gm6");
+    {
+        QFile in(picture), out(plot);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            std::printf("error: the plot file could not be made\n");
+            return 1;
+        }
+        QByteArray head;
+        Put16(head, 0);
+        Put16(head, 8);
+        head.append("QW32F\0\0\0", 8);
+        pfw::TDimensionsRecord dims;
+        dims.XMin = 0;
+        dims.XMax = 100;
+        dims.YMin = 0;
+        dims.YMax = 100;
+        const QByteArray d = pfw::EncodeRecord(dims);
+        Put16(head, 11);
+        Put16(head, int(d.size()));
+        head.append(d);
+        pfw::TRasterRecord r;
+        r.Name = QFileInfo(picture).fileName();
+        r.X1 = 0;
+        r.Y1 = 0;
+        r.X2 = 50;
+        r.Y2 = 50;
+        r.PictureBytes = in.size();
+        r.Visible = 1;
+        const QByteArray rec = pfw::EncodeRecord(r);
+        Put16(head, 42);
+        Put16(head, int(rec.size()));
+        head.append(rec);
+        out.write(head);
+        while (!in.atEnd())
+            out.write(in.read(1 << 20));
+    }
+    plat::BitmapCanvas canvas(100, 100, 100);
+    pfw::pfw2can_object plotter{QString(), QString()};
+    plotter.Canvas = &canvas;
+    plotter.PlotFileName = plot;
+    plotter.PixelsPerInchX = plotter.PixelsPerInchY = 100;
+    plotter.ScaleX = plotter.ScaleY = 100;
+    plotter.ClipRect = plat::Rect{0, 0, 100, 100};
+    const bool played = plotter.Play();
+    QFile::remove(plot);
+    if (!played)
+        g_messages << QStringLiteral("the plot file was not played");
+    const long inked = Inked(canvas.image());
+    return Outcome(played && inked > 1000, QStringLiteral("%1 pixels of the picture").arg(inked));
+}
+
 int RunStep(const QString& step, const QString& picture, const QString& work)
 {
     if (step == "gen") {
         for (const Kind& k : Kinds())
-            if (picture.endsWith(QLatin1String(k.file))) {
-                if (!k.write(picture)) {
+            if (QFileInfo(picture).fileName() == QLatin1String(k.file)) {
+                const QString part = picture + QStringLiteral(".part");
+                if (!k.write(part) || !QFile::rename(part, picture)) {
+                    QFile::remove(part);
                     std::printf("error: writing %s failed\n", k.file);
                     return 1;
                 }
@@ -596,81 +864,88 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
             qw::TDraw draw(&page);
             draw.SetScale(100, dpi, dpi);
             raster->Draw(draw);
-        } else {
-            qw::TExportDraw draw(&page);
-            draw.SetScale(100, dpi, dpi);
-            raster->Draw(draw);
-        }
-        if (step == "place")
             return Outcome(!raster->Cache.isNull(),
                            QStringLiteral("%1 x %2").arg(raster->Cache.width()).arg(raster->Cache.height()));
+        }
         // An export draws apart and leaves the screen's cache alone: the
         // picture's pixels must be on the page exported.
-        const QImage& drawn = page.image();
-        long inked = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                inked += (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        qw::TExportDraw draw(&page);
+        draw.SetScale(100, dpi, dpi);
+        raster->Draw(draw);
+        const long inked = Inked(page.image());
         return Outcome(inked > long(4 * dpi) * (4 * dpi), QStringLiteral("%1 pixels of the picture").arg(inked));
     }
-    if (step == "pdf") {
+    if (step == "zoom") {
+        // 40000 %: the picture is 230400 pixels a side; a window of
+        // 1920 x 1080 shows its middle.
+        std::unique_ptr<qw::TQWRaster> raster(PlacedRaster(picture));
+        plat::BitmapCanvas window(1920, 1080, 96);
+        qw::TDraw draw(&window);
+        draw.SetScale(40000, 96, 96);
+        const qw::TPoint at = raster->PicturePoint(draw);
+        const int middle = 6 * 96 * 400 / 2;
+        draw.ShownArea = qw::TRect{at.x + middle - 960, at.y + middle - 540, at.x + middle + 960, at.y + middle + 540};
+        raster->Draw(draw);
+        return Outcome(!raster->Cache.isNull(), QStringLiteral("%1 x %2 of the part shown")
+                                                    .arg(raster->Cache.width())
+                                                    .arg(raster->Cache.height()));
+    }
+    if (step == "pdf6")
+        return PrintStep(picture, work, 6, 0);
+    if (step == "pdf18")
+        return PrintStep(picture, work + QStringLiteral("-18"), 18, 24);
+    if (step == "export") {
         qw::TQWPage page;
         page.Layers.Add(QStringLiteral("L"), 1, true);
-        auto* raster = PlacedRaster(picture);
-        page.Objects.Add(raster);
+        page.Objects.Add(PlacedRaster(picture));
+        qw::TExportOptions options;
+        options.Resolution = 300;
         QString error;
-        const bool printed = qw::PrintPageToPdf(page, work + QStringLiteral(".pdf"), &error);
-        if (!printed)
+        const QString out = work + QStringLiteral(".png");
+        const bool written = qw::ExportPage(page, out, qw::TExportKind::Png, options, &error);
+        if (!written)
             g_messages << error;
-        // Printing draws into the printer, not into the screen's cache: the
-        // picture printed is a PDF of more than the empty page's few KB.
-        const qint64 kb = QFileInfo(work + QStringLiteral(".pdf")).size() / 1024;
-        return Outcome(printed && kb > 8 && g_messages.isEmpty(), QStringLiteral("%1 KB of PDF").arg(kb));
+        const QImage img(out);
+        QFile::remove(out);
+        const long inked = Inked(img);
+        return Outcome(written && inked > 1000000, QStringLiteral("%1 pixels of the picture").arg(inked));
     }
-    if (step == "compile") {
-        const QString data = work + QStringLiteral(".dat"), design = work + QStringLiteral(".ldfx");
-        {
-            QFile f(data);
-            f.open(QIODevice::WriteOnly);
-            f.write("SETUP:\t0\t-20\r\nBITMAP:\tCORE\r\n0\t-20\t" + picture.toLocal8Bit() +
-                    "\r\nEND-DATA:\r\nEND-LOG:\r\n");
-        }
-        {
-            QFile f(design);
-            f.open(QIODevice::WriteOnly);
-            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LDFX><LDFX_HEADER><PAGEHEIGHT>11</PAGEHEIGHT>"
-                    "<PAGEWIDTH>8.5</PAGEWIDTH></LDFX_HEADER><BODY><RASTER>"
-                    "<LOCATION LEFT=\"1\" TOP=\"0\" RIGHT=\"6\" BOTTOM=\"1\" LOCID=\"0\"/><ENTNAME>CORE</ENTNAME>"
-                    "<Border>true</Border><STRETCH>true</STRETCH><FRAME>true</FRAME><IMBED>true</IMBED>"
-                    "</RASTER></BODY></LDFX>\r\n");
-        }
-        const TCompileOutcome r = CompileDataFile(data, work + QStringLiteral(".qnt"), design);
-        if (!r.ok)
-            g_messages << r.message;
-        if (!r.notes.isEmpty())
-            g_messages << r.notes;
-        return Outcome(r.ok && r.notes.isEmpty() && g_messages.isEmpty(),
-                       QStringLiteral("%1 KB of compiled log").arg(QFileInfo(work + QStringLiteral(".qnt")).size() / 1024));
+    if (step.startsWith(QLatin1String("compile-")))
+        return CompileStep(picture, work + step.mid(7), step != QLatin1String("compile-link"),
+                           step == QLatin1String("compile-clip"));
+    if (step.startsWith(QLatin1String("logdraw-")))
+        return LogDrawStep(work + step.mid(7));
+    if (step == "header") {
+        // A header picture item 8 x 2 inches: the picture as the item
+        // takes it, drawn in its box at 96 dpi.
+        QString why;
+        TldPicture item(dsHeader1);
+        const QImage image = LoadHeaderPicture(picture, &why);
+        if (image.isNull())
+            g_messages << why;
+        item.SetPicture(image);
+        plat::BitmapCanvas canvas(8 * 96, 2 * 96, 96);
+        item.Draw(canvas, plat::Rect{0, 0, 8 * 96, 2 * 96});
+        const long inked = Inked(canvas.image());
+        return Outcome(!image.isNull() && inked > 1000,
+                       QStringLiteral("kept at %1 x %2").arg(image.width()).arg(image.height()));
     }
-    if (step == "logdraw") {
-        if (!QFileInfo::exists(work + QStringLiteral(".qnt"))) {
-            std::printf("refused: no compiled log (the compile refused the picture)\n");
-            return 0;
-        }
-        corv_object r;
-        r.FileName = work + QStringLiteral(".qnt");
-        const QImage img = r.RenderPage(0, 96, false);
-        if (!r.LastError().isEmpty())
-            g_messages << r.LastError();
-        // The picture's checks of colour must be on the page.
-        long coloured = 0;
-        for (int y = 0; y < img.height(); y += 2)
-            for (int x = 0; x < img.width(); x += 2) {
-                const QRgb p = img.pixel(x, y);
-                coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) || (qRed(p) > 20 && qRed(p) < 235);
-            }
-        return Outcome(!img.isNull() && coloured > 2000 && g_messages.isEmpty(),
-                       QStringLiteral("%1 pixels of the picture").arg(coloured * 4));
+    if (step == "symbol") {
+        gRasterSymbols = new TBMPList;
+        TSymbolDialog dialog(gLogSettings.FilesVectorSymbols, QString(), false, false);
+        const bool added = dialog.AddSymbols({picture});
+        return Outcome(added && gRasterSymbols->Count() == 1, QStringLiteral("as a raster symbol"));
+    }
+    if (step == "plotfile")
+        return PlotFileStep(picture, work);
+    if (step == "calibrator") {
+        TLogCalForm form;
+        const bool loaded = form.LoadPictureFile(picture);
+        form.show();
+        QApplication::processEvents();
+        const QImage shown = form.grab().toImage();
+        const long inked = Inked(shown);
+        return Outcome(loaded && inked > 1000, QStringLiteral("%1 pixels shown").arg(inked));
     }
     std::printf("error: unknown step\n");
     return 1;
@@ -678,10 +953,91 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
 
 // ---- the driver ------------------------------------------------------------
 
+// The folder the pictures are made in once: --cache=DIR, else the user's
+// cache folder (never the source tree).
+QString CacheFolder(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--cache=", 8) == 0)
+            return QString::fromLocal8Bit(argv[i] + 8);
+    const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    const QString base = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : QString::fromLocal8Bit(xdg);
+    return base + QStringLiteral("/corvane-bench-pictures");
+}
+
+struct Row {
+    const Kind* kind = nullptr;
+    QString step;
+    QString out;
+    benchsteps::ChildRun run;
+};
+
+// Runs the rows, `jobs` at a time, each child limited to `cpuLimit`
+// seconds of processor time; each row's figures are its own child's.
+void RunRows(std::vector<Row>& rows, const char* self, const QString& folder, const QString& cache, int jobs,
+             int cpuLimit, const std::function<void(Row&)>& done)
+{
+    std::map<pid_t, std::size_t> running;
+    std::map<pid_t, std::chrono::steady_clock::time_point> started;
+    std::size_t next = 0;
+    const auto launch = [&](std::size_t i) {
+        Row& r = rows[i];
+        const QString picture = cache + QLatin1Char('/') + QLatin1String(r.kind->file);
+        const QString work = folder + QStringLiteral("/work-") + QLatin1String(r.kind->file);
+        r.out = folder + QStringLiteral("/out-%1").arg(i);
+        std::vector<std::string> storage{self, "--step", r.out.toStdString(), r.step.toStdString(),
+                                         picture.toStdString(), work.toStdString(), std::to_string(cpuLimit)};
+        std::vector<char*> argv;
+        for (auto& s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
+            r.run.text = "error: the step could not be started";
+            done(r);
+            return;
+        }
+        running[pid] = i;
+        started[pid] = std::chrono::steady_clock::now();
+    };
+    while (next < rows.size() || !running.empty()) {
+        while (next < rows.size() && int(running.size()) < jobs)
+            launch(next++);
+        if (running.empty())
+            continue;
+        int status = 0;
+        rusage u{};
+        const pid_t pid = wait4(-1, &status, 0, &u);
+        if (pid <= 0 || !running.count(pid))
+            continue;
+        Row& r = rows[running[pid]];
+        running.erase(pid);
+        r.run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started[pid]).count();
+        r.run.peakMb = double(u.ru_maxrss) / 1024.0;
+        r.run.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        QFile f(r.out);
+        if (f.open(QIODevice::ReadOnly))
+            r.run.text = f.readAll().trimmed().toStdString();
+        std::replace(r.run.text.begin(), r.run.text.end(), '\n', ' ');
+        r.run.exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.run.text.rfind("error", 0) != 0;
+        if (!WIFEXITED(status))
+            r.run.text += " (ended by signal " + std::to_string(WTERMSIG(status)) +
+                          (WTERMSIG(status) == SIGXCPU ? ": over the processor time limit)" : ")");
+        done(r);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--step") == 0 && argc > 6) {
+        // The child's processor time is bounded: a step far over its goal
+        // is stopped, not waited for.
+        const rlim_t limit = rlim_t(std::max(1, std::atoi(argv[6])));
+        rlimit cpu{limit, limit + 5};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
     if (const int rc = benchsteps::RunChildStep(argc, argv, "--step",
                                                 [](const std::vector<QString>& a) {
                                                     if (a.size() < 3)
@@ -693,58 +1049,95 @@ int main(int argc, char** argv)
                                                 });
         rc >= 0)
         return rc;
-    // Kind names (parts of them) to run only those kinds; --steps=a,b to run
-    // only those steps.
     std::vector<std::string> only;
-    QStringList steps{"place", "draw48", "pdf", "compile", "logdraw"};
+    QStringList steps{"place",       "zoom",         "draw48",       "pdf6",         "pdf18",
+                      "export",      "compile-embed", "compile-link", "compile-clip", "logdraw-embed",
+                      "logdraw-link", "logdraw-clip", "header",       "symbol",       "plotfile",
+                      "calibrator"};
+    bool further = false;
+    int jobs = 3, cpuLimit = 60;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--steps=", 8) == 0)
             steps = QString::fromLocal8Bit(argv[i] + 8).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (std::strcmp(argv[i], "--further") == 0)
+            further = true;
+        else if (std::strncmp(argv[i], "--jobs=", 7) == 0)
+            jobs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--cpu-limit=", 12) == 0)
+            cpuLimit = std::max(1, std::atoi(argv[i] + 12));
         else if (argv[i][0] != '-')
             only.emplace_back(argv[i]);
+    const QString cache = CacheFolder(argc, argv);
+    QDir().mkpath(cache);
     QTemporaryDir dir;
     qputenv("HOME", dir.path().toLocal8Bit());
     const char* self = argv[0];
-    const QString out = dir.filePath(QStringLiteral("step.out"));
-    double load[3] = {};
-    if (getloadavg(load, 3) > 0)
-        std::printf("picture kinds at %d x %d (each step in its own process; load average %.1f on %ld processors "
-                    "at the start)\n",
-                    kSide, kSide, load[0], sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("goal: at most 20 s processor time and 600 MB peak, or refused by name within 5 s\n");
-    std::printf("%-32s %-8s %8s %8s %9s  %s\n", "kind", "step", "cpu_s", "wall_s", "peak_mb", "outcome");
-    int failures = 0;
+    std::vector<const Kind*> kinds;
     for (const Kind& k : Kinds()) {
+        if (k.further && !further && only.empty())
+            continue;
         if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& s) {
                 return std::strstr(k.name, s.c_str()) != nullptr;
             }))
             continue;
-        const QString picture = dir.filePath(QLatin1String(k.file));
-        const QString work = dir.filePath(QStringLiteral("work-") + QLatin1String(k.file));
-        const benchsteps::ChildRun gen = benchsteps::Spawn(self, "--step", out, {"gen", picture, work});
-        if (!gen.exitedWell) {
-            std::printf("%-32s making the picture failed: %s\n", k.name, gen.text.c_str());
-            ++failures;
-            continue;
-        }
-        std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s\n", k.name, "(made)", gen.cpu, gen.wall, gen.peakMb,
-                    gen.text.c_str());
-        for (const QString& name : steps) {
-            const QByteArray stepName = name.toLatin1();
-            const char* step = stepName.constData();
-            const benchsteps::ChildRun r = benchsteps::Spawn(self, "--step", out, {name, picture, work});
-            const bool refused = r.text.rfind("refused", 0) == 0;
-            const bool met = r.exitedWell && (refused ? r.cpu <= 5 : r.cpu <= 20 && r.peakMb <= 600);
-            std::printf("%-32s %-8s %8.1f %8.1f %9.0f  %s%s\n", k.name, step, r.cpu, r.wall, r.peakMb,
-                        r.text.substr(0, 160).c_str(), met ? "" : "   (MISSES THE GOAL)");
-            std::fflush(stdout);
-            failures += met ? 0 : 1;
-        }
-        QFile::remove(picture);
-        for (const char* ext : {".qnt", ".pdf", ".dat", ".ldfx"})
-            QFile::remove(work + QLatin1String(ext));
+        kinds.push_back(&k);
     }
+    double load[3] = {};
     if (getloadavg(load, 3) > 0)
-        std::printf("load average at the end: %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+        std::printf("picture kinds at %d x %d (each step in its own process, %d at once; load average %.1f on %ld "
+                    "processors at the start); pictures made once in %s\n",
+                    kSide, kSide, jobs, load[0], sysconf(_SC_NPROCESSORS_ONLN), qPrintable(cache));
+    std::printf("goal: at most 20 s processor time and 600 MB peak, or refused by name within 5 s\n");
+    // The pictures not yet in the cache are made first.
+    std::vector<Row> made;
+    for (const Kind* k : kinds)
+        if (!QFileInfo::exists(cache + QLatin1Char('/') + QLatin1String(k->file)))
+            made.push_back(Row{k, QStringLiteral("gen"), {}, {}});
+    int failures = 0;
+    RunRows(made, self, dir.path(), cache, jobs, 3600, [&](Row& r) {
+        std::printf("made %-24s in %.0f s: %s\n", r.kind->name, r.run.cpu, r.run.text.c_str());
+        std::fflush(stdout);
+        failures += r.run.exitedWell ? 0 : 1;
+    });
+    std::printf("\n%-22s | %-13s | %7s | %7s | %s\n", "kind", "path", "cpu s", "peak MB", "outcome");
+    // Kind by kind: the steps that read the picture, then the drawings of
+    // the logs its compiles made; then its work files go.
+    std::vector<std::string> lines;
+    const auto report = [&](Row& r) {
+        const bool refused = r.run.text.rfind("refused", 0) == 0;
+        const bool met = r.run.exitedWell && (refused ? r.run.cpu <= 5 : r.run.cpu <= 20 && r.run.peakMb <= 600);
+        char line[1024];
+        std::snprintf(line, sizeof line, "%-22s | %-13s | %7.1f | %7.0f | %s%s", r.kind->name, qPrintable(r.step),
+                      r.run.cpu, r.run.peakMb, r.run.text.substr(0, 200).c_str(), met ? "" : "   (MISSES THE GOAL)");
+        std::fprintf(stderr, "%s\n", line);
+        lines.push_back(line);
+        failures += met ? 0 : 1;
+    };
+    for (const Kind* k : kinds) {
+        std::vector<Row> first, then;
+        for (const QString& step : steps)
+            (step.startsWith(QLatin1String("logdraw-")) ? then : first).push_back(Row{k, step, {}, {}});
+        RunRows(first, self, dir.path(), cache, jobs, cpuLimit, report);
+        RunRows(then, self, dir.path(), cache, jobs, cpuLimit, report);
+        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("work-*")}, QDir::Files))
+            QFile::remove(dir.filePath(f));
+    }
+    // The table in order of kind and path.
+    std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+        const auto rank = [&](const std::string& l) {
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                if (l.rfind(kinds[i]->name, 0) == 0 && l[std::strlen(kinds[i]->name)] == ' ')
+                    for (int j = 0; j < steps.size(); ++j)
+                        if (l.find("| " + steps[j].toStdString() + " ") != std::string::npos)
+                            return int(i) * 100 + j;
+            return 1 << 30;
+        };
+        return rank(a) < rank(b);
+    });
+    for (const std::string& l : lines)
+        std::printf("%s\n", l.c_str());
+    if (getloadavg(load, 3) > 0)
+        std::printf("load average at the end: %.1f %.1f %.1f; %d rows miss their goal\n", load[0], load[1], load[2],
+                    failures);
     return failures ? 1 : 0;
 }

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -379,6 +380,35 @@ void corv_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, d
     drawBodyPicture(embedded ? pictureOfBytes(bytes) : pictureOfFile(fileName), rect, stretch, keepWidth, frame);
 }
 
+namespace {
+// A header or footer picture drawn into r: one larger than r is read
+// through the row readers straight into r's size (kept by its bytes and
+// that size), never decoded whole; any other as `whole` keeps it.
+QImage SectionPictureFor(QHash<QString, QImage>& kept, const QByteArray& bytes, bool bitmap32, const plat::Rect& r,
+                         const std::function<QImage()>& whole)
+{
+    const int w = std::abs(r.right - r.left), h = std::abs(r.bottom - r.top);
+    const QSize full = plat::PictureHeaderSize(bytes);
+    if (!full.isValid() || w <= 0 || h <= 0 || qint64(w) * h >= qint64(full.width()) * full.height())
+        return whole();
+    const QString key = BytesKey(bytes, bitmap32) + QStringLiteral("@%1x%2").arg(w).arg(h);
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    QImage img;
+    try {
+        img = plat::ReadResampled(bytes, w, h);
+    } catch (const std::exception&) {
+        return whole(); // the whole reader says what is wrong with it
+    }
+    if (img.isNull())
+        return whole();
+    if (bitmap32)
+        img = img.convertToFormat(QImage::Format_ARGB32);
+    kept.insert(key, img);
+    return img;
+}
+} // namespace
+
 // slot 43
 void corv_object::DrawSectionPicture(std::int32_t, const QByteArray& bytes, double x1, double y1, double x2,
                                      double y2, std::uint8_t kind, std::uint8_t section)
@@ -390,7 +420,7 @@ void corv_object::DrawSectionPicture(std::int32_t, const QByteArray& bytes, doub
     clipNone();
     const plat::Rect rect{left, top, right, bottom};
     if (kind == 1) {
-        const QImage picture = cachedBytes(bytes, false);
+        const QImage picture = SectionPictureFor(m_pictures, bytes, false, rect, [&] { return cachedBytes(bytes, false); });
         StretchBitmapToDC(*Canvas, picture, left, top, right - left, bottom - top);
         return;
     }
@@ -418,10 +448,11 @@ void corv_object::DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp,
         return;
     if (footerBelowPage(section, top))
         return;
-    const QImage picture = cachedBytes(bmp, true);
+    const plat::Rect rect{MapX(x1), top, MapX(x2), bottom};
+    const QImage picture = SectionPictureFor(m_pictures, bmp, true, rect, [&] { return cachedBytes(bmp, true); });
     clipNone();
     if (!picture.isNull())
-        Canvas->stretchDraw(plat::Rect{MapX(x1), top, MapX(x2), bottom}, picture);
+        Canvas->stretchDraw(rect, picture);
 }
 
 // ---- raster symbols ---------------------------------------------------------------------

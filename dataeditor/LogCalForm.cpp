@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,8 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,13 +46,15 @@ TLogCalPaintBox::TLogCalPaintBox(TLogCalForm* form, QWidget* parent) : QWidget(p
     setCursor(Qt::CrossCursor);
 }
 
-void TLogCalPaintBox::paintEvent(QPaintEvent*)
+void TLogCalPaintBox::paintEvent(QPaintEvent* e)
 {
-    const QImage& picture = m_form->Picture();
-    if (picture.isNull())
+    if (m_form->PictureSize().isEmpty())
         return;
+    QPoint at;
+    const QImage& part = m_form->ShownPart(e->rect(), at);
     QPainter p(this);
-    p.drawImage(rect(), picture);
+    if (!part.isNull())
+        p.drawImage(at, part);
     const double zoom = m_form->Zoom();
     const TLogCalibrator& cal = m_form->Calibrator();
     const std::pair<int, QColor> marks[] = {
@@ -119,23 +124,37 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // One message for a picture that cannot be read: the loader stays quiet
     // and its reason goes below ours.
+    // Every row is read once, into a thumbnail: the picture is checked and
+    // its size learnt without being held; it is read as it is shown.
     QString why;
-    const QImage picture = QFileInfo(fileName).isFile() ? LoadPictureQuietly(fileName, &why) : QImage();
+    QSize own;
+    const QImage picture = QFileInfo(fileName).isFile()
+                               ? LoadPictureForSize(
+                                     fileName,
+                                     [](QSize full) {
+                                         const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));
+                                         return QSize(std::max(1, int(full.width() * f)), std::max(1, int(full.height() * f)));
+                                     },
+                                     &own, &why)
+                               : QImage();
     QApplication::restoreOverrideCursor();
-    if (picture.isNull()) {
+    if (picture.isNull() || own.isEmpty()) {
         QString text = QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image.");
         if (!why.isEmpty())
             text += QStringLiteral("\r\n") + why + QStringLiteral(": loading [") + fileName + QStringLiteral("].");
         ShowErrorBox(text);
         return false;
     }
-    m_picture = picture;
-    m_cal = std::make_unique<TLogCalibrator>(picture.height());
-    StatusMsgText(QStringLiteral("Allocating memory for %1 x %2 image ...").arg(picture.width()).arg(picture.height()));
-    m_box->resize(picture.size());
+    m_file = fileName;
+    m_own = own;
+    m_part = QImage();
+    m_partRect = QRect();
+    m_cal = std::make_unique<TLogCalibrator>(own.height());
+    StatusMsgText(QStringLiteral("Allocating memory for %1 x %2 image ...").arg(own.width()).arg(own.height()));
+    m_box->resize(own);
     m_zoom = 1.0;
     const int client = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
-    const int size = std::clamp(plat::RoundHalfEven(double(client) / picture.width() * 100.0), 1, 1000);
+    const int size = std::clamp(plat::RoundHalfEven(double(client) / own.width() * 100.0), 1, 1000);
     if (m_size->value() == size)
         SizeChange();
     else
@@ -146,6 +165,37 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
     m_fitOnShow = !isVisible();
     UpdateForm();
     return true;
+}
+
+namespace {
+// The most pixels the calibrator keeps of the picture at the size shown;
+// a larger picture keeps the part around what is shown.
+constexpr qint64 kShownWholePixels = qint64(4096) * 4096;
+} // namespace
+
+const QImage& TLogCalForm::ShownPart(const QRect& exposed, QPoint& at)
+{
+    const QSize shown = m_box->size();
+    const QRect all(QPoint(0, 0), shown);
+    const QRect want = exposed & all;
+    if (!want.isEmpty() && !m_partRect.contains(want)) {
+        // What is shown and as much again each way, or all of it when
+        // that is small; never a box shown while painting, so a picture
+        // that can no longer be read shows nothing.
+        QRect part = all;
+        if (qint64(shown.width()) * shown.height() > kShownWholePixels) {
+            const int mx = std::max(want.width(), m_scroll->viewport()->width());
+            const int my = std::max(want.height(), m_scroll->viewport()->height());
+            part = want.adjusted(-mx, -my, mx, my) & all;
+        }
+        QString why;
+        m_part = LoadPictureForSize(
+            m_file, [shown](QSize) { return shown; }, nullptr, &why,
+            [part, all](QSize) { return part == all ? QRect() : part; });
+        m_partRect = m_part.isNull() ? QRect() : part;
+    }
+    at = m_partRect.topLeft();
+    return m_part;
 }
 
 void TLogCalForm::SetScrollIncrement(int step)
@@ -168,7 +218,7 @@ void TLogCalForm::UpdateForm()
 
 void TLogCalForm::ClickAt(int y, const QPoint& screen)
 {
-    if (m_picture.isNull())
+    if (m_own.isEmpty())
         return;
     m_lastScreen = screen;
     const int row = plat::RoundHalfEven(y / m_zoom);
@@ -182,7 +232,7 @@ void TLogCalForm::ClickAt(int y, const QPoint& screen)
 
 void TLogCalForm::SizeChange()
 {
-    if (m_picture.isNull())
+    if (m_own.isEmpty())
         return;
     const double old = m_zoom;
     QScrollBar* h = m_scroll->horizontalScrollBar();
@@ -192,7 +242,10 @@ void TLogCalForm::SizeChange()
     h->setValue(0);
     v->setValue(0);
     m_zoom = m_size->value() / 100.0;
-    m_box->resize(plat::RoundHalfEven(m_picture.width() * m_zoom), plat::RoundHalfEven(m_picture.height() * m_zoom));
+    m_box->resize(plat::RoundHalfEven(m_own.width() * m_zoom), plat::RoundHalfEven(m_own.height() * m_zoom));
+    // The picture is read again at the new size when it is painted.
+    m_part = QImage();
+    m_partRect = QRect();
     h->setValue(plat::RoundHalfEven(hPos * m_zoom / old));
     v->setValue(plat::RoundHalfEven(vPos * m_zoom / old));
     m_box->update();
@@ -218,12 +271,12 @@ void TLogCalForm::showEvent(QShowEvent* e)
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     // The picture's width fills the scroll box once its size is known.
-    if (m_fitOnShow && !m_picture.isNull()) {
+    if (m_fitOnShow && !m_own.isEmpty()) {
         m_fitOnShow = false;
         layout()->activate();
         const int client = m_scroll->viewport()->width();
         if (client > 0)
-            m_size->setValue(std::clamp(plat::RoundHalfEven(double(client) / m_picture.width() * 100.0), 1, 1000));
+            m_size->setValue(std::clamp(plat::RoundHalfEven(double(client) / m_own.width() * 100.0), 1, 1000));
     }
 }
 

@@ -42,7 +42,13 @@ public:
     // shown when it cannot be read.
     bool LoadPictureFile(const QString& fileName);
     TLogCalibrator& Calibrator() { return *m_cal; }
-    const QImage& Picture() const { return m_picture; }
+    // The picture's own size (empty while none is loaded).
+    QSize PictureSize() const { return m_own; }
+    // What the paint box shows of the picture at the size shown: a part of
+    // it around `exposed` (paint-box pixels), `at` where that part lies in
+    // the paint box. The part is read from the file at the size shown (the
+    // picture is never held whole) and kept until a paint leaves it.
+    const QImage& ShownPart(const QRect& exposed, QPoint& at);
     double Zoom() const { return m_zoom; }
     QSpinBox* SizeEdit() const { return m_size; }
     QScrollArea* WorkSpace() const { return m_scroll; }
@@ -63,7 +69,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    QImage m_picture;
+    QString m_file;
+    QSize m_own;
+    QImage m_part;     // the picture at the size shown, around what was shown
+    QRect m_partRect;  // where it lies in the paint box
     std::unique_ptr<TLogCalibrator> m_cal;
     double m_zoom = 1.0;
     int m_scrollIncrement = 16;

@@ -7,6 +7,7 @@
 #include "design/Painters.h"
 #include "foundation/ColorRamp.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/Pictures.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
 #include "foundation/SymbolLibrary.h"
@@ -16,6 +17,7 @@
 #include "platform/Screen.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -296,6 +298,20 @@ TldPicture::TldPicture(TDesignSection section)
     : TldBase(section)
 {
     setType(etHeaderPicture);
+}
+
+QImage LoadHeaderPicture(const QString& fileName, QString* why)
+{
+    return LoadPictureForSize(
+        fileName,
+        [](QSize own) {
+            const double f = std::min(1.0, double(kHeaderPictureSide) / std::max(own.width(), own.height()));
+            return f >= 1.0 ? own
+                            : QSize(std::max(1, int(std::lround(own.width() * f))),
+                                    std::max(1, int(std::lround(own.height() * f))));
+        },
+        nullptr, why)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 void TldPicture::SetPicture(const QImage& picture)

@@ -114,6 +114,14 @@ protected:
 };
 
 // A picture (HEADER_PICTURE): a 32-bit picture stored in the design.
+// The picture a header picture item keeps, read from its file: at no more
+// than kHeaderPictureSide pixels a side (its proportions kept; wider than
+// any header is drawn at 300 dpi), a larger picture read straight into
+// that size, never decoded whole. A null image, the reason in `why`, when
+// it cannot be read.
+constexpr int kHeaderPictureSide = 3000;
+QImage LoadHeaderPicture(const QString& fileName, QString* why);
+
 class TldPicture : public TldBase {
 public:
     explicit TldPicture(TDesignSection section = dsBody);

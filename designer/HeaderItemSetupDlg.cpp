@@ -364,11 +364,15 @@ void AddLinePages(TEntitySetupDlg& dlg, TldLine& l)
 
 bool SelectPicture(TEntitySetupDlg& dlg, TldPicture& picture, const QString& file)
 {
-    // The new file is read first: the item keeps its picture when the file
-    // cannot be read (LoadBitmap32 has said why).
-    const QImage image = LoadBitmap32(file);
-    if (image.isNull())
+    // The new file is read first, at the size the item keeps: the item
+    // keeps its picture when the file cannot be read, and is told why.
+    QString why;
+    const QImage image = LoadHeaderPicture(file, &why);
+    if (image.isNull()) {
+        ShowError((why.isEmpty() ? QStringLiteral("The file holds no picture") : why) + QStringLiteral(": loading [") +
+                  file + QStringLiteral("]."));
         return false;
+    }
     picture.SetPicture(image);
     dlg.Apply();
     return true;

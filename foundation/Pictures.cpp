@@ -6,6 +6,7 @@
 #include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
+#include "platform/Resample.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -202,6 +203,66 @@ QImage PictureFromStreamQuietly(const QByteArray& data, QString* error)
 QImage LoadBitmap32(const QString& fileName)
 {
     return to32(loadFile(fileName, PictureTypeFromExt(fileName)));
+}
+
+QImage LoadPictureForSize(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QSize* own,
+                          QString* error, const std::function<QRect(QSize)>& partFor)
+{
+    const auto partOf = [&partFor](QSize size) { return partFor ? partFor(size) : QRect(); };
+    if (error)
+        error->clear();
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    try {
+        const QByteArray bytes = readWholeFile(fileName);
+        if (plat::DetectMetafileKind(bytes) != plat::MetafileKind::Unknown) {
+            // A drawing: drawn at the size asked for, whatever its frame.
+            plat::MetafilePlayer player;
+            QString why;
+            if (!player.load(bytes, fileName, &why))
+                return fail(why);
+            const plat::Size s = player.sizeAt(96);
+            const QSize full(s.cx, s.cy), size = sizeFor(full);
+            if (own)
+                *own = full;
+            if (size.isEmpty())
+                return fail(QStringLiteral("The picture has no size"));
+            QImage img = plat::RenderMetafilePart(player, plat::Size{size.width(), size.height()}, partOf(size), &why);
+            return img.isNull() ? fail(why) : img;
+        }
+        const QSize full = plat::PictureHeaderSize(bytes);
+        if (full.isValid()) {
+            const QSize size = sizeFor(full);
+            if (own)
+                *own = full;
+            if (size.isEmpty())
+                return fail(QStringLiteral("The picture has no size"));
+            const QRect part = partOf(size);
+            if (size != full || !part.isNull()) {
+                QImage img = plat::ReadResampled(bytes, size.width(), size.height(), fileName, part);
+                if (!img.isNull())
+                    return img;
+            }
+        }
+        // At its own size, or a layout only the whole reader takes (the row
+        // readers leave only small pictures to it).
+        QImage img = decode(PictureTypeFromExt(fileName), bytes, fileName);
+        if (img.isNull() || img.width() == 0 || img.height() == 0)
+            return fail(QStringLiteral("Unknown picture format"));
+        if (own && !full.isValid())
+            *own = img.size();
+        const QSize size = sizeFor(img.size());
+        if (size.isEmpty())
+            return fail(QStringLiteral("The picture has no size"));
+        if (const QRect part = partOf(size); !part.isNull())
+            return plat::ResamplePart(img, size.width(), size.height(), part, plat::ResampleFilter::Mitchell);
+        return size == img.size() ? img : plat::Resample(img, size.width(), size.height(), plat::ResampleFilter::Mitchell);
+    } catch (const std::exception& e) {
+        return fail(ExceptionMessage(e));
+    }
 }
 
 QImage Bitmap32FromStream(const QByteArray& data)

@@ -8,6 +8,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <QSize>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +45,17 @@ QImage PictureFromStream(const QByteArray& data);
 QImage PictureFromStreamQuietly(const QByteArray& data, QString* error);
 // As LoadPicture, as a 32-bit bitmap; metafiles are drawn over white.
 QImage LoadBitmap32(const QString& fileName);
+// The picture of a file at the size it is kept or drawn, never decoded
+// whole when it is larger: sizeFor gives that size from the picture's own
+// (own receives it, when given). A raster picture larger than that size is
+// read through the row readers straight into it, a metafile is drawn at
+// it; a picture at or below it (or one only the whole reader takes, which
+// the row readers leave only when it is small) is read as it is and
+// resampled. partFor, when given, gives the part of that size to make (a
+// null part for the whole): only the part is made. A null image, the
+// reason in `error`, when it cannot be read.
+QImage LoadPictureForSize(const QString& fileName, const std::function<QSize(QSize own)>& sizeFor, QSize* own,
+                          QString* error, const std::function<QRect(QSize size)>& partFor = {});
 QImage Bitmap32FromStream(const QByteArray& data);
 
 // The savers throw ELibraryError when the file cannot be written; the file

@@ -57,23 +57,12 @@ QImage AsRasterSymbolPicture(const QImage& picture)
     return white;
 }
 
-// A picture file at the raster symbol's size: read through the row readers
-// straight into it, or whole for a kind they do not take (a metafile); a
-// null picture, with the reason, when it cannot be read.
+// A picture file at the raster symbol's size: a larger picture read
+// through the row readers straight into it, a metafile drawn at it; a null
+// picture, with the reason, when it cannot be read.
 QImage SymbolPictureOf(const QString& file, QString& why)
 {
-    QByteArray bytes;
-    if (!plat::ReadRegularFile(file, bytes, qint64(1) << 31, &why))
-        return {};
-    try {
-        const QImage small = plat::ReadResampled(bytes, kRasterSymbolSize, kRasterSymbolSize);
-        if (!small.isNull())
-            return small;
-    } catch (const std::exception& e) {
-        why = ExceptionMessage(e);
-        return {};
-    }
-    return LoadPictureQuietly(file, &why);
+    return LoadPictureForSize(file, [](QSize) { return QSize(kRasterSymbolSize, kRasterSymbolSize); }, nullptr, &why);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "pagelayout/QWRaster.h"
 
+#include "platform/MetafilePlayer.h"
+
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/RasterTools.h"
 #include "foundation/Messages.h"
 #include "platform/Canvas.h"
 #include "platform/FileRead.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
@@ -59,6 +62,23 @@ QString FileProblem(const QString& file, const QString& shownName)
 }
 
 bool IsPrinter(const TDraw& draw) { return dynamic_cast<const TPrinterDraw*>(&draw) != nullptr; }
+
+// The picture's size inside the margins (innerW x innerH), at its own
+// proportions (full) with equal scale.
+void FitInside(long long innerW, long long innerH, QSize full, bool equalScale, long long& W, long long& H)
+{
+    W = innerW;
+    H = innerH;
+    if (W > 0 && H > 0 && equalScale) {
+        const double p = double(full.width()) / full.height();
+        if (p > double(W) / double(H))
+            H = plat::RoundHalfEven64(double(W) / p);
+        else
+            W = plat::RoundHalfEven64(double(H) * p);
+    }
+    W = std::min(W, 2147483647LL);
+    H = std::min(H, 2147483647LL);
+}
 
 // A length in inches on the device of a context: the printer divides by its
 // print percentage, the screen and export multiply by the zoom.
@@ -183,13 +203,17 @@ void TQWRaster::Draw(TDraw& draw)
         QImage picture;
         QSize drawn;
         try {
-            if (RenderBitmap(draw, picture, IsPrinter(draw) ? &drawn : nullptr))
+            // A metafile is drawn as the drawing it is, at the device's
+            // own resolution; a raster picture is made for the device.
+            const bool played = PlayMetafile(draw);
+            if (!played && RenderBitmap(draw, picture, IsPrinter(draw) ? &drawn : nullptr)) {
                 copyToDevice(picture, drawn);
-            else
+            } else if (!played) {
                 // Refused now with a warning giving the reason, or refused
                 // before: the output still names what it leaves out.
                 ReportDrawFailure(QStringLiteral("Error: The picture \"%1\" cannot be drawn.")
                                       .arg(PictureName.isEmpty() ? WorkingFile : PictureName));
+            }
         } catch (const ERasterError& e) {
             ReportDrawFailure(e.message());
         }
@@ -234,6 +258,37 @@ void TQWRaster::Draw(TDraw& draw)
         }
     }
     DrawHandlesIfSelected(draw);
+}
+
+bool TQWRaster::PlayMetafile(TDraw& draw)
+{
+    if (!IsMetafileFile(WorkingFile) || !draw.Canvas)
+        return false;
+    if (const QString problem = FileProblem(WorkingFile, Embedded ? PictureName : WorkingFile); !problem.isEmpty())
+        throw ERasterError(problem);
+    plat::MetafilePlayer player;
+    const QSize own = LoadMetafileFile(WorkingFile, player);
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    long long W = 0, H = 0;
+    FitInside((long long)dr.right - dr.left - 2LL * MarginX(draw), (long long)dr.bottom - dr.top - 2LL * MarginY(draw),
+              own, EqualScale, W, H);
+    if (W <= 0 || H <= 0)
+        return true;
+    const TPoint at = PicturePoint(draw);
+    const auto end = [](int from, long long length) { return int(std::clamp(from + length, -2147483647LL, 2147483647LL)); };
+    const TRect dest{at.x, at.y, end(at.x, W), end(at.y, H)};
+    // Over white, as a picture made of it is, and kept inside its place.
+    plat::Canvas& c = *draw.Canvas;
+    const int saved = c.saveDC();
+    c.intersectClipRect(dest);
+    c.fillRect(dest, plat::Brush::solid(plat::clWhite));
+    QString error;
+    const bool played = player.play(c, dest, &error);
+    c.restoreDC(saved);
+    if (!played)
+        throw ERasterError(error);
+    return true;
 }
 
 void TQWRaster::DrawMissing(TDraw& draw) const
@@ -323,22 +378,8 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     NormalizeRect(draw.RectToDevice(Bounds), dr);
     const long long innerW = (long long)dr.right - dr.left - 2LL * mx;
     const long long innerH = (long long)dr.bottom - dr.top - 2LL * my;
-    // The picture's size inside the margins, at its own proportions with
-    // equal scale.
     long long W = innerW, H = innerH;
-    const auto fit = [&](QSize full) {
-        W = innerW;
-        H = innerH;
-        if (W > 0 && H > 0 && EqualScale) {
-            const double p = double(full.width()) / full.height();
-            if (p > double(W) / double(H))
-                H = plat::RoundHalfEven64(double(W) / p);
-            else
-                W = plat::RoundHalfEven64(double(H) * p);
-        }
-        W = std::min(W, 2147483647LL);
-        H = std::min(H, 2147483647LL);
-    };
+    const auto fit = [&](QSize full) { FitInside(innerW, innerH, full, EqualScale, W, H); };
     const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     QSize full;
     // Until it is read the picture counts as failed: a drawing made while

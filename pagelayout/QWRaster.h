@@ -104,6 +104,10 @@ public:
     // when there is nothing to draw.
     virtual bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
                                TShownPart* shown = nullptr);
+    // A metafile printed or exported is played onto the device as the
+    // drawing it is (no picture of it is made); false when the picture is
+    // no metafile. Throws ERasterError with the reason.
+    bool PlayMetafile(TDraw& draw);
 
     virtual void SetPictureFile(const QString& name);
     virtual void SetEmbedded(bool embedded);

@@ -150,6 +150,72 @@ void ReportLoadFailure(const std::exception& e, const QString& fileName, const Q
 }
 } // namespace
 
+bool IsMetafileFile(const QString& fileName)
+{
+    const TPictureKind kind = PictureKindOfFile(fileName);
+    if (kind == pkWMF || kind == pkEMF)
+        return true;
+    if (kind != pkUnknown)
+        return false;
+    // Another extension: the file's first bytes tell.
+    QByteArray head;
+    return plat::ReadRegularFileHead(fileName, head, 64) &&
+           plat::DetectMetafileKind(head) != plat::MetafileKind::Unknown;
+}
+
+QSize LoadMetafileFile(const QString& fileName, plat::MetafilePlayer& player)
+{
+    // A metafile is a list of drawing calls, played from its bytes: small
+    // beside the picture it draws, and read whole.
+    QByteArray bytes;
+    QString error;
+    if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31, &error))
+        throw ERasterError(error);
+    if (!player.load(bytes, fileName, &error))
+        throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
+    const plat::Size own = player.sizeAt(96);
+    if (own.cx <= 0 || own.cy <= 0)
+        throw ERasterError(QStringLiteral("The metafile's frame is empty"));
+    return QSize(own.cx, own.cy);
+}
+
+QImage DrawMetafilePart(const plat::MetafilePlayer& player, QSize size, QRect part)
+{
+    QString error;
+    QImage img = plat::RenderMetafilePart(player, plat::Size{size.width(), size.height()}, part, &error);
+    if (img.isNull())
+        throw ERasterError(error);
+    return to32(img);
+}
+
+namespace {
+// A metafile drawn at its drawn size (a part of it when a part is asked):
+// as LoadBitmap32Resampled. A whole picture drawn larger than its own size
+// and larger than a screen's picture is left to LoadBitmap32ForSize, which
+// draws it at no more than its own size.
+int LoadMetafileResampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
+                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor)
+{
+    try {
+        plat::MetafilePlayer player;
+        const QSize own = LoadMetafileFile(fileName, player);
+        const QSize target = sizeFor(own);
+        if (target.width() <= 0 || target.height() <= 0)
+            return 0;
+        const QRect part = partFor ? partFor(target) : QRect();
+        const qint64 pixels = qint64(target.width()) * target.height();
+        if (part.isNull() && pixels > std::max(qint64(own.width()) * own.height(), qint64(4096) * 4096))
+            return 0;
+        picture = DrawMetafilePart(player, target, part);
+        fullSize = own;
+        return 1;
+    } catch (const std::exception& e) {
+        ReportLoadFailure(e, fileName, shownName);
+    }
+    return -1;
+}
+} // namespace
+
 QImage LoadBitmap32(const QString& fileName, const QString& shownName)
 {
     // Every kind the program knows; a file that cannot be decoded is reported
@@ -167,6 +233,21 @@ QImage LoadBitmap32(const QString& fileName, const QString& shownName)
 QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSize, const QString& shownName)
 {
     fullSize = QSize();
+    if (QFileInfo::exists(fileName) && IsMetafileFile(fileName)) {
+        // Drawn at the size asked for, never above its own size.
+        try {
+            plat::MetafilePlayer player;
+            const QSize own = LoadMetafileFile(fileName, player);
+            QImage img = DrawMetafilePart(
+                player, QSize(std::clamp(target.width(), 1, own.width()), std::clamp(target.height(), 1, own.height())),
+                QRect());
+            fullSize = own;
+            return img;
+        } catch (const std::exception& e) {
+            ReportLoadFailure(e, fileName, shownName);
+            return QImage();
+        }
+    }
     if (PictureKindOfFile(fileName) != pkJPEG) {
         QImage img = qw::LoadBitmap32(fileName, shownName);
         fullSize = img.size();
@@ -193,9 +274,10 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
 {
     // Every raster kind the row readers know, told by the file's first
     // bytes; metafiles are drawn by their own player.
-    const TPictureKind kind = PictureKindOfFile(fileName);
-    if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
+    if (!QFileInfo::exists(fileName))
         return 0;
+    if (IsMetafileFile(fileName))
+        return LoadMetafileResampled(fileName, sizeFor, picture, fullSize, shownName, partFor);
     try {
         QFile f(fileName);
         if (QString why; !plat::OpenRegularFile(f, &why))
@@ -264,8 +346,10 @@ QSize PictureFileSize(const QString& fileName)
     const bool mapped = length > 0 && guard.map(f.handle(), length);
     const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(guard.data()), qsizetype(length))
                                     : f.readAll();
-    if (IsMetafile(fileName, bytes))
-        return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
+    if (IsMetafile(fileName, bytes)) {
+        plat::MetafilePlayer player;
+        return LoadMetafileFile(fileName, player); // its frame's size, not drawn
+    }
     const QSize size = plat::PictureHeaderSize(bytes);
     if (mapped && guard.readPastEnd())
         throw ERasterError(QStringLiteral("The picture file changed on disk while it was read"));
@@ -281,7 +365,15 @@ QSize PictureFileSize(const QString& fileName)
 void CheckPictureFile(const QString& fileName)
 {
     const QByteArray bytes = PictureBytes(fileName);
-    const QSize full = IsMetafile(fileName, bytes) ? QSize() : plat::PictureHeaderSize(bytes);
+    if (IsMetafile(fileName, bytes)) {
+        // Every record played into at most 64 x 64 pixels.
+        plat::MetafilePlayer player;
+        const QSize own = LoadMetafileFile(fileName, player);
+        const double f = std::min(1.0, 64.0 / std::max(own.width(), own.height()));
+        DrawMetafilePart(player, QSize(std::max(1, int(own.width() * f)), std::max(1, int(own.height() * f))), QRect());
+        return;
+    }
+    const QSize full = plat::PictureHeaderSize(bytes);
     if (full.isValid()) {
         // Every row through the row reader into at most 64 x 64 pixels.
         const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));

@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@
 
 namespace plat {
 class Canvas;
+class MetafilePlayer;
 }
 
 namespace qw {
@@ -83,6 +86,17 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName = {},
                           const std::function<QRect(QSize)>& partFor = {});
+// Whether a file is a Windows or enhanced metafile (by its extension, or
+// by its first bytes under another extension).
+bool IsMetafileFile(const QString& fileName);
+// Loads a metafile into player and returns its own size (its frame at 96
+// pixels an inch); nothing is drawn. Throws ERasterError with the reason.
+QSize LoadMetafileFile(const QString& fileName, plat::MetafilePlayer& player);
+// The part (pixels from the top-left; the whole when null) of a metafile
+// drawn at size, over white: only the part is made, so a picture drawn
+// large or zoomed far in costs no more than what is shown. Throws
+// ERasterError with the reason.
+QImage DrawMetafilePart(const plat::MetafilePlayer& player, QSize size, QRect part);
 // The size a picture file's header states, without decoding the picture
 // (every raster kind; a metafile is drawn to learn its size). Throws
 // ERasterError with the reason for a file that cannot be read or whose

@@ -2110,6 +2110,22 @@ QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error,
     return out;
 }
 
+QImage RenderMetafilePart(const MetafilePlayer& mf, Size size, const QRect& part, QString* error)
+{
+    const QRect made = part.isNull() ? QRect(0, 0, size.cx, size.cy) : part;
+    if (made.isEmpty() || qint64(made.width()) * made.height() > kMaxPicturePixels) {
+        if (error)
+            *error = QStringLiteral("Picture size %1 x %2 cannot be rendered").arg(made.width()).arg(made.height());
+        return QImage();
+    }
+    // The picture's frame, moved so that the part's corner is at the
+    // bitmap's (0, 0); the rest is clipped.
+    BitmapCanvas canvas(made.width(), made.height(), 96, QImage::Format_RGB32, clWhite);
+    if (!mf.play(canvas, Rect{-made.x(), -made.y(), size.cx - made.x(), size.cy - made.y()}, error))
+        return QImage();
+    return canvas.image();
+}
+
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)
 {
     QFile f(path);

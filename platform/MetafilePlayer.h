@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -87,5 +88,10 @@ QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error 
                              const QString& source = {});
 // The same for a file; the message names the file.
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error = nullptr);
+// The part (pixels from the top-left; the whole when null) of a loaded
+// picture drawn at size over white: only the part is made, so a picture
+// drawn large or zoomed far in costs no more than the part. A null image
+// and a message when the part is too large or a record is damaged.
+QImage RenderMetafilePart(const MetafilePlayer& mf, Size size, const QRect& part, QString* error = nullptr);
 
 } // namespace plat

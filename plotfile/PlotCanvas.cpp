@@ -3,7 +3,9 @@
 #include "foundation/PatternLibrary.h"
 #include "foundation/Pictures.h"
 #include "pagelayout/QWTricks.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
+#include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
@@ -26,6 +28,55 @@ int RoundClamped(double a)
     else if (a < -2147483647.0)
         a = -1073741823.5;
     return plat::RoundHalfEven(a);
+}
+
+// The picture of a raster record at the size it is drawn into dest: a
+// picture drawn smaller than it is, or too large to hold whole, is read
+// through the row readers into the part of dest that lies in the clip,
+// never whole. to receives where the picture goes and src the part of it
+// drawn (empty for all of it). A null image when the bytes hold no picture
+// the readers take.
+QImage RasterAtDrawnSize(const QByteArray& bytes, const TRasterRecord& r, const plat::Rect& dest,
+                         const plat::Rect& clip, plat::Rect& to, plat::Rect& src)
+{
+    to = dest;
+    src = r.Crop ? plat::Rect{r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom} : plat::Rect{};
+    const QSize full = plat::PictureHeaderSize(bytes);
+    if (full.isValid() && dest.left < dest.right && dest.top < dest.bottom) {
+        const QRect whole(QPoint(0, 0), full);
+        const QRect s = r.Crop ? QRect(QPoint(r.SrcLeft, r.SrcTop), QPoint(r.SrcRight - 1, r.SrcBottom - 1)) & whole
+                               : whole;
+        if (!s.isEmpty()) {
+            const double sx = double(dest.right - dest.left) / s.width();
+            const double sy = double(dest.bottom - dest.top) / s.height();
+            const double tw = std::round(full.width() * sx), th = std::round(full.height() * sy);
+            const qint64 own = qint64(full.width()) * full.height();
+            if (tw >= 1 && th >= 1 && tw < 2147483647.0 && th < 2147483647.0 &&
+                (tw * th < double(own) || own > plat::kRowReadPixels)) {
+                // The part of the rectangle on the device, in the pixels of
+                // the whole picture drawn at this scale.
+                const plat::Rect shown{std::max(dest.left, clip.left), std::max(dest.top, clip.top),
+                                       std::min(dest.right, clip.right), std::min(dest.bottom, clip.bottom)};
+                const QRect part = QRect(shown.left - dest.left + int(std::lround(s.left() * sx)),
+                                         shown.top - dest.top + int(std::lround(s.top() * sy)), shown.right - shown.left,
+                                         shown.bottom - shown.top) &
+                                   QRect(0, 0, int(tw), int(th));
+                if (part.isEmpty())
+                    return QImage();
+                try {
+                    QImage img = plat::ReadResampled(bytes, int(tw), int(th), r.Name, part);
+                    if (!img.isNull()) {
+                        to = plat::Rect{shown.left, shown.top, shown.left + part.width(), shown.top + part.height()};
+                        src = plat::Rect{};
+                        return img;
+                    }
+                } catch (const std::exception&) {
+                    return QImage(); // a damaged picture draws nothing, as the whole reader's does
+                }
+            }
+        }
+    }
+    return PictureFromStream(bytes);
 }
 
 } // namespace
@@ -528,17 +579,33 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
     if (!(dest.top < ClipRect.bottom && dest.bottom > ClipRect.top && dest.left < ClipRect.right &&
           dest.right > ClipRect.left))
         return;
-    const QImage picture = PictureFromStream(RasterBuffer.Bytes());
-    if (!picture.isNull()) {
-        const plat::Rect src = r.Crop ? plat::Rect{r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom} : plat::Rect{};
-        // The resample flag asks for smooth scaling where the canvas has it.
-        auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
-        const bool was = painter && painter->antialiasing();
-        if (painter)
-            painter->setAntialiasing(r.Resample != 0);
-        Canvas->stretchDraw(dest, picture, src);
-        if (painter)
-            painter->setAntialiasing(was);
+    const QByteArray& bytes = RasterBuffer.Bytes();
+    if (plat::DetectMetafileKind(bytes) != plat::MetafileKind::Unknown) {
+        // A metafile is played into its rectangle as the drawing it is,
+        // over white as a picture made of it is.
+        plat::MetafilePlayer player;
+        if (player.load(bytes, r.Name)) {
+            const plat::Rect box{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
+                                 std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)};
+            const int saved = Canvas->saveDC();
+            Canvas->intersectClipRect(box);
+            Canvas->fillRect(box, plat::Brush::solid(plat::clWhite));
+            player.play(*Canvas, dest);
+            Canvas->restoreDC(saved);
+        }
+    } else {
+        plat::Rect to, src;
+        const QImage picture = RasterAtDrawnSize(bytes, r, dest, ClipRect, to, src);
+        if (!picture.isNull()) {
+            // The resample flag asks for smooth scaling where the canvas has it.
+            auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
+            const bool was = painter && painter->antialiasing();
+            if (painter)
+                painter->setAntialiasing(r.Resample != 0);
+            Canvas->stretchDraw(to, picture, src);
+            if (painter)
+                painter->setAntialiasing(was);
+        }
     }
     if (r.Frame) {
         Canvas->setPen(plat::Pen{r.FramePen.Style, ScaleWidth(r.FramePen.Width),

@@ -3,6 +3,8 @@
 // libraries, coordinates that overflow, wrapped texts.
 #include <gtest/gtest.h>
 
+#include "support/PictureKinds.h"
+
 #include "CorvTestUtil.h"
 #include "QntTestUtil.h"
 #include "foundation/Settings.h"
@@ -253,6 +255,28 @@ TEST(CorvRecords, EveryRecordKindRendersWithoutError)
             EXPECT_TRUE(DarkIn(page, QRect(0, page.height() - Px(0.75, ppi), page.width(), Px(0.75, ppi))));
         }
     }
+    for (const auto& m : responder.messages)
+        ADD_FAILURE() << m.text.toStdString();
+}
+
+// Header pictures larger than their box are read at the box's size: a
+// section bitmap and a section picture of 6000 x 6000 pixels each show in
+// their box.
+TEST(CorvRecords, LargeHeaderPicturesAreReadAtTheSizeTheyAreDrawn)
+{
+    QTemporaryDir dir;
+    qnttest::CapturingResponder responder;
+    const QByteArray big = picturekinds::LargeRunLengthBmp(6000, 6000, qRgb(30, 60, 90), qRgb(30, 60, 90));
+    QntFixtureWriter w;
+    w.header303(Header());
+    w.sectionBitmap(0.6, 0.2, 1.4, 1.3, 1, big);
+    w.sectionPicture(6.6, 0.2, 7.9, 1.3, 1, 1, big);
+    QString error;
+    const QImage page = RenderFixture(dir, w, "large-header", 0, 96, &error, nullptr, false);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(DarkIn(page, QRect(PxX(0.7, 96), 0, PxX(1.3, 96) - PxX(0.7, 96), Px(1.5, 96))));
+    EXPECT_TRUE(DarkIn(page, QRect(PxX(6.7, 96), 0, PxX(7.8, 96) - PxX(6.7, 96), Px(1.5, 96))));
     for (const auto& m : responder.messages)
         ADD_FAILURE() << m.text.toStdString();
 }

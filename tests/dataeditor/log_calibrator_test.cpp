@@ -13,6 +13,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/Screen.h"
+#include "platform/EmfCanvas.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -237,6 +238,41 @@ TEST_F(CalibratorWindow, MarksTheClickedRowsAndZoomKeepsTheViewedPart)
     EXPECT_EQ(QColor(marked.pixel(50, 200)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(marked.pixel(50, 2200)), QColor(0, 0, 255));
     form.hide();
+}
+
+
+// The calibrator reads its picture as it shows it, never whole: a drawing
+// of 4000 x 100000 pixels (a picture of 1.6 GB at that size) opens, shows
+// its rows where they are at the size shown, and a click there is the
+// picture's row.
+TEST_F(CalibratorWindow, ALargePictureIsShownAtTheSizeShown)
+{
+    const QString file = dir.filePath("strip.emf");
+    {
+        plat::EmfCanvas emf(plat::Size{4000, 100000}, 96);
+        emf.setPen(plat::Pen{plat::psClear, 0, 0});
+        emf.fillRect(plat::Rect{0, 50000, 4000, 100000}, plat::Brush::solid(plat::RGB(90, 60, 30)));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(emf.finish());
+    }
+    TLogCalForm form;
+    form.resize(600, 500);
+    responder.messages.clear();
+    ASSERT_TRUE(form.LoadPictureFile(file));
+    for (const auto& m : responder.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    form.SizeEdit()->setValue(5); // 200 x 5000
+    EXPECT_EQ(form.PaintBox()->size(), QSize(200, 5000));
+    const QImage top = form.PaintBox()->grab(QRect(0, 100, 200, 100)).toImage();
+    const QImage low = form.PaintBox()->grab(QRect(0, 4800, 200, 100)).toImage();
+    EXPECT_EQ(QColor(top.pixel(100, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(low.pixel(100, 50)), QColor(90, 60, 30));
+    ScriptedPrompts s;
+    s.depths = {0.0};
+    form.Prompts = s.prompts();
+    form.ClickAt(4900, QPoint(10, 10));
+    EXPECT_EQ(form.Calibrator().TopRow(), 98000);
 }
 
 TEST_F(CalibratorWindow, ThePromptAndTheClippingChoiceWindows)

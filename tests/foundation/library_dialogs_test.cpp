@@ -25,6 +25,7 @@
 #include "foundation/ui/UnitCellImage.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/Printers.h"
+#include "platform/WmfCanvas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -231,6 +232,29 @@ TEST_F(LibraryDialogs, SymbolMoveAndImportRefuseAReversedRange)
     EXPECT_THROW(MoveSymbolRange(sym, 5, 2, 900), ELibraryError);
     EXPECT_THROW(ImportSymbolRange(other, sym, 5, 2, 900), ELibraryError);
     EXPECT_EQ(ReadBytes(sym), before);
+}
+
+// A metafile added as a raster symbol is drawn at the symbol's size, not
+// made at its frame's size first: a drawing whose frame is 30000 pixels a
+// side (dark on its left half) becomes a symbol dark on its left.
+TEST_F(LibraryDialogs, AMetafileBecomesASymbolDrawnAtTheSymbolsSize)
+{
+    TSymbolDialog dlg(sym, QStringLiteral("1\\0"), true, false);
+    plat::WmfCanvas wmf(plat::Size{30000, 30000}, 96, false);
+    wmf.setPen(plat::Pen{plat::psClear, 0, 0});
+    wmf.fillRect(plat::Rect{0, 0, 15000, 30000}, plat::Brush::solid(plat::clBlack));
+    const QString file = dir.filePath(QStringLiteral("Wide Drawing.wmf"));
+    WriteBytes(file, wmf.finish());
+    answers.messages.clear();
+    EXPECT_TRUE(dlg.AddSymbols({file}));
+    for (const auto& m : answers.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    const int index = raster.IndexOf(QStringLiteral("Wide Drawing"));
+    ASSERT_GE(index, 0);
+    const QImage added = raster.GetBitmap(index);
+    ASSERT_EQ(added.size(), QSize(64, 64));
+    EXPECT_LT(qGray(added.pixel(8, 32)), 128);
+    EXPECT_GT(qGray(added.pixel(56, 32)), 128);
 }
 
 TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)

@@ -1,10 +1,14 @@
 // Pictures are read at the size they are drawn: a source scan lists every
-// call of a reader that decodes a picture file whole (ReadPictureFile,
+// place that decodes a picture whole: a reader of a file (ReadPictureFile,
 // LoadBitmap32, LoadBitmap32ForSize, LoadPicture, LoadPictureQuietly, a
-// QImage, QImageReader or QPixmap made from a path or told to load one) in
-// the programs' sources. Each call left is either the row readers' own
-// fallback (a kind they do not take, or a picture drawn at or above its own
-// size) or an exception with its reason below; any other call fails.
+// QImage, QImageReader or QPixmap made from a path or told to load one), a
+// decoder of bytes (PictureFromStream, Bitmap32FromStream, the codecs'
+// ReadPng, ReadJpeg, ReadTiff, ReadBmp, ReadGif, ReadPcx, ReadTga,
+// QImage::fromData, loadFromData, a QImageReader on a buffer) and a
+// metafile drawn at its own size (RenderMetafileToImage), in the programs'
+// sources and the tools. Each place left is an exception below with its
+// reason, and an exception excuses one place: a second line of the same
+// text in the same file is a finding of its own.
 #include <gtest/gtest.h>
 
 #include "support/SourceScan.h"
@@ -18,45 +22,102 @@
 
 namespace {
 
-// The folders of the programs' sources (the tests, benchmarks and tools
-// beside them are no part of the programs).
-const QStringList kProgramFolders = {"platform", "foundation", "design",     "compiledlog", "compiler", "shell",
-                                     "designer", "dataeditor", "pagelayout", "plotfile",    "apps"};
+// The folders of the programs' sources and the tools (the tests and
+// benchmarks beside them are no part of the programs).
+const QStringList kProgramFolders = {"platform", "foundation", "design",   "compiledlog", "compiler", "shell",
+                                     "designer", "dataeditor", "pagelayout", "plotfile", "apps",        "tools"};
 
-// The calls that stay, each with why it may read the picture whole: the
-// file, a part of the line that makes the call, and the reason.
+// The places that stay, each with why it may decode the picture whole:
+// the file, the text of the line that makes the call, and the reason. An
+// entry excuses one line; two lines of the same text need two entries.
 const std::vector<sourcescan::Exception> kAllowed = {
-    // The readers' own fallback: each is reached only when the row readers
-    // leave a picture to the whole reader.
+    // The codecs' own whole readers: the general reader under them.
+    {"platform/PictureCodecs.cpp", "QImageReader reader(&buf, format);",
+     "readWithQt: the general reader under the whole decoders, bounded by the picture limit it checks first"},
+    {"platform/MetafileCommon.cpp", "QImage img = QImage::fromData(bits,",
+     "a PNG or JPEG bitmap inside a metafile record, decoded as the record draws it"},
+    {"platform/MetafilePlayer.cpp", "return RenderMetafileToImage(f.readAll(), size, error, path);",
+     "RenderMetafileFileToImage draws at the size its caller asks for"},
+    // The whole decoders of the log program and the designs, reached from
+    // their fallbacks (small pictures, a kind the row readers do not take).
+    {"foundation/Pictures.cpp", "case ptBitmap: return plat::ReadBmp(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptJpeg: return plat::ReadJpeg(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptPcx: return plat::ReadPcx(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptPng: return plat::ReadPng(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptTarga: return plat::ReadTga(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptTiff: return plat::ReadTiff(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "case ptGif: return plat::ReadGif(data, source);", "decode: the whole decoder"},
+    {"foundation/Pictures.cpp", "QImage img = plat::RenderMetafileToImage(data, plat::Size{}, &error, source);",
+     "decode: a metafile asked for at its own size (LoadPictureForSize draws one at the size asked for)"},
+    {"foundation/Pictures.cpp", "QImage img = QImage::fromData(data);",
+     "decode: a kind none of our readers takes, to the general reader under its allocation limit"},
+    {"foundation/XmlNodes.cpp", "if (!other.loadFromData(bytes, \"BMP\"))",
+     "a picture stored in a design, at the size it was stored (a header picture is stored at no more than "
+     "3000 pixels a side)"},
+    {"design/DesignGlobals.cpp", "img.loadFromData(bytes)", "a design's logo, a file of at most 16 MB"},
+    {"design/LdfConvert.cpp", "picture = plat::RenderMetafileToImage(placeable, plat::Size{}, &error);",
+     "an old design's metafile picture, stored in the converted design as a picture of its own size"},
+    {"design/LdfConvert.cpp", "picture = plat::ReadBmp(data);", "an old design's stored bitmap, at its stored size"},
+    {"design/LdfFile.cpp", "picture = plat::ReadBmp(bmp).convertToFormat(QImage::Format_RGB32);",
+     "a design's stored bitmap, at its stored size"},
+    {"shell/LDFPreviewFrm.cpp", "QImageReader reader(&buffer);",
+     "a design's stored preview, a small picture the design file holds"},
+    {"pagelayout/QWFiler.cpp", "return plat::ReadBmp(bytes);", "a page document's stored bitmap, at its stored size"},
+    // The log program: its renderer's and its compiler's fallbacks.
+    {"compiledlog/CorvSymbols.cpp", "QImage img = LoadPicture(fileName);",
+     "the renderer's fallback: a small picture, one drawn at or above its own size, or one the row readers "
+     "leave to the whole reader"},
+    {"compiledlog/CorvSymbols.cpp", "QImage img = bitmap32 ? Bitmap32FromStream(bytes) : PictureFromStream(bytes);",
+     "cachedBytes: an embedded picture drawn at or above its own size (a larger one is read at the drawn size)"},
+    {"compiledlog/GdWriters.cpp", "image = PictureFromStreamQuietly(original, &error);",
+     "a BITMAP row's small picture (the row readers take the large ones), checked before it is stored"},
+    {"compiledlog/GdWriters.cpp", "image = LoadPictureQuietly(fileName, &error);",
+     "a BITMAP row's picture of a kind no reader of ours takes goes to the general reader, as the renderer "
+     "reads it"},
+    // The page program: the row readers' fallbacks and the whole readers.
     {"pagelayout/RasterTools.cpp", "return ReadPictureFile(fileName);",
      "LoadBitmap32 is the whole reader of the page program: the row readers' fallback"},
     {"pagelayout/RasterTools.cpp", "QImage img = qw::LoadBitmap32(fileName, shownName);",
      "LoadBitmap32ForSize: the fallback for a picture drawn at or above its own size or a kind the row readers "
      "do not take"},
-    {"pagelayout/RasterTools.cpp", "return ReadPictureFile(fileName).size();",
-     "a metafile has no header size: it is drawn at its own size to learn it"},
+    {"pagelayout/RasterTools.cpp", "return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));",
+     "LoadBitmap32ForSize: a JPEG at the decoder's own reduction nearest the size drawn"},
     {"pagelayout/RasterTools.cpp", "ReadPictureFile(fileName); // a kind the row readers leave",
      "CheckPictureFile: the fallback for a kind the row readers do not take"},
+    {"pagelayout/RasterTools.cpp", "case pkBMP: return to32(plat::ReadBmp(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkJPEG: return to32(plat::ReadJpeg(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkPCX: return to32(plat::ReadPcx(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkPNG: return to32(plat::ReadPng(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkTGA: return to32(plat::ReadTga(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkTIFF: return to32(plat::ReadTiff(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "case pkGIF: return to32(plat::ReadGif(bytes));", "ReadPictureFile: the whole reader"},
+    {"pagelayout/RasterTools.cpp", "const QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);",
+     "ReadPictureFile: a metafile asked for at its own size (placed ones are drawn at the drawn size)"},
+    {"pagelayout/RasterTools.cpp", "QImage img = qw::Bitmap32FromStream(bytes);",
+     "ReadPictureFile: a file whose extension names no kind, by its content"},
+    {"pagelayout/RasterTools.cpp", "return to32(plat::ReadBmp(bytes));", "Bitmap32FromStream: the whole decoder of bytes"},
+    {"pagelayout/RasterTools.cpp", "QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);",
+     "Bitmap32FromStream: a metafile's bytes at its own size"},
+    {"pagelayout/RasterTools.cpp", "case pkGIF: return to32(plat::ReadGif(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "case pkJPEG: return to32(plat::ReadJpeg(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "case pkPCX: return to32(plat::ReadPcx(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "case pkPNG: return to32(plat::ReadPng(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "case pkTGA: return to32(plat::ReadTga(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "case pkTIFF: return to32(plat::ReadTiff(bytes));", "Bitmap32FromStream"},
+    {"pagelayout/RasterTools.cpp", "const QImage picture = qw::Bitmap32FromStream(bytes);",
+     "DrawStreamPicture: a page object's stored picture bytes (the page's picture items)"},
+    {"pagelayout/RasterTools.cpp", "const QImage picture = qw::Bitmap32FromStream(bytes);",
+     "DrawStreamPicturePart: the same, a part of them"},
     {"pagelayout/QWRaster.cpp", "picture = LoadBitmap32ForSize(",
      "a raster drawn at or above its picture's own size, or a kind the row readers do not take"},
     {"pagelayout/QWRaster.cpp", "source = LoadBitmap32ForSize(WorkingFile, read, full, shownName);",
      "a world raster drawn at or above its picture's own size, or a kind the row readers do not take"},
     {"pagelayout/QWRaster.cpp", "const QImage picture = qw::LoadBitmap32(pictureFile, shownName);",
      "TWorldBitmap shears a picture at its own size (the world raster itself reads at the drawn size)"},
-    {"compiledlog/CorvSymbols.cpp", "QImage img = LoadPicture(fileName);",
-     "the renderer's fallback: a small picture, one drawn at or above its own size, or one the row readers "
-     "leave to the whole reader"},
-    // Pictures kept or shown at their own size.
-    {"designer/HeaderItemSetupDlg.cpp", "const QImage image = LoadBitmap32(file);",
-     "a header picture is stored in the design at its own size"},
-    {"dataeditor/LogCalForm.cpp", "LoadPictureQuietly(fileName, &why)",
-     "the calibrator works on the picture's own pixel rows (each row is a depth calibrated)"},
-    {"foundation/SymbolDialog.cpp", "return LoadPictureQuietly(file, &why);",
-     "a raster symbol from a kind the row readers do not take (a metafile); the others are read at the "
-     "symbol's size"},
-    {"compiledlog/GdWriters.cpp", "image = LoadPictureQuietly(fileName, &error);",
-     "a BITMAP row's picture of a kind no reader of ours takes goes to the general reader, as the renderer "
-     "reads it"},
+    // Plot files.
+    {"plotfile/PlotCanvas.cpp", "return PictureFromStream(bytes);",
+     "RasterAtDrawnSize: a raster record's picture drawn at or above its own size, or a small one only the whole "
+     "reader takes"},
 };
 
 // A call of a whole reader on a line of code (comments are taken off and
@@ -64,31 +125,39 @@ const std::vector<sourcescan::Exception> kAllowed = {
 // Declarations and definitions of the readers themselves are no calls.
 sourcescan::Scan WholeReadScan(const QStringList& folders)
 {
+    const QString decoders = QStringLiteral(
+        "ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly|PictureFromStream|"
+        "PictureFromStreamQuietly|Bitmap32FromStream|RenderMetafileToImage|RenderMetafileFileToImage|ReadPng|"
+        "ReadJpeg|ReadJpegForSize|ReadTiff|ReadBmp|ReadGif|ReadPcx|ReadTga");
     sourcescan::Scan scan;
     scan.folders = folders;
     scan.blank = sourcescan::Blank::CommentsAndLiterals;
     scan.patterns = {
-        QRegularExpression(QStringLiteral(
-            "\\b(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\(")),
+        QRegularExpression(QStringLiteral("\\b(") + decoders + QStringLiteral(")\\s*\\(")),
+        // A picture made from bytes by the general reader.
+        QRegularExpression(QStringLiteral("\\bQImage\\s*::\\s*fromData\\s*\\(|\\.\\s*loadFromData\\s*\\(|"
+                                          "\\bQImageReader\\s+\\w+\\s*[({]")),
         // A QImage, QImageReader or QPixmap made from a file's name or path,
         // or told to load one.
         QRegularExpression(QStringLiteral(
             "\\b(QImage|QImageReader|QPixmap)\\s*(\\w+\\s*)?[({]\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)}]"
             "|\\.load\\s*\\(\\s*\\w*(file|File|path|Path|name|Name)\\w*\\s*[,)]")),
     };
-    scan.unless = {QRegularExpression(
-        QStringLiteral("^\\s*(QImage|int|bool|void)\\s+(\\w+::)?"
-                       "(ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly)\\s*\\("))};
+    // Declarations and definitions of the decoders themselves are no calls.
+    scan.unless = {QRegularExpression(QStringLiteral("^\\s*(QImage|QSize|int|bool|void)\\s+(\\w+::)?(") + decoders +
+                                      QStringLiteral(")\\s*\\("))};
     scan.exceptions = kAllowed;
     return scan;
 }
 
 } // namespace
 
-// The scan finds whole reads in a small tree: calls of each reader, a
-// QImage and a QImageReader made from a path and a QImage told to load
-// one, and passes over comments, texts, declarations and pictures made
-// from bytes.
+// The scan finds whole decodes in a small tree: calls of each reader of a
+// file, a QImage and a QImageReader made from a path and a QImage told to
+// load one, decoders of bytes (a stream reader, a codec, the general
+// reader), a metafile drawn at its own size; and passes over comments,
+// texts, declarations and pictures made for drawing. An exception excuses
+// one line of its file: the same text again is a finding of its own.
 TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
 {
     QTemporaryDir dir;
@@ -107,7 +176,16 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
             "    QImage g = QImage::fromData(bytes);\n"                                // 10
             "    QImage h(w, h, QImage::Format_RGB32);\n"                              // 11
             "    const QString s = \"// ReadPictureFile(x)\";\n"                       // 12
-            "    if (c == '\"') x = ReadPictureFile(f);\n");                           // 13
+            "    if (c == '\"') x = ReadPictureFile(f);\n"                             // 13
+            "    const QImage i = PictureFromStream(RasterBuffer.Bytes());\n"          // 14
+            "    QImage j = bitmap32 ? Bitmap32FromStream(b) : QImage();\n"            // 15
+            "    return to32(plat::ReadGif(bytes));\n"                                 // 16
+            "    if (!k.loadFromData(bytes, \"BMP\")) {}\n"                             // 17
+            "    QImageReader buffered(&buffer);\n"                                    // 18
+            "    img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);\n"    // 19
+            "QImage ReadGif(const QByteArray& data, const QString& source)\n"          // 20 definition
+            "    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);\n"   // 21
+            "    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);\n"); // 22
     f.close();
     const sourcescan::Scan scan = WholeReadScan({QStringLiteral("pagelayout")});
     const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(dir.path(), scan);
@@ -116,12 +194,18 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
         EXPECT_EQ(s.file, QStringLiteral("pagelayout/Caller.cpp"));
         lines.push_back(s.line);
     }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 13})) << sourcescan::Describe(sites).toStdString();
-    // A call on the list of exceptions is allowed only in its own file.
-    EXPECT_EQ(sourcescan::Run(dir.path(), scan).size(), sites.size());
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 21, 22}))
+        << sourcescan::Describe(sites).toStdString();
+    // A call on the list of exceptions is allowed only in its own file, and
+    // one entry excuses one line.
+    EXPECT_EQ(sourcescan::Judge(sites, kAllowed, true).unexcused.size(), sites.size());
     const QString call = QStringLiteral("const QImage picture = qw::LoadBitmap32(pictureFile, shownName);");
-    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/Caller.cpp"), 4, call, {}}}, kAllowed).unexcused.size(), 1u);
-    EXPECT_TRUE(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}}}, kAllowed).unexcused.empty());
+    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/Caller.cpp"), 4, call, {}}}, kAllowed, true).unexcused.size(), 1u);
+    EXPECT_TRUE(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}}}, kAllowed, true).unexcused.empty());
+    EXPECT_EQ(sourcescan::Judge({{QStringLiteral("pagelayout/QWRaster.cpp"), 4, call, {}},
+                                {QStringLiteral("pagelayout/QWRaster.cpp"), 9, call, {}}}, kAllowed, true)
+                  .unexcused.size(),
+              1u);
 }
 
 // In the programs' sources, every whole read is on the list, and every
@@ -132,7 +216,7 @@ TEST(WholePictureReads, OnlyTheListedCallsReadAUsersPictureWhole)
     const sourcescan::Scan scan = WholeReadScan(kProgramFolders);
     const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
     ASSERT_FALSE(sites.empty());
-    const sourcescan::Verdict verdict = sourcescan::Judge(sites, scan.exceptions);
+    const sourcescan::Verdict verdict = sourcescan::Judge(sites, scan.exceptions, true);
     EXPECT_TRUE(verdict.unexcused.empty()) << "read whole where the picture is drawn smaller (read it through the row "
                                               "readers, or add it to the list with the reason):\n"
                                            << sourcescan::Describe(verdict.unexcused).toStdString();

@@ -7,8 +7,10 @@
 #include "PictureFixtures.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
+#include "platform/EmfCanvas.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/WmfCanvas.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
 
@@ -257,4 +259,78 @@ TEST_F(PicturesAtDrawnSize, AnExportLeavesTheScreensCacheAlone)
     r.Draw(pd);
     EXPECT_TRUE(r.Changed) << "the change is still to be drawn on screen";
     EXPECT_EQ(RedBox(DrawOnScreen(r)).size(), QSize(360, 360));
+}
+
+namespace {
+// A metafile whose frame is 30000 x 30000 pixels, filled red: a drawing of
+// a few records that would be a picture of 3.6 GB at its frame's size.
+QByteArray LargeFrameMetafile(bool enhanced)
+{
+    const plat::Size frame{30000, 30000};
+    const auto draw = [&](plat::Canvas& c) {
+        c.setPen(plat::Pen{plat::psClear, 0, 0});
+        c.fillRect(plat::Rect{0, 0, frame.cx, frame.cy}, plat::Brush::solid(0x000000FF));
+    };
+    if (enhanced) {
+        plat::EmfCanvas emf(frame, 96);
+        draw(emf);
+        return emf.finish();
+    }
+    plat::WmfCanvas wmf(frame, 96, false);
+    draw(wmf);
+    return wmf.finish();
+}
+} // namespace
+
+// A metafile is drawn at the size it is drawn, never made at its frame's
+// size first: on the screen (its cache is the drawn size), zoomed far in
+// (only the part shown is made), exported and printed (played onto the
+// device), whatever size its frame gives it.
+TEST_F(PicturesAtDrawnSize, AMetafileIsDrawnAtItsDrawnSizeNotAtItsFrames)
+{
+    for (const bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const QString pic = file(enhanced ? QStringLiteral("large.emf") : QStringLiteral("large.wmf"));
+        testsupport::WriteBytes(pic, LargeFrameMetafile(enhanced));
+        test::ScopedRecordingResponder rec;
+        EXPECT_EQ(PictureFileSize(pic), QSize(30000, 30000));
+        TQWRaster r(1);
+        r.PictureName = r.WorkingFile = pic;
+        r.Bounds = TRect{100, 100, 500, 500};
+        r.UpdateGeometry();
+        r.Pen.style = plat::psClear;
+        EXPECT_EQ(RedBox(DrawOnScreen(r)), QRect(QPoint(108, 108), QSize(360, 360)));
+        EXPECT_EQ(r.Cache.size(), QSize(360, 360));
+
+        // Zoomed to 40000 %: the picture is 144000 pixels a side; what is
+        // shown (and half a window around it) is made, red.
+        {
+            plat::BitmapCanvas c(700, 700);
+            TDraw draw(&c);
+            draw.SetScale(40000, 96, 96);
+            const TPoint at = r.PicturePoint(draw);
+            draw.ShownArea = TRect{at.x + 50000, at.y + 50000, at.x + 50700, at.y + 50700};
+            r.Changed = true;
+            r.Draw(draw);
+            EXPECT_TRUE(r.CacheIsPart);
+            EXPECT_FALSE(r.Cache.isNull());
+            EXPECT_LE(qint64(r.Cache.width()) * r.Cache.height(), qint64(1400) * 1400);
+            EXPECT_EQ(RedBox(r.Cache), r.Cache.rect());
+        }
+
+        // Exported at 300 dpi and printed at 150 dpi: the drawing on the page.
+        plat::BitmapCanvas ec(1600, 1600, 300);
+        TExportDraw ex(&ec);
+        ex.SetScale(100, 300, 300);
+        r.Draw(ex);
+        EXPECT_EQ(RedBox(ec.image()), QRect(QPoint(300 + 36, 300 + 36), QSize(1200 - 72, 1200 - 72)));
+        plat::BitmapCanvas pc(1000, 1000, 150);
+        TPrinterDraw pd(&pc, nullptr);
+        pd.SetScale(100, 150, 150);
+        r.Draw(pd);
+        EXPECT_EQ(RedBox(pc.image()).size(), QSize(600 - 36, 600 - 36));
+        ReportDrawProblems();
+        for (const auto& m : rec.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
 }

@@ -9,6 +9,8 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/WmfCanvas.h"
+#include "support/PictureKinds.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -517,5 +519,31 @@ TEST(PlotRenderer, PatternFillsWithVanishingStepsEnd)
         }
         ASSERT_TRUE(ended) << "the fill does not end";
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+}
+
+
+// A raster is read at the size it is drawn, never whole first: a picture of
+// 16000 x 16000 pixels and a metafile whose frame is 30000 pixels a side
+// (a picture of 3.6 GB at that size), each drawn into 40 x 20 units, fill
+// their rectangle and nothing beside it.
+TEST(PlotRenderer, LargeRastersAreReadAtTheSizeTheyAreDrawn)
+{
+    plat::WmfCanvas wmf(plat::Size{30000, 30000}, 96, false);
+    wmf.setPen(plat::Pen{plat::psClear, 0, 0});
+    wmf.fillRect(plat::Rect{0, 0, 30000, 30000}, plat::Brush::solid(plat::RGB(0, 0, 255)));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } pictures[] = {{"large.bmp", picturekinds::LargeRunLengthBmp(16000, 16000, qRgb(0, 0, 255), qRgb(0, 0, 255))}, {"large.wmf", wmf.finish()}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        Payload r(377);
+        r.str(4, p.name).f64(260, 0).f64(268, 0).f64(276, 40).f64(284, 20).i64(292, p.bytes.size()).u8(328, 1);
+        const QImage img = Render(PlotFile(0, 100, 0, 100).record(42, r, p.bytes), 100, 100);
+        EXPECT_EQ(Pixel(img, 3, 82), plat::RGB(0, 0, 255));
+        EXPECT_EQ(Pixel(img, 30, 95), plat::RGB(0, 0, 255));
+        EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
+        EXPECT_EQ(Pixel(img, 30, 70), plat::clWhite);
     }
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -630,6 +631,43 @@ inline QByteArray TgaOf(const QImage& src, int type, int bpp, bool topDown, bool
             i += n;
         }
     }
+    return b;
+}
+
+// An 8-bit run-length coded bitmap of w x h pixels, its upper half `top`
+// and its lower half `bottom`: a few MB however large it is, so a picture
+// larger than a picture read whole may hold is cheap to make.
+inline QByteArray LargeRunLengthBmp(int w, int h, QRgb top, QRgb bottom)
+{
+    QByteArray b("BM");
+    Le32(b, 0);
+    Le32(b, 0);
+    Le32(b, 14 + 40 + 8);
+    Le32(b, 40);
+    Le32(b, w);
+    Le32(b, h);
+    Le16(b, 1);
+    Le16(b, 8);
+    Le32(b, 1); // run-length coded, 8 bits
+    Le32(b, 0);
+    Le32(b, 2835);
+    Le32(b, 2835);
+    Le32(b, 2);
+    Le32(b, 0);
+    for (const QRgb c : {top, bottom})
+        b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
+    for (int y = 0; y < h; ++y) { // bottom row first
+        for (int x = 0; x < w; x += 255)
+            b.append(char(std::min(255, w - x))).append(char(y < h / 2 ? 1 : 0));
+        b.append(char(0)).append(char(y == h - 1 ? 1 : 0));
+    }
+    // The file's size, and the size of its coded pixels.
+    const auto put32 = [&b](int at, qint64 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(2, b.size());
+    put32(34, b.size() - (14 + 40 + 8));
     return b;
 }
 

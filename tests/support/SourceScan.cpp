@@ -172,14 +172,16 @@ std::vector<Finding> FindAll(const QString& root, const Scan& scan)
     return out;
 }
 
-Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions)
+Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions, bool oneSiteEach)
 {
     Verdict verdict;
     std::vector<bool> used(exceptions.size(), false);
     for (const Finding& f : found) {
         bool excused = false;
-        for (std::size_t k = 0; k < exceptions.size(); ++k) {
+        for (std::size_t k = 0; k < exceptions.size() && !(oneSiteEach && excused); ++k) {
             const Exception& e = exceptions[k];
+            if (oneSiteEach && used[k])
+                continue;
             if (f.file == e.file && (e.lineContains.isEmpty() || f.text.contains(e.lineContains))) {
                 used[k] = true;
                 excused = true;

@@ -95,7 +95,9 @@ struct Verdict {
     std::vector<Finding> unexcused;
     std::vector<Exception> unused;
 };
-Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions);
+// With oneSiteEach, an exception excuses one finding only: a second line
+// of the same text in its file needs an entry (and a reason) of its own.
+Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions, bool oneSiteEach = false);
 
 // The findings under root that no exception accepts.
 std::vector<Finding> Run(const QString& root, const Scan& scan);
