@@ -63,7 +63,7 @@ QImage AsRasterSymbolPicture(const QImage& picture)
 QImage SymbolPictureOf(const QString& file, QString& why)
 {
     QByteArray bytes;
-    if (!plat::ReadRegularFile(file, bytes, qint64(1) << 31, &why))
+    if (!plat::ReadRegularFile(file, bytes, plat::kPictureRead, &why))
         return {};
     try {
         const QImage small = plat::ReadResampled(bytes, kRasterSymbolSize, kRasterSymbolSize);
