@@ -144,7 +144,7 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
     struct Tool {
         const char* program;
         const char* extension;
-        QStringList args; // FILE stands for the file read, OUT for the output
+        QStringList args; // FILE stands for the file read, OUT for the output, OUTDIR for an output folder
     };
     const std::vector<Tool> tools = {
         {"pagenfold_doc", "png", {"--place", "FILE", "--save", "OUT"}},
@@ -156,14 +156,17 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
         {"corvane_import", "key", {"FILE", "--tab2004", "OUT"}},
         {"corvane_import", "dat", {"FILE", "--xlsx", "OUT"}},
         {"corvane_design", "ldfx", {"FILE"}},
-        {"corvane_logrender", "qnt", {"FILE", "OUT"}},
+        {"corvane_logrender", "qnt", {"FILE", "OUTDIR"}},
         {"Corvane7", "txt", {"BATCH=FILE"}},
     };
     const QString home = dir.filePath(QStringLiteral("home"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QDir().mkpath(temp));
-    const QString out = dir.filePath(QStringLiteral("out"));
+    // Every output goes into this folder, which stays empty.
+    const QString outFolder = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    const QString out = outFolder + QStringLiteral("/result");
     constexpr int kLimitMs = 20000;
     for (const Tool& t : tools) {
         const QString program = QStringLiteral(CORVANE_BINARY_DIR "/bin/") + QString::fromLatin1(t.program);
@@ -174,6 +177,7 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
         for (const QString& file : {endless(QString::fromLatin1(t.extension)), huge(QString::fromLatin1(t.extension))}) {
             QStringList args = t.args;
             args.replaceInStrings(QStringLiteral("FILE"), file);
+            args.replaceInStrings(QStringLiteral("OUTDIR"), outFolder);
             args.replaceInStrings(QStringLiteral("OUT"), out);
             const std::string command = std::string(t.program) + " " + args.join(' ').toStdString();
             SCOPED_TRACE(command);
@@ -201,8 +205,9 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
                 const QString said = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
                 EXPECT_TRUE(said.contains(file)) << said.toStdString();
             }
-            EXPECT_FALSE(QFileInfo::exists(out)) << "an output was written";
-            QFile::remove(out);
+            EXPECT_EQ(FilesUnder(outFolder), QStringList()) << "an output was written";
+            for (const QString& left : FilesUnder(outFolder))
+                QFile::remove(QDir(outFolder).filePath(left));
             EXPECT_EQ(FilesUnder(temp), QStringList()) << "files were left in the temporary folder";
             for (const QString& left : FilesUnder(temp))
                 QFile::remove(QDir(temp).filePath(left));
