@@ -638,7 +638,7 @@ void corv_object::PatchFileHeader()
         throw FileAccessError(unsaved);
     QByteArray bytes;
     QString why;
-    if (!plat::ReadRegularFile(FileName, bytes, -1, &why))
+    if (!plat::ReadRegularFile(FileName, bytes, plat::kCompiledLogRead, &why))
         throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, why));
     if (bytes.size() < 4)
         throw FileAccessError(QStringLiteral("The compiled log %1 has no header record").arg(FileName));

@@ -352,6 +352,8 @@ bool file_object::loadFile()
     if (QString why; !plat::OpenRegularFile(map->file, &why))
         throw FileAccessError(why);
     map->size = map->file.size();
+    if (map->size > plat::kCompiledLogRead.bytes)
+        throw FileAccessError(plat::LargerThanReadLimit(FileName, plat::kCompiledLogRead));
     const QFileInfo info(map->name);
     map->modified = info.lastModified();
     map->changed = info.metadataChangeTime();
@@ -362,9 +364,11 @@ bool file_object::loadFile()
         m_map = std::move(map);
         m_releaseAt = 16 << 20;
     } else {
-        QByteArray bytes = map->file.readAll();
-        if (map->file.error() != QFileDevice::NoError)
-            throw FileAccessError(QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, map->file.errorString()));
+        QByteArray bytes;
+        if (QString why; !plat::ReadOpenedFile(map->file, FileName, bytes, plat::kCompiledLogRead, &why))
+            throw FileAccessError(map->file.error() == QFileDevice::NoError
+                                      ? why
+                                      : QStringLiteral("Cannot read file \"%1\": %2").arg(FileName, map->file.errorString()));
         replaceStream(std::move(bytes), false);
         m_map.reset();
     }

@@ -156,7 +156,7 @@ bool TKeyList::LoadKeyFile(const QString& fileName, bool requireHeader)
     FreePatterns();
     QStringList lines;
     QString error;
-    if (!plat::ReadTextLines(fileName, lines, &error))
+    if (!plat::ReadTextLines(fileName, lines, plat::kTableRead, &error))
         throw std::runtime_error(error.toStdString());
     m_items.clear();
     if (lines.isEmpty())
@@ -280,7 +280,7 @@ bool TKeyList::ImportOldTextFile(const QString& fileName)
     m_items.clear();
     QStringList lines;
     QString error;
-    if (!plat::ReadTextLines(fileName, lines, &error))
+    if (!plat::ReadTextLines(fileName, lines, plat::kTableRead, &error))
         throw std::runtime_error(error.toStdString());
     if (std::none_of(lines.cbegin(), lines.cend(), KeywordRecordLine))
         throw std::runtime_error(NoKeywordRecordText(fileName).toStdString());
@@ -307,9 +307,12 @@ int TKeyList::ImportBinaryFile(const QString& fileName)
     if (f.size() > kMaxRecords * kRecord)
         throw std::runtime_error(
             QStringLiteral("[%1] is too large for a keyword file; nothing was imported.").arg(fileName).toStdString());
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Unable to read [%1]: %2").arg(fileName, f.errorString()).toStdString());
+    QByteArray data;
+    if (QString why; !plat::ReadOpenedFile(f, fileName, data, plat::kTableRead, &why))
+        throw std::runtime_error((f.error() == QFileDevice::NoError
+                                      ? why
+                                      : QStringLiteral("Unable to read [%1]: %2").arg(fileName, f.errorString()))
+                                     .toStdString());
     // Every record is checked as a keyword record before the list takes any
     // of them: a file of another kind is refused by name and record.
     const auto refuse = [&fileName](int record, const QString& why) {

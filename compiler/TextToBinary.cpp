@@ -238,7 +238,7 @@ struct TTextReader::Source {
         if (coding != Coding::Unknown)
             return coding;
         plat::FileBlockReader f{qint64(kBlock)};
-        if (!f.open(path))
+        if (!f.open(path, plat::kDataFileRead))
             throw std::runtime_error(f.errorString().toStdString());
         if (f.openedSize() != blocks->openedSize() || f.openedModifiedNs() != blocks->openedModifiedNs())
             throw std::runtime_error(QStringLiteral("The file \"%1\" changed while it was read (another program "
@@ -296,7 +296,7 @@ TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(st
     m_src->blocks = std::make_unique<plat::FileBlockReader>(qint64(kBlock));
     // A pipe or a device named as a data file would block the compile for
     // good: only a regular file is read.
-    if (!m_src->blocks->open(fileName))
+    if (!m_src->blocks->open(fileName, plat::kDataFileRead))
         m_src->refuse();
     m_src->buf.resize(kBlock);
     while (!m_src->eof && m_src->end < 3)

@@ -664,7 +664,7 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     StatusMessage(QStringLiteral("Loading file ") + fileName + QStringLiteral(" ..."));
     QStringList lines;
     QString error;
-    if (!plat::ReadTextLines(fileName, lines, &error))
+    if (!plat::ReadTextLines(fileName, lines, plat::kDataFileRead, &error))
         throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
     if (const QString refused = DataFileKindProblem(fileName, lines); !refused.isEmpty())
         throw std::runtime_error(refused.toStdString());
@@ -773,7 +773,7 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     if (info.exists()) {
         const QString backup = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".~da");
         QString error;
-        if (!plat::MakeBackup(fileName, backup, &error))
+        if (!plat::MakeBackup(fileName, backup, plat::kDataFileRead, &error))
             ShowWarning(error + QStringLiteral("\r\n\r\nUnable to save a backup copy of [") + info.fileName() +
                         QStringLiteral("]."));
     }

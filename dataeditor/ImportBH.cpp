@@ -39,7 +39,7 @@ TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
 {
     Folder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     QString why;
-    if (!plat::ReadTextLines(fileName, Lines, &why) || Lines.isEmpty())
+    if (!plat::ReadTextLines(fileName, Lines, plat::kDataFileRead, &why) || Lines.isEmpty())
         throw EBoreholeFileError(fileName + QStringLiteral("\r\n\r\nEmpty file, nothing to import."));
     // A borehole file is text: binary data (a PDF, a picture) is no file of
     // this kind, whatever its name.
@@ -119,7 +119,7 @@ int TImportBHFile::ColumnTitles(int pageType, QStringList& titles) const
     }
     QStringList lines;
     QString why;
-    if (!plat::ReadTextLines(path, lines, &why))
+    if (!plat::ReadTextLines(path, lines, plat::kDataFileRead, &why))
         throw EBoreholeFileError(QStringLiteral("Cannot open file [") + path + QStringLiteral("] - ") + why);
     titles = pageType == 18 ? QStringList{QStringLiteral("Top"), QStringLiteral("Base")} : QStringList{QStringLiteral("Depth")};
     for (const QString& l : std::as_const(lines))

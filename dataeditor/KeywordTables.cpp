@@ -14,7 +14,7 @@ QStringList readLines(const QString& file)
 {
     QStringList lines;
     QString why;
-    if (!plat::ReadTextLines(file, lines, &why))
+    if (!plat::ReadTextLines(file, lines, plat::kTableRead, &why))
         throw std::runtime_error((QStringLiteral("Unable to read [") + file + QStringLiteral("] - ") + why).toStdString());
     return lines;
 }

@@ -469,7 +469,7 @@ bool SaveMnemonicFile(const QString& fileName, const QList<QStringList>& rows, Q
 bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString* error)
 {
     QStringList lines;
-    if (!plat::ReadTextLines(fileName, lines, error))
+    if (!plat::ReadTextLines(fileName, lines, plat::kTableRead, error))
         return false;
     rows.clear();
     for (const QString& line : lines) {

@@ -59,7 +59,7 @@ bool TLASReader::openFile(QString* error)
         closeFile();
         return false;
     };
-    if (!m_blocks->open(FileName))
+    if (!m_blocks->open(FileName, plat::kDataFileRead))
         return refuse(m_blocks->errorString());
     if (m_firstSize < 0) {
         m_firstSize = m_blocks->openedSize();

@@ -287,7 +287,7 @@ public:
         const QString out = Writer->OutputFolder, db = Writer->DatabaseFolder;
         if (out.compare(db, Qt::CaseInsensitive) != 0) {
             if (Writer->CopyBitmaps)
-                CopyFileChecked(plat::WithSlash(db) + file, plat::WithSlash(out) + file);
+                CopyFileChecked(plat::WithSlash(db) + file, plat::WithSlash(out) + file, plat::kPictureRead);
             else
                 file = plat::WithSlash(db) + file;
         }

@@ -452,9 +452,9 @@ bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error)
         error = f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f);
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = unableToRead(fileName, f);
+    QByteArray bytes;
+    if (QString why; !plat::ReadOpenedFile(f, fileName, bytes, plat::kDataFileRead, &why)) {
+        error = f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f);
         return false;
     }
     f.close();
@@ -565,7 +565,7 @@ public:
         const bool first = m_pass == 1;
         if (first)
             m_prints.clear();
-        if (!m_file.open(m_fileName, first ? &m_prints : nullptr, first ? nullptr : &m_prints)) {
+        if (!m_file.open(m_fileName, plat::kDataFileRead, first ? &m_prints : nullptr, first ? nullptr : &m_prints)) {
             error = m_error = m_file.errorString();
             return false;
         }

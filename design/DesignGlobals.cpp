@@ -99,7 +99,7 @@ void LoadItemBrushBitmaps(const QStringList& folders)
         const QString file = FindBrushFile(search, QString::fromLatin1(kItemBrushNames[i]));
         QByteArray bytes;
         QImage img;
-        if (!file.isEmpty() && plat::ReadRegularFile(file, bytes, 1 << 24) && img.loadFromData(bytes) && !img.isNull())
+        if (!file.isEmpty() && plat::ReadRegularFile(file, bytes, plat::kPictureRead) && img.loadFromData(bytes) && !img.isNull())
             g_loaded[std::size_t(i)] = std::make_shared<const QImage>(ToMonoPattern(img));
         else
             g_loaded[std::size_t(i)] = BuiltInBrushBitmap(i);

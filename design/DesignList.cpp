@@ -498,11 +498,11 @@ bool SaveDesignDocument(const QString& fileName, const QDomDocument& doc, QStrin
     const QByteArray bytes = XmlDocumentBytes(doc);
     QFile old(fileName);
     if (old.exists()) {
-        if (plat::OpenRegularFile(old) && old.readAll() == bytes)
+        if (QByteArray same; plat::OpenRegularFile(old) && plat::ReadOpenedFile(old, fileName, same, plat::ReadLimit{bytes.size(), "a design"}) && same == bytes)
             return true; // nothing changed
         old.close();
         QString backupError;
-        if (!plat::MakeBackup(fileName, BackupName(fileName), &backupError))
+        if (!plat::MakeBackup(fileName, BackupName(fileName), plat::kDesignRead, &backupError))
             ShowWarning(backupError + QStringLiteral("\r\n\r\nUnable to save a backup copy of [")
                         + QFileInfo(fileName).fileName() + QStringLiteral("]."));
     }

@@ -421,7 +421,7 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
                 }
             }
             QString error;
-            if (inPlace && !plat::MakeBackup(inputFile, backup, &error))
+            if (inPlace && !plat::MakeBackup(inputFile, backup, plat::kDesignRead, &error))
                 throw plat::FormatError(nativeIn + QStringLiteral(": ") + error);
             if (!plat::WriteFileSafely(outputFile, w.data(), &error))
                 throw plat::FormatError(nativeOut + QStringLiteral(": ") + error);

@@ -28,9 +28,6 @@
 
 namespace {
 
-// Design files are small; anything larger is not one.
-constexpr qint64 kLdfMaxBytes = qint64(256) * 1024 * 1024;
-
 const char* const kVersions[] = {"LDF2001", "LDF2003", "LDF2004", "LDF2005"};
 
 } // namespace
@@ -354,9 +351,10 @@ QByteArray ReadLdfFile(const QString& fileName)
         throw plat::FormatError(f.error() == QFileDevice::NoError && QFileInfo::exists(fileName)
                                     ? why
                                     : native + QStringLiteral(" cannot be opened."));
-    if (f.size() > kLdfMaxBytes)
-        throw plat::FormatError(native + QStringLiteral(" is too large for a design file."));
-    return f.readAll();
+    QByteArray bytes;
+    if (QString why; !plat::ReadOpenedFile(f, native, bytes, plat::kDesignRead, &why))
+        throw plat::FormatError(why);
+    return bytes;
 }
 
 void FillDesignHeaderFromLdf(const TLdfHeader& h, TXLDFHeader& header)
@@ -439,8 +437,8 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
     QFile f(fileName);
     if (!plat::OpenRegularFile(f))
         return false;
-    QByteArray whole = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray whole;
+    if (!plat::ReadOpenedFile(f, fileName, whole, plat::kDesignRead))
         return false;
     f.close();
     const QByteArray head = whole.left(kLdfHeaderSize + kLdfExtensionSize);

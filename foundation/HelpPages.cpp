@@ -22,10 +22,10 @@ std::function<bool(const QUrl&)>& Opener()
 QString PageOfContext(int context, const QString& folder)
 {
     QFile f(folder + QStringLiteral("Contexts.txt"));
-    if (!plat::OpenRegularFile(f))
+    if (!plat::OpenRegularFile(f) || f.size() > plat::kTableRead.bytes)
         return {};
     while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const QString line = QString::fromUtf8(f.readLine(qint64(64) << 10)).trimmed();
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq <= 0)
             continue;

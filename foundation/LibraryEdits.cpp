@@ -34,9 +34,11 @@ QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
         throw ELibraryError(why);
     // A library never needs more than its 1001 records; a longer file keeps
     // its tail as it is.
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ELibraryError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    QByteArray bytes;
+    if (QString why; !plat::ReadOpenedFile(file, fileName, bytes, plat::kTableRead, &why))
+        throw ELibraryError(file.error() == QFileDevice::NoError
+                                ? why
+                                : QStringLiteral("%1: %2").arg(fileName, file.errorString()));
     // Only a library is written to: a file of other bytes (a picture, a
     // text) is refused by name and left as it was.
     QString why;
@@ -237,13 +239,10 @@ int ImportSymbolRange(const QString& source, const QString& target, int start, i
 
 QString CopyLibraryFile(const QString& source, const QString& target)
 {
-    QFile in(source);
     QByteArray bytes;
     QString why;
-    if (plat::OpenRegularFile(in, &why)) {
-        bytes = in.readAll();
-        why = in.errorString();
-    }
+    if (plat::ReadRegularFile(source, bytes, plat::kTableRead, &why) && bytes.isEmpty())
+        why = QStringLiteral("\"%1\" is empty").arg(source);
     if (bytes.isEmpty())
         return QStringLiteral("Saving \"%1\": %2").arg(target, why);
     QString error;

@@ -73,7 +73,7 @@ QStringList NotifierMemoLines(int kind, const QString& text, int errorNumber, co
         lines << TextLines(text);
 
     QStringList table;
-    const bool readable = QFileInfo(tablePath).isFile() && plat::ReadTextLines(tablePath, table);
+    const bool readable = QFileInfo(tablePath).isFile() && plat::ReadTextLines(tablePath, table, plat::kTableRead);
     if (!readable) {
         // A table that is missing or cannot be read never hides the message
         // itself: the caller's text stays above the explanation.

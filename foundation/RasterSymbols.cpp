@@ -200,9 +200,9 @@ bool TBMPList::LoadFromFile(const QString& fileName)
     try {
         if (QString why; !plat::OpenRegularFile(f, &why))
             throw ELibraryError(f.error() == QFileDevice::NoError ? why : f.errorString());
-        const QByteArray data = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw ELibraryError(f.errorString());
+        QByteArray data;
+        if (QString why; !plat::ReadOpenedFile(f, fileName, data, plat::kPictureRead, &why))
+            throw ELibraryError(f.error() == QFileDevice::NoError ? why : f.errorString());
         LoadFromStream(data, fileName);
         SetFileName(fileName);
     } catch (const std::exception& e) {

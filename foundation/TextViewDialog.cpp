@@ -65,7 +65,7 @@ bool TTextViewDialog::reload()
 {
     QString text;
     QString error;
-    if (!plat::ReadTextFile(m_fileName, text, &error)) {
+    if (!plat::ReadTextFile(m_fileName, text, plat::kTextRead, &error)) {
         // Reported once: the message box would otherwise re-activate this
         // window and report it again, for ever.
         const QString message = QStringLiteral("Unable to read \"") + m_fileName + QStringLiteral("\": ") + error;

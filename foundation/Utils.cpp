@@ -563,7 +563,7 @@ void DeleteFileChecked(const QString& file)
                       1085);
 }
 
-void CopyFileChecked(const QString& source, const QString& target)
+void CopyFileChecked(const QString& source, const QString& target, const plat::ReadLimit& limit)
 {
     if (!QFileInfo(source).isFile()) {
         ShowError(QStringLiteral("No source: Unable to copy ") + source + QStringLiteral(" file to ") + target
@@ -576,34 +576,11 @@ void CopyFileChecked(const QString& source, const QString& target)
     };
     // The copy is written beside the target and renamed over it when whole,
     // so a failed copy leaves the old target as it was (also when source and
-    // target are the same file).
-    QFile in(source);
-    if (QString why; !plat::OpenRegularFile(in, &why)) {
+    // target are the same file). It replaces the target whatever its
+    // attributes, read-only included (the target is deleted first, as the
+    // routine is meant), and takes at most the limit of what is copied.
+    if (QString why; !plat::CopyRegularFile(source, target, limit, &why, true)) {
         fail(why);
-        return;
-    }
-    // The copy replaces the target whatever its attributes, read-only
-    // included (the target is deleted first, as the routine is meant).
-    plat::SafeFileWriter out(target);
-    out.replaceReadOnly();
-    if (!out.open()) {
-        fail(out.errorString());
-        return;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (!out.write(chunk)) {
-            fail(out.errorString());
-            return;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancel();
-        fail(in.errorString());
-        return;
-    }
-    if (!out.commit()) {
-        fail(out.errorString());
         return;
     }
     // A writable file: a new copy has a new document's rights, a replaced

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/Gdi.h"
+#include "platform/ReadLimits.h"
 
 // ---------------------------------------------------------------------------
 // Missing values and min/max scans
@@ -122,8 +123,9 @@ QString FileNameFromText(const QString& text);
 // characters " & ' * / : < > \ | dropped from name, suffix and extension.
 QString BuildSafeFileName(const QString& folder, const QString& name, const QString& suffix, const QString& extension);
 // Copies source over target; problems are reported through the message
-// routine. The old target stays whole until the copy is complete.
-void CopyFileChecked(const QString& source, const QString& target);
+// routine. The old target stays whole until the copy is complete. At most
+// the limit of what is copied is read; a larger source is refused by name.
+void CopyFileChecked(const QString& source, const QString& target, const plat::ReadLimit& limit);
 // Deletes the file when it exists; a failure is a warning (number 1085).
 void DeleteFileChecked(const QString& file);
 // True when the file exists and its owner may not write it.

@@ -559,7 +559,7 @@ void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
     }
     // Only a regular file whose size fits the length field is embedded.
     QByteArray bytes;
-    if (fileName.isEmpty() || !plat::ReadRegularFile(fileName, bytes, std::numeric_limits<std::int32_t>::max()))
+    if (fileName.isEmpty() || !plat::ReadRegularFile(fileName, bytes, plat::kTempCopyRead))
         return;
     w.WriteString(QStringLiteral("EMBEDDED"));
     w.WriteInteger(std::int32_t(bytes.size()));

@@ -79,13 +79,14 @@ TQWRScripter::~TQWRScripter() = default;
 
 void SetScriptPlotMaker(TScriptPlotMaker maker) { PlotMaker() = std::move(maker); }
 
-bool TQWRScripter::LoadScript(const QString& fileName)
+bool TQWRScripter::LoadScript(const QString& fileName, QString* error)
 {
     QStringList lines;
     CurrentLine = 0;
     // Any file that is no picture or document may be run as a script: a
-    // large one is not read into memory.
-    if (QFileInfo(fileName).size() > kMaxScriptBytes || !plat::ReadTextLines(fileName, lines))
+    // large one (or one that reads on past its size) is not read into
+    // memory.
+    if (!plat::ReadTextLines(fileName, lines, plat::kScriptRead, error))
         return false;
     return SetLines(lines, QFileInfo(fileName).absolutePath());
 }
@@ -578,7 +579,11 @@ int RunPageScript(TQWPage& page, const QString& fileName)
         ShowWarning(QStringLiteral("The file [") + fileName + QStringLiteral("] is too large for a page script."));
         return -1;
     }
-    if (!scripter.LoadScript(fileName)) {
+    if (QString why; !scripter.LoadScript(fileName, &why)) {
+        if (!why.isEmpty()) {
+            ShowWarning(why);
+            return -1;
+        }
         ShowWarning(QStringLiteral("The file [") + fileName +
                   QStringLiteral("] is not a page script: its first line must read ") + QLatin1String(kHeader) +
                   QStringLiteral("."));

@@ -7,6 +7,7 @@
 // the command and its line number; interpretation then goes on.
 
 #include "pagelayout/QWBase.h"
+#include "platform/ReadLimits.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,7 @@ class TQWPage;
 class TQWTextBlock;
 
 // Larger files are not read as scripts.
-constexpr qint64 kMaxScriptBytes = qint64(64) << 20;
+constexpr qint64 kMaxScriptBytes = plat::kScriptRead.bytes;
 
 class TQWRScripter {
 public:
@@ -43,8 +44,8 @@ public:
 
     // Loads the file's lines and finds the header; true when it reads
     // "BEGIN_QWR_SCRIPT". False and CurrentLine 0 when the file cannot be
-    // read or has no significant line.
-    bool LoadScript(const QString& fileName);
+    // read (why, naming it, in `error`) or has no significant line.
+    bool LoadScript(const QString& fileName, QString* error = nullptr);
     // Sets the lines directly (the script's folder resolves relative file
     // names); the same header search as LoadScript.
     bool SetLines(const QStringList& lines, const QString& folder = {});

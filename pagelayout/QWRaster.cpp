@@ -668,7 +668,10 @@ void TQWRaster::SetPictureFile(const QString& name)
         // Another picture chosen for an embedded one is embedded in its
         // place: the old bytes go once the new ones are copied. A name that
         // is no file only changes the name shown.
-        const QString copy = QFileInfo(name).isFile() ? CopyToTempFile(name) : QString();
+        QString why;
+        const QString copy = QFileInfo(name).isFile() ? CopyToTempFile(name, &why) : QString();
+        if (!why.isEmpty())
+            ShowWarning(QStringLiteral("The picture [") + name + QStringLiteral("] cannot be embedded: ") + why);
         if (!copy.isEmpty()) {
             RemoveTemp(WorkingFile);
             WorkingFile = copy;
@@ -688,9 +691,14 @@ void TQWRaster::SetEmbedded(bool embedded)
     if (embedded == Embedded)
         return;
     if (embedded) {
-        const QString copy = CopyToTempFile(PictureName);
-        if (copy.isEmpty())
+        QString why;
+        const QString copy = CopyToTempFile(PictureName, &why);
+        if (copy.isEmpty()) {
+            if (!why.isEmpty())
+                ShowWarning(QStringLiteral("The picture [") + PictureName + QStringLiteral("] cannot be embedded: ") +
+                            why);
             return;
+        }
         WorkingFile = copy;
     } else {
         RemoveTemp(WorkingFile);
@@ -1032,11 +1040,15 @@ void TQWWorldRaster::SetEmbedded(bool embedded)
     if (embedded == WorldEmbedded)
         return;
     if (embedded) {
-        const QString picture = CopyToTempFile(PictureName);
-        const QString world = CopyToTempFile(WorldName);
+        QString why;
+        const QString picture = CopyToTempFile(PictureName, &why);
+        const QString world = picture.isEmpty() ? QString() : CopyToTempFile(WorldName, &why);
         if (picture.isEmpty() || world.isEmpty()) {
             RemoveTemp(picture);
             RemoveTemp(world);
+            if (!why.isEmpty())
+                ShowWarning(QStringLiteral("The picture [") + PictureName + QStringLiteral("] cannot be embedded: ") +
+                            why);
             return;
         }
         WorkingFile = picture;

@@ -57,27 +57,22 @@ QString UniqueTempName(const QString& prefix, const QString& extension)
     return name;
 }
 
-QString CopyToTempFile(const QString& fileName)
+QString CopyToTempFile(const QString& fileName, QString* error)
 {
     const QString suffix = QFileInfo(fileName).suffix();
     const QString name = UniqueTempName(QStringLiteral("~QWK"), suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     QFile::remove(name);
-    // Copied in blocks from a regular file only: a device or a pipe named as
-    // a picture would be copied without end or wait for a writer.
-    QFile in(fileName);
-    if (!plat::OpenRegularFile(in))
+    // Copied in blocks from a regular file only, at most the limit of a copy:
+    // a device or a pipe named as a picture would be copied without end or
+    // wait for a writer, and so would a file that reads on past its size. A
+    // refused copy leaves nothing in the folder.
+    QString why;
+    if (!plat::CopyRegularFile(fileName, name, plat::kTempCopyRead, &why)) {
+        if (error)
+            *error = why;
         return {};
-    plat::SafeFileWriter out(name);
-    if (!out.open())
-        return {};
-    for (;;) {
-        const QByteArray block = in.read(qint64(1) << 20);
-        if (in.error() != QFileDevice::NoError || (!block.isEmpty() && !out.write(block)))
-            return {};
-        if (block.isEmpty())
-            break;
     }
-    return out.commit() ? name : QString();
+    return name;
 }
 
 namespace {

@@ -19,9 +19,10 @@ void DeleteTempFiles();
 // counter 1, 2, ... as four upper-case hexadecimal digits. Throws when all
 // 65536 names are taken.
 QString UniqueTempName(const QString& prefix, const QString& extension);
-// Copies a file to a new "~QWK" temporary file with its extension; empty
-// when the copy fails.
-QString CopyToTempFile(const QString& fileName);
+// Copies a file to a new "~QWK" temporary file with its extension, at most
+// the limit of a temporary copy; empty when the copy fails or is refused
+// (why, naming the file, in `error`), and then no part of it is left.
+QString CopyToTempFile(const QString& fileName, QString* error = nullptr);
 // Saves bytes to a new "~QWK" temporary file; empty when writing fails.
 QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension);
 // The bytes SaveStreamToTempFile has written since the program started: what

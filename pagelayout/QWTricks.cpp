@@ -290,7 +290,7 @@ TCustomColors ReadCustomColors(const QString& fileName)
     TCustomColors colors;
     colors.fill(plat::clWhite);
     QStringList lines;
-    if (!plat::ReadTextLines(fileName, lines))
+    if (!plat::ReadTextLines(fileName, lines, plat::kSettingsRead))
         return colors;
     for (const QString& line : lines) {
         const int eq = int(line.indexOf(QLatin1Char('=')));

@@ -64,7 +64,7 @@ bool FileBlockReader::fail(const QString& why)
     return false;
 }
 
-bool FileBlockReader::open(const QString& path, std::vector<quint64>* fingerprints,
+bool FileBlockReader::open(const QString& path, const ReadLimit& limit, std::vector<quint64>* fingerprints,
                            const std::vector<quint64>* expected)
 {
     close();
@@ -88,6 +88,8 @@ bool FileBlockReader::open(const QString& path, std::vector<quint64>* fingerprin
         return fail(QStringLiteral("Unable to open file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     m_openSize = qint64(st.st_size);
     m_openModifiedNs = ModifiedNs(st);
+    if (m_openSize > limit.bytes || limit.bytes < 0)
+        return fail(LargerThanReadLimit(path, limit));
     readBlock();
     return !failed();
 }
@@ -129,6 +131,12 @@ bool FileBlockReader::readBlock()
     }
     m_buffer.resize(at + qsizetype(got));
     m_read += got;
+    // Never beyond the size the file stated at its opening: a file that
+    // reads on (or grows while it is read) is refused, not followed.
+    if (m_read > m_openSize) {
+        m_buffer.resize(at);
+        return fail(ReadPastStatedSize(m_path));
+    }
     if (got > 0) {
         const quint64 print = Fingerprint(m_buffer.constData() + at, got);
         if (m_fingerprints)

@@ -14,6 +14,12 @@
 // end differ from those at the opening; or, for a file read twice (a count,
 // then the work), a block of the second read differs from the same block of
 // the first (each block's fingerprint is kept from the first read).
+//
+// A read is bounded by the limit of what is read, not by the size the file
+// states: a file larger than the limit is refused unread, and one that reads
+// on past its stated size is refused at the first byte beyond it.
+
+#include "platform/ReadLimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,11 +36,12 @@ public:
     FileBlockReader(const FileBlockReader&) = delete;
     FileBlockReader& operator=(const FileBlockReader&) = delete;
 
-    // Opens a regular file (anything else is refused by name) and reads its
-    // first block. With `fingerprints` the fingerprint of every block read
-    // is appended there; with `expected` every block must match the one
-    // noted by an earlier read of the same file, else the read fails.
-    bool open(const QString& path, std::vector<quint64>* fingerprints = nullptr,
+    // Opens a regular file of at most the limit of its kind (anything else
+    // is refused by name) and reads its first block. With `fingerprints` the
+    // fingerprint of every block read is appended there; with `expected`
+    // every block must match the one noted by an earlier read of the same
+    // file, else the read fails.
+    bool open(const QString& path, const ReadLimit& limit, std::vector<quint64>* fingerprints = nullptr,
               const std::vector<quint64>* expected = nullptr);
     void close();
 

@@ -70,6 +70,24 @@ int OpenRegularDescriptor(const QString& path, int flags, QString* error)
         ::close(fd);
         return fail(NotRegularFile(path));
     }
+    // A file to read must end where its size says. A file of the system
+    // (/proc) states a size of nothing and reads on without end; it is no
+    // user's file. (Eight bytes: some such files read only in whole
+    // entries.)
+    if ((flags & O_ACCMODE) != O_WRONLY) {
+        char probe[8];
+        ssize_t n;
+        do
+            n = ::pread(fd, probe, sizeof probe, off_t(st.st_size));
+        while (n < 0 && errno == EINTR);
+        if (n != 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(n > 0 ? ReadPastStatedSize(path)
+                              : QStringLiteral("Unable to read file \"%1\": %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        }
+    }
     return fd;
 }
 
@@ -109,45 +127,66 @@ bool OpenRegularFile(QFile& file, QString* error, QIODevice::OpenMode mode)
     return true;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QString* error)
+QString LargerThanReadLimit(const QString& path, const ReadLimit& limit)
+{
+    const qint64 mb = qint64(1) << 20;
+    const QString amount = limit.bytes >= (mb << 10) && limit.bytes % (mb << 10) == 0
+                               ? QStringLiteral("%1 GB").arg(limit.bytes / (mb << 10))
+                           : limit.bytes >= mb && limit.bytes % mb == 0 ? QStringLiteral("%1 MB").arg(limit.bytes / mb)
+                                                                        : QStringLiteral("%1 bytes").arg(limit.bytes);
+    return QStringLiteral("The file \"%1\" is too large: it is larger than the %2 the program reads as %3; it was not read.")
+        .arg(path, amount, QString::fromLatin1(limit.kind));
+}
+
+QString ReadPastStatedSize(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" does not end where its size says (it reads on past it, or it changed "
+                          "while it was read); it was not read.")
+        .arg(path);
+}
+
+bool ReadOpenedFile(QFile& f, const QString& path, QByteArray& data, const ReadLimit& limit, QString* error)
+{
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // What the file says is left, checked against the limit before anything
+    // is read; then that much is read, and one byte more to see that the
+    // file ends there.
+    const qint64 stated = f.size() - f.pos();
+    if (limit.bytes < 0 || stated > limit.bytes)
+        return refuse(LargerThanReadLimit(path, limit));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::max<qint64>(stated, 0)));
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (bytes.size() <= stated) {
+        const QByteArray chunk = f.read(std::min(kChunk, stated + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (f.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString()));
+    // Shortened, grown or never ending: nothing of it is taken.
+    if (bytes.size() != stated || f.size() - f.pos() != 0)
+        return refuse(ReadPastStatedSize(path));
+    data = std::move(bytes);
+    return true;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& data, const ReadLimit& limit, QString* error)
 {
     QFile f(path);
     if (!OpenRegularFile(f, error))
         return false;
-    // Read in chunks up to one byte past the bound: a bound is no size to
-    // allocate, and a file that grows while it is read still stops there.
-    const auto tooLarge = [&] {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" is too large (more than %2 bytes) and is not read.")
-                         .arg(path)
-                         .arg(maxBytes);
-        return false;
-    };
-    // A regular file says its size: one beyond the bound is refused unread.
-    if (maxBytes >= 0 && f.size() > maxBytes)
-        return tooLarge();
-    QByteArray bytes;
-    if (maxBytes < 0) {
-        bytes = f.readAll();
-    } else {
-        bytes.reserve(qsizetype(std::min(f.size(), maxBytes + 1)));
-        constexpr qint64 kChunk = qint64(1) << 20;
-        while (bytes.size() <= maxBytes) {
-            const QByteArray chunk = f.read(std::min(kChunk, maxBytes + 1 - bytes.size()));
-            if (chunk.isEmpty())
-                break;
-            bytes += chunk;
-        }
-    }
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    if (maxBytes >= 0 && bytes.size() > maxBytes)
-        return tooLarge();
-    data = std::move(bytes);
-    return true;
+    return ReadOpenedFile(f, path, data, limit, error);
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QString* error)
+{
+    return ReadRegularFile(path, data, ReadLimit{maxBytes, "a file of this kind"}, error);
 }
 
 bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes, QString* error)
@@ -155,10 +194,16 @@ bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes,
     QFile f(path);
     if (!OpenRegularFile(f, error))
         return false;
+    const qint64 stated = f.size();
     QByteArray bytes = f.read(std::max<qint64>(maxBytes, 0));
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("Unable to read file \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    if (bytes.size() > stated) {
+        if (error)
+            *error = ReadPastStatedSize(path);
         return false;
     }
     data = std::move(bytes);

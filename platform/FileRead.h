@@ -2,8 +2,13 @@
 // Reading whole files. The programs read only regular files: a device such
 // as /dev/zero, a pipe or a socket named as a document, a table or a data
 // file has no size to check and may never end, so it is refused by name
-// before anything is read. A bounded read takes at most the bound plus one
-// byte, whatever the file system says the size is.
+// before anything is read. Every read is bounded by the limit of what it
+// reads (ReadLimits.h), never by the size the file states: a larger file is
+// refused unread, and a file whose reads go on past its stated size (a file
+// of the system that says it is empty) or whose size changes while it is
+// read is refused, naming it.
+
+#include "platform/ReadLimits.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -23,8 +28,10 @@ QString NotRegularFile(const QString& path);
 
 // Opens a regular file with the given open(2) flags: without waiting, then
 // the opened file itself is checked (a path swapped for a pipe or a device
-// after it was looked at is refused, never waited on). The descriptor, ready
-// for blocking reads, or -1 with the reason, naming the file.
+// after it was looked at is refused, never waited on). A file opened for
+// reading must end where its size says: one that reads on past it is
+// refused. The descriptor, ready for blocking reads, or -1 with the reason,
+// naming the file.
 int OpenRegularDescriptor(const QString& path, int flags, QString* error = nullptr);
 
 // Opens a regular file for reading (or, with another mode, for updating a
@@ -36,15 +43,24 @@ int OpenRegularDescriptor(const QString& path, int flags, QString* error = nullp
 bool OpenRegularFile(QFile& file, QString* error = nullptr,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
-// Reads a regular file of at most maxBytes bytes (negative: no bound but
-// the file's own end). False with the reason, naming the file, for a file
-// that is not regular, cannot be read or is larger than the bound.
-bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes = -1, QString* error = nullptr);
+// Reads a regular file whole, at most the limit of its kind. False with the
+// reason, naming the file, for a file that is not regular, cannot be read,
+// is larger than the limit, or does not end where its stated size says.
+bool ReadRegularFile(const QString& path, QByteArray& data, const ReadLimit& limit, QString* error = nullptr);
+// The same with a bound of the caller's own (a record count times a record
+// size, the size of a file that was noted earlier); a negative bound reads
+// nothing.
+bool ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes, QString* error = nullptr);
+
+// Reads the rest of a file opened by OpenRegularFile, from where it stands,
+// with the same checks; `path` names it in the reason.
+bool ReadOpenedFile(QFile& file, const QString& path, QByteArray& data, const ReadLimit& limit,
+                    QString* error = nullptr);
 
 // Reads at most the first maxBytes bytes of a regular file: a preview or a
 // look at a file's first record never reads more, however long the file.
-// False with the reason, naming the file, for a file that is not regular or
-// cannot be read.
+// False with the reason, naming the file, for a file that is not regular,
+// cannot be read or reads on past its stated size.
 bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes, QString* error = nullptr);
 
 // Tests: called with the path between the look at a file's name and its

@@ -19,10 +19,6 @@ namespace plat {
 
 namespace {
 
-// A settings file is text of a few kilobytes; far beyond that it is no
-// settings file.
-constexpr qint64 kMaxIniBytes = qint64(16) << 20;
-
 // The system's answer, and for the superuser, whom the system lets read
 // anything, the file's read bits: a file its owner closed to reading is
 // not read.
@@ -151,7 +147,7 @@ void IniFile::load() const
         QString why;
         if (!UserMayRead(fileName_))
             why = QStringLiteral("Unable to read file \"%1\": the user may not read it.").arg(fileName_);
-        if (why.isEmpty() && ReadRegularFile(fileName_, bytes, kMaxIniBytes, &why)) {
+        if (why.isEmpty() && ReadRegularFile(fileName_, bytes, kSettingsRead, &why)) {
             for (const QString& raw : SplitLines(DecodeText(bytes)))
                 lines_.push_back(parseLine(raw));
             stampTime_ = fi.lastModified();

@@ -1,6 +1,7 @@
 #include "platform/MetafilePlayer.h"
 
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/MetafileCommon.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
@@ -50,13 +51,11 @@ MetafilePlayer::~MetafilePlayer() = default;
 
 bool MetafilePlayer::loadFile(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+    // Through the door, bounded by the limit of a picture.
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, kPictureRead, error))
         return false;
-    }
-    return load(f.readAll(), path, error);
+    return load(bytes, path, error);
 }
 
 bool MetafilePlayer::load(const QByteArray& data, const QString& source, QString* error)
@@ -2128,13 +2127,10 @@ QImage RenderMetafilePart(const MetafilePlayer& mf, Size size, const QRect& part
 
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, kPictureRead, error))
         return QImage();
-    }
-    return RenderMetafileToImage(f.readAll(), size, error, path);
+    return RenderMetafileToImage(bytes, size, error, path);
 }
 
 } // namespace plat

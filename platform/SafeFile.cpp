@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +30,8 @@ mode_t CurrentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = status.readAll().split('\n');
+        // A page of the system's; its few lines are all near the start.
+        const QList<QByteArray> lines = status.read(qint64(64) << 10).split('\n');
         for (const QByteArray& line : lines) {
             if (line.startsWith("Umask:")) {
                 bool ok = false;
@@ -429,7 +431,63 @@ bool AppendToFile(const QString& path, const QByteArray& data, QString* error, i
     return err == 0 && why.isEmpty() ? true : fail(err, why);
 }
 
-bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
+bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error,
+                     bool replaceReadOnly)
+{
+    // In blocks, through the door: a file larger than the limit of what it
+    // is, or one that reads on past its size, is refused before anything is
+    // written, and a failure midway leaves no part of the copy.
+    QFile in(from);
+    if (!OpenRegularFile(in, error))
+        return false;
+    const qint64 stated = in.size();
+    if (stated > limit.bytes) {
+        if (error)
+            *error = LargerThanReadLimit(from, limit);
+        return false;
+    }
+    SafeFileWriter out(to);
+    if (replaceReadOnly)
+        out.replaceReadOnly();
+    if (!out.open()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    constexpr qint64 kBlock = qint64(1) << 20;
+    qint64 copied = 0;
+    for (;;) {
+        const QByteArray block = in.read(std::min(kBlock, stated + 1 - copied));
+        if (in.error() != QFileDevice::NoError) {
+            if (error)
+                *error = QStringLiteral("Unable to read file \"%1\": %2").arg(from, in.errorString());
+            return false;
+        }
+        if (block.isEmpty())
+            break;
+        copied += block.size();
+        if (copied > stated)
+            break;
+        if (!out.write(block)) {
+            if (error)
+                *error = out.errorString();
+            return false;
+        }
+    }
+    if (copied != stated || in.size() != stated) {
+        if (error)
+            *error = ReadPastStatedSize(from);
+        return false;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit& limit, QString* error)
 {
     // The file behind the links must be a regular one: a pipe would wait for
     // a writer and a device would never end. A missing original (or a link
@@ -448,15 +506,20 @@ bool MakeBackup(const QString& path, const QString& backupPath, QString* error)
     }
     if (!QFileInfo::exists(original))
         return true;
-    QByteArray bytes;
+    // Checked before the copy is begun: the backup of a file that cannot be
+    // read whole is refused naming the file, not the backup.
     QString readError;
-    if (!ReadRegularFile(original, bytes, -1, &readError)) {
+    QFile probe(original);
+    if (OpenRegularFile(probe, &readError) && probe.size() > limit.bytes)
+        readError = LargerThanReadLimit(path, limit);
+    if (!readError.isEmpty()) {
         if (error)
             *error = QStringLiteral("Unable to read file \"") + path + QStringLiteral("\" for its backup: ") +
                      readError;
         return false;
     }
-    return WriteFileSafely(backupPath, bytes, error);
+    probe.close();
+    return CopyRegularFile(original, backupPath, limit, error);
 }
 
 QString ProcessTempFolder()

@@ -9,6 +9,8 @@
 // gets those of a document: read and write for everyone, less the process's
 // umask.
 
+#include "platform/ReadLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -85,9 +87,19 @@ bool CheckWritableTarget(const QString& path, QString* target = nullptr, QString
 // error number (0 for a target refused for its kind).
 bool AppendToFile(const QString& path, const QByteArray& data, QString* error = nullptr, int* errorNumber = nullptr);
 
+// Copies a regular file of at most the limit of its kind to `to` through the
+// safe writer, in blocks. A larger file, or one that does not end where its
+// size says, is refused by name before the copy takes the target's place;
+// a failure leaves no part of the copy. False with the reason, naming the
+// file. With `replaceReadOnly` the copy takes the place of a read-only
+// target too (SafeFileWriter::replaceReadOnly).
+bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error = nullptr,
+                     bool replaceReadOnly = false);
+
 // Copies path to backupPath (replacing an older backup) before the file is
-// overwritten; a missing original is not an error.
-bool MakeBackup(const QString& path, const QString& backupPath, QString* error = nullptr);
+// overwritten, at most the limit of the file's kind; a missing original is
+// not an error.
+bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit& limit, QString* error = nullptr);
 // The per-process temporary folder under the system temp folder; created on
 // first use and removed when the process ends normally.
 QString ProcessTempFolder();

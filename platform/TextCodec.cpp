@@ -162,19 +162,23 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-bool ReadTextFile(const QString& path, QString& text, QString* error)
+bool ReadTextFile(const QString& path, QString& text, const ReadLimit& limit, QString* error)
 {
-    // A device or a pipe named as a text file would be read without end.
+    // A device or a pipe named as a text file would be read without end, and
+    // so would a file that reads on past its size: read through the door,
+    // bounded by the limit of what the text is.
     QFile f(path);
-    if (f.exists() && !IsRegularFile(path, error))
-        return false;
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.exists()) {
+        f.open(QIODevice::ReadOnly);
         if (error)
             *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();
         return false;
     }
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, limit, error))
+        return false;
     QString problem;
-    text = DecodeText(f.readAll(), &problem);
+    text = DecodeText(bytes, &problem);
     if (!problem.isEmpty()) {
         if (error)
             *error = QStringLiteral("Unable to read \"") + path + QStringLiteral("\": ") + problem + QLatin1Char('.');
@@ -184,10 +188,10 @@ bool ReadTextFile(const QString& path, QString& text, QString* error)
     return true;
 }
 
-bool ReadTextLines(const QString& path, QStringList& lines, QString* error)
+bool ReadTextLines(const QString& path, QStringList& lines, const ReadLimit& limit, QString* error)
 {
     QString text;
-    if (!ReadTextFile(path, text, error))
+    if (!ReadTextFile(path, text, limit, error))
         return false;
     lines = SplitLines(text);
     return true;

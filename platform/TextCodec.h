@@ -6,6 +6,8 @@
 // ends, or as UTF-8 with a byte-order mark when a character has no
 // Windows-1252 code.
 
+#include "platform/ReadLimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,10 +42,12 @@ bool ReadsAsUtf8(const QByteArray& bytes);
 // make an empty last line.
 QStringList SplitLines(const QString& text);
 
-// Reads a whole text file by the rule above. Returns false (and sets error)
-// when the file cannot be read.
-bool ReadTextFile(const QString& path, QString& text, QString* error = nullptr);
-bool ReadTextLines(const QString& path, QStringList& lines, QString* error = nullptr);
+// Reads a whole text file by the rule above, at most the limit of its kind
+// (ReadLimits.h). Returns false (and sets error, naming the file) when the
+// file cannot be read, is larger than the limit or does not end where its
+// size says.
+bool ReadTextFile(const QString& path, QString& text, const ReadLimit& limit, QString* error = nullptr);
+bool ReadTextLines(const QString& path, QStringList& lines, const ReadLimit& limit, QString* error = nullptr);
 // Writes lines with CR LF ends, safely: to a temporary file in the same
 // folder, renamed over the old file when complete.
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -158,7 +158,7 @@ void colorfill_object::LoadColorFillTable(const QString& fileName)
     // A colour-fill table is a short text file; a device or a pipe is refused.
     QByteArray bytes;
     QString why;
-    if (!plat::ReadRegularFile(fileName, bytes, qint64(64) << 20, &why))
+    if (!plat::ReadRegularFile(fileName, bytes, plat::kTableRead, &why))
         throw EPlotFileError(QStringLiteral("Cannot open colour-fill table \"%1\". %2").arg(fileName, why));
     Bands = ParseColorFillTable(bytes);
 }

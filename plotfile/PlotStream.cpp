@@ -115,9 +115,11 @@ void file_object::LoadFile()
     if (QString why; !plat::OpenRegularFile(f, &why))
         throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2")
                                  .arg(FileName, f.error() == QFileDevice::NoError ? why : f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EPlotFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, f.errorString()));
+    QByteArray bytes;
+    if (QString why; !plat::ReadOpenedFile(f, FileName, bytes, plat::kDocumentRead, &why))
+        throw EPlotFileError(f.error() == QFileDevice::NoError
+                                 ? why
+                                 : QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, f.errorString()));
     Stream.SetBytes(std::move(bytes));
     IsOpen = true;
     m_modified = false;

@@ -169,9 +169,10 @@ void TQWGeomira::SetEmbedded(bool on)
     if (on == Embedded)
         return;
     if (on) {
-        const QString copy = CopyToTempFile(PlotName);
+        QString why;
+        const QString copy = CopyToTempFile(PlotName, &why);
         if (copy.isEmpty())
-            throw pfw::EPlotFileError(QStringLiteral("Cannot copy \"%1\" to a temporary file.").arg(PlotName));
+            throw pfw::EPlotFileError(QStringLiteral("Cannot copy \"%1\" to a temporary file. %2").arg(PlotName, why));
         WorkingFile = copy;
     } else {
         if (!WorkingFile.isEmpty() && WorkingFile != PlotName)
@@ -563,13 +564,13 @@ void TQWGeomira::WriteData(TQWWriter& w)
     w.WriteFloat(Finite(PatternFactorY, 1));
     if (Embedded) {
         // The embedded bytes as they were read or copied, byte for byte.
+        // The copy in the temporary folder was bounded when it was made; it
+        // is read under the same limit.
         QByteArray bytes;
-        QFile f(WorkingFile);
-        if (plat::OpenRegularFile(f))
-            bytes = f.readAll();
-        else if (m_embeddedRead)
+        const bool copied = plat::ReadRegularFile(WorkingFile, bytes, plat::kTempCopyRead);
+        if (!copied && m_embeddedRead)
             bytes = m_embeddedBytes;
-        if (f.isOpen() || m_embeddedRead) {
+        if (copied || m_embeddedRead) {
             w.WriteString(QStringLiteral("EMBEDDED"));
             w.WriteInteger(std::int32_t(bytes.size()));
             w.WriteRaw(bytes);

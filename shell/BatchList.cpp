@@ -304,13 +304,13 @@ TBatchFileForm ReadBatchRows(const QString& path, TBatchList& rows, const TLogEd
     if (QString why; !plat::OpenRegularFile(f, &why))
         throw EBatchFileError(QStringLiteral("Cannot open file \"%1\". %2")
                                   .arg(path, f.error() == QFileDevice::NoError ? why : f.errorString()));
-    // Batch lists are small; anything near this size is not one.
-    constexpr qint64 kMaxSize = 64 * 1024 * 1024;
-    if (f.size() > kMaxSize)
-        throw EBatchFileError(QStringLiteral("The file \"%1\" is too large for a batch list").arg(path));
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EBatchFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+    // Batch lists are small: a larger file, or one that reads on past its
+    // size, is none.
+    QByteArray data;
+    if (QString why; !plat::ReadOpenedFile(f, path, data, plat::kBatchListRead, &why))
+        throw EBatchFileError(f.error() == QFileDevice::NoError
+                                  ? why
+                                  : QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
     const TBatchFileForm form = BatchFileFormOf(data.left(5));
     if (form == bfXml) {
         QDomDocument doc;
@@ -440,9 +440,14 @@ bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
                 QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
         return false;
     }
-    // Only the lines up to the SETUP line are needed.
+    // Only the lines up to the SETUP line are needed, of a file no larger
+    // than a data file is read; a line is taken a megabyte at most.
+    if (f.size() > plat::kDataFileRead.bytes) {
+        ShowError(plat::LargerThanReadLimit(dataFile, plat::kDataFileRead));
+        return;
+    }
     while (!f.atEnd()) {
-        const QString line = plat::DecodeText(f.readLine()).trimmed();
+        const QString line = plat::DecodeText(f.readLine(qint64(1) << 20)).trimmed();
         if (line.startsWith(QLatin1Char(':')) || !line.contains(QLatin1String("SETUP:")))
             continue;
         QString rest = line.mid(6).trimmed();

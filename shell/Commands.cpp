@@ -388,7 +388,7 @@ bool TCommands::ReadBatchFile()
     const QFileInfo info(file);
     QString text;
     QString why;
-    if (!info.isFile() || !plat::ReadTextFile(file, text, &why)) {
+    if (!info.isFile() || !plat::ReadTextFile(file, text, plat::kBatchListRead, &why)) {
         const int code = !info.exists() ? 2 : (info.isFile() ? 5 : 3);
         error(QStringLiteral("I/O Error %1: Unable to find or open [%2].").arg(code).arg(Parameter));
         return false;

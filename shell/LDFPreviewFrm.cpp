@@ -124,7 +124,7 @@ void TLDFPreviewFrm::ShowPreview(const QString& pictureFile)
     // preview has no picture file; one that is there and is not shown says
     // why under the placeholder.
     QString why;
-    if (plat::ReadRegularFile(pictureFile, bytes, qint64(1) << 28, &why)) {
+    if (plat::ReadRegularFile(pictureFile, bytes, plat::kPreviewRead, &why)) {
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         reader.setAllocationLimit(256);

@@ -68,10 +68,9 @@ void CopyMatchingFiles(const QString& mask, const QString& sourceFolder, const Q
             continue;
         if (memo)
             memo(QStringLiteral("  ") + sourceFolder + name + QStringLiteral(" to ") + targetFolder);
-        QFile src(sourceFolder + name);
-        if (!plat::OpenRegularFile(src))
-            continue;
-        plat::WriteFileSafely(targetFolder + name, src.readAll());
+        // Tables, libraries and settings: a file larger than a table, or one
+        // that does not end where its size says, is not copied.
+        plat::CopyRegularFile(sourceFolder + name, targetFolder + name, plat::kTableRead);
     }
 }
 

@@ -974,19 +974,8 @@ bool TCorscopeFrm::SaveAs1Click()
     // The log is copied through a temporary file beside the target that
     // replaces it only when whole, also onto the log's own name: nothing is
     // moved aside first, so a failed write leaves the log as it was.
-    QFile source(current);
     QString error;
-    bool copied = false;
-    if (plat::OpenRegularFile(source, &error)) {
-        const QByteArray bytes = source.readAll();
-        const bool whole = source.error() == QFileDevice::NoError && bytes.size() == source.size();
-        source.close();
-        if (whole)
-            copied = plat::WriteFileSafely(chosen, bytes, &error);
-        else
-            error = source.errorString();
-    }
-    if (!copied) {
+    if (!plat::CopyRegularFile(current, chosen, plat::kCompiledLogRead, &error)) {
         ShowError(QStringLiteral("Unable to save file to ") + chosen +
                   (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return false;

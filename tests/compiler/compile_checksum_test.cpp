@@ -136,7 +136,7 @@ QByteArray LongCurves()
 TEST_F(ChecksumFixture, CompiledLogsKeepTheirBytes)
 {
     QString grid;
-    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, grid));
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, grid, plat::kTextRead));
     grid.replace("<INTERVAL>50</INTERVAL>", "<INTERVAL>25</INTERVAL>");
     const QString gridDesign = write("grid.ldfx", grid.toUtf8());
     QByteArray utf8 = plat::FromWindows1252(Texts1252()).toUtf8();

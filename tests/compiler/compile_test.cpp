@@ -109,7 +109,7 @@ TEST_F(CompileFixture, GridsAndRepeatLinesComeOutExactly)
 {
     // The sample design with repeat lines every 25.
     QString design;
-    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design, plat::kTextRead));
     design.replace("<INTERVAL>50</INTERVAL>", "<INTERVAL>25</INTERVAL>");
     const QString designFile = write("grid.ldfx", design.toUtf8());
     const QString out = dir.filePath("small.qnt");
@@ -198,7 +198,7 @@ TEST_F(CompileFixture, EverySectionKindCompiles)
 TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsTheCompile)
 {
     QString design;
-    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design, plat::kTextRead));
     // RESISTIVITY is the logarithmic curve of the sample design.
     const int at = design.indexOf("<ENTNAME>RESISTIVITY</ENTNAME>");
     ASSERT_GT(at, 0);

@@ -814,7 +814,7 @@ TEST(CurveColumnPage, SampleGammaAndResistivityCurvesOnThePage)
     // The same curves filled with markers and value labels every 25 m, the
     // resistivity labels turned.
     QString design;
-    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design));
+    ASSERT_TRUE(plat::ReadTextFile(gLogSettings.FilesFormat, design, plat::kTextRead));
     const int gamma = int(design.indexOf("<ENTNAME>GAMMA</ENTNAME>"));
     const int res = int(design.indexOf("<ENTNAME>RESISTIVITY</ENTNAME>"));
     ASSERT_GT(gamma, 0);

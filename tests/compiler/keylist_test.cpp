@@ -202,7 +202,7 @@ TEST(KeyList, ShippedKeywordFileNamesShippedPatterns)
     ClosePatternLibraries();
     // Every lithology keyword of the sample borehole has an entry.
     QStringList lines;
-    ASSERT_TRUE(plat::ReadTextLines(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), lines));
+    ASSERT_TRUE(plat::ReadTextLines(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"), lines, plat::kTextRead));
     bool inLith = false;
     int checked = 0;
     for (const QString& l : lines) {

@@ -168,7 +168,7 @@ TEST_F(KeywordImport, EditorAppendsOrWritesANewKeywordFileFromItsMenu)
     EXPECT_EQ(gLogSettings.FilesKeyWords, target);
     EXPECT_EQ(editor.Keywords(), QStringList({"Lower", "Upper"}));
     QStringList lines;
-    ASSERT_TRUE(plat::ReadTextLines(target, lines));
+    ASSERT_TRUE(plat::ReadTextLines(target, lines, plat::kTextRead));
     EXPECT_EQ(lines.value(0), "<KEY99>");
 
     // A database without the type tables: the warning, nothing changes.

@@ -56,7 +56,7 @@ protected:
     static QString fileText(const QString& file)
     {
         QString text;
-        plat::ReadTextFile(file, text);
+        plat::ReadTextFile(file, text, plat::kTextRead);
         return text;
     }
 };

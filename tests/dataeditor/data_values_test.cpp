@@ -762,7 +762,7 @@ TEST_F(DataValues, KeywordTablesAreWrittenOnlyFromAFileWithAKeywordRecord)
         const ToolRun r = runImport({key, QString::fromLatin1(option), out});
         EXPECT_EQ(r.exit, 0) << r.err.toStdString();
         QStringList lines;
-        ASSERT_TRUE(plat::ReadTextLines(out, lines));
+        ASSERT_TRUE(plat::ReadTextLines(out, lines, plat::kTextRead));
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith("sand\t")) << lines[0].toStdString();
     }

@@ -14,7 +14,7 @@ const QString kShipped = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/Vesk
 TEST(ShippedErrorTable, EveryEntryIsFoundByItsNumber)
 {
     QStringList lines;
-    ASSERT_TRUE(plat::ReadTextLines(kShipped, lines));
+    ASSERT_TRUE(plat::ReadTextLines(kShipped, lines, plat::kTextRead));
     const QRegularExpression entry(QStringLiteral("^#(\\d+) (.+)$"));
     int entries = 0;
     for (const QString& line : lines) {

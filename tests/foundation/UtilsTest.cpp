@@ -472,7 +472,7 @@ TEST(Utils, CopyAndDeleteFiles)
     const QString src = dir.filePath("src.txt");
     const QString dst = dir.filePath("dst.txt");
 
-    CopyFileChecked(dir.filePath("none.txt"), dst);
+    CopyFileChecked(dir.filePath("none.txt"), dst, plat::kTableRead);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].text, "No source: Unable to copy " + dir.filePath("none.txt") + " file to " + dst + ".  "
                                       + dir.filePath("none.txt") + " file does not exist.");
@@ -484,17 +484,17 @@ TEST(Utils, CopyAndDeleteFiles)
     QFile::setPermissions(src, QFileDevice::ReadOwner);
     QFile::setPermissions(dst, QFileDevice::ReadOwner);
     EXPECT_TRUE(IsReadOnlyFile(src));
-    CopyFileChecked(src, dst);
+    CopyFileChecked(src, dst, plat::kTableRead);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(ReadFile(dst), "new contents");
     EXPECT_FALSE(IsReadOnlyFile(dst)) << "the copy is a plain, writable file";
 
     // Copying a file onto itself keeps it.
-    CopyFileChecked(dst, dst);
+    CopyFileChecked(dst, dst, plat::kTableRead);
     EXPECT_EQ(ReadFile(dst), "new contents");
 
     // A copy that cannot be written is reported and leaves nothing behind.
-    CopyFileChecked(src, dir.filePath("no/such/folder/x.txt"));
+    CopyFileChecked(src, dir.filePath("no/such/folder/x.txt"), plat::kTableRead);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_TRUE(r.messages[0].text.startsWith("CopyFile Error: Unable to copy " + src + " to "));
     r.messages.clear();

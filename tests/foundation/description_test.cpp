@@ -81,7 +81,7 @@ TEST(LineBreakCodec, StoredDescriptionsStayOneRecord)
     };
     ASSERT_TRUE(plat::WriteTextLines(path, records));
     QStringList back;
-    ASSERT_TRUE(plat::ReadTextLines(path, back));
+    ASSERT_TRUE(plat::ReadTextLines(path, back, plat::kTextRead));
     EXPECT_EQ(back, records);
     EXPECT_EQ(DecodeLineBreaks(back[0].mid(10)), "Sandstone, fine.\r\nSome shale.\r\n\r\nPyrite.");
 }

@@ -99,7 +99,7 @@ TEST_F(FullDiskSaves, LibraryRecordsAndCopiesKeepTheOldFiles)
 
     {
         MessageCapture messages;
-        CopyFileChecked(path("Test.Pat"), path("Copy.Pat"));
+        CopyFileChecked(path("Test.Pat"), path("Copy.Pat"), plat::kTableRead);
         ASSERT_FALSE(messages.messages.empty());
         const QString text = messages.messages.back().text;
         EXPECT_TRUE(text.contains(path("Copy.Pat"))) << text.toStdString();

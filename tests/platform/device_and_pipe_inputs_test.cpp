@@ -45,7 +45,7 @@ TEST(SpecialFiles, TheHelperRefusesDevicesPipesAndFoldersByName)
         EXPECT_EQ(data, QByteArray("kept"));
         QString text;
         why.clear();
-        EXPECT_FALSE(plat::ReadTextFile(path, text, &why));
+        EXPECT_FALSE(plat::ReadTextFile(path, text, plat::kTextRead, &why));
         EXPECT_TRUE(why.contains(path)) << why.toStdString();
     }
 }

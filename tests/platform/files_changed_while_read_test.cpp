@@ -91,14 +91,14 @@ TEST(FileBlockReader, ReadsAFileWholeInBlocks)
     WriteFile(path, bytes);
     std::vector<quint64> prints;
     plat::FileBlockReader r(4096);
-    ASSERT_TRUE(r.open(path, &prints)) << r.errorString().toStdString();
+    ASSERT_TRUE(r.open(path, plat::kDataFileRead, &prints)) << r.errorString().toStdString();
     EXPECT_EQ(ReadThrough(r), bytes);
     EXPECT_TRUE(r.atEnd());
     EXPECT_FALSE(r.failed()) << r.errorString().toStdString();
     EXPECT_EQ(prints.size(), size_t((bytes.size() + 4095) / 4096));
     // Read again against the first read's fingerprints: the same.
     plat::FileBlockReader again(4096);
-    ASSERT_TRUE(again.open(path, nullptr, &prints));
+    ASSERT_TRUE(again.open(path, plat::kDataFileRead, nullptr, &prints));
     EXPECT_EQ(ReadThrough(again), bytes);
     EXPECT_FALSE(again.failed()) << again.errorString().toStdString();
 }
@@ -142,7 +142,7 @@ TEST(FileBlockReader, AFileChangedWhileReadEndsTheReadNamingIt)
             }
         });
         plat::FileBlockReader r(4096);
-        ASSERT_TRUE(r.open(path));
+        ASSERT_TRUE(r.open(path, plat::kDataFileRead));
         const QByteArray got = ReadThrough(r);
         EXPECT_TRUE(changed);
         EXPECT_TRUE(r.failed());
@@ -154,13 +154,13 @@ TEST(FileBlockReader, AFileChangedWhileReadEndsTheReadNamingIt)
     std::vector<quint64> prints;
     {
         plat::FileBlockReader first(4096);
-        ASSERT_TRUE(first.open(path, &prints));
+        ASSERT_TRUE(first.open(path, plat::kDataFileRead, &prints));
         ReadThrough(first);
         ASSERT_FALSE(first.failed());
     }
     RewriteInPlace(path, other);
     plat::FileBlockReader second(4096);
-    if (second.open(path, nullptr, &prints))
+    if (second.open(path, plat::kDataFileRead, nullptr, &prints))
         ReadThrough(second);
     EXPECT_TRUE(second.failed());
     EXPECT_TRUE(second.errorString().contains(path)) << second.errorString().toStdString();
@@ -173,7 +173,7 @@ TEST(FileBlockReader, OnlyRegularFilesAreRead)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
         plat::FileBlockReader r;
-        EXPECT_FALSE(r.open(path));
+        EXPECT_FALSE(r.open(path, plat::kDataFileRead));
         EXPECT_TRUE(r.errorString().contains(path)) << r.errorString().toStdString();
     }
 }

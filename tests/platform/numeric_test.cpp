@@ -156,7 +156,7 @@ TEST(TextCodec, Utf16ByItsMark)
     f.write(le + "x");
     f.close();
     QString read, error;
-    EXPECT_FALSE(ReadTextFile(file, read, &error));
+    EXPECT_FALSE(ReadTextFile(file, read, plat::kTextRead, &error));
     EXPECT_TRUE(error.contains("broken.txt")) << error.toStdString();
     EXPECT_TRUE(error.contains("UTF-16")) << error.toStdString();
 }

@@ -326,7 +326,7 @@ TEST_F(SafeFile, TargetsThatAreNotRegularFilesAreRefusedByName)
         // device: refused by name, no backup made.
         why.clear();
         const QString backup = path(QStringLiteral("kept.bak"));
-        EXPECT_FALSE(plat::MakeBackup(target, backup, &why));
+        EXPECT_FALSE(plat::MakeBackup(target, backup, plat::kTableRead, &why));
         EXPECT_TRUE(why.contains(target)) << why.toStdString();
         EXPECT_FALSE(QFile::exists(backup));
         EXPECT_FALSE(watchdog.stop()) << "a pipe was opened";
@@ -348,7 +348,7 @@ TEST_F(SafeFile, ALinkToARegularFileIsWrittenThroughAndBackedUp)
     ASSERT_TRUE(QFile::link(link, chain)); // a link to a link
     const QString backup = path(QStringLiteral("chain.bak"));
     QString why;
-    ASSERT_TRUE(plat::MakeBackup(chain, backup, &why)) << why.toStdString();
+    ASSERT_TRUE(plat::MakeBackup(chain, backup, plat::kTableRead, &why)) << why.toStdString();
     EXPECT_EQ(ReadAll(backup), QByteArray("old"));
     ASSERT_TRUE(plat::WriteFileSafely(chain, "new", &why)) << why.toStdString();
     EXPECT_EQ(ReadAll(real), QByteArray("new"));
@@ -357,7 +357,7 @@ TEST_F(SafeFile, ALinkToARegularFileIsWrittenThroughAndBackedUp)
     // A link to nothing yet makes the file it names.
     const QString dangling = path(QStringLiteral("dangling.dat"));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("made.dat")), dangling));
-    EXPECT_TRUE(plat::MakeBackup(dangling, path(QStringLiteral("dangling.bak")), &why)) << why.toStdString();
+    EXPECT_TRUE(plat::MakeBackup(dangling, path(QStringLiteral("dangling.bak")), plat::kTableRead, &why)) << why.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("dangling.bak"))));
     ASSERT_TRUE(plat::WriteFileSafely(dangling, "made", &why)) << why.toStdString();
     EXPECT_EQ(ReadAll(path(QStringLiteral("made.dat"))), QByteArray("made"));
@@ -396,7 +396,7 @@ TEST_F(SafeFile, AReadOnlyTargetIsRefusedByEveryWayOfWriting)
          [](const QString& t, QString* why) { return !plat::CreateTemporaryFileFor(t, why).isEmpty(); }},
         {"AppendToFile", [](const QString& t, QString* why) { return plat::AppendToFile(t, "new", why); }},
         {"MakeBackup",
-         [this](const QString& t, QString* why) { return plat::MakeBackup(t, path(QStringLiteral("kept.bak")), why); }},
+         [this](const QString& t, QString* why) { return plat::MakeBackup(t, path(QStringLiteral("kept.bak")), plat::kTableRead, why); }},
         {"OpenRegularFile for updating",
          [](const QString& t, QString* why) {
              QFile f(t);
@@ -478,7 +478,7 @@ TEST_F(SafeFile, AFileSwappedForAPipeAfterItsLookIsRefusedAtOnce)
         {"FileBlockReader",
          [&](QString* why) {
              plat::FileBlockReader r;
-             const bool ok = r.open(file);
+             const bool ok = r.open(file, plat::kDataFileRead);
              *why = r.errorString();
              return ok;
          }},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "support/EndlessFiles.h"
 #include "support/FileBytes.h"
+#include "support/HangGuard.h"
 
 #include "foundation/Settings.h"
 #include "platform/Bytes.h"
@@ -169,6 +171,33 @@ TEST(BatchList, XmlReadingRules)
     WriteBytes(file, "<XBTC><QN_BATCH>");
     EXPECT_THROW(ReadBatchListFile(file, rows, defaults()), EBatchFileError);
     EXPECT_THROW(ReadBatchListFile(dir.filePath(QStringLiteral("none.btc")), rows, defaults()), EBatchFileError);
+}
+
+// A batch list is read no further than a batch list can be: a link to a
+// file that reads on without end, and a file that states 10 GB, are refused
+// naming them, and the rows read before stay as they were.
+TEST(BatchList, AnEndlessOrHugeFileIsRefusedByNameAndTheRowsStay)
+{
+    if (!testsupport::HasEndlessFile())
+        GTEST_SKIP() << "this system has no /proc/self/pagemap";
+    QTemporaryDir dir;
+    const QString endless = dir.filePath(QStringLiteral("endless.btc"));
+    const QString huge = dir.filePath(QStringLiteral("huge.btc"));
+    ASSERT_TRUE(testsupport::MakeEndlessLink(endless));
+    ASSERT_TRUE(testsupport::MakeHugeFile(huge));
+    for (const QString& file : {endless, huge}) {
+        SCOPED_TRACE(file.toStdString());
+        TBatchList rows{sampleRow(1)};
+        const std::string step = "reading " + file.toStdString() + " as a batch list";
+        test::HangGuard guard(20, step.c_str());
+        try {
+            ReadBatchListFile(file, rows, defaults());
+            ADD_FAILURE() << "no error for " << file.toStdString();
+        } catch (const EBatchFileError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows.size(), 1u);
+    }
 }
 
 TEST(BatchList, Form2005RecordsFromTheLayout)

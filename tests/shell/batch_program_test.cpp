@@ -81,7 +81,7 @@ protected:
     QStringList reportLines(const QString& name = QStringLiteral("Out Dir/Report.txt")) const
     {
         QStringList lines;
-        plat::ReadTextLines(job(name), lines);
+        plat::ReadTextLines(job(name), lines, plat::kTextRead);
         return lines;
     }
     QString settingsFile() const { return home + QStringLiteral("/Documents/Corvane 7/System/Corvane 7.ini"); }

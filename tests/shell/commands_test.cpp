@@ -388,7 +388,7 @@ TEST_F(CommandsTest, DebugReportIsWrittenAnewAndTakesEntries)
     ASSERT_TRUE(c.WriteDebugReport(s));
     c.AppendDebugEntry(QStringLiteral("The end."));
     QStringList lines;
-    ASSERT_TRUE(plat::ReadTextLines(path(QStringLiteral("Report.txt")), lines));
+    ASSERT_TRUE(plat::ReadTextLines(path(QStringLiteral("Report.txt")), lines, plat::kTextRead));
     ASSERT_GE(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Batch File = ")));
     EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("old report")));

@@ -2,7 +2,9 @@
 // and the design preview's zoom.
 #include <gtest/gtest.h>
 
+#include "support/EndlessFiles.h"
 #include "support/FileBytes.h"
+#include "support/HangGuard.h"
 
 #include "foundation/Settings.h"
 #include "shell/FileList.h"
@@ -122,6 +124,43 @@ TEST(TreeCompile, TheCompiledLogLiesBesideTheDataFile)
     EXPECT_FALSE(DataFileHasPositiveDepths(dir.filePath("up.dat")));
     EXPECT_TRUE(DataFileHasPositiveDepths(dir.filePath("down.dat")));
     EXPECT_FALSE(DataFileHasPositiveDepths(dir.filePath("missing.dat")));
+}
+
+// A data file that reads on without end (a link to a file of the system
+// that states no size) or that states 10 GB is listed by the file tree from
+// its name alone, and the tree's compile of it is refused by name, leaving
+// no compiled log beside it.
+TEST(TreeCompile, AnEndlessOrHugeDataFileIsListedUnreadAndItsCompileIsRefusedByName)
+{
+    if (!testsupport::HasEndlessFile())
+        GTEST_SKIP() << "this system has no /proc/self/pagemap";
+    QTemporaryDir dir;
+    const QString endless = dir.filePath(QStringLiteral("endless.dat"));
+    const QString huge = dir.filePath(QStringLiteral("huge.dat"));
+    ASSERT_TRUE(testsupport::MakeEndlessLink(endless));
+    ASSERT_TRUE(testsupport::MakeHugeFile(huge));
+    QStringList listed;
+    {
+        const test::HangGuard guard(20, "listing a folder that holds an endless and a huge data file");
+        for (const TFileEntry& e : ListFolderFiles(dir.path(), QStringLiteral("*.dat"), true))
+            listed << e.text;
+    }
+    EXPECT_EQ(listed, QStringList({QStringLiteral("endless.dat"), QStringLiteral("huge.dat")}));
+    for (const QString& file : {endless, huge}) {
+        SCOPED_TRACE(file.toStdString());
+        QStringList errors;
+        QString output;
+        bool compiled = true;
+        {
+            const std::string step = "compiling " + file.toStdString() + " from the file tree";
+            const test::HangGuard guard(20, step.c_str());
+            compiled = CompileTreeDataFile(file, errors, true, output);
+            EXPECT_FALSE(DataFileHasPositiveDepths(file));
+        }
+        EXPECT_FALSE(compiled);
+        EXPECT_TRUE(errors.join('\n').contains(file)) << errors.join('\n').toStdString();
+        EXPECT_EQ(testsupport::FilesUnder(dir.path()), QStringList({QStringLiteral("endless.dat"), QStringLiteral("huge.dat")}));
+    }
 }
 
 TEST(DesignPreview, ZoomStepsAndThePlaceholder)

@@ -103,7 +103,7 @@ QString edition(const QString& table)
     QFile f(table);
     if (!plat::OpenRegularFile(f))
         return QStringLiteral("2004");
-    const QStringList fields = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    const QStringList fields = QString::fromLatin1(f.readLine(qint64(64) << 10)).trimmed().split(QLatin1Char('\t'));
     if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)
         return QStringLiteral("2004");
     if (fields.size() >= 4 && fields.value(1).count(QLatin1Char('/')) == 3)
