@@ -6,6 +6,7 @@
 #include "platform/FileRead.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -59,17 +60,6 @@ int PictureTypeFromStream(const QByteArray& data)
 }
 
 namespace {
-QByteArray readWholeFile(const QString& fileName)
-{
-    // Only a regular file is read: a device or a pipe named as a picture
-    // would be read without end or wait for a writer.
-    QByteArray data;
-    QString why;
-    if (!plat::ReadRegularFile(fileName, data, qint64(1) << 31, &why))
-        throw ELibraryError(why);
-    return data;
-}
-
 // Decodes data of a known type. Data of no known type is told by its
 // content, and what no reader of ours takes goes to the general reader.
 QImage decode(int type, const QByteArray& data, const QString& source)
@@ -103,12 +93,26 @@ QImage decode(int type, const QByteArray& data, const QString& source)
     }
 }
 
+// A picture file decoded from its mapping, never read into memory whole;
+// only a regular file is read (a device or a pipe named as a picture would
+// be read without end or wait for a writer), and one that changes on disk
+// while it is read is refused by name.
+QImage decodeFile(int type, const QString& fileName)
+{
+    plat::PictureFile f;
+    if (QString why; !f.open(fileName, &why))
+        throw ELibraryError(why);
+    QImage img = decode(type, f.bytes(), QString());
+    f.checkUnchanged();
+    return img;
+}
+
 QImage loadFile(const QString& fileName, int type)
 {
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QImage img = decode(type, readWholeFile(fileName), QString());
+        QImage img = decodeFile(type, fileName);
         if (img.isNull() || img.width() == 0 || img.height() == 0)
             return QImage();
         return img;
@@ -176,7 +180,7 @@ QImage LoadPictureQuietly(const QString& fileName, QString* error)
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QImage img = decode(PictureTypeFromExt(fileName), readWholeFile(fileName), QString());
+        QImage img = decodeFile(PictureTypeFromExt(fileName), fileName);
         if (img.isNull() || img.width() == 0 || img.height() == 0)
             return QImage();
         return img;

@@ -4,10 +4,10 @@
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/FileRead.h"
-#include "platform/GuardedMapping.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
 
@@ -150,6 +150,15 @@ void ReportLoadFailure(const std::exception& e, const QString& fileName, const Q
 }
 } // namespace
 
+namespace {
+// Opens a picture file for its readers: mapped, never read whole.
+void OpenPicture(plat::PictureFile& f, const QString& fileName)
+{
+    if (QString why; !f.open(fileName, &why))
+        throw ERasterError(why);
+}
+} // namespace
+
 QImage LoadBitmap32(const QString& fileName, const QString& shownName)
 {
     // Every kind the program knows; a file that cannot be decoded is reported
@@ -175,12 +184,11 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QFile f(fileName);
-        if (QString why; !plat::OpenRegularFile(f, &why))
-            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-        if (f.size() > (qint64(1) << 31))
-            throw ERasterError(QStringLiteral("The picture file is too large"));
-        return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
+        plat::PictureFile f;
+        OpenPicture(f, fileName);
+        QImage img = to32(plat::ReadJpegForSize(f.bytes(), target, &fullSize));
+        f.checkUnchanged();
+        return img;
     } catch (const std::exception& e) {
         ReportLoadFailure(e, fileName, shownName);
         fullSize = QSize();
@@ -197,12 +205,9 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
     if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
         return 0;
     try {
-        QFile f(fileName);
-        if (QString why; !plat::OpenRegularFile(f, &why))
-            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-        if (f.size() > (qint64(1) << 31))
-            throw ERasterError(QStringLiteral("The picture file is too large"));
-        const QByteArray bytes = f.readAll();
+        plat::PictureFile f;
+        OpenPicture(f, fileName);
+        const QByteArray& bytes = f.bytes();
         const QSize full = plat::PictureHeaderSize(bytes);
         if (!full.isValid())
             return 0;
@@ -215,6 +220,7 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
             return 0;
         QImage img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
+        f.checkUnchanged();
         if (img.isNull())
             return 0;
         picture = std::move(img);
@@ -229,15 +235,6 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
 }
 
 namespace {
-QByteArray PictureBytes(const QString& fileName)
-{
-    QByteArray bytes;
-    QString error;
-    if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31, &error))
-        throw ERasterError(error);
-    return bytes;
-}
-
 bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 {
     TPictureKind kind = PictureKindOfFile(fileName);
@@ -249,25 +246,15 @@ bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 
 QSize PictureFileSize(const QString& fileName)
 {
-    // The file is mapped, not read: the header readers touch only the pages
-    // they read (a TIFF's directory may lie at the file's end). The mapping
-    // is guarded: a file another program shortens meanwhile reads as zeros
-    // past its new end and is refused, never a fault.
-    QString error;
-    QFile f(fileName);
-    if (!plat::OpenRegularFile(f, &error))
-        throw ERasterError(error);
-    if (f.size() > (qint64(1) << 31))
-        throw ERasterError(QStringLiteral("The picture file is too large"));
-    const qint64 length = f.size();
-    plat::GuardedMapping guard;
-    const bool mapped = length > 0 && guard.map(f.handle(), length);
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(guard.data()), qsizetype(length))
-                                    : f.readAll();
+    // The header readers touch only the pages they read (a TIFF's
+    // directory may lie at the file's end).
+    plat::PictureFile f;
+    OpenPicture(f, fileName);
+    const QByteArray& bytes = f.bytes();
     if (IsMetafile(fileName, bytes))
         return ReadPictureFile(fileName).size(); // a metafile's size is its drawing's
     const QSize size = plat::PictureHeaderSize(bytes);
-    if (mapped && guard.readPastEnd())
+    if (f.changed())
         throw ERasterError(QStringLiteral("The picture file changed on disk while it was read"));
     if (!size.isValid())
         throw ERasterError(PictureKindOfStream(bytes) == pkUnknown && PictureKindOfFile(fileName) == pkUnknown
@@ -280,59 +267,65 @@ QSize PictureFileSize(const QString& fileName)
 
 void CheckPictureFile(const QString& fileName)
 {
-    const QByteArray bytes = PictureBytes(fileName);
+    plat::PictureFile file;
+    OpenPicture(file, fileName);
+    const QByteArray& bytes = file.bytes();
     const QSize full = IsMetafile(fileName, bytes) ? QSize() : plat::PictureHeaderSize(bytes);
     if (full.isValid()) {
         // Every row through the row reader into at most 64 x 64 pixels.
         const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));
         const int w = std::max(1, int(full.width() * f)), h = std::max(1, int(full.height() * f));
         try {
-            if (!plat::ReadResampled(bytes, w, h).isNull())
+            const bool read = !plat::ReadResampled(bytes, w, h).isNull();
+            file.checkUnchanged();
+            if (read)
                 return;
         } catch (const plat::FormatError& e) {
             throw ERasterError(e.message());
         }
     }
+    file.close();
     ReadPictureFile(fileName); // a kind the row readers leave to the whole reader
 }
 
 QImage ReadPictureFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (QString why; !plat::OpenRegularFile(f, &why))
-        throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-    if (f.size() > (qint64(1) << 31))
-        throw ERasterError(QStringLiteral("The picture file is too large"));
-    const QByteArray bytes = f.readAll();
+    plat::PictureFile f;
+    OpenPicture(f, fileName);
+    const QByteArray& bytes = f.bytes();
+    const auto unchanged = [&](QImage img) {
+        f.checkUnchanged();
+        return img;
+    };
     try {
         switch (PictureKindOfFile(fileName)) {
-        case pkBMP: return to32(plat::ReadBmp(bytes));
-        case pkJPEG: return to32(plat::ReadJpeg(bytes));
-        case pkPCX: return to32(plat::ReadPcx(bytes));
-        case pkPNG: return to32(plat::ReadPng(bytes));
-        case pkTGA: return to32(plat::ReadTga(bytes));
-        case pkTIFF: return to32(plat::ReadTiff(bytes));
-        case pkGIF: return to32(plat::ReadGif(bytes));
+        case pkBMP: return unchanged(to32(plat::ReadBmp(bytes)));
+        case pkJPEG: return unchanged(to32(plat::ReadJpeg(bytes)));
+        case pkPCX: return unchanged(to32(plat::ReadPcx(bytes)));
+        case pkPNG: return unchanged(to32(plat::ReadPng(bytes)));
+        case pkTGA: return unchanged(to32(plat::ReadTga(bytes)));
+        case pkTIFF: return unchanged(to32(plat::ReadTiff(bytes)));
+        case pkGIF: return unchanged(to32(plat::ReadGif(bytes)));
         case pkWMF:
         case pkEMF: {
             QString error;
             const QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);
             if (img.isNull())
                 throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
-            return to32(img);
+            return unchanged(to32(img));
         }
         default: break;
         }
+        const TPictureKind byContent = PictureKindOfStream(bytes);
+        if (byContent == pkUnknown)
+            throw ERasterError(QStringLiteral("Unknown picture format"));
+        QImage img = qw::Bitmap32FromStream(bytes);
+        if (img.isNull())
+            throw ERasterError(QStringLiteral("Unable to read the picture"));
+        return unchanged(img);
     } catch (const plat::FormatError& e) {
         throw ERasterError(e.message());
     }
-    const TPictureKind byContent = PictureKindOfStream(bytes);
-    if (byContent == pkUnknown)
-        throw ERasterError(QStringLiteral("Unknown picture format"));
-    QImage img = qw::Bitmap32FromStream(bytes);
-    if (img.isNull())
-        throw ERasterError(QStringLiteral("Unable to read the picture"));
-    return img;
 }
 
 QImage Bitmap32FromStream(const QByteArray& bytes)
