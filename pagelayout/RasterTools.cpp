@@ -196,9 +196,75 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
     }
 }
 
-int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
-                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor)
+bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRect& pixels, QRect& spans)
 {
+    if (own.isEmpty() || drawn.isEmpty() || (drawn.width() <= own.width() && drawn.height() <= own.height()))
+        return false;
+    const QRect p = part & QRect(QPoint(0, 0), drawn);
+    if (p.isEmpty())
+        return false;
+    // Read at the drawn size, but at most the picture's own each way.
+    read = QSize(std::min(drawn.width(), own.width()), std::min(drawn.height(), own.height()));
+    const double fx = double(read.width()) / drawn.width(), fy = double(read.height()) / drawn.height();
+    const int x0 = std::clamp(int(std::floor(p.left() * fx)), 0, read.width() - 1);
+    const int y0 = std::clamp(int(std::floor(p.top() * fy)), 0, read.height() - 1);
+    const int x1 = std::clamp(int(std::ceil((p.right() + 1) * fx)), x0 + 1, read.width());
+    const int y1 = std::clamp(int(std::ceil((p.bottom() + 1) * fy)), y0 + 1, read.height());
+    pixels = QRect(x0, y0, x1 - x0, y1 - y0);
+    const auto atX = [&](int x) { return int(std::llround(double(x) / fx)); };
+    const auto atY = [&](int y) { return int(std::llround(double(y) / fy)); };
+    spans = QRect(QPoint(atX(x0), atY(y0)), QPoint(atX(x1) - 1, atY(y1) - 1));
+    return true;
+}
+
+namespace {
+// The part `pixels` of a picture of `full` pixels read at `read` (at most
+// `full` each way). At its own height only the part's rows are resampled,
+// the rows above passed over and the decoder stopped after the last.
+QImage ReadPart(const QByteArray& bytes, QSize full, QSize read, const QRect& pixels)
+{
+    if (read.height() == full.height())
+        return plat::ReadResampled(bytes, read.width(), pixels.height(), QString(),
+                                   QRect(pixels.x(), 0, pixels.width(), pixels.height()),
+                                   plat::SourceRows{pixels.y(), pixels.height()});
+    return plat::ReadResampled(bytes, read.width(), read.height(), QString(), pixels);
+}
+} // namespace
+
+int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
+                    const QString& shownName)
+{
+    const TPictureKind kind = PictureKindOfFile(fileName);
+    if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
+        return 0;
+    try {
+        plat::PictureFile f;
+        OpenPicture(f, fileName);
+        const QSize full = plat::PictureHeaderSize(f.bytes());
+        if (!full.isValid() || read.isEmpty() || read.width() > full.width() || read.height() > full.height() ||
+            !QRect(QPoint(0, 0), read).contains(pixels) || pixels.isEmpty())
+            return 0;
+        QImage img = ReadPart(f.bytes(), full, read, pixels);
+        f.checkUnchanged();
+        if (img.isNull())
+            return 0;
+        picture = std::move(img);
+        fullSize = full;
+        return 1;
+    } catch (const plat::FormatError& e) {
+        ReportLoadFailure(ERasterError(e.message()), fileName, shownName);
+    } catch (const std::exception& e) {
+        ReportLoadFailure(e, fileName, shownName);
+    }
+    return -1;
+}
+
+int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
+                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor,
+                          QRect* covered)
+{
+    if (covered)
+        *covered = QRect();
     // Every raster kind the row readers know, told by the file's first
     // bytes; metafiles are drawn by their own player.
     const TPictureKind kind = PictureKindOfFile(fileName);
@@ -219,7 +285,17 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         const QRect part = partFor ? partFor(target) : QRect();
         if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
             return 0;
-        QImage img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
+        QImage img;
+        QSize read;
+        QRect pixels, spans;
+        if (covered && !part.isNull() && OwnPixelsUnder(full, target, part, read, pixels, spans)) {
+            // Zoomed in: the pixels under the part at the picture's own size.
+            img = ReadPart(bytes, full, read, pixels);
+            if (!img.isNull())
+                *covered = spans;
+        } else {
+            img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
+        }
         f.checkUnchanged();
         if (img.isNull())
             return 0;
