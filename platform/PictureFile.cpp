@@ -37,7 +37,7 @@ bool PictureFile::open(const QString& path, QString* error, qint64 maxBytes)
     if (maxBytes >= 0 && qint64(st.st_size) > maxBytes) {
         ::close(fd);
         if (error)
-            *error = QStringLiteral("The picture file \"%1\" is too large (%2 bytes)").arg(path).arg(qint64(st.st_size));
+            *error = QStringLiteral("The file \"%1\" is too large (%2 bytes)").arg(path).arg(qint64(st.st_size));
         return false;
     }
     m_fd = fd;

@@ -9,6 +9,7 @@
 // The mapping is guarded: a file another program shortens while it is read
 // reads as zeros past its new end, and checkUnchanged() then refuses it by
 // name, as it refuses a file whose size or modification time changed.
+// A document that holds pictures is read the same way.
 
 #include "platform/GuardedMapping.h"
 
