@@ -15,6 +15,7 @@
 #include "foundation/ui/ColorButton.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "platform/PictureFile.h"
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Responder.h"
@@ -62,16 +63,20 @@ QImage AsRasterSymbolPicture(const QImage& picture)
 // null picture, with the reason, when it cannot be read.
 QImage SymbolPictureOf(const QString& file, QString& why)
 {
-    QByteArray bytes;
-    if (!plat::ReadRegularFile(file, bytes, qint64(1) << 31, &why))
-        return {};
-    try {
-        const QImage small = plat::ReadResampled(bytes, kRasterSymbolSize, kRasterSymbolSize);
-        if (!small.isNull())
-            return small;
-    } catch (const std::exception& e) {
-        why = ExceptionMessage(e);
-        return {};
+    {
+        // Read from the file's mapping, never into memory whole.
+        plat::PictureFile picture;
+        if (!picture.open(file, &why))
+            return {};
+        try {
+            const QImage small = plat::ReadResampled(picture.bytes(), kRasterSymbolSize, kRasterSymbolSize);
+            picture.checkUnchanged();
+            if (!small.isNull())
+                return small;
+        } catch (const std::exception& e) {
+            why = ExceptionMessage(e);
+            return {};
+        }
     }
     return LoadPictureQuietly(file, &why);
 }

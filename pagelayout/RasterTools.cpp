@@ -231,8 +231,14 @@ QImage ReadPart(const QByteArray& bytes, QSize full, QSize read, const QRect& pi
 }
 } // namespace
 
-int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
-                    const QString& shownName)
+namespace {
+// A raster picture file (of a kind the row readers know, told by its first
+// bytes) read from its mapping by `read`, given its bytes and its own size:
+// 1 read, 0 for a metafile or a file the row readers leave to the whole
+// reader, -1 when it cannot be read (or changed while it was read), said as
+// LoadBitmap32 says it.
+template <class Read>
+int ReadRasterFile(const QString& fileName, const QString& shownName, Read&& read)
 {
     const TPictureKind kind = PictureKindOfFile(fileName);
     if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
@@ -241,22 +247,34 @@ int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QI
         plat::PictureFile f;
         OpenPicture(f, fileName);
         const QSize full = plat::PictureHeaderSize(f.bytes());
-        if (!full.isValid() || read.isEmpty() || read.width() > full.width() || read.height() > full.height() ||
-            !QRect(QPoint(0, 0), read).contains(pixels) || pixels.isEmpty())
+        if (!full.isValid())
             return 0;
-        QImage img = ReadPart(f.bytes(), full, read, pixels);
+        const bool made = read(f.bytes(), full);
         f.checkUnchanged();
-        if (img.isNull())
-            return 0;
-        picture = std::move(img);
-        fullSize = full;
-        return 1;
+        return made ? 1 : 0;
     } catch (const plat::FormatError& e) {
         ReportLoadFailure(ERasterError(e.message()), fileName, shownName);
     } catch (const std::exception& e) {
         ReportLoadFailure(e, fileName, shownName);
     }
     return -1;
+}
+} // namespace
+
+int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
+                    const QString& shownName)
+{
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
+        if (read.isEmpty() || read.width() > full.width() || read.height() > full.height() || pixels.isEmpty() ||
+            !QRect(QPoint(0, 0), read).contains(pixels))
+            return false;
+        QImage img = ReadPart(bytes, full, read, pixels);
+        if (img.isNull())
+            return false;
+        picture = std::move(img);
+        fullSize = full;
+        return true;
+    });
 }
 
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
@@ -265,26 +283,16 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
 {
     if (covered)
         *covered = QRect();
-    // Every raster kind the row readers know, told by the file's first
-    // bytes; metafiles are drawn by their own player.
-    const TPictureKind kind = PictureKindOfFile(fileName);
-    if (kind == pkWMF || kind == pkEMF || !QFileInfo::exists(fileName))
-        return 0;
-    try {
-        plat::PictureFile f;
-        OpenPicture(f, fileName);
-        const QByteArray& bytes = f.bytes();
-        const QSize full = plat::PictureHeaderSize(bytes);
-        if (!full.isValid())
-            return 0;
+    // Metafiles are drawn by their own player.
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
         const QSize target = sizeFor(full);
         if (target.width() <= 0 || target.height() <= 0)
-            return 0;
+            return false;
         // A reduction, or a part of a picture drawn larger than it is (the
         // screen zoomed far in): a whole picture drawn larger is read whole.
         const QRect part = partFor ? partFor(target) : QRect();
         if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
-            return 0;
+            return false;
         QImage img;
         QSize read;
         QRect pixels, spans;
@@ -296,18 +304,12 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         } else {
             img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
         }
-        f.checkUnchanged();
         if (img.isNull())
-            return 0;
+            return false;
         picture = std::move(img);
         fullSize = full;
-        return 1;
-    } catch (const plat::FormatError& e) {
-        ReportLoadFailure(ERasterError(e.message()), fileName, shownName);
-    } catch (const std::exception& e) {
-        ReportLoadFailure(e, fileName, shownName);
-    }
-    return -1;
+        return true;
+    });
 }
 
 namespace {

@@ -62,8 +62,17 @@ void PictureFile::close()
 {
     if (m_fd < 0)
         return;
-    if (t_reading == this)
+    // Out of the files being read on this thread, wherever it is among them
+    // (files are mostly closed in the order opened backwards, not always).
+    if (t_reading == this) {
         t_reading = m_outer;
+    } else {
+        PictureFile* p = t_reading;
+        while (p && p->m_outer != this)
+            p = p->m_outer;
+        if (p)
+            p->m_outer = m_outer;
+    }
     m_outer = nullptr;
     m_bytes = QByteArray();
     m_map.unmap();

@@ -137,17 +137,8 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
         // kept is those pixels alone. (A metafile is a drawing, of no
         // pixels of its own.)
         if (own.size() == picturekinds::Blocks().size()) {
-            const QRect shown(4320, 3600, 960, 720); // the picture's pixels 20..27 x 14..19
-            QImage window(shown.size(), QImage::Format_RGB32);
-            window.fill(Qt::white);
-            plat::QPainterCanvas canvas(&window, 96, 96);
-            canvas.setDeviceOrigin(shown.x(), shown.y());
-            TDraw zoomed(&canvas);
-            zoomed.SetScale(4000, 96, 96);
-            zoomed.ShownArea = TRect{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
-            raster->Draw(zoomed);
-            canvas.end();
-            ReportDrawProblems();
+            // The picture's pixels 20..27 x 14..19.
+            const QImage window = pagetest::DrawShown(*raster, 4000, QRect(4320, 3600, 960, 720));
             EXPECT_TRUE(picturekinds::ZoomedAs(window, own.copy(20, 14, 8, 6), 120)) << "zoomed in";
             EXPECT_LE(raster->Cache.width(), own.width()) << "zoomed in";
             EXPECT_LE(raster->Cache.height(), own.height()) << "zoomed in";

@@ -246,16 +246,7 @@ TEST_F(PicturesAtDrawnSize, AZoomedWorldRasterShearsOnlyThePartShown)
     const QRect pixels(40, 20, 8, 6);
     const QRect shown(9600 + int(std::lround(pixels.x() * step)), 9600 + int(std::lround(pixels.y() * step)),
                       int(pixels.width() * step), int(pixels.height() * step));
-    QImage window(shown.size(), QImage::Format_RGB32);
-    window.fill(Qt::white);
-    plat::QPainterCanvas canvas(&window, 96, 96);
-    canvas.setDeviceOrigin(shown.x(), shown.y());
-    TDraw zoomed(&canvas);
-    zoomed.SetScale(10000, 96, 96);
-    zoomed.ShownArea = TRect{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
-    o.Draw(zoomed);
-    canvas.end();
-    ReportDrawProblems();
+    const QImage window = pagetest::DrawShown(o, 10000, shown);
     EXPECT_TRUE(picturekinds::ZoomedAs(window, sheared.copy(pixels), step));
     EXPECT_LE(o.Cache.width(), sheared.width());
     EXPECT_LE(o.Cache.height(), sheared.height());
