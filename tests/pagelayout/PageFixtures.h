@@ -82,7 +82,7 @@ inline QImage DrawShown(qw::TQWGObject& object, int zoom, const QRect& shown)
     draw.ShownArea = qw::TRect{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
     object.Draw(draw);
     canvas.end();
-    ReportDrawProblems();
+    qw::ReportDrawProblems();
     return window;
 }
 
