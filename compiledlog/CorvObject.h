@@ -373,11 +373,13 @@ protected:
     struct TLogPicture {
         QImage image;
         QByteArray bytes;
+        QString file;                // a picture read from its file at each drawing (not held)
         QString key;                 // the bytes' name in the caches
         QString name;                // the picture in a message: its file, or the log it is embedded in
         QSize full;                  // the picture's own size (bytes)
         int firstRow = 0, rows = 0;  // the rows drawn (bytes)
-        bool isNull() const { return image.isNull() && bytes.isEmpty(); }
+        bool isNull() const { return image.isNull() && bytes.isEmpty() && file.isEmpty(); }
+        bool readByRows() const { return !bytes.isEmpty() || !file.isEmpty(); }
         int width() const { return image.isNull() ? full.width() : image.width(); }
         int height() const { return image.isNull() ? rows : image.height(); }
         // Only the rows from..to (from 0) are drawn; false when none are.

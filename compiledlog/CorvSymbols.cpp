@@ -19,6 +19,7 @@
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/Resample.h"
 
 #include <QCryptographicHash>
@@ -143,19 +144,23 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     }
     auto held = m_pictureBytes.constFind(key);
     if (held == m_pictureBytes.constEnd()) {
-        // A device or a pipe is no picture: it is left to the loader, which
-        // refuses it by name once.
-        QByteArray bytes;
-        if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31))
-            bytes.clear();
-        const QSize full = plat::PictureHeaderSize(bytes);
+        // Only the header is read here; the rows are read from the file
+        // where they are drawn, never the whole file into memory. A device
+        // or a pipe is no picture: it is left to the loader, which refuses
+        // it by name once.
+        QSize full;
+        if (plat::PictureFile f; f.open(fileName)) {
+            full = plat::PictureHeaderSize(f.bytes());
+            if (f.changed())
+                full = QSize();
+        }
         if (!Streamed(full)) {
             pic.image = cachedFile(fileName);
             return pic;
         }
-        held = m_pictureBytes.insert(key, {bytes, full});
+        held = m_pictureBytes.insert(key, {QByteArray(), full});
     }
-    pic.bytes = held->first;
+    pic.file = fileName;
     pic.key = key;
     pic.name = QLatin1Char('[') + fileName + QLatin1Char(']');
     pic.full = held->second;
@@ -187,7 +192,7 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
 
 void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
 {
-    if (pic.bytes.isEmpty()) {
+    if (!pic.readByRows()) {
         drawResized(pic.image, dest);
         return;
     }
@@ -213,6 +218,13 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
     const plat::SourceRows rows{pic.firstRow, pic.rows};
     QImage drawn;
     try {
+        // A picture of a file is read from it now, a few rows at a time.
+        plat::PictureFile file;
+        if (!pic.file.isEmpty()) {
+            if (QString why; !file.open(pic.file, &why))
+                plat::FailPicture(QString(), why);
+            pic.bytes = file.bytes();
+        }
         if (qint64(tw) * th <= kKeptDrawnPixels) {
             // The whole size read, kept for the next drawing (one size a
             // picture).
@@ -231,6 +243,11 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
             drawn = plat::ReadResampled(pic.bytes, tw, th, QString(), part, rows);
             if (drawn.isNull())
                 plat::FailPicture(QString(), QStringLiteral("The picture's kind cannot be read a few rows at a time"));
+        }
+        if (file.isOpen()) {
+            pic.bytes = QByteArray();
+            if (file.changed())
+                plat::FailPicture(QString(), QStringLiteral("The picture file changed on disk while it was read"));
         }
     } catch (const std::exception& e) {
         // A damaged picture, or one beyond the program's bounds (memory

@@ -375,6 +375,8 @@ protected:
 
 private:
     void writeFixed(std::uint16_t tag, const char* payload, int length);
+    // A picture's bytes after its record, a block at a time.
+    void AppendPicture(const QByteArray& bytes);
     // A TextPayload record: the text in Windows-1252 and its terminating zero.
     void writeTextPayload(const QString& text);
     // A zero word, the byte count (four bytes) and the bytes of an embedded

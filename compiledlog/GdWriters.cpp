@@ -9,6 +9,7 @@
 #include "foundation/Pictures.h"
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/TextCodec.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 using qnt::PayloadOut;
@@ -34,7 +36,8 @@ constexpr double kNoValue = -9.99999e26;
 struct LoadedPicture {
     QImage image;
     QByteArray format; // "png", "jpeg", "bmp", ...
-    QByteArray original;
+    QByteArray original; // a view of the file's mapping (file), never read whole
+    std::unique_ptr<plat::PictureFile> file;
     // The original bytes are a picture in a format of the log's own (PNG,
     // JPEG, BMP, TIFF): stored whole as they are, never decoded and
     // encoded again.
@@ -76,6 +79,14 @@ struct LoadedPicture {
     throw std::runtime_error(text.toStdString());
 }
 
+// A picture read from its file fails the compile, naming it, when the file
+// changed on disk while it was read.
+void CheckUnchanged(const LoadedPicture& pic, const QString& fileName)
+{
+    if (pic.file && pic.file->changed())
+        CannotStore(fileName, QStringLiteral("The picture file changed on disk while it was read"));
+}
+
 // The rows top .. bottom - 1 of a large picture over its whole width,
 // through the row reader: at their own size, or reduced to kStoredRowsPixels
 // at their proportions when they are more. A null image when the row reader
@@ -98,8 +109,10 @@ QImage ReadPictureRows(const LoadedPicture& pic, int top, int bottom)
 void LoadPictureForLog(const QString& fileName, LoadedPicture& out)
 {
     QString why;
-    if (!plat::ReadRegularFile(fileName, out.original, qint64(1) << 31, &why))
+    out.file = std::make_unique<plat::PictureFile>();
+    if (!out.file->open(fileName, &why))
         CannotStore(fileName, why);
+    out.original = out.file->bytes();
     if (out.original.isEmpty())
         CannotStore(fileName, QStringLiteral("The file is empty"));
     out.ownFormat = true;
@@ -493,6 +506,19 @@ void gd_object::WriteIntervalText(std::uint8_t leaderFlags, std::uint8_t directi
 
 // ---- pictures ------------------------------------------------------------
 
+void gd_object::AppendPicture(const QByteArray& bytes)
+{
+    // A picture stored as its file holds it is copied a block at a time,
+    // the pages of the file let go behind each block: the log's stream
+    // spills to its spool file as it grows, and the picture is never in
+    // memory whole.
+    constexpr qsizetype kBlock = qsizetype(4) << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += kBlock) {
+        AppendStream(QByteArray::fromRawData(bytes.constData() + at, std::min(kBlock, bytes.size() - at)));
+        plat::LetGoOfPictureFilePages();
+    }
+}
+
 void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
                                  double y2, std::uint8_t stretch, std::int32_t firstRow, std::int32_t rowLimit,
                                  std::uint8_t keepWidth)
@@ -508,6 +534,7 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
         // Linked: the record names the file, checked as an embedded picture
         // is (the log must be able to draw it).
         CheckStoredWhole(pic, fileName);
+        CheckUnchanged(pic, fileName);
         const PayloadOut p = PictureRecord(x1, y1, x2, y2, fileName, -1, frame, stretch, keepWidth);
         writeFixed(qnt::tagRasterImage, p.data(), p.length());
         extendX(x1, x2);
@@ -529,9 +556,11 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
         if (bytes.isEmpty())
             CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(bottom - 1));
     }
+    CheckUnchanged(pic, fileName);
     const PayloadOut p = PictureRecord(x1, y1, x2, y2, QString(), bytes.size(), frame, stretch, keepWidth);
     writeFixed(qnt::tagRasterImage, p.data(), p.length());
-    AppendStream(bytes);
+    AppendPicture(bytes);
+    CheckUnchanged(pic, fileName);
     extendX(x1, x2);
 }
 
@@ -545,6 +574,7 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
         // Linked: the record names the file and its rows, the picture
         // checked as an embedded one is (the log must be able to draw it).
         CheckStoredWhole(pic, fileName);
+        CheckUnchanged(pic, fileName);
         PayloadOut p(299);
         PutCorners(p, 0, x1, y1, x2, y2);
         p.str(32, 255, fileName);
@@ -568,9 +598,11 @@ void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, do
     const QByteArray png = whole ? pic.original : SaveImage(PictureRows(pic, top, limit, fileName), "png");
     if (png.isEmpty())
         CannotStore(fileName, QStringLiteral("Unable to write the picture's rows %1 to %2").arg(top).arg(limit - 1));
+    CheckUnchanged(pic, fileName);
     const PayloadOut p = PictureRecord(x1, y1, x2, y2, QString(), png.size(), frame, stretch, keepWidth);
     writeFixed(qnt::tagRasterImage, p.data(), p.length());
-    AppendStream(png);
+    AppendPicture(png);
+    CheckUnchanged(pic, fileName);
     extendX(x1, x2);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
+#include "platform/PictureFile.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -60,17 +61,6 @@ int PictureTypeFromStream(const QByteArray& data)
 }
 
 namespace {
-QByteArray readWholeFile(const QString& fileName)
-{
-    // Only a regular file is read: a device or a pipe named as a picture
-    // would be read without end or wait for a writer.
-    QByteArray data;
-    QString why;
-    if (!plat::ReadRegularFile(fileName, data, qint64(1) << 31, &why))
-        throw ELibraryError(why);
-    return data;
-}
-
 // Decodes data of a known type. Data of no known type is told by its
 // content, and what no reader of ours takes goes to the general reader.
 QImage decode(int type, const QByteArray& data, const QString& source)
@@ -104,12 +94,26 @@ QImage decode(int type, const QByteArray& data, const QString& source)
     }
 }
 
+// A picture file decoded from its mapping, never read into memory whole;
+// only a regular file is read (a device or a pipe named as a picture would
+// be read without end or wait for a writer), and one that changes on disk
+// while it is read is refused by name.
+QImage decodeFile(int type, const QString& fileName)
+{
+    plat::PictureFile f;
+    if (QString why; !f.open(fileName, &why))
+        throw ELibraryError(why);
+    QImage img = decode(type, f.bytes(), QString());
+    f.checkUnchanged();
+    return img;
+}
+
 QImage loadFile(const QString& fileName, int type)
 {
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QImage img = decode(type, readWholeFile(fileName), QString());
+        QImage img = decodeFile(type, fileName);
         if (img.isNull() || img.width() == 0 || img.height() == 0)
             return QImage();
         return img;
@@ -177,7 +181,7 @@ QImage LoadPictureQuietly(const QString& fileName, QString* error)
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QImage img = decode(PictureTypeFromExt(fileName), readWholeFile(fileName), QString());
+        QImage img = decodeFile(PictureTypeFromExt(fileName), fileName);
         if (img.isNull() || img.width() == 0 || img.height() == 0)
             return QImage();
         return img;
@@ -217,7 +221,11 @@ QImage LoadPictureForSize(const QString& fileName, const std::function<QSize(QSi
         return QImage();
     };
     try {
-        const QByteArray bytes = readWholeFile(fileName);
+        // Read from the file's mapping, never into memory whole.
+        plat::PictureFile file;
+        if (QString why; !file.open(fileName, &why))
+            return fail(why);
+        const QByteArray& bytes = file.bytes();
         if (plat::DetectMetafileKind(bytes) != plat::MetafileKind::Unknown) {
             // A drawing: drawn at the size asked for, whatever its frame.
             plat::MetafilePlayer player;
@@ -243,6 +251,7 @@ QImage LoadPictureForSize(const QString& fileName, const std::function<QSize(QSi
             const QRect part = partOf(size);
             if (size != full || !part.isNull()) {
                 QImage img = plat::ReadResampled(bytes, size.width(), size.height(), fileName, part);
+                file.checkUnchanged();
                 if (!img.isNull())
                     return img;
             }
@@ -250,6 +259,7 @@ QImage LoadPictureForSize(const QString& fileName, const std::function<QSize(QSi
         // At its own size, or a layout only the whole reader takes (the row
         // readers leave only small pictures to it).
         QImage img = decode(PictureTypeFromExt(fileName), bytes, fileName);
+        file.checkUnchanged();
         if (img.isNull() || img.width() == 0 || img.height() == 0)
             return fail(QStringLiteral("Unknown picture format"));
         if (own && !full.isValid())

@@ -15,6 +15,7 @@
 #include "foundation/ui/ColorButton.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "platform/PictureFile.h"
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Responder.h"

@@ -1,5 +1,6 @@
 #include "pagelayout/QWFiler.h"
 
+#include "platform/PictureFile.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
@@ -557,13 +558,16 @@ void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
             return;
         }
     }
-    // Only a regular file whose size fits the length field is embedded.
-    QByteArray bytes;
-    if (fileName.isEmpty() || !plat::ReadRegularFile(fileName, bytes, plat::kTempCopyRead))
+    // Only a regular file whose size fits the length field is embedded,
+    // copied from its mapping: the document holds it once, never a second
+    // copy read beside it.
+    plat::PictureFile file;
+    if (fileName.isEmpty() || !file.open(fileName, nullptr, std::numeric_limits<std::int32_t>::max()))
         return;
     w.WriteString(QStringLiteral("EMBEDDED"));
-    w.WriteInteger(std::int32_t(bytes.size()));
-    w.WriteRaw(bytes);
+    w.WriteInteger(std::int32_t(file.bytes().size()));
+    w.WriteRaw(file.bytes());
+    file.checkUnchanged();
 }
 
 QByteArray ReadEmbeddedBytes(TQWReader& r)

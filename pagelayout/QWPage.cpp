@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/OneLineText.h"
+#include "platform/PictureFile.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
@@ -457,15 +458,26 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
 {
     m_lastError.clear();
     // Only a regular file is read, and never more than a document may hold:
-    // a device or a pipe has no size to check and may never end.
-    QByteArray data;
+    // a device or a pipe has no size to check and may never end. It is
+    // mapped, not read: a picture it embeds is copied out of it once, never
+    // held beside a whole copy of the document.
+    plat::PictureFile file;
     QString why;
-    if (!plat::ReadRegularFile(fileName, data, kMaxDocumentBytes, &why)) {
+    if (!file.open(fileName, &why, kMaxDocumentBytes)) {
         m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why);
         ShowWarning(m_lastError);
         return false;
     }
-    return LoadFromBytes(data, fileName, keepHeader);
+    if (!LoadFromBytes(file.bytes(), fileName, keepHeader))
+        return false;
+    if (file.changed()) {
+        // Read while another program rewrote it: what was read is not the
+        // document. The page read is kept no more than a refused one.
+        m_lastError = QStringLiteral("Cannot open file \"%1\". It changed on disk while it was read.").arg(fileName);
+        ShowWarning(m_lastError);
+        return false;
+    }
+    return true;
 }
 
 bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader)

@@ -15,6 +15,7 @@
 #include "platform/UserLocale.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
@@ -249,8 +250,10 @@ void TQWRaster::Draw(TDraw& draw)
         if (CacheIsPart) {
             if (!Cache.isNull()) {
                 const TPoint at = PicturePoint(draw);
-                c.stretchDraw(TRect{at.x + CachePart.x(), at.y + CachePart.y(), at.x + CachePart.x() + Cache.width(),
-                                    at.y + CachePart.y() + Cache.height()},
+                // The part kept may hold the picture's own pixels under a
+                // part drawn larger: stretched over it.
+                c.stretchDraw(TRect{at.x + CachePart.x(), at.y + CachePart.y(),
+                                    at.x + CachePart.x() + CachePart.width(), at.y + CachePart.y() + CachePart.height()},
                               Cache);
             }
         } else {
@@ -368,7 +371,7 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
 {
     atSize = false;
     if (shown)
-        shown->made = QRect();
+        shown->made = shown->covered = QRect();
     if (const QString problem = FileProblem(WorkingFile, Embedded ? PictureName : WorkingFile); !problem.isEmpty())
         throw ERasterError(problem);
     if (FailedBefore(WorkingFile))
@@ -397,7 +400,8 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
             if (shown && shown->partOf)
                 shown->made = shown->partOf(W, H);
             return shown ? shown->made : QRect();
-        });
+        },
+        shown ? &shown->covered : nullptr);
     if (direct < 0) {
         NoteLoad(WorkingFile, false);
         return false;
@@ -406,7 +410,7 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
         atSize = true;
     } else {
         if (shown)
-            shown->made = QRect();
+            shown->made = shown->covered = QRect();
         picture = LoadBitmap32ForSize(
             WorkingFile, QSize(int(std::clamp(innerW, 1LL, 65536LL)), int(std::clamp(innerH, 1LL, 65536LL))), full,
             shownName);
@@ -498,6 +502,15 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
     }
     isPart = true;
     target = QImage();
+    if (atSize && !read.covered.isNull()) {
+        // Zoomed in: the picture's own pixels under what is shown, which
+        // the drawing stretches over the part they span.
+        part = read.covered;
+        target = Settled(std::move(picture));
+        if (target.isNull())
+            part = QRect();
+        return true;
+    }
     part = shownPart(W, H);
     if (part.isEmpty()) {
         part = QRect();
@@ -1081,7 +1094,7 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
 {
     atSize = false;
     if (shown)
-        shown->made = QRect(); // the sheared picture is made whole
+        shown->made = shown->covered = QRect();
     if (const QString problem = FileProblem(WorkingFile, WorldEmbedded ? PictureName : WorkingFile); !problem.isEmpty())
         throw ERasterError(problem);
     if (FailedBefore(WorkingFile))
@@ -1123,6 +1136,17 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     QImage source;
     QSize full;
     NoteLoad(WorkingFile, false); // failed until read, as above
+    if (const QRect part = shown && shown->partOf ? shown->partOf(width, height) : QRect(); !part.isNull()) {
+        // On screen, a sheared picture larger than the screen keeps whole is
+        // made only where it is shown.
+        const int made = ShearShownPart(p, own, read, QSize(int(width), int(height)), part, picture, shown->covered,
+                                        shownName);
+        if (made != 0) {
+            NoteLoad(WorkingFile, made > 0);
+            atSize = made > 0;
+            return made > 0;
+        }
+    }
     const int direct = LoadBitmap32Resampled(
         WorkingFile, [&](QSize) { return read; }, source, full, shownName);
     if (direct < 0) {
@@ -1140,6 +1164,76 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     picture = TWorldBitmap::Shear(source, p.D * fx / fy, p.B * fy / fx, plat::clWhite, ox, oy);
     atSize = picture.width() == width && picture.height() == height;
     return true;
+}
+
+int TQWWorldRaster::ShearShownPart(const TWorldParams& p, QSize own, QSize read, QSize drawn, const QRect& part,
+                                   QImage& picture, QRect& covered, const QString& shownName)
+{
+    // The picture is read at the drawn size, at most its own each way, and
+    // the rotation terms taken to the pixels read; the whole sheared
+    // picture (never made) has the size and offsets Shear would give it.
+    const QSize rd(std::clamp(read.width(), 1, own.width()), std::clamp(read.height(), 1, own.height()));
+    const double kx = double(rd.width()) / own.width(), ky = double(rd.height()) / own.height();
+    const double d = p.D * kx / ky, b = p.B * ky / kx;
+    const double det = 1 + b * d;
+    if (!(std::fabs(det) > 1e-9))
+        return 0;
+    const QSize box = TWorldBitmap::ShearedSize(rd, d, b);
+    if (box.isEmpty())
+        return 0;
+    double minX = 0, minY = 0;
+    const double corners[4][2] = {{0, 0}, {double(rd.width()), 0}, {double(rd.width()), double(rd.height())},
+                                  {0, double(rd.height())}};
+    for (const auto& c : corners) {
+        minX = std::min(minX, std::round(c[0] + c[1] * d));
+        minY = std::min(minY, std::round(c[1] - c[0] * b));
+    }
+    const int offX = int(-minX), offY = int(-minY);
+    // The part shown, in whole pixels of the sheared picture.
+    const double gx = double(drawn.width()) / box.width(), gy = double(drawn.height()) / box.height();
+    const int qx0 = std::clamp(int(std::floor(part.left() / gx)), 0, box.width() - 1);
+    const int qy0 = std::clamp(int(std::floor(part.top() / gy)), 0, box.height() - 1);
+    const int qx1 = std::clamp(int(std::ceil((part.right() + 1) / gx)), qx0 + 1, box.width());
+    const int qy1 = std::clamp(int(std::ceil((part.bottom() + 1) / gy)), qy0 + 1, box.height());
+    // The picture's pixels that land there, and two more each way for the
+    // pixels that spread into it.
+    double sx0 = 1e300, sy0 = 1e300, sx1 = -1e300, sy1 = -1e300;
+    for (const double qx : {double(qx0), double(qx1)})
+        for (const double qy : {double(qy0), double(qy1)}) {
+            const double u = qx - offX, v = qy - offY;
+            const double x = (u - v * d) / det, y = (v + u * b) / det;
+            sx0 = std::min(sx0, x);
+            sy0 = std::min(sy0, y);
+            sx1 = std::max(sx1, x);
+            sy1 = std::max(sy1, y);
+        }
+    const int x0 = int(std::clamp(std::floor(sx0) - 2, 0.0, double(rd.width() - 1)));
+    const int y0 = int(std::clamp(std::floor(sy0) - 2, 0.0, double(rd.height() - 1)));
+    const int x1 = int(std::clamp(std::ceil(sx1) + 2, double(x0 + 1), double(rd.width())));
+    const int y1 = int(std::clamp(std::ceil(sy1) + 2, double(y0 + 1), double(rd.height())));
+    const QRect pixels(x0, y0, x1 - x0, y1 - y0);
+    QImage source;
+    QSize full;
+    const int r = LoadPicturePart(WorkingFile, rd, pixels, source, full, shownName);
+    if (r <= 0)
+        return r; // a kind the whole reader reads: made whole, as a small picture is
+    int ox = 0, oy = 0;
+    const QImage sheared = TWorldBitmap::Shear(source, d, b, plat::clWhite, ox, oy);
+    // Where the part's first pixel lands in the whole sheared picture.
+    const int tx = int(std::lround(offX + x0 + y0 * d - ox)), ty = int(std::lround(offY + y0 - x0 * b - oy));
+    QImage view(qx1 - qx0, qy1 - qy0, QImage::Format_RGB32);
+    if (view.isNull())
+        throw ERasterError(QStringLiteral("Out of memory - output width=%1 height=%2").arg(view.width()).arg(view.height()));
+    view.fill(Qt::white);
+    {
+        QPainter painter(&view);
+        painter.drawImage(QPoint(tx - qx0, ty - qy0), sheared);
+    }
+    picture = std::move(view);
+    const auto atX = [&](int x) { return int(std::llround(x * gx)); };
+    const auto atY = [&](int y) { return int(std::llround(y * gy)); };
+    covered = QRect(QPoint(atX(qx0), atY(qy0)), QPoint(atX(qx1) - 1, atY(qy1) - 1));
+    return 1;
 }
 
 bool TQWWorldRaster::EditOptions(const TPoint& screenPoint) { return TQWRaster::EditOptions(screenPoint); }

@@ -49,7 +49,9 @@ public:
     int CacheZoom = -999;
     // On screen, a picture too large to make whole at its zoom keeps only
     // the part around what the window shows: CachePart is that part in
-    // device pixels from the picture's top-left (CacheIsPart set).
+    // device pixels from the picture's top-left (CacheIsPart set). Zoomed
+    // in beyond the picture's own size, Cache holds the picture's own
+    // pixels under that part and is stretched over it.
     QRect CachePart;
     bool CacheIsPart = false;
     QSize CacheFullSize; // the whole picture's size on the device
@@ -97,6 +99,9 @@ public:
     struct TShownPart {
         std::function<QRect(long long width, long long height)> partOf;
         QRect made;
+        // Set when the part was read at the picture's own pixels (drawn
+        // larger than it is): the drawn rectangle the picture spans.
+        QRect covered;
     };
     // The picture loaded for its size on the context's device (width x
     // height pixels, not above 0 for no picture); atSize when the picture is
@@ -227,6 +232,12 @@ public:
     // previous picture).
     bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
                        TShownPart* shown = nullptr) override;
+    // On screen, the part of the sheared picture shown: the picture's pixels
+    // under it read (at the drawn size, at most the picture's own) and
+    // sheared alone. 1 made (covered: the drawn rectangle it spans), 0 when
+    // the picture is to be made whole, -1 when it cannot be read.
+    int ShearShownPart(const TWorldParams& p, QSize own, QSize read, QSize drawn, const QRect& part, QImage& picture,
+                       QRect& covered, const QString& shownName);
 
     void SetPictureFile(const QString& name) override;
     void SetWorldFile(const QString& name);

@@ -4,10 +4,10 @@
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/FileRead.h"
-#include "platform/GuardedMapping.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/Resample.h"
 #include "platform/SafeFile.h"
 
@@ -169,7 +169,7 @@ QSize LoadMetafileFile(const QString& fileName, plat::MetafilePlayer& player)
     // beside the picture it draws, and read whole.
     QByteArray bytes;
     QString error;
-    if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31, &error))
+    if (!plat::ReadRegularFile(fileName, bytes, plat::kPictureRead, &error))
         throw ERasterError(error);
     if (!player.load(bytes, fileName, &error))
         throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
@@ -216,6 +216,15 @@ int LoadMetafileResampled(const QString& fileName, const std::function<QSize(QSi
 }
 } // namespace
 
+namespace {
+// Opens a picture file for its readers: mapped, never read whole.
+void OpenPicture(plat::PictureFile& f, const QString& fileName)
+{
+    if (QString why; !f.open(fileName, &why))
+        throw ERasterError(why);
+}
+} // namespace
+
 QImage LoadBitmap32(const QString& fileName, const QString& shownName)
 {
     // Every kind the program knows; a file that cannot be decoded is reported
@@ -256,12 +265,11 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
     if (!QFileInfo::exists(fileName))
         return QImage();
     try {
-        QFile f(fileName);
-        if (QString why; !plat::OpenRegularFile(f, &why))
-            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-        if (f.size() > (qint64(1) << 31))
-            throw ERasterError(QStringLiteral("The picture file is too large"));
-        return to32(plat::ReadJpegForSize(f.readAll(), target, &fullSize));
+        plat::PictureFile f;
+        OpenPicture(f, fileName);
+        QImage img = to32(plat::ReadJpegForSize(f.bytes(), target, &fullSize));
+        f.checkUnchanged();
+        return img;
     } catch (const std::exception& e) {
         ReportLoadFailure(e, fileName, shownName);
         fullSize = QSize();
@@ -269,39 +277,63 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
     }
 }
 
-int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
-                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor)
+bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRect& pixels, QRect& spans)
 {
-    // Every raster kind the row readers know, told by the file's first
-    // bytes; metafiles are drawn by their own player.
-    if (!QFileInfo::exists(fileName))
+    if (own.isEmpty() || drawn.isEmpty() || (drawn.width() <= own.width() && drawn.height() <= own.height()))
+        return false;
+    const QRect p = part & QRect(QPoint(0, 0), drawn);
+    if (p.isEmpty())
+        return false;
+    // Read at the drawn size, but at most the picture's own each way.
+    read = QSize(std::min(drawn.width(), own.width()), std::min(drawn.height(), own.height()));
+    const double fx = double(read.width()) / drawn.width(), fy = double(read.height()) / drawn.height();
+    const int x0 = std::clamp(int(std::floor(p.left() * fx)), 0, read.width() - 1);
+    const int y0 = std::clamp(int(std::floor(p.top() * fy)), 0, read.height() - 1);
+    const int x1 = std::clamp(int(std::ceil((p.right() + 1) * fx)), x0 + 1, read.width());
+    const int y1 = std::clamp(int(std::ceil((p.bottom() + 1) * fy)), y0 + 1, read.height());
+    pixels = QRect(x0, y0, x1 - x0, y1 - y0);
+    const auto atX = [&](int x) { return int(std::llround(double(x) / fx)); };
+    const auto atY = [&](int y) { return int(std::llround(double(y) / fy)); };
+    spans = QRect(QPoint(atX(x0), atY(y0)), QPoint(atX(x1) - 1, atY(y1) - 1));
+    return true;
+}
+
+namespace {
+// The part `pixels` of a picture of `full` pixels read at `read` (at most
+// `full` each way). At its own height only the part's rows are resampled,
+// the rows above passed over and the decoder stopped after the last.
+QImage ReadPart(const QByteArray& bytes, QSize full, QSize read, const QRect& pixels)
+{
+    if (read.height() == full.height())
+        return plat::ReadResampled(bytes, read.width(), pixels.height(), QString(),
+                                   QRect(pixels.x(), 0, pixels.width(), pixels.height()),
+                                   plat::SourceRows{pixels.y(), pixels.height()});
+    return plat::ReadResampled(bytes, read.width(), read.height(), QString(), pixels);
+}
+} // namespace
+
+namespace {
+// A raster picture file (of a kind the row readers know, told by its first
+// bytes) read from its mapping by `read`, given its bytes and its own size:
+// 1 read, 0 for a metafile or a file the row readers leave to the whole
+// reader, -1 when it cannot be read (or changed while it was read), said as
+// LoadBitmap32 says it.
+template <class Read>
+int ReadRasterFile(const QString& fileName, const QString& shownName, Read&& read)
+{
+    if (!QFileInfo::exists(fileName) || IsMetafileFile(fileName))
         return 0;
     if (IsMetafileFile(fileName))
         return LoadMetafileResampled(fileName, sizeFor, picture, fullSize, shownName, partFor);
     try {
-        QFile f(fileName);
-        if (QString why; !plat::OpenRegularFile(f, &why))
-            throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-        if (f.size() > (qint64(1) << 31))
-            throw ERasterError(QStringLiteral("The picture file is too large"));
-        const QByteArray bytes = f.readAll();
-        const QSize full = plat::PictureHeaderSize(bytes);
+        plat::PictureFile f;
+        OpenPicture(f, fileName);
+        const QSize full = plat::PictureHeaderSize(f.bytes());
         if (!full.isValid())
             return 0;
-        const QSize target = sizeFor(full);
-        if (target.width() <= 0 || target.height() <= 0)
-            return 0;
-        // A reduction, or a part of a picture drawn larger than it is (the
-        // screen zoomed far in): a whole picture drawn larger is read whole.
-        const QRect part = partFor ? partFor(target) : QRect();
-        if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
-            return 0;
-        QImage img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
-        if (img.isNull())
-            return 0;
-        picture = std::move(img);
-        fullSize = full;
-        return 1;
+        const bool made = read(f.bytes(), full);
+        f.checkUnchanged();
+        return made ? 1 : 0;
     } catch (const plat::FormatError& e) {
         ReportLoadFailure(ERasterError(e.message()), fileName, shownName);
     } catch (const std::exception& e) {
@@ -309,17 +341,62 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
     }
     return -1;
 }
+} // namespace
 
-namespace {
-QByteArray PictureBytes(const QString& fileName)
+int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
+                    const QString& shownName)
 {
-    QByteArray bytes;
-    QString error;
-    if (!plat::ReadRegularFile(fileName, bytes, qint64(1) << 31, &error))
-        throw ERasterError(error);
-    return bytes;
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
+        if (read.isEmpty() || read.width() > full.width() || read.height() > full.height() || pixels.isEmpty() ||
+            !QRect(QPoint(0, 0), read).contains(pixels))
+            return false;
+        QImage img = ReadPart(bytes, full, read, pixels);
+        if (img.isNull())
+            return false;
+        picture = std::move(img);
+        fullSize = full;
+        return true;
+    });
 }
 
+int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
+                          QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor,
+                          QRect* covered)
+{
+    if (covered)
+        *covered = QRect();
+    // Metafiles are drawn by their own player, at the size drawn.
+    if (QFileInfo::exists(fileName) && IsMetafileFile(fileName))
+        return LoadMetafileResampled(fileName, sizeFor, picture, fullSize, shownName, partFor);
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
+        const QSize target = sizeFor(full);
+        if (target.width() <= 0 || target.height() <= 0)
+            return false;
+        // A reduction, or a part of a picture drawn larger than it is (the
+        // screen zoomed far in): a whole picture drawn larger is read whole.
+        const QRect part = partFor ? partFor(target) : QRect();
+        if (part.isNull() && qint64(target.width()) * target.height() >= qint64(full.width()) * full.height())
+            return false;
+        QImage img;
+        QSize read;
+        QRect pixels, spans;
+        if (covered && !part.isNull() && OwnPixelsUnder(full, target, part, read, pixels, spans)) {
+            // Zoomed in: the pixels under the part at the picture's own size.
+            img = ReadPart(bytes, full, read, pixels);
+            if (!img.isNull())
+                *covered = spans;
+        } else {
+            img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
+        }
+        if (img.isNull())
+            return false;
+        picture = std::move(img);
+        fullSize = full;
+        return true;
+    });
+}
+
+namespace {
 bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 {
     TPictureKind kind = PictureKindOfFile(fileName);
@@ -331,27 +408,18 @@ bool IsMetafile(const QString& fileName, const QByteArray& bytes)
 
 QSize PictureFileSize(const QString& fileName)
 {
-    // The file is mapped, not read: the header readers touch only the pages
-    // they read (a TIFF's directory may lie at the file's end). The mapping
-    // is guarded: a file another program shortens meanwhile reads as zeros
-    // past its new end and is refused, never a fault.
-    QString error;
-    QFile f(fileName);
-    if (!plat::OpenRegularFile(f, &error))
-        throw ERasterError(error);
-    if (f.size() > (qint64(1) << 31))
-        throw ERasterError(QStringLiteral("The picture file is too large"));
-    const qint64 length = f.size();
-    plat::GuardedMapping guard;
-    const bool mapped = length > 0 && guard.map(f.handle(), length);
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(guard.data()), qsizetype(length))
-                                    : f.readAll();
-    if (IsMetafile(fileName, bytes)) {
+    // The header readers touch only the pages they read (a TIFF's
+    // directory may lie at the file's end).
+    plat::PictureFile f;
+    OpenPicture(f, fileName);
+    const QByteArray& bytes = f.bytes();
+    if (IsMetafile(fileName, bytes))
+    {
         plat::MetafilePlayer player;
         return LoadMetafileFile(fileName, player); // its frame's size, not drawn
     }
     const QSize size = plat::PictureHeaderSize(bytes);
-    if (mapped && guard.readPastEnd())
+    if (f.changed())
         throw ERasterError(QStringLiteral("The picture file changed on disk while it was read"));
     if (!size.isValid())
         throw ERasterError(PictureKindOfStream(bytes) == pkUnknown && PictureKindOfFile(fileName) == pkUnknown
@@ -364,7 +432,9 @@ QSize PictureFileSize(const QString& fileName)
 
 void CheckPictureFile(const QString& fileName)
 {
-    const QByteArray bytes = PictureBytes(fileName);
+    plat::PictureFile file;
+    OpenPicture(file, fileName);
+    const QByteArray& bytes = file.bytes();
     if (IsMetafile(fileName, bytes)) {
         // Every record played into at most 64 x 64 pixels.
         plat::MetafilePlayer player;
@@ -379,52 +449,56 @@ void CheckPictureFile(const QString& fileName)
         const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));
         const int w = std::max(1, int(full.width() * f)), h = std::max(1, int(full.height() * f));
         try {
-            if (!plat::ReadResampled(bytes, w, h).isNull())
+            const bool read = !plat::ReadResampled(bytes, w, h).isNull();
+            file.checkUnchanged();
+            if (read)
                 return;
         } catch (const plat::FormatError& e) {
             throw ERasterError(e.message());
         }
     }
+    file.close();
     ReadPictureFile(fileName); // a kind the row readers leave to the whole reader
 }
 
 QImage ReadPictureFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (QString why; !plat::OpenRegularFile(f, &why))
-        throw ERasterError(f.error() == QFileDevice::NoError ? why : f.errorString());
-    if (f.size() > (qint64(1) << 31))
-        throw ERasterError(QStringLiteral("The picture file is too large"));
-    const QByteArray bytes = f.readAll();
+    plat::PictureFile f;
+    OpenPicture(f, fileName);
+    const QByteArray& bytes = f.bytes();
+    const auto unchanged = [&](QImage img) {
+        f.checkUnchanged();
+        return img;
+    };
     try {
         switch (PictureKindOfFile(fileName)) {
-        case pkBMP: return to32(plat::ReadBmp(bytes));
-        case pkJPEG: return to32(plat::ReadJpeg(bytes));
-        case pkPCX: return to32(plat::ReadPcx(bytes));
-        case pkPNG: return to32(plat::ReadPng(bytes));
-        case pkTGA: return to32(plat::ReadTga(bytes));
-        case pkTIFF: return to32(plat::ReadTiff(bytes));
-        case pkGIF: return to32(plat::ReadGif(bytes));
+        case pkBMP: return unchanged(to32(plat::ReadBmp(bytes)));
+        case pkJPEG: return unchanged(to32(plat::ReadJpeg(bytes)));
+        case pkPCX: return unchanged(to32(plat::ReadPcx(bytes)));
+        case pkPNG: return unchanged(to32(plat::ReadPng(bytes)));
+        case pkTGA: return unchanged(to32(plat::ReadTga(bytes)));
+        case pkTIFF: return unchanged(to32(plat::ReadTiff(bytes)));
+        case pkGIF: return unchanged(to32(plat::ReadGif(bytes)));
         case pkWMF:
         case pkEMF: {
             QString error;
             const QImage img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);
             if (img.isNull())
                 throw ERasterError(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
-            return to32(img);
+            return unchanged(to32(img));
         }
         default: break;
         }
+        const TPictureKind byContent = PictureKindOfStream(bytes);
+        if (byContent == pkUnknown)
+            throw ERasterError(QStringLiteral("Unknown picture format"));
+        QImage img = qw::Bitmap32FromStream(bytes);
+        if (img.isNull())
+            throw ERasterError(QStringLiteral("Unable to read the picture"));
+        return unchanged(img);
     } catch (const plat::FormatError& e) {
         throw ERasterError(e.message());
     }
-    const TPictureKind byContent = PictureKindOfStream(bytes);
-    if (byContent == pkUnknown)
-        throw ERasterError(QStringLiteral("Unknown picture format"));
-    QImage img = qw::Bitmap32FromStream(bytes);
-    if (img.isNull())
-        throw ERasterError(QStringLiteral("Unable to read the picture"));
-    return img;
 }
 
 QImage Bitmap32FromStream(const QByteArray& bytes)

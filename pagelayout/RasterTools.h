@@ -83,9 +83,17 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 // (fullSize the picture's own size); 0 when the file is not such a picture
 // (LoadBitmap32ForSize reads it); -1 when it cannot be read, said as
 // LoadBitmap32 says it.
+//
+// With `covered`, a part of a picture drawn larger than it is is read at
+// the picture's own pixels (never more, each way), only the rows and
+// columns under the part: `covered` receives the part of the drawn size
+// the picture read spans (the part, widened to whole pixels of the
+// picture), over which the caller stretches it. Otherwise (and for a
+// reduction) `covered` is a null rectangle and the picture is the part at
+// the drawn size.
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName = {},
-                          const std::function<QRect(QSize)>& partFor = {});
+                          const std::function<QRect(QSize)>& partFor = {}, QRect* covered = nullptr);
 // Whether a file is a Windows or enhanced metafile (by its extension, or
 // by its first bytes under another extension).
 bool IsMetafileFile(const QString& fileName);
@@ -97,6 +105,21 @@ QSize LoadMetafileFile(const QString& fileName, plat::MetafilePlayer& player);
 // large or zoomed far in costs no more than what is shown. Throws
 // ERasterError with the reason.
 QImage DrawMetafilePart(const plat::MetafilePlayer& player, QSize size, QRect part);
+
+// The pixels of a picture of `own` pixels drawn at `drawn` that lie under
+// `part` (of the drawn size), and the drawn rectangle they span, when the
+// picture is drawn larger than it is either way: the part of the picture
+// to read at (at most) its own pixels. False for a reduction both ways or
+// a part outside the picture.
+bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRect& pixels, QRect& spans);
+
+// The part `pixels` of a picture file read at `read` (at most its own size
+// each way) through the row readers, only the rows and columns under it:
+// 1 read (fullSize the picture's own size), 0 for a file the row readers
+// leave to the whole reader, -1 when it cannot be read, said as
+// LoadBitmap32 says it.
+int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
+                    const QString& shownName = {});
 // The size a picture file's header states, without decoding the picture
 // (every raster kind; a metafile is drawn to learn its size). Throws
 // ERasterError with the reason for a file that cannot be read or whose

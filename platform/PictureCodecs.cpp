@@ -1,6 +1,7 @@
 #include "platform/PictureCodecs.h"
 
 #include "platform/MetafilePlayer.h"
+#include "platform/PictureFile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -77,6 +78,8 @@ void CheckGifComplete(const QByteArray& d, const QString& source)
                 early(where);
             pos += n;
             bytes += n;
+            if ((pos & 0x3FFFFF) < n) // every 4 MB scanned
+                LetGoOfPictureFilePages();
         }
     };
     bool pictureEnded = false;
@@ -143,7 +146,8 @@ void CheckBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
         if (count != 0)
             continue; // a run
         if (code == 0) {
-            ++row; // end of a row
+            if (++row % 256 == 0) // end of a row
+                LetGoOfPictureFilePages();
         } else if (code == 1) {
             return; // end of the bitmap
         } else if (code == 2) {

@@ -98,7 +98,9 @@ std::vector<Contribution> contributions(int srcSize, int dstSize, ResampleFilter
         count = dstSize;
     std::vector<Contribution> out(static_cast<std::size_t>(count));
     const double scale = double(dstSize) / double(srcSize);
-    if (filter == ResampleFilter::Nearest) {
+    // An axis kept at its own size keeps its own pixels: a picture read at
+    // its own size is the picture, not the picture blurred by the filter.
+    if (filter == ResampleFilter::Nearest || dstSize == srcSize) {
         for (int i = first; i < first + count; ++i) {
             Contribution& c = out[std::size_t(i - first)];
             c.first = std::clamp(int(std::floor((i + 0.5) / scale)), 0, srcSize - 1);

@@ -1,5 +1,7 @@
 #include "platform/RowSink.h"
 
+#include "platform/PictureFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -29,9 +31,19 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
         FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
 }
 
+int RowSink::passRow()
+{
+    // A picture read from its file holds the rows it has passed no longer:
+    // a large uncompressed picture is a few of its rows in memory.
+    constexpr int kRowsBetweenLettingGo = 64;
+    if (m_next % kRowsBetweenLettingGo == kRowsBetweenLettingGo - 1)
+        LetGoOfPictureFilePages();
+    return m_next++;
+}
+
 void RowSink::addRow(const unsigned char* samples, int channels)
 {
-    const int row = m_next++;
+    const int row = passRow();
     if (row < m_from || row >= m_to || !m_into)
         return;
     if (m_rightToLeft) {
@@ -46,7 +58,7 @@ void RowSink::addRow(const unsigned char* samples, int channels)
 
 void RowSink::addRow32(const QRgb* pixels)
 {
-    const int row = m_next++;
+    const int row = passRow();
     if (row < m_from || row >= m_to || !m_into)
         return;
     if (m_rightToLeft) {

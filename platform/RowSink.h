@@ -38,12 +38,16 @@ public:
     void addRow(const unsigned char* samples, int channels);
     void addRow32(const QRgb* pixels);
     // The next file row, not needed: passed over.
-    void skipRow() { ++m_next; }
+    void skipRow() { passRow(); }
     // The target, upright, handed over (asked for again, a null image); a
     // null image before every row it needs came.
     QImage result();
 
 private:
+    // Counts a file row; every few rows the pages of the picture file
+    // passed so far are let go (LetGoOfPictureFilePages).
+    int passRow();
+
     int m_width;
     int m_from = 0, m_to = 0; // the file rows the target needs
     int m_next = 0;

@@ -5,10 +5,12 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
 
+#include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
 #include "support/DrawProblems.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace pagetest {
@@ -65,6 +67,23 @@ inline void BuildFourShapes(qw::TQWPage& page, bool secondLayerVisible = false)
     pg->BrushStyle = 0;
     pg->BrushColor = 0x00FF00;
     pg->Pen = qw::TQWPen{2, 1, 0x808080};
+}
+
+// An object drawn by the page window at `zoom` (96 pixels an inch at 100),
+// the window showing the device pixels `shown`: what the window shows.
+inline QImage DrawShown(qw::TQWGObject& object, int zoom, const QRect& shown)
+{
+    QImage window(shown.size(), QImage::Format_RGB32);
+    window.fill(Qt::white);
+    plat::QPainterCanvas canvas(&window, 96, 96);
+    canvas.setDeviceOrigin(shown.x(), shown.y());
+    qw::TDraw draw(&canvas);
+    draw.SetScale(zoom, 96, 96);
+    draw.ShownArea = qw::TRect{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
+    object.Draw(draw);
+    canvas.end();
+    qw::ReportDrawProblems();
+    return window;
 }
 
 } // namespace pagetest

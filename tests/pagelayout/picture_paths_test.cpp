@@ -98,8 +98,9 @@ QRect AtDpi(TRect r, int dpi)
 
 } // namespace
 
-// Every kind the readers take, placed on a page: the screen, an export and
-// a PDF show the picture's own pixels where it is placed.
+// Every kind the readers take, placed on a page: the screen (at the page's
+// size, reduced, and zoomed far in), an export and a PDF show the
+// picture's own pixels where it is placed.
 TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
 {
     const bool pdfTools = HavePopplerTools();
@@ -119,6 +120,29 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
         raster->Draw(draw);
         ReportDrawProblems();
         EXPECT_TRUE(picturekinds::DrawnAs(screen.image().copy(AtDpi(where, 96)), own)) << "on the screen";
+
+        // Drawn smaller than it is (48 x 36 pixels): read from its file
+        // through the row reader.
+        {
+            plat::BitmapCanvas reduced(200, 200);
+            TDraw small(&reduced);
+            small.SetScale(25, 96, 96);
+            raster->Draw(small);
+            ReportDrawProblems();
+            EXPECT_TRUE(picturekinds::DrawnAs(reduced.image().copy(AtDpi(where, 24)), own)) << "drawn smaller";
+        }
+
+        // Zoomed far in, 120 pixels of the window a pixel of the picture:
+        // the window shows the picture's own pixels under it, and the part
+        // kept is those pixels alone. (A metafile is a drawing, of no
+        // pixels of its own.)
+        if (own.size() == picturekinds::Blocks().size()) {
+            // The picture's pixels 20..27 x 14..19.
+            const QImage window = pagetest::DrawShown(*raster, 4000, QRect(4320, 3600, 960, 720));
+            EXPECT_TRUE(picturekinds::ZoomedAs(window, own.copy(20, 14, 8, 6), 120)) << "zoomed in";
+            EXPECT_LE(raster->Cache.width(), own.width()) << "zoomed in";
+            EXPECT_LE(raster->Cache.height(), own.height()) << "zoomed in";
+        }
 
         TExportOptions options;
         options.Resolution = 150;

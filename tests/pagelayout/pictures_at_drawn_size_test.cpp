@@ -12,6 +12,7 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/WmfCanvas.h"
 #include "support/FileBytes.h"
+#include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,40 @@ TEST_F(PicturesAtDrawnSize, AWorldRasterReadsItsPictureAtTheDrawnSize)
     o.Changed = true;
     DrawOnScreen(o, 50);
     EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+// A world raster with rotation terms zoomed far in (109 pixels of the
+// window a pixel of the sheared picture) shears only the part shown: the
+// window shows the sheared picture's pixels there, the part kept is no
+// larger than the sheared picture, and nothing is refused.
+TEST_F(PicturesAtDrawnSize, AZoomedWorldRasterShearsOnlyThePartShown)
+{
+    const QImage own = picturekinds::Blocks(16); // 64 x 48
+    const QString pic = file(QStringLiteral("turned.png"));
+    ASSERT_TRUE(own.save(pic, "PNG"));
+    TQWWorldRaster o(1);
+    o.PictureName = o.WorkingFile = pic;
+    // Each row half a pixel to the right of the one above: 88 x 48 pixels.
+    o.WorldName = o.WorkingWorld = world(QStringLiteral("turned.pgw"), {"1", "0.5", "0", "-1", "0", "48"});
+    o.Bounds = TRect{100, 100, 600, 600};
+    o.HMargin = o.VMargin = 0;
+    o.Pen.style = plat::psClear;
+    o.Scale = 88; // 1 inch wide
+    int ox = 0, oy = 0;
+    const QImage sheared = TWorldBitmap::Shear(own, 0.5, 0, plat::clWhite, ox, oy);
+    ASSERT_EQ(sheared.size(), QSize(88, 48));
+
+    test::ScopedRecordingResponder rec;
+    const double step = 9600.0 / 88; // window pixels a pixel of the sheared picture
+    const QRect pixels(40, 20, 8, 6);
+    const QRect shown(9600 + int(std::lround(pixels.x() * step)), 9600 + int(std::lround(pixels.y() * step)),
+                      int(pixels.width() * step), int(pixels.height() * step));
+    const QImage window = pagetest::DrawShown(o, 10000, shown);
+    EXPECT_TRUE(picturekinds::ZoomedAs(window, sheared.copy(pixels), step));
+    EXPECT_LE(o.Cache.width(), sheared.width());
+    EXPECT_LE(o.Cache.height(), sheared.height());
+    for (const auto& m : rec.messages)
+        ADD_FAILURE() << m.text.toStdString();
 }
 
 // A picture export renders apart: the screen's cache keeps the picture at

@@ -812,4 +812,43 @@ inline ::testing::AssertionResult DrawnAs(const QImage& drawn, const QImage& pic
     return ::testing::AssertionSuccess();
 }
 
+// Whether `window` shows `picture` zoomed in, `step` window pixels a pixel
+// of the picture: at the centre of each pixel of the picture whose
+// neighbours are of its colour (at an edge a blend is no fault), the window
+// shows that pixel over white; the points compared must hold some of the
+// picture's colour.
+inline ::testing::AssertionResult ZoomedAs(const QImage& window, const QImage& picture, double step,
+                                           int tolerance = 28)
+{
+    if (window.isNull() || picture.isNull())
+        return ::testing::AssertionFailure() << "no picture";
+    const QImage want = OverWhite(picture);
+    const QImage got = window.convertToFormat(QImage::Format_RGB32);
+    const auto near = [](QRgb a, QRgb b, int t) {
+        return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t &&
+               std::abs(qBlue(a) - qBlue(b)) <= t;
+    };
+    int coloured = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb w = want.pixel(x, y);
+            bool flat = true;
+            for (int dy = -1; flat && dy <= 1; ++dy)
+                for (int dx = -1; flat && dx <= 1; ++dx)
+                    flat = !want.valid(x + dx, y + dy) || near(want.pixel(x + dx, y + dy), w, 6);
+            const int cx = int((x + 0.5) * step), cy = int((y + 0.5) * step);
+            if (!flat || !got.valid(cx, cy))
+                continue;
+            if ((w & 0xFFFFFF) != 0xFFFFFF)
+                ++coloured;
+            if (!near(got.pixel(cx, cy), w, tolerance))
+                return ::testing::AssertionFailure()
+                       << "the picture's pixel " << x << "," << y << " (" << std::hex << (w & 0xFFFFFF)
+                       << ") shows as " << (got.pixel(cx, cy) & 0xFFFFFF);
+        }
+    if (coloured < 4)
+        return ::testing::AssertionFailure() << "too little of the picture to compare (" << coloured << " points)";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace picturekinds
