@@ -1,6 +1,7 @@
 #include "platform/MetafilePlayer.h"
 
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/MetafileCommon.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
@@ -50,13 +51,10 @@ MetafilePlayer::~MetafilePlayer() = default;
 
 bool MetafilePlayer::loadFile(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, kMaxMetafileFileBytes, error))
         return false;
-    }
-    return load(f.readAll(), path, error);
+    return load(bytes, path, error);
 }
 
 bool MetafilePlayer::load(const QByteArray& data, const QString& source, QString* error)
@@ -2112,13 +2110,10 @@ QImage RenderMetafileToImage(const QByteArray& bytes, Size size, QString* error,
 
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, kMaxMetafileFileBytes, error))
         return QImage();
-    }
-    return RenderMetafileToImage(f.readAll(), size, error, path);
+    return RenderMetafileToImage(bytes, size, error, path);
 }
 
 } // namespace plat

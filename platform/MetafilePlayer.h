@@ -25,6 +25,10 @@ namespace plat {
 
 enum class MetafileKind { Unknown, Wmf, PlaceableWmf, Emf };
 
+// The largest metafile file read by name: a file that says it is larger (or
+// reads on past this) is refused by name, whatever its stated size.
+constexpr qint64 kMaxMetafileFileBytes = qint64(256) << 20;
+
 // The kind of metafile the bytes hold, by their first bytes.
 MetafileKind DetectMetafileKind(const QByteArray& data);
 
@@ -37,6 +41,7 @@ public:
     // false with a message naming the file (source) and the record when the
     // file is not a metafile or is truncated or damaged.
     bool load(const QByteArray& data, const QString& source = {}, QString* error = nullptr);
+    // The same for a regular file of at most kMaxMetafileFileBytes.
     bool loadFile(const QString& path, QString* error = nullptr);
     bool isLoaded() const { return m_kind != MetafileKind::Unknown; }
     MetafileKind kind() const { return m_kind; }

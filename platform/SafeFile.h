@@ -24,9 +24,6 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // A copy that deliberately takes the place of whatever regular file is
-    // there replaces a read-only one too (the others never do). Before open().
-    void replaceReadOnly() { m_replaceReadOnly = true; }
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
@@ -50,7 +47,6 @@ private:
     QString m_error;
     int m_fd = -1;
     int m_errno = 0;
-    bool m_replaceReadOnly = false;
     qint64 m_written = 0;
     bool m_failed = false;
 };

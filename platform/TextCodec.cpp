@@ -163,17 +163,13 @@ QStringList SplitLines(const QString& text)
 
 bool ReadTextFile(const QString& path, QString& text, QString* error)
 {
-    // A device or a pipe named as a text file would be read without end.
-    QFile f(path);
-    if (f.exists() && !IsRegularFile(path, error))
+    // A device, a pipe or an endless file named as a text file would be
+    // read without end.
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, kMaxTextFileBytes, error))
         return false;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();
-        return false;
-    }
     QString problem;
-    text = DecodeText(f.readAll(), &problem);
+    text = DecodeText(bytes, &problem);
     if (!problem.isEmpty()) {
         if (error)
             *error = QStringLiteral("Unable to read \"") + path + QStringLiteral("\": ") + problem + QLatin1Char('.');

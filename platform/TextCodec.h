@@ -40,8 +40,13 @@ bool ReadsAsUtf8(const QByteArray& bytes);
 // make an empty last line.
 QStringList SplitLines(const QString& text);
 
-// Reads a whole text file by the rule above. Returns false (and sets error)
-// when the file cannot be read.
+// The largest text file read whole: a file that says it is larger, or reads
+// on past it, is refused by name.
+constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
+
+// Reads a whole regular text file of at most kMaxTextFileBytes by the rule
+// above. Returns false (and sets error, naming the file) when the file is not
+// a regular file, is larger or cannot be read.
 bool ReadTextFile(const QString& path, QString& text, QString* error = nullptr);
 bool ReadTextLines(const QString& path, QStringList& lines, QString* error = nullptr);
 // Writes lines with CR LF ends, safely: to a temporary file in the same
