@@ -582,10 +582,9 @@ void CopyFileChecked(const QString& source, const QString& target)
         fail(why);
         return;
     }
-    // The copy replaces the target whatever its attributes, read-only
-    // included (the target is deleted first, as the routine is meant).
+    // The copy passes the writer's checks as every other file written: a
+    // read-only target, or a link to one, is refused by name and kept.
     plat::SafeFileWriter out(target);
-    out.replaceReadOnly();
     if (!out.open()) {
         fail(out.errorString());
         return;
@@ -606,9 +605,6 @@ void CopyFileChecked(const QString& source, const QString& target)
         fail(out.errorString());
         return;
     }
-    // A writable file: a new copy has a new document's rights, a replaced
-    // target keeps its own; the owner may always write it.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 bool IsReadOnlyFile(const QString& file)
