@@ -3,6 +3,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -300,17 +301,18 @@ TColumnReader::TColumnReader(const TColumnBytes& bytes, const QString& title)
             m_textFile = std::move(text);
         }
     } else {
+        QString why;
         auto file = std::make_unique<QFile>(bytes.binaryFile);
-        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (!plat::OpenRegularFile(*file, &why, QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw StoreError(QStringLiteral("Unable to open the column file \"") + bytes.binaryFile +
-                             QStringLiteral("\": ") + file->errorString());
+                             QStringLiteral("\": ") + why);
         m_file = std::move(file);
         if (!bytes.textFile.isEmpty()) {
-            auto text = std::make_unique<QFile>(bytes.textFile);
-            if (!text->open(QIODevice::ReadOnly))
+            auto textFile = std::make_unique<QFile>(bytes.textFile);
+            if (!plat::OpenRegularFile(*textFile, &why))
                 throw StoreError(QStringLiteral("Unable to open the column file \"") + bytes.textFile +
-                                 QStringLiteral("\": ") + text->errorString());
-            m_textFile = std::move(text);
+                                 QStringLiteral("\": ") + why);
+            m_textFile = std::move(textFile);
         }
     }
     // A block, or the whole column when it is shorter.

@@ -576,16 +576,13 @@ void CopyFileChecked(const QString& source, const QString& target, const plat::R
     };
     // The copy is written beside the target and renamed over it when whole,
     // so a failed copy leaves the old target as it was (also when source and
-    // target are the same file). It replaces the target whatever its
-    // attributes, read-only included (the target is deleted first, as the
-    // routine is meant), and takes at most the limit of what is copied.
-    if (QString why; !plat::CopyRegularFile(source, target, limit, &why, true)) {
+    // target are the same file). The copy passes the writer's checks as
+    // every other file written: a read-only target, or a link to one, is
+    // refused by name and kept. At most the limit of what is copied is read.
+    if (QString why; !plat::CopyRegularFile(source, target, limit, &why)) {
         fail(why);
         return;
     }
-    // A writable file: a new copy has a new document's rights, a replaced
-    // target keeps its own; the owner may always write it.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 bool IsReadOnlyFile(const QString& file)

@@ -122,9 +122,11 @@ QString FileNameFromText(const QString& text);
 // folder + separator + name [+ "_" + suffix] + "." + extension, with the
 // characters " & ' * / : < > \ | dropped from name, suffix and extension.
 QString BuildSafeFileName(const QString& folder, const QString& name, const QString& suffix, const QString& extension);
-// Copies source over target; problems are reported through the message
-// routine. The old target stays whole until the copy is complete. At most
-// the limit of what is copied is read; a larger source is refused by name.
+// Copies source over target through the one writer; problems are reported
+// through the message routine. A target the writer refuses (read-only, a
+// device, a pipe) is named and kept; the old target stays whole until the
+// copy is complete. At most the limit of what is copied is read; a larger
+// source is refused by name.
 void CopyFileChecked(const QString& source, const QString& target, const plat::ReadLimit& limit);
 // Deletes the file when it exists; a failure is a warning (number 1085).
 void DeleteFileChecked(const QString& file);

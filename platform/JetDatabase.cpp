@@ -468,20 +468,23 @@ std::shared_ptr<JetDatabase> JetDatabase::Open(const QString& file)
     if (QString why; !IsRegularFile(file, &why))
         throw JetError(why);
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw JetError(QStringLiteral("Unable to open the database %1.").arg(file));
+    if (QString why; !OpenRegularFile(f, &why))
+        throw JetError(why);
     // libmdb trusts the first page; a file that is not a Jet database is
     // refused before it gets there.
     if (!LooksLikeJet(f.read(32)))
         throw JetError(QStringLiteral("%1 is not a Jet database.").arg(file));
     const qint64 size = f.size();
-    f.close();
     std::shared_ptr<JetDatabase> db(new JetDatabase(file));
     db->m_impl = std::make_unique<Impl>();
     db->m_impl->size = size;
-    const QByteArray path = QFile::encodeName(file);
+    // The library opens the file by a name of its own: the descriptor that
+    // was checked, so what it reads is the regular file looked at, whatever
+    // has taken its name since.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(f.handle());
     QuietLibmdb quiet;
     db->m_impl->mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    f.close();
     if (!db->m_impl->mdb)
         throw JetError(QStringLiteral("Unable to open the database %1.").arg(file));
     readCatalog(db->m_impl->mdb, db->m_impl->size, file, db->m_impl->catalog, db->m_tableNames, db->m_version);

@@ -51,9 +51,9 @@ MetafilePlayer::~MetafilePlayer() = default;
 
 bool MetafilePlayer::loadFile(const QString& path, QString* error)
 {
-    // Through the door, bounded by the limit of a picture.
+    // Through the door, bounded by the limit of a metafile.
     QByteArray bytes;
-    if (!ReadRegularFile(path, bytes, kPictureRead, error))
+    if (!ReadRegularFile(path, bytes, kMetafileRead, error))
         return false;
     return load(bytes, path, error);
 }
@@ -2128,7 +2128,7 @@ QImage RenderMetafilePart(const MetafilePlayer& mf, Size size, const QRect& part
 QImage RenderMetafileFileToImage(const QString& path, Size size, QString* error)
 {
     QByteArray bytes;
-    if (!ReadRegularFile(path, bytes, kPictureRead, error))
+    if (!ReadRegularFile(path, bytes, kMetafileRead, error))
         return QImage();
     return RenderMetafileToImage(bytes, size, error, path);
 }

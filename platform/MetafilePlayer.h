@@ -38,6 +38,7 @@ public:
     // false with a message naming the file (source) and the record when the
     // file is not a metafile or is truncated or damaged.
     bool load(const QByteArray& data, const QString& source = {}, QString* error = nullptr);
+    // The same for a regular file of at most kMetafileRead (ReadLimits.h).
     bool loadFile(const QString& path, QString* error = nullptr);
     bool isLoaded() const { return m_kind != MetafileKind::Unknown; }
     MetafileKind kind() const { return m_kind; }

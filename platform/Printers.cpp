@@ -1,4 +1,5 @@
 #include "platform/Printers.h"
+#include "platform/FileRead.h"
 
 #include "platform/SafeFile.h"
 
@@ -8,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -232,23 +234,26 @@ void ResetPrinters()
 
 namespace {
 
-// True when `bytes` hold a whole PDF document: the header, and a trailer
-// whose cross-reference offset points at the table (or at the object of a
-// cross-reference stream), so no byte before it was lost.
-bool WholePdf(const QByteArray& bytes)
+// True when the opened file of `size` bytes holds a whole PDF document: the
+// header, and a trailer whose cross-reference offset points at the table (or
+// at the object of a cross-reference stream), so no byte before it was lost.
+// Only those few places are read.
+bool WholePdf(QIODevice& file, qint64 size)
 {
-    if (!bytes.startsWith("%PDF-"))
+    const auto read = [&](qint64 from, qint64 n) { return file.seek(from) ? file.read(n) : QByteArray(); };
+    if (!read(0, 5).startsWith("%PDF-"))
         return false;
-    const QByteArray tail = bytes.right(1024);
+    const qint64 tailStart = std::max<qint64>(0, size - 1024);
+    const QByteArray tail = read(tailStart, size - tailStart);
     const int eof = tail.lastIndexOf("%%EOF");
     const int start = tail.lastIndexOf("startxref");
     if (eof < 0 || start < 0 || start > eof)
         return false;
     bool ok = false;
     const qint64 offset = tail.mid(start + 9, eof - start - 9).trimmed().toLongLong(&ok);
-    if (!ok || offset < 0 || offset + 4 > bytes.size())
+    if (!ok || offset < 0 || offset + 4 > size)
         return false;
-    const QByteArray at = bytes.mid(offset, 32);
+    const QByteArray at = read(offset, 32);
     if (at.startsWith("xref"))
         return true;
     static const QRegularExpression object(QStringLiteral("^\\d+\\s+\\d+\\s+obj\\b"));
@@ -324,19 +329,15 @@ bool PrintFileGuard::finish(bool ended, bool aborted)
     if (aborted || state == QPrinter::Aborted)
         return fail(QStringLiteral("Print job aborted: the file") + named + QStringLiteral(" was left as it was."));
     QFile file(temp);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + file.errorString() + kept);
+    if (QString why; !OpenRegularFile(file, &why))
+        return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + why + kept);
     const qint64 size = file.size();
     // Tests: the disk took only the room they left.
     const qint64 room = SafeWriteRoomForTests();
     if (room >= 0 && size > room)
         return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") +
                     QString::fromLocal8Bit(std::strerror(ENOSPC)) + kept);
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const bool whole =
-        mapped && WholePdf(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
-    if (mapped)
-        file.unmap(const_cast<uchar*>(mapped));
+    const bool whole = size > 0 && WholePdf(file, size);
     file.close();
     if (size <= 0 || !whole)
         return fail(QStringLiteral("Unable to write file") + named + QStringLiteral(": ") + WhyShort(temp, size) + kept);

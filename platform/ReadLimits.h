@@ -27,6 +27,8 @@ inline constexpr ReadLimit kCompiledLogRead{qint64(1) << 31, "a compiled log"};
 // Page documents and the plot files placed on them.
 inline constexpr ReadLimit kDocumentRead{qint64(1) << 30, "a document"};
 // A design's preview picture, shown beside the list of designs.
+// Metafiles, read whole to be played.
+inline constexpr ReadLimit kMetafileRead{qint64(256) << 20, "a metafile"};
 inline constexpr ReadLimit kPreviewRead{qint64(256) << 20, "a preview picture"};
 // Log designs.
 inline constexpr ReadLimit kDesignRead{qint64(256) << 20, "a design"};

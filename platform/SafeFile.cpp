@@ -28,10 +28,8 @@ QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 // The process's umask, read without changing it where the system tells it.
 mode_t CurrentUmask()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        // A page of the system's; its few lines are all near the start.
-        const QList<QByteArray> lines = status.read(qint64(64) << 10).split('\n');
+    if (QByteArray status; ReadRegularFileHead(QStringLiteral("/proc/self/status"), status, 1 << 16)) {
+        const QList<QByteArray> lines = status.split('\n');
         for (const QByteArray& line : lines) {
             if (line.startsWith("Umask:")) {
                 bool ok = false;
@@ -108,7 +106,7 @@ const char* const kNotRegular = "it is not a regular file (a device, a pipe or a
 // yet. A device, a pipe, a socket, a loop of links or a read-only file is
 // refused before anything is opened, with the reason in `why` (to follow
 // "... <file>").
-bool WritableTarget(const QString& path, QString& target, int& err, QString& why, bool readOnlyToo = false)
+bool WritableTarget(const QString& path, QString& target, int& err, QString& why)
 {
     target = ResolvedTarget(path, err);
     why.clear();
@@ -133,8 +131,6 @@ bool WritableTarget(const QString& path, QString& target, int& err, QString& why
         why = QString::fromLatin1(kNotRegular);
         return false;
     }
-    if (readOnlyToo)
-        return true;
     if (!UserMayWrite(st, QFile::encodeName(target), err)) {
         why = err == EACCES ? QStringLiteral("it is read-only") : SystemError(err);
         return false;
@@ -205,7 +201,7 @@ bool SafeFileWriter::open()
         return fail(QStringLiteral("Unable to create file"), ENOENT);
     int err = 0;
     QString why;
-    if (!WritableTarget(m_path, m_target, err, why, m_replaceReadOnly)) {
+    if (!WritableTarget(m_path, m_target, err, why)) {
         if (why.isEmpty())
             return fail(QStringLiteral("Unable to create file"), err);
         m_failed = true;
@@ -319,9 +315,11 @@ bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 exp
             return fail(QStringLiteral("Unable to replace file"), err);
         return fail(QStringLiteral("Unable to write file"), 0, why);
     }
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CLOEXEC);
+    // The other writer's file is checked as every file read is: a regular
+    // file, opened without waiting.
+    const int fd = OpenRegularDescriptor(temp, O_RDWR, &why);
     if (fd < 0)
-        return fail(QStringLiteral("Unable to write file"), errno);
+        return fail(QStringLiteral("Unable to write file"), 0, why);
     struct stat st{};
     if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
         err = errno;
@@ -431,8 +429,7 @@ bool AppendToFile(const QString& path, const QByteArray& data, QString* error, i
     return err == 0 && why.isEmpty() ? true : fail(err, why);
 }
 
-bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error,
-                     bool replaceReadOnly)
+bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error)
 {
     // In blocks, through the door: a file larger than the limit of what it
     // is, or one that reads on past its size, is refused before anything is
@@ -447,8 +444,6 @@ bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& li
         return false;
     }
     SafeFileWriter out(to);
-    if (replaceReadOnly)
-        out.replaceReadOnly();
     if (!out.open()) {
         if (error)
             *error = out.errorString();

@@ -26,9 +26,6 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // A copy that deliberately takes the place of whatever regular file is
-    // there replaces a read-only one too (the others never do). Before open().
-    void replaceReadOnly() { m_replaceReadOnly = true; }
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
@@ -52,7 +49,6 @@ private:
     QString m_error;
     int m_fd = -1;
     int m_errno = 0;
-    bool m_replaceReadOnly = false;
     qint64 m_written = 0;
     bool m_failed = false;
 };
@@ -91,10 +87,9 @@ bool AppendToFile(const QString& path, const QByteArray& data, QString* error = 
 // safe writer, in blocks. A larger file, or one that does not end where its
 // size says, is refused by name before the copy takes the target's place;
 // a failure leaves no part of the copy. False with the reason, naming the
-// file. With `replaceReadOnly` the copy takes the place of a read-only
-// target too (SafeFileWriter::replaceReadOnly).
-bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error = nullptr,
-                     bool replaceReadOnly = false);
+// file. A target the writer refuses (read-only, a device, a pipe) is
+// named and kept.
+bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error = nullptr);
 
 // Copies path to backupPath (replacing an older backup) before the file is
 // overwritten, at most the limit of the file's kind; a missing original is

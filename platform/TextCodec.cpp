@@ -164,16 +164,9 @@ QStringList SplitLines(const QString& text)
 
 bool ReadTextFile(const QString& path, QString& text, const ReadLimit& limit, QString* error)
 {
-    // A device or a pipe named as a text file would be read without end, and
-    // so would a file that reads on past its size: read through the door,
-    // bounded by the limit of what the text is.
-    QFile f(path);
-    if (!f.exists()) {
-        f.open(QIODevice::ReadOnly);
-        if (error)
-            *error = QStringLiteral("Unable to open file \"") + path + QStringLiteral("\": ") + f.errorString();
-        return false;
-    }
+    // A device, a pipe or an endless file named as a text file would be
+    // read without end: read through the door, bounded by the limit of what
+    // the text is.
     QByteArray bytes;
     if (!ReadRegularFile(path, bytes, limit, error))
         return false;

@@ -1063,11 +1063,22 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
         book.sheets.clear();
         return false;
     }
+    // The archive is opened by a name of its own: the descriptor that was
+    // checked, so what is read is the regular file looked at, whatever has
+    // taken its name since.
+    QFile checked(fileName);
+    if (QString why; !OpenRegularFile(checked, &why)) {
+        if (error)
+            *error = why;
+        book.sheets.clear();
+        return false;
+    }
     Budget budget;
     budget.limits = limits;
     Zip zip;
     zip.budget = &budget;
-    zip.f = unzOpen64(QFile::encodeName(fileName).constData());
+    zip.f = unzOpen64(QByteArray("/proc/self/fd/" + QByteArray::number(checked.handle())).constData());
+    checked.close();
     if (!zip.f)
         return fail(QStringLiteral("the file is not a workbook"));
     QString why;

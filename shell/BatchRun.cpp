@@ -138,11 +138,13 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
     try {
         // Steps of the run.
         const bool readOk = c.ReadBatchFile();
-        if (c.DebugGiven && !c.WriteDebugReport(s)) {
-            toStderr(QStringLiteral("Unable to create the DEBUG report file ") + c.DebugFile.path);
+        if (QString why; c.DebugGiven && !c.WriteDebugReport(s, &why)) {
+            // The writer's reason follows: read-only, not a regular file, a full disk.
+            const QString message = QStringLiteral("Unable to create the DEBUG report file ") + c.DebugFile.path +
+                                    (why.isEmpty() ? QString() : QStringLiteral(". ") + why);
+            toStderr(message);
             c.DebugGiven = false;
-            return finish(fail(TBatchEnding::Minimised,
-                               QStringLiteral("Unable to create the DEBUG report file ") + c.DebugFile.path, true));
+            return finish(fail(TBatchEnding::Minimised, message, true));
         }
         responder.reportReady = true;
         // Problems of the batch file are in the report already.

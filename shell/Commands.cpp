@@ -141,13 +141,13 @@ QString TCommands::StripQuotes(const QString& value)
     return v;
 }
 
-bool TCommands::CanCreateFile(const QString& path)
+bool TCommands::CanCreateFile(const QString& path, QString* refused)
 {
     // The writer's checks: a regular file the user may write, or a new one
     // in a folder where a file can be made (tried with an empty file of a
     // name of its own beside the target, removed again).
     QString target;
-    if (path.isEmpty() || !plat::CheckWritableTarget(path, &target))
+    if (path.isEmpty() || !plat::CheckWritableTarget(path, &target, refused))
         return false;
     if (QFileInfo::exists(target))
         return true;
@@ -197,8 +197,10 @@ void TCommands::outputFile(FileValue& v, const QString& keyword, const QString& 
     name.remove(QLatin1Char('"'));
     if (!startFileValue(v, keyword, value, name))
         return;
-    if (!CanCreateFile(v.path)) {
-        error(QStringLiteral("Can't create the output file: ") + v.path);
+    if (QString refused; !CanCreateFile(v.path, &refused)) {
+        // What is there and may not be replaced is said, and why.
+        error(QStringLiteral("Can't create the output file: ") + v.path +
+              (refused.isEmpty() || !QFileInfo(v.path).exists() ? QString() : QStringLiteral(". ") + refused));
         return;
     }
     v.valid = true;
@@ -498,7 +500,7 @@ QStringList TCommands::DebugReportLines(const TLogEdRecord& s) const
     return out;
 }
 
-bool TCommands::WriteDebugReport(const TLogEdRecord& settings)
+bool TCommands::WriteDebugReport(const TLogEdRecord& settings, QString* why)
 {
     if (!DebugGiven)
         return true;
@@ -506,8 +508,7 @@ bool TCommands::WriteDebugReport(const TLogEdRecord& settings)
     // Problems of the batch file itself close the report.
     for (const QString& e : Errors)
         lines << QString() << kRule83 << e;
-    QString why;
-    return plat::WriteTextLines(DebugFile.path, lines, &why);
+    return plat::WriteTextLines(DebugFile.path, lines, why);
 }
 
 void TCommands::AppendDebugEntry(const QString& line)

@@ -55,15 +55,17 @@ public:
     // Blanks trimmed, then a double quote at the very start and one at the
     // very end removed.
     static QString StripQuotes(const QString& value);
-    // True when the file can be written: an existing file is opened for
-    // appending (nothing is truncated), a new one is created exclusively and
-    // removed again.
-    static bool CanCreateFile(const QString& path);
+    // True when the file can be written: an existing file passes the
+    // writer's checks, a new one is created exclusively and removed again.
+    // An existing target the writer refuses (read-only, not a regular file)
+    // gives the writer's reason, naming it, in `refused`.
+    static bool CanCreateFile(const QString& path, QString* refused = nullptr);
 
     // The DEBUG report's lines (the report as written right after reading).
     QStringList DebugReportLines(const TLogEdRecord& settings) const;
-    // Creates the report file anew with those lines; false when it cannot.
-    bool WriteDebugReport(const TLogEdRecord& settings);
+    // Creates the report file anew with those lines; false, with the
+    // writer's reason naming the file in `why`, when it cannot.
+    bool WriteDebugReport(const TLogEdRecord& settings, QString* why = nullptr);
     // Appends an entry to the report: an empty line, 83 '=' and the line.
     // Nothing happens without DEBUG.
     void AppendDebugEntry(const QString& line);

@@ -484,6 +484,16 @@ TEST(Utils, CopyAndDeleteFiles)
     QFile::setPermissions(src, QFileDevice::ReadOwner);
     QFile::setPermissions(dst, QFileDevice::ReadOwner);
     EXPECT_TRUE(IsReadOnlyFile(src));
+    // A read-only target is refused by name and kept, as by every writer.
+    CopyFileChecked(src, dst, plat::kTableRead);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_TRUE(r.messages[0].text.contains(dst)) << r.messages[0].text.toStdString();
+    EXPECT_TRUE(r.messages[0].text.contains("read-only")) << r.messages[0].text.toStdString();
+    EXPECT_EQ(ReadFile(dst), "old");
+    EXPECT_TRUE(IsReadOnlyFile(dst));
+    r.messages.clear();
+    // A writable one takes the copy of a read-only source.
+    QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     CopyFileChecked(src, dst, plat::kTableRead);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(ReadFile(dst), "new contents");

@@ -3,6 +3,7 @@
 // is opened and bound what they read. This scan finds any other place in the
 // programs' sources that opens a file for reading itself.
 #include "support/DirectOpenScan.h"
+#include "support/FileScanChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,97 +20,63 @@ namespace {
 
 // The one list of accepted direct opens, each with why its path never comes
 // from a user, a setting or another file unchecked. Fix a new site instead of
-// adding it here.
+// adding it here; an exception names one site.
 const std::vector<Exception> kAcceptedDirectOpens = {
-    {"compiler/BinaryData.cpp", "->open(QIODevice::",
-     "the compiler's column files: written by the compiler in its own temporary folder and read back by it"},
+    {"compiler/BinaryData.cpp", "m_bin->open(QIODevice::ReadWrite",
+     "a column file the compiler has just made under a new name in its own temporary folder, written and read back"},
+    {"platform/JetDatabase.cpp", "mdb_open(",
+     "the library opens the descriptor OpenRegularFile checked, by its name under /proc/self/fd"},
+    {"platform/Workbook.cpp", "unzOpen64(",
+     "the library opens the descriptor OpenRegularFile checked, by its name under /proc/self/fd"},
 };
 
-const QStringList kProgramFolders = {
-    QStringLiteral("apps"),       QStringLiteral("compiledlog"), QStringLiteral("compiler"),
-    QStringLiteral("dataeditor"), QStringLiteral("design"),      QStringLiteral("designer"),
-    QStringLiteral("foundation"), QStringLiteral("pagelayout"),  QStringLiteral("plotfile"),
-    QStringLiteral("shell"),      QStringLiteral("tools")};
+// The door itself: the regular-file readers and the guarded mapping they
+// read through.
+const QStringList kTheDoor = {QStringLiteral("platform/FileRead.cpp"), QStringLiteral("platform/FileBlocks.cpp"),
+                              QStringLiteral("platform/GuardedMapping.cpp")};
 
-QString ReadFixture(const QString& name)
-{
-    QFile f(QStringLiteral(CORVANE_TEST_DATA "/direct_open_scan/") + name);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+const QString kFixtures = QStringLiteral(CORVANE_TEST_DATA "/direct_open_scan");
 
-// The fixture as a source tree: src/reader.cpp and, if asked, src/reader.h.
-bool WriteFixtureTree(const QTemporaryDir& root, bool withHeader)
+QString ReadFixture(const QString& name) { return testsupport::ReadScanFixture(kFixtures, name); }
+
+sourcescan::Scan ScanOf(const QStringList& folders) { return testsupport::DirectOpenScan(folders); }
+
+// The fixture's source, with its header and its base class's header.
+std::vector<std::pair<QString, QString>> Fixture(bool withHeaders)
 {
-    if (!QDir(root.path()).mkpath(QStringLiteral("src")))
-        return false;
-    QStringList names = {QStringLiteral("reader.cpp")};
-    if (withHeader)
-        names << QStringLiteral("reader.h");
-    for (const QString& name : names) {
-        QFile f(root.filePath(QStringLiteral("src/") + name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(ReadFixture(name + QStringLiteral(".txt")).toUtf8()) <= 0)
-            return false;
-    }
-    return true;
+    std::vector<std::pair<QString, QString>> files = {{QStringLiteral("reader.cpp"), ReadFixture(QStringLiteral("reader.cpp"))}};
+    if (withHeaders)
+        for (const QString& name : {QStringLiteral("reader.h"), QStringLiteral("base.h")})
+            files.emplace_back(name, ReadFixture(name));
+    return files;
 }
 
 } // namespace
 
 TEST(DirectOpenScan, TheProgramsOpenUserFilesOnlyThroughThePlatform)
 {
-    const sourcescan::Scan scan = testsupport::DirectOpenScan(kProgramFolders, kAcceptedDirectOpens);
-    const auto found = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
-    // The scan sees the sources at all: the platform's own reader is no part
-    // of it, the programs are.
-    ASSERT_FALSE(found.empty()) << "no direct open found at all: is the source folder right?";
-    const auto verdict = sourcescan::Judge(found, scan.exceptions);
-    EXPECT_TRUE(verdict.unexcused.empty())
-        << "Open these files through platform/FileRead (plat::OpenRegularFile, plat::ReadRegularFile, "
-           "plat::ReadRegularFileHead, plat::ReadTextFile):\n"
-        << sourcescan::Describe(verdict.unexcused).toStdString();
-    for (const Exception& e : verdict.unused)
-        ADD_FAILURE() << "The accepted direct open " << e.file.toStdString() << " \"" << e.lineContains.toStdString()
-                      << "\" is no longer there: remove it from the list.";
+    testsupport::ExpectEverySiteExcused(
+        testsupport::DirectOpenScan(testsupport::ProgramSourceFolders(), kAcceptedDirectOpens, kTheDoor),
+        "Open these files through platform/FileRead (plat::OpenRegularFile, plat::OpenRegularDescriptor, "
+        "plat::ReadRegularFile, plat::ReadRegularFileHead, plat::FileBlockReader)");
 }
 
 TEST(DirectOpenScan, EveryKindOfDirectOpenInTheFixtureIsFoundAndNothingElse)
 {
-    const QString source = ReadFixture(QStringLiteral("reader.cpp.txt"));
-    ASSERT_FALSE(source.isEmpty());
-    ASSERT_FALSE(ReadFixture(QStringLiteral("reader.h.txt")).isEmpty());
-    std::set<int> marked;
-    const QStringList lines = source.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].endsWith(QLatin1String("// flagged")))
-            marked.insert(i + 1);
-    ASSERT_EQ(marked.size(), 15u);
-
+    ASSERT_FALSE(ReadFixture(QStringLiteral("reader.h")).isEmpty());
+    ASSERT_FALSE(ReadFixture(QStringLiteral("base.h")).isEmpty());
     // The scan as it runs on the programs, on the fixture as a tree.
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(WriteFixtureTree(root, true));
-    const auto found = sourcescan::FindAll(root.path(), testsupport::DirectOpenScan({QStringLiteral("src")}));
-    std::set<int> reported;
-    for (const auto& d : found) {
-        reported.insert(d.line);
-        EXPECT_EQ(d.file, QStringLiteral("src/reader.cpp"));
-        EXPECT_EQ(d.text, lines[d.line - 1].trimmed());
-    }
-    EXPECT_EQ(reported, marked) << sourcescan::Describe(found).toStdString();
-
-    // Without the header the members are not known to be files: the scan
-    // reads the header of the same name for them.
-    QTemporaryDir alone;
-    ASSERT_TRUE(alone.isValid());
-    ASSERT_TRUE(WriteFixtureTree(alone, false));
-    EXPECT_LT(sourcescan::FindAll(alone.path(), testsupport::DirectOpenScan({QStringLiteral("src")})).size(),
-              found.size());
+    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, Fixture(true), 27u);
+    // Without the headers the members are not known to be files: the scan
+    // reads the header of the same name, and the header of the class it
+    // derives from, for them.
+    EXPECT_EQ(testsupport::FindInTree(ScanOf, Fixture(false)).size() + 6, found.size());
 }
 
 TEST(DirectOpenScan, AnExceptionExcusesItsLinesAndAStaleOneIsReported)
 {
-    const auto found = testsupport::ScanSourceText(QStringLiteral("reader.cpp"), ReadFixture(QStringLiteral("reader.cpp.txt")),
-                                                   ReadFixture(QStringLiteral("reader.h.txt")));
+    const auto found = testsupport::ScanSourceText(QStringLiteral("reader.cpp"), ReadFixture(QStringLiteral("reader.cpp")),
+                                                   ReadFixture(QStringLiteral("reader.h")));
     ASSERT_FALSE(found.empty());
     const std::vector<Exception> exceptions = {
         {"reader.cpp", "std::ifstream in(", "a fixture's reason"},
@@ -123,6 +90,11 @@ TEST(DirectOpenScan, AnExceptionExcusesItsLinesAndAStaleOneIsReported)
     ASSERT_EQ(verdict.unused.size(), 2u);
     EXPECT_EQ(verdict.unused[0].lineContains, QStringLiteral("no such line"));
     EXPECT_EQ(verdict.unused[1].file, QStringLiteral("other.cpp"));
+    // An exception names one site: one whose text several sites share is
+    // reported.
+    const auto broad = sourcescan::Judge(found, {{"reader.cpp", "open(QIODevice::ReadOnly", "too broad"}});
+    ASSERT_EQ(broad.broad.size(), 1u);
+    EXPECT_TRUE(broad.unused.empty());
     // The listing names file and line.
     const QString listing = sourcescan::Describe(verdict.unexcused);
     EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral("^reader\\.cpp:12: QFile::open: f\\.open"),

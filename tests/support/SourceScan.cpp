@@ -175,7 +175,7 @@ std::vector<Finding> FindAll(const QString& root, const Scan& scan)
 Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions, bool oneSiteEach)
 {
     Verdict verdict;
-    std::vector<bool> used(exceptions.size(), false);
+    std::vector<int> used(exceptions.size(), 0);
     for (const Finding& f : found) {
         bool excused = false;
         for (std::size_t k = 0; k < exceptions.size() && !(oneSiteEach && excused); ++k) {
@@ -183,16 +183,19 @@ Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& e
             if (oneSiteEach && used[k])
                 continue;
             if (f.file == e.file && (e.lineContains.isEmpty() || f.text.contains(e.lineContains))) {
-                used[k] = true;
+                ++used[k];
                 excused = true;
             }
         }
         if (!excused)
             verdict.unexcused.push_back(f);
     }
-    for (std::size_t k = 0; k < exceptions.size(); ++k)
-        if (!used[k])
+    for (std::size_t k = 0; k < exceptions.size(); ++k) {
+        if (used[k] == 0)
             verdict.unused.push_back(exceptions[k]);
+        else if (used[k] > 1)
+            verdict.broad.push_back(exceptions[k]);
+    }
     return verdict;
 }
 

@@ -89,11 +89,14 @@ std::vector<Finding> FindIn(const SourceFile& file, const Scan& scan);
 // Every finding under root, exceptions not yet applied.
 std::vector<Finding> FindAll(const QString& root, const Scan& scan);
 
-// The findings no exception accepts, and the exceptions that accept none
-// (a list that outlives its sites grows stale).
+// The findings no exception accepts, the exceptions that accept none (a
+// list that outlives its sites grows stale) and those that accept more than
+// one line (where a scan wants an exception for each site, a text shared by
+// a second site would excuse it unseen).
 struct Verdict {
     std::vector<Finding> unexcused;
     std::vector<Exception> unused;
+    std::vector<Exception> broad;
 };
 // With oneSiteEach, an exception excuses one finding only: a second line
 // of the same text in its file needs an entry (and a reason) of its own.

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <map>
+
 namespace testsupport {
 
 namespace {
@@ -31,18 +33,89 @@ bool FopenWrites(const QString& text, qsizetype from)
 
 } // namespace
 
-std::vector<sourcescan::Finding> DirectWritesIn(const sourcescan::SourceFile& file, const QString& header)
+std::vector<sourcescan::Finding> DirectWritesIn(const sourcescan::SourceFile& file, const QString& elsewhere)
 {
-    const QString declared = file.code + QLatin1Char('\n') + sourcescan::BlankSource(header, kBlank);
+    const QString& code = file.code;
+    const QString declared = code + QLatin1Char('\n') + elsewhere;
     const QSet<QString> files = FileVariables(declared);
+    const QSet<QString> devices = DeviceVariables(declared);
     const QSet<QString> images = PictureVariables(declared);
+    const QSet<QString> imageWriters = VariablesOf(declared, QStringLiteral("QImageWriter"));
+    const QSet<QString> strings = VariablesOf(declared, QStringLiteral("QString"));
+    const auto pathAt = [&](qsizetype open) {
+        const auto [from, to] = FirstArgument(code, open);
+        return IsPathArgument(code.mid(from, to - from), file.text.mid(from, to - from), strings);
+    };
+    const auto argumentsAt = [&](qsizetype open) { return code.mid(open, ClosingParenthesis(code, open) - open); };
 
+    std::map<int, QStringList> whats;
+    const auto add = [&](qsizetype offset, const char* what) { whats[file.LineAt(offset)] << QString::fromLatin1(what); };
     static const QRegularExpression openCall(QStringLiteral(R"((\w+)\s*(?:\.|->)\s*open\s*\(([^)]*))"));
-    static const QRegularExpression temporaryOpen(QStringLiteral(R"(\bQFile\s*\([^;]*?\)\s*\.\s*open\s*\(([^)]*))"));
-    static const QRegularExpression posixOpen(QStringLiteral(R"((?:^|[^\w.>])(?:::)?open(?:at)?\s*\(([^;]*))"));
+    for (auto it = openCall.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if ((files.contains(m.captured(1)) || devices.contains(m.captured(1))) && WritingMode(m.captured(2)))
+            add(m.capturedStart(), "QFile::open for writing");
+    }
+    static const QRegularExpression temporaryOpen(QStringLiteral(R"(\bQFile\s*[({])"));
+    for (auto it = temporaryOpen.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        static const QRegularExpression thenOpen(QStringLiteral(R"(\G\s*\.\s*open\s*\(([^)]*))"));
+        const auto o = thenOpen.match(code, ClosingParenthesis(code, m.capturedEnd() - 1));
+        if (o.hasMatch() && WritingMode(o.captured(1)))
+            add(m.capturedStart(), "QFile::open for writing");
+    }
+    // open(2) with flags that write, or flags not in sight.
+    static const QRegularExpression posixOpen(QStringLiteral(R"((?:^|[^\w.>:])(::\s*)?(?:open|openat|open64)\s*\()"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression writeFlags(QStringLiteral(R"(\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)"));
+    for (auto it = posixOpen.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        const QString args = argumentsAt(m.capturedEnd() - 1);
+        if (m.captured(1).isEmpty() && !args.contains(QLatin1Char(',')))
+            continue; // a member's open(), not the system's
+        if (writeFlags.match(args).hasMatch())
+            add(m.capturedEnd() - 1, "::open for writing");
+        else if (!args.contains(QLatin1String("O_")) && m.captured(1).size() > 0)
+            add(m.capturedEnd() - 1, "::open (flags not in sight)");
+    }
     static const QRegularExpression fopenCall(QStringLiteral(R"(\b(?:fopen|freopen|fdopen)\b)"));
-    static const QRegularExpression copyCall(QStringLiteral(R"((\w+)\s*(?:\.|->)\s*copy\s*\()"));
-    static const QRegularExpression saveCall(QStringLiteral(R"((\w+)\s*(?:\.|->)\s*save\s*\(\s*([^&)\s]))"));
+    for (auto it = fopenCall.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (FopenWrites(file.text, m.capturedEnd()))
+            add(m.capturedStart(), "fopen for writing");
+    }
+    static const QRegularExpression memberCall(QStringLiteral(R"((\w+)\s*(?:\.|->)\s*(copy|save|setFileName)\s*\()"));
+    static const QRegularExpression toDevice(QStringLiteral(R"(\G\s*(?:&|\)))"));
+    for (auto it = memberCall.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        const QString var = m.captured(1), call = m.captured(2);
+        if (call == QLatin1String("copy") && files.contains(var))
+            add(m.capturedStart(), "QFile::copy");
+        else if (call == QLatin1String("setFileName") && imageWriters.contains(var))
+            add(m.capturedStart(), "QImageWriter on a path");
+        else if (call == QLatin1String("save") && (images.contains(var) ? !toDevice.match(code, m.capturedEnd()).hasMatch()
+                                                                         : pathAt(m.capturedEnd() - 1)))
+            add(m.capturedStart(), "QImage::save");
+    }
+    // A picture saved as it is made: QImage(...).save(path), Render(...).save(path).
+    static const QRegularExpression savedResult(QStringLiteral(R"(\)\s*(?:\.|->)\s*save\s*\()"));
+    for (auto it = savedResult.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (pathAt(m.capturedEnd() - 1))
+            add(m.capturedStart(), "QImage::save");
+    }
+    static const QRegularExpression writersOnAPath(QStringLiteral(R"(\b(QImageWriter|QPdfWriter)\b(?:\s*[*&]?\s*\w+)?\s*[({])"));
+    for (auto it = writersOnAPath.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (pathAt(m.capturedEnd() - 1))
+            add(m.capturedStart(), m.captured(1) == QLatin1String("QPdfWriter") ? "QPdfWriter on a path" : "QImageWriter on a path");
+    }
+    static const QRegularExpression settings(QStringLiteral(R"(\bQSettings\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bQSettings::setPath\s*\()"));
+    for (auto it = settings.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (argumentsAt(m.capturedEnd() - 1).contains(QLatin1String("Format")))
+            add(m.capturedStart(), "QSettings on a path");
+    }
     struct Always {
         QRegularExpression re;
         const char* what;
@@ -51,63 +124,37 @@ std::vector<sourcescan::Finding> DirectWritesIn(const sourcescan::SourceFile& fi
         {QRegularExpression(QStringLiteral(R"(\b(?:std::)?o?fstream\b)")), "std::ofstream"},
         {QRegularExpression(QStringLiteral(R"(\bQSaveFile\b)")), "QSaveFile"},
         {QRegularExpression(QStringLiteral(R"(\bQFile::copy\s*\()")), "QFile::copy"},
-        {QRegularExpression(QStringLiteral(R"(\brename\s*\()")), "rename"},
+        {QRegularExpression(QStringLiteral(R"(\b(?:rename|renameat2?)\s*\()")), "rename"},
         {QRegularExpression(QStringLiteral(R"(\bcreat\s*\()")), "creat"},
     };
+    for (const Always& a : always)
+        for (auto it = a.re.globalMatch(code); it.hasNext();)
+            add(it.next().capturedStart(), a.what);
 
     std::vector<sourcescan::Finding> found;
-    for (qsizetype i = 0; i < file.codeLines.size(); ++i) {
-        const QString& l = file.codeLines[i];
-        if (l.trimmed().startsWith(QLatin1Char('#')))
-            continue; // an include names a class, it writes nothing
-        QStringList whats;
-        for (auto it = openCall.globalMatch(l); it.hasNext();) {
-            const auto m = it.next();
-            if (files.contains(m.captured(1)) && WritingMode(m.captured(2)))
-                whats << QStringLiteral("QFile::open for writing");
-        }
-        if (const auto m = temporaryOpen.match(l); m.hasMatch() && WritingMode(m.captured(1)))
-            whats << QStringLiteral("QFile::open for writing");
-        for (auto it = posixOpen.globalMatch(l); it.hasNext();) {
-            const QString args = it.next().captured(1);
-            if (args.contains(QLatin1String("O_WRONLY")) || args.contains(QLatin1String("O_RDWR")))
-                whats << QStringLiteral("::open for writing");
-        }
-        for (auto it = fopenCall.globalMatch(l); it.hasNext();) {
-            const auto m = it.next();
-            if (FopenWrites(file.lines.value(i), m.capturedEnd()))
-                whats << QStringLiteral("fopen for writing");
-        }
-        for (auto it = copyCall.globalMatch(l); it.hasNext();)
-            if (files.contains(it.next().captured(1)))
-                whats << QStringLiteral("QFile::copy");
-        for (auto it = saveCall.globalMatch(l); it.hasNext();)
-            if (images.contains(it.next().captured(1)))
-                whats << QStringLiteral("QImage::save");
-        for (const Always& a : always)
-            if (a.re.match(l).hasMatch())
-                whats << QString::fromLatin1(a.what);
-        whats.removeDuplicates();
-        if (!whats.isEmpty())
-            found.push_back({file.rel, int(i + 1), file.lines.value(i).trimmed(), whats.join(QStringLiteral(", "))});
+    for (auto [line, kinds] : whats) {
+        // An include names a class, it writes nothing.
+        if (file.codeLines.value(line - 1).trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        kinds.removeDuplicates();
+        found.push_back({file.rel, line, file.lines.value(line - 1).trimmed(), kinds.join(QStringLiteral(", "))});
     }
     return found;
 }
 
 std::vector<sourcescan::Finding> ScanSourceTextForWrites(const QString& file, const QString& source, const QString& header)
 {
-    return DirectWritesIn(sourcescan::MakeSourceFile(file, source, kBlank), header);
+    return DirectWritesIn(sourcescan::MakeSourceFile(file, source, kBlank), sourcescan::BlankSource(header, kBlank));
 }
 
-sourcescan::Scan DirectWriteScan(const QStringList& folders, const std::vector<sourcescan::Exception>& exceptions)
+sourcescan::Scan DirectWriteScan(const QStringList& folders, const std::vector<sourcescan::Exception>& exceptions,
+                                 const QStringList& skip)
 {
     sourcescan::Scan scan;
     scan.folders = folders;
+    scan.skip = skip;
     scan.blank = kBlank;
-    scan.finder = [](const sourcescan::SourceFile& file) {
-        return DirectWritesIn(file, file.rel.endsWith(QLatin1String(".cpp")) ? file.Sibling(QStringLiteral(".h"))
-                                                                              : QString());
-    };
+    scan.finder = [](const sourcescan::SourceFile& file) { return DirectWritesIn(file, DeclaredElsewhere(file)); };
     scan.exceptions = exceptions;
     return scan;
 }
