@@ -275,7 +275,7 @@ QString TOptionsFrm::LibraryFileProblem(const QLineEdit* edit, const QString& fi
     }
     if (edit == SysFilesFra->RasterSymEd) {
         QByteArray bytes;
-        if (!plat::ReadRegularFile(file, bytes, -1, &why))
+        if (!plat::ReadRegularFile(file, bytes, plat::kTableRead, &why))
             return why;
         try {
             TBMPList list;
@@ -286,7 +286,7 @@ QString TOptionsFrm::LibraryFileProblem(const QLineEdit* edit, const QString& fi
         return QString();
     }
     QStringList lines;
-    if (!plat::ReadTextLines(file, lines, &why))
+    if (!plat::ReadTextLines(file, lines, plat::kTableRead, &why))
         return why;
     for (const QString& line : std::as_const(lines))
         if (KeywordRecordLine(line))
