@@ -76,10 +76,11 @@ public:
     QStringList covered;
     QStringList notCovered;
 
-private:
     // Reaches the window of an entry (through the dialogs its path names)
     // and calls act there with the route of its command.
     bool RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act);
+
+private:
     bool Descend(QWidget* w, QStringList levels, const QString& path,
                  const std::function<void(QWidget*, const ActionRoute&)>& act);
     QString KeptBytes() const;
