@@ -502,6 +502,16 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     const QString head = Quoted(df.caption) + QStringLiteral(" given ") +
                          (c.grouped ? QStringLiteral("a grouped number edited in place") : Quoted(c.text)) +
                          QStringLiteral(": ");
+    QAbstractButton* ok = AcceptButtonOf(dialog);
+    if (!ok || !ok->isEnabled()) {
+        // A dialog led page by page (Next), or whose OK waits for a file:
+        // the field is not applied here.
+        notApplied << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) +
+                          (ok ? QStringLiteral(" (OK is off until the dialog is filled in)")
+                              : QStringLiteral(" (no OK: the dialog goes page by page)"));
+        notApplied.removeDuplicates();
+        return true;
+    }
     FocusOnItsPage(f, false);
     if (!RunUntil([f] { return !f || f->isVisible(); }, 500) || !f) {
         faults << head + QStringLiteral("the field cannot be reached");
@@ -544,16 +554,6 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     const bool altered = !c.grouped && ReadsByTheRule(c.text, typedValue) && readable &&
                          c.text.count(QRegularExpression(QStringLiteral("[.,]"))) == 1 &&
                          shown == QString(c.text).remove(QRegularExpression(QStringLiteral("[.,]")));
-    QAbstractButton* ok = AcceptButtonOf(dialog);
-    if (!ok || !ok->isEnabled()) {
-        // A dialog led page by page (Next), or whose OK waits for a file:
-        // the field is not applied here.
-        notApplied << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) +
-                          (ok ? QStringLiteral(" (OK is off until the dialog is filled in)")
-                              : QStringLiteral(" (no OK: the dialog goes page by page)"));
-        notApplied.removeDuplicates();
-        return true;
-    }
     const bool apply = PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0;
     const size_t messagesBefore = m_user.messages.size();
     QStringList others;
@@ -630,10 +630,12 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
         QStringList faults;
         std::deque<Case> cases;
         bool looked = false;
+        int states = 0;
         for (int opens = 0; opens < 150 && (!looked || !cases.empty()); ++opens) {
             bool reached = false;
+            QStringList openedNow;
             const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
-                m_walk.Run(route, [&](QWidget* w) {
+                openedNow = m_walk.Run(route, [&](QWidget* w) {
                     if (reached || !IsOwnDialog(w) || m_walk.normalise(m_walk.Describe(w)) != kept.dialog)
                         return false;
                     reached = true;
@@ -684,7 +686,17 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
                 });
             });
             if (!ran || !reached) {
-                faults << QStringLiteral("the dialog did not open from ") + kept.from.window + kLevel + kept.from.path;
+                // The command may be off where the window stands: the
+                // window is set another way (another page) and it is tried
+                // again.
+                if (anotherState && anotherState(kept, states++)) {
+                    --opens;
+                    continue;
+                }
+                faults << QStringLiteral("the dialog did not open from ") + kept.from.window + kLevel + kept.from.path +
+                              (ran ? QStringLiteral(" (the command opened: ") +
+                                         (openedNow.isEmpty() ? QStringLiteral("nothing") : openedNow.join(QStringLiteral(" > "))) + ')'
+                                   : QStringLiteral(" (the command is not there)"));
                 break;
             }
         }

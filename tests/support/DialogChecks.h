@@ -105,6 +105,10 @@ public:
     // The heading of the section a dialog's help opens where that is not
     // the dialog's own (empty: the heading must name the dialog).
     std::function<QStringList(const KeptDialog&)> helpOf;
+    // When a dialog does not open from its command (the command is off
+    // where the window stands): sets the window another way, the n-th,
+    // and returns false when there is none left.
+    std::function<bool(const KeptDialog&, int n)> anotherState;
 
     // Runs the checks over the dialogs and returns the faults found. The
     // help opener must be the object's record (helpAsked) while they run.
