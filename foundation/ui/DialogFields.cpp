@@ -6,6 +6,7 @@
 #include "foundation/ui/ValidateEdit.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QValidator>
@@ -57,10 +60,15 @@ QString CleanCaption(QString text)
     return text.trimmed();
 }
 
+// The text of what stands for a field's label: a label, or a check box or
+// radio button that switches the field on (a form row of its own).
 QString LabelText(const QWidget* w)
 {
-    const auto* label = qobject_cast<const QLabel*>(w);
-    return label ? CleanCaption(label->text()) : QString();
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return CleanCaption(label->text());
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return CleanCaption(static_cast<const QAbstractButton*>(w)->text());
+    return {};
 }
 
 // The label beside w in the layout that holds it: the form row's label, the
@@ -81,7 +89,11 @@ QString LayoutCaption(const QWidget* w)
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(at, &row, &column, &rows, &columns);
             QLayoutItem* before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-            return before ? LabelText(before->widget()) : QString();
+            if (const QString text = before ? LabelText(before->widget()) : QString(); !text.isEmpty())
+                return text;
+            // A label on the row above.
+            QLayoutItem* above = row > 0 ? grid->itemAtPosition(row - 1, column) : nullptr;
+            return above ? LabelText(above->widget()) : QString();
         }
         QLayoutItem* before = at > 0 ? layout->itemAt(at - 1) : nullptr;
         return before ? LabelText(before->widget()) : QString();
@@ -109,6 +121,11 @@ QString FieldCaption(const QWidget* field)
     }
     if (!field->accessibleName().isEmpty())
         return field->accessibleName();
+    // A field without a label: what its tip or its empty text says it is.
+    if (!field->toolTip().isEmpty())
+        return CleanCaption(field->toolTip()).remove(QRegularExpression(QStringLiteral("\\.$")));
+    if (auto* edit = qobject_cast<const QLineEdit*>(field); edit && !edit->placeholderText().isEmpty())
+        return CleanCaption(edit->placeholderText());
     return field->objectName();
 }
 

@@ -46,11 +46,20 @@ bool ShowWindowHelp(QWidget* w)
         ShowHelpContext(context);
         return true;
     }
-    // A window that names no context but has a Help button: the button's
-    // own action.
+    // A window that names no context but has a Help button (of a button
+    // box, or one laid out by hand): the button's own action.
     for (auto* box : w->window()->findChildren<QDialogButtonBox*>()) {
         QPushButton* help = box->button(QDialogButtonBox::Help);
         if (help && help->isVisible() && help->isEnabled()) {
+            help->click();
+            return true;
+        }
+    }
+    for (QPushButton* help : w->window()->findChildren<QPushButton*>()) {
+        if (help->window() != w->window() || !help->isVisible() || !help->isEnabled())
+            continue;
+        if (help->objectName() == QLatin1String("HelpBtn") ||
+            help->text().remove(QLatin1Char('&')).compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0) {
             help->click();
             return true;
         }

@@ -459,6 +459,11 @@ private:
 
 } // namespace
 
+bool TakesTypedNumbers(const QLineEdit* edit)
+{
+    return edit && dynamic_cast<const TTypedNumberValidator*>(edit->validator()) != nullptr;
+}
+
 void TakeTypedNumbers(QLineEdit* edit, bool negative)
 {
     if (!edit)

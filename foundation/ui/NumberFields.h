@@ -98,3 +98,5 @@ private:
 // Anything else is refused with MarkRefusedInput; the text is read with
 // TryTextToFloat.
 void TakeTypedNumbers(QLineEdit* edit, bool negative = true);
+// Whether edit takes numbers through TakeTypedNumbers.
+bool TakesTypedNumbers(const QLineEdit* edit);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
 
 TJvValidateEdit::TJvValidateEdit(QWidget* parent) : QLineEdit(parent)
@@ -312,8 +313,11 @@ TNumberFault TJvValidateEdit::fault() const
     double v = 0;
     int whole = 0;
     const bool reads = m_format == dfInteger ? loc.parseTypedInt(t, whole) : loc.parseTyped(t, v);
-    if (!reads)
-        return m_typed ? TNumberFault::NotANumber : TNumberFault::None;
+    if (!reads) {
+        if (!m_typed)
+            return TNumberFault::None;
+        return m_format == dfInteger && loc.parseTyped(t, v) ? TNumberFault::NotWhole : TNumberFault::NotANumber;
+    }
     v = Value();
     return (m_hasMax && v > m_max) || (m_hasMin && v < m_min) ? TNumberFault::Beyond : TNumberFault::None;
 }
@@ -335,7 +339,8 @@ void TJvValidateEdit::applyEditText(const QString& filtered, bool typed)
         const TNumberFault f = fault();
         if (f != TNumberFault::None) {
             const QString display = m_editText.isEmpty()               ? QString()
-                                    : f == TNumberFault::NotANumber ? m_prefix + m_editText + m_suffix
+                                    : f == TNumberFault::NotANumber || f == TNumberFault::NotWhole
+                                        ? m_prefix + m_editText + m_suffix
                                                                      : m_prefix + FormatValue(Value()) + m_suffix;
             if (text() != display)
                 setText(display);
@@ -413,6 +418,24 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
             pos = std::max(0, pos - int(m_prefix.size()));
         const bool keypadDecimal = (e->modifiers() & Qt::KeypadModifier)
                                    && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma);
+        if (m_format == dfInteger && (keypadDecimal || loc.isDecimalCandidate(ch))) {
+            // A decimal point in a whole-number field is shown as typed, and
+            // the field refuses the text (Refusal) until it is taken out:
+            // "96,5" never turns into 965. A second one is refused as typed.
+            QString rest = current;
+            if (hasSelectedText())
+                rest.remove(pos, selectedText().size());
+            if (std::any_of(rest.cbegin(), rest.cend(), [&loc](QChar c) { return loc.isDecimalCandidate(c); })) {
+                MarkRefusedInput(this);
+                e->accept();
+                return;
+            }
+            QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(keypadDecimal ? d : ch), e->isAutoRepeat(),
+                               e->count());
+            QLineEdit::keyPressEvent(&replaced);
+            MarkRefusedInput(this, false);
+            return;
+        }
         if (m_format != dfInteger && (keypadDecimal || loc.isDecimalCandidate(ch))) {
             // The text the separator joins: without the selection it
             // replaces and without the grouping the control shows.
@@ -447,7 +470,13 @@ void TJvValidateEdit::keyPressEvent(QKeyEvent* e)
 void TJvValidateEdit::focusOutEvent(QFocusEvent* e)
 {
     ClearRefusedInput(this);
-    applyEditText(FilterText(StripDecoration(m_editText), true), m_typed);
+    // A typed whole number with a decimal point stays as typed (and
+    // refused): filtered, its digits would join.
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    const QString bare = StripDecoration(m_editText);
+    const bool typedDecimal = m_format == dfInteger && m_typed &&
+                              std::any_of(bare.cbegin(), bare.cend(), [&loc](QChar c) { return loc.isDecimalCandidate(c); });
+    applyEditText(typedDecimal ? bare : FilterText(bare, true), m_typed);
     QLineEdit::focusOutEvent(e);
 }
 

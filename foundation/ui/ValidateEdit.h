@@ -9,10 +9,11 @@
 //    decimal separator (float formats), a sign only at the first position
 //    (no minus in a field that takes none). Others are refused visibly
 //    (MarkRefusedInput: a beep and red text until the next accepted key),
-//    never dropped without a word. The keypad's decimal key, '.' and ','
-//    type the user's decimal separator while the text has none (the typed
-//    number rule of plat::UserLocale), so 0.25 and 1,5 never turn into 25
-//    and 15;
+//    never dropped without a word. A whole-number field shows a typed '.'
+//    or ',' as typed and refuses the text (Refusal), so that "96,5" never
+//    becomes 965. The keypad's decimal key, '.' and ',' type the user's
+//    decimal separator while the text has none (the typed number rule of
+//    plat::UserLocale), so 0.25 and 1,5 never turn into 25 and 15;
 //  - a paste of which a character would be dropped is refused whole, the
 //    same way; every text set through SetEditText, SetValue or the loss of
 //    focus is filtered character by character. A lone '.' or ',' in a text

@@ -233,9 +233,10 @@ TEST_F(DialogsInput, TheKeywordEditorsPictureDeleteKeyAndWidthEdit)
     ASSERT_NE(width, nullptr);
     width->setFocus();
     width->selectAll();
-    QTest::keyClicks(width, "4x-5.a0");
-    // The letters, the sign, the point and the digit that would make 450
-    // are refused; the field shows what is stored.
+    QTest::keyClicks(width, "4x-5a0");
+    // The letters, the sign and the digit that would make 450 are refused;
+    // the field shows what is stored. (A decimal point is shown as typed and
+    // refused by the field when OK is pressed.)
     EXPECT_EQ(width->text(), "45");
     ASSERT_NE(dlg.CurrentPattern(), nullptr);
     EXPECT_EQ(dlg.CurrentPattern()->FillWidth, 45);

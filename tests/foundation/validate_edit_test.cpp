@@ -151,7 +151,8 @@ TEST(ValidateEdit, TypingAndPastingInADotLocale)
     {
         TJvValidateEdit e; // dfInteger
         Type(&e, "4.5");
-        EXPECT_EQ(e.text(), "45");
+        EXPECT_EQ(e.text(), "4.5"); // shown as typed, never 45
+        EXPECT_FALSE(e.Refusal().isEmpty());
         e.SetValue(3.9);
         EXPECT_EQ(e.AsInteger(), 3);
         EXPECT_EQ(e.text(), "3");
@@ -180,7 +181,7 @@ TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
         {',', '.', dfFloat, false, "1.5", "1,5", 1.5, false},
         {',', '.', dfFloat, false, "1,5", "1,5", 1.5, false},
         {',', '.', dfFloat, false, "1,5.", "1,5", 1.5, true},
-        {'.', ',', dfInteger, true, "-5x,9", "59", 59, true},
+        {'.', ',', dfInteger, true, "-5x9", "59", 59, true},
         {'.', ',', dfInteger, false, "-59", "-59", -59, false},
         {'.', ',', dfFloat, true, "-2", "2", 2, true},
     };
@@ -212,6 +213,34 @@ TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
         EXPECT_FALSE(InputRefused(&e));
         EXPECT_NE(e.palette().color(QPalette::Text), QColor(Qt::red));
         EXPECT_DOUBLE_EQ(e.Value(), c.value);
+    }
+}
+
+// A decimal point typed into a whole-number field is shown as typed and the
+// field refuses the text, also once it is left: the digits never join
+// ("96,5" is never 965). A second decimal point is refused as typed.
+TEST(ValidateEdit, AWholeNumberFieldShowsATypedDecimalPointAndRefusesIt)
+{
+    for (const QChar decimal : {QChar('.'), QChar(',')}) {
+        for (const char* typed : {"96,5", "96.5"}) {
+            SCOPED_TRACE(std::string(typed) + " with the decimal separator " + QString(decimal).toStdString());
+            LocaleScope loc(decimal, decimal == QLatin1Char('.') ? QChar(',') : QChar('.'));
+            TJvValidateEdit e;
+            e.SetDisplayFormat(dfInteger);
+            e.SetHasMaxValue(true);
+            e.SetMaxValue(10000);
+            e.SetValue(96);
+            e.selectAll();
+            Type(&e, QString::fromLatin1(typed));
+            EXPECT_EQ(e.text(), QString::fromLatin1(typed));
+            EXPECT_TRUE(e.Refusal().contains(QLatin1String("whole"))) << e.Refusal().toStdString();
+            Type(&e, ",");
+            EXPECT_TRUE(InputRefused(&e));
+            EXPECT_EQ(e.text(), QString::fromLatin1(typed));
+            LeaveFocus(&e);
+            EXPECT_EQ(e.text(), QString::fromLatin1(typed));
+            EXPECT_FALSE(e.Refusal().isEmpty());
+        }
     }
 }
 

@@ -8,11 +8,13 @@
 // file dialog, the load and save checks of the log program's walk run too.
 #include "PageFixtures.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWReportFrm.h"
 #include "platform/Registry.h"
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
+#include "support/DialogChecks.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 namespace {
 
 const QString kInventory = QStringLiteral(CORVANE_TEST_DATA "/command_inventory.txt");
+const QString kDialogs = QStringLiteral(CORVANE_TEST_DATA "/dialog_inventory.txt");
 const QString kPageWindow = QStringLiteral("page window, a rectangle chosen");
 
 // Commands whose faults another change mends; their faults are printed, not
@@ -42,6 +45,7 @@ class PageCommandInventory : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString keepFolder;
+    QString keepHelp;
     std::unique_ptr<test::CarefulUser> user;
     std::unique_ptr<qw::TQWReportFrm> window;
     test::ActionWalk walk;
@@ -66,6 +70,10 @@ protected:
         }
         user = std::make_unique<test::CarefulUser>();
         SetHelpOpener([](const QUrl&) { return true; });
+        // The help the program ships, so that a Help button's section can
+        // be looked up.
+        keepHelp = gHelpFolder;
+        gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
         keepFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
         const QString temp = dir.path();
@@ -85,6 +93,7 @@ protected:
         user.reset();
         plat::SetResponder(nullptr);
         SetHelpOpener({});
+        gHelpFolder = keepHelp;
         QDir::setCurrent(keepFolder);
     }
     void start()
@@ -128,11 +137,37 @@ protected:
 TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    test::DialogInventory dialogs(walk);
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkWindow(window.get(), kPageWindow);
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    // The dialogs those commands open, with their fields, buttons and help.
+    const QString dialogDifference = test::CompareWithKeptInventory(dialogs.lines, kDialogs);
+    EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
+}
+
+// Every dialog of the kept inventory, opened by its command: its number
+// fields refuse what they cannot apply and apply what they show, its
+// one-line text fields take no TAB or line feed, and its Help and F1 open
+// its own section.
+TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHelp)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks commands(walk, *user, {});
+    commands.bring = [this](const QString& top) { return bring(top); };
+    test::DialogChecks dialogChecks(commands, walk, *user);
+    SetHelpOpener([&dialogChecks](const QUrl& u) {
+        dialogChecks.helpAsked << u;
+        return true;
+    });
+    const std::vector<test::KeptDialog> dialogs = test::KeptDialogs(kDialogs);
+    ASSERT_FALSE(dialogs.empty()) << "no dialog in " << kDialogs.toStdString();
+    const QStringList faults = dialogChecks.Check(dialogs);
+    std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));
+    std::printf("not applied with OK here:\n  %s\n", qPrintable(dialogChecks.notApplied.join(QStringLiteral("\n  "))));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PageCommandInventory, EveryLoadAndSaveOfTheWindowChangesNothingItMayNot)

@@ -18,6 +18,7 @@
 
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "dataeditor/LogEditFrm.h"
+#include "dataeditor/PageTabs.h"
 #include "designer/CordraftFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "foundation/HelpPages.h"
@@ -27,6 +28,7 @@
 #include "shell/Startup.h"
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
+#include "support/DialogChecks.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
@@ -34,6 +36,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTabBar>
@@ -48,6 +51,7 @@
 namespace {
 
 const QString kInventory = QStringLiteral(CORVANE_TEST_DATA "/command_inventory.txt");
+const QString kDialogs = QStringLiteral(CORVANE_TEST_DATA "/dialog_inventory.txt");
 
 // The windows the walk starts from.
 const QString kDesignerTab = QStringLiteral("main window, designer tab");
@@ -86,6 +90,9 @@ protected:
     void start()
     {
         ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
+        // The help the program ships, so that a Help button's section can
+        // be looked up.
+        gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
         user = std::make_unique<test::CarefulUser>();
     }
     void TearDown() override
@@ -229,12 +236,16 @@ protected:
 TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    test::DialogInventory dialogs(walk);
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
     ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
     ASSERT_NO_FATAL_FAILURE(walkFrom(kViewer));
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    // The dialogs those commands open, with their fields, buttons and help.
+    const QString dialogDifference = test::CompareWithKeptInventory(dialogs.lines, kDialogs);
+    EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
 }
 
 // Every command that reads a file, from the kept inventory, given what it
@@ -260,3 +271,73 @@ TEST_F(CommandInventory, EverySaveAsksBeforeReplacingAndRefusesWhatItMayNotWrite
     EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a file dialog for writing";
     std::printf("%s", qPrintable(c.Coverage()));
 }
+
+// Every dialog of the kept inventory, opened by its command: its number
+// fields refuse what they cannot apply and apply what they show, its
+// one-line text fields take no TAB or line feed, and its Help and F1 open
+// its own section. One case per window, so that each stays short.
+class DialogFieldsAndHelp : public CommandInventory,
+                            public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHelp)
+{
+    const QString top = QString::fromUtf8(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks commands = checks();
+    test::DialogChecks dialogChecks(commands, walk, *user);
+    SetHelpOpener([&dialogChecks](const QUrl& u) {
+        dialogChecks.helpAsked << u;
+        return true;
+    });
+    std::vector<test::KeptDialog> mine;
+    for (const test::KeptDialog& d : test::KeptDialogs(kDialogs))
+        if (d.from.window.startsWith(top))
+            mine.push_back(d);
+    ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
+    dialogChecks.exempt = [](const test::KeptDialog& d) {
+        // Qt's own choosers have no help of the program's and fields Qt reads.
+        if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
+            return QStringLiteral("a chooser of Qt's own");
+        return QString();
+    };
+    // Dialogs whose section is named otherwise than their title: the snap
+    // margin's dialog has the designer's (which describes the Align
+    // commands), the options' pages have one each, and the name dialog of
+    // every new data item is the entity name dialog.
+    dialogChecks.helpOf = [](const test::KeptDialog& d) {
+        if (d.dialog == QLatin1String("dialog QDialog \"Alignment Tool\""))
+            return QStringList{QStringLiteral("The log designer window")};
+        if (d.dialog.startsWith(QLatin1String("dialog TOptionsFrm ")))
+            return QStringList{QStringLiteral("Log Settings"), QStringLiteral("System Settings"),
+                               QStringLiteral("Program Files"), QStringLiteral("Compiling logs from the file tree"),
+                               QStringLiteral("Compile All Open Logs")};
+        static const QRegularExpression entityName(QStringLiteral("^dialog QDialog \"(New .* Name|.*: Entity Name)\"$"));
+        if (entityName.match(d.dialog).hasMatch())
+            return QStringList{QStringLiteral("Entity Name")};
+        return QStringList();
+    };
+    // The data editor's commands depend on the page in front: a dialog its
+    // command does not open is looked for from each page in turn.
+    dialogChecks.anotherState = [this, top](const test::KeptDialog&, int n) {
+        TLogEditFrm* ed = top == kEditorTab && bring(kEditorTab) ? borehole() : nullptr;
+        auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr;
+        if (!pages || n >= pages->count())
+            return false;
+        TPageTabBar* bar = pages->tabBar();
+        if (bar->rect().contains(bar->tabRect(n)))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n).center());
+        else
+            pages->setCurrentIndex(n); // a tab scrolled out of the bar
+        QCoreApplication::processEvents();
+        return true;
+    };
+    const QStringList faults = dialogChecks.Check(mine);
+    std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));
+    std::printf("not applied with OK here:\n  %s\n", qPrintable(dialogChecks.notApplied.join(QStringLiteral("\n  "))));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ByWindow, DialogFieldsAndHelp,
+                         ::testing::Values("main window, designer tab", "main window, data editor tab",
+                                           "viewer with a log"));

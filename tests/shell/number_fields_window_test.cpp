@@ -162,7 +162,7 @@ TEST_F(NumberFieldsInTheProgram, KeywordEditorFillWidthShowsWhatItStores)
         auto* width = d->findChild<TJvValidateEdit*>(QStringLiteral("FillEDIT"));
         ASSERT_NE(width, nullptr);
         ASSERT_NE(d->CurrentPattern(), nullptr);
-        for (const char* text : {"-5x,9", "99999", "42"}) {
+        for (const char* text : {"-5x9", "99999", "42"}) {
             Result r;
             QWidget* win = width->window();
             win->activateWindow();

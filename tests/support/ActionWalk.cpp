@@ -155,6 +155,8 @@ private:
             m_seen << m;
             note(m_walk.Describe(m));
             if (!(m_onOpen && m_onOpen(m))) {
+                if (m_walk.onDialog && IsOwnDialog(m))
+                    m_walk.onDialog(m);
                 const bool ownsMenus = !m->findChildren<QMenuBar*>().isEmpty() ||
                                        !m->findChildren<QToolBar*>().isEmpty() || !m->findChildren<QMenu*>().isEmpty();
                 if (ownsMenus && m_depth + 1 < m_walk.maxDepth && !m_walk.walkPrefix.isEmpty()) {
@@ -237,6 +239,13 @@ QString PopupName(QMenu* m)
 }
 
 } // namespace
+
+bool IsOwnDialog(const QWidget* w)
+{
+    return qobject_cast<const QDialog*>(w) && !qobject_cast<const QFileDialog*>(w) &&
+           !qobject_cast<const QMessageBox*>(w) && !qobject_cast<const QAbstractPrintDialog*>(w) &&
+           !qobject_cast<const QPageSetupDialog*>(w);
+}
 
 FileDialogKind KindOfFileDialog(const QWidget* w)
 {

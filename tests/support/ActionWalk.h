@@ -37,6 +37,10 @@ class QWidget;
 
 namespace test {
 
+// Whether w is a dialog of the program's own (or one of Qt's it shows):
+// not a file dialog, a message box or a print or page setup dialog.
+bool IsOwnDialog(const QWidget* w);
+
 // What a file dialog is for.
 enum class FileDialogKind { None, Read, Write, Folder };
 FileDialogKind KindOfFileDialog(const QWidget* w);
@@ -125,6 +129,9 @@ public:
     int maxDepth = 3;
     // While a window walk runs an action: "<window> // <path>".
     QString walkPrefix;
+    // Called with every dialog an action opens (not a file dialog, a box or
+    // a print dialog) before the walk leaves it, while it is on the screen.
+    std::function<void(QWidget* dialog)> onDialog;
 
     // Walks every action of `window` under the name `name`.
     void WalkWindow(QWidget* window, const QString& name, const QSet<QAction*>& skip = {});

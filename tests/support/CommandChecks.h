@@ -80,10 +80,11 @@ public:
     QStringList covered;
     QStringList notCovered;
 
-private:
     // Reaches the window of an entry (through the dialogs its path names)
     // and calls act there with the route of its command.
     bool RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act);
+
+private:
     bool TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened);
     QString KeptBytes() const;
     bool Known(const InventoryEntry& e) const;

@@ -1,0 +1,712 @@
+#include "support/DialogChecks.h"
+
+#include "foundation/HelpPages.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/ui/DialogFields.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/ui/NumberFields.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "platform/UserLocale.h"
+#include "support/RealInput.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <deque>
+
+namespace test {
+
+namespace {
+
+const QString kFrom = QStringLiteral(" | from ");
+const QString kLevel = QStringLiteral(" // ");
+
+// Hidden by the dialog (not a tab page behind another).
+bool HiddenInDialog(const QWidget* w, const QWidget* dialog)
+{
+    for (const QWidget* p = w; p && p != dialog; p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+            !qobject_cast<const QStackedWidget*>(p->parentWidget()))
+            return true;
+    return false;
+}
+
+bool InsideSpinBox(const QWidget* w)
+{
+    return qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) != nullptr;
+}
+
+bool IsReadOnly(const QWidget* w)
+{
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->isReadOnly();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->isReadOnly();
+    return false;
+}
+
+// The widget keys go to: a spin box itself, else the line edit.
+QWidget* KeyTarget(QWidget* f) { return f; }
+
+QLineEdit* EditOf(QWidget* f)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(f))
+        return e;
+    return f->findChild<QLineEdit*>();
+}
+
+// The text a number field shows, without its decoration.
+QString ShownText(const QWidget* f)
+{
+    if (auto* v = dynamic_cast<const TJvValidateEdit*>(f))
+        return v->EditText();
+    if (auto* s = qobject_cast<const QSpinBox*>(f))
+        return s->cleanText();
+    if (auto* s = qobject_cast<const QDoubleSpinBox*>(f))
+        return s->cleanText();
+    if (auto* e = qobject_cast<const QLineEdit*>(f))
+        return e->text();
+    return {};
+}
+
+// The number a field reports to its dialog; false for a plain line edit,
+// whose dialog reads its text.
+bool ReportedValue(const QWidget* f, double& v)
+{
+    if (auto* j = dynamic_cast<const TJvValidateEdit*>(f)) {
+        v = j->Value();
+        return true;
+    }
+    if (auto* s = qobject_cast<const QSpinBox*>(f)) {
+        v = s->value();
+        return true;
+    }
+    if (auto* d = qobject_cast<const QDoubleSpinBox*>(f)) {
+        v = d->value();
+        return true;
+    }
+    return false;
+}
+
+// The field's upper bound, when it has one a user can type past.
+bool UpperBound(const QWidget* f, double& max)
+{
+    if (auto* j = dynamic_cast<const TJvValidateEdit*>(f)) {
+        max = j->MaxValue();
+        return j->HasMaxValue();
+    }
+    if (auto* s = qobject_cast<const QSpinBox*>(f)) {
+        max = s->maximum();
+        return true;
+    }
+    if (auto* d = qobject_cast<const QDoubleSpinBox*>(f)) {
+        max = d->maximum();
+        return max < 1e12;
+    }
+    return false;
+}
+
+bool ReadsByTheRule(const QString& text, double& v)
+{
+    return plat::UserLocale::current().parseTyped(text.trimmed(), v);
+}
+
+// The title inside the description's quotes.
+QString TitleOf(const QString& dialog)
+{
+    const qsizetype a = dialog.indexOf(QLatin1Char('"'));
+    const qsizetype b = dialog.lastIndexOf(QLatin1Char('"'));
+    return a >= 0 && b > a ? dialog.mid(a + 1, b - a - 1) : dialog;
+}
+
+QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+QString HelpLine(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).fileName() +
+           (url.hasFragment() ? QLatin1Char('#') + url.fragment() : QString()) + QLatin1Char(' ') +
+           Quoted(HelpSectionHeading(url));
+}
+
+void SelectAllByKeys(QWidget* target)
+{
+    QTest::keyClick(target, Qt::Key_Home);
+    QTest::keyClick(target, Qt::Key_End, Qt::ShiftModifier);
+}
+
+// Leaves every modal window other than `dialog` that opens while it lives
+// (a file dialog OK opens), noting it.
+class OtherModalsLeft : public QObject {
+public:
+    OtherModalsLeft(QWidget* dialog, ActionWalk& walk) : m_dialog(dialog), m_walk(walk)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m == m_dialog || !m->isVisible() || m_leaving)
+                return;
+            m_leaving = true;
+            opened << m_walk.normalise(m_walk.Describe(m));
+            ActionWalk::Leave(m);
+            m_leaving = false;
+        });
+        m_timer.start(10);
+    }
+    QStringList opened;
+
+private:
+    QPointer<QWidget> m_dialog;
+    ActionWalk& m_walk;
+    QTimer m_timer;
+    bool m_leaving = false;
+};
+
+} // namespace
+
+QString DialogField::Line() const { return Quoted(caption) + QLatin1Char(' ') + kind; }
+
+QList<DialogField> DialogFieldList(QWidget* dialog)
+{
+    QList<DialogField> out;
+    if (!dialog)
+        return out;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (w->window() != dialog || HiddenInDialog(w, dialog))
+            continue;
+        DialogField f;
+        f.widget = w;
+        if (dynamic_cast<TJvValidateEdit*>(w)) {
+            f.kind = static_cast<TJvValidateEdit*>(w)->DisplayFormat() == dfInteger ? QStringLiteral("whole number")
+                                                                                     : QStringLiteral("decimal number");
+        } else if (qobject_cast<QSpinBox*>(w)) {
+            f.kind = QStringLiteral("whole number");
+        } else if (qobject_cast<QDoubleSpinBox*>(w)) {
+            f.kind = QStringLiteral("decimal number");
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (InsideSpinBox(e) || e->isReadOnly())
+                continue;
+            f.kind = TakesTypedNumbers(e) ? QStringLiteral("decimal number") : QStringLiteral("one-line text");
+        } else if (qobject_cast<QTableView*>(w)) {
+            f.kind = QStringLiteral("grid");
+        } else {
+            continue;
+        }
+        // A combo box's line edit goes by the combo box's name.
+        QWidget* named = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
+        f.caption = FieldCaption(named).remove(QRegularExpression(QStringLiteral("<[^>]*>"))).simplified();
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && f.caption.isEmpty())
+            f.caption = e->placeholderText();
+        if (f.caption.isEmpty())
+            f.caption = w->toolTip().simplified();
+        if (f.caption.isEmpty())
+            f.caption = QString::fromLatin1(named->metaObject()->className());
+        if (!w->isEnabled())
+            f.kind += QStringLiteral(" (off)");
+        out << f;
+    }
+    return out;
+}
+
+QStringList DialogButtonNames(QWidget* dialog)
+{
+    QStringList out;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || HiddenInDialog(b, dialog))
+            continue;
+        QString name = PlainMenuTitle(b->text()).simplified();
+        if (name.isEmpty()) {
+            QString what = b->toolTip().isEmpty() ? FieldCaption(b) : b->toolTip();
+            what.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            if (what.simplified().isEmpty())
+                what = b->objectName().isEmpty() ? QString::fromLatin1(b->metaObject()->className()) : b->objectName();
+            name = QStringLiteral("(") + what.simplified() + QStringLiteral(")");
+        }
+        out << name;
+    }
+    return out;
+}
+
+QAbstractButton* AcceptButtonOf(QWidget* dialog)
+{
+    QAbstractButton* byRole = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || HiddenInDialog(b, dialog))
+            continue;
+        const QString t = PlainMenuTitle(b->text()).simplified();
+        if (t.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
+            return b;
+        if (t.compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0 && !byRole)
+            byRole = b;
+        if (auto* box = qobject_cast<QDialogButtonBox*>(b->parentWidget()); box && !byRole) {
+            const auto role = box->buttonRole(b);
+            if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole)
+                byRole = b;
+        }
+    }
+    return byRole;
+}
+
+QAbstractButton* HelpButtonOf(QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || HiddenInDialog(b, dialog))
+            continue;
+        auto* box = qobject_cast<QDialogButtonBox*>(b->parentWidget());
+        if ((box && box->buttonRole(b) == QDialogButtonBox::HelpRole) ||
+            PlainMenuTitle(b->text()).simplified().compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+QString HelpSectionHeading(const QUrl& url)
+{
+    QFile f(url.toLocalFile());
+    if (!url.hasFragment() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QString page = QString::fromUtf8(f.readAll());
+    const QRegularExpression heading(QStringLiteral("<h\\d[^>]*\\bid=\"") + QRegularExpression::escape(url.fragment()) +
+                                     QStringLiteral("\"[^>]*>(.*?)</h\\d>"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const auto m = heading.match(page);
+    if (!m.hasMatch())
+        return {};
+    QString text = m.captured(1);
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return text.replace(QLatin1String("&amp;"), QLatin1String("&")).simplified();
+}
+
+bool HeadingNamesDialog(const QString& heading, const QString& title)
+{
+    // The dialog's own words: the title before a file's name, without the
+    // words every dialog title has.
+    static const QSet<QString> common = {"the",    "and",  "for",  "new",    "name",   "options", "option",
+                                         "dialog", "edit", "data", "select", "settings", "set",   "of",
+                                         "to",     "a",    "an",   "file",   "files",  "items"};
+    const auto words = [](const QString& s) {
+        QString t = s.toLower();
+        t.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral(" "));
+        return t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QString own = title.section(QStringLiteral(" - "), 0, 0);
+    const QStringList h = words(heading);
+    QStringList significant;
+    for (const QString& w : words(own))
+        if (!common.contains(w))
+            significant << w;
+    if (significant.isEmpty())
+        return !h.isEmpty() && heading.contains(own, Qt::CaseInsensitive);
+    for (const QString& w : significant)
+        for (const QString& x : h)
+            if (x == w || (w.size() >= 4 && x.size() >= 4 && (x.startsWith(w.left(4)) || w.startsWith(x.left(4)))))
+                return true;
+    return false;
+}
+
+namespace {
+
+// The help contexts whose section an address is, from the help folder's
+// list.
+QString ContextsOf(const QUrl& url)
+{
+    QFile f(gHelpFolder + QStringLiteral("Contexts.txt"));
+    QStringList ids;
+    const QString section = QFileInfo(url.toLocalFile()).fileName() + QLatin1Char('#') + url.fragment();
+    if (f.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!line.startsWith(QLatin1Char('#')) && line.section(QLatin1Char('='), 1).trimmed() == section)
+                ids << line.section(QLatin1Char('='), 0, 0).trimmed();
+    return ids.isEmpty() ? QStringLiteral("(no context)") : ids.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString HelpAsked(QWidget* dialog, ActionWalk& walk, const QList<QUrl>& asked, const std::function<void()>& press)
+{
+    QPointer<QWidget> d(dialog);
+    const qsizetype before = asked.size();
+    OtherModalsLeft others(d, walk);
+    press();
+    RunUntil([&] { return asked.size() > before; }, 1000);
+    if (asked.size() == before)
+        return QStringLiteral("nothing");
+    return ContextsOf(asked.back()) + QLatin1Char(' ') + HelpLine(asked.back());
+}
+
+void PressF1(QWidget* dialog)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != dialog)
+        target = dialog;
+    QTest::keyClick(target, Qt::Key_F1);
+}
+
+DialogInventory::DialogInventory(ActionWalk& walk) : m_walk(walk)
+{
+    // The help a dialog's Help button and F1 ask for is noted as the
+    // dialog's help.
+    SetHelpOpener([this](const QUrl& u) {
+        m_asked << u;
+        return true;
+    });
+    m_walk.onDialog = [this](QWidget* d) {
+        const QString name = m_walk.normalise(m_walk.Describe(d));
+        if (m_seen.contains(name))
+            return;
+        m_seen << name;
+        const QString head = name + QStringLiteral(" | ");
+        lines << name + kFrom + m_walk.walkPrefix;
+        for (const QString& b : DialogButtonNames(d))
+            lines << head + QStringLiteral("button ") + b;
+        const QList<DialogField> fields = DialogFieldList(d);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            lines << head + QStringLiteral("field %1 ").arg(i + 1) + fields[i].Line();
+        // F1 first: a Help button may end its dialog.
+        lines << head + QStringLiteral("help F1 opens ") + HelpAsked(d, m_walk, m_asked, [d] { PressF1(d); });
+        if (QAbstractButton* help = d->isVisible() ? HelpButtonOf(d) : nullptr)
+            lines << head + QStringLiteral("help button opens ") +
+                         HelpAsked(d, m_walk, m_asked, [help] { ClickButton(help); });
+    };
+}
+
+DialogInventory::~DialogInventory()
+{
+    m_walk.onDialog = {};
+    SetHelpOpener([](const QUrl&) { return true; });
+}
+
+std::vector<KeptDialog> KeptDialogs(const QString& file)
+{
+    std::vector<KeptDialog> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype from = line.indexOf(kFrom);
+        if (from >= 0) {
+            KeptDialog d;
+            d.dialog = line.left(from);
+            const QString route = line.mid(from + kFrom.size());
+            const qsizetype last = route.lastIndexOf(kLevel);
+            d.from.window = route.left(last);
+            d.from.path = route.mid(last + kLevel.size());
+            out.push_back(d);
+            continue;
+        }
+        if (out.empty())
+            continue;
+        KeptDialog& d = out.back();
+        const QString rest = line.mid(d.dialog.size() + 3);
+        if (rest.startsWith(QLatin1String("field ")))
+            d.fields << rest;
+        else if (rest.startsWith(QLatin1String("button ")))
+            d.buttons << rest.mid(7);
+        else if (rest.startsWith(QLatin1String("help ")))
+            d.help << rest.mid(5);
+    }
+    return out;
+}
+
+void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringList& faults)
+{
+    QPointer<QWidget> d(dialog);
+    const QString title = TitleOf(kept.dialog);
+    const auto askedSection = [&](const QString& how, const std::function<void()>& press) {
+        const qsizetype before = helpAsked.size();
+        {
+            OtherModalsLeft others(d, m_walk);
+            press();
+            RunUntil([&] { return helpAsked.size() > before; }, 1000);
+            if (!others.opened.isEmpty())
+                faults << how + QStringLiteral(" opened ") + others.opened.join(QStringLiteral(", "));
+        }
+        if (helpAsked.size() == before) {
+            faults << how + QStringLiteral(" opened no help");
+            return;
+        }
+        const QUrl url = helpAsked.back();
+        const QString heading = HelpSectionHeading(url);
+        if (heading.isEmpty())
+            faults << how + QStringLiteral(" asked for ") + url.fileName() + QLatin1Char('#') + url.fragment() +
+                          QStringLiteral(", a section the help does not ship");
+        else if (const QStringList expected = helpOf ? helpOf(kept) : QStringList();
+                 expected.isEmpty() ? !HeadingNamesDialog(heading, title) : !expected.contains(heading))
+            faults << how + QStringLiteral(" opened the section ") + Quoted(heading) +
+                          QStringLiteral(", which is not about this dialog");
+        else
+            done << kept.dialog + QStringLiteral(": ") + how + QStringLiteral(" opens ") + HelpLine(url);
+    };
+    // F1 first: a Help button may end its dialog. A dialog that offers no
+    // Help button offers no help, and F1 there is left alone.
+    QAbstractButton* help = HelpButtonOf(dialog);
+    if (help)
+        askedSection(QStringLiteral("F1"), [d] { PressF1(d); });
+    // The one-line text fields, given a pasted TAB and line feed.
+    const QList<DialogField> fields = DialogFieldList(dialog);
+    for (const DialogField& f : fields) {
+        auto* e = qobject_cast<QLineEdit*>(f.widget.data());
+        if (!d || !d->isVisible() || !e || f.kind != QStringLiteral("one-line text") || !e->isEnabled())
+            continue;
+        FocusOnItsPage(e, false);
+        if (!RunUntil([e] { return e->isVisible(); }, 500))
+            continue;
+        const QString before = e->text();
+        QApplication::clipboard()->setText(QStringLiteral("a\tb\nc"));
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        SelectAllByKeys(e);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        const QString after = e->text();
+        if (after.contains(QLatin1Char('\t')) || after.contains(QLatin1Char('\n')) || after.contains(QLatin1Char('\r')))
+            faults << Quoted(f.caption) + QStringLiteral(" keeps a pasted TAB or line feed: ") +
+                          Quoted(QString(after).replace(QLatin1Char('\t'), QLatin1String("<TAB>")).replace(QLatin1Char('\n'), QLatin1String("<LF>")));
+        else
+            done << kept.dialog + QStringLiteral(": pasted into ") + Quoted(f.caption) + QStringLiteral(": ") + Quoted(after);
+        e->setText(before);
+    }
+    if (d && d->isVisible() && help)
+        askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+}
+
+bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults)
+{
+    QPointer<QWidget> d(dialog);
+    // The field by its name and kind (and its place among fields of that
+    // name), as the dialog shows it now.
+    DialogField df;
+    int seen = 0;
+    for (const DialogField& x : DialogFieldList(dialog))
+        if (x.Line() == c.key && seen++ == c.occurrence)
+            df = x;
+    if (!df.widget) {
+        faults << Quoted(c.key) + QStringLiteral(": the field is gone when the dialog opens again");
+        return true;
+    }
+    QPointer<QWidget> f = df.widget;
+    if (!f || !f->isEnabled() || IsReadOnly(f))
+        return true;
+    const QString head = Quoted(df.caption) + QStringLiteral(" given ") +
+                         (c.grouped ? QStringLiteral("a grouped number edited in place") : Quoted(c.text)) +
+                         QStringLiteral(": ");
+    QAbstractButton* ok = AcceptButtonOf(dialog);
+    if (!ok || !ok->isEnabled()) {
+        // A dialog led page by page (Next), or whose OK waits for a file:
+        // the field is not applied here.
+        notApplied << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) +
+                          (ok ? QStringLiteral(" (OK is off until the dialog is filled in)")
+                              : QStringLiteral(" (no OK: the dialog goes page by page)"));
+        notApplied.removeDuplicates();
+        return true;
+    }
+    FocusOnItsPage(f, false);
+    if (!RunUntil([f] { return !f || f->isVisible(); }, 500) || !f) {
+        faults << head + QStringLiteral("the field cannot be reached");
+        return true;
+    }
+    const bool whole = df.kind.startsWith(QLatin1String("whole"));
+    const QString original = ShownText(f);
+    QWidget* target = KeyTarget(f);
+    QLineEdit* edit = EditOf(f);
+    QTest::mouseClick(edit ? edit : f.data(), Qt::LeftButton, {}, (edit ? edit : f.data())->rect().center());
+    SelectAllByKeys(target);
+    if (c.grouped) {
+        QTest::keyClicks(target, QStringLiteral("200000"));
+        QTest::keyClick(target, Qt::Key_Tab);
+        const QString left = ShownText(f);
+        double v = 0;
+        if (ReadsByTheRule(left, v) && v != 200000)
+            faults << head + QStringLiteral("200000 is shown as ") + Quoted(left) + QStringLiteral(", which reads as ") +
+                          QString::number(v);
+        QTest::mouseClick(edit ? edit : f.data(), Qt::LeftButton, {}, (edit ? edit : f.data())->rect().center());
+        QTest::keyClick(target, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClicks(target, QStringLiteral("150"));
+    } else if (c.text.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(target, c.text);
+    }
+    const QString shown = ShownText(f);
+    // What the field shows is what OK may apply: a text that does not read
+    // by the one rule, or reads beyond the field's bound, must be refused.
+    double shownValue = 0, typedValue = 0, max = 0;
+    const bool readable = ReadsByTheRule(shown, shownValue);
+    const bool beyond = readable && UpperBound(f, max) && shownValue > max;
+    const bool mustRefuse = !readable || beyond;
+    const double tolerance = whole ? 0.5 : 1e-9 * std::max(1.0, std::abs(shownValue));
+    // A decimal point the field dropped so that the digits joined ("96,5"
+    // shown as 965); other keys it refused visibly leave what it showed.
+    const bool altered = !c.grouped && ReadsByTheRule(c.text, typedValue) && readable &&
+                         c.text.count(QRegularExpression(QStringLiteral("[.,]"))) == 1 &&
+                         shown == QString(c.text).remove(QRegularExpression(QStringLiteral("[.,]")));
+    const bool apply = PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0;
+    const size_t messagesBefore = m_user.messages.size();
+    QStringList others;
+    {
+        OtherModalsLeft left(d, m_walk);
+        ClickButton(ok);
+        RunUntil([d] { return !d || !d->isVisible(); }, 60);
+        others = left.opened;
+    }
+    QStringList said;
+    bool named = false;
+    for (size_t i = messagesBefore; i < m_user.messages.size(); ++i) {
+        const plat::Message& m = m_user.messages[i];
+        said << m.text.simplified();
+        named = named || m.text.contains(df.caption, Qt::CaseInsensitive) ||
+                m.caption.contains(df.caption, Qt::CaseInsensitive);
+    }
+    const QString after = others.isEmpty() ? QString() : QStringLiteral(" (then ") + others.join(", ") + ')';
+    const bool open = d && d->isVisible();
+    const bool took = !open || (apply && said.isEmpty());
+    if (!took) {
+        if (mustRefuse && !named)
+            faults << head + QStringLiteral("OK kept the dialog open without a message naming the field (shown ") +
+                          Quoted(shown) + ')' +
+                          (said.isEmpty() ? QString() : QStringLiteral(" (said: ") + said.join(QStringLiteral(" / ")) + ')');
+        else
+            done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("refused") +
+                        (said.isEmpty() ? QString() : QStringLiteral(": ") + said.first());
+    } else {
+        // OK or Apply took it: what the field reports must be the number
+        // it showed.
+        double reported = 0;
+        const bool reports = f && ReportedValue(f, reported);
+        const QString value = reports ? QString::number(reported, 'g', 17) : QStringLiteral("its text");
+        const QString verb = apply ? QStringLiteral("Apply") : QStringLiteral("OK");
+        if (!readable)
+            faults << head + verb + QStringLiteral(" applied a text that is not a number (shown ") + Quoted(shown) +
+                          QStringLiteral(") as ") + value + after;
+        else if (beyond)
+            faults << head + verb + QStringLiteral(" applied ") + Quoted(shown) +
+                          QStringLiteral(", beyond the field's bound ") + QString::number(max, 'g', 17) + QStringLiteral(", as ") + value + after;
+        else if (altered)
+            faults << head + QStringLiteral("the field showed ") + Quoted(shown) + QStringLiteral(" and ") + verb +
+                          QStringLiteral(" applied it") + after;
+        else if (reports && std::abs(reported - shownValue) > tolerance)
+            faults << head + verb + QStringLiteral(" applied ") + value + QStringLiteral(" where the field showed ") +
+                          Quoted(shown) + after;
+        else
+            done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after;
+    }
+    if (!open)
+        return false;
+    // The field as it was, for the next case.
+    if (f && f->isEnabled()) {
+        FocusOnItsPage(f, false);
+        SelectAllByKeys(target);
+        if (original.isEmpty())
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(target, original);
+    }
+    return true;
+}
+
+QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
+{
+    QStringList out;
+    for (const KeptDialog& kept : dialogs) {
+        const QString reason = exempt ? exempt(kept) : QString();
+        if (!reason.isEmpty()) {
+            done << kept.dialog + QStringLiteral(": not checked: ") + reason;
+            continue;
+        }
+        QStringList faults;
+        std::deque<Case> cases;
+        bool looked = false;
+        int states = 0;
+        for (int opens = 0; opens < 150 && (!looked || !cases.empty()); ++opens) {
+            bool reached = false;
+            QStringList openedNow;
+            const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
+                openedNow = m_walk.Run(route, [&](QWidget* w) {
+                    if (reached || !IsOwnDialog(w) || m_walk.normalise(m_walk.Describe(w)) != kept.dialog)
+                        return false;
+                    reached = true;
+                    QPointer<QWidget> d(w);
+                    if (!looked) {
+                        looked = true;
+                        FirstLook(w, kept, faults);
+                        // The cases that must be refused first, so that the
+                        // dialog is opened again only after an OK it took.
+                        const QList<DialogField> fields = d ? DialogFieldList(w) : QList<DialogField>{};
+                        std::vector<Case> refused, taken;
+                        QMap<QString, int> occurrences;
+                        for (qsizetype i = 0; i < fields.size(); ++i) {
+                            const DialogField& df = fields[i];
+                            const int occurrence = occurrences[df.Line()]++;
+                            if (!df.kind.endsWith(QLatin1String("number")) || !df.widget || IsReadOnly(df.widget))
+                                continue;
+                            const auto at = [&](const QString& text, bool grouped = false) {
+                                return Case{df.Line(), occurrence, text, grouped};
+                            };
+                            for (const char* t : {"", "abc", "1e400", "-"})
+                                refused.push_back(at(QString::fromLatin1(t)));
+                            // The bound plus one, where a user can type it.
+                            double max = 0;
+                            const bool bounded = UpperBound(df.widget, max);
+                            if (bounded && max < 1e12)
+                                refused.push_back(at(df.kind.startsWith(QLatin1String("whole"))
+                                                         ? QString::number(qint64(std::floor(max)) + 1)
+                                                         : plat::UserLocale::current().format(std::floor(max) + 1)));
+                            taken.push_back(at(QStringLiteral("1,5")));
+                            if (df.kind.startsWith(QLatin1String("whole")))
+                                taken.push_back(at(QStringLiteral("96,5")));
+                            if (!bounded || max >= 200000)
+                                taken.push_back(at(QString(), true));
+                        }
+                        cases.insert(cases.end(), refused.begin(), refused.end());
+                        cases.insert(cases.end(), taken.begin(), taken.end());
+                    }
+                    while (!cases.empty() && d && d->isVisible()) {
+                        const Case c = cases.front();
+                        cases.pop_front();
+                        if (!RunCase(d, c, kept, faults))
+                            break;
+                    }
+                    if (d && d->isVisible())
+                        ActionWalk::Leave(d);
+                    return true;
+                });
+            });
+            if (!ran || !reached) {
+                // The command may be off where the window stands: the
+                // window is set another way (another page) and it is tried
+                // again.
+                if (anotherState && anotherState(kept, states++)) {
+                    --opens;
+                    continue;
+                }
+                faults << QStringLiteral("the dialog did not open from ") + kept.from.window + kLevel + kept.from.path +
+                              (ran ? QStringLiteral(" (the command opened: ") +
+                                         (openedNow.isEmpty() ? QStringLiteral("nothing") : openedNow.join(QStringLiteral(" > "))) + ')'
+                                   : QStringLiteral(" (the command is not there)"));
+                break;
+            }
+        }
+        if (!cases.empty())
+            faults << QStringLiteral("%1 cases were left unchecked: the dialog was opened too often").arg(cases.size());
+        if (!faults.isEmpty())
+            out << kept.dialog + QStringLiteral(" (from ") + kept.from.window + kLevel + kept.from.path +
+                       QStringLiteral("):\n  ") + faults.join(QStringLiteral("\n  "));
+    }
+    return out;
+}
+
+} // namespace test

@@ -1,0 +1,140 @@
+#pragma once
+// The fields, buttons and help of every dialog the command walk opens, and
+// the checks run over them.
+//
+// While the walk runs, DialogInventory notes each dialog once: the command
+// that opens it, its help context and section, its buttons, and its fields
+// (each number field, whole or decimal, each one-line text field, each grid,
+// by the name the user sees). The lines are kept beside the command
+// inventory, so that a dialog, field or button the program gains or loses
+// fails the walk until the file is written again.
+//
+// DialogChecks opens each kept dialog again through its command, as a user
+// does, and with real keys and clicks:
+//  - types into every number field an empty text, "1,5", "96,5", "abc",
+//    "1e400", "-", the upper bound plus one, and edits a grouped number in
+//    place, then clicks OK: the dialog either stays open with a message that
+//    names the field, or closes with the field reporting exactly the number
+//    typed (a whole-number field may round a decimal), never an empty,
+//    unreadable or out-of-bounds text applied;
+//  - pastes "a<TAB>b<LF>c" into every one-line text field: no TAB, CR or LF
+//    may stay in it;
+//  - clicks Help and presses F1: the help opener must be asked for a shipped
+//    section whose heading names the dialog.
+
+#include "support/ActionWalk.h"
+#include "support/CommandChecks.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace test {
+
+// A field of a dialog as the inventory names it.
+struct DialogField {
+    QPointer<QWidget> widget;
+    QString caption;
+    QString kind; // "whole number", "decimal number", "one-line text", "grid"
+    QString Line() const;
+};
+// The fields of a dialog, in the order of its children (those of a tab page
+// not in front included; those hidden by the dialog left out).
+QList<DialogField> DialogFieldList(QWidget* dialog);
+// The push buttons of a dialog, by their plain text.
+QStringList DialogButtonNames(QWidget* dialog);
+// The dialog's OK (accept) button and its Help button, or nullptr.
+QAbstractButton* AcceptButtonOf(QWidget* dialog);
+QAbstractButton* HelpButtonOf(QWidget* dialog);
+// The heading of the section a help address points to, from the page in
+// the help folder; empty when the page or the section is missing.
+QString HelpSectionHeading(const QUrl& url);
+// What pressing Help (a click, F1) in a dialog asks the help opener, which
+// records into `asked`: "<contexts> <page>#<section> \"<heading>\"", or
+// "nothing".
+QString HelpAsked(QWidget* dialog, ActionWalk& walk, const QList<QUrl>& asked, const std::function<void()>& press);
+// F1 pressed in the dialog's field that has the focus.
+void PressF1(QWidget* dialog);
+// Whether a help heading names the dialog of that title.
+bool HeadingNamesDialog(const QString& heading, const QString& title);
+
+// Notes every dialog a walk opens, once by its description.
+class DialogInventory {
+public:
+    explicit DialogInventory(ActionWalk& walk);
+    ~DialogInventory();
+    DialogInventory(const DialogInventory&) = delete;
+    DialogInventory& operator=(const DialogInventory&) = delete;
+    // "<dialog> | from <window> // <path>", "<dialog> | help ...",
+    // "<dialog> | button ...", "<dialog> | field ...".
+    QStringList lines;
+
+private:
+    ActionWalk& m_walk;
+    QSet<QString> m_seen;
+    QList<QUrl> m_asked;
+};
+
+// A dialog as the kept inventory lists it.
+struct KeptDialog {
+    QString dialog;
+    InventoryEntry from;
+    QStringList fields;
+    QStringList buttons;
+    QStringList help; // what its Help button and F1 open
+};
+std::vector<KeptDialog> KeptDialogs(const QString& file);
+
+class DialogChecks {
+public:
+    DialogChecks(CommandChecks& commands, ActionWalk& walk, CarefulUser& user)
+        : m_commands(commands), m_walk(walk), m_user(user)
+    {
+    }
+    // A dialog whose checks are left out, with the reason; empty to check it.
+    std::function<QString(const KeptDialog&)> exempt;
+    // The heading of the section a dialog's help opens where that is not
+    // the dialog's own (empty: the heading must name the dialog).
+    std::function<QStringList(const KeptDialog&)> helpOf;
+    // When a dialog does not open from its command (the command is off
+    // where the window stands): sets the window another way, the n-th,
+    // and returns false when there is none left.
+    std::function<bool(const KeptDialog&, int n)> anotherState;
+
+    // Runs the checks over the dialogs and returns the faults found. The
+    // help opener must be the object's record (helpAsked) while they run.
+    QStringList Check(const std::vector<KeptDialog>& dialogs);
+    // The pages the help opener was asked for.
+    QList<QUrl> helpAsked;
+    // What was checked, for the log.
+    QStringList done;
+    // Number fields that could not be applied with OK from the dialog as it
+    // opens (OK off until a file is chosen, a dialog led page by page).
+    QStringList notApplied;
+
+private:
+    struct Case {
+        QString key;        // the field's inventory line
+        int occurrence = 0; // among fields of that line
+        QString text;
+        bool grouped = false;
+    };
+    void FirstLook(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
+    // Runs one case; false when the dialog closed (the rest need it again).
+    bool RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults);
+
+    CommandChecks& m_commands;
+    ActionWalk& m_walk;
+    CarefulUser& m_user;
+};
+
+} // namespace test
