@@ -323,8 +323,6 @@ int ReadRasterFile(const QString& fileName, const QString& shownName, Read&& rea
 {
     if (!QFileInfo::exists(fileName) || IsMetafileFile(fileName))
         return 0;
-    if (IsMetafileFile(fileName))
-        return LoadMetafileResampled(fileName, sizeFor, picture, fullSize, shownName, partFor);
     try {
         plat::PictureFile f;
         OpenPicture(f, fileName);

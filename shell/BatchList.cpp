@@ -443,8 +443,8 @@ bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
     // Only the lines up to the SETUP line are needed, of a file no larger
     // than a data file is read; a line is taken a megabyte at most.
     if (f.size() > plat::kDataFileRead.bytes) {
-        ShowError(plat::LargerThanReadLimit(dataFile, plat::kDataFileRead));
-        return;
+        ShowWarningBox(plat::LargerThanReadLimit(dataFile, plat::kDataFileRead));
+        return false;
     }
     while (!f.atEnd()) {
         const QString line = plat::DecodeText(f.readLine(qint64(1) << 20)).trimmed();
