@@ -275,9 +275,12 @@ TEST(SetupDialogs, PatternShowFillsOnlyThePatternsField)
     DrawDefaults().PatternFile = QStringLiteral("/lib/a.pat");
     DrawDefaults().SymbolFile = QStringLiteral("/lib/a.sym");
     TPatternFill asked;
+    const QString chosen = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    ASSERT_TRUE(QFileInfo::exists(chosen));
     SetPatternPicker([&](QString& file, TPatternFill& f) {
         asked = f;
-        file = QStringLiteral("/lib/b.pat");
+        // A library the dialog's check on OK takes.
+        file = chosen;
         return true;
     });
     test::ScopedInteractiveResponder user;
@@ -288,7 +291,7 @@ TEST(SetupDialogs, PatternShowFillsOnlyThePatternsField)
     });
     ASSERT_TRUE(EditProgramFiles());
     SetPatternPicker(nullptr);
-    EXPECT_EQ(DrawDefaults().PatternFile, QStringLiteral("/lib/b.pat"));
+    EXPECT_EQ(DrawDefaults().PatternFile, chosen);
     EXPECT_EQ(DrawDefaults().SymbolFile, QStringLiteral("/lib/a.sym"));
     EXPECT_EQ(asked, MakePatternFill(1, 0x00FFFF, 0x800000, 3.0, 1));
 }

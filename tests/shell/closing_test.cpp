@@ -13,6 +13,7 @@
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -37,12 +38,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QMenu>
 #include <QTest>
@@ -158,27 +159,11 @@ protected:
         model->setData(model->index(0, 0), text, Qt::EditRole);
         return ed;
     }
-    // A design whose page is wider than any page the program accepts.
-    QString wideDesign(const QString& name, const QByteArray& width)
-    {
-        QFile in(kResources + QStringLiteral("Samples/lithology1.ldfx"));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        QByteArray bytes = in.readAll();
-        const qsizetype at = bytes.indexOf("<PAGEWIDTH>");
-        const qsizetype end = bytes.indexOf("</PAGEWIDTH>", at);
-        EXPECT_GT(at, 0);
-        bytes.replace(at + 11, end - at - 11, width);
-        const QString path = site + name;
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    }
 };
 
 } // namespace
 
-// A refused design shows the message window; its "Cancel (Terminate
+// An error of the program's own shows the message window; its "Cancel (Terminate
 // Program)" brings the data editor's save question; Cancel there keeps the
 // program, the tab and the edit. A second time, No lets the program end.
 TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsTheProgramAndTheEdit)
@@ -187,14 +172,11 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
     ASSERT_NE(ed, nullptr);
     ASSERT_TRUE(ed->Modified());
     const QString edFile = ed->FileName();
-    const QString refused = wideDesign("wide.ldfx", "1e12");
     const QString designBefore = gDesignFileName;
 
     plat::SetResponder(&interactive);
     window->PageCtrl()->setCurrentWidget(gCordraftFrm);
     QCoreApplication::processEvents();
-    int dialogs = 0;
-
     for (int round = 0; round < 2; ++round) {
         QStringList boxLines;
         QString question;
@@ -211,17 +193,14 @@ TEST_F(ClosingProgram, CancelTerminateAsksToSaveAndCancelOnTheQuestionKeepsThePr
             question = box->text();
             test::ClickButton(box->button(round == 0 ? QMessageBox::Cancel : QMessageBox::No));
         });
-        // The designer's File > Open is the program's Open: the design is
-        // typed into its dialog.
-        test::WhenModalOpens<QFileDialog>([refused, &dialogs](QFileDialog* d) {
-            ++dialogs;
-            EXPECT_TRUE(test::ChooseInFileDialog(d, QString(), refused));
-        });
-        ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "Open2"));
-        EXPECT_EQ(dialogs, round + 1);
-        // The refusal names the file and the element.
-        EXPECT_TRUE(boxLines.join('\n').contains(refused)) << boxLines.join('\n').toStdString();
-        EXPECT_TRUE(boxLines.join('\n').contains("PAGEWIDTH")) << boxLines.join('\n').toStdString();
+        // No user's file offers to end the program any more: the box comes
+        // from an error of the program's own, raised while the main loop
+        // runs, as a command raises it.
+        // A long text: the message window, not a plain box.
+        const QString internal = QStringLiteral("Error%1 ").arg(round).repeated(60);
+        QTimer::singleShot(0, window.get(), [internal] { ShowError(internal); });
+        ASSERT_TRUE(test::RunUntil([&] { return !boxLines.isEmpty(); }));
+        EXPECT_TRUE(boxLines.join(' ').contains(QStringLiteral("Error%1").arg(round))) << boxLines.join('\n').toStdString();
         EXPECT_TRUE(boxClosed);
         // The program is asked to end once the command has returned.
         ASSERT_TRUE(test::RunUntil([&] { return !question.isEmpty() && !QApplication::activeModalWidget(); }));

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QAbstractButton>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <utility>
 
 namespace test {
 
@@ -704,6 +706,11 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
 
 void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring)
 {
+    // The dialogs the commands open are recorded by the command walk; a
+    // dialog a button opens (a chooser, a library window) has no command of
+    // its own to open it again by, and is not recorded here.
+    const std::function<void(QWidget*)> recorder = std::exchange(onDialog, {});
+    const auto restore = qScopeGuard([&] { onDialog = recorder; });
     const QString level = QStringLiteral(" // ");
     struct ToWalk {
         QString window, path, dialog;
