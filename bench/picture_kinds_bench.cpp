@@ -78,6 +78,7 @@
 #include "platform/WmfCanvas.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotRecords.h"
+#include "tests/support/TgaHeader.h"
 
 namespace {
 
@@ -524,19 +525,7 @@ bool WriteTgaFile(const QString& file, int type)
 {
     return WriteFile(file, [type](QFile& f) {
         const bool mapped = type == 1, grey = type == 3;
-        QByteArray b;
-        b.append(char(0));
-        b.append(char(mapped ? 1 : 0));
-        b.append(char(type));
-        Le16(b, 0);
-        Le16(b, mapped ? 256 : 0);
-        b.append(char(mapped ? 24 : 0));
-        Le16(b, 0);
-        Le16(b, 0);
-        Le16(b, kSide);
-        Le16(b, kSide);
-        b.append(char(mapped || grey ? 8 : 24));
-        b.append(char(0));
+        QByteArray b = picturekinds::TgaHeader(type, kSide, kSide, mapped || grey ? 8 : 24, 0);
         if (mapped)
             for (int i = 0; i < 256; ++i)
                 b.append(char(qBlue(PaletteColour(i)))).append(char(qGreen(PaletteColour(i)))).append(char(qRed(PaletteColour(i))));

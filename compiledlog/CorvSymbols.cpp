@@ -60,6 +60,28 @@ QString BytesKey(const QByteArray& bytes, bool bitmap32)
 
 bool Streamed(QSize full) { return full.isValid() && qint64(full.width()) * full.height() > plat::kRowReadPixels; }
 
+bool IsDrawing(const QByteArray& bytes) { return plat::DetectMetafileKind(bytes) != plat::MetafileKind::Unknown; }
+
+// A picture's own size from its header; a metafile's (a drawing, drawn at
+// whatever size it is drawn) is its frame at 96 pixels an inch.
+QSize PictureSize(const QByteArray& bytes, const QString& source, bool& drawing)
+{
+    drawing = IsDrawing(bytes);
+    if (!drawing)
+        return plat::PictureHeaderSize(bytes);
+    plat::MetafilePlayer player;
+    if (!player.load(bytes, source)) {
+        drawing = false; // the loader names what is wrong with it
+        return {};
+    }
+    const plat::Size own = player.sizeAt(96);
+    if (own.cx <= 0 || own.cy <= 0) {
+        drawing = false;
+        return {};
+    }
+    return QSize(own.cx, own.cy);
+}
+
 QRgb ToRgb(plat::COLORREF c)
 {
     c = plat::ResolveColor(c);
@@ -149,12 +171,13 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
         // or a pipe is no picture: it is left to the loader, which refuses
         // it by name once.
         QSize full;
+        bool drawing = false;
         if (plat::PictureFile f; f.open(fileName)) {
-            full = plat::PictureHeaderSize(f.bytes());
+            full = PictureSize(f.bytes(), fileName, drawing);
             if (f.changed())
                 full = QSize();
         }
-        if (!Streamed(full)) {
+        if (!drawing && !Streamed(full)) {
             pic.image = cachedFile(fileName);
             return pic;
         }
@@ -177,8 +200,9 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
         pic.image = *decoded;
         return pic;
     }
-    const QSize full = plat::PictureHeaderSize(bytes);
-    if (!Streamed(full)) {
+    bool drawing = false;
+    const QSize full = PictureSize(bytes, FileName, drawing);
+    if (!drawing && !Streamed(full)) {
         pic.image = cachedBytes(bytes, false);
         return pic;
     }
@@ -213,7 +237,7 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
     const int y0 = std::clamp(int(std::floor((vis.top - dest.top) / sy)), 0, th - 1);
     const int y1 = std::clamp(int(std::ceil((vis.bottom - dest.top) / sy)), y0 + 1, th);
     const QRect part(x0, y0, x1 - x0, y1 - y0);
-    const plat::Rect target{dest.left + plat::RoundHalfEven(x0 * sx), dest.top + plat::RoundHalfEven(y0 * sy),
+    plat::Rect target{dest.left + plat::RoundHalfEven(x0 * sx), dest.top + plat::RoundHalfEven(y0 * sy),
                             dest.left + plat::RoundHalfEven(x1 * sx), dest.top + plat::RoundHalfEven(y1 * sy)};
     const plat::SourceRows rows{pic.firstRow, pic.rows};
     QImage drawn;
@@ -225,7 +249,24 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
                 plat::FailPicture(QString(), why);
             pic.bytes = file.bytes();
         }
-        if (qint64(tw) * th <= kKeptDrawnPixels) {
+        if (IsDrawing(pic.bytes)) {
+            // A drawing is played at the size it is drawn, only the part
+            // that can be seen: the rows drawn of its frame stretched over
+            // dest.
+            plat::MetafilePlayer player;
+            QString why;
+            if (!player.load(pic.bytes, pic.name, &why))
+                plat::FailPicture(QString(), why);
+            const double k = double(H) / pic.rows; // page pixels of a row of the frame
+            const qint64 wholeH = std::llround(pic.full.height() * k), top = std::llround(pic.firstRow * k);
+            if (W > 0x7FFFFFFF || wholeH <= 0 || wholeH > 0x7FFFFFFF)
+                plat::FailPicture(QString(), QStringLiteral("The picture is too large to draw"));
+            const QRect seen(vis.left - dest.left, int(vis.top - dest.top + top), vis.right - vis.left, vis.bottom - vis.top);
+            drawn = plat::RenderMetafilePart(player, plat::Size{int(W), int(wholeH)}, seen, &why);
+            if (drawn.isNull())
+                plat::FailPicture(QString(), why);
+            target = vis;
+        } else if (qint64(tw) * th <= kKeptDrawnPixels) {
             // The whole size read, kept for the next drawing (one size a
             // picture).
             const QString sized = pic.key + QStringLiteral("@%1x%2/%3+%4").arg(tw).arg(th).arg(pic.firstRow).arg(pic.rows);

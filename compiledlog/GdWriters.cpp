@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "platform/FileRead.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "platform/PictureFile.h"
 #include "platform/TextCodec.h"
@@ -44,6 +45,9 @@ struct LoadedPicture {
     bool ownFormat = false;
     QSize size;
     QString error; // why the picture could not be decoded
+    // A metafile: a drawing, stored as it is and played at the size it is
+    // drawn; its size is its frame at 96 pixels an inch.
+    std::unique_ptr<plat::MetafilePlayer> drawing;
 
     // The whole picture. Bytes of no kind a reader of ours takes go to the
     // general reader through the file, as the log's renderer reads them.
@@ -126,6 +130,23 @@ void LoadPictureForLog(const QString& fileName, LoadedPicture& out)
         out.ownFormat = false;
         break;
     }
+    if (plat::DetectMetafileKind(out.original) != plat::MetafileKind::Unknown) {
+        // Every record played into at most 64 x 64 pixels: a damaged
+        // drawing fails here, never made at its frame's size.
+        out.drawing = std::make_unique<plat::MetafilePlayer>();
+        if (!out.drawing->load(out.original, fileName, &why))
+            CannotStore(fileName, why.isEmpty() ? QStringLiteral("Unable to read the metafile") : why);
+        const plat::Size own = out.drawing->sizeAt(96);
+        if (own.cx <= 0 || own.cy <= 0)
+            CannotStore(fileName, QStringLiteral("The metafile's frame is empty"));
+        out.size = QSize(own.cx, own.cy);
+        const double f = std::min(1.0, 64.0 / std::max(own.cx, own.cy));
+        if (plat::RenderMetafilePart(*out.drawing, plat::Size{std::max(1, int(own.cx * f)), std::max(1, int(own.cy * f))},
+                                     QRect(), &why)
+                .isNull())
+            CannotStore(fileName, why);
+        return;
+    }
     out.size = plat::PictureHeaderSize(out.original);
     if (out.large())
         return; // read through the row reader as it is stored (StoredWhole, PictureRows)
@@ -140,7 +161,7 @@ void LoadPictureForLog(const QString& fileName, LoadedPicture& out)
 // kind the row reader leaves to the whole reader is decoded whole.
 void CheckStoredWhole(LoadedPicture& pic, const QString& fileName)
 {
-    if (!pic.image.isNull())
+    if (!pic.image.isNull() || pic.drawing)
         return;
     const double f = 64.0 / std::max(pic.size.width(), pic.size.height());
     try {
@@ -158,6 +179,20 @@ void CheckStoredWhole(LoadedPicture& pic, const QString& fileName)
 // The rows top .. bottom - 1 of a loaded picture over its whole width.
 QImage PictureRows(LoadedPicture& pic, int top, int bottom, const QString& fileName)
 {
+    if (pic.drawing) {
+        // The rows of the frame drawn over its width, reduced as a large
+        // picture's rows are when they are more than kStoredRowsPixels.
+        const qint64 w = pic.size.width(), rows = bottom - top;
+        const double f = w * rows > kStoredRowsPixels ? std::sqrt(double(kStoredRowsPixels) / double(w * rows)) : 1.0;
+        const int tw = std::max(1, int(double(w) * f)), th = std::max(1, int(double(pic.size.height()) * f));
+        const int y0 = std::clamp(int(std::floor(top * f)), 0, th - 1);
+        const int y1 = std::clamp(int(std::ceil(bottom * f)), y0 + 1, th);
+        QString why;
+        const QImage img = plat::RenderMetafilePart(*pic.drawing, plat::Size{tw, th}, QRect(0, y0, tw, y1 - y0), &why);
+        if (img.isNull())
+            CannotStore(fileName, why);
+        return img;
+    }
     if (pic.image.isNull() && pic.large()) {
         try {
             const QImage rows = ReadPictureRows(pic, top, bottom);

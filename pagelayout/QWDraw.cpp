@@ -122,16 +122,23 @@ void TDraw::DrawXorPolyline(const std::vector<TPoint>& points)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// 8M pixels: a band of 32 MB, whatever the picture's size.
+constexpr qint64 kPrinterBandPixels = qint64(1) << 23;
+} // namespace
+
 TPrinterDraw::TPrinterDraw(plat::Canvas* canvas, QPrinter* printer) : TDraw(canvas), m_printer(printer)
 {
     Zoom = 100;
     DrawHandles = false;
+    PictureBandPixels = kPrinterBandPixels;
 }
 
 TPrinterDraw::TPrinterDraw(plat::Canvas* canvas, QPagedPaintDevice& device) : TDraw(canvas), m_printer(&device)
 {
     Zoom = 100;
     DrawHandles = false;
+    PictureBandPixels = kPrinterBandPixels;
 }
 
 void TPrinterDraw::SetScale(int zoom, int xResolution, int yResolution)

@@ -42,6 +42,10 @@ public:
     // The device pixels the page window shows (set on its drawing only): an
     // object too large to make whole at this zoom makes only what is shown.
     std::optional<TRect> ShownArea;
+    // A device that takes a large picture a band of rows at a time, never
+    // whole (a printer, which scales what it is given): the most pixels of
+    // a band; 0 hands each picture over whole.
+    qint64 PictureBandPixels = 0;
 
     // Zoom and resolutions are held to 1..100000 so that no conversion
     // divides by zero.

@@ -206,7 +206,7 @@ void TQWRaster::Draw(TDraw& draw)
         try {
             // A metafile is drawn as the drawing it is, at the device's
             // own resolution; a raster picture is made for the device.
-            const bool played = PlayMetafile(draw);
+            const bool played = PlayMetafile(draw) || DrawInBands(draw);
             if (!played && RenderBitmap(draw, picture, IsPrinter(draw) ? &drawn : nullptr)) {
                 copyToDevice(picture, drawn);
             } else if (!played) {
@@ -263,6 +263,14 @@ void TQWRaster::Draw(TDraw& draw)
     DrawHandlesIfSelected(draw);
 }
 
+void TQWRaster::FittedSize(const TDraw& draw, QSize own, long long& width, long long& height) const
+{
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    FitInside((long long)dr.right - dr.left - 2LL * MarginX(draw), (long long)dr.bottom - dr.top - 2LL * MarginY(draw),
+              own, EqualScale, width, height);
+}
+
 bool TQWRaster::PlayMetafile(TDraw& draw)
 {
     if (!IsMetafileFile(WorkingFile) || !draw.Canvas)
@@ -271,11 +279,8 @@ bool TQWRaster::PlayMetafile(TDraw& draw)
         throw ERasterError(problem);
     plat::MetafilePlayer player;
     const QSize own = LoadMetafileFile(WorkingFile, player);
-    TRect dr;
-    NormalizeRect(draw.RectToDevice(Bounds), dr);
     long long W = 0, H = 0;
-    FitInside((long long)dr.right - dr.left - 2LL * MarginX(draw), (long long)dr.bottom - dr.top - 2LL * MarginY(draw),
-              own, EqualScale, W, H);
+    FittedSize(draw, own, W, H);
     if (W <= 0 || H <= 0)
         return true;
     const TPoint at = PicturePoint(draw);
@@ -424,6 +429,43 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     height = H;
     Changed = false;
     return true;
+}
+
+bool TQWRaster::DrawInBands(TDraw& draw)
+{
+    if (draw.PictureBandPixels <= 0 || !draw.Canvas || IsMetafileFile(WorkingFile))
+        return false;
+    if (const QString problem = FileProblem(WorkingFile, Embedded ? PictureName : WorkingFile); !problem.isEmpty())
+        throw ERasterError(problem);
+    if (FailedBefore(WorkingFile))
+        return false;
+    QSize own;
+    try {
+        own = PictureFileSize(WorkingFile);
+    } catch (const ERasterError&) {
+        return false; // the whole reader says why
+    }
+    long long W = 0, H = 0;
+    FittedSize(draw, own, W, H);
+    if (W <= 0 || H <= 0)
+        return false;
+    const QSize read(int(std::min<long long>(W, own.width())), int(std::min<long long>(H, own.height())));
+    if (qint64(read.width()) * read.height() <= draw.PictureBandPixels)
+        return false;
+    const int rows = int(std::clamp<qint64>(draw.PictureBandPixels / read.width(), 1, read.height()));
+    const TPoint at = PicturePoint(draw);
+    const auto edge = [&](int row) { return at.y + int(std::llround(double(row) * double(H) / read.height())); };
+    plat::Canvas& c = *draw.Canvas;
+    QSize full;
+    NoteLoad(WorkingFile, false); // failed until read, as the whole reading
+    const int made = LoadPictureBands(
+        WorkingFile, read, rows,
+        [&](const QImage& band, int first) {
+            c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())}, Settled(band, true));
+        },
+        full, PictureName.isEmpty() ? WorkingFile : PictureName);
+    NoteLoad(WorkingFile, made >= 0);
+    return made > 0;
 }
 
 bool TQWRaster::RenderBitmap(TDraw& draw, QImage& target, QSize* drawnSize)
@@ -1089,17 +1131,13 @@ bool TQWWorldRaster::GetWorldExtent(const QString& picture, const QString& world
     return ReadWorldExtent(picture, world, left, top, right, bottom);
 }
 
-bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
-                                   TShownPart* shown)
+bool TQWWorldRaster::Geometry(TDraw& draw, TWorldParams& p, QSize& own, QSize& read, long long& width,
+                              long long& height)
 {
-    atSize = false;
-    if (shown)
-        shown->made = shown->covered = QRect();
     if (const QString problem = FileProblem(WorkingFile, WorldEmbedded ? PictureName : WorkingFile); !problem.isEmpty())
         throw ERasterError(problem);
     if (FailedBefore(WorkingFile))
         return false;
-    TWorldParams p;
     if (!ReadWorldFile(WorkingWorld, p)) {
         // Why a device or a pipe was not read, naming it.
         QString why;
@@ -1115,7 +1153,6 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     // The picture's own size from its header; the sheared picture's size
     // from that, and from it the size drawn: the picture is read straight
     // into the size that makes the sheared picture as large as it is drawn.
-    QSize own;
     try {
         own = PictureFileSize(WorkingFile);
     } catch (const ERasterError& e) {
@@ -1131,8 +1168,22 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     if (width <= 0 || height <= 0)
         return false;
     const double sx = double(width) / box.width(), sy = double(height) / box.height();
-    const QSize read(int(std::clamp(std::llround(own.width() * sx), 1LL, 2147483647LL)),
-                     int(std::clamp(std::llround(own.height() * sy), 1LL, 2147483647LL)));
+    read = QSize(int(std::clamp(std::llround(own.width() * sx), 1LL, 2147483647LL)),
+                 int(std::clamp(std::llround(own.height() * sy), 1LL, 2147483647LL)));
+    return true;
+}
+
+bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
+                                   TShownPart* shown)
+{
+    atSize = false;
+    if (shown)
+        shown->made = shown->covered = QRect();
+    TWorldParams p;
+    QSize own, read;
+    if (!Geometry(draw, p, own, read, width, height))
+        return false;
+    const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     QImage source;
     QSize full;
     NoteLoad(WorkingFile, false); // failed until read, as above
@@ -1163,6 +1214,56 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
     int ox = 0, oy = 0;
     picture = TWorldBitmap::Shear(source, p.D * fx / fy, p.B * fy / fx, plat::clWhite, ox, oy);
     atSize = picture.width() == width && picture.height() == height;
+    return true;
+}
+
+bool TQWWorldRaster::DrawInBands(TDraw& draw)
+{
+    if (draw.PictureBandPixels <= 0 || !draw.Canvas)
+        return false;
+    TWorldParams p;
+    QSize own, read;
+    long long W = 0, H = 0;
+    if (!Geometry(draw, p, own, read, W, H))
+        return false;
+    const QSize rd(std::clamp(read.width(), 1, own.width()), std::clamp(read.height(), 1, own.height()));
+    if (qint64(rd.width()) * rd.height() <= draw.PictureBandPixels)
+        return false; // sheared whole, as a small picture is
+    // Only what falls on the device (inside its clip) is sheared, a band
+    // of rows at a time, each at most the picture's own pixels.
+    plat::Canvas& c = *draw.Canvas;
+    const plat::Size device = c.deviceSize();
+    QRect onDevice(0, 0, device.cx, device.cy);
+    if (c.hasClipRegion()) {
+        const plat::Rect clip = c.clipBox();
+        onDevice &= QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    }
+    const TPoint at = PicturePoint(draw);
+    const QRect seen = onDevice.translated(-at.x, -at.y) & QRect(0, 0, int(std::min<long long>(W, 2147483647LL)),
+                                                                 int(std::min<long long>(H, 2147483647LL)));
+    if (seen.isEmpty())
+        return true; // none of it is on the device
+    // Pixels of the picture read a drawn pixel, at most one.
+    const double k = std::min(1.0, double(rd.width()) * rd.height() / (double(W) * double(H)));
+    const int rows = int(std::clamp<double>(double(draw.PictureBandPixels) / (seen.width() * k), 1.0, seen.height()));
+    const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
+    NoteLoad(WorkingFile, false); // failed until read, as the whole reading
+    for (int y = seen.top(); y <= seen.bottom(); y += rows) {
+        const QRect band(seen.left(), y, seen.width(), std::min(rows, seen.bottom() + 1 - y));
+        QImage picture;
+        QRect covered;
+        const int made = ShearShownPart(p, own, read, QSize(int(W), int(H)), band, picture, covered, shownName);
+        if (made <= 0) {
+            // Left to the whole reader (a small picture), or not read
+            // (said, and the print fails naming it).
+            NoteLoad(WorkingFile, made == 0);
+            return false;
+        }
+        c.stretchDraw(TRect{at.x + covered.left(), at.y + covered.top(), at.x + covered.right() + 1,
+                            at.y + covered.bottom() + 1},
+                      Settled(std::move(picture), true));
+    }
+    NoteLoad(WorkingFile, true);
     return true;
 }
 

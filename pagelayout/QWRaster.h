@@ -109,6 +109,13 @@ public:
     // when there is nothing to draw.
     virtual bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
                                TShownPart* shown = nullptr);
+    // On a device that takes a large picture in bands (a printer), the
+    // picture read in one pass at the smaller of its own pixels and the
+    // device's, each band handed to the device as it is read, which scales
+    // it: true when drawn so; false to draw it whole (a small picture, a
+    // kind the row readers leave to the whole reader, one read before
+    // without success). Throws ERasterError with the reason.
+    virtual bool DrawInBands(TDraw& draw);
     // A metafile printed or exported is played onto the device as the
     // drawing it is (no picture of it is made); false when the picture is
     // no metafile. Throws ERasterError with the reason.
@@ -140,7 +147,10 @@ protected:
     // again) at the next zoom or export: only once its file has changed.
     bool FailedBefore(const QString& file) const;
     void NoteLoad(const QString& file, bool loaded);
-    // Whether the cache holds all of the picture that is shown.
+    // The size on the device of a picture of `own` pixels inside the
+    // margins, at its own proportions when EqualScale is set.
+    void FittedSize(const TDraw& draw, QSize own, long long& width, long long& height) const;
+        // Whether the cache holds all of the picture that is shown.
     bool CacheShows(const TDraw& draw, const TRect& shown) const;
     // The red frame of a linked picture that cannot be found.
     void DrawMissing(TDraw& draw) const;
@@ -232,6 +242,10 @@ public:
     // previous picture).
     bool LoadForDevice(TDraw& draw, QImage& picture, long long& width, long long& height, bool& atSize,
                        TShownPart* shown = nullptr) override;
+    // A printer takes the sheared picture in bands of the part on its page
+    // (inside its clip), each read at most at the picture's own pixels and
+    // sheared alone, as the screen makes the part it shows.
+    bool DrawInBands(TDraw& draw) override;
     // On screen, the part of the sheared picture shown: the picture's pixels
     // under it read (at the drawn size, at most the picture's own) and
     // sheared alone. 1 made (covered: the drawn rectangle it spans), 0 when
@@ -250,6 +264,10 @@ public:
 protected:
     bool ReadKey(TQWReader& r, const QString& key) override;
     void EndOfRead() override;
+    // The world file's terms, the picture's own size, the size it is read
+    // at (the sheared picture as large as it is drawn) and its size on the
+    // device; false when there is nothing to draw. Throws as LoadForDevice.
+    bool Geometry(TDraw& draw, TWorldParams& p, QSize& own, QSize& read, long long& width, long long& height);
 
 private:
     QString m_readWorldName;

@@ -357,6 +357,22 @@ int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QI
     });
 }
 
+int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
+                     const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
+                     const QString& shownName)
+{
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
+        if (read.isEmpty() || read.width() > full.width() || read.height() > full.height() || bandRows <= 0)
+            return false;
+        const plat::RowBands bands{bandRows, take};
+        if (plat::ReadResampled(bytes, read.width(), read.height(), QString(), QRect(), plat::SourceRows{0, -1, &bands})
+                .isNull())
+            return false;
+        fullSize = full;
+        return true;
+    });
+}
+
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor,
                           QRect* covered)

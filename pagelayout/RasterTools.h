@@ -120,6 +120,15 @@ bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRec
 // LoadBitmap32 says it.
 int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
                     const QString& shownName = {});
+// A picture file read at `read` (at most its own size each way) through the
+// row readers in one pass and handed to `take` a band of at most `bandRows`
+// rows at a time, top to bottom (the band as the readers hold it, valid
+// during the call; the picture row it starts at): the picture is never held
+// whole. 1 read, 0 for a metafile or a file the row readers leave to the
+// whole reader, -1 when it cannot be read, said as LoadBitmap32 says it.
+int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
+                     const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
+                     const QString& shownName = {});
 // The size a picture file's header states, without decoding the picture
 // (every raster kind; a metafile is drawn to learn its size). Throws
 // ERasterError with the reason for a file that cannot be read or whose

@@ -331,7 +331,7 @@ QImage ReadJpegResampled(const QByteArray& data, int width, int height, const QS
     const double k = double(plan.height) / plan.fullHeight;
     const int first = std::min(plan.height - 1, int(rows.first * k));
     const int count = std::clamp(int(std::lround((rows.first + rows.count) * k)) - first, 1, plan.height - first);
-    RowResampler into(plan.width, count, width, height, ResampleFilter::Mitchell, part);
+    RowResampler into(plan.width, count, width, height, ResampleFilter::Mitchell, part, rows.bands);
     into.skipSourceRows(first);
     if (!into.ok())
         FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));

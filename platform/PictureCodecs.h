@@ -84,9 +84,13 @@ QSize PictureHeaderSize(const QByteArray& data);
 // the reason for a damaged picture, and for a larger picture that cannot be
 // read this way within the program's bounds (callers say so rather than
 // read it whole).
+// With bands, the target is handed on a band at a time as it is made
+// (RowBands), never held whole, and the image returned is its last row.
+struct RowBands;
 struct SourceRows {
     int first = 0;
     int count = -1; // to the picture's last row
+    const RowBands* bands = nullptr;
 };
 QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source = {},
                      const QRect& part = QRect(), SourceRows rows = {});

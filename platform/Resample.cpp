@@ -305,8 +305,8 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
 }
 
 RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter,
-                           const QRect& part)
-    : m_srcWidth(srcWidth), m_srcHeight(srcHeight)
+                           const QRect& part, const RowBands* bands)
+    : m_srcWidth(srcWidth), m_srcHeight(srcHeight), m_bands(bands && bands->rows > 0 && bands->take ? bands : nullptr)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
         return;
@@ -314,6 +314,18 @@ RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, R
     const QRect want = part.isNull() ? whole : (part & whole);
     if (want.isEmpty())
         return;
+    m_width = want.width();
+    m_height = want.height();
+    m_partX = want.x();
+    m_partY = want.y();
+    const int held = m_bands ? std::min(m_height, m_bands->rows) : m_height;
+    if (srcWidth == width && srcHeight == height) {
+        // At its own size the picture is its own pixels, not filtered.
+        m_own = true;
+        m_ownRow.resize(std::size_t(srcWidth));
+        m_out = QImage(m_width, held, QImage::Format_ARGB32);
+        return;
+    }
     const auto cx = contributions(srcWidth, width, filter, want.x(), want.width());
     const auto cy = contributions(srcHeight, height, filter, want.y(), want.height());
     m_colFirst.reserve(cx.size());
@@ -336,14 +348,14 @@ RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, R
     m_row.assign(std::size_t(span) * 4, 0.0);
     m_line.assign(std::size_t(want.width()) * 4, 0.0);
     m_open.resize(std::size_t(want.height()));
-    m_out = QImage(want.width(), want.height(), QImage::Format_ARGB32_Premultiplied);
+    m_out = QImage(want.width(), held, QImage::Format_ARGB32_Premultiplied);
 }
 
 RowResampler::~RowResampler() = default;
 
 bool RowResampler::wanted(int s) const
 {
-    for (int y = m_firstOpen; y < m_out.height() && m_firstSource[std::size_t(y)] <= s; ++y)
+    for (int y = m_firstOpen; y < m_height && m_firstSource[std::size_t(y)] <= s; ++y)
         if (s - m_firstSource[std::size_t(y)] < int(m_rowWeights[std::size_t(y)].size()))
             return true;
     return false;
@@ -357,6 +369,19 @@ void RowResampler::addRow(const unsigned char* samples, int channels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
+    if (m_own) {
+        QRgb* o = m_ownRow.data();
+        for (int x = 0; x < m_srcWidth; ++x, samples += channels) {
+            switch (channels) {
+            case 1: o[x] = qRgb(samples[0], samples[0], samples[0]); break;
+            case 2: o[x] = qRgba(samples[0], samples[0], samples[0], samples[1]); break;
+            case 3: o[x] = qRgb(samples[0], samples[1], samples[2]); break;
+            default: o[x] = qRgba(samples[0], samples[1], samples[2], samples[3]); break;
+            }
+        }
+        addOwnRow(o);
+        return;
+    }
     if (!wanted(m_next)) {
         addLoaded(false);
         return;
@@ -388,6 +413,10 @@ void RowResampler::addRow32(const QRgb* pixels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
+    if (m_own) {
+        addOwnRow(pixels);
+        return;
+    }
     if (!wanted(m_next)) {
         addLoaded(false);
         return;
@@ -404,10 +433,20 @@ void RowResampler::addRow32(const QRgb* pixels)
     addLoaded(true);
 }
 
+void RowResampler::addOwnRow(const QRgb* pixels)
+{
+    const int y = m_next++ - m_partY;
+    if (y < 0 || y >= m_height)
+        return;
+    std::copy(pixels + m_partX, pixels + m_partX + m_width, targetRow(y));
+    m_firstOpen = y + 1;
+    passBand();
+}
+
 void RowResampler::addLoaded(bool used)
 {
     const int s = m_next++;
-    const int width = m_out.width(), height = m_out.height();
+    const int width = m_width, height = m_height;
     if (used) {
         // Across first: the source row at the target's width.
         for (int x = 0; x < width; ++x) {
@@ -437,7 +476,7 @@ void RowResampler::addLoaded(bool used)
     while (m_firstOpen < height &&
            m_firstSource[std::size_t(m_firstOpen)] + int(m_rowWeights[std::size_t(m_firstOpen)].size()) - 1 <= s) {
         std::vector<double>& sum = m_open[std::size_t(m_firstOpen)];
-        QRgb* o = reinterpret_cast<QRgb*>(m_out.scanLine(m_firstOpen));
+        QRgb* o = targetRow(m_firstOpen);
         for (int x = 0; x < width; ++x) {
             const double* v = sum.empty() ? nullptr : &sum[std::size_t(x) * 4];
             const std::uint8_t A = v ? clampByte(v[0]) : 0;
@@ -446,13 +485,31 @@ void RowResampler::addLoaded(bool used)
         }
         std::vector<double>().swap(sum);
         ++m_firstOpen;
+        passBand();
     }
+}
+
+void RowResampler::passBand()
+{
+    if (!m_bands)
+        return;
+    const int rows = m_firstOpen - m_bandFirst;
+    if (rows <= 0 || (rows < m_out.height() && m_firstOpen < m_height))
+        return;
+    // The rows held, seen in place: nothing is copied for the taker.
+    const QImage band(m_out.constBits(), m_width, rows, m_out.bytesPerLine(), m_out.format());
+    if (m_firstOpen == m_height)
+        m_lastRow = band.copy(0, rows - 1, m_width, 1).convertToFormat(QImage::Format_ARGB32);
+    m_bands->take(band, m_bandFirst);
+    m_bandFirst = m_firstOpen;
 }
 
 QImage RowResampler::result()
 {
     if (m_out.isNull() || m_next < m_srcHeight)
         return QImage();
+    if (m_bands)
+        return std::exchange(m_lastRow, QImage());
     return std::exchange(m_out, QImage()).convertToFormat(QImage::Format_ARGB32);
 }
 

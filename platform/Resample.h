@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -40,10 +41,22 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
 // With a part (in target pixels), only that part of the width x height
 // target is made, as ResamplePart makes it: the screen keeps what it shows
 // of a picture drawn far larger than the window.
+// A target handed on a band of rows at a time as its rows are made, not
+// held whole: `take` gets each band (at most `rows` rows, the last may be
+// fewer) and the target row it starts at, top to bottom. A band is the
+// rows as they are held (Format_ARGB32, or ARGB32_Premultiplied where they
+// were resampled), valid during the call only.
+struct RowBands {
+    int rows = 0;
+    std::function<void(const QImage& band, int firstRow)> take;
+};
+
 class RowResampler {
 public:
+    // With bands, only a band of the target is held: each is handed to
+    // bands->take once its rows are made.
     RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter,
-                 const QRect& part = QRect());
+                 const QRect& part = QRect(), const RowBands* bands = nullptr);
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
@@ -62,13 +75,27 @@ public:
     // The target (Format_ARGB32, the part's size when a part was given) once
     // every source row was added; a null image before. The target is handed
     // over, unmultiplied in place (a picture drawn at a printer's resolution
-    // is held once, not twice): asked for again, it is a null image.
+    // is held once, not twice): asked for again, it is a null image. In
+    // bands, the target's last row (every band was handed on).
     QImage result();
 
 private:
     bool wanted(int sourceRow) const;
     void addLoaded(bool used);
+    // At the source's own size: a source row is a target row as it is.
+    void addOwnRow(const QRgb* pixels);
+    // The target row being written, in the band held.
+    QRgb* targetRow(int y) { return reinterpret_cast<QRgb*>(m_out.scanLine(y - m_bandFirst)); }
+    // Hands on the band held once its last row is written.
+    void passBand();
     int m_srcWidth, m_srcHeight;
+    int m_width = 0, m_height = 0; // the target made (the part's size)
+    int m_partX = 0, m_partY = 0;
+    bool m_own = false; // the target is the source at its own size
+    const RowBands* m_bands = nullptr;
+    int m_bandFirst = 0; // the target row the band held starts at
+    std::vector<QRgb> m_ownRow;
+    QImage m_lastRow; // in bands: the target's last row
     int m_srcX0 = 0, m_srcX1 = -1; // the source columns the target reaches
     int m_next = 0;
     int m_skip = 0;

@@ -26,7 +26,17 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
         m_from = rows.first;
     }
     m_to = m_from + rows.count;
-    m_into = std::make_unique<RowResampler>(srcWidth, rows.count, width, height, ResampleFilter::Mitchell, into);
+    const RowBands* bands = rows.bands;
+    if (bands && bottomUp) {
+        // Bands made upside down are handed on upright, in the file's order.
+        const int made = part.isNull() ? height : (part & QRect(0, 0, width, height)).height();
+        m_upright.rows = bands->rows;
+        m_upright.take = [bands, made](const QImage& band, int first) {
+            bands->take(band.mirrored(false, true), made - first - band.height());
+        };
+        bands = &m_upright;
+    }
+    m_into = std::make_unique<RowResampler>(srcWidth, rows.count, width, height, ResampleFilter::Mitchell, into, bands);
     if (!m_into->ok())
         FailPicture(source, QStringLiteral("Out of memory for %1 x %2 pixels").arg(width).arg(height));
 }

@@ -23,6 +23,8 @@ public:
     // is false when the rows leave none.
     RowSink(int srcWidth, int srcHeight, int width, int height, const QRect& part, SourceRows rows, bool bottomUp,
             bool rightToLeft, const QString& source);
+    RowSink(const RowSink&) = delete;
+    RowSink& operator=(const RowSink&) = delete;
 
     bool ok() const { return m_into != nullptr; }
     // True when the next file row is one the target needs.
@@ -53,6 +55,7 @@ private:
     int m_next = 0;
     bool m_bottomUp, m_rightToLeft;
     std::vector<unsigned char> m_flipped;
+    RowBands m_upright; // bands of a picture stored bottom first, turned upright
     std::unique_ptr<RowResampler> m_into;
 };
 

@@ -8,6 +8,7 @@
 #include "CorvTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "foundation/Pictures.h"
+#include "platform/MetafilePlayer.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 
@@ -86,8 +87,62 @@ TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             for (const auto& m : messages.messages)
                 ADD_FAILURE() << m.text.toStdString();
-            const QImage shown = path.clipped ? own.copy(0, first, own.width(), limit - first) : own;
+            QImage shown = path.clipped ? own.copy(0, first, own.width(), limit - first) : own;
+            if (plat::DetectMetafileKind(picturekinds::ReadAll(kind.file)) != plat::MetafileKind::Unknown &&
+                !(path.embed && path.clipped)) {
+                // A drawing is played at the size it is drawn: its rows
+                // drawn over the place (embedded and clipped, its rows are
+                // stored as a picture of them).
+                const int rows = path.clipped ? limit - first : h;
+                const double k = double(place.height()) / rows;
+                const QImage whole = plat::RenderMetafileFileToImage(
+                    kind.file, plat::Size{place.width(), int(std::lround(h * k))});
+                shown = whole.copy(0, int(std::lround(path.clipped ? first * k : 0)), place.width(), place.height());
+            }
             EXPECT_TRUE(picturekinds::DrawnAs(page.copy(place), shown));
+        }
+    }
+}
+
+// A drawing named by a BITMAP row is played at the size it is drawn,
+// whatever its frame: a metafile whose frame would be a picture of 3.6 GB
+// is compiled and fills its place on every path, clipped to some of its
+// rows and not.
+TEST(PicturePaths, ADrawingIsPlayedAtItsDrawnSizeNotItsFrames)
+{
+    QTemporaryDir dir;
+    const int ppi = 60;
+    const QRect place(PxX(1, ppi), BodyY(-100, ppi), PxX(3, ppi) - PxX(1, ppi), BodyY(-300, ppi) - BodyY(-100, ppi));
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    for (const bool enhanced : {false, true}) {
+        const QString file = dir.filePath(enhanced ? QStringLiteral("large.emf") : QStringLiteral("large.wmf"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(picturekinds::LargeFrameMetafile(enhanced));
+        }
+        for (const Path path : {Path{true, true, false}, Path{true, true, true}, Path{true, false, false},
+                                Path{true, false, true}, Path{false, true, false}, Path{false, false, false},
+                                Path{false, false, true}}) {
+            SCOPED_TRACE(std::string(enhanced ? "EMF" : "WMF") + (path.embed ? ", embedded" : ", linked") +
+                         (path.picture ? ", picture" : ", strip") + (path.clipped ? ", clipped" : ""));
+            test::ScopedRecordingResponder messages;
+            auto dev = Device(path.embed);
+            const int from = path.clipped ? 10000 : -1, to = path.clipped ? 20000 : -1;
+            if (path.picture)
+                dev->WriteRasterImage(file, 0, 1, -100, 3, -300, 1, from, to, 1);
+            else
+                dev->WriteRasterStrip(file, 0, 1, -100, 3, -300, 1, 1, from, to);
+            QntFixtureWriter w;
+            w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
+            QString error;
+            const QImage page = RenderFixture(dir, w, QStringLiteral("log"), 0, ppi, &error);
+            ASSERT_FALSE(page.isNull()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            for (const auto& m : messages.messages)
+                ADD_FAILURE() << m.text.toStdString();
+            EXPECT_TRUE(picturekinds::DrawnAs(page.copy(place), red));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace pagetest {
 
@@ -85,5 +86,20 @@ inline QImage DrawShown(qw::TQWGObject& object, int zoom, const QRect& shown)
     qw::ReportDrawProblems();
     return window;
 }
+
+// A sheet a printer prints on that notes the size of each picture it is
+// handed.
+class NotingSheet : public plat::BitmapCanvas {
+public:
+    using plat::BitmapCanvas::BitmapCanvas;
+    std::vector<QSize> handed;
+
+protected:
+    void doStretchDraw(const plat::Rect& dest, const QImage& picture, const plat::Rect& src) override
+    {
+        handed.push_back(picture.size());
+        plat::BitmapCanvas::doStretchDraw(dest, picture, src);
+    }
+};
 
 } // namespace pagetest

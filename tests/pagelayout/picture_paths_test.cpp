@@ -165,6 +165,54 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
         GTEST_SKIP() << "pdfimages or pdftoppm is not installed: the PDF was not looked at";
 }
 
+// A printer takes a picture placed larger than it is a band of rows at a
+// time, each at the picture's own pixels, never the whole picture at once:
+// for every kind (bottom row first, right to left, interlaced, in strips or
+// tiles) the bands together are the picture's rows, each once, and the
+// sheet shows the picture with no row left white at their seams.
+TEST_F(PicturePaths, APrinterTakesALargePictureABandOfRowsAtATime)
+{
+    const TRect where{50, 50, 250, 200}; // 600 x 450 pixels at 300 dpi
+    const int bandRows = 10;
+    for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(picturekinds::Blocks(), dir.path())) {
+        if (IsMetafileFile(kind.file))
+            continue; // a drawing, played onto the printer
+        SCOPED_TRACE(kind.name.toStdString());
+        const QImage own = ReadPictureFile(kind.file);
+        ASSERT_FALSE(own.isNull());
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        Place(kind.file, where);
+        test::ScopedRecordingResponder messages;
+        pagetest::NotingSheet sheet(1000, 1000, 300);
+        TPrinterDraw print(&sheet, nullptr);
+        print.SetScale(100, 300, 300);
+        print.DrawHandles = false;
+        print.PictureBandPixels = qint64(own.width()) * bandRows;
+        page.DrawObjects(print);
+        ReportDrawProblems();
+        ASSERT_FALSE(sheet.handed.empty());
+        int rows = 0;
+        for (const QSize& band : sheet.handed) {
+            EXPECT_EQ(band.width(), own.width());
+            EXPECT_LE(band.height(), bandRows);
+            rows += band.height();
+        }
+        EXPECT_EQ(rows, own.height());
+        const QImage shown = sheet.image().copy(AtDpi(where, 300));
+        EXPECT_TRUE(picturekinds::DrawnAs(shown, own));
+        // The picture holds no white: a white row is a seam between bands.
+        for (int y = 0; y < shown.height(); ++y) {
+            int white = 0;
+            for (int x = 0; x < shown.width(); ++x)
+                white += (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+            EXPECT_LT(white, shown.width() / 4) << "row " << y << " of the picture on the sheet";
+        }
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
+}
+
 // A PDF holds a picture at no more than its own pixels: placed at 5 inches
 // (6000 pixels of the PDF's 1200 per inch) and at 17.8 inches on a 24-inch
 // sheet (21360 pixels, more than a picture may hold), the picture is in the

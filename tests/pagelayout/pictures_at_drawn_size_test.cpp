@@ -7,10 +7,8 @@
 #include "PictureFixtures.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
-#include "platform/EmfCanvas.h"
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
-#include "platform/WmfCanvas.h"
 #include "support/FileBytes.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
@@ -256,6 +254,45 @@ TEST_F(PicturesAtDrawnSize, AZoomedWorldRasterShearsOnlyThePartShown)
         ADD_FAILURE() << m.text.toStdString();
 }
 
+// A world raster with rotation terms printed larger than it is is sheared
+// a band at a time, only where it falls on the sheet, each band read at
+// most at the picture's own pixels: the sheet shows the sheared picture,
+// and no more of it than the sheet holds is made.
+TEST_F(PicturesAtDrawnSize, APrintedWorldRasterShearsOnlyWhatFallsOnTheSheetABandAtATime)
+{
+    const QImage own = picturekinds::Blocks(16); // 64 x 48
+    const QString pic = file(QStringLiteral("turned.png"));
+    ASSERT_TRUE(own.save(pic, "PNG"));
+    TQWWorldRaster o(1);
+    o.PictureName = o.WorkingFile = pic;
+    // Each row half a pixel to the right of the one above: 88 x 48 pixels.
+    o.WorldName = o.WorkingWorld = world(QStringLiteral("turned.pgw"), {"1", "0.5", "0", "-1", "0", "48"});
+    o.Bounds = TRect{100, 100, 600, 600};
+    o.HMargin = o.VMargin = 0;
+    o.Pen.style = plat::psClear;
+    o.Scale = 22; // 4 inches wide: 600 x 327 pixels at 150 dpi
+    int ox = 0, oy = 0;
+    const QImage sheared = TWorldBitmap::Shear(own, 0.5, 0, plat::clWhite, ox, oy);
+    ASSERT_EQ(sheared.size(), QSize(88, 48));
+
+    test::ScopedRecordingResponder rec;
+    // A sheet 3 inches wide: the picture's left half falls on it.
+    pagetest::NotingSheet sheet(450, 900, 150);
+    TPrinterDraw print(&sheet, nullptr);
+    print.SetScale(100, 150, 150);
+    print.PictureBandPixels = 88 * 10;
+    o.Draw(print);
+    ReportDrawProblems();
+    ASSERT_FALSE(sheet.handed.empty());
+    for (const QSize& band : sheet.handed) {
+        EXPECT_LE(band.width(), 88 / 2 + 4) << "more than the sheet holds was sheared";
+        EXPECT_LT(band.height(), 48) << "the picture was sheared whole";
+    }
+    EXPECT_TRUE(picturekinds::DrawnAs(sheet.image().copy(150, 150, 300, 327), sheared.copy(0, 0, 44, 48)));
+    for (const auto& m : rec.messages)
+        ADD_FAILURE() << m.text.toStdString();
+}
+
 // A picture export renders apart: the screen's cache keeps the picture at
 // the screen's size, so a screen drawing after the export that cannot read
 // the picture again (it is gone) shows it at the screen's size, never at
@@ -296,27 +333,6 @@ TEST_F(PicturesAtDrawnSize, AnExportLeavesTheScreensCacheAlone)
     EXPECT_EQ(RedBox(DrawOnScreen(r)).size(), QSize(360, 360));
 }
 
-namespace {
-// A metafile whose frame is 30000 x 30000 pixels, filled red: a drawing of
-// a few records that would be a picture of 3.6 GB at its frame's size.
-QByteArray LargeFrameMetafile(bool enhanced)
-{
-    const plat::Size frame{30000, 30000};
-    const auto draw = [&](plat::Canvas& c) {
-        c.setPen(plat::Pen{plat::psClear, 0, 0});
-        c.fillRect(plat::Rect{0, 0, frame.cx, frame.cy}, plat::Brush::solid(0x000000FF));
-    };
-    if (enhanced) {
-        plat::EmfCanvas emf(frame, 96);
-        draw(emf);
-        return emf.finish();
-    }
-    plat::WmfCanvas wmf(frame, 96, false);
-    draw(wmf);
-    return wmf.finish();
-}
-} // namespace
-
 // A metafile is drawn at the size it is drawn, never made at its frame's
 // size first: on the screen (its cache is the drawn size), zoomed far in
 // (only the part shown is made), exported and printed (played onto the
@@ -326,7 +342,7 @@ TEST_F(PicturesAtDrawnSize, AMetafileIsDrawnAtItsDrawnSizeNotAtItsFrames)
     for (const bool enhanced : {false, true}) {
         SCOPED_TRACE(enhanced ? "EMF" : "WMF");
         const QString pic = file(enhanced ? QStringLiteral("large.emf") : QStringLiteral("large.wmf"));
-        testsupport::WriteBytes(pic, LargeFrameMetafile(enhanced));
+        testsupport::WriteBytes(pic, picturekinds::LargeFrameMetafile(enhanced));
         test::ScopedRecordingResponder rec;
         EXPECT_EQ(PictureFileSize(pic), QSize(30000, 30000));
         TQWRaster r(1);

@@ -7,8 +7,11 @@
 // (an Adobe mark, no JFIF); run-length coded and top-down bitmaps; GIF;
 // PCX; Targa of every type.
 
+#include "platform/EmfCanvas.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
+#include "platform/WmfCanvas.h"
+#include "support/TgaHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -564,19 +567,7 @@ inline QByteArray TgaOf(const QImage& src, int type, int bpp, bool topDown, bool
     const QImage idx = Indexed(src);
     const int w = src.width(), h = src.height();
     const bool mapped = (type & 7) == 1, rle = type >= 9;
-    QByteArray b;
-    b.append(char(0));
-    b.append(char(mapped ? 1 : 0));
-    b.append(char(type));
-    Le16(b, 0);
-    Le16(b, mapped ? 256 : 0);
-    b.append(char(mapped ? 24 : 0));
-    Le16(b, 0);
-    Le16(b, 0);
-    Le16(b, w);
-    Le16(b, h);
-    b.append(char(bpp));
-    b.append(char((bpp == 32 ? 8 : 0) | (topDown ? 0x20 : 0) | (rightToLeft ? 0x10 : 0)));
+    QByteArray b = TgaHeader(type, w, h, bpp, (bpp == 32 ? 8 : 0) | (topDown ? 0x20 : 0) | (rightToLeft ? 0x10 : 0));
     if (mapped) {
         const QList<QRgb> table = idx.colorTable();
         for (int i = 0; i < 256; ++i) {
@@ -669,6 +660,25 @@ inline QByteArray LargeRunLengthBmp(int w, int h, QRgb top, QRgb bottom)
     put32(2, b.size());
     put32(34, b.size() - (14 + 40 + 8));
     return b;
+}
+
+// A metafile whose frame is 30000 x 30000 pixels, filled red: a drawing of
+// a few records that would be a picture of 3.6 GB at its frame's size.
+inline QByteArray LargeFrameMetafile(bool enhanced)
+{
+    const plat::Size frame{30000, 30000};
+    const auto draw = [&](plat::Canvas& c) {
+        c.setPen(plat::Pen{plat::psClear, 0, 0});
+        c.fillRect(plat::Rect{0, 0, frame.cx, frame.cy}, plat::Brush::solid(0x000000FF));
+    };
+    if (enhanced) {
+        plat::EmfCanvas emf(frame, 96);
+        draw(emf);
+        return emf.finish();
+    }
+    plat::WmfCanvas wmf(frame, 96, false);
+    draw(wmf);
+    return wmf.finish();
 }
 
 // ---- Every kind, and the comparison of a drawn picture with its own.
