@@ -54,6 +54,29 @@ struct Path {
     bool clipped; // the row names some of the picture's rows
 };
 
+// The first page of a log whose BITMAP row names `file` (its rows first ..
+// limit when clipped) at 1 .. 3 inches across and depths 100 .. 300, drawn
+// at ppi; a null image when it could not be drawn, and a failure for every
+// word said.
+QImage DrawnOnPage(const QTemporaryDir& dir, const QString& file, Path path, int first, int limit, int ppi)
+{
+    test::ScopedRecordingResponder messages;
+    auto dev = Device(path.embed);
+    const int from = path.clipped ? first : -1, to = path.clipped ? limit : -1;
+    if (path.picture)
+        dev->WriteRasterImage(file, 0, 1, -100, 3, -300, 1, from, to, 1);
+    else
+        dev->WriteRasterStrip(file, 0, 1, -100, 3, -300, 1, 1, from, to);
+    QntFixtureWriter w;
+    w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
+    QString error;
+    const QImage page = RenderFixture(dir, w, QStringLiteral("log"), 0, ppi, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    for (const auto& m : messages.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    return page;
+}
+
 } // namespace
 
 TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
@@ -72,21 +95,8 @@ TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
                                 Path{false, false, true}}) {
             SCOPED_TRACE(kind.name.toStdString() + (path.embed ? ", embedded" : ", linked") +
                          (path.picture ? ", picture" : ", strip") + (path.clipped ? ", clipped" : ""));
-            test::ScopedRecordingResponder messages;
-            auto dev = Device(path.embed);
-            const int from = path.clipped ? first : -1, to = path.clipped ? limit : -1;
-            if (path.picture)
-                dev->WriteRasterImage(kind.file, 0, 1, -100, 3, -300, 1, from, to, 1);
-            else
-                dev->WriteRasterStrip(kind.file, 0, 1, -100, 3, -300, 1, 1, from, to);
-            QntFixtureWriter w;
-            w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
-            QString error;
-            const QImage page = RenderFixture(dir, w, QStringLiteral("log"), 0, ppi, &error);
-            ASSERT_FALSE(page.isNull()) << error.toStdString();
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            for (const auto& m : messages.messages)
-                ADD_FAILURE() << m.text.toStdString();
+            const QImage page = DrawnOnPage(dir, kind.file, path, first, limit, ppi);
+            ASSERT_FALSE(page.isNull());
             QImage shown = path.clipped ? own.copy(0, first, own.width(), limit - first) : own;
             if (plat::DetectMetafileKind(picturekinds::ReadAll(kind.file)) != plat::MetafileKind::Unknown &&
                 !(path.embed && path.clipped)) {
@@ -127,21 +137,8 @@ TEST(PicturePaths, ADrawingIsPlayedAtItsDrawnSizeNotItsFrames)
                                 Path{false, false, true}}) {
             SCOPED_TRACE(std::string(enhanced ? "EMF" : "WMF") + (path.embed ? ", embedded" : ", linked") +
                          (path.picture ? ", picture" : ", strip") + (path.clipped ? ", clipped" : ""));
-            test::ScopedRecordingResponder messages;
-            auto dev = Device(path.embed);
-            const int from = path.clipped ? 10000 : -1, to = path.clipped ? 20000 : -1;
-            if (path.picture)
-                dev->WriteRasterImage(file, 0, 1, -100, 3, -300, 1, from, to, 1);
-            else
-                dev->WriteRasterStrip(file, 0, 1, -100, 3, -300, 1, 1, from, to);
-            QntFixtureWriter w;
-            w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
-            QString error;
-            const QImage page = RenderFixture(dir, w, QStringLiteral("log"), 0, ppi, &error);
-            ASSERT_FALSE(page.isNull()) << error.toStdString();
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            for (const auto& m : messages.messages)
-                ADD_FAILURE() << m.text.toStdString();
+            const QImage page = DrawnOnPage(dir, file, path, 10000, 10200, ppi);
+            ASSERT_FALSE(page.isNull());
             EXPECT_TRUE(picturekinds::DrawnAs(page.copy(place), red));
         }
     }

@@ -126,6 +126,20 @@ struct PicturesAtDrawnSize : ::testing::Test {
         ReportDrawProblems();
         return c.image().copy();
     }
+    // A world raster of `own` (64 x 48) whose rows lie each half a pixel to
+    // the right of the one above (88 x 48 pixels sheared), `scale` world
+    // units an inch, at the page's top-left inch without margins.
+    void Turned(TQWWorldRaster& o, const QImage& own, double scale) const
+    {
+        const QString pic = file(QStringLiteral("turned.png"));
+        ASSERT_TRUE(own.save(pic, "PNG"));
+        o.PictureName = o.WorkingFile = pic;
+        o.WorldName = o.WorkingWorld = world(QStringLiteral("turned.pgw"), {"1", "0.5", "0", "-1", "0", "48"});
+        o.Bounds = TRect{100, 100, 600, 600};
+        o.HMargin = o.VMargin = 0;
+        o.Pen.style = plat::psClear;
+        o.Scale = scale;
+    }
     static QRect RedBox(const QImage& img)
     {
         QRect box;
@@ -226,17 +240,9 @@ TEST_F(PicturesAtDrawnSize, AWorldRasterReadsItsPictureAtTheDrawnSize)
 // larger than the sheared picture, and nothing is refused.
 TEST_F(PicturesAtDrawnSize, AZoomedWorldRasterShearsOnlyThePartShown)
 {
-    const QImage own = picturekinds::Blocks(16); // 64 x 48
-    const QString pic = file(QStringLiteral("turned.png"));
-    ASSERT_TRUE(own.save(pic, "PNG"));
+    const QImage own = picturekinds::Blocks(16);
     TQWWorldRaster o(1);
-    o.PictureName = o.WorkingFile = pic;
-    // Each row half a pixel to the right of the one above: 88 x 48 pixels.
-    o.WorldName = o.WorkingWorld = world(QStringLiteral("turned.pgw"), {"1", "0.5", "0", "-1", "0", "48"});
-    o.Bounds = TRect{100, 100, 600, 600};
-    o.HMargin = o.VMargin = 0;
-    o.Pen.style = plat::psClear;
-    o.Scale = 88; // 1 inch wide
+    Turned(o, own, 88); // 1 inch wide
     int ox = 0, oy = 0;
     const QImage sheared = TWorldBitmap::Shear(own, 0.5, 0, plat::clWhite, ox, oy);
     ASSERT_EQ(sheared.size(), QSize(88, 48));
@@ -260,17 +266,9 @@ TEST_F(PicturesAtDrawnSize, AZoomedWorldRasterShearsOnlyThePartShown)
 // and no more of it than the sheet holds is made.
 TEST_F(PicturesAtDrawnSize, APrintedWorldRasterShearsOnlyWhatFallsOnTheSheetABandAtATime)
 {
-    const QImage own = picturekinds::Blocks(16); // 64 x 48
-    const QString pic = file(QStringLiteral("turned.png"));
-    ASSERT_TRUE(own.save(pic, "PNG"));
+    const QImage own = picturekinds::Blocks(16);
     TQWWorldRaster o(1);
-    o.PictureName = o.WorkingFile = pic;
-    // Each row half a pixel to the right of the one above: 88 x 48 pixels.
-    o.WorldName = o.WorkingWorld = world(QStringLiteral("turned.pgw"), {"1", "0.5", "0", "-1", "0", "48"});
-    o.Bounds = TRect{100, 100, 600, 600};
-    o.HMargin = o.VMargin = 0;
-    o.Pen.style = plat::psClear;
-    o.Scale = 22; // 4 inches wide: 600 x 327 pixels at 150 dpi
+    Turned(o, own, 22); // 4 inches wide: 600 x 327 pixels at 150 dpi
     int ox = 0, oy = 0;
     const QImage sheared = TWorldBitmap::Shear(own, 0.5, 0, plat::clWhite, ox, oy);
     ASSERT_EQ(sheared.size(), QSize(88, 48));
