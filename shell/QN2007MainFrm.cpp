@@ -736,6 +736,12 @@ bool TQN2007MainFrm::closeQuery()
         if (TTabForm* form = formOf(m_pageCtrl->widget(i)); form && !form->CanCloseTab())
             return false;
     }
+    // A compiled log shown and not saved asks as its viewer's own close
+    // does; a batch run that ends the program asks nothing.
+    if (!m_keepSettings)
+        for (TCorscopeFrm* v : Viewers())
+            if (!v->MayDropPlot())
+                return false;
     for (int i = m_pageCtrl->count() - 1; i >= 0; --i)
         CloseTab(i, false);
     return m_pageCtrl->count() == 0;

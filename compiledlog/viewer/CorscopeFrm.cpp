@@ -882,22 +882,27 @@ bool TCorscopeFrm::HasPlotToSave() const
     return !Saved && !FileName.isEmpty();
 }
 
+bool TCorscopeFrm::MayDropPlot()
+{
+    if (!HasPlotToSave() || !gLogSettings.ProgramSavePrompt)
+        return true;
+    const QString caption = windowTitle();
+    const int at = caption.indexOf(QStringLiteral("untitled"));
+    const QString name = at >= 0 ? caption.mid(at) : FileName;
+    const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
+                                     QStringLiteral("Do you want to save the current plot [") + name +
+                                         QStringLiteral("]?"),
+                                     plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
+    if (a == plat::ansCancel)
+        return false;
+    return a == plat::ansNo || Save();
+}
+
 void TCorscopeFrm::openFromDialog(bool askPageSize)
 {
-    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
-        // The close prompt decides whether the current log may go.
-        const QString name = windowTitle().contains(QStringLiteral("untitled"))
-                                 ? windowTitle().mid(windowTitle().indexOf(QStringLiteral("untitled")))
-                                 : FileName;
-        const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
-                                         QStringLiteral("Do you want to save the current plot [") + name +
-                                             QStringLiteral("]?"),
-                                         plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
-        if (a == plat::ansCancel)
-            return;
-        if (a == plat::ansYes && !Save())
-            return;
-    }
+    // The close prompt decides whether the current log may go.
+    if (!MayDropPlot())
+        return;
     const QString file = dialogs().OpenFileName(this, gLogSettings.FilesLastFolder);
     if (file.isEmpty())
         return;
@@ -1020,25 +1025,11 @@ void TCorscopeFrm::changeEvent(QEvent* e)
 void TCorscopeFrm::closeEvent(QCloseEvent* e)
 {
     BringToView();
-    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
-        const QString caption = windowTitle();
-        const int at = caption.indexOf(QStringLiteral("untitled"));
-        const QString name = at >= 0 ? caption.mid(at) : FileName;
-        const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
-                                         QStringLiteral("Do you want to save the current plot [") + name +
-                                             QStringLiteral("]?"),
-                                         plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
-        if (a == plat::ansCancel) {
-            e->ignore();
-            return;
-        }
-        if (a == plat::ansNo) {
-            Saved = true;
-        } else if (!Save()) {
-            e->ignore();
-            return;
-        }
+    if (!MayDropPlot()) {
+        e->ignore();
+        return;
     }
+    Saved = true;
     m_closing = true;
     MainWindowServices().RemoveViewMenuItem(this);
     if (m_magnifier)
