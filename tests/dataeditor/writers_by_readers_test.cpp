@@ -686,20 +686,36 @@ TEST_F(WritersByReaders, TheProjectDatabaseKeywordImportWritesEveryKeywordByTheR
 }
 
 // A keyword longer than a compiled log keeps (60 characters), written by
-// hand: the editor reads it whole and its save cuts it to 60 and names it;
-// every compile of the file (the data file, the editor's pages) keeps the
-// same 60 characters and names the cut by page, row and line.
+// hand in any keyword column (a lithology's, a fill bar's, an interbed's, a
+// well's material): the editor reads it whole and its save cuts it to 60
+// and names it; every compile of the file (the data file, the editor's
+// pages) keeps the same 60 characters and names the cut by page, row and
+// line.
 TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAndTheCompiler)
 {
     ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("System"))));
     const QString keyword = QStringLiteral("Sandstone, fine to medium grained, well sorted, with clay laminae");
     ASSERT_GT(keyword.size(), 60);
+    struct Column {
+        int type;
+        const char* page;
+        int col;
+        const char* line; // the page's lines, "%1" the keyword
+    };
+    const Column columns[] = {
+        {5, "LITHO", 2, "LITH:\tLITHO\n0\t-10\t%1\nd^\nEND-DATA:\n"},
+        {10, "BAR", 2, "FILLBAR:\tBAR\n0\t-10\t%1\nEND-DATA:\n"},
+        {27, "BED", 2, "INTERBED:\tBED\n0\t-10\t%1\nEND-DATA:\n"},
+        {16, "WELL", 4, "WELL-COLUMN:\tWELL\n0\t-10\t8\t6\t%1\t0\tcasing\nEND-DATA:\n"},
+    };
+    QString text = QStringLiteral("SETUP:\t0\t-100\n");
+    for (const Column& c : columns)
+        text += QString::fromLatin1(c.line).arg(keyword);
     const QString file = dir.filePath(QStringLiteral("long.dat"));
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\t" + keyword + "\nd^\nEND-DATA:\n"
-                 "FILLBAR:\tBAR\n0\t-10\t" + keyword + "\nEND-DATA:\nEND-LOG:\n").toLatin1());
+        f.write((text + QStringLiteral("END-LOG:\n")).toLatin1());
     }
     // The compiler keeps the first 60 characters and names the cut.
     const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("long.qnt")));
@@ -707,27 +723,35 @@ TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAn
     EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [LITHO], row 1, column 3 (line 3): %1 characters, 60 kept")
                                      .arg(keyword.size())))
         << r.notes.toStdString();
-    EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [BAR], row 1, column 3"))) << r.notes.toStdString();
+    for (const Column& c : columns)
+        EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [%1], row 1, column %2").arg(c.page).arg(c.col + 1)))
+            << c.page << ": " << r.notes.toStdString();
     // The editor shows it whole; its save keeps 60 characters, named.
     TDataDocument doc;
     ReadDataFile(doc, file);
-    ASSERT_NE(doc.FindDataPage(5, "LITHO"), nullptr);
-    EXPECT_EQ(doc.FindDataPage(5, "LITHO")->Cell(1, 2), keyword);
+    for (const Column& c : columns) {
+        ASSERT_NE(doc.FindDataPage(c.type, c.page), nullptr) << c.page;
+        EXPECT_EQ(doc.FindDataPage(c.type, c.page)->Cell(1, c.col), keyword) << c.page;
+    }
     const QString saved = dir.filePath(QStringLiteral("saved.dat"));
     {
         test::ScopedRecordingResponder said;
         ASSERT_TRUE(WriteDataFile(doc, saved, false));
-        EXPECT_TRUE(saidOnce(said, QStringLiteral("LITH: LITHO row 1"))) << said.messages.size();
+        for (const Column& c : columns)
+            EXPECT_TRUE(saidOnce(said, SectionKeyword(c.type) + QLatin1Char(' ') + c.page + QStringLiteral(" row 1")))
+                << c.page << ": " << said.messages.size();
     }
     TDataDocument back;
     ReadDataFile(back, saved);
-    EXPECT_EQ(back.FindDataPage(5, "LITHO")->Cell(1, 2), keyword.left(60).trimmed());
-    EXPECT_EQ(CellLengthLimit(5, 2), 60);
-    EXPECT_EQ(CellLengthLimit(10, 2), 60);
+    for (const Column& c : columns) {
+        EXPECT_EQ(back.FindDataPage(c.type, c.page)->Cell(1, c.col), keyword.left(60).trimmed()) << c.page;
+        EXPECT_EQ(CellLengthLimit(c.type, c.col), 60) << c.page;
+    }
     // The saved file compiles without a cut.
     const TCompileOutcome again = CompileDataFile(saved, dir.filePath(QStringLiteral("saved.qnt")));
     ASSERT_TRUE(again.ok) << again.message.toStdString();
-    EXPECT_FALSE(again.notes.contains(QStringLiteral("LITHO"))) << again.notes.toStdString();
+    for (const Column& c : columns)
+        EXPECT_FALSE(again.notes.contains(QLatin1String(c.page))) << again.notes.toStdString();
 }
 
 // A U+FEFF that starts a text (not the file's mark before it) is the
