@@ -718,6 +718,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         refill();
         // The appended keywords are not saved yet.
         m_modified = true;
+        WarnChangedAppendedKeywords(database, changed);
         return true;
     }
     if (!ConfirmSave())
