@@ -427,7 +427,11 @@ QString num(const TDataPage* p, int row, int col)
 {
     return DataFileText(TFileTextKind::Field, LocaleToDotNumber(p->Cell(row, col)));
 }
-QString txt(const TDataPage* p, int row, int col) { return DataFileText(TFileTextKind::Field, p->Cell(row, col)); }
+// A text cell by its kind's rule (a keyword held to what the log keeps).
+QString txt(const TDataPage* p, int row, int col)
+{
+    return DataFileText(DataFileCellKind(*p, row, col), p->Cell(row, col));
+}
 QString kept(const TDataPage* p, int row, int col, TFileTextKind kind)
 {
     return DataFileText(kind, p->Cell(row, col));

@@ -369,9 +369,10 @@ void TKeyEditDlg::DeleteCurrent()
 
 bool TKeyEditDlg::FindNext(const QString& text)
 {
-    const QString t = text.toUpper();
+    // Keywords are told apart as the duplicate check tells them apart: by
+    // simple case folding, so "Straße" finds no "STRASSE".
     for (int i = SearchIndex + 1; i < int(m_items.size()); ++i) {
-        if (m_items[size_t(i)].keyword.toUpper().contains(t)) {
+        if (m_items[size_t(i)].keyword.contains(text, Qt::CaseInsensitive)) {
             SearchIndex = i;
             m_current = i;
             ShowCurrentKeyword();
@@ -379,7 +380,7 @@ bool TKeyEditDlg::FindNext(const QString& text)
             return true;
         }
     }
-    ShowInfo(QStringLiteral("The search string [") + t + QStringLiteral("] was not found!"));
+    ShowInfo(QStringLiteral("The search string [") + text.toUpper() + QStringLiteral("] was not found!"));
     return false;
 }
 
@@ -718,6 +719,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         refill();
         // The appended keywords are not saved yet.
         m_modified = true;
+        WarnChangedAppendedKeywords(database, changed);
         return true;
     }
     if (!ConfirmSave())
