@@ -919,6 +919,8 @@ TRectOptnsDlg::TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent)
         ShowHelpContext(HelpContext());
         accept();
     });
+    // F1 shows the same section and leaves the dialog open.
+    SetDialogHelp(this, nullptr, HelpContext());
 }
 
 int TRectOptnsDlg::HelpContext() const

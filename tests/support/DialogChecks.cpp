@@ -470,6 +470,10 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
     // section whether it offers a Help button or not.
     QAbstractButton* help = HelpButtonOf(dialog);
     askedSection(QStringLiteral("F1"), [d] { PressF1(d); });
+    if (!d || !d->isVisible()) {
+        faults << QStringLiteral("F1 ended the dialog");
+        return;
+    }
     // The one-line text fields, given a pasted TAB and line feed.
     const QList<DialogField> fields = DialogFieldList(dialog);
     for (const DialogField& f : fields) {
