@@ -1,4 +1,5 @@
 #include "dataeditor/DBFImportFrm.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DataPage.h"
@@ -25,6 +26,8 @@
 TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Import DBF"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     m_table.ReadOnly = true;
     auto* lay = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);

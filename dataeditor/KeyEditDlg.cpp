@@ -1,4 +1,5 @@
 #include "dataeditor/KeyEditDlg.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/KeyTableCommands.h"
 
@@ -43,6 +44,9 @@
 
 TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
 {
+    // No section of its own: F1 opens the main window's, which describes
+    // the Tools menu that opens it.
+    SetDialogHelp(this, nullptr, hcMainWindow);
     auto* lay = new QHBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox1"));

@@ -1,4 +1,6 @@
 #include "dataeditor/LasExportFrm.h"
+#include "foundation/ui/DialogHelp.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -46,6 +48,8 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
     : QDialog(parent), m_items(items), m_columnTexts(std::move(columnTexts))
 {
     setWindowTitle(QStringLiteral("LAS Export"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget;
     root->addWidget(m_pages, 1);
@@ -56,6 +60,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         v->addWidget(new QLabel(QStringLiteral("<b>1. Enter an output file and format</b>")));
         auto* h = new QHBoxLayout;
         LASNameEd = new QLineEdit;
+        LASNameEd->setAccessibleName(QStringLiteral("Output File"));
         auto* browse = new QPushButton(QStringLiteral("..."));
         h->addWidget(LASNameEd);
         h->addWidget(browse);

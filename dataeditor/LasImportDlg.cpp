@@ -1,4 +1,6 @@
 #include "dataeditor/LasImportDlg.h"
+#include "foundation/ui/DialogHelp.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -79,6 +81,8 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
     : QDialog(parent), m_reader(reader), m_well(wellList), m_params(paramList)
 {
     setWindowTitle(QStringLiteral("LAS Import"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages, 1);

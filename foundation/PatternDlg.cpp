@@ -1,4 +1,5 @@
 #include "foundation/PatternDlg.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -41,6 +42,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     : QDialog(parent), m_fileName(fileName)
 {
     setObjectName(QStringLiteral("PatternDlg"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);

@@ -1,4 +1,5 @@
 #include "foundation/SymbolDialog.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
@@ -73,6 +74,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     : QDialog(parent), m_vectorFile(vectorFile)
 {
     setObjectName(QStringLiteral("SymbolDlg"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(QStringLiteral("Select Symbol"));
     m_startRaster = std::make_unique<TBMPList>();
     if (gRasterSymbols) {

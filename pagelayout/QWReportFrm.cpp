@@ -3,6 +3,7 @@
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
 
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
@@ -2499,6 +2500,9 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     if (gHelpFolder.isEmpty())
         gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
+    // The pattern and symbol library windows open from the program files
+    // dialog: F1 in them opens its section.
+    SetLibraryWindowsHelp(kProgramFilesHelp);
     InstallShapeOptionsEditor();
     InstallKindOptionsDialogs();
     InstallLegendFileSearchDialog(nullptr);

@@ -1,4 +1,6 @@
 #include "shell/ProgInfoFrm.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Messages.h"
@@ -29,6 +31,9 @@ TProgInfoForm::TProgInfoForm(const QString& baseName, const QString& programName
 {
     setObjectName(QStringLiteral("ProgInfoForm"));
     setWindowTitle(QStringLiteral("About"));
+    // No section of its own: F1 opens the main window's, which describes
+    // the Help menu that opens it.
+    SetDialogHelp(this, nullptr, hcMainWindow);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     ProgramIcon = new QLabel(this);

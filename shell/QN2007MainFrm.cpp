@@ -12,6 +12,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/TabForm.h"
 #include "foundation/ui/WindowUtils.h"
@@ -221,6 +222,9 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 {
     gMainForm = this;
     setObjectName(QStringLiteral("QN2007MainFrm"));
+    // The library windows open from the Tools menu: F1 in them opens the
+    // main window's section, which describes that menu.
+    SetLibraryWindowsHelp(hcMainWindow);
     m_dialogs.compileOptions = [](QWidget*, int helpContext) { return ShowOptions(helpContext); };
     TLogSettingsServices& logSettings = LogSettingsServices();
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
