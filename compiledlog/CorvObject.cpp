@@ -636,13 +636,17 @@ void corv_object::PatchFileHeader()
     QString unsaved;
     if (!SaveIfChanged(&unsaved))
         throw FileAccessError(unsaved);
-    QByteArray bytes;
+    // Only the header record is read, and only the page size in it is
+    // changed: the log is copied in blocks through the safe writer with
+    // those 16 bytes replaced, never held whole.
+    constexpr int kHeadBytes = 4 + 96 + 8;
+    QByteArray head;
     QString why;
-    if (!plat::ReadRegularFile(FileName, bytes, plat::kCompiledLogRead, &why))
+    if (!plat::ReadRegularFileHead(FileName, head, kHeadBytes, &why))
         throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, why));
-    if (bytes.size() < 4)
+    if (head.size() < 4)
         throw FileAccessError(QStringLiteral("The compiled log %1 has no header record").arg(FileName));
-    const auto u16 = [&](int at) { return std::uint16_t(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8)); };
+    const auto u16 = [&](int at) { return std::uint16_t(std::uint8_t(head[at]) | (std::uint8_t(head[at + 1]) << 8)); };
     const std::uint16_t tag = u16(0);
     const std::uint16_t length = u16(2);
     int heightAt = -1, widthAt = -1;
@@ -655,11 +659,12 @@ void corv_object::PatchFileHeader()
     } else {
         return; // not a header we know: nothing changes
     }
-    if (length < widthAt + 8 || bytes.size() < 4 + widthAt + 8)
+    if (length < widthAt + 8 || head.size() < 4 + widthAt + 8)
         throw FileAccessError(QStringLiteral("The header record of the compiled log %1 is too short").arg(FileName));
-    PutF64(bytes.data() + 4 + heightAt, header.PageHeight);
-    PutF64(bytes.data() + 4 + widthAt, header.PageWidth);
+    QByteArray size(widthAt + 8 - heightAt, '\0');
+    PutF64(size.data(), header.PageHeight);
+    PutF64(size.data() + (widthAt - heightAt), header.PageWidth);
     QString error;
-    if (!plat::WriteFileSafely(FileName, bytes, &error))
+    if (!plat::PatchRegularFile(FileName, 4 + heightAt, size, plat::kCompiledLogRead, &error))
         throw FileAccessError(QStringLiteral("Unable to write the compiled log %1: %2").arg(FileName, error));
 }
