@@ -413,7 +413,7 @@ bool TQWPage::SaveToFile(const QString& fileName)
     }
     if (WriteDocument(fileName))
         return true;
-    ShowError(m_lastError);
+    ShowWarning(m_lastError);
     m_lastErrorShown = true;
     return false;
 }

@@ -721,7 +721,7 @@ TEST_F(WindowUserTest, AnUndoFolderThatCannotBeWrittenIsNamedOnce)
     DrawRectangle(300, 100, 400, 200);
     Click(window->ToolButton(taSelect));
     Drag(120, 120, 140, 160);
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(folder))) << errors[0].toStdString();
     EXPECT_EQ(window->StatusText(5), QStringLiteral("Undo OFF"));
@@ -741,7 +741,7 @@ TEST_F(WindowUserTest, AFailedSaveAsSaysSoOnceNamingTheFile)
     const QString target = QStringLiteral("/proc/page window test.qw6");
     AnswerFileDialog(target);
     Choose("File1", "SaveAs1");
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(target)) << errors[0].toStdString();
     EXPECT_TRUE(window->Modified());
@@ -764,7 +764,7 @@ TEST_F(WindowUserTest, SavingAReadOnlyPageIsRefusedAndTheFileKept)
     DrawRectangle(300, 100, 400, 200);
     user.messages.clear();
     Choose("File1", "Save1");
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(doc)) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();
@@ -1268,7 +1268,7 @@ TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
                   QStringList{QStringLiteral("Untitled.pdf")});
         if (full) {
             ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
-            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Error);
+            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Warning);
             EXPECT_TRUE(user.messages[0].text.contains(QStringLiteral("\"") + pdf + QStringLiteral("\"")))
                 << All().toStdString();
             EXPECT_TRUE(user.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
