@@ -976,6 +976,10 @@ bool TCorscopeFrm::SaveAs1Click()
     // moved aside first, so a failed write leaves the log as it was.
     QString error;
     if (!plat::CopyRegularFile(current, chosen, plat::kCompiledLogRead, &error)) {
+        // A log gone from disk leaves the reader's reason empty: the log is
+        // named all the same.
+        if (error.isEmpty() && !QFileInfo::exists(current))
+            error = QStringLiteral("The compiled log \"%1\" is no longer there.").arg(current);
         ShowWarning(QStringLiteral("Unable to save file to ") + chosen +
                     (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return false;

@@ -309,8 +309,8 @@ TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
 }
 
 // The log is removed from disk behind the viewer's back; File > Save As to
-// another name cannot copy it. The box names the chosen file and is a
-// warning with OK: nothing about a user's file offers to end the program.
+// another name cannot copy it. The box names the chosen file and the log
+// and is a warning with OK: nothing about a user's file offers to end the program.
 // The viewer keeps its log's name and no file is made.
 TEST_F(ViewerAsUser, SaveAsOfALogGoneFromDiskWarnsWithoutOfferingToEndTheProgram)
 {
@@ -334,6 +334,7 @@ TEST_F(ViewerAsUser, SaveAsOfALogGoneFromDiskWarnsWithoutOfferingToEndTheProgram
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n---\n").toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Unable to save"))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(target)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QLatin1Char('"') + log + QLatin1Char('"'))) << boxes.texts[0].toStdString();
     EXPECT_EQ(boxes.errorBoxes, 0) << boxes.texts[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(v->FileName, log);
