@@ -407,7 +407,9 @@ bool TQWPage::SaveToFile(const QString& fileName)
         m.buttons = plat::ansOk | plat::ansCancel;
         m.defaultAnswer = plat::ansOk;
         if (plat::CurrentResponder().ask(m) != plat::ansOk) {
+            // The user's own answer: nothing more is said about it.
             m_lastError = QStringLiteral("Not saved: \"%1\" keeps its older format.").arg(fileName);
+            m_lastErrorShown = true;
             return false;
         }
     }

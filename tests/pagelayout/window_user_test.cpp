@@ -698,9 +698,11 @@ TEST_F(WindowUserTest, SnapshotsOfAnOlderEditionNeverAsk)
     Drag(120, 420, 140, 440);
     EXPECT_TRUE(user.messages.empty()) << All().toStdString();
     EXPECT_GE(window->Undo().Count(), 2);
-    // The user's Save asks once.
+    // The user's Save asks once; Cancel there is the user's answer, and no
+    // box says afterwards that the file could not be saved.
     user.answer = plat::ansCancel;
     Choose("File1", "Save1");
+    EXPECT_EQ(user.messages.size(), 1u) << All().toStdString();
     const QStringList warnings = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(warnings.size(), 1) << All().toStdString();
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("This file is not in the current format.")));
