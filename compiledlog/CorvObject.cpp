@@ -569,13 +569,13 @@ void corv_object::PlayCommands()
         m_lastError = QStringLiteral("Page %1 of %2 could not be drawn completely: %3")
                           .arg(CurrentPage + 1)
                           .arg(FileName, QString::fromUtf8(e.what()));
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
     } catch (const plat::FormatError& e) {
         // So does a damaged record; its message names the file and the record.
         m_lastError = QStringLiteral("Page %1 of %2 could not be drawn completely: %3")
                           .arg(CurrentPage + 1)
                           .arg(FileName, e.message());
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
     }
 }
 
@@ -592,7 +592,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
         CountPages();
     } catch (const plat::RangeError& e) {
         m_lastError = QStringLiteral("The pages of %1 cannot be laid out: %2").arg(FileName, QString::fromUtf8(e.what()));
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return QImage();
     }
     if (PageWidthPx <= 0 || PageHeightPx <= 0 ||
@@ -600,7 +600,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
         m_lastError = QStringLiteral("The page size of %1 cannot be drawn at %2 pixels per inch")
                           .arg(FileName)
                           .arg(dpi);
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return QImage();
     }
     plat::BitmapCanvas bitmap(PageWidthPx, PageHeightPx, dpi);
@@ -616,7 +616,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
             // The log changed on disk while the page was drawn: no page is
             // better than one drawn from what was no longer there.
             m_lastError = e.message();
-            ShowError(m_lastError);
+            ShowWarning(m_lastError);
             changed = true;
         }
     }

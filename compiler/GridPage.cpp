@@ -404,7 +404,7 @@ bool TPageWriter::row(int r)
             if (d.Quiet)
                 return fail(40);
             const QString text = QStringLiteral("Cannot locate the file [") + name + QStringLiteral("].");
-            if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Error))
+            if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Warning))
                 return fail(40);
             return true;
         }

@@ -135,7 +135,7 @@ bool TDBFImportFrm::LoadDBFFields()
     try {
         m_table.Open(file);
     } catch (const EDBFError& e) {
-        ShowErrorBox(DBFErrorText(file, 0, e.Message()));
+        ShowWarningBox(DBFErrorText(file, 0, e.Message()));
         return false;
     }
     QStringList columns{QStringLiteral("None")};
@@ -184,11 +184,11 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
                              &refusal) < 0) {
             // An empty message: the user declined the rows.
             if (!refusal.isEmpty())
-                ShowErrorBox(refusal);
+                ShowWarningBox(refusal);
             return false;
         }
     } catch (const EDBFError& e) {
-        ShowErrorBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
+        ShowWarningBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
         return false;
     }
     editor.RefreshPage(dlg.Target());

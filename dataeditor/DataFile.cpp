@@ -795,7 +795,7 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
             continue; // the writer drops its temporary file
         }
         if (!opened || !sink.flush() || !file.commit()) {
-            ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + file.errorString());
+            ShowWarningBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + file.errorString());
             return false;
         }
         break;

@@ -242,7 +242,7 @@ bool RunTextImport(TLogEditFrm& editor, int currentRow)
                         dlg.RowEd->value(), imported, error, ConfirmRowCount)) {
         // An empty message: the user declined the rows.
         if (!error.isEmpty())
-            ShowErrorBox(error);
+            ShowWarningBox(error);
         return false;
     }
     editor.RefreshPage(page);

@@ -150,10 +150,10 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     resize(414, 276);
     UpdateCaption();
     if (!QFileInfo::exists(gLogSettings.FilesVectorPatterns)) {
-        ShowErrorBox(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
-        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowWarningBox(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("Unable to load pattern ro keywrd file [") + gLogSettings.FilesKeyWords + QStringLiteral("]"));
     } else if (!LoadKeywords()) {
-        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowWarningBox(QStringLiteral("Unable to load pattern ro keywrd file [") + gLogSettings.FilesKeyWords + QStringLiteral("]"));
     }
 }
 
@@ -167,7 +167,7 @@ void TKeyEditDlg::UpdateCaption()
 bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
 {
     if (!QFileInfo::exists(file)) {
-        ShowErrorBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
         return false;
     }
     TKeyList list;
@@ -175,7 +175,7 @@ bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
     try {
         ok = list.LoadKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
     if (!ok) {
@@ -442,7 +442,7 @@ bool TKeyEditDlg::SaveKeywords(const QString& file)
     try {
         return list.SaveKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -693,7 +693,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         lines = reader.Lines;
         changed = reader.ChangedKeywords;
     } catch (const plat::JetError& e) {
-        ShowErrorBox(e.message());
+        ShowWarningBox(e.message());
         return false;
     }
     if (lines.size() <= 1) {
@@ -709,10 +709,10 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         try {
             ok = plat::WriteTextLines(temp, lines, &error);
             if (!ok)
-                ShowErrorBox(error);
+                ShowWarningBox(error);
             ok = ok && list.LoadKeyFile(temp, true);
         } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromStdString(e.what()));
+            ShowWarningBox(QString::fromStdString(e.what()));
         }
         QFile::remove(temp);
         if (!ok)
@@ -730,7 +730,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         return false;
     QString error;
     if (!plat::WriteTextLines(output, lines, &error)) {
-        ShowErrorBox(error);
+        ShowWarningBox(error);
         return false;
     }
     WarnChangedKeywords(output, changed);
@@ -764,7 +764,7 @@ void TKeyEditDlg::ExportBtnClick()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
     if (!plat::WriteTextLines(file, TextListing())) {
-        ShowErrorBox(QStringLiteral("Unable to open the file."));
+        ShowWarningBox(QStringLiteral("Unable to open the file [") + file + QStringLiteral("]."));
         return;
     }
     ShellOpenFile(file);

@@ -198,7 +198,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
                 return;
             QString error;
             if (!SaveMnemonicFile(f, wellRows(), &error))
-                ShowErrorBox(error);
+                ShowWarningBox(error);
         });
         connect(open, &QPushButton::clicked, this, [this, filter] {
             const QString f = AskOpenFileName(this, QStringLiteral("Open"), QString(), filter);
@@ -207,7 +207,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
             QList<QStringList> rows;
             QString error;
             if (!LoadMnemonicFile(f, rows, &error)) {
-                ShowErrorBox(error);
+                ShowWarningBox(error);
                 return;
             }
             while (WellInfoGrd->rowCount() < rows.size())

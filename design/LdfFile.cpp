@@ -416,7 +416,7 @@ bool ReadLdfHeader(QString& fileName, TXLDFHeader& header)
             FillDesignHeaderFromLdf(h, header);
             return true;
         } catch (const plat::FormatError& e) {
-            ShowError(e.message());
+            ShowWarning(e.message());
             return false;
         }
     }

@@ -98,7 +98,7 @@ void TImportPatternsFrm::OkClick()
     const int to = ImportToEd->AsInteger();
     const int insertAt = InsertToEd->AsInteger();
     if (to < from) {
-        ShowErrorBox(QStringLiteral("The starting pattern index can't be greater than the ending index."));
+        ShowWarningBox(QStringLiteral("The starting pattern index can't be greater than the ending index."));
         return;
     }
     if (SameLibraryFile(source, m_target)) {

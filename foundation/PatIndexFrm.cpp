@@ -36,7 +36,7 @@ bool RunWithWaitCursor(F&& work)
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
     QApplication::restoreOverrideCursor();

@@ -87,7 +87,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
 
     m_cell->OnPress = [this] {
         if (int(m_segments.size()) >= kMaxPatternSegments) {
-            ShowErrorBox(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
+            ShowWarningBox(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
             return false;
         }
         return true;
@@ -248,7 +248,7 @@ void TPatternEditorForm::ImportClick()
     try {
         number = StrToIntStrict(text.trimmed());
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     // A number outside the library has no record to import: the edited
@@ -260,7 +260,7 @@ void TPatternEditorForm::ImportClick()
     try {
         LoadRecord(number);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -297,7 +297,7 @@ void TPatternEditorForm::OkClick()
     try {
         SavePatternRecord(m_fileName, m_number, rec);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -311,7 +311,7 @@ bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)
         TPatternEditorForm form(file, number, parent);
         return ExecModal(form) == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
 }

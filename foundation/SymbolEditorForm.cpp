@@ -151,7 +151,7 @@ void TSymbolEditorForm::ImportClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -176,7 +176,7 @@ void TSymbolEditorForm::OkClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -186,7 +186,7 @@ void TSymbolEditorForm::OkClick()
 bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
 {
     if (!QFileInfo(fileName).isFile()) {
-        ShowErrorBox(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
+        ShowWarningBox(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
         return false;
     }
     try {
@@ -195,7 +195,7 @@ bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
     } catch (const ESilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
 }

@@ -279,7 +279,6 @@ void ReadTabField(TTextFileCursor& file, QString& field, bool& endOfLine, bool& 
 }
 
 void ShowError(const QString& text) { ShowNotifier(nkError, text); }
-void ShowErrorCode(int n) { ShowNotifier(nkError, QString(), n); }
 void ShowInfo(const QString& text) { ShowNotifier(nkInformation, text); }
 void ShowWarning(const QString& text) { ShowNotifier(nkWarning, text); }
 

@@ -94,7 +94,6 @@ void ReadTabField(TTextFileCursor& file, QString& field, bool& endOfLine, bool& 
 
 // Message shortcuts through the message routine.
 void ShowError(const QString& text);
-void ShowErrorCode(int n);
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
 // Empty when a file a dialog names is there and can be read (a regular

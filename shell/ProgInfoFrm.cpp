@@ -90,7 +90,7 @@ void TProgInfoForm::RevisionsButtonClick()
 void TProgInfoForm::WebSiteClick()
 {
     // xdg-open's exit status tells whether a browser showed the site.
-    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your Internet Browser.")); };
+    const auto failed = [](const QString&) { ShowWarning(QStringLiteral("Unable to access your Internet Browser.")); };
     if (plat::OpenInBrowser(QUrl(kWebSite), failed))
         WebSite->setStyleSheet(QStringLiteral("color: maroon"));
     else
@@ -99,7 +99,7 @@ void TProgInfoForm::WebSiteClick()
 
 void TProgInfoForm::EmailClick()
 {
-    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your email application.")); };
+    const auto failed = [](const QString&) { ShowWarning(QStringLiteral("Unable to access your email application.")); };
     if (plat::OpenInBrowser(QUrl(QStringLiteral("mailto:") + kSupport), failed))
         Email->setStyleSheet(QStringLiteral("color: maroon"));
     else

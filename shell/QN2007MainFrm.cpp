@@ -542,7 +542,7 @@ void TQN2007MainFrm::classifyArguments()
         ShowInfo(QStringLiteral("Corvane no longer works with Terravex 99.\r\nUse Corvane 2001 for this functionality."));
         break;
     default:
-        ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+        ShowWarning(QStringLiteral("Invalid command or filename parameter: ") + first);
         break;
     }
     m_commands.reset();
@@ -588,7 +588,7 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
                 showNormal();
             InteractiveResponder box;
             plat::Message m;
-            m.kind = plat::MessageKind::Error;
+            m.kind = plat::MessageKind::Warning;
             m.caption = QCoreApplication::applicationName();
             m.text = text;
             box.ask(m);
@@ -828,9 +828,9 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     } catch (const std::exception& e) {
         // A form that cannot be made (a design it refuses to show, say) is
         // reported; the program goes on without the tab.
-        ShowError((kind == TTabKind::Designer ? QStringLiteral("Unable to open the log designer: ")
-                                              : QStringLiteral("Unable to open a data editor: "))
-                  + QString::fromLocal8Bit(e.what()));
+        ShowWarning((kind == TTabKind::Designer ? QStringLiteral("Unable to open the log designer: ")
+                                                : QStringLiteral("Unable to open a data editor: "))
+                    + QString::fromLocal8Bit(e.what()));
         return nullptr;
     }
     QWidget* page = form ? form->TabWidget() : new QWidget(m_pageCtrl);
@@ -1252,7 +1252,7 @@ bool DesignFileReadable(const QString& file)
     }
     if (design)
         return true;
-    ShowError(QStringLiteral("[%1] %2").arg(file, error.isEmpty() ? QStringLiteral("Unable to read the design.") : error));
+    ShowWarning(QStringLiteral("[%1] %2").arg(file, error.isEmpty() ? QStringLiteral("Unable to read the design.") : error));
     return false;
 }
 
@@ -1355,14 +1355,14 @@ namespace {
 std::unique_ptr<TQnDatWriter> BoreholeWriter(const QString& folder)
 {
     if (!QFileInfo(gProjectDatabase).isFile()) {
-        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
+        ShowWarning(QStringLiteral("Unable to find ") + gProjectDatabase);
         return nullptr;
     }
     std::unique_ptr<TQnDatWriter> writer;
     try {
         writer = std::make_unique<TQnDatWriter>(folder, gProjectDatabase);
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
         return nullptr;
     }
     SetDbDepthSign(gLogSettings.ProgramQWDBPositive);
@@ -1390,7 +1390,7 @@ void TQN2007MainFrm::OpenDbBoreholes(const QList<QPair<QString, int>>& boreholes
             }
         }
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
     }
     HideStatus();
 }
@@ -1469,7 +1469,7 @@ void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreho
                 OpenLogFiles({output});
         }
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
     }
     HideStatus();
     if (!errors.isEmpty())

@@ -496,7 +496,7 @@ void TCorscopeFrm::giveRendererScreen()
     m_renderer->Canvas = m_pageCanvas.get();
     m_renderer->PrinterCanvas = false;
     if (!m_pageCanvas)
-        ShowError(QStringLiteral("ERROR: Unable to create a canvas to draw on.\r\n\r\nThe page size may be too large for your system."));
+        ShowWarning(QStringLiteral("ERROR: Unable to create a canvas to draw on.\r\n\r\nThe page size may be too large for your system."));
 }
 
 TResourceReport TCorscopeFrm::ResourceReport(double printableWidth, double printableHeight, int screenPpi,
@@ -636,7 +636,7 @@ bool TCorscopeFrm::CreateCanvas(bool checkPageSize, bool askPageSize)
     try {
         m_renderer->SetResolution(int(screenPpi()));
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowWarning(QString::fromUtf8(e.what()));
         return false;
     }
     const int width = plat::RoundHalfEven(screenPpi() * h.PageWidth);
@@ -678,9 +678,9 @@ void TCorscopeFrm::CountPages()
     // it, or the custom page length holds no depth) or a log of more pages
     // than any printer takes has no page count; the reason says which.
     if (const QString problem = pageCountProblem(); !problem.isEmpty())
-        ShowError(QStringLiteral("The compiled log ") + LogDisplayName() +
-                  QStringLiteral(" cannot be divided into pages.") + QStringLiteral("\r\n\r\n") + problem +
-                  QStringLiteral("."));
+        ShowWarning(QStringLiteral("The compiled log ") + LogDisplayName() +
+                    QStringLiteral(" cannot be divided into pages.") + QStringLiteral("\r\n\r\n") + problem +
+                    QStringLiteral("."));
     StatusMessage(QStringLiteral("  Total pages = ") + QString::number(m_renderer->LastPageIndex + 1));
     NoPages = m_renderer->LastPageIndex < 0;
     if (CurrentPageIndex > std::max(0, m_renderer->LastPageIndex))
@@ -972,7 +972,7 @@ bool TCorscopeFrm::SaveAs1Click()
     // A pending change of the log (its page length) goes to its file first;
     // a log that cannot be brought up to date is not copied half done.
     if (QString unsaved; m_renderer && !m_renderer->SaveIfChanged(&unsaved)) {
-        ShowError(QStringLiteral("Unable to save file to ") + chosen + QStringLiteral("\r\n\r\n") + unsaved);
+        ShowWarning(QStringLiteral("Unable to save file to ") + chosen + QStringLiteral("\r\n\r\n") + unsaved);
         return false;
     }
     const QString current = FileName;
@@ -981,8 +981,12 @@ bool TCorscopeFrm::SaveAs1Click()
     // moved aside first, so a failed write leaves the log as it was.
     QString error;
     if (!plat::CopyRegularFile(current, chosen, plat::kCompiledLogRead, &error)) {
-        ShowError(QStringLiteral("Unable to save file to ") + chosen +
-                  (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
+        // A log gone from disk leaves the reader's reason empty: the log is
+        // named all the same.
+        if (error.isEmpty() && !QFileInfo::exists(current))
+            error = QStringLiteral("The compiled log \"%1\" is no longer there.").arg(current);
+        ShowWarning(QStringLiteral("Unable to save file to ") + chosen +
+                    (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return false;
     }
     const bool ontoItself = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) ==
