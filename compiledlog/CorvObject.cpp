@@ -569,13 +569,13 @@ void corv_object::PlayCommands()
         m_lastError = QStringLiteral("Page %1 of %2 could not be drawn completely: %3")
                           .arg(CurrentPage + 1)
                           .arg(FileName, QString::fromUtf8(e.what()));
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
     } catch (const plat::FormatError& e) {
         // So does a damaged record; its message names the file and the record.
         m_lastError = QStringLiteral("Page %1 of %2 could not be drawn completely: %3")
                           .arg(CurrentPage + 1)
                           .arg(FileName, e.message());
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
     }
 }
 
@@ -592,7 +592,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
         CountPages();
     } catch (const plat::RangeError& e) {
         m_lastError = QStringLiteral("The pages of %1 cannot be laid out: %2").arg(FileName, QString::fromUtf8(e.what()));
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return QImage();
     }
     if (PageWidthPx <= 0 || PageHeightPx <= 0 ||
@@ -600,7 +600,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
         m_lastError = QStringLiteral("The page size of %1 cannot be drawn at %2 pixels per inch")
                           .arg(FileName)
                           .arg(dpi);
-        ShowError(m_lastError);
+        ShowWarning(m_lastError);
         return QImage();
     }
     plat::BitmapCanvas bitmap(PageWidthPx, PageHeightPx, dpi);
@@ -616,7 +616,7 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
             // The log changed on disk while the page was drawn: no page is
             // better than one drawn from what was no longer there.
             m_lastError = e.message();
-            ShowError(m_lastError);
+            ShowWarning(m_lastError);
             changed = true;
         }
     }
@@ -636,13 +636,17 @@ void corv_object::PatchFileHeader()
     QString unsaved;
     if (!SaveIfChanged(&unsaved))
         throw FileAccessError(unsaved);
-    QByteArray bytes;
+    // Only the header record is read, and only the page size in it is
+    // changed: the log is copied in blocks through the safe writer with
+    // those 16 bytes replaced, never held whole.
+    constexpr int kHeadBytes = 4 + 96 + 8;
+    QByteArray head;
     QString why;
-    if (!plat::ReadRegularFile(FileName, bytes, plat::kCompiledLogRead, &why))
+    if (!plat::ReadRegularFileHead(FileName, head, kHeadBytes, &why))
         throw FileAccessError(QStringLiteral("Unable to open the compiled log %1: %2").arg(FileName, why));
-    if (bytes.size() < 4)
+    if (head.size() < 4)
         throw FileAccessError(QStringLiteral("The compiled log %1 has no header record").arg(FileName));
-    const auto u16 = [&](int at) { return std::uint16_t(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8)); };
+    const auto u16 = [&](int at) { return std::uint16_t(std::uint8_t(head[at]) | (std::uint8_t(head[at + 1]) << 8)); };
     const std::uint16_t tag = u16(0);
     const std::uint16_t length = u16(2);
     int heightAt = -1, widthAt = -1;
@@ -655,11 +659,12 @@ void corv_object::PatchFileHeader()
     } else {
         return; // not a header we know: nothing changes
     }
-    if (length < widthAt + 8 || bytes.size() < 4 + widthAt + 8)
+    if (length < widthAt + 8 || head.size() < 4 + widthAt + 8)
         throw FileAccessError(QStringLiteral("The header record of the compiled log %1 is too short").arg(FileName));
-    PutF64(bytes.data() + 4 + heightAt, header.PageHeight);
-    PutF64(bytes.data() + 4 + widthAt, header.PageWidth);
+    QByteArray size(widthAt + 8 - heightAt, '\0');
+    PutF64(size.data(), header.PageHeight);
+    PutF64(size.data() + (widthAt - heightAt), header.PageWidth);
     QString error;
-    if (!plat::WriteFileSafely(FileName, bytes, &error))
+    if (!plat::PatchRegularFile(FileName, 4 + heightAt, size, plat::kCompiledLogRead, &error))
         throw FileAccessError(QStringLiteral("Unable to write the compiled log %1: %2").arg(FileName, error));
 }

@@ -302,7 +302,7 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
                                 : ExceptionMessage(e);
         m_pictureBytes.remove(pic.key);
         m_pictures.insert(pic.key, QImage());
-        ShowError(why + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
+        ShowWarning(why + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
         return;
     }
     Canvas->stretchDraw(target, drawn);

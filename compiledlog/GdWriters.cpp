@@ -79,7 +79,7 @@ struct LoadedPicture {
 {
     const QString text = QStringLiteral("The picture [") + fileName +
                          QStringLiteral("] cannot be stored in the compiled log: ") + why;
-    ShowError(text);
+    ShowWarning(text);
     throw std::runtime_error(text.toStdString());
 }
 
@@ -1055,7 +1055,7 @@ void gd_object::WriteSectionBitmap(const QImage& picture, std::uint8_t section, 
 {
     const QByteArray bmp = picture.isNull() ? QByteArray() : SaveImage(picture, "bmp");
     if (bmp.isEmpty() || bmp.size() > 0x7FFFFFFF) {
-        ShowError(QStringLiteral("Out of Resources: unable to save the header picture."));
+        ShowWarning(QStringLiteral("Out of Resources: unable to save the header picture."));
         return;
     }
     PayloadOut p(33);

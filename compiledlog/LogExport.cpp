@@ -90,7 +90,7 @@ private:
 
 TExportOutcome Failed(const QString& message)
 {
-    ShowError(message);
+    ShowWarning(message);
     TExportOutcome out;
     out.message = message;
     return out;
@@ -462,8 +462,8 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
         StatusMessage(QStringLiteral("Starting your Internet Browser..."));
         if (!OpenFileWithDesktop(o.fileName))
             // The page is written; only the browser is missing: a plain box.
-            ShowErrorBox(QStringLiteral("Unable to find a default HTML browser or open the file.") +
-                         QStringLiteral("\r\n") + QFileInfo(o.fileName).absoluteFilePath());
+            ShowWarningBox(QStringLiteral("Unable to find a default HTML browser or open the file.") +
+                           QStringLiteral("\r\n") + QFileInfo(o.fileName).absoluteFilePath());
     } else if (!o.quiet) {
         ShowInfo(o.fileName + QStringLiteral(" with ") + QString::number(pages) +
                  QStringLiteral(" pages was successfully created."));

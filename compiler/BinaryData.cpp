@@ -1,6 +1,7 @@
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
 
+#include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
 #include "platform/Bytes.h"
 #include "platform/FileRead.h"
@@ -575,10 +576,10 @@ QString TBinaryData::newFileName(const QString& folder, const QString& prefix)
     throw StoreError(QStringLiteral("No free temporary file name in ") + folder);
 }
 
-void TBinaryData::addEntry(const QString& title, const TIndex& idx)
+void TBinaryData::addEntry(const QString& title, const QString& spelling, const TIndex& idx)
 {
     // A new entry goes after those of the same title.
-    m_index.emplace(title.toUpper(), Entry{title, idx});
+    m_index.emplace(PageNameKey(title), Entry{spelling, idx});
 }
 
 std::unique_ptr<TColumnWriter> TBinaryData::CreateColumnFiles(const QString& title, int kind, const QStringList& names)
@@ -589,16 +590,16 @@ std::unique_ptr<TColumnWriter> TBinaryData::CreateColumnFiles(const QString& tit
     // even when making them fails.
     if (kind == 17) {
         for (int i = 0; i < names.size(); ++i)
-            addEntry(names[i], TIndex{8, bytes, i + 1});
+            addEntry(names[i], names[i], TIndex{8, bytes, i + 1});
         if (names.isEmpty())
-            addEntry(title.toUpper(), TIndex{8, bytes, -1});
+            addEntry(title, title.toUpper(), TIndex{8, bytes, -1});
     } else if (kind == 18) {
         for (int i = 0; i < names.size(); ++i)
-            addEntry(names[i], TIndex{9, bytes, i + 2});
+            addEntry(names[i], names[i], TIndex{9, bytes, i + 2});
         if (names.isEmpty())
-            addEntry(title.toUpper(), TIndex{9, bytes, -1});
+            addEntry(title, title.toUpper(), TIndex{9, bytes, -1});
     } else {
-        addEntry(title.toUpper(), TIndex{kind, bytes, -1});
+        addEntry(title, title.toUpper(), TIndex{kind, bytes, -1});
     }
     try {
         return std::make_unique<TColumnWriter>(bytes, m_memory, TempFolder, title);
@@ -625,7 +626,7 @@ void TBinaryData::AppendNote(const QByteArray& record, const QString& text)
 
 const TIndex* TBinaryData::lookup(const QString& title, int kind, bool exactStop) const
 {
-    const QString key = title.toUpper();
+    const QString key = PageNameKey(title);
     const auto first = m_index.lower_bound(key);
     if (first == m_index.end() || first->first != key)
         return nullptr;

@@ -234,14 +234,17 @@ private:
     // The first entry with the title and kind, or null. exactStop: stop at
     // the first entry whose title is spelt otherwise (the min/max lookup).
     const TIndex* lookup(const QString& title, int kind, bool exactStop) const;
-    void addEntry(const QString& title, const TIndex& idx);
+    // Registers a column under the key of `title`; `spelling` is the title
+    // the exact-spelling stop of the look-up compares.
+    void addEntry(const QString& title, const QString& spelling, const TIndex& idx);
     // The columns' bytes, each once, in address order.
     std::vector<const TColumnBytes*> columns() const;
     // A new, unique file name in `folder` made by creating the file.
     static QString newFileName(const QString& folder, const QString& prefix);
     friend class TColumnWriter;
 
-    // By upper-cased title; the entries of one title in the order made.
+    // By the title's page-name key (PageNameKey, as the data editor tells
+    // pages apart); the entries of one title in the order made.
     std::multimap<QString, Entry> m_index;
     std::shared_ptr<TColumnMemory> m_memory;
     std::unique_ptr<TColumnWriter> m_editText;

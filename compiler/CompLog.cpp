@@ -141,7 +141,7 @@ void TQNCompLog::GuardColumn(const TldBase& entity, const std::function<void()>&
         // closed so the records after it stay whole, and the compile goes on.
         if (RunOpen)
             EndRun();
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - processing ") + entity.entityName());
+        ShowWarning(QString::fromStdString(e.what()) + QStringLiteral(" - processing ") + entity.entityName());
     }
 }
 
@@ -174,7 +174,7 @@ bool TQNCompLog::Compile()
     ShowCompileProgress(0);
     QString designFile = DesignFile;
     if (!ReadDesignHeader(designFile, DesignHeader)) {
-        ShowError(QStringLiteral("Error reading Log Design Header."));
+        ShowWarning(QStringLiteral("Error reading Log Design Header [") + DesignFile + QStringLiteral("]."));
         return false;
     }
     LogTop = Data->TopDepth;
@@ -191,8 +191,8 @@ bool TQNCompLog::Compile()
     RemoveConvertedDesign(DesignFile, designFile);
     if (!DesignList) {
         // A design that does not load fails the compile.
-        ShowError(QStringLiteral("Unable to load the log design [") + designFile + QStringLiteral("]") +
-                  (loadError.isEmpty() ? QString() : QStringLiteral(": ") + loadError));
+        ShowWarning(QStringLiteral("Unable to load the log design [") + designFile + QStringLiteral("]") +
+                    (loadError.isEmpty() ? QString() : QStringLiteral(": ") + loadError));
         ErrorCode = 12;
         return false;
     }
@@ -215,7 +215,7 @@ bool TQNCompLog::Compile()
         StatusMessage(QStringLiteral("Done plotting data."));
         return true;
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to comile log."));
+        ShowWarning(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to comile log."));
         return false;
     }
 }

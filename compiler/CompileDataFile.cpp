@@ -41,7 +41,7 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
             out.errorCode = 42;
             out.section = QStringLiteral("SETUP:");
             out.message = FormatCompileError(out.errorCode, dataFile, out.section) + QStringLiteral("\r\n") + refused;
-            ShowError(refused + QStringLiteral(" - compiling [") + dataFile + QStringLiteral("]"));
+            ShowWarning(refused + QStringLiteral(" - compiling [") + dataFile + QStringLiteral("]"));
             QFile::remove(outputFile);
             return out;
         }

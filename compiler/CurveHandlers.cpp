@@ -750,7 +750,7 @@ void PlotCrossPlot(TQNCompLog& c, const TldCrossFill& x)
         try {
             plotCrossCurve(c, *curve, left, right);
         } catch (const std::exception& ex) {
-            ShowError(QString::fromStdString(ex.what()) + QStringLiteral(" - processing ") + curve->name);
+            ShowWarning(QString::fromStdString(ex.what()) + QStringLiteral(" - processing ") + curve->name);
         }
         c.EndRun();
     }

@@ -404,7 +404,7 @@ bool TPageWriter::row(int r)
             if (d.Quiet)
                 return fail(40);
             const QString text = QStringLiteral("Cannot locate the file [") + name + QStringLiteral("].");
-            if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Error))
+            if (!askAbortIgnore(text, GridPageQuestions().ignoreMissingPicture, plat::MessageKind::Warning))
                 return fail(40);
             return true;
         }
@@ -481,7 +481,6 @@ bool TPageWriter::row(int r)
 
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)
 {
-    const QString name = title.toUpper();
     QStringList names;
     if (kind == 17) {
         for (int c = 1; c < grid.ColCount(); ++c)
@@ -490,7 +489,7 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
         for (int c = 2; c < grid.ColCount(); ++c)
             names.append(grid.CellText(0, c));
     }
-    std::unique_ptr<TColumnWriter> w = data.CreateColumnFiles(name, kind, names);
+    std::unique_ptr<TColumnWriter> w = data.CreateColumnFiles(title, kind, names);
     if (!w) {
         data.ErrorCode = 46;
         return false;

@@ -227,22 +227,42 @@ QString KeywordFileLine(const QString& keyword, const QString& fields, QStringLi
     return kept + QLatin1Char('\t') + fields;
 }
 
-void WarnChangedKeywords(const QString& fileName, const QStringList& changed)
+namespace {
+
+// lead: what became of the keywords ("[file] was written"); kept: how
+// they were kept ("written", "added").
+void warnChangedKeywords(const QString& lead, const QString& kept, const QStringList& changed)
 {
     if (changed.isEmpty())
         return;
-    QString text = QStringLiteral("[") + fileName +
-                   QStringLiteral("] was written, but these keywords hold what a keyword file cannot keep (a TAB, "
+    QString text = lead +
+                   QStringLiteral(", but these keywords hold what a keyword file cannot keep (a TAB, "
                                   "a line break, blanks at their ends) or are longer than the %1 characters a "
-                                  "compiled log looks up; they were written as below (a blank in the place of a TAB or a line "
+                                  "compiled log looks up; they were %2 as below (a blank in the place of a TAB or a line "
                                   "break, without the blanks at their ends, cut at their end):")
-                       .arg(kMaxKeywordLength);
+                       .arg(kMaxKeywordLength)
+                       .arg(kept);
     const qsizetype shown = std::min<qsizetype>(changed.size(), 10);
     for (qsizetype i = 0; i < shown; ++i)
         text += QStringLiteral("\r\n  ") + changed[i];
     if (changed.size() > shown)
         text += QStringLiteral("\r\n  and %1 more").arg(changed.size() - shown);
     ShowWarning(text);
+}
+
+} // namespace
+
+void WarnChangedKeywords(const QString& fileName, const QStringList& changed)
+{
+    warnChangedKeywords(QStringLiteral("[") + fileName + QStringLiteral("] was written"), QStringLiteral("written"),
+                        changed);
+}
+
+void WarnChangedAppendedKeywords(const QString& source, const QStringList& changed)
+{
+    warnChangedKeywords(QStringLiteral("The keywords of [") + source +
+                            QStringLiteral("] were added to the list (not yet saved)"),
+                        QStringLiteral("added"), changed);
 }
 
 bool KeywordRecordLine(const QString& line)

@@ -82,6 +82,9 @@ QString KeywordFileLine(const QString& keyword, const QString& fields, QStringLi
 // Said once a write of a keyword file or table whose keywords the rule
 // changed, naming them; nothing when none was.
 void WarnChangedKeywords(const QString& fileName, const QStringList& changed);
+// The same when the keywords of `source` were added to a list that is not
+// yet written (an import appended to the open list).
+void WarnChangedAppendedKeywords(const QString& source, const QStringList& changed);
 
 // True for a line of a keyword file or keyword table that is a keyword
 // record: a keyword, a TAB, then the pattern number (digits, ended by '/',

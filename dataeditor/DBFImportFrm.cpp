@@ -1,4 +1,5 @@
 #include "dataeditor/DBFImportFrm.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DataPage.h"
@@ -25,6 +26,8 @@
 TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Import DBF"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     m_table.ReadOnly = true;
     auto* lay = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);
@@ -132,7 +135,7 @@ bool TDBFImportFrm::LoadDBFFields()
     try {
         m_table.Open(file);
     } catch (const EDBFError& e) {
-        ShowErrorBox(DBFErrorText(file, 0, e.Message()));
+        ShowWarningBox(DBFErrorText(file, 0, e.Message()));
         return false;
     }
     QStringList columns{QStringLiteral("None")};
@@ -181,11 +184,11 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
                              &refusal) < 0) {
             // An empty message: the user declined the rows.
             if (!refusal.isEmpty())
-                ShowErrorBox(refusal);
+                ShowWarningBox(refusal);
             return false;
         }
     } catch (const EDBFError& e) {
-        ShowErrorBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
+        ShowWarningBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
         return false;
     }
     editor.RefreshPage(dlg.Target());

@@ -152,7 +152,7 @@ bool CompileToQntFile(TBinaryData& data, const QString& fileName)
     const int code = CompileStoreToFile(data, fileName, &failure);
     if (code == 0)
         return true;
-    ShowErrorBox(code > 0 ? CompileErrorText(code) : failure);
+    ShowWarningBox(code > 0 ? CompileErrorText(code) : failure);
     return false;
 }
 
@@ -182,7 +182,7 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
         if (!r.ok) {
             HideStatus();
             if (r.errorCode != 40)
-                ShowErrorBox(CompileErrorText(r.errorCode));
+                ShowWarningBox(CompileErrorText(r.errorCode));
             return false;
         }
         if (!CompileToQntFile(store, fileName))
@@ -192,7 +192,7 @@ bool CompileDocumentToFile(const TDataDocument& doc, const QString& baseFolder, 
         return true;
     } catch (const std::exception& e) {
         HideStatus();
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "dataeditor/DataDocument.h"
 
+#include "foundation/DataKeywords.h"
 #include "foundation/Utils.h"
 
 #include <algorithm>
@@ -37,9 +38,9 @@ QString TDataDocument::pageKey(TPageRole role, int type, const QString& caption)
     switch (role) {
     case TPageRole::Data:
         // Types sharing a prefix are one kind.
-        return PagePrefix(type) + QChar(0x1f) + caption.toCaseFolded();
+        return PagePrefix(type) + QChar(0x1f) + PageNameKey(caption);
     case TPageRole::EditTextGroup:
-        return QChar(0x1e) + caption.toCaseFolded();
+        return QChar(0x1e) + PageNameKey(caption);
     default:
         return QString();
     }

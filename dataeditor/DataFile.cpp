@@ -427,7 +427,11 @@ QString num(const TDataPage* p, int row, int col)
 {
     return DataFileText(TFileTextKind::Field, LocaleToDotNumber(p->Cell(row, col)));
 }
-QString txt(const TDataPage* p, int row, int col) { return DataFileText(TFileTextKind::Field, p->Cell(row, col)); }
+// A text cell by its kind's rule (a keyword held to what the log keeps).
+QString txt(const TDataPage* p, int row, int col)
+{
+    return DataFileText(DataFileCellKind(*p, row, col), p->Cell(row, col));
+}
 QString kept(const TDataPage* p, int row, int col, TFileTextKind kind)
 {
     return DataFileText(kind, p->Cell(row, col));
@@ -791,7 +795,7 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
             continue; // the writer drops its temporary file
         }
         if (!opened || !sink.flush() || !file.commit()) {
-            ShowErrorBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + file.errorString());
+            ShowWarningBox(QStringLiteral("Unable to save [") + fileName + QStringLiteral("]: ") + file.errorString());
             return false;
         }
         break;

@@ -187,6 +187,7 @@ QString ruleText(TFileTextKind kind, const QString& text, const QString& term, b
         visible |= noKeywordAtTheStart(s);
         break;
     case TFileTextKind::Field:
+    case TFileTextKind::KeywordField:
     case TFileTextKind::Name:
         visible |= lineRule(s, term, false);
         s = s.trimmed();
@@ -227,6 +228,7 @@ int DataFileTextLimit(TFileTextKind kind)
     case TFileTextKind::Name:
         return kMaxEntityNameLength;
     case TFileTextKind::Keyword:
+    case TFileTextKind::KeywordField:
         return kMaxKeywordLength;
     default:
         return 0;
@@ -273,8 +275,8 @@ TFileTextKind DataFileCellKind(const TDataPage& page, int row, int col)
     const int type = GridNameToPageType(page.GridName);
     if (row == 0)
         return TFileTextKind::Title;
-    if ((type == 5 || type == 6) && col == 2)
-        return TFileTextKind::Keyword;
+    if (IsKeywordCell(type, col))
+        return type == 5 || type == 6 ? TFileTextKind::Keyword : TFileTextKind::KeywordField;
     if (((type == 5 || type == 6) && col == 4) || (type == 11 && col == 1))
         return TFileTextKind::Text;
     return TFileTextKind::Field;

@@ -30,20 +30,22 @@
 // A save names the places whose texts the rule changed (blanks at the ends
 // not counted) in one warning.
 enum class TFileTextKind {
-    Field,    // a field of a row read with the field reader (trimmed)
-    Keyword,  // the lithology keyword, followed by the terminator or a line end
-    Text,     // a description or text-column text in lines, ended by the terminator
-    Note,     // a note: lines ("/*" codes) ended by the terminator
-    EditText, // the one line of an edit text
-    Name,     // an entity name in a cell of the notes or edit-text pages
-    Caption,  // a page's name on its keyword line, a group's name
-    Title,    // a column title of a Multi-Curve, Multi-Interval or Percent page
-    Comment,  // a line of the comment memo
+    Field,        // a field of a row read with the field reader (trimmed)
+    Keyword,      // the lithology keyword, followed by the terminator or a line end
+    KeywordField, // a keyword read as a field: a fill bar's, an interbed's, a well's material
+    Text,         // a description or text-column text in lines, ended by the terminator
+    Note,         // a note: lines ("/*" codes) ended by the terminator
+    EditText,     // the one line of an edit text
+    Name,         // an entity name in a cell of the notes or edit-text pages
+    Caption,      // a page's name on its keyword line, a group's name
+    Title,        // a column title of a Multi-Curve, Multi-Interval or Percent page
+    Comment,      // a line of the comment memo
 };
 //   - A description, a text-column text or a note is held to 2,048
-//     characters, an edit text to 120, a name to 64 and a lithology keyword
-//     to 60 (what a compiled log keeps): a longer text, or one that the blanks above make longer, is
-//     cut at its end.
+//     characters, an edit text to 120, a name to 64 and a keyword (a
+//     lithology's, a fill bar's, an interbed's, a well's material) to 60
+//     (what a compiled log keeps): a longer text, or one that the blanks
+//     above make longer, is cut at its end.
 QString DataFileText(TFileTextKind kind, const QString& text, bool* changed = nullptr);
 // The same under a terminator of the caller's (a writer with a setting of
 // its own).

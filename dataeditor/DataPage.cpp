@@ -361,12 +361,16 @@ int CellLengthLimit(int pageType, int col)
         return kMaxEntityNameLength;
     if (pageType == 1 && col == 1)
         return kMaxEditTextLength;
-    // Keywords (lithology, interbed, fill bar) and a well's material: what a
-    // compiled log keeps and a keyword file looks up.
-    if (((pageType == 5 || pageType == 6 || pageType == 10 || pageType == 27) && col == 2) ||
-        (pageType == 16 && col == 4))
+    // Keywords: what a compiled log keeps and a keyword file looks up.
+    if (IsKeywordCell(pageType, col))
         return kMaxKeywordLength;
     return 255;
+}
+
+bool IsKeywordCell(int pageType, int col)
+{
+    return ((pageType == 5 || pageType == 6 || pageType == 10 || pageType == 27) && col == 2) ||
+           (pageType == 16 && col == 4);
 }
 
 QString HoldToCellLimit(const TDataPage& page, int row, int col, const QString& text, QStringList* cut)

@@ -242,8 +242,11 @@ QString PagePlace(const TDataPage& page);
 QString CellPlace(const TDataPage& page, int row, int col);
 
 // The longest text a cell of the page type and column takes: descriptions,
-// text-column texts and notes 2048, every other cell 255.
+// text-column texts and notes 2048, keywords 60, every other cell 255.
 int CellLengthLimit(int pageType, int col);
+// True for the cells that hold a keyword looked up in the keyword file: a
+// lithology's, an interbed's or a fill bar's keyword, a well's material.
+bool IsKeywordCell(int pageType, int col);
 // An imported text held to the limit of its cell, as typed texts are; a text
 // that is cut is noted in `cut` as CellPlace and "(<n> characters)".
 QString HoldToCellLimit(const TDataPage& page, int row, int col, const QString& text, QStringList* cut);

@@ -171,7 +171,7 @@ QString WriteColumnStatistics(const TDataPage& page, int col)
     const QString file = gSystemFolder + QStringLiteral("untitled.txt");
     QString error;
     if (!plat::WriteTextLines(file, ColumnStatisticsLines(s), &error)) {
-        ShowErrorBox(error);
+        ShowWarningBox(error);
         return {};
     }
     if (plat::CurrentResponder().interactive())
@@ -232,7 +232,7 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
     // the whole document was written.
     plat::PrintFileGuard output(printer);
     if (!output.ready()) {
-        ShowError(output.errorString());
+        ShowWarning(output.errorString());
         return false;
     }
     QPainter painter;
@@ -261,7 +261,7 @@ bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFi
     const bool ended = painter.end();
     if (!output.finish(ended)) {
         if (output.toFile())
-            ShowError(output.errorString());
+            ShowWarning(output.errorString());
         return false;
     }
     return true;

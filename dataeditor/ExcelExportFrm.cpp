@@ -1,6 +1,8 @@
 #include "dataeditor/ExcelExportFrm.h"
 
 #include "dataeditor/ui/ModalRun.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -38,8 +40,11 @@ TExcelExportFrm::TExcelExportFrm(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setToolTip(QStringLiteral("Cancel the current settings."));
+    QPushButton* help = NewHelpButton(this, HelpTopic(109));
+    help->setToolTip(QStringLiteral("Help on these settings."));
     row->addWidget(ok);
     row->addWidget(close);
+    row->addWidget(help);
     lay->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

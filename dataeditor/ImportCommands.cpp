@@ -111,7 +111,7 @@ bool ImportBoreholeFile(TLogEditFrm& editor, const QString& fileName)
         result = ImportBoreholeIntoDocument(editor.Document(), fileName, gLogSettings.CompileUnitInchs);
     } catch (const EBoreholeFileError& e) {
         HideStatus();
-        ShowErrorBox(e.message());
+        ShowWarningBox(e.message());
         return false;
     }
     editor.DocumentChanged();
@@ -168,12 +168,12 @@ void ImportExcelClick(TLogEditFrm& editor)
         if (!xl.ImportWorkbook()) {
             dropMadeTabs(editor, filled);
             if (!xl.OpenError.isEmpty()) // empty: the user declined the rows
-                ShowErrorBox(xl.OpenError);
+                ShowWarningBox(xl.OpenError);
             return;
         }
     } catch (const std::exception& e) {
         dropMadeTabs(editor, filled);
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
     // The imported texts are held to the limits typed ones are held to.
@@ -213,7 +213,7 @@ void ExportExcelClick(TLogEditFrm& editor)
         try {
             names = UniqueBoreholeNames(names);
         } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromStdString(e.what()));
+            ShowWarningBox(QString::fromStdString(e.what()));
             return;
         }
         for (int i = 0; i < editors.size(); ++i)
@@ -221,7 +221,7 @@ void ExportExcelClick(TLogEditFrm& editor)
     }
     QString error;
     if (!ExportDocumentsToWorkbook(docs, templateOnly, multipleLogs, depth, gLogSettings.CompilePositiveDepth, file, error)) {
-        ShowErrorBox(error);
+        ShowWarningBox(error);
         return;
     }
     // The workbook goes to the desktop's spreadsheet program.

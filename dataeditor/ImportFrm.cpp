@@ -1,4 +1,5 @@
 #include "dataeditor/ImportFrm.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -93,6 +94,8 @@ void StepTargetPage(TLogEditFrm& editor, int delta)
 TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Import Data To Page"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     auto* lay = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("&File to Import"), this);
     auto* fl = new QFormLayout(fileBox);
@@ -239,7 +242,7 @@ bool RunTextImport(TLogEditFrm& editor, int currentRow)
                         dlg.RowEd->value(), imported, error, ConfirmRowCount)) {
         // An empty message: the user declined the rows.
         if (!error.isEmpty())
-            ShowErrorBox(error);
+            ShowWarningBox(error);
         return false;
     }
     editor.RefreshPage(page);

@@ -1,4 +1,5 @@
 #include "dataeditor/KeyEditDlg.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/KeyTableCommands.h"
 
@@ -43,6 +44,9 @@
 
 TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
 {
+    // No section of its own: F1 opens the main window's, which describes
+    // the Tools menu that opens it.
+    SetDialogHelp(this, nullptr, hcMainWindow);
     auto* lay = new QHBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox1"));
@@ -146,10 +150,10 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     resize(414, 276);
     UpdateCaption();
     if (!QFileInfo::exists(gLogSettings.FilesVectorPatterns)) {
-        ShowErrorBox(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
-        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowWarningBox(QStringLiteral("File [") + gLogSettings.FilesVectorPatterns + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("Unable to load pattern ro keywrd file [") + gLogSettings.FilesKeyWords + QStringLiteral("]"));
     } else if (!LoadKeywords()) {
-        ShowErrorBox(QStringLiteral("Unable to load pattern ro keywrd file"));
+        ShowWarningBox(QStringLiteral("Unable to load pattern ro keywrd file [") + gLogSettings.FilesKeyWords + QStringLiteral("]"));
     }
 }
 
@@ -163,7 +167,7 @@ void TKeyEditDlg::UpdateCaption()
 bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
 {
     if (!QFileInfo::exists(file)) {
-        ShowErrorBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("File [") + file + QStringLiteral("] is missing."));
         return false;
     }
     TKeyList list;
@@ -171,7 +175,7 @@ bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
     try {
         ok = list.LoadKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
     if (!ok) {
@@ -369,9 +373,10 @@ void TKeyEditDlg::DeleteCurrent()
 
 bool TKeyEditDlg::FindNext(const QString& text)
 {
-    const QString t = text.toUpper();
+    // Keywords are told apart as the duplicate check tells them apart: by
+    // simple case folding, so "Straße" finds no "STRASSE".
     for (int i = SearchIndex + 1; i < int(m_items.size()); ++i) {
-        if (m_items[size_t(i)].keyword.toUpper().contains(t)) {
+        if (m_items[size_t(i)].keyword.contains(text, Qt::CaseInsensitive)) {
             SearchIndex = i;
             m_current = i;
             ShowCurrentKeyword();
@@ -379,7 +384,7 @@ bool TKeyEditDlg::FindNext(const QString& text)
             return true;
         }
     }
-    ShowInfo(QStringLiteral("The search string [") + t + QStringLiteral("] was not found!"));
+    ShowInfo(QStringLiteral("The search string [") + text.toUpper() + QStringLiteral("] was not found!"));
     return false;
 }
 
@@ -437,7 +442,7 @@ bool TKeyEditDlg::SaveKeywords(const QString& file)
     try {
         return list.SaveKeyFile(file, true);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -688,7 +693,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         lines = reader.Lines;
         changed = reader.ChangedKeywords;
     } catch (const plat::JetError& e) {
-        ShowErrorBox(e.message());
+        ShowWarningBox(e.message());
         return false;
     }
     if (lines.size() <= 1) {
@@ -704,10 +709,10 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         try {
             ok = plat::WriteTextLines(temp, lines, &error);
             if (!ok)
-                ShowErrorBox(error);
+                ShowWarningBox(error);
             ok = ok && list.LoadKeyFile(temp, true);
         } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromStdString(e.what()));
+            ShowWarningBox(QString::fromStdString(e.what()));
         }
         QFile::remove(temp);
         if (!ok)
@@ -718,13 +723,14 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         refill();
         // The appended keywords are not saved yet.
         m_modified = true;
+        WarnChangedAppendedKeywords(database, changed);
         return true;
     }
     if (!ConfirmSave())
         return false;
     QString error;
     if (!plat::WriteTextLines(output, lines, &error)) {
-        ShowErrorBox(error);
+        ShowWarningBox(error);
         return false;
     }
     WarnChangedKeywords(output, changed);
@@ -758,7 +764,7 @@ void TKeyEditDlg::ExportBtnClick()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
     if (!plat::WriteTextLines(file, TextListing())) {
-        ShowErrorBox(QStringLiteral("Unable to open the file."));
+        ShowWarningBox(QStringLiteral("Unable to open the file [") + file + QStringLiteral("]."));
         return;
     }
     ShellOpenFile(file);

@@ -83,21 +83,21 @@ bool TKeySelectFrm::LoadKeywords()
     const QString library = gLogSettings.FilesVectorPatterns;
     setWindowTitle(QStringLiteral("Lithology Selector - ") + keyFile);
     if (!QFileInfo::exists(library)) {
-        ShowErrorBox(QStringLiteral("File [") + library + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("File [") + library + QStringLiteral("] is missing."));
         return false;
     }
     if (!QFileInfo::exists(keyFile)) {
-        ShowErrorBox(QStringLiteral("File [") + keyFile + QStringLiteral("] is missing."));
+        ShowWarningBox(QStringLiteral("File [") + keyFile + QStringLiteral("] is missing."));
         return false;
     }
     unload();
     try {
         if (!m_keys->LoadKeyFile(keyFile, true)) {
-            ShowErrorBox(QStringLiteral("Can't open from file [") + keyFile + QStringLiteral("]."));
+            ShowWarningBox(QStringLiteral("Can't open from file [") + keyFile + QStringLiteral("]."));
             return false;
         }
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
     for (int i = 0; i < m_keys->Count(); ++i)

@@ -92,6 +92,6 @@ void ExportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
         else
             ExportQW2002File(dest, gLogSettings.FilesKeyWords);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromStdString(e.what()));
+        ShowWarningBox(QString::fromStdString(e.what()));
     }
 }

@@ -359,7 +359,7 @@ bool TLASExport::WriteCurvesAndData(const std::vector<TDataRec>& items)
             if (len >= width) {
                 m_text += QString::fromLatin1(data);
                 m_failed = true;
-                plat::Ask(plat::MessageKind::Error, QString(),
+                plat::Ask(plat::MessageKind::Warning, QString(),
                           QStringLiteral("The ouput width is greater then column width for [")
                               + items[size_t(c)].ColumnName + QStringLiteral("]."),
                           plat::ansAbort, plat::ansAbort);
@@ -380,7 +380,7 @@ bool TLASExport::CloseFile()
         return false;
     QString error;
     if (!plat::WriteFileSafely(m_fileName, plat::EncodeText(m_text), &error)) {
-        ShowErrorBox(error.isEmpty() ? QStringLiteral("Unable to write ") + m_fileName : error);
+        ShowWarningBox(error.isEmpty() ? QStringLiteral("Unable to write ") + m_fileName : error);
         return false;
     }
     return true;

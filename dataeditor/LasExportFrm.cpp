@@ -1,4 +1,6 @@
 #include "dataeditor/LasExportFrm.h"
+#include "foundation/ui/DialogHelp.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -46,6 +48,8 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
     : QDialog(parent), m_items(items), m_columnTexts(std::move(columnTexts))
 {
     setWindowTitle(QStringLiteral("LAS Export"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget;
     root->addWidget(m_pages, 1);
@@ -56,6 +60,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         v->addWidget(new QLabel(QStringLiteral("<b>1. Enter an output file and format</b>")));
         auto* h = new QHBoxLayout;
         LASNameEd = new QLineEdit;
+        LASNameEd->setAccessibleName(QStringLiteral("Output File"));
         auto* browse = new QPushButton(QStringLiteral("..."));
         h->addWidget(LASNameEd);
         h->addWidget(browse);
@@ -193,7 +198,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
                 return;
             QString error;
             if (!SaveMnemonicFile(f, wellRows(), &error))
-                ShowErrorBox(error);
+                ShowWarningBox(error);
         });
         connect(open, &QPushButton::clicked, this, [this, filter] {
             const QString f = AskOpenFileName(this, QStringLiteral("Open"), QString(), filter);
@@ -202,7 +207,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
             QList<QStringList> rows;
             QString error;
             if (!LoadMnemonicFile(f, rows, &error)) {
-                ShowErrorBox(error);
+                ShowWarningBox(error);
                 return;
             }
             while (WellInfoGrd->rowCount() < rows.size())

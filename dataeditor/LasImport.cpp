@@ -194,7 +194,7 @@ bool WriteLasDesignFile(const QString& fileName, const TLDFArray& columns, int h
     }
     QString error;
     if (!SaveDesignDocument(fileName, BuildDesignDocument(header, list), &error)) {
-        ShowErrorBox(error.isEmpty() ? QStringLiteral("Unable to write ") + fileName : error);
+        ShowWarningBox(error.isEmpty() ? QStringLiteral("Unable to write ") + fileName : error);
         return false;
     }
     return true;

@@ -1,4 +1,6 @@
 #include "dataeditor/LasImportDlg.h"
+#include "foundation/ui/DialogHelp.h"
+#include "dataeditor/LogEditFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -79,6 +81,8 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
     : QDialog(parent), m_reader(reader), m_well(wellList), m_params(paramList)
 {
     setWindowTitle(QStringLiteral("LAS Import"));
+    // No section of its own: F1 opens the data editor's.
+    SetDialogHelp(this, nullptr, kDataEditorHelp);
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages, 1);
@@ -432,7 +436,7 @@ void TLASImportDlg::ReportBtnClick()
     const QString file = gSystemFolder + QStringLiteral("untitled.txt");
     QString error;
     if (!plat::WriteTextLines(file, lines, &error)) {
-        ShowErrorBox(error);
+        ShowWarningBox(error);
         return;
     }
     ShowTextView(QStringLiteral("LAS Report"), file, false);
@@ -490,7 +494,7 @@ bool TLASImportDlg::BuildDesignColumns()
         const int badCol = !ok1 ? dcMin : !ok2 ? dcMax : !ok3 ? dcWidth : -1;
         if (badCol >= 0) {
             LDFGrd->setCurrentCell(r, badCol);
-            ShowErrorBox(QStringLiteral("Invalid value in ")
+            ShowWarningBox(QStringLiteral("Invalid value in ")
                       + (badCol == dcMin ? QStringLiteral("Min") : badCol == dcMax ? QStringLiteral("Max") : QStringLiteral("Width"))
                       + QStringLiteral(" column."));
             return false;
@@ -502,10 +506,10 @@ bool TLASImportDlg::BuildDesignColumns()
     // The design reader takes no edge beyond kMaxLocationInches.
     if (const int far = FirstLasColumnBeyondPage(cols); far >= 0) {
         LDFGrd->setCurrentCell(far, dcWidth);
-        ShowErrorBox(QStringLiteral("The Width in row %1 puts the column beyond the farthest place a design takes. "
-                                    "Type a width of at most %2.")
-                         .arg(far + 1)
-                         .arg(plat::UserLocale::current().format(std::floor(LasColumnWidthLeft(cols, far) / unitFactor * 100) / 100)));
+        ShowWarningBox(QStringLiteral("The Width in row %1 puts the column beyond the farthest place a design takes. "
+                                      "Type a width of at most %2.")
+                           .arg(far + 1)
+                           .arg(plat::UserLocale::current().format(std::floor(LasColumnWidthLeft(cols, far) / unitFactor * 100) / 100)));
         return false;
     }
     m_columns = cols;

@@ -110,7 +110,7 @@ bool TLASReader::reportReadFailure()
         ReadError = m_blocks->errorString();
     if (ReadError.isEmpty())
         return false;
-    ShowErrorBox(ReadError);
+    ShowWarningBox(ReadError);
     return true;
 }
 
@@ -382,7 +382,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
     QString openError;
     m_firstSize = -1; // the header's first pass: what every later pass compares with
     if (!openFile(&openError)) {
-        ShowErrorBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
+        ShowWarningBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
         return false;
     }
 
@@ -434,7 +434,7 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
             m_utf8 = !decoder.hasError();
         const bool utf8 = m_utf8;
         if (!openFile(&openError)) {
-            ShowErrorBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
+            ShowWarningBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
             return false;
         }
         m_utf8 = utf8 || m_utf8;
@@ -475,13 +475,13 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
         return true;
     if (ErrorLine == 0) {
         if (ErrorCode == lasNoCurves)
-            ShowErrorBox(fileName + QStringLiteral(" is missing the Curve section."));
+            ShowWarningBox(fileName + QStringLiteral(" is missing the Curve section."));
         else if (ErrorCode == lasNoVersion)
-            ShowErrorBox(fileName + QStringLiteral(" is missing the Version section."));
+            ShowWarningBox(fileName + QStringLiteral(" is missing the Version section."));
         else
-            ShowErrorBox(fileName + QStringLiteral(" is not a valid LAS file or may be in a UNIX format."));
+            ShowWarningBox(fileName + QStringLiteral(" is not a valid LAS file or may be in a UNIX format."));
     } else if (ErrorCode > 100) {
-        ShowErrorBox(QStringLiteral("Fatal Error %1 on Line %2").arg(ErrorText(ErrorCode)).arg(ErrorLine));
+        ShowWarningBox(QStringLiteral("Fatal Error %1 on Line %2").arg(ErrorText(ErrorCode)).arg(ErrorLine));
     }
     return false;
 }
@@ -599,7 +599,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     const size_t valuesBefore = values.size();
     QString error;
     if (!openFile(&error)) {
-        ShowErrorBox(error + QStringLiteral(" - Unable to read the LAS data."));
+        ShowWarningBox(error + QStringLiteral(" - Unable to read the LAS data."));
         return 0;
     }
     LineNo = 0;
@@ -646,7 +646,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
         }
     } catch (const std::exception& ex) {
         closeFile();
-        ShowErrorBox(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
+        ShowWarningBox(QString::fromLocal8Bit(ex.what()) + QStringLiteral(" - Unable to read the LAS data."));
         return 0;
     }
     // A file that could not be read to its end (another program shortened

@@ -142,7 +142,7 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
         QString text = QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image.");
         if (!why.isEmpty())
             text += QStringLiteral("\r\n") + why + QStringLiteral(": loading [") + fileName + QStringLiteral("].");
-        ShowErrorBox(text);
+        ShowWarningBox(text);
         return false;
     }
     m_file = fileName;

@@ -1133,7 +1133,7 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         HideStatus();
-        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
+        ShowWarningBox(QString::fromStdString(e.what()) + QStringLiteral(" - opening '") + fileName + QLatin1Char('\''));
         return false;
     }
     m_loading = true;
@@ -1289,13 +1289,13 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
     if (designFile.trimmed().isEmpty()) {
         // No design is current (the remembered one and the shipped one were
         // both refused): there is nothing to build the tables from.
-        ShowErrorBox(QStringLiteral("No design is current: open or create a log design first, then build the data "
-                                    "template from it."));
+        ShowWarningBox(QStringLiteral("No design is current: open or create a log design first, then build the data "
+                                      "template from it."));
         return false;
     }
     const QString ext = QFileInfo(designFile).suffix().toUpper();
     if (ext != QLatin1String("LDFX") && ext != QLatin1String("LDF")) {
-        ShowErrorBox(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));
+        ShowWarningBox(QLatin1Char('"') + QFileInfo(designFile).suffix() + QStringLiteral("\" is not a valid Cordraft extension."));
         return false;
     }
     StatusMessage(QStringLiteral("Opening ") + designFile + QStringLiteral(" ..."));
@@ -1308,7 +1308,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
     }
     if (!design) {
         HideStatus();
-        ShowErrorBox(loadError.isEmpty() ? QStringLiteral("Unable to read [") + designFile + QStringLiteral("].") : loadError);
+        ShowWarningBox(loadError.isEmpty() ? QStringLiteral("Unable to read [") + designFile + QStringLiteral("].") : loadError);
         return false;
     }
     StatusMessage(QStringLiteral("Creating tables..."));
@@ -1383,7 +1383,7 @@ bool TLogEditFrm::BuildTemplateFromDesign(const QString& designFile)
         try {
             haveHeader = ReadDesignHeader(headerFile, header);
         } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromStdString(e.what()));
+            ShowWarningBox(QString::fromStdString(e.what()));
         }
         if (haveHeader) {
             gLogSettings.PageWidth = header.pageWidth;
@@ -2080,7 +2080,7 @@ void TLogEditFrm::CompileData(bool askInterval)
             dialogs.designChosen();
     }
     while (!QFileInfo::exists(gLogSettings.FilesFormat)) {
-        ShowErrorBox(QStringLiteral("Could not find default design format file."));
+        ShowWarningBox(QStringLiteral("Could not find default design format file."));
         if (!dialogs.options || !dialogs.options(0))
             return;
         if (dialogs.designChosen)
@@ -2106,7 +2106,7 @@ void TLogEditFrm::CompileData(bool askInterval)
             if (fill.pageIndex > 0)
                 showFailingCell(fill.pageIndex, fill.row, fill.col);
             if (fill.errorCode != 40)
-                ShowErrorBox(CompileErrorText(fill.errorCode));
+                ShowWarningBox(CompileErrorText(fill.errorCode));
             return;
         }
         out = MakeTempFileName();
@@ -2119,7 +2119,7 @@ void TLogEditFrm::CompileData(bool askInterval)
         HideStatus();
         if (!out.isEmpty())
             QFile::remove(out);
-        ShowErrorBox(QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + m_fileName +
+        ShowWarningBox(QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + m_fileName +
                   QStringLiteral("]"));
         return;
     }

@@ -145,9 +145,11 @@ public:
         : TQnSection(QStringLiteral("WELL-COLUMN:"), name, q, w) {}
     QString RowText() override
     {
+        // The material is a keyword: held to what a compiled log keeps.
         QString s = F6(depth(0)) + kTab + F6(depth(1));
         for (int i = 2; i <= 6; ++i)
-            s += kTab + text(i);
+            s += kTab + (i == 4 ? text(i, kMaxKeywordLength, QStringLiteral("Material"), TFileTextKind::KeywordField)
+                                : text(i));
         return s;
     }
 };

@@ -353,7 +353,7 @@ bool WriteDesignHeader(const QString& fileName, const TXLDFHeader& header)
     header.SaveToXML(root);
     QString error;
     if (!XmlSaveFile(fileName, doc, &error)) {
-        ShowError(error);
+        ShowWarning(error);
         return false;
     }
     return true;

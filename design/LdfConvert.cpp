@@ -430,7 +430,7 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
             ok = true;
         }
     } catch (const plat::FormatError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
         ok = false;
     }
     HideStatus();

@@ -700,7 +700,7 @@ bool LoadFromLDF(TBaseList& list, const QString& fileName, TXLDFHeader& header, 
             const QString msg = e.message();
             if (error)
                 *error = msg;
-            ShowError(msg);
+            ShowWarning(msg);
             return false;
         }
     }

@@ -416,7 +416,7 @@ bool ReadLdfHeader(QString& fileName, TXLDFHeader& header)
             FillDesignHeaderFromLdf(h, header);
             return true;
         } catch (const plat::FormatError& e) {
-            ShowError(e.message());
+            ShowWarning(e.message());
             return false;
         }
     }
@@ -434,14 +434,10 @@ void RemoveConvertedDesign(const QString& original, const QString& read)
 
 bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
 {
-    QFile f(fileName);
-    if (!plat::OpenRegularFile(f))
+    // Only the header (and the extension that follows it) is read.
+    QByteArray head;
+    if (!plat::ReadRegularFileHead(fileName, head, kLdfHeaderSize + kLdfExtensionSize))
         return false;
-    QByteArray whole;
-    if (!plat::ReadOpenedFile(f, fileName, whole, plat::kDesignRead))
-        return false;
-    f.close();
-    const QByteArray head = whole.left(kLdfHeaderSize + kLdfExtensionSize);
     TLdfHeader old;
     try {
         plat::ByteReader r(head, NativeName(fileName));
@@ -471,14 +467,13 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
     QByteArray out = PackLdfHeader(h);
     if (LdfEdition(old.version) == 2005)
         out += PackLdfExtension(h);
-    // The new header goes in through a whole new file: a full disk leaves
-    // the old one as it was.
-    if (whole.size() < out.size())
+    if (head.size() < out.size())
         return false;
-    if (whole.left(out.size()) == out)
+    if (head.left(out.size()) == out)
         return true; // nothing changed
-    whole.replace(0, out.size(), out);
-    return plat::WriteFileSafely(fileName, whole);
+    // The new header goes in through a whole new file, copied in blocks: a
+    // full disk leaves the old one as it was.
+    return plat::PatchRegularFile(fileName, 0, out, plat::kDesignRead);
 }
 
 // ---------------------------------------------------------------------------

@@ -133,12 +133,12 @@ void AddHistogramPages(TEntitySetupDlg& dlg, TldHistogram& h)
     auto* maxEd = static_cast<TJvValidateEdit*>(dlg.Control(QStringLiteral("MaxValueRe")));
     dlg.AddCheck([log, minEd] {
         return !log->isChecked() || minEd->Value() > 0 ||
-               valuecol::RefuseWithError(minEd,
+               valuecol::RefuseWithWarning(minEd,
                                          QStringLiteral("The Minimum Value must be greater than 0 with Logarithmic Scaling"));
     });
     dlg.AddCheck([log, maxEd] {
         return !log->isChecked() || maxEd->Value() > 0 ||
-               valuecol::RefuseWithError(maxEd,
+               valuecol::RefuseWithWarning(maxEd,
                                          QStringLiteral("The Maximum Value must be greater than 0 with Logarithmic Scaling"));
     });
     dlg.AddCheck([minEd, maxEd] {

@@ -1885,7 +1885,7 @@ bool TCordraftFrm::SaveDesign(bool forUndo)
             SavePreviewImage(file, *m_designList);
     } catch (const std::exception& e) {
         saved = false;
-        ShowError(QString::fromStdString(e.what()) + QStringLiteral(" saving ") + file);
+        ShowWarning(QString::fromStdString(e.what()) + QStringLiteral(" saving ") + file);
     }
     gDesignSaved = saved;
     if (!forUndo && saved) {
@@ -2067,7 +2067,7 @@ void TCordraftFrm::CreateNewDataTemplate1Click()
     if (!ExecuteDepthDialog(HelpTopic(56)))
         return;
     if (!DataTemplateMaker() || !DataTemplateMaker()()) {
-        ShowError(QStringLiteral("ERROR - Unable to create the new data template."));
+        ShowWarning(QStringLiteral("ERROR - Unable to create the new data template."));
         return;
     }
     const QString current = gLogSettings.FilesFormat;

@@ -139,7 +139,7 @@ TEntLstDlg::TEntLstDlg(TldController& controller, QWidget* parent) : QDialog(par
         bool csv = true;
         if (SaveDialog && SaveDialog(file, csv) && !file.isEmpty() && ExportTo(file, csv) &&
             !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            ShowError(QStringLiteral("Unable to open the file."));
+            ShowWarning(QStringLiteral("Unable to open the file [") + file + QStringLiteral("]."));
     });
     SaveDialog = [this](QString& file, bool& csv) {
         const QString csvFilter = QStringLiteral("Comma Separted File (*.csv)");

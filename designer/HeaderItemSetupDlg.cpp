@@ -369,8 +369,8 @@ bool SelectPicture(TEntitySetupDlg& dlg, TldPicture& picture, const QString& fil
     QString why;
     const QImage image = LoadHeaderPicture(file, &why);
     if (image.isNull()) {
-        ShowError((why.isEmpty() ? QStringLiteral("The file holds no picture") : why) + QStringLiteral(": loading [") +
-                  file + QStringLiteral("]."));
+        ShowWarning((why.isEmpty() ? QStringLiteral("The file holds no picture") : why) + QStringLiteral(": loading [") +
+                    file + QStringLiteral("]."));
         return false;
     }
     picture.SetPicture(image);

@@ -19,9 +19,9 @@
 
 namespace valuecol {
 
-bool RefuseWithError(QWidget* control, const QString& text)
+bool RefuseWithWarning(QWidget* control, const QString& text)
 {
-    ShowError(text);
+    ShowWarning(text);
     TEntitySetupDlg::FocusOnPage(control);
     return false;
 }

@@ -17,7 +17,7 @@ namespace valuecol {
 // A refused Apply shown as an error box: the message, then the page that
 // holds the control comes forward and the control takes the focus with its
 // text selected. Returns false.
-bool RefuseWithError(QWidget* control, const QString& text);
+bool RefuseWithWarning(QWidget* control, const QString& text);
 
 // The "&Position" group of a column on the "Main" page with its "Left"
 // (LeftIe) and "Right" (RightIe) edits.

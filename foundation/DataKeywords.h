@@ -10,6 +10,13 @@
 #include <QString>
 #include <QStringView>
 
+// The key by which a data file's pages (and a page's named columns) are
+// told apart and found by name, in the data editor and in the compiler
+// alike: simple Unicode case folding, as Qt::CaseInsensitive compares.
+// "Gamma" and "GAMMA" are one name; "Straße" and "STRASSE", or "ﬁ" and "FI",
+// are two, though a full case mapping makes them one.
+inline QString PageNameKey(const QString& name) { return name.toCaseFolded(); }
+
 // The longest lithology keyword (and well material) that a compiled log, a
 // data file's rule and a keyword file keep: a keyword is looked up in the
 // keyword file by what the compiled log holds of it.

@@ -1,4 +1,5 @@
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
@@ -37,6 +38,7 @@ TImportPatternsFrm::TImportPatternsFrm(const QString& targetFile, QWidget* paren
     : QDialog(parent), m_target(targetFile)
 {
     setObjectName(QStringLiteral("ImportPatternsFrm"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(QStringLiteral("Import Patterns"));
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -96,7 +98,7 @@ void TImportPatternsFrm::OkClick()
     const int to = ImportToEd->AsInteger();
     const int insertAt = InsertToEd->AsInteger();
     if (to < from) {
-        ShowErrorBox(QStringLiteral("The starting pattern index can't be greater than the ending index."));
+        ShowWarningBox(QStringLiteral("The starting pattern index can't be greater than the ending index."));
         return;
     }
     if (SameLibraryFile(source, m_target)) {

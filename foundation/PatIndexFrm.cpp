@@ -1,4 +1,5 @@
 #include "foundation/PatIndexFrm.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryError.h"
@@ -35,7 +36,7 @@ bool RunWithWaitCursor(F&& work)
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
     QApplication::restoreOverrideCursor();
@@ -47,6 +48,7 @@ bool RunWithWaitCursor(F&& work)
 TPatIndexFrm::TPatIndexFrm(bool symbols, QWidget* parent) : QDialog(parent), m_symbols(symbols)
 {
     setObjectName(QStringLiteral("PatIndexFrm"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(symbols ? QStringLiteral("Create a Symbol Index") : QStringLiteral("Create a Pattern Index"));
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "foundation/PatternDlg.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -41,6 +42,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     : QDialog(parent), m_fileName(fileName)
 {
     setObjectName(QStringLiteral("PatternDlg"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);
@@ -155,7 +157,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
         setWindowTitle(QStringLiteral("Select Pattern - ") + m_fileName);
     } else {
         setWindowTitle(QStringLiteral("Select Pattern"));
-        ShowErrorBox(QStringLiteral("Pattern File [%1] is missing.").arg(m_fileName));
+        ShowWarningBox(QStringLiteral("Pattern File [%1] is missing.").arg(m_fileName));
     }
     resize(660, 460);
 }
@@ -219,7 +221,7 @@ void TPatternDlg::EditClick()
     // The editor's OK writes the library: say at once when it cannot.
     const QString problem = LibraryWriteProblem(m_fileName);
     if (!problem.isEmpty()) {
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
         return;
     }
     ShowPatternEditor(m_number, m_fileName, this);
@@ -240,7 +242,7 @@ void TPatternDlg::OpenClick()
     // A file that is no pattern library (another kind, cut short) is
     // refused before it becomes the dialog's library, which stays.
     if (QString why; CheckRecordLibrary(file, kPatternLibraryFormat, &why) < 0) {
-        ShowErrorBox(why);
+        ShowWarningBox(why);
         return;
     }
     OpenLibrary(file);
@@ -262,7 +264,7 @@ void TPatternDlg::SaveAsClick()
         return;
     const QString problem = CopyLibraryFile(m_fileName, file);
     if (!problem.isEmpty()) {
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
         return;
     }
     OpenLibrary(file);

@@ -1,4 +1,5 @@
 #include "foundation/PatternEditorForm.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
@@ -36,6 +37,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     : QDialog(parent), m_fileName(fileName), m_number(number)
 {
     setObjectName(QStringLiteral("PatternEditorForm"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(QString::asprintf("Pattern #%d", number));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -85,7 +87,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
 
     m_cell->OnPress = [this] {
         if (int(m_segments.size()) >= kMaxPatternSegments) {
-            ShowErrorBox(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
+            ShowWarningBox(QString::asprintf("The maximum number (%d) of segments has been reached.", kMaxPatternSegments));
             return false;
         }
         return true;
@@ -246,7 +248,7 @@ void TPatternEditorForm::ImportClick()
     try {
         number = StrToIntStrict(text.trimmed());
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     // A number outside the library has no record to import: the edited
@@ -258,7 +260,7 @@ void TPatternEditorForm::ImportClick()
     try {
         LoadRecord(number);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -295,7 +297,7 @@ void TPatternEditorForm::OkClick()
     try {
         SavePatternRecord(m_fileName, m_number, rec);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -309,7 +311,7 @@ bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)
         TPatternEditorForm form(file, number, parent);
         return ExecModal(form) == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
 }

@@ -118,7 +118,7 @@ QImage loadFile(const QString& fileName, int type)
             return QImage();
         return img;
     } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e) + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+        ShowWarning(ExceptionMessage(e) + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
         return QImage();
     }
 }
@@ -331,8 +331,8 @@ bool SaveBitmap32ByExtension(const QString& fileName, const QImage& bitmap, int 
         // A picture type we cannot write: say so and leave the disk alone
         // (writing a bitmap under a foreign extension would mislead every
         // program that opens it).
-        ShowError(QStringLiteral("Pictures cannot be saved as \"%1\" files: [%2]")
-                      .arg(QFileInfo(fileName).suffix(), fileName));
+        ShowWarning(QStringLiteral("Pictures cannot be saved as \"%1\" files: [%2]")
+                        .arg(QFileInfo(fileName).suffix(), fileName));
         return false;
     }
 }

@@ -24,11 +24,11 @@ TBMPList* gRasterSymbols = nullptr;
 namespace {
 std::unique_ptr<TBMPList> g_programRasterSymbols;
 
-// A plain error box with one OK button: a damaged library is no reason to
+// A warning with one OK button: a damaged library is no reason to
 // offer ending the program.
 void ShowLoadError(const QString& text)
 {
-    plat::Ask(plat::MessageKind::Error, QString(), text, plat::ansOk, plat::ansOk);
+    plat::Ask(plat::MessageKind::Warning, QString(), text, plat::ansOk, plat::ansOk);
 }
 
 int compareNames(const QString& a, const QString& b)

@@ -1,4 +1,5 @@
 #include "foundation/SymbolDialog.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/LibraryEdits.h"
@@ -73,6 +74,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     : QDialog(parent), m_vectorFile(vectorFile)
 {
     setObjectName(QStringLiteral("SymbolDlg"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(QStringLiteral("Select Symbol"));
     m_startRaster = std::make_unique<TBMPList>();
     if (gRasterSymbols) {
@@ -296,12 +298,12 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     }
     m_vectorOpen = QFileInfo(m_vectorFile).isFile();
     if (!m_vectorOpen) {
-        ShowErrorBox(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
+        ShowWarningBox(QStringLiteral("Kelvane symbol file [%1] doesn't exist.").arg(m_vectorFile));
     } else if (const QString problem = SymbolLibraryProblem(m_vectorFile); !problem.isEmpty()) {
         // A damaged library is named as the dialog opens, not only when a
         // symbol is edited; its symbols cannot be edited.
         m_vectorOpen = false;
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
     }
     if (m_number >= 1 && m_number <= kMaxSymbolIndex)
         Grid->setSelected(m_number - 1);
@@ -397,7 +399,7 @@ void TSymbolDialog::OpenVector(const QString& file)
     if (m_vectorOpen) {
         if (const QString problem = SymbolLibraryProblem(file); !problem.isEmpty()) {
             m_vectorOpen = false;
-            ShowErrorBox(problem);
+            ShowWarningBox(problem);
         }
     }
     UpdateVectorButtons();
@@ -412,7 +414,7 @@ void TSymbolDialog::EditClick()
     // The editor's OK writes the library: say at once when it cannot.
     const QString problem = LibraryWriteProblem(m_vectorFile);
     if (!problem.isEmpty()) {
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
         return;
     }
     ShowSymbolEditor(m_number, m_vectorFile, this);
@@ -435,7 +437,7 @@ void TSymbolDialog::MoveClick()
     try {
         MoveSymbolRange(m_vectorFile, start, end, dest);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
     }
     RepaintLibraryViews();
     RepaintVector();
@@ -455,7 +457,7 @@ void TSymbolDialog::OpenClick()
         return;
     }
     if (const QString problem = SymbolLibraryProblem(file); !problem.isEmpty()) {
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
         return;
     }
     OpenVector(file);
@@ -477,7 +479,7 @@ void TSymbolDialog::SaveAsClick()
         return;
     const QString problem = CopyLibraryFile(m_vectorFile, file);
     if (!problem.isEmpty()) {
-        ShowErrorBox(problem);
+        ShowWarningBox(problem);
         return;
     }
     OpenVector(file);
@@ -610,7 +612,7 @@ void TSymbolDialog::RsfSaveClick()
         gRasterSymbols->SaveToFile(m_rasterFile);
         m_rasterEdited = false;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
     }
 }
 
@@ -625,7 +627,7 @@ void TSymbolDialog::RsfSaveAsClick()
     try {
         gRasterSymbols->SaveToFile(file);
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     m_rasterFile = file;
@@ -649,7 +651,7 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
             QApplication::restoreOverrideCursor();
             if (why.isEmpty())
                 why = QStringLiteral("the file cannot be found or holds no picture");
-            ShowErrorBox(QStringLiteral("The picture [%1] cannot be read as a raster symbol: %2").arg(file, why));
+            ShowWarningBox(QStringLiteral("The picture [%1] cannot be read as a raster symbol: %2").arg(file, why));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
         }
@@ -658,8 +660,8 @@ bool TSymbolDialog::AddSymbols(const QStringList& files)
         if (!problem.isEmpty()) {
             allRead = false;
             QApplication::restoreOverrideCursor();
-            ShowErrorBox(QStringLiteral("The picture [%1] was not added: %2 Rename the file and add it again.")
-                          .arg(file, problem));
+            ShowWarningBox(QStringLiteral("The picture [%1] was not added: %2 Rename the file and add it again.")
+                            .arg(file, problem));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
         }
@@ -710,7 +712,7 @@ void TSymbolDialog::done(int r)
             try {
                 gRasterSymbols->SaveToFile(m_rasterFile);
             } catch (const std::exception& e) {
-                ShowErrorBox(ExceptionMessage(e));
+                ShowWarningBox(ExceptionMessage(e));
                 return;
             }
         }

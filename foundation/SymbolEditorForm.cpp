@@ -1,4 +1,5 @@
 #include "foundation/SymbolEditorForm.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Utils.h"
 
@@ -32,6 +33,7 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
     : QDialog(parent), m_fileName(fileName), m_number(number)
 {
     setObjectName(QStringLiteral("SymbolEditorForm"));
+    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
     setWindowTitle(QStringLiteral("Symbol #") + QString::number(number));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -149,7 +151,7 @@ void TSymbolEditorForm::ImportClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     Changed();
@@ -174,7 +176,7 @@ void TSymbolEditorForm::OkClick()
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return;
     }
     RepaintLibraryViews();
@@ -184,7 +186,7 @@ void TSymbolEditorForm::OkClick()
 bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
 {
     if (!QFileInfo(fileName).isFile()) {
-        ShowErrorBox(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
+        ShowWarningBox(QStringLiteral("The file [") + fileName + QStringLiteral("] doesn't exist."));
         return false;
     }
     try {
@@ -193,7 +195,7 @@ bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)
     } catch (const ESilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        ShowErrorBox(ExceptionMessage(e));
+        ShowWarningBox(ExceptionMessage(e));
         return false;
     }
 }

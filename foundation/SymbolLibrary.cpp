@@ -62,7 +62,7 @@ QString SymbolLibraryProblem(const QString& fileName)
 symbol_object::symbol_object(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName)) {
-        ShowErrorNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(fileName), 1035);
+        ShowWarningNumber(QStringLiteral("Loading Symbol File \"%1\"").arg(fileName), 1035);
         throw ESilentAbort();
     }
     m_fileName = fileName;

@@ -112,7 +112,7 @@ void TTextViewDialog::SaveAsButtonClick()
         return;
     QString error;
     if (!saveLinesTo(path, &error))
-        ShowError(QStringLiteral("Unable to save ") + path + QStringLiteral(": ") + error);
+        ShowWarning(QStringLiteral("Unable to save ") + path + QStringLiteral(": ") + error);
 }
 
 void TTextViewDialog::PrintButtonClick()
@@ -140,13 +140,13 @@ void TTextViewDialog::PrintButtonClick()
     plat::PrintFileGuard output(printer);
     if (!output.ready()) {
         HideStatus();
-        ShowError(output.errorString());
+        ShowWarning(output.errorString());
         return;
     }
     doc.print(&printer);
     HideStatus();
     if (!output.finish(true) && output.toFile())
-        ShowError(output.errorString());
+        ShowWarning(output.errorString());
 }
 
 TTextViewDialog* ShowTextView(const QString& caption, const QString& fileName, bool wordWrap)

@@ -566,13 +566,13 @@ void DeleteFileChecked(const QString& file)
 void CopyFileChecked(const QString& source, const QString& target, const plat::ReadLimit& limit)
 {
     if (!QFileInfo(source).isFile()) {
-        ShowError(QStringLiteral("No source: Unable to copy ") + source + QStringLiteral(" file to ") + target
-                  + QStringLiteral(".  ") + source + QStringLiteral(" file does not exist."));
+        ShowWarning(QStringLiteral("No source: Unable to copy ") + source + QStringLiteral(" file to ") + target
+                    + QStringLiteral(".  ") + source + QStringLiteral(" file does not exist."));
         return;
     }
     auto fail = [&](const QString& why) {
-        ShowError(QStringLiteral("CopyFile Error: Unable to copy ") + source + QStringLiteral(" to ") + target
-                  + QStringLiteral(". ") + why);
+        ShowWarning(QStringLiteral("CopyFile Error: Unable to copy ") + source + QStringLiteral(" to ") + target
+                    + QStringLiteral(". ") + why);
     };
     // The copy is written beside the target and renamed over it when whole,
     // so a failed copy leaves the old target as it was (also when source and
@@ -662,16 +662,17 @@ void ShellOpenFile(const QString& file, int showCommand)
 {
     if (!QFileInfo::exists(file)) {
         const QString folder = QFileInfo(file).absolutePath();
-        ShowError(QDir(folder).exists() ? QStringLiteral("File not found. File = ") + file
-                                        : QStringLiteral("File path not found."));
+        ShowWarning((QDir(folder).exists() ? QStringLiteral("File not found. File = ")
+                                           : QStringLiteral("File path not found. File = ")) +
+                    file);
         return;
     }
     if (!QFileInfo(file).isReadable()) {
-        ShowError(QStringLiteral("File access denied."));
+        ShowWarning(QStringLiteral("File access denied. File = ") + file);
         return;
     }
     if (!OpenWithDesktop(file))
-        ShowError(QStringLiteral("Invalid or missing file association."));
+        ShowWarning(QStringLiteral("Invalid or missing file association. File = ") + file);
 }
 
 void ShellLoadFile(const QString& file, bool minimise)
@@ -682,7 +683,7 @@ void ShellLoadFile(const QString& file, bool minimise)
                 w->showMinimized();
     }
     if (!QFileInfo::exists(file) || !OpenWithDesktop(file))
-        ShowError(QStringLiteral("Unable to load \"") + file + QLatin1Char('"'));
+        ShowWarning(QStringLiteral("Unable to load \"") + file + QLatin1Char('"'));
 }
 
 void StartProcess(const QString& commandLine, const QString& folder, bool wait)
@@ -722,7 +723,7 @@ void RunCommand(const QString& commandLine)
     try {
         StartProcess(commandLine, QString(), false);
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowWarning(QString::fromStdString(e.what()));
     }
 }
 

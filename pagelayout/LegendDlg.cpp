@@ -1,4 +1,5 @@
 #include "pagelayout/LegendDlg.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -36,6 +37,9 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
 {
     const bool pattern = kind == QLatin1String("Pattern");
     setWindowTitle(pattern ? QStringLiteral("Pattern Legend Options") : kind + QStringLiteral(" Legend Options"));
+    // No section of its own: F1 opens the program's contents, which list
+    // the kinds of page object.
+    SetDialogHelp(this, nullptr, kPageContentsHelp);
     Pages = new QTabWidget;
 
     auto* settings = new QWidget;

@@ -75,7 +75,7 @@ int PasteFromClipboard(TQWPage& page, int activeLayerId)
             throw EFilerError(QString::fromLatin1(kInvalidPropertyValue) + QStringLiteral(" in ") + notes.Dropped.front());
     } catch (const EFilerError& e) {
         pasted.FreeAll();
-        ShowError(QStringLiteral("The clipboard does not hold page objects that can be read: %1").arg(e.message()));
+        ShowWarning(QStringLiteral("The clipboard does not hold page objects that can be read: %1").arg(e.message()));
         return 0;
     }
     // The places taken on the page (kind, left, top), looked up once per

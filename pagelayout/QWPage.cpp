@@ -407,13 +407,15 @@ bool TQWPage::SaveToFile(const QString& fileName)
         m.buttons = plat::ansOk | plat::ansCancel;
         m.defaultAnswer = plat::ansOk;
         if (plat::CurrentResponder().ask(m) != plat::ansOk) {
+            // The user's own answer: nothing more is said about it.
             m_lastError = QStringLiteral("Not saved: \"%1\" keeps its older format.").arg(fileName);
+            m_lastErrorShown = true;
             return false;
         }
     }
     if (WriteDocument(fileName))
         return true;
-    ShowError(m_lastError);
+    ShowWarning(m_lastError);
     m_lastErrorShown = true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include "pagelayout/QWRScripter.h"
 #include "pagelayout/QWRaster.h"
 
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
@@ -783,7 +784,7 @@ void TQWReportFrm::FormShow(const QString& startPath)
         QString text = QStringLiteral("The following program files cannot be found\r\n");
         for (const QString& f : missing)
             text += QStringLiteral("\r\n'") + f + QStringLiteral("'");
-        qw::ShowError(text);
+        qw::ShowWarning(text);
         ProgramFiles1Click();
     }
     if (!startPath.isEmpty())
@@ -1696,9 +1697,9 @@ bool TQWReportFrm::SaveUndoSnapshot()
         return true;
     // Said once; the window goes on without snapshots and shows so.
     SetStatus(5, QStringLiteral("Undo OFF"));
-    qw::ShowError(QStringLiteral("Undo snapshots cannot be written to the folder \"%1\" (%2).\r\n\r\nThe program goes "
-                                 "on without Undo until the configuration is changed or the program is started again.")
-                      .arg(QDir::toNativeSeparators(m_undo.Folder), m_undo.LastError));
+    qw::ShowWarning(QStringLiteral("Undo snapshots cannot be written to the folder \"%1\" (%2).\r\n\r\nThe program goes "
+                                   "on without Undo until the configuration is changed or the program is started again.")
+                        .arg(QDir::toNativeSeparators(m_undo.Folder), m_undo.LastError));
     return false;
 }
 
@@ -2217,7 +2218,7 @@ bool TQWReportFrm::Save1Click()
     }
     // A file that could not be written has been named already.
     if (!m_page->LastErrorShown())
-        qw::ShowError(QStringLiteral("Error - unable to save file [") + m_documentName + QStringLiteral("]."));
+        qw::ShowWarning(QStringLiteral("Error - unable to save file [") + m_documentName + QStringLiteral("]."));
     return false;
 }
 
@@ -2229,7 +2230,7 @@ bool TQWReportFrm::SaveAs1Click()
     if (!m_page->SaveToFile(file)) {
         // A file that could not be written has been named already.
         if (!m_page->LastErrorShown())
-            qw::ShowError(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
+            qw::ShowWarning(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
         return false;
     }
     SetModified(false);
@@ -2333,7 +2334,7 @@ void TQWReportFrm::Print1Click()
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (!ok)
-        qw::ShowError(error);
+        qw::ShowWarning(error);
 }
 
 bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options)
@@ -2499,6 +2500,9 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     if (gHelpFolder.isEmpty())
         gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
+    // The pattern and symbol library windows open from the program files
+    // dialog: F1 in them opens its section.
+    SetLibraryWindowsHelp(kProgramFilesHelp);
     InstallShapeOptionsEditor();
     InstallKindOptionsDialogs();
     InstallLegendFileSearchDialog(nullptr);

@@ -2,6 +2,7 @@
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include "foundation/SymbolDialog.h"
 
@@ -648,6 +649,8 @@ void ShowAbout()
     QDialog dlg(QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("AboutFrm"));
     dlg.setWindowTitle(QStringLiteral("About Geomira3D"));
+    // No section of its own: F1 opens the program's contents.
+    SetDialogHelp(&dlg, nullptr, kPageContentsHelp);
     auto* l = new QVBoxLayout(&dlg);
     auto* name = new QLabel(QStringLiteral("Pagenfold14"));
     QFont f = name->font();
@@ -671,6 +674,8 @@ void ShowAbout()
 TSelectLayerFrm::TSelectLayerFrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select a Layer"));
+    // F1 opens the contents page, whose section on layers this dialog serves.
+    SetDialogHelp(this, nullptr, kPageContentsHelp);
     auto* l = new QVBoxLayout(this);
     LayerCmb = new QComboBox;
     l->addWidget(LayerCmb);
@@ -914,6 +919,8 @@ TRectOptnsDlg::TRectOptnsDlg(TQWGObject& object, bool withFill, QWidget* parent)
         ShowHelpContext(HelpContext());
         accept();
     });
+    // F1 shows the same section and leaves the dialog open.
+    SetDialogHelp(this, nullptr, HelpContext());
 }
 
 int TRectOptnsDlg::HelpContext() const

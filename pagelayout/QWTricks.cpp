@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -277,7 +279,6 @@ void ReadTabField(TTextFileCursor& file, QString& field, bool& endOfLine, bool& 
 }
 
 void ShowError(const QString& text) { ShowNotifier(nkError, text); }
-void ShowErrorCode(int n) { ShowNotifier(nkError, QString(), n); }
 void ShowInfo(const QString& text) { ShowNotifier(nkInformation, text); }
 void ShowWarning(const QString& text) { ShowNotifier(nkWarning, text); }
 
@@ -328,6 +329,19 @@ void InitVersionText()
     const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     const QFileInfo info(exe);
     gVersionText() = DateToVersionText(info.exists() ? info.lastModified().date() : QDate::currentDate());
+}
+
+} // namespace qw
+
+namespace qw {
+
+QString FileCannotBeRead(const QString& file)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    QFile f(file);
+    QString why;
+    return plat::OpenRegularFile(f, &why) ? QString() : why;
 }
 
 } // namespace qw

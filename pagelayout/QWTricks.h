@@ -94,9 +94,12 @@ void ReadTabField(TTextFileCursor& file, QString& field, bool& endOfLine, bool& 
 
 // Message shortcuts through the message routine.
 void ShowError(const QString& text);
-void ShowErrorCode(int n);
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
+// Empty when a file a dialog names is there and can be read (a regular
+// file the user may read); else why not, naming the file. A name that
+// names nothing is left to the dialog's own message.
+QString FileCannotBeRead(const QString& file);
 
 QString ProgramFolder();
 

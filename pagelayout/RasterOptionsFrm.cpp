@@ -200,11 +200,12 @@ bool TRasterOptionsFrm::Apply()
     // the picture it already holds embedded.
     const bool keepsEmbedded =
         Embed->isChecked() && m_object.Embedded && file == m_object.PictureName && m_object.HasFile();
-    if (!keepsEmbedded && !QFileInfo(file).isFile()) {
+    const QString unreadable = keepsEmbedded ? QString() : qw::FileCannotBeRead(file);
+    if (!keepsEmbedded && (!unreadable.isEmpty() || !QFileInfo(file).isFile())) {
         Pages->setCurrentIndex(0);
         FileEdit->setFocus();
         FileEdit->selectAll();
-        qw::ShowWarning(QStringLiteral("You must select a valid image file."));
+        qw::ShowWarning(unreadable.isEmpty() ? QStringLiteral("You must select a valid image file.") : unreadable);
         return false;
     }
     // Margins that meet or cross leave no picture to show.

@@ -23,6 +23,7 @@ TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers,
     auto* textPage = new QWidget;
     auto* textForm = new QFormLayout(textPage);
     TextEdit = new QLineEdit;
+    TextEdit->setAccessibleName(QStringLiteral("Text"));
     Memo = new QPlainTextEdit;
     textForm->addRow(TextEdit);
     textForm->addRow(Memo);

@@ -200,6 +200,10 @@ bool TWorldOptionsFrm::check()
         qw::ShowWarning(text);
         return false;
     };
+    // A file named that is there but cannot be read is named first.
+    for (QLineEdit* edit : {PictureEdit, WorldEdit})
+        if (const QString why = qw::FileCannotBeRead(edit->text().trimmed()); !why.isEmpty())
+            return refuse(edit, why);
     if (Link->isChecked() && !IsFile(PictureEdit->text().trimmed()))
         return refuse(PictureEdit, QStringLiteral("You must select a valid image file."));
     if (Link->isChecked() && !IsFile(WorldEdit->text().trimmed()))

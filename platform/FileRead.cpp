@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include <cerrno>
@@ -22,7 +23,18 @@ namespace plat {
 
 namespace {
 void (*gBetweenLookAndOpen)(const QString&) = nullptr;
+std::atomic<qint64> gLargestRead{0};
+
+// Keeps the size of a read handed to a caller for TakeLargestReadForTests.
+void NoteRead(qint64 bytes)
+{
+    qint64 was = gLargestRead.load();
+    while (bytes > was && !gLargestRead.compare_exchange_weak(was, bytes)) {
+    }
+}
 } // namespace
+
+qint64 TakeLargestReadForTests() { return gLargestRead.exchange(0); }
 
 void SetBetweenLookAndOpenForTests(void (*hook)(const QString& path)) { gBetweenLookAndOpen = hook; }
 
@@ -172,6 +184,7 @@ bool ReadOpenedFile(QFile& f, const QString& path, QByteArray& data, const ReadL
     // Shortened, grown or never ending: nothing of it is taken.
     if (bytes.size() != stated || f.size() - f.pos() != 0)
         return refuse(ReadPastStatedSize(path));
+    NoteRead(bytes.size());
     data = std::move(bytes);
     return true;
 }
@@ -206,6 +219,7 @@ bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes,
             *error = ReadPastStatedSize(path);
         return false;
     }
+    NoteRead(bytes.size());
     data = std::move(bytes);
     return true;
 }

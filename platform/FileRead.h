@@ -68,6 +68,11 @@ bool ReadRegularFileHead(const QString& path, QByteArray& data, qint64 maxBytes,
 // nullptr removes it.
 void SetBetweenLookAndOpenForTests(void (*hook)(const QString& path));
 
+// Tests: the most bytes one read through the door (a whole file, a file's
+// head) has handed its caller since the last call; counting starts again
+// from nothing.
+qint64 TakeLargestReadForTests();
+
 // Lets go of the memory behind the whole pages of a file mapped for reading
 // (QFile::map) that lie in [begin, end): a reader walking a large file once
 // keeps only what it has not passed yet. The pages read back from the file

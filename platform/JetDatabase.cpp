@@ -465,11 +465,13 @@ std::shared_ptr<JetDatabase> JetDatabase::Open(const QString& file)
     }
     if (!QFileInfo::exists(file))
         throw JetError(QStringLiteral("File does not exist (%1)").arg(file));
-    if (QString why; !IsRegularFile(file, &why))
-        throw JetError(why);
     QFile f(file);
     if (QString why; !OpenRegularFile(f, &why))
         throw JetError(why);
+    // No database is larger than the engine lets it grow: a file that says
+    // it is larger is refused by name, unread.
+    if (f.size() > kDatabaseRead.bytes)
+        throw JetError(LargerThanReadLimit(file, kDatabaseRead));
     // libmdb trusts the first page; a file that is not a Jet database is
     // refused before it gets there.
     if (!LooksLikeJet(f.read(32)))

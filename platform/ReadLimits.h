@@ -24,6 +24,8 @@ inline constexpr ReadLimit kPictureRead{qint64(1) << 31, "a picture"};
 inline constexpr ReadLimit kDataFileRead{qint64(1) << 31, "a data file"};
 // Compiled logs.
 inline constexpr ReadLimit kCompiledLogRead{qint64(1) << 31, "a compiled log"};
+// Jet databases: the engine lets none grow past 2 GB.
+inline constexpr ReadLimit kDatabaseRead{qint64(1) << 31, "a database"};
 // Page documents and the plot files placed on them.
 inline constexpr ReadLimit kDocumentRead{qint64(1) << 30, "a document"};
 // A design's preview picture, shown beside the list of designs.

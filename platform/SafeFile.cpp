@@ -429,57 +429,71 @@ bool AppendToFile(const QString& path, const QByteArray& data, QString* error, i
     return err == 0 && why.isEmpty() ? true : fail(err, why);
 }
 
-bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error)
+namespace {
+
+// Copies `from` to `to` in blocks through the safe writer, with the bytes
+// from `at` on replaced by `patch` (none when it is empty). A file larger
+// than the limit, one that reads on past its size, or one too short for the
+// patch is refused by name before the copy takes the target's place.
+bool CopyInBlocks(const QString& from, const QString& to, const ReadLimit& limit, qint64 at, const QByteArray& patch,
+                  QString* error)
 {
-    // In blocks, through the door: a file larger than the limit of what it
-    // is, or one that reads on past its size, is refused before anything is
-    // written, and a failure midway leaves no part of the copy.
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Through the door: a file larger than the limit of what it is, or one
+    // that reads on past its size, is refused before anything is written,
+    // and a failure midway leaves no part of the copy.
     QFile in(from);
     if (!OpenRegularFile(in, error))
         return false;
     const qint64 stated = in.size();
-    if (stated > limit.bytes) {
-        if (error)
-            *error = LargerThanReadLimit(from, limit);
-        return false;
-    }
+    if (stated > limit.bytes)
+        return refuse(LargerThanReadLimit(from, limit));
+    if (!patch.isEmpty() && (at < 0 || at + patch.size() > stated))
+        return refuse(QStringLiteral("The file \"%1\" is shorter than the part to be changed; it was left as it was.")
+                          .arg(from));
     SafeFileWriter out(to);
-    if (!out.open()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    if (!out.open())
+        return refuse(out.errorString());
     constexpr qint64 kBlock = qint64(1) << 20;
     qint64 copied = 0;
     for (;;) {
-        const QByteArray block = in.read(std::min(kBlock, stated + 1 - copied));
-        if (in.error() != QFileDevice::NoError) {
-            if (error)
-                *error = QStringLiteral("Unable to read file \"%1\": %2").arg(from, in.errorString());
-            return false;
-        }
+        QByteArray block = in.read(std::min(kBlock, stated + 1 - copied));
+        if (in.error() != QFileDevice::NoError)
+            return refuse(QStringLiteral("Unable to read file \"%1\": %2").arg(from, in.errorString()));
         if (block.isEmpty())
             break;
+        const qint64 blockAt = copied;
         copied += block.size();
         if (copied > stated)
             break;
-        if (!out.write(block)) {
-            if (error)
-                *error = out.errorString();
-            return false;
-        }
+        // The part of the patch that falls in this block.
+        const qint64 first = std::max(at, blockAt), last = std::min(at + patch.size(), copied);
+        if (!patch.isEmpty() && first < last)
+            std::memcpy(block.data() + (first - blockAt), patch.constData() + (first - at), std::size_t(last - first));
+        if (!out.write(block))
+            return refuse(out.errorString());
     }
-    if (copied != stated || in.size() != stated) {
-        if (error)
-            *error = ReadPastStatedSize(from);
-        return false;
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    if (copied != stated || in.size() != stated)
+        return refuse(ReadPastStatedSize(from));
+    if (!out.commit())
+        return refuse(out.errorString());
     return true;
+}
+
+} // namespace
+
+bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error)
+{
+    return CopyInBlocks(from, to, limit, 0, QByteArray(), error);
+}
+
+bool PatchRegularFile(const QString& path, qint64 at, const QByteArray& bytes, const ReadLimit& limit, QString* error)
+{
+    return CopyInBlocks(path, path, limit, at, bytes, error);
 }
 
 bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit& limit, QString* error)

@@ -91,6 +91,16 @@ bool AppendToFile(const QString& path, const QByteArray& data, QString* error = 
 // named and kept.
 bool CopyRegularFile(const QString& from, const QString& to, const ReadLimit& limit, QString* error = nullptr);
 
+// Changes the bytes of a regular file of at most the limit of its kind from
+// `at` on to `bytes`, leaving the rest as it was: the file is copied in
+// blocks through the safe writer with those bytes replaced, so that neither
+// the file nor more than a block of it is ever held, and a failure midway
+// leaves the old file whole. A larger file, one that does not end where its
+// size says, or one that ends before the part to be changed, is refused by
+// name and kept; so is a target the writer refuses.
+bool PatchRegularFile(const QString& path, qint64 at, const QByteArray& bytes, const ReadLimit& limit,
+                      QString* error = nullptr);
+
 // Copies path to backupPath (replacing an older backup) before the file is
 // overwritten, at most the limit of the file's kind; a missing original is
 // not an error.

@@ -320,7 +320,7 @@ bool TGeomiraFrm::Apply()
                                                                                     : m_object.PlotName);
         m_object.SetEmbedded(EmbedRb->isChecked());
     } catch (const pfw::EPlotFileError& e) {
-        qw::ShowError(e.message());
+        qw::ShowWarning(e.message());
         return false;
     }
     m_object.AutoScale = BestFitRb->isChecked() || StretchRb->isChecked();

@@ -674,7 +674,7 @@ std::unique_ptr<TQWGeomira> CreateGeomiraObject(const QString& plotFile, int lay
     try {
         o->LoadPlotFile(plotFile);
     } catch (const pfw::EPlotFileError& e) {
-        qw::ShowError(e.message());
+        qw::ShowWarning(e.message());
         return nullptr;
     }
     return o;

@@ -154,7 +154,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         if (!c.DataFile.valid) {
             const QString text = QStringLiteral("The command line parameters must include the Data file name.\r\n\r\n")
                                  + c.CommandLine;
-            ShowError(text);
+            ShowWarning(text);
             return finish(fail(TBatchEnding::StayOpen, text, true));
         }
 
@@ -246,7 +246,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 if (fill.pageIndex < 0) {
                     // The edit texts: the program stays minimised (with
                     // nobody to see it, the run ends).
-                    ShowError(text);
+                    ShowWarning(text);
                     return finish(fail(TBatchEnding::Minimised, text, true));
                 }
                 const TDataPage* page = doc->Page(fill.pageIndex);
@@ -263,7 +263,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 // The report holds the entry above; the message does not add
                 // it a second time.
                 responder.reportReady = false;
-                ShowError(text);
+                ShowWarning(text);
                 responder.reportReady = true;
                 if (host.showErrorBox)
                     host.showErrorBox(text);
@@ -319,7 +319,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                         .arg(logFile)
                         .arg(pages)
                         .arg(kMaxBatchPages);
-                ShowError(text);
+                ShowWarning(text);
                 failures << text;
             }
         }
@@ -455,7 +455,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         return finish(out);
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
-        ShowError(text);
+        ShowWarning(text);
         return finish(fail(TBatchEnding::Minimised, text, true));
     }
 }

@@ -120,7 +120,7 @@ int TCommands::ClassifyParameter()
 void TCommands::error(const QString& text)
 {
     Errors << text;
-    ShowError(text);
+    ShowWarning(text);
 }
 
 QString TCommands::MakeAbsolute(const QString& value) const

@@ -1,4 +1,6 @@
 #include "shell/ProgInfoFrm.h"
+#include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/Messages.h"
@@ -29,6 +31,9 @@ TProgInfoForm::TProgInfoForm(const QString& baseName, const QString& programName
 {
     setObjectName(QStringLiteral("ProgInfoForm"));
     setWindowTitle(QStringLiteral("About"));
+    // No section of its own: F1 opens the main window's, which describes
+    // the Help menu that opens it.
+    SetDialogHelp(this, nullptr, hcMainWindow);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     ProgramIcon = new QLabel(this);
@@ -85,7 +90,7 @@ void TProgInfoForm::RevisionsButtonClick()
 void TProgInfoForm::WebSiteClick()
 {
     // xdg-open's exit status tells whether a browser showed the site.
-    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your Internet Browser.")); };
+    const auto failed = [](const QString&) { ShowWarning(QStringLiteral("Unable to access your Internet Browser.")); };
     if (plat::OpenInBrowser(QUrl(kWebSite), failed))
         WebSite->setStyleSheet(QStringLiteral("color: maroon"));
     else
@@ -94,7 +99,7 @@ void TProgInfoForm::WebSiteClick()
 
 void TProgInfoForm::EmailClick()
 {
-    const auto failed = [](const QString&) { ShowError(QStringLiteral("Unable to access your email application.")); };
+    const auto failed = [](const QString&) { ShowWarning(QStringLiteral("Unable to access your email application.")); };
     if (plat::OpenInBrowser(QUrl(QStringLiteral("mailto:") + kSupport), failed))
         Email->setStyleSheet(QStringLiteral("color: maroon"));
     else

@@ -12,6 +12,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/TabForm.h"
 #include "foundation/ui/WindowUtils.h"
@@ -221,6 +222,9 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 {
     gMainForm = this;
     setObjectName(QStringLiteral("QN2007MainFrm"));
+    // The library windows open from the Tools menu: F1 in them opens the
+    // main window's section, which describes that menu.
+    SetLibraryWindowsHelp(hcMainWindow);
     m_dialogs.compileOptions = [](QWidget*, int helpContext) { return ShowOptions(helpContext); };
     TLogSettingsServices& logSettings = LogSettingsServices();
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };
@@ -538,7 +542,7 @@ void TQN2007MainFrm::classifyArguments()
         ShowInfo(QStringLiteral("Corvane no longer works with Terravex 99.\r\nUse Corvane 2001 for this functionality."));
         break;
     default:
-        ShowError(QStringLiteral("Invalid command or filename parameter: ") + first);
+        ShowWarning(QStringLiteral("Invalid command or filename parameter: ") + first);
         break;
     }
     m_commands.reset();
@@ -584,7 +588,7 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
                 showNormal();
             InteractiveResponder box;
             plat::Message m;
-            m.kind = plat::MessageKind::Error;
+            m.kind = plat::MessageKind::Warning;
             m.caption = QCoreApplication::applicationName();
             m.text = text;
             box.ask(m);
@@ -736,6 +740,12 @@ bool TQN2007MainFrm::closeQuery()
         if (TTabForm* form = formOf(m_pageCtrl->widget(i)); form && !form->CanCloseTab())
             return false;
     }
+    // A compiled log shown and not saved asks as its viewer's own close
+    // does; a batch run that ends the program asks nothing.
+    if (!m_keepSettings)
+        for (TCorscopeFrm* v : Viewers())
+            if (!v->MayDropPlot())
+                return false;
     for (int i = m_pageCtrl->count() - 1; i >= 0; --i)
         CloseTab(i, false);
     return m_pageCtrl->count() == 0;
@@ -818,9 +828,9 @@ TTabForm* TQN2007MainFrm::CreateTab(TTabKind kind)
     } catch (const std::exception& e) {
         // A form that cannot be made (a design it refuses to show, say) is
         // reported; the program goes on without the tab.
-        ShowError((kind == TTabKind::Designer ? QStringLiteral("Unable to open the log designer: ")
-                                              : QStringLiteral("Unable to open a data editor: "))
-                  + QString::fromLocal8Bit(e.what()));
+        ShowWarning((kind == TTabKind::Designer ? QStringLiteral("Unable to open the log designer: ")
+                                                : QStringLiteral("Unable to open a data editor: "))
+                    + QString::fromLocal8Bit(e.what()));
         return nullptr;
     }
     QWidget* page = form ? form->TabWidget() : new QWidget(m_pageCtrl);
@@ -1242,7 +1252,7 @@ bool DesignFileReadable(const QString& file)
     }
     if (design)
         return true;
-    ShowError(QStringLiteral("[%1] %2").arg(file, error.isEmpty() ? QStringLiteral("Unable to read the design.") : error));
+    ShowWarning(QStringLiteral("[%1] %2").arg(file, error.isEmpty() ? QStringLiteral("Unable to read the design.") : error));
     return false;
 }
 
@@ -1345,14 +1355,14 @@ namespace {
 std::unique_ptr<TQnDatWriter> BoreholeWriter(const QString& folder)
 {
     if (!QFileInfo(gProjectDatabase).isFile()) {
-        ShowError(QStringLiteral("Unable to find ") + gProjectDatabase);
+        ShowWarning(QStringLiteral("Unable to find ") + gProjectDatabase);
         return nullptr;
     }
     std::unique_ptr<TQnDatWriter> writer;
     try {
         writer = std::make_unique<TQnDatWriter>(folder, gProjectDatabase);
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
         return nullptr;
     }
     SetDbDepthSign(gLogSettings.ProgramQWDBPositive);
@@ -1380,7 +1390,7 @@ void TQN2007MainFrm::OpenDbBoreholes(const QList<QPair<QString, int>>& boreholes
             }
         }
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
     }
     HideStatus();
 }
@@ -1459,7 +1469,7 @@ void TQN2007MainFrm::CompileDbBoreholes(const QList<QPair<QString, int>>& boreho
                 OpenLogFiles({output});
         }
     } catch (const plat::JetError& e) {
-        ShowError(e.message());
+        ShowWarning(e.message());
     }
     HideStatus();
     if (!errors.isEmpty())

@@ -218,10 +218,10 @@ QString TCorscopeFrm::handOver(bool entireLog)
         ExportLogPicture(*m_renderer, o);
     }
     if (!QFileInfo::exists(o.fileName)) {
-        ShowError((entireLog ? QStringLiteral("Unable to create a temporary metafile - ")
-                             : QStringLiteral("Unable to create a temporary bitmap - ")) +
-                  o.fileName + QStringLiteral("\r\n") + QStringLiteral("\r\n") +
-                  QStringLiteral("Check your folder priveledges."));
+        ShowWarning((entireLog ? QStringLiteral("Unable to create a temporary metafile - ")
+                               : QStringLiteral("Unable to create a temporary bitmap - ")) +
+                    o.fileName + QStringLiteral("\r\n") + QStringLiteral("\r\n") +
+                    QStringLiteral("Check your folder priveledges."));
         return QString();
     }
     if (!PagenfoldPath.isEmpty() && QFileInfo(PagenfoldPath).isFile()) {

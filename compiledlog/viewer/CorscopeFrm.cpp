@@ -496,7 +496,7 @@ void TCorscopeFrm::giveRendererScreen()
     m_renderer->Canvas = m_pageCanvas.get();
     m_renderer->PrinterCanvas = false;
     if (!m_pageCanvas)
-        ShowError(QStringLiteral("ERROR: Unable to create a canvas to draw on.\r\n\r\nThe page size may be too large for your system."));
+        ShowWarning(QStringLiteral("ERROR: Unable to create a canvas to draw on.\r\n\r\nThe page size may be too large for your system."));
 }
 
 TResourceReport TCorscopeFrm::ResourceReport(double printableWidth, double printableHeight, int screenPpi,
@@ -636,7 +636,7 @@ bool TCorscopeFrm::CreateCanvas(bool checkPageSize, bool askPageSize)
     try {
         m_renderer->SetResolution(int(screenPpi()));
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowWarning(QString::fromUtf8(e.what()));
         return false;
     }
     const int width = plat::RoundHalfEven(screenPpi() * h.PageWidth);
@@ -678,9 +678,9 @@ void TCorscopeFrm::CountPages()
     // it, or the custom page length holds no depth) or a log of more pages
     // than any printer takes has no page count; the reason says which.
     if (const QString problem = pageCountProblem(); !problem.isEmpty())
-        ShowError(QStringLiteral("The compiled log ") + LogDisplayName() +
-                  QStringLiteral(" cannot be divided into pages.") + QStringLiteral("\r\n\r\n") + problem +
-                  QStringLiteral("."));
+        ShowWarning(QStringLiteral("The compiled log ") + LogDisplayName() +
+                    QStringLiteral(" cannot be divided into pages.") + QStringLiteral("\r\n\r\n") + problem +
+                    QStringLiteral("."));
     StatusMessage(QStringLiteral("  Total pages = ") + QString::number(m_renderer->LastPageIndex + 1));
     NoPages = m_renderer->LastPageIndex < 0;
     if (CurrentPageIndex > std::max(0, m_renderer->LastPageIndex))
@@ -882,22 +882,27 @@ bool TCorscopeFrm::HasPlotToSave() const
     return !Saved && !FileName.isEmpty();
 }
 
+bool TCorscopeFrm::MayDropPlot()
+{
+    if (!HasPlotToSave() || !gLogSettings.ProgramSavePrompt)
+        return true;
+    const QString caption = windowTitle();
+    const int at = caption.indexOf(QStringLiteral("untitled"));
+    const QString name = at >= 0 ? caption.mid(at) : FileName;
+    const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
+                                     QStringLiteral("Do you want to save the current plot [") + name +
+                                         QStringLiteral("]?"),
+                                     plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
+    if (a == plat::ansCancel)
+        return false;
+    return a == plat::ansNo || Save();
+}
+
 void TCorscopeFrm::openFromDialog(bool askPageSize)
 {
-    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
-        // The close prompt decides whether the current log may go.
-        const QString name = windowTitle().contains(QStringLiteral("untitled"))
-                                 ? windowTitle().mid(windowTitle().indexOf(QStringLiteral("untitled")))
-                                 : FileName;
-        const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
-                                         QStringLiteral("Do you want to save the current plot [") + name +
-                                             QStringLiteral("]?"),
-                                         plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
-        if (a == plat::ansCancel)
-            return;
-        if (a == plat::ansYes && !Save())
-            return;
-    }
+    // The close prompt decides whether the current log may go.
+    if (!MayDropPlot())
+        return;
     const QString file = dialogs().OpenFileName(this, gLogSettings.FilesLastFolder);
     if (file.isEmpty())
         return;
@@ -967,7 +972,7 @@ bool TCorscopeFrm::SaveAs1Click()
     // A pending change of the log (its page length) goes to its file first;
     // a log that cannot be brought up to date is not copied half done.
     if (QString unsaved; m_renderer && !m_renderer->SaveIfChanged(&unsaved)) {
-        ShowError(QStringLiteral("Unable to save file to ") + chosen + QStringLiteral("\r\n\r\n") + unsaved);
+        ShowWarning(QStringLiteral("Unable to save file to ") + chosen + QStringLiteral("\r\n\r\n") + unsaved);
         return false;
     }
     const QString current = FileName;
@@ -976,8 +981,12 @@ bool TCorscopeFrm::SaveAs1Click()
     // moved aside first, so a failed write leaves the log as it was.
     QString error;
     if (!plat::CopyRegularFile(current, chosen, plat::kCompiledLogRead, &error)) {
-        ShowError(QStringLiteral("Unable to save file to ") + chosen +
-                  (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
+        // A log gone from disk leaves the reader's reason empty: the log is
+        // named all the same.
+        if (error.isEmpty() && !QFileInfo::exists(current))
+            error = QStringLiteral("The compiled log \"%1\" is no longer there.").arg(current);
+        ShowWarning(QStringLiteral("Unable to save file to ") + chosen +
+                    (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return false;
     }
     const bool ontoItself = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) ==
@@ -1020,25 +1029,11 @@ void TCorscopeFrm::changeEvent(QEvent* e)
 void TCorscopeFrm::closeEvent(QCloseEvent* e)
 {
     BringToView();
-    if (HasPlotToSave() && gLogSettings.ProgramSavePrompt) {
-        const QString caption = windowTitle();
-        const int at = caption.indexOf(QStringLiteral("untitled"));
-        const QString name = at >= 0 ? caption.mid(at) : FileName;
-        const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
-                                         QStringLiteral("Do you want to save the current plot [") + name +
-                                             QStringLiteral("]?"),
-                                         plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
-        if (a == plat::ansCancel) {
-            e->ignore();
-            return;
-        }
-        if (a == plat::ansNo) {
-            Saved = true;
-        } else if (!Save()) {
-            e->ignore();
-            return;
-        }
+    if (!MayDropPlot()) {
+        e->ignore();
+        return;
     }
+    Saved = true;
     m_closing = true;
     MainWindowServices().RemoveViewMenuItem(this);
     if (m_magnifier)

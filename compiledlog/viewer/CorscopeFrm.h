@@ -97,6 +97,12 @@ public:
     // Whether closing or opening another log would lose a plot the user may
     // want to keep: a log shown and not saved (an empty viewer has none).
     bool HasPlotToSave() const;
+    // The close prompt: a plot to save asks "Do you want to save the current
+    // plot [...]?" (Yes, No, Cancel). True when the plot may go: it was
+    // saved, No was answered, or there was nothing to ask. The saved flag
+    // is left to the caller: a load or an exit cancelled later keeps the
+    // question for the next time.
+    bool MayDropPlot();
     bool CreateCanvas(bool checkPageSize, bool askPageSize);
     void CountPages();
     void PlotPage();

@@ -147,12 +147,12 @@ void TCorscopeFrm::Print1Click(bool interactive)
 
     gCancelPressed = false;
     if (!output.ready()) {
-        ShowError(output.errorString());
+        ShowWarning(output.errorString());
         return;
     }
     if (!painter.begin(printer)) {
-        ShowError(QStringLiteral("Unable to start printing on ") +
-                  (output.toFile() ? output.target() : plat::PrinterDisplayName(*printer)));
+        ShowWarning(QStringLiteral("Unable to start printing on ") +
+                    (output.toFile() ? output.target() : plat::PrinterDisplayName(*printer)));
         return;
     }
     const int vppi = printer->logicalDpiY();
@@ -172,7 +172,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
         range.toPage = std::min(range.toPage, std::max(1, printerPages));
         range.fromPage = std::min(range.fromPage, range.toPage);
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowWarning(QString::fromUtf8(e.what()));
         return;
     }
 
@@ -189,7 +189,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
         try {
             r.PlayCommands();
         } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
+            ShowWarning(QString::fromUtf8(e.what()));
             aborted = true;
             break;
         }
@@ -210,11 +210,11 @@ void TCorscopeFrm::Print1Click(bool interactive)
         if (output.toFile() && aborted)
             ShowWarning(output.errorString());
         else if (output.toFile())
-            ShowError(output.errorString());
+            ShowWarning(output.errorString());
         else if (aborted)
             ShowWarning(QStringLiteral("Print job aborted."));
         else
-            ShowError(QStringLiteral("Unable to print on ") + plat::PrinterDisplayName(*printer));
+            ShowWarning(QStringLiteral("Unable to print on ") + plat::PrinterDisplayName(*printer));
     }
 }
 
@@ -230,7 +230,7 @@ void TCorscopeFrm::CustomPageBreaks1Click()
             return;
     } catch (const std::exception& e) {
         const auto* fe = dynamic_cast<const FileAccessError*>(&e);
-        ShowError(fe ? fe->message() : QString::fromUtf8(e.what()));
+        ShowWarning(fe ? fe->message() : QString::fromUtf8(e.what()));
         return;
     }
     const bool oldEnabled = r.header.CustomPageLength == 1;
@@ -287,7 +287,7 @@ void TCorscopeFrm::CustomPageBreaks1Click()
             CurrentPageIndex = std::max(0, r.LastPageIndex);
         PlotPage();
         m_customPage->setChecked(oldEnabled && !r.header.Continuous);
-        ShowErrorBox(QStringLiteral("The custom page length of ") + QString::number(units, 'g', 15) +
+        ShowWarningBox(QStringLiteral("The custom page length of ") + QString::number(units, 'g', 15) +
                   QStringLiteral(" depth units cannot be used for the compiled log ") + LogDisplayName() +
                   QStringLiteral(".\r\n\r\n") + why + QStringLiteral("\r\n\r\nThe page length stays ") + length +
                   QStringLiteral("."));

@@ -39,12 +39,12 @@ QString NumberFieldRefusal(const QWidget* field)
     return {};
 }
 
-QWidget* FirstRefusedNumberField(const QWidget* window)
+QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly)
 {
     if (!window)
         return nullptr;
     for (QWidget* w : window->findChildren<QWidget*>())
-        if (!NumberFieldRefusal(w).isEmpty())
+        if ((!shownOnly || w->isVisible()) && !NumberFieldRefusal(w).isEmpty())
             return w;
     return nullptr;
 }
@@ -149,9 +149,9 @@ void FocusOnItsPage(QWidget* control, bool selectText)
         edit->selectAll();
 }
 
-bool NumberFieldsApplicable(QWidget* window)
+bool NumberFieldsApplicable(QWidget* window, bool shownOnly)
 {
-    QWidget* field = FirstRefusedNumberField(window);
+    QWidget* field = FirstRefusedNumberField(window, shownOnly);
     if (!field)
         return true;
     const QString caption = FieldCaption(field);
@@ -206,8 +206,14 @@ bool IsAcceptButton(QAbstractButton* b)
            text == QLatin1String("Finish");
 }
 
+// A wizard's button to its next page.
+bool IsNextButton(const QAbstractButton* b)
+{
+    return !qobject_cast<QDialogButtonBox*>(b->parentWidget()) && CleanCaption(b->text()) == QLatin1String("Next");
+}
+
 // The button that an event given to receiver would click, when that is an
-// accept button.
+// accept button or a wizard's Next.
 QAbstractButton* AcceptButtonClicked(QObject* receiver, QEvent* event)
 {
     if (!receiver->isWidgetType())
@@ -253,7 +259,7 @@ QAbstractButton* AcceptButtonClicked(QObject* receiver, QEvent* event)
     default:
         break;
     }
-    return button && button->isEnabled() && IsAcceptButton(button) ? button : nullptr;
+    return button && button->isEnabled() && (IsAcceptButton(button) || IsNextButton(button)) ? button : nullptr;
 }
 
 class TDialogFieldGuard : public QObject {
@@ -272,11 +278,13 @@ public:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
             if (QAbstractButton* ok = AcceptButtonClicked(watched, event)) {
-                if (ok->window()->property(kOwnCheck).toBool() || !FirstRefusedNumberField(ok->window()))
+                // Next leaves only its page: the fields shown are checked.
+                const bool next = IsNextButton(ok);
+                if (ok->window()->property(kOwnCheck).toBool() || !FirstRefusedNumberField(ok->window(), next))
                     break;
                 ok->setDown(false);
                 event->accept();
-                NumberFieldsApplicable(ok->window());
+                NumberFieldsApplicable(ok->window(), next);
                 return true;
             }
             break;

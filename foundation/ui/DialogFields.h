@@ -8,7 +8,8 @@
 //    number, beyond its bounds): the message names the field and what it
 //    takes, the field comes forward with its text selected, the dialog stays
 //    open and nothing is applied. A click, Space, Enter and the button's
-//    shortcut are refused alike;
+//    shortcut are refused alike. A wizard's Next is refused alike while a
+//    number field of the page it leaves holds such a text;
 //  - a one-line text field takes a TAB, CR or LF (pasted or set) as a blank.
 
 #include <QString>
@@ -22,8 +23,8 @@ class QWidget;
 // and writable) can be applied; else why not (NumberFields.h).
 QString NumberFieldRefusal(const QWidget* field);
 // The first field of window (in its children's order) that cannot be applied,
-// or nullptr.
-QWidget* FirstRefusedNumberField(const QWidget* window);
+// or nullptr; `shownOnly`: among the fields on the screen (a wizard's page).
+QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly = false);
 // The name the user sees for a field: the label of its form row, the label
 // whose buddy it is or that stands before it, its group box's title, its
 // accessible name, or its object name.
@@ -31,7 +32,7 @@ QString FieldCaption(const QWidget* field);
 // Refuses with a message when a number field of window cannot be applied
 // and brings that field forward; true when every field can be applied. For
 // code that applies a dialog other than through its buttons.
-bool NumberFieldsApplicable(QWidget* window);
+bool NumberFieldsApplicable(QWidget* window, bool shownOnly = false);
 // For a dialog whose own Apply checks its fields in an order of its own and
 // calls NumberFieldsApplicable after them: the application then leaves its
 // OK and Apply buttons to it.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/CorvObject.h"
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
 #include "platform/QPainterCanvas.h"
 #include "QntTestUtil.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -279,6 +282,51 @@ TEST(CorvFrame, PatchFileHeaderWritesOnlyThePageSize)
         EXPECT_EQ(again->header.PageWidth, 8.25);
         EXPECT_EQ(again->header.MaxX, 7.5);
     }
+}
+
+// A log larger than a block of the copy: the page size is changed reading
+// the header record alone, never the log whole, and a write that fails
+// midway leaves the old log as it was.
+TEST(CorvFrame, PatchFileHeaderReadsOnlyTheHeaderAndKeepsTheLogWhenItFails)
+{
+    QTemporaryDir dir;
+    QntFixtureWriter w;
+    w.header303().color(0xFF);
+    for (int i = 0; i < 30000; ++i)
+        w.line(1, -200 - i, 2, -300 - i);
+    const QString path = WriteLog(dir, w);
+    auto r = Open(path);
+    const QByteArray before = qnttest::ReadAll(path);
+    ASSERT_GT(before.size(), 1 << 20);
+    const int headerRecord = 4 + (std::uint8_t(before[2]) | (std::uint8_t(before[3]) << 8));
+    r->header.PageHeight = 14;
+    r->header.PageWidth = 8.25;
+
+    struct RoomReset {
+        ~RoomReset() { plat::SetSafeWriteRoomForTests(-1); }
+    } reset;
+    plat::SetSafeWriteRoomForTests(before.size() / 2);
+    try {
+        r->PatchFileHeader();
+        ADD_FAILURE() << "a patch written to half a disk was taken";
+    } catch (const FileAccessError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_EQ(qnttest::ReadAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("log.qnt")});
+    plat::SetSafeWriteRoomForTests(-1);
+
+    plat::TakeLargestReadForTests();
+    r->PatchFileHeader();
+    const qint64 held = plat::TakeLargestReadForTests();
+    EXPECT_LE(held, headerRecord) << "the patch read " << held << " bytes of a log of " << before.size();
+    const QByteArray after = qnttest::ReadAll(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(4 + 88 + 16), before.mid(4 + 88 + 16));
+    EXPECT_EQ(after.left(4 + 88), before.left(4 + 88));
+    auto again = Open(path);
+    EXPECT_EQ(again->header.PageHeight, 14.0);
+    EXPECT_EQ(again->header.PageWidth, 8.25);
 }
 
 TEST(CorvFrame, EmptyLogDrawsBlankPage)

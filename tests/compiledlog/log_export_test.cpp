@@ -274,7 +274,7 @@ TEST_F(LogExport, PictureTooLargeForItsFormatIsRefusedWithItsSizeAndNoFile)
     EXPECT_TRUE(r.message.contains(QStringLiteral("JPEG"))) << r.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(o.fileName));
     ASSERT_FALSE(messages.messages.empty());
-    EXPECT_EQ(messages.messages.back().kind, plat::MessageKind::Error);
+    EXPECT_EQ(messages.messages.back().kind, plat::MessageKind::Warning);
 
     // A bitmap of several gigabytes: refused, and an older file of the name
     // stays as it was.

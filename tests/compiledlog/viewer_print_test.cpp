@@ -288,7 +288,7 @@ TEST_F(ViewerPrint, AFullDiskKeepsTheOlderPdfAndSaysWhy)
         viewer->Print1Click(false);
         plat::SetSafeWriteRoomForTests(-1);
         ASSERT_EQ(responder.messages.size(), 1u);
-        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Error);
+        EXPECT_EQ(responder.messages[0].kind, plat::MessageKind::Warning);
         EXPECT_EQ(responder.messages[0].text, QStringLiteral("Unable to write file \"") + beside +
                                                   QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
                                                   QStringLiteral(". The file was left as it was."));

@@ -4,6 +4,7 @@
 // readers need over tables built in memory.
 #include <gtest/gtest.h>
 
+#include "support/EndlessFiles.h"
 #include "support/RecordingResponder.h"
 
 #include "ProjectDatabaseSupport.h"
@@ -386,6 +387,28 @@ TEST(JetDatabaseFiles, DamagedAndForeignFilesAreRefusedByName)
             EXPECT_TRUE(k.err.contains("LithType")) << k.err.toStdString();
             EXPECT_FALSE(QFile::exists(dir.filePath("k.key")));
         }
+    }
+}
+
+// A file that begins as a database and says it holds 10 GB (holes, no room
+// on the disk) is larger than any database: refused by name for its size
+// before the library reads it.
+TEST(JetDatabaseFiles, AFileLargerThanAnyDatabaseIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("huge.mdb");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4, '\0') + QByteArray("Standard Jet DB") + QByteArray(4096, '\0'));
+        ASSERT_TRUE(f.resize(testsupport::kHugeFileBytes));
+    }
+    try {
+        plat::JetDatabase::Open(file);
+        ADD_FAILURE() << "a file of 10 GB was opened as a database";
+    } catch (const plat::JetError& e) {
+        EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("too large")) << e.message().toStdString();
     }
 }
 

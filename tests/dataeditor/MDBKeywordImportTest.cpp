@@ -183,6 +183,42 @@ TEST_F(KeywordImport, EditorAppendsOrWritesANewKeywordFileFromItsMenu)
     EXPECT_EQ(editor.Keywords(), QStringList({"Lower", "Upper"}));
 }
 
+// Appended to the open list, the project's keywords that the keyword files'
+// rule changes (longer than a compiled log looks up, blanks at their ends)
+// are named once, as the import to a new keyword file names them.
+TEST_F(KeywordImport, AppendNamesTheKeywordsTheRuleChanged)
+{
+    const QString longName = QStringLiteral("Sandstone, fine to medium grained, well sorted, with clay laminae");
+    ASSERT_GT(longName.size(), 60);
+    auto db = Build(dbFile);
+    JetTable types = Table("LithType", {"Name", "PatternTypeId", "PatternSize", "Background", "Foreground",
+                                        "FillPercent", "PatternThick", "Density"});
+    types.addRow({JetValue::text(longName), I(4), F(2), I(1), I(2), I(100), I(1), F(1)});
+    types.addRow({T(" chalk "), I(5), F(2), I(1), I(2), I(100), I(1), F(1)});
+    types.addRow({T("marl"), I(6), F(2), I(1), I(2), I(100), I(1), F(1)});
+    db->addTable(types);
+    plat::JetDatabase::Register(dbFile, db);
+    test::ScopedRecordingResponder said;
+    TKeyEditDlg editor;
+    const QStringList before = editor.Keywords();
+    said.messages.clear();
+    ASSERT_TRUE(editor.ImportProjectKeywords(dbFile, true, false, true, QString()));
+    QStringList appended = editor.Keywords().mid(before.size());
+    appended.sort();
+    QStringList want = {longName.left(60).trimmed(), "chalk", "marl"};
+    want.sort();
+    EXPECT_EQ(appended, want);
+    int naming = 0;
+    for (const plat::Message& m : said.messages)
+        if (m.text.contains(dbFile)) {
+            ++naming;
+            EXPECT_TRUE(m.text.contains(longName.left(60).trimmed())) << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains("\"chalk\"")) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains("marl")) << m.text.toStdString();
+        }
+    EXPECT_EQ(naming, 1);
+}
+
 TEST_F(KeywordImport, ThroughTheKeywordPickerAsTheProgramWiresIt)
 {
     // The program's registration gives the picker its keyword editor; the

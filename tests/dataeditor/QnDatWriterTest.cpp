@@ -110,6 +110,26 @@ TEST_F(QnDatWriterTest, EverySectionKindOfABoreholeWithTheNegativeDepthSign)
     EXPECT_TRUE(writer.Skipped.isEmpty());
 }
 
+// A well material longer than a compiled log keeps is a keyword like the
+// lithology's: written as its first 60 characters and named as cut, so the
+// compile has nothing more to cut.
+TEST_F(QnDatWriterTest, AWellMaterialIsHeldToWhatACompiledLogKeeps)
+{
+    const QString material = QStringLiteral("Casing, steel, welded, threaded and coupled, with centralisers");
+    ASSERT_GT(material.size(), 60);
+    auto db = Build(dbFile);
+    JetTable types = Table("WellConstructionType", {"WellConstTypeId", "Name"});
+    types.addRow({I(1), JetValue::text(material)});
+    db->addTable(types);
+    plat::JetDatabase::Register(dbFile, db);
+    TQnDatWriter writer(outFolder, dbFile);
+    writer.CopyBitmaps = false;
+    const QStringList lines = writer.BoreholeLines(1);
+    EXPECT_TRUE(lines.contains("0.000000\t-40.000000\t6\t4\t" + material.left(60).trimmed() + "\t0\tsteel"))
+        << lines.filter("steel").join('\n').toStdString();
+    EXPECT_EQ(writer.Cut.filter("WELL-COLUMN: Well Construction").size(), 1) << writer.Cut.join('\n').toStdString();
+}
+
 TEST_F(QnDatWriterTest, ABoreholeWithFewRowsWritesNoSectionForItsEmptyTables)
 {
     TQnDatWriter writer(outFolder, dbFile);

@@ -15,6 +15,7 @@
 #include "dataeditor/XLExport.h"
 #include "foundation/Utils.h"
 #include "platform/Workbook.h"
+#include "support/Openpyxl.h"
 #include "support/RecordingResponder.h"
 
 #include <minizip/unzip.h>
@@ -50,27 +51,6 @@ std::unique_ptr<WorkbookImport> ImportWorkbookFile(const QString& file)
     }
     r->bores = xl.Boreholes;
     return r;
-}
-
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-bool haveOpenpyxl()
-{
-    if (!QFile::exists(kPython))
-        return false;
-    QProcess p;
-    p.start(kPython, {"-c", "import openpyxl"});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-QString runPython(const QString& script, const QString& folder)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(kPython, {"-c", script});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // A small document: SETUP 0..30 at elevation 100, a lithology page and a
@@ -509,18 +489,18 @@ TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
         ++r;
     }
     EXPECT_EQ(changes.size(), 2) << changes.join('\n').toStdString();
-    if (!haveOpenpyxl())
+    if (!test::HaveOpenpyxl())
         return;
-    const QString seen = runPython("import openpyxl\n"
-                                   "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
-                                   "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
-                                   dir.path());
+    const QString seen = test::RunPython("import openpyxl\n"
+                                         "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
+                                         "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
+                                         dir.path());
     EXPECT_EQ(seen, QString(19, QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
 }
 
 TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)
 {
-    if (!haveOpenpyxl())
+    if (!test::HaveOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl is not installed";
     const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import");
     ASSERT_TRUE(QFile::exists(tool));
@@ -532,25 +512,25 @@ TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)
     p.start(tool, {dir.filePath("WELL.dat"), "--xlsx", dir.filePath("out.xlsx")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString seen = runPython("import openpyxl\n"
-                                   "wb = openpyxl.load_workbook('out.xlsx')\n"
-                                   "ws = wb['LTH_GRID_LITHOLOGY']\n"
-                                   "print(wb.sheetnames[0], ws['D2'].number_format, ws['E2'].number_format,"
-                                   " ws['B2'].number_format, repr(ws['D2'].value), ws['B2'].value)\n",
-                                   dir.path());
+    const QString seen = test::RunPython("import openpyxl\n"
+                                         "wb = openpyxl.load_workbook('out.xlsx')\n"
+                                         "ws = wb['LTH_GRID_LITHOLOGY']\n"
+                                         "print(wb.sheetnames[0], ws['D2'].number_format, ws['E2'].number_format,"
+                                         " ws['B2'].number_format, repr(ws['D2'].value), ws['B2'].value)\n",
+                                         dir.path());
     EXPECT_EQ(seen, "SETUPGRD @ @ General '007' 12.5");
 
-    runPython("import openpyxl\n"
-              "wb = openpyxl.Workbook()\n"
-              "ws = wb.active\n"
-              "ws.title = 'SETUPGRD'\n"
-              "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
-              "ws.append([0, 30, 5000.5, 7000, 120])\n"
-              "c = wb.create_sheet('CRV_GRID_GAMMA')\n"
-              "c.append(['Depth', 'Value'])\n"
-              "for d, v in [(0, 45.5), (10, 50), (20, 61.25)]: c.append([d, v])\n"
-              "wb.save('in.xlsx')\n",
-              dir.path());
+    test::RunPython("import openpyxl\n"
+                    "wb = openpyxl.Workbook()\n"
+                    "ws = wb.active\n"
+                    "ws.title = 'SETUPGRD'\n"
+                    "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
+                    "ws.append([0, 30, 5000.5, 7000, 120])\n"
+                    "c = wb.create_sheet('CRV_GRID_GAMMA')\n"
+                    "c.append(['Depth', 'Value'])\n"
+                    "for d, v in [(0, 45.5), (10, 50), (20, 61.25)]: c.append([d, v])\n"
+                    "wb.save('in.xlsx')\n",
+                    dir.path());
     p.start(tool, {dir.filePath("in.xlsx"), "--dat", dir.filePath("in.dat")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -1104,13 +1084,13 @@ TEST(XLExport, SheetNamesThatAgreeOnceCutStayApart)
     EXPECT_EQ(multiIntervalPages(back->first), pages);
     EXPECT_EQ(multiIntervalPages(*back->more[0]), pages);
 
-    if (haveOpenpyxl()) {
-        const QString seen = runPython("import openpyxl\n"
-                                       "wb = openpyxl.load_workbook('mhs.xlsx')\n"
-                                       "for n in sorted(s for s in wb.sheetnames if s.startswith('MHS')):\n"
-                                       "    ws = wb[n]\n"
-                                       "    print('%s|%s|%s|%s' % (n, ws['E1'].value, ws['E2'].value, ws['E3'].value))\n",
-                                       dir.path());
+    if (test::HaveOpenpyxl()) {
+        const QString seen = test::RunPython("import openpyxl\n"
+                                             "wb = openpyxl.load_workbook('mhs.xlsx')\n"
+                                             "for n in sorted(s for s in wb.sheetnames if s.startswith('MHS')):\n"
+                                             "    ws = wb[n]\n"
+                                             "    print('%s|%s|%s|%s' % (n, ws['E1'].value, ws['E2'].value, ws['E3'].value))\n",
+                                             dir.path());
         // The pages go to the sheets in their order: the first of two that
         // agree once cut keeps the name.
         EXPECT_EQ(seen, "MHS_GRID_ARSENIC (MG_KG) TOTA00|Arsenic (mg/kg) total suspended|22|22\n"
@@ -1164,22 +1144,22 @@ TEST(XLImport, OnlySetupgrdAndGridSheetsAreRead)
     }};
     ASSERT_TRUE(plat::WriteWorkbook(own, book));
     QStringList files{own};
-    if (haveOpenpyxl()) {
-        runPython("import openpyxl\n"
-                  "wb = openpyxl.Workbook()\n"
-                  "ws = wb.active\n"
-                  "ws.title = 'SETUPGRD'\n"
-                  "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'])\n"
-                  "ws.append([0, -30, 1, 2, 3])\n"
-                  "for name, rows in [('Settings', [['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'],"
-                  " [999, -999, 9, 9, 9]]), ('Scale notes', [['Top', 'Base', 'Minimum', 'Maximum'],"
-                  " ['see page 4', 'x', 'y', 'z']]), ('Filter log', [['Top', 'Base', 'Fill'], ['run 1', 'ok', 3]]),"
-                  " ('lth_grid_Lithology', [['Top', 'Base', 'Lithology'], [0, -10, 'Sand']]),"
-                  " ('Crv_Grid_GR', [['Depth', 'Value'], [0, 45]])]:\n"
-                  "    s = wb.create_sheet(name)\n"
-                  "    for r in rows: s.append(r)\n"
-                  "wb.save('openpyxl.xlsx')\n",
-                  dir.path());
+    if (test::HaveOpenpyxl()) {
+        test::RunPython("import openpyxl\n"
+                        "wb = openpyxl.Workbook()\n"
+                        "ws = wb.active\n"
+                        "ws.title = 'SETUPGRD'\n"
+                        "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'])\n"
+                        "ws.append([0, -30, 1, 2, 3])\n"
+                        "for name, rows in [('Settings', [['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation'],"
+                        " [999, -999, 9, 9, 9]]), ('Scale notes', [['Top', 'Base', 'Minimum', 'Maximum'],"
+                        " ['see page 4', 'x', 'y', 'z']]), ('Filter log', [['Top', 'Base', 'Fill'], ['run 1', 'ok', 3]]),"
+                        " ('lth_grid_Lithology', [['Top', 'Base', 'Lithology'], [0, -10, 'Sand']]),"
+                        " ('Crv_Grid_GR', [['Depth', 'Value'], [0, 45]])]:\n"
+                        "    s = wb.create_sheet(name)\n"
+                        "    for r in rows: s.append(r)\n"
+                        "wb.save('openpyxl.xlsx')\n",
+                        dir.path());
         files << dir.filePath("openpyxl.xlsx");
     }
     for (const QString& file : files) {
@@ -1236,7 +1216,7 @@ TEST(XLImport, SetupDepthsThatAreTextsAreRefused)
           {"B1", "", "-10", "1", "2", "3"}},
          ""},
     };
-    const bool python = haveOpenpyxl();
+    const bool python = test::HaveOpenpyxl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plat::WorkbookSheet setup{"SETUPGRD", {}, {}};
@@ -1256,13 +1236,13 @@ TEST(XLImport, SetupDepthsThatAreTextsAreRefused)
         ASSERT_TRUE(plat::WriteWorkbook(own, {{setup}}));
         QStringList files{own};
         if (python) {
-            runPython("import openpyxl\n"
-                      "wb = openpyxl.Workbook()\n"
-                      "ws = wb.active\n"
-                      "ws.title = 'SETUPGRD'\n"
-                      "for r in [" + rows + "]: ws.append(r)\n"
-                      "wb.save('openpyxl.xlsx')\n",
-                      dir.path());
+            test::RunPython("import openpyxl\n"
+                            "wb = openpyxl.Workbook()\n"
+                            "ws = wb.active\n"
+                            "ws.title = 'SETUPGRD'\n"
+                            "for r in [" + rows + "]: ws.append(r)\n"
+                            "wb.save('openpyxl.xlsx')\n",
+                            dir.path());
             files << dir.filePath("openpyxl.xlsx");
         }
         for (const QString& file : files) {
@@ -1392,14 +1372,14 @@ TEST(XLImport, TheLargestPageTheExportWritesComesBack)
 
     // openpyxl reads every row of the page, and the copy it saves comes back
     // whole.
-    if (haveOpenpyxl()) {
-        const QString seen = runPython("import openpyxl\n"
-                                       "wb = openpyxl.load_workbook('well.xlsx')\n"
-                                       "ws = wb['WCN_GRID_CASING']\n"
-                                       "print('%d|%s|%s|%s' % (ws.max_row, ws.cell(ws.max_row, 1).value, "
-                                       "ws.cell(ws.max_row, 2).value, ws.cell(ws.max_row, 8).value))\n"
-                                       "wb.save('copy.xlsx')\n",
-                                       dir.path());
+    if (test::HaveOpenpyxl()) {
+        const QString seen = test::RunPython("import openpyxl\n"
+                                             "wb = openpyxl.load_workbook('well.xlsx')\n"
+                                             "ws = wb['WCN_GRID_CASING']\n"
+                                             "print('%d|%s|%s|%s' % (ws.max_row, ws.cell(ws.max_row, 1).value, "
+                                             "ws.cell(ws.max_row, 2).value, ws.cell(ws.max_row, 8).value))\n"
+                                             "wb.save('copy.xlsx')\n",
+                                             dir.path());
         // The borehole's name first, then the page's columns.
         EXPECT_EQ(seen, QStringLiteral("%1|BH-0001|%2|Casing 10 in").arg(rows + 1).arg(-1000.25 - rows));
         const auto copy = ImportWorkbookFile(dir.filePath("copy.xlsx"));

@@ -5,6 +5,7 @@
 // a character, a file with no keyword record).
 #include <gtest/gtest.h>
 
+#include "support/Openpyxl.h"
 #include "support/EditorInTheProgram.h"
 #include "ProjectDatabaseSupport.h"
 
@@ -94,27 +95,6 @@ void expectSameCells(const TDataDocument& a, const TDataDocument& b)
     }
 }
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-bool haveOpenpyxl()
-{
-    if (!QFile::exists(kPython))
-        return false;
-    QProcess p;
-    p.start(kPython, {"-c", "import openpyxl"});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-QString runPython(const QString& script, const QString& folder)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(kPython, {"-c", script});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 struct ToolRun {
     int exit = -1;
     QString err;
@@ -179,19 +159,19 @@ void expectNumbersAsNumberCells(const QString& book)
         }
     }
     ASSERT_GT(rows, 200);
-    if (!haveOpenpyxl())
+    if (!test::HaveOpenpyxl())
         return;
-    const QString seen = runPython(QStringLiteral("import openpyxl\n"
-                                                  "wb = openpyxl.load_workbook(r'%1')\n"
-                                                  "ws = wb['CRV_GRID_GAMMA']\n"
-                                                  "types = set(); total = 0.0; n = 0\n"
-                                                  "for row in ws.iter_rows(min_row=2):\n"
-                                                  "    types |= {c.data_type for c in row if c.value is not None}\n"
-                                                  "    if row[1].value is not None:\n"
-                                                  "        total += row[1].value if row[1].data_type == 'n' else 0; n += 1\n"
-                                                  "print(''.join(sorted(types)), n, '%.2f' % total)\n")
-                                       .arg(book),
-                                   QFileInfo(book).path());
+    const QString seen = test::RunPython(QStringLiteral("import openpyxl\n"
+                                                        "wb = openpyxl.load_workbook(r'%1')\n"
+                                                        "ws = wb['CRV_GRID_GAMMA']\n"
+                                                        "types = set(); total = 0.0; n = 0\n"
+                                                        "for row in ws.iter_rows(min_row=2):\n"
+                                                        "    types |= {c.data_type for c in row if c.value is not None}\n"
+                                                        "    if row[1].value is not None:\n"
+                                                        "        total += row[1].value if row[1].data_type == 'n' else 0; n += 1\n"
+                                                        "print(''.join(sorted(types)), n, '%.2f' % total)\n")
+                                             .arg(book),
+                                         QFileInfo(book).path());
     EXPECT_EQ(seen, QStringLiteral("n %1 %2").arg(rows).arg(sum, 0, 'f', 2));
 }
 
@@ -353,23 +333,23 @@ TEST_F(DataValues, AnotherTerminatorSettingIsFollowed)
 // cells hold it.
 TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
 {
-    if (!haveOpenpyxl())
+    if (!test::HaveOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl is not installed";
-    runPython("import openpyxl\n"
-              "wb = openpyxl.Workbook()\n"
-              "ws = wb.active\n"
-              "ws.title = 'SETUPGRD'\n"
-              "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
-              "ws.append([0, 30, 0, 0, 0])\n"
-              "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
-              "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
-              "l.append([0, 5, 'Sand', 'sharp', 'area 5^2 m'])\n"
-              "l.append([5, 9, 'cl^ay', 'sharp', 'plain'])\n"
-              "t = wb.create_sheet('TXT_GRID_NOTES')\n"
-              "t.append(['Depth', 'Text'])\n"
-              "t.append([1, 'pH^2'])\n"
-              "wb.save('in.xlsx')\n",
-              dir.path());
+    test::RunPython("import openpyxl\n"
+                    "wb = openpyxl.Workbook()\n"
+                    "ws = wb.active\n"
+                    "ws.title = 'SETUPGRD'\n"
+                    "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
+                    "ws.append([0, 30, 0, 0, 0])\n"
+                    "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
+                    "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
+                    "l.append([0, 5, 'Sand', 'sharp', 'area 5^2 m'])\n"
+                    "l.append([5, 9, 'cl^ay', 'sharp', 'plain'])\n"
+                    "t = wb.create_sheet('TXT_GRID_NOTES')\n"
+                    "t.append(['Depth', 'Text'])\n"
+                    "t.append([1, 'pH^2'])\n"
+                    "wb.save('in.xlsx')\n",
+                    dir.path());
     const QString dat = dir.filePath("in.dat");
     const ToolRun r = runImport({dir.filePath("in.xlsx"), "--dat", dat});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
@@ -387,11 +367,11 @@ TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
 
     const ToolRun x = runImport({dat, "--xlsx", dir.filePath("out.xlsx")});
     ASSERT_EQ(x.exit, 0) << x.err.toStdString();
-    const QString seen = runPython("import openpyxl\n"
-                                   "wb = openpyxl.load_workbook('out.xlsx')\n"
-                                   "ws = wb['LTH_GRID_LITHOLOGY']\n"
-                                   "print(ws['E2'].value + '|' + ws['C3'].value + '|' + ws['D2'].value)\n",
-                                   dir.path());
+    const QString seen = test::RunPython("import openpyxl\n"
+                                         "wb = openpyxl.load_workbook('out.xlsx')\n"
+                                         "ws = wb['LTH_GRID_LITHOLOGY']\n"
+                                         "print(ws['E2'].value + '|' + ws['C3'].value + '|' + ws['D2'].value)\n",
+                                         dir.path());
     EXPECT_EQ(seen, "area 5 2 m|cl ay|sharp");
 }
 
@@ -557,18 +537,18 @@ TEST_F(DataValues, ImportedTextsAreHeldToTheEditorsLimitsAndTheCutCellsNamed)
 
 TEST_F(DataValues, WorkbookAndJetTextsAreHeldToTheEditorsLimits)
 {
-    if (haveOpenpyxl()) {
-        runPython("import openpyxl\n"
-                  "wb = openpyxl.Workbook()\n"
-                  "ws = wb.active\n"
-                  "ws.title = 'SETUPGRD'\n"
-                  "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
-                  "ws.append([0, 30, 0, 0, 0])\n"
-                  "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
-                  "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
-                  "l.append([0, 5, 'Sand', 'sharp', 'x' * 3000])\n"
-                  "wb.save('long.xlsx')\n",
-                  dir.path());
+    if (test::HaveOpenpyxl()) {
+        test::RunPython("import openpyxl\n"
+                        "wb = openpyxl.Workbook()\n"
+                        "ws = wb.active\n"
+                        "ws.title = 'SETUPGRD'\n"
+                        "ws.append(['Start Depth', 'Ending Depth', 'Easting', 'Northing', 'Elevation (KB)'])\n"
+                        "ws.append([0, 30, 0, 0, 0])\n"
+                        "l = wb.create_sheet('LTH_GRID_LITHOLOGY')\n"
+                        "l.append(['Top', 'Base', 'Lithology', 'Contact', 'Description'])\n"
+                        "l.append([0, 5, 'Sand', 'sharp', 'x' * 3000])\n"
+                        "wb.save('long.xlsx')\n",
+                        dir.path());
         const QString dat = dir.filePath("long.dat");
         const ToolRun r = runImport({dir.filePath("long.xlsx"), "--dat", dat});
         ASSERT_EQ(r.exit, 0) << r.err.toStdString();

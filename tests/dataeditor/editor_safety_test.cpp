@@ -253,7 +253,7 @@ TEST_F(EditorSafety, AStorageFailureOfTheCompileIsReportedAndTheEditsStay)
     }
     EXPECT_TRUE(ed.LastCompiledLog().isEmpty());
     ASSERT_FALSE(responder.messages.empty());
-    EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Error);
+    EXPECT_EQ(responder.messages.back().kind, plat::MessageKind::Warning);
     EXPECT_TRUE(ed.Modified());
     EXPECT_EQ(curve->Cell(2, 1), QStringLiteral("77.5"));
 

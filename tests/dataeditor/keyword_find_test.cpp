@@ -69,6 +69,39 @@ TEST_F(KeywordEditorFind, NextSearchesOnFromTheCurrentRowWithoutWrapping)
     EXPECT_EQ(dlg.CurrentIndex(), rows.back());
 }
 
+// Find tells keywords apart as the duplicate check does (simple case
+// folding): a search finds the keywords the check would take for the same
+// in any case, and none that only a full case mapping makes alike.
+TEST_F(KeywordEditorFind, FindFoldsCaseAsTheDuplicateCheckDoes)
+{
+    TKeyEditDlg dlg;
+    for (const QString k : {QStringLiteral("Stra\u00dfe sand"), QStringLiteral("STRASSE clay"),
+                            QStringLiteral("\uFB01ne silt"), QStringLiteral("FINE gravel"), QStringLiteral("L\u0131MESTONE")})
+        ASSERT_TRUE(dlg.AddUnique(k)) << k.toStdString();
+    struct Case {
+        QString search;
+        QStringList found; // the keywords found, one press each
+    };
+    const Case cases[] = {
+        {QStringLiteral("stra\u00dfe"), {QStringLiteral("Stra\u00dfe sand")}},
+        {QStringLiteral("strasse"), {QStringLiteral("STRASSE clay")}},
+        {QStringLiteral("\uFB01ne"), {QStringLiteral("\uFB01ne silt")}},
+        {QStringLiteral("FINE g"), {QStringLiteral("FINE gravel")}},
+        {QStringLiteral("l\u0131mestone"), {QStringLiteral("L\u0131MESTONE")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        // The duplicate check refuses what Find finds.
+        for (const QString& k : c.found)
+            EXPECT_FALSE(dlg.AddUnique(k.toLower()));
+        dlg.SearchIndex = -1;
+        QStringList found;
+        while (dlg.FindNext(c.search))
+            found << dlg.Keywords().value(dlg.CurrentIndex());
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(KeywordEditorFind, ThePatternButtonStoresTheChosenFill)
 {
     TKeyEditDlg dlg;

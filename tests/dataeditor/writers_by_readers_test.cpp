@@ -18,6 +18,7 @@
 #include "compiler/CompileDataFile.h"
 #include "compiler/CompileSettings.h"
 #include "compiler/TextToBinary.h"
+#include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataFileText.h"
 #include "dataeditor/KeywordTables.h"
@@ -90,23 +91,9 @@ Held heldBy(const TDataDocument& doc)
 
 // The differences between what the compiler read of the file and what the
 // editor holds: empty when the compiled log draws what the editor shows.
-QStringList compilerDifferences(const QString& file, const Held& held)
+QStringList storeDifferences(TBinaryData& store, int sign, const QString& file, const Held& held)
 {
     QStringList diffs;
-    TBinaryData store(true, 0, 0, 0, 0, 0);
-    int sign = 1;
-    try {
-        TTextToBinary parser(file, &store);
-        parser.Convert();
-        sign = parser.DepthSign;
-        if (parser.ErrorCode != 0)
-            return {QStringLiteral("compile error %1 at line %2 (%3)")
-                        .arg(parser.ErrorCode)
-                        .arg(parser.ErrorLine)
-                        .arg(parser.SectionText)};
-    } catch (const std::exception& e) {
-        return {QStringLiteral("refused: ") + QString::fromUtf8(e.what())};
-    }
     const auto expect = [&](const QString& where, const QString& want, const QString& got) {
         if (drawn(want) != got)
             diffs << where + QStringLiteral(": the editor holds \"") + want + QStringLiteral("\", the log draws \"") +
@@ -205,6 +192,35 @@ QStringList compilerDifferences(const QString& file, const Held& held)
     if (!store.CutTexts.empty())
         diffs << store.UnreadValuesMessage(file);
     return diffs;
+}
+
+QStringList compilerDifferences(const QString& file, const Held& held)
+{
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    int sign = 1;
+    try {
+        TTextToBinary parser(file, &store);
+        parser.Convert();
+        sign = parser.DepthSign;
+        if (parser.ErrorCode != 0)
+            return {QStringLiteral("compile error %1 at line %2 (%3)")
+                        .arg(parser.ErrorCode)
+                        .arg(parser.ErrorLine)
+                        .arg(parser.SectionText)};
+    } catch (const std::exception& e) {
+        return {QStringLiteral("refused: ") + QString::fromUtf8(e.what())};
+    }
+    return storeDifferences(store, sign, file, held);
+}
+
+// The same for the data editor's own compile of the document's pages.
+QStringList editorCompileDifferences(const TDataDocument& doc, const QString& folder, const Held& held)
+{
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    const TStoreFillResult r = FillStoreFromDocument(store, doc, folder);
+    if (!r.ok)
+        return {QStringLiteral("compile error %1 on page %2 row %3").arg(r.errorCode).arg(r.pageIndex).arg(r.row)};
+    return storeDifferences(store, store.DepthSign, QString(), held);
 }
 
 // The tokens the generated texts draw from: the readers' own, and a
@@ -670,20 +686,36 @@ TEST_F(WritersByReaders, TheProjectDatabaseKeywordImportWritesEveryKeywordByTheR
 }
 
 // A keyword longer than a compiled log keeps (60 characters), written by
-// hand: the editor reads it whole and its save cuts it to 60 and names it;
-// every compile of the file (the data file, the editor's pages) keeps the
-// same 60 characters and names the cut by page, row and line.
+// hand in any keyword column (a lithology's, a fill bar's, an interbed's, a
+// well's material): the editor reads it whole and its save cuts it to 60
+// and names it; every compile of the file (the data file, the editor's
+// pages) keeps the same 60 characters and names the cut by page, row and
+// line.
 TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAndTheCompiler)
 {
     ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("System"))));
     const QString keyword = QStringLiteral("Sandstone, fine to medium grained, well sorted, with clay laminae");
     ASSERT_GT(keyword.size(), 60);
+    struct Column {
+        int type;
+        const char* page;
+        int col;
+        const char* line; // the page's lines, "%1" the keyword
+    };
+    const Column columns[] = {
+        {5, "LITHO", 2, "LITH:\tLITHO\n0\t-10\t%1\nd^\nEND-DATA:\n"},
+        {10, "BAR", 2, "FILLBAR:\tBAR\n0\t-10\t%1\nEND-DATA:\n"},
+        {27, "BED", 2, "INTERBED:\tBED\n0\t-10\t%1\nEND-DATA:\n"},
+        {16, "WELL", 4, "WELL-COLUMN:\tWELL\n0\t-10\t8\t6\t%1\t0\tcasing\nEND-DATA:\n"},
+    };
+    QString text = QStringLiteral("SETUP:\t0\t-100\n");
+    for (const Column& c : columns)
+        text += QString::fromLatin1(c.line).arg(keyword);
     const QString file = dir.filePath(QStringLiteral("long.dat"));
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("SETUP:\t0\t-100\nLITH:\tLITHO\n0\t-10\t" + keyword + "\nd^\nEND-DATA:\n"
-                 "FILLBAR:\tBAR\n0\t-10\t" + keyword + "\nEND-DATA:\nEND-LOG:\n").toLatin1());
+        f.write((text + QStringLiteral("END-LOG:\n")).toLatin1());
     }
     // The compiler keeps the first 60 characters and names the cut.
     const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("long.qnt")));
@@ -691,27 +723,35 @@ TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAn
     EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [LITHO], row 1, column 3 (line 3): %1 characters, 60 kept")
                                      .arg(keyword.size())))
         << r.notes.toStdString();
-    EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [BAR], row 1, column 3"))) << r.notes.toStdString();
+    for (const Column& c : columns)
+        EXPECT_TRUE(r.notes.contains(QStringLiteral("Page [%1], row 1, column %2").arg(c.page).arg(c.col + 1)))
+            << c.page << ": " << r.notes.toStdString();
     // The editor shows it whole; its save keeps 60 characters, named.
     TDataDocument doc;
     ReadDataFile(doc, file);
-    ASSERT_NE(doc.FindDataPage(5, "LITHO"), nullptr);
-    EXPECT_EQ(doc.FindDataPage(5, "LITHO")->Cell(1, 2), keyword);
+    for (const Column& c : columns) {
+        ASSERT_NE(doc.FindDataPage(c.type, c.page), nullptr) << c.page;
+        EXPECT_EQ(doc.FindDataPage(c.type, c.page)->Cell(1, c.col), keyword) << c.page;
+    }
     const QString saved = dir.filePath(QStringLiteral("saved.dat"));
     {
         test::ScopedRecordingResponder said;
         ASSERT_TRUE(WriteDataFile(doc, saved, false));
-        EXPECT_TRUE(saidOnce(said, QStringLiteral("LITH: LITHO row 1"))) << said.messages.size();
+        for (const Column& c : columns)
+            EXPECT_TRUE(saidOnce(said, SectionKeyword(c.type) + QLatin1Char(' ') + c.page + QStringLiteral(" row 1")))
+                << c.page << ": " << said.messages.size();
     }
     TDataDocument back;
     ReadDataFile(back, saved);
-    EXPECT_EQ(back.FindDataPage(5, "LITHO")->Cell(1, 2), keyword.left(60).trimmed());
-    EXPECT_EQ(CellLengthLimit(5, 2), 60);
-    EXPECT_EQ(CellLengthLimit(10, 2), 60);
+    for (const Column& c : columns) {
+        EXPECT_EQ(back.FindDataPage(c.type, c.page)->Cell(1, c.col), keyword.left(60).trimmed()) << c.page;
+        EXPECT_EQ(CellLengthLimit(c.type, c.col), 60) << c.page;
+    }
     // The saved file compiles without a cut.
     const TCompileOutcome again = CompileDataFile(saved, dir.filePath(QStringLiteral("saved.qnt")));
     ASSERT_TRUE(again.ok) << again.message.toStdString();
-    EXPECT_FALSE(again.notes.contains(QStringLiteral("LITHO"))) << again.notes.toStdString();
+    for (const Column& c : columns)
+        EXPECT_FALSE(again.notes.contains(QLatin1String(c.page))) << again.notes.toStdString();
 }
 
 // A U+FEFF that starts a text (not the file's mark before it) is the
@@ -833,6 +873,56 @@ TEST_F(WritersByReaders, KnownTextsReadAlikeByTheEditorAndTheCompiler)
     EXPECT_EQ(CellLengthLimit(1, 0), 64);
     EXPECT_EQ(CellLengthLimit(1, 1), 120);
     EXPECT_EQ(CellLengthLimit(28, 0), 64);
+}
+
+// Page names are told apart as the editor tells them apart: by simple case
+// folding. Pages whose names only a full case mapping makes one ("Straße"
+// and "STRASSE", "ﬁ" and "FI", "Lıth" and "LITH") are as many pages to the
+// compile of the file and to the editor's compile, each drawn with its own
+// values; names that differ in case alone are one page to every reader.
+TEST_F(WritersByReaders, PagesThatOnlyAFullCaseMappingMakesOneAreApartInEveryCompile)
+{
+    const QList<QStringList> pairs = {{QStringLiteral("Stra\u00dfe"), QStringLiteral("STRASSE")},
+                                      {QStringLiteral("\uFB01"), QStringLiteral("FI")},
+                                      {QStringLiteral("L\u0131th"), QStringLiteral("LITH")}};
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, "0");
+    doc.Setup()->SetCell(1, 1, "-100");
+    int value = 0;
+    for (const QStringList& names : pairs)
+        for (const QString& name : names) {
+            TDataPage* curve = doc.CreateDataPage(8, name);
+            TDataPage* text = doc.CreateDataPage(11, name);
+            for (int r = 1; r <= 3; ++r) {
+                curve->SetCell(r, 0, QString::number(-5 * r));
+                curve->SetCell(r, 1, QString::number(++value));
+                text->SetCell(r, 0, QString::number(-5 * r));
+                text->SetCell(r, 1, name + QString::number(r));
+            }
+        }
+    const QString file = dir.filePath(QStringLiteral("names.dat"));
+    test::ScopedRecordingResponder quiet; // "ﬁ" and "ı" have no Windows-1252 code: named by the save
+    ASSERT_TRUE(WriteDataFile(doc, file, false));
+    TDataDocument back;
+    ReadDataFile(back, file);
+    for (const QStringList& names : pairs) {
+        ASSERT_NE(back.FindDataPage(8, names[0]), nullptr);
+        EXPECT_NE(back.FindDataPage(8, names[0]), back.FindDataPage(8, names[1])) << names[0].toStdString();
+    }
+    const Held held = heldBy(back);
+    ASSERT_EQ(held.curves.size(), 6);
+    const QStringList compiled = compilerDifferences(file, held);
+    EXPECT_TRUE(compiled.isEmpty()) << compiled.mid(0, 8).join('\n').toStdString();
+    const QStringList editor = editorCompileDifferences(back, dir.path(), held);
+    EXPECT_TRUE(editor.isEmpty()) << editor.mid(0, 8).join('\n').toStdString();
+    // Case alone makes no other page.
+    EXPECT_EQ(back.FindDataPage(8, QStringLiteral("strasse")), back.FindDataPage(8, QStringLiteral("STRASSE")));
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    TTextToBinary parser(file, &store);
+    parser.Convert();
+    ASSERT_EQ(parser.ErrorCode, 0);
+    EXPECT_NE(store.OpenColumnData(QStringLiteral("strasse"), 8), nullptr);
+    EXPECT_NE(store.OpenColumnData(QStringLiteral("lith"), 11), nullptr);
 }
 
 // A depth typed as "<5" (or ":5") is a row of the page: the editor reads it

@@ -15,6 +15,7 @@
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "platform/Bytes.h"
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
@@ -584,6 +585,32 @@ TEST_F(LdfFile, HeaderWriteKeepsTheFilesOwnRecordCount)
     const QString x = WriteFile(dir, QStringLiteral("x.ldf"), QByteArray(60, 'x'));
     EXPECT_FALSE(WriteDesignHeader(x, h));
     EXPECT_EQ(ReadBytes(x), QByteArray(60, 'x'));
+}
+
+// A design larger than a block of the copy: its header is changed reading
+// the header alone, never the design whole, and its records stay as they
+// were.
+TEST_F(LdfFile, HeaderWriteReadsOnlyTheHeader)
+{
+    const std::vector<TLDComp> many(8000, MakeRecord(Rows()[0]));
+    const QString path = WriteFile(dir, QStringLiteral("many.ldf"), LdfFileBytes(2005, many));
+    const QByteArray before = ReadBytes(path);
+    ASSERT_GT(before.size(), 1 << 20);
+    TXLDFHeader h;
+    QString name = path;
+    ASSERT_TRUE(ReadDesignHeader(name, h));
+    h.pageHeight = 14.0;
+    plat::TakeLargestReadForTests();
+    ASSERT_TRUE(WriteDesignHeader(path, h));
+    const qint64 held = plat::TakeLargestReadForTests();
+    EXPECT_LE(held, kLdfHeaderSize + kLdfExtensionSize) << "read " << held << " bytes of a design of " << before.size();
+    const QByteArray after = ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(kLdfHeaderSize + kLdfExtensionSize), before.mid(kLdfHeaderSize + kLdfExtensionSize));
+    plat::ByteReader r(after);
+    const TLdfHeader written = ParseLdfHeader(r);
+    EXPECT_EQ(written.count, 8000);
+    EXPECT_EQ(written.pageHeight, 14.0);
 }
 
 TEST_F(LdfFile, EditionDefaults)

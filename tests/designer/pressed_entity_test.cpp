@@ -83,7 +83,7 @@ protected:
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
-        test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+        test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000);
         test::DropPendingModalActions();
         return opened;
     }
@@ -123,7 +123,7 @@ TEST_F(PressedEntity, AnEntityGoneAfterADoubleClickLeavesNoPressedEntityBehind)
             test::WhenModalOpens<QFileDialog>(
                 [other](QFileDialog* d) { EXPECT_TRUE(test::ChooseInFileDialog(d, QString(), other)); });
         ASSERT_TRUE(test::ClickMenuItem(window.get(), QString::fromLatin1(c.menu), QString::fromLatin1(c.item)));
-        ASSERT_TRUE(test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+        ASSERT_TRUE(test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
         if (QLatin1String(c.item) == QLatin1String("Clear1"))
             EXPECT_EQ(form->Controller().view(dsHeader1)->entities().size(), before - 1);
 

@@ -688,13 +688,13 @@ TEST_F(CurveBarSetup, BarGraphRefusalsInTheirOrderAndKind)
              Edit(d, "MinValueRE")->SetValue(0);
              Edit(d, "LeftIe")->SetValue(Edit(d, "RightIe")->Value()); // checked later
          },
-         "The Minimum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Error, "MinValueRE"},
+         "The Minimum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Warning, "MinValueRE"},
         {"log maximum 0",
          [](TEntitySetupDlg& d) {
              Must<QCheckBox>(d, "LogarithmicCb")->setChecked(true);
              Edit(d, "MaxValueRe")->SetValue(-10);
          },
-         "The Maximum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Error, "MaxValueRe"},
+         "The Maximum Value must be greater than 0 with Logarithmic Scaling", plat::MessageKind::Warning, "MaxValueRe"},
         {"equal values before equal edges",
          [](TEntitySetupDlg& d) {
              Edit(d, "MaxValueRe")->SetValue(Edit(d, "MinValueRE")->Value());

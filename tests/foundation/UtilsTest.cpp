@@ -476,7 +476,7 @@ TEST(Utils, CopyAndDeleteFiles)
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].text, "No source: Unable to copy " + dir.filePath("none.txt") + " file to " + dst + ".  "
                                       + dir.filePath("none.txt") + " file does not exist.");
-    EXPECT_EQ(r.messages[0].kind, plat::MessageKind::Error);
+    EXPECT_EQ(r.messages[0].kind, plat::MessageKind::Warning);
     r.messages.clear();
 
     ASSERT_TRUE(WriteFile(src, "new contents"));
@@ -587,9 +587,9 @@ TEST(Utils, ShellOpenAndLoad)
     };
     const Case cases[] = {
         {file, true, ""},
-        {file, false, "Invalid or missing file association."},
+        {file, false, "Invalid or missing file association. File = " + file},
         {dir.filePath("missing.txt"), true, "File not found. File = " + dir.filePath("missing.txt")},
-        {dir.filePath("nofolder/missing.txt"), true, "File path not found."},
+        {dir.filePath("nofolder/missing.txt"), true, "File path not found. File = " + dir.filePath("nofolder/missing.txt")},
     };
     for (const Case& c : cases) {
         r.messages.clear();

@@ -545,7 +545,7 @@ TEST_F(PicturesTest, SaveByExtension)
         EXPECT_FALSE(SaveBitmap32ByExtension(f, ref, 75, 5, 0, 5, 6));
         EXPECT_FALSE(QFile::exists(f));
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Error);
+        EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Warning);
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(SymbolLibraryTest, ShortLibrariesGrowTo1001Records)
     }
 }
 
-TEST_F(SymbolLibraryTest, MissingFileReportsError1035AndAbortsSilently)
+TEST_F(SymbolLibraryTest, MissingFileIsWarnedWith1035AndAbortsSilently)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.sym"));
     libtest::MessageCapture messages;
@@ -88,7 +88,7 @@ TEST_F(SymbolLibraryTest, MissingFileReportsError1035AndAbortsSilently)
     EXPECT_THROW(DrawSymbol(missing, 1, 0, true, canvas, 0, 0, 20, 20), ESilentAbort);
     EXPECT_THROW(SymbolIsEmpty(missing, 1), ESilentAbort);
     ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Error);
+    EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Warning);
     EXPECT_EQ(messages.messages[0].errorNumber, 1035);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("Loading Symbol File \"%1\"").arg(missing));
     EXPECT_TRUE(canvas.shapes.empty());
@@ -262,8 +262,8 @@ TEST_F(RasterSymbolTest, DamagedFilesKeepTheEntriesBeforeTheDamage)
         EXPECT_EQ(list.Name(0), QStringLiteral("one"));
         EXPECT_TRUE(list.FileName().isEmpty());
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Error);
-        // A plain error box with OK: no window whose Cancel ends the program.
+        EXPECT_EQ(messages.messages[0].kind, plat::MessageKind::Warning);
+        // A plain warning box with OK: no window whose Cancel ends the program.
         EXPECT_EQ(messages.messages[0].buttons, unsigned(plat::ansOk));
         EXPECT_FALSE(messages.messages[0].ownWindow);
         EXPECT_TRUE(messages.messages[0].text.endsWith(QStringLiteral(" - loading [") + file + QStringLiteral("]")))

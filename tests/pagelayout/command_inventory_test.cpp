@@ -10,11 +10,17 @@
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWLegend.h"
+#include "pagelayout/QWRaster.h"
+#include "pagelayout/QWScaleBar.h"
+#include "pagelayout/QWSymbol.h"
+#include "pagelayout/QWTextObjects.h"
 #include "pagelayout/QWReportFrm.h"
 #include "platform/Registry.h"
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
+#include "support/FileBytes.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +29,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +44,71 @@ namespace {
 const QString kInventory = QStringLiteral(CORVANE_TEST_DATA "/command_inventory.txt");
 const QString kDialogs = QStringLiteral(CORVANE_TEST_DATA "/dialog_inventory.txt");
 const QString kPageWindow = QStringLiteral("page window, a rectangle chosen");
+
+// The other kinds of object whose options dialog the popup's Properties
+// opens: each is put on the page and chosen, and for each only that command
+// is walked, in the window "page window, <kind> chosen".
+struct PageKind {
+    const char* name;
+    std::function<qw::TQWGObject*(int layer, const QString& folder)> make;
+};
+
+template <class T>
+qw::TQWGObject* Shape(int layer, std::initializer_list<qw::TPoint> points)
+{
+    auto* o = new T(layer);
+    for (const qw::TPoint& p : points)
+        o->AddVertex(p.x, p.y);
+    return o;
+}
+
+template <class T>
+qw::TQWGObject* Boxed(int layer, qw::TRect bounds)
+{
+    auto* o = new T(layer);
+    o->SetBounds(bounds);
+    return o;
+}
+
+template <class T>
+qw::TQWGObject* Legend(int layer, const QString& table)
+{
+    auto* o = new T(layer);
+    o->SetBounds(qw::TRect{100, 500, 500, 700});
+    o->SetFileName(table);
+    return o;
+}
+
+const std::vector<PageKind>& PageKinds()
+{
+    static const std::vector<PageKind> kinds = {
+        {"a line", [](int l, const QString&) { return Shape<qw::TQWLine>(l, {{100, 500}, {700, 500}}); }},
+        {"a polyline", [](int l, const QString&) { return Shape<qw::TQWPolyline>(l, {{500, 100}, {600, 200}, {700, 100}}); }},
+        {"a polygon", [](int l, const QString&) { return Shape<qw::TQWPolygon>(l, {{300, 600}, {500, 600}, {400, 800}}); }},
+        {"a text",
+         [](int l, const QString&) {
+             auto* t = static_cast<qw::TQWText*>(Boxed<qw::TQWText>(l, qw::TRect{100, 100, 400, 200}));
+             t->Text = QStringLiteral("T");
+             return static_cast<qw::TQWGObject*>(t);
+         }},
+        {"a text block",
+         [](int l, const QString&) {
+             auto* t = static_cast<qw::TQWTextBlock*>(Boxed<qw::TQWTextBlock>(l, qw::TRect{100, 100, 400, 300}));
+             t->Text = QStringLiteral("Block");
+             return static_cast<qw::TQWGObject*>(t);
+         }},
+        {"a symbol", [](int l, const QString&) { return Boxed<qw::TQWSymbol>(l, qw::TRect{100, 100, 200, 200}); }},
+        {"a scale bar", [](int l, const QString&) { return Boxed<qw::TQWScaleBar>(l, qw::TRect{100, 400, 500, 450}); }},
+        {"a pattern legend", [](int l, const QString& f) { return Legend<qw::TQWPatternLegend>(l, f + QStringLiteral("/strata.tab")); }},
+        {"a symbol legend", [](int l, const QString& f) { return Legend<qw::TQWSymbolLegend>(l, f + QStringLiteral("/wells.tab")); }},
+        {"a colour legend", [](int l, const QString& f) { return Legend<qw::TQWColorLegend>(l, f + QStringLiteral("/colours.tab")); }},
+        {"a picture", [](int l, const QString&) { return Boxed<qw::TQWRaster>(l, qw::TRect{100, 100, 400, 400}); }},
+        {"a world picture", [](int l, const QString&) { return Boxed<qw::TQWWorldRaster>(l, qw::TRect{100, 100, 400, 400}); }},
+    };
+    return kinds;
+}
+
+QString KindWindow(const PageKind& k) { return QStringLiteral("page window, %1 chosen").arg(QString::fromLatin1(k.name)); }
 
 // Commands whose faults another change mends; their faults are printed, not
 // failed, until it is in.
@@ -68,6 +142,10 @@ protected:
             reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), system + QStringLiteral("/Tarnwick.Pat"));
             reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), system + QStringLiteral("/Tarnwick.Sym"));
         }
+        // The tables the legends read.
+        testsupport::WriteBytes(dir.filePath(QStringLiteral("strata.tab")), "Sandstone\t12/3.5/16777215/0/1\r\nShale\t2/3/16777215/0/0\r\n");
+        testsupport::WriteBytes(dir.filePath(QStringLiteral("wells.tab")), "1\t5\t3/255\t1\r\n5\t9\t4/65280\t9\r\n");
+        testsupport::WriteBytes(dir.filePath(QStringLiteral("colours.tab")), "255\tRed\r\n65280\tGreen\r\n");
         user = std::make_unique<test::CarefulUser>();
         SetHelpOpener([](const QUrl&) { return true; });
         // The help the program ships, so that a Help button's section can
@@ -122,14 +200,33 @@ protected:
     }
     QWidget* bring(const QString& name)
     {
-        if (name != kPageWindow || !window)
+        if (!window)
+            return nullptr;
+        const auto kind = std::find_if(PageKinds().begin(), PageKinds().end(),
+                                       [&](const PageKind& k) { return KindWindow(k) == name; });
+        if (name != kPageWindow && kind == PageKinds().end())
             return nullptr;
         window->show();
         window->activateWindow();
-        if (window->Page().Selection.Count() == 0 && !drawRectangle())
-            return nullptr;
+        qw::TQWPage& page = window->Page();
+        if (name != chosen || page.Selection.Count() == 0) {
+            page.Selection.UnselectAll();
+            if (kind == PageKinds().end()) {
+                if (!drawRectangle())
+                    return nullptr;
+            } else {
+                qw::TQWGObject* o = kind->make(page.Layers.Nodes[0].Id, dir.path());
+                page.Objects.Add(o);
+                page.Selection.Add(o);
+                o->SetSelected(true);
+                window->RedrawPage();
+            }
+            chosen = name;
+        }
         return window.get();
     }
+    // The window (the kind of object chosen) bring() made last.
+    QString chosen = kPageWindow;
 };
 
 } // namespace
@@ -140,6 +237,16 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     test::DialogInventory dialogs(walk);
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkWindow(window.get(), kPageWindow);
+    for (const PageKind& k : PageKinds()) {
+        const QString name = KindWindow(k);
+        walk.beforeEach = [this, name] { return bring(name) != nullptr; };
+        QSet<QAction*> others;
+        for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
+            if (QAction* a = r.chain.isEmpty() ? nullptr : r.chain.back().data(); a && r.path != QLatin1String("popup GObjPopmenu > Properties"))
+                others << a;
+        walk.WalkWindow(window.get(), name, others);
+    }
+    walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
@@ -162,6 +269,14 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
         dialogChecks.helpAsked << u;
         return true;
     });
+    // The layer chooser, the about box and the legends' dialogs have no
+    // section of their own: they open the program's contents, which
+    // describes the layers and lists the kinds of object.
+    dialogChecks.helpOf = [](const test::KeptDialog& d) {
+        static const QRegularExpression contents(QStringLiteral(
+            "^dialog QDialog \"(Select a Layer|About Geomira3D|(Pattern|Symbol|Color) Legend Options)\"$"));
+        return contents.match(d.dialog).hasMatch() ? QStringList{QStringLiteral("Pagenfold14 Help")} : QStringList();
+    };
     const std::vector<test::KeptDialog> dialogs = test::KeptDialogs(kDialogs);
     ASSERT_FALSE(dialogs.empty()) << "no dialog in " << kDialogs.toStdString();
     const QStringList faults = dialogChecks.Check(dialogs);

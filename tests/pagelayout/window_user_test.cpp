@@ -698,9 +698,11 @@ TEST_F(WindowUserTest, SnapshotsOfAnOlderEditionNeverAsk)
     Drag(120, 420, 140, 440);
     EXPECT_TRUE(user.messages.empty()) << All().toStdString();
     EXPECT_GE(window->Undo().Count(), 2);
-    // The user's Save asks once.
+    // The user's Save asks once; Cancel there is the user's answer, and no
+    // box says afterwards that the file could not be saved.
     user.answer = plat::ansCancel;
     Choose("File1", "Save1");
+    EXPECT_EQ(user.messages.size(), 1u) << All().toStdString();
     const QStringList warnings = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(warnings.size(), 1) << All().toStdString();
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("This file is not in the current format.")));
@@ -721,7 +723,7 @@ TEST_F(WindowUserTest, AnUndoFolderThatCannotBeWrittenIsNamedOnce)
     DrawRectangle(300, 100, 400, 200);
     Click(window->ToolButton(taSelect));
     Drag(120, 120, 140, 160);
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(folder))) << errors[0].toStdString();
     EXPECT_EQ(window->StatusText(5), QStringLiteral("Undo OFF"));
@@ -741,7 +743,7 @@ TEST_F(WindowUserTest, AFailedSaveAsSaysSoOnceNamingTheFile)
     const QString target = QStringLiteral("/proc/page window test.qw6");
     AnswerFileDialog(target);
     Choose("File1", "SaveAs1");
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(target)) << errors[0].toStdString();
     EXPECT_TRUE(window->Modified());
@@ -764,7 +766,7 @@ TEST_F(WindowUserTest, SavingAReadOnlyPageIsRefusedAndTheFileKept)
     DrawRectangle(300, 100, 400, 200);
     user.messages.clear();
     Choose("File1", "Save1");
-    const QStringList errors = Texts(plat::MessageKind::Error);
+    const QStringList errors = Texts(plat::MessageKind::Warning);
     ASSERT_EQ(errors.size(), 1) << All().toStdString();
     EXPECT_TRUE(errors[0].contains(doc)) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();
@@ -1268,7 +1270,7 @@ TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
                   QStringList{QStringLiteral("Untitled.pdf")});
         if (full) {
             ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
-            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Error);
+            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Warning);
             EXPECT_TRUE(user.messages[0].text.contains(QStringLiteral("\"") + pdf + QStringLiteral("\"")))
                 << All().toStdString();
             EXPECT_TRUE(user.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))

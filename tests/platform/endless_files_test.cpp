@@ -156,6 +156,7 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
         {"corvane_import", "key", {"FILE", "--tab2004", "OUT"}},
         {"corvane_import", "dat", {"FILE", "--xlsx", "OUT"}},
         {"corvane_design", "ldfx", {"FILE"}},
+        {"corvane_mdb", "mdb", {"FILE"}},
         {"corvane_logrender", "qnt", {"FILE", "OUTDIR"}},
         {"Corvane7", "txt", {"BATCH=FILE"}},
     };
@@ -168,8 +169,14 @@ TEST_F(EndlessFiles, EveryReadingProgramRefusesThemByNameAndLeavesNothing)
     ASSERT_TRUE(QDir().mkpath(outFolder));
     const QString out = outFolder + QStringLiteral("/result");
     constexpr int kLimitMs = 20000;
+    // The programs of this build, or those of another build of the tools
+    // (an older tree's, to see what they did with these files) when
+    // CORVANE_TOOL_FOLDER names its folder of programs.
+    const QString toolFolder = qEnvironmentVariableIsEmpty("CORVANE_TOOL_FOLDER")
+                                   ? QStringLiteral(CORVANE_BINARY_DIR "/bin")
+                                   : qEnvironmentVariable("CORVANE_TOOL_FOLDER");
     for (const Tool& t : tools) {
-        const QString program = QStringLiteral(CORVANE_BINARY_DIR "/bin/") + QString::fromLatin1(t.program);
+        const QString program = toolFolder + QLatin1Char('/') + QString::fromLatin1(t.program);
         if (!QFile::exists(program)) {
             ADD_FAILURE() << t.program << " is not built";
             continue;

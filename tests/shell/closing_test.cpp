@@ -7,12 +7,14 @@
 // takes the design's page.
 #include <gtest/gtest.h>
 
+#include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/LogEditFrm.h"
 #include "design/DesignGlobals.h"
 #include "designer/CordraftFrm.h"
+#include "designer/LogSettingsFra.h"
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
@@ -32,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -351,6 +354,67 @@ TEST_F(ClosingProgram, CancelOnAnyExitQuestionKeepsEveryTabAsItWas)
     // No to both: the program ended, and nothing was saved.
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->PageCtrl()->count(), 0);
+    ClearQuitState();
+}
+
+// A log compiled and not saved is work the program's end would drop: File >
+// Exit asks about it as closing its viewer does. Cancel keeps the program,
+// the viewer and its log; a second Exit answered No ends the program and the
+// compiled log's temporary file goes with it.
+TEST_F(ClosingProgram, ExitAsksAboutACompiledLogNotSavedAndCancelKeepsIt)
+{
+    const QString file = site + "Borehole 1.dat";
+    window->OpenDataFiles({file}, false);
+    ASSERT_NE(editorOf(file), nullptr);
+    plat::SetResponder(&interactive);
+    // Log > Compile a Log..., OK in the depth dialog.
+    test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "Compile1"));
+    ASSERT_TRUE(test::RunUntil([&] {
+        for (TCorscopeFrm* v : window->Viewers())
+            if (v->HasPlotToSave())
+                return true;
+        return false;
+    })) << "no compiled log was shown";
+    test::DropPendingModalActions();
+    QPointer<TCorscopeFrm> viewer;
+    for (TCorscopeFrm* v : window->Viewers())
+        if (v->HasPlotToSave())
+            viewer = v;
+    const QString log = viewer->FileName;
+    ASSERT_TRUE(QFileInfo::exists(log));
+    const int tabs = window->PageCtrl()->count();
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::No}) {
+        QStringList questions;
+        test::WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+            questions << box->text();
+            QAbstractButton* button = box->button(answer);
+            ASSERT_NE(button, nullptr) << box->text().toStdString();
+            test::ClickButton(button);
+        });
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), "File", "FileExit1"));
+        ASSERT_TRUE(test::RunUntil([&] { return !questions.isEmpty() && !QApplication::activeModalWidget(); }))
+            << "File > Exit asked nothing about the compiled log";
+        test::DropPendingModalActions();
+        ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Do you want to save the current plot [")))
+            << questions[0].toStdString();
+        if (answer == QMessageBox::Cancel) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->PageCtrl()->count(), tabs);
+            ASSERT_FALSE(viewer.isNull());
+            EXPECT_TRUE(viewer->isVisible());
+            EXPECT_TRUE(viewer->HasPlotToSave());
+            EXPECT_EQ(viewer->FileName, log);
+            EXPECT_TRUE(QFileInfo::exists(log));
+        }
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(viewer.isNull());
+    EXPECT_FALSE(QFileInfo::exists(log)) << log.toStdString();
     ClearQuitState();
 }
 

@@ -29,12 +29,17 @@
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
+#include "support/FileDialogInput.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
 #include "support/RealInput.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QCoreApplication>
@@ -304,10 +309,24 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
     // Dialogs whose section is named otherwise than their title: the snap
     // margin's dialog has the designer's (which describes the Align
     // commands), the options' pages have one each, and the name dialog of
-    // every new data item is the entity name dialog.
+    // every new data item is the entity name dialog. Dialogs without a
+    // section of their own open that of the window they belong to: the
+    // keyword editor, the library windows and the about box the main
+    // window's (its Tools and Help menus), the data editor's imports and
+    // LAS export the data editor's.
     dialogChecks.helpOf = [](const test::KeptDialog& d) {
         if (d.dialog == QLatin1String("dialog QDialog \"Alignment Tool\""))
             return QStringList{QStringLiteral("The log designer window")};
+        static const QRegularExpression mainWindows(QStringLiteral(
+            "^dialog (TKeyEditDlg \"Keyword/Attribute Editor - |QDialog \"Select (Pattern|Symbol) - |"
+            "QDialog \"Import (Patterns|Symbols)\"$|TProgInfoForm \"About\"$)"));
+        if (mainWindows.match(d.dialog).hasMatch())
+            return QStringList{QStringLiteral("The main window")};
+        static const QRegularExpression editors(QStringLiteral(
+            "^dialog (TImportFrm \"Import Data To Page|TDBFImportFrm \"Import DBF|TLASImportDlg \"LAS Import|"
+            "TLASExportFrm \"LAS Export)\"$"));
+        if (editors.match(d.dialog).hasMatch())
+            return QStringList{QStringLiteral("The data editor")};
         if (d.dialog.startsWith(QLatin1String("dialog TOptionsFrm ")))
             return QStringList{QStringLiteral("Log Settings"), QStringLiteral("System Settings"),
                                QStringLiteral("Program Files"), QStringLiteral("Compiling logs from the file tree"),
@@ -331,6 +350,63 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             pages->setCurrentIndex(n); // a tab scrolled out of the bar
         QCoreApplication::processEvents();
         return true;
+    };
+    // What a dialog waits for before its fields can be applied, given as a
+    // user gives it: the file typed into a wizard's first page (a LAS file
+    // to read, with all its curves chosen; a table to import; a LAS file to
+    // write), a library chosen through the import's browse button.
+    const QString given = dir.filePath(QStringLiteral("Filled in"));
+    QDir().mkpath(given);
+    const QString las = given + QStringLiteral("/well.las");
+    {
+        QFile f(las);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("~VERSION INFORMATION\n VERS.   2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\n WRAP.   NO : ONE LINE PER DEPTH STEP\n"
+                "~WELL INFORMATION\n STRT.M   100.0 :\n STOP.M   102.0 :\n STEP.M   0.5 :\n NULL.   -999.25 :\n WELL.   TEST : WELL\n"
+                "~CURVE INFORMATION\n DEPT.M   : DEPTH\n GR  .GAPI : GAMMA RAY\n RHOB.G/C3 : BULK DENSITY\n"
+                "~A\n100.0 45.0 2.31\n100.5 50.0 2.35\n101.0 55.0 2.40\n101.5 60.0 2.42\n102.0 65.0 2.45\n");
+    }
+    const QString patterns = given + QStringLiteral("/Source.Pat");
+    const QString symbols = given + QStringLiteral("/Source.Sym");
+    ASSERT_TRUE(QFile::copy(site + QStringLiteral("Tarnwick.Pat"), patterns));
+    ASSERT_TRUE(QFile::copy(site + QStringLiteral("Tarnwick.Sym"), symbols));
+    const auto typeInto = [](QWidget* dialog, const QString& caption, const QString& text) {
+        for (const test::DialogField& f : test::DialogFieldList(dialog))
+            if (auto* e = qobject_cast<QLineEdit*>(f.widget.data()); e && f.caption == caption) {
+                QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                QTest::keyClicks(e, text);
+                return true;
+            }
+        return false;
+    };
+    const auto click = [](QWidget* dialog, const QString& name) {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if ((b->objectName() == name || test::PlainMenuTitle(b->text()) == name) && b->isVisible() && b->isEnabled()) {
+                test::ClickButton(b);
+                return;
+            }
+    };
+    dialogChecks.fillIn = [&](const test::KeptDialog& d, QWidget* dialog) {
+        if (d.dialog == QLatin1String("dialog TLASImportDlg \"LAS Import\"")) {
+            typeInto(dialog, QStringLiteral("1. Select a file"), las);
+            click(dialog, QStringLiteral("Next"));
+            click(dialog, QStringLiteral("All"));
+            click(dialog, QStringLiteral("Scan for Min/Max Values"));
+        } else if (d.dialog == QLatin1String("dialog TLASExportFrm \"LAS Export\"")) {
+            typeInto(dialog, QStringLiteral("Output File"), given + QStringLiteral("/export.las"));
+        } else if (d.dialog == QLatin1String("dialog TDBFImportFrm \"Import DBF\"")) {
+            typeInto(dialog, QStringLiteral("DBF Database Name"),
+                     QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/dbf_table/shapelib.dbf"));
+        } else if (d.dialog == QLatin1String("dialog QDialog \"Import Patterns\"") ||
+                   d.dialog == QLatin1String("dialog QDialog \"Import Symbols\"")) {
+            const QString library = d.dialog.contains(QLatin1String("Patterns")) ? patterns : symbols;
+            test::WhenModalOpens<QFileDialog>([library](QFileDialog* f) { test::ChooseInFileDialog(f, QString(), library); });
+            click(dialog, QStringLiteral("BrowseBtn"));
+            test::RunUntil([] { return !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 5000);
+            test::DropPendingModalActions();
+        }
     };
     const QStringList faults = dialogChecks.Check(mine);
     std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));

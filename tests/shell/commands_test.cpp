@@ -157,7 +157,7 @@ TEST_F(CommandsTest, ErrorsAreReportedAndReadingGoesOn)
     EXPECT_TRUE(c.Scale.valid);
     EXPECT_FLOAT_EQ(c.Scale.value, 25.0f);
     for (const plat::Message& msg : responder.messages)
-        EXPECT_EQ(msg.kind, plat::MessageKind::Error);
+        EXPECT_EQ(msg.kind, plat::MessageKind::Warning);
 }
 
 TEST_F(CommandsTest, MissingBatchFileIsAnIoError)

@@ -143,7 +143,7 @@ protected:
                 texts << m.text;
             const std::string shown = texts.join('|').toStdString();
             EXPECT_FALSE(texts.join('|').contains(refused)) << shown;
-            EXPECT_FALSE(texts.contains(QStringLiteral("Error reading Log Design Header."))) << shown;
+            EXPECT_FALSE(texts.join('|').contains(QStringLiteral("Error reading Log Design Header"))) << shown;
             EXPECT_EQ(stayed, !defaultShipped) << shown;
             EXPECT_EQ(window->Viewers().size(), viewers + (defaultShipped ? 1 : 0)) << shown;
         }

@@ -13,6 +13,7 @@
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/HelpPages.h"
+#include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -64,7 +65,9 @@ namespace {
 
 // Answers every message box that opens while it lives, as a user reads and
 // confirms it: Yes where the box asks (replace a file), else OK. The texts
-// are kept in order.
+// are kept in order, and the boxes of the error kind are counted: the
+// message window that offers to end the program, or a box with the error
+// icon.
 class BoxAnswerer {
 public:
     BoxAnswerer()
@@ -74,17 +77,22 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts << box->text();
+                if (box->icon() == QMessageBox::Critical)
+                    ++errorBoxes;
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
                 test::ClickButton(yes ? yes : box->button(QMessageBox::Ok));
             }
             if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
                 texts << form->memoLines().join(QLatin1Char('\n'));
+                if (form->CancelButton->isVisible() || form->windowTitle() == NotifierCaption(nkError))
+                    ++errorBoxes;
                 test::ClickButton(form->OkButton);
             }
         });
         m_timer.start();
     }
     QStringList texts;
+    int errorBoxes = 0;
 
 private:
     QTimer m_timer;
@@ -136,6 +144,21 @@ protected:
         v->BringToView();
         test::RunUntil([v] { return v->isVisible() && v->windowHandle() && v->windowHandle()->isExposed(); });
         return v;
+    }
+    // The next file dialog: `file` chosen, then its Save button clicked.
+    static void answerSaveAs(const QString& file, bool& dialogSeen)
+    {
+        test::WhenModalOpens<QFileDialog>([&dialogSeen, file](QFileDialog* d) {
+            dialogSeen = true;
+            d->selectFile(file);
+            auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(buttons, nullptr);
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            if (!save)
+                save = buttons->button(QDialogButtonBox::Open);
+            ASSERT_NE(save, nullptr);
+            QTimer::singleShot(0, save, [save] { test::ClickButton(save); });
+        });
     }
     // View > Custom Page Length, the box ticked, `units` typed, OK.
     static void setPageLength(TCorscopeFrm* v, const QString& units, bool& dialogSeen)
@@ -260,18 +283,8 @@ TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
     plat::SetResponder(&interactive);
     BoxAnswerer boxes;
     bool dialogSeen = false;
-    test::WhenModalOpens<QFileDialog>([&dialogSeen, log](QFileDialog* d) {
-        dialogSeen = true;
-        // The log's own name chosen, then the dialog's Save button clicked.
-        d->selectFile(log);
-        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        QPushButton* save = buttons->button(QDialogButtonBox::Save);
-        if (!save)
-            save = buttons->button(QDialogButtonBox::Open);
-        ASSERT_NE(save, nullptr);
-        QTimer::singleShot(0, save, [save] { test::ClickButton(save); });
-    });
+    // The log's own name chosen in the dialog.
+    answerSaveAs(log, dialogSeen);
     ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("SaveAs1")));
     ASSERT_TRUE(test::RunUntil(
         [&] {
@@ -293,6 +306,38 @@ TEST_F(ViewerAsUser, SaveAsOntoItsOwnNameOnAFullDiskKeepsTheLog)
     ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Exit1")));
     ASSERT_TRUE(test::RunUntil([&] { return viewer.isNull(); }));
     EXPECT_EQ(ReadBytes(log), bytes);
+}
+
+// The log is removed from disk behind the viewer's back; File > Save As to
+// another name cannot copy it. The box names the chosen file and the log
+// and is a warning with OK: nothing about a user's file offers to end the program.
+// The viewer keeps its log's name and no file is made.
+TEST_F(ViewerAsUser, SaveAsOfALogGoneFromDiskWarnsWithoutOfferingToEndTheProgram)
+{
+    const QString log = site + QStringLiteral("Logs/well.qnt");
+    ASSERT_NO_FATAL_FAILURE(compileSample(log));
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(QFile::remove(log));
+    const QString target = site + QStringLiteral("Copies/well copy.qnt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    bool dialogSeen = false;
+    answerSaveAs(target, dialogSeen);
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("SaveAs1")));
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return dialogSeen && !QApplication::activeModalWidget() && !boxes.texts.isEmpty(); }, 10000))
+        << "the Save As dialog or the box after it did not come: " << dialogSeen;
+    plat::SetResponder(&recorder);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Unable to save"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(target)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QLatin1Char('"') + log + QLatin1Char('"'))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(boxes.errorBoxes, 0) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(v->FileName, log);
 }
 
 // F1 in the viewer's Save As dialog opens the shipped section about saving a

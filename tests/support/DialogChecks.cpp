@@ -35,6 +35,8 @@ namespace test {
 namespace {
 
 const QString kFrom = QStringLiteral(" | from ");
+// Set on a dialog once fillIn has given it what it waits for.
+const char* const kFilledIn = "dialogChecksFilledIn";
 const QString kLevel = QStringLiteral(" // ");
 
 // Hidden by the dialog (not a tab page behind another).
@@ -274,6 +276,19 @@ QAbstractButton* HelpButtonOf(QWidget* dialog)
     return nullptr;
 }
 
+QAbstractButton* NextButtonOf(QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || HiddenInDialog(b, dialog))
+            continue;
+        const QString t = PlainMenuTitle(b->text()).simplified();
+        if (t.compare(QLatin1String("Next"), Qt::CaseInsensitive) == 0 ||
+            t.compare(QLatin1String("Finish"), Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
 QString HelpSectionHeading(const QUrl& url)
 {
     QFile f(url.toLocalFile());
@@ -451,11 +466,14 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         else
             done << kept.dialog + QStringLiteral(": ") + how + QStringLiteral(" opens ") + HelpLine(url);
     };
-    // F1 first: a Help button may end its dialog. A dialog that offers no
-    // Help button offers no help, and F1 there is left alone.
+    // F1 first: a Help button may end its dialog. F1 opens the dialog's
+    // section whether it offers a Help button or not.
     QAbstractButton* help = HelpButtonOf(dialog);
-    if (help)
-        askedSection(QStringLiteral("F1"), [d] { PressF1(d); });
+    askedSection(QStringLiteral("F1"), [d] { PressF1(d); });
+    if (!d || !d->isVisible()) {
+        faults << QStringLiteral("F1 ended the dialog");
+        return;
+    }
     // The one-line text fields, given a pasted TAB and line feed.
     const QList<DialogField> fields = DialogFieldList(dialog);
     for (const DialogField& f : fields) {
@@ -503,12 +521,44 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
                          (c.grouped ? QStringLiteral("a grouped number edited in place") : Quoted(c.text)) +
                          QStringLiteral(": ");
     QAbstractButton* ok = AcceptButtonOf(dialog);
-    if (!ok || !ok->isEnabled()) {
-        // A dialog led page by page (Next), or whose OK waits for a file:
-        // the field is not applied here.
+    // A dialog whose OK waits for a file, or that is led page by page, is
+    // given what it waits for, once each time it opens.
+    if ((!ok || !ok->isEnabled()) && fillIn && !dialog->property(kFilledIn).toBool()) {
+        dialog->setProperty(kFilledIn, true);
+        fillIn(kept, dialog);
+        if (!d || !d->isVisible())
+            return false;
+        ok = AcceptButtonOf(dialog);
+    }
+    // Led page by page: Next up to the field's page; Next (Finish) to the
+    // last page then applies it.
+    QPointer<QAbstractButton> next = ok && ok->isEnabled() ? nullptr : NextButtonOf(dialog);
+    QStringList leading;
+    if (next) {
+        OtherModalsLeft left(d, m_walk);
+        const size_t before = m_user.messages.size();
+        for (int i = 0; i < 8 && f && !f->isVisible() && d && d->isVisible() && next && next->isEnabled() &&
+                        m_user.messages.size() == before;
+             ++i) {
+            ClickButton(next);
+            QApplication::processEvents();
+        }
+        for (size_t i = before; i < m_user.messages.size(); ++i)
+            leading << m_user.messages[i].text.simplified();
+        leading << left.opened;
+        if (!d || !d->isVisible()) {
+            notApplied << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) +
+                              QStringLiteral(" (Next went past its page and ended the dialog)");
+            notApplied.removeDuplicates();
+            return false;
+        }
+    }
+    if (!f || (next ? !next->isEnabled() || !f->isVisible() : !ok || !ok->isEnabled())) {
         notApplied << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) +
-                          (ok ? QStringLiteral(" (OK is off until the dialog is filled in)")
-                              : QStringLiteral(" (no OK: the dialog goes page by page)"));
+                          (next ? QStringLiteral(" (Next does not reach its page") +
+                                      (leading.isEmpty() ? QString() : QStringLiteral(": ") + leading.join(QStringLiteral(" / "))) + ')'
+                           : ok ? QStringLiteral(" (OK is off until the dialog is filled in)")
+                                : QStringLiteral(" (no OK and no Next)"));
         notApplied.removeDuplicates();
         return true;
     }
@@ -554,13 +604,32 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     const bool altered = !c.grouped && ReadsByTheRule(c.text, typedValue) && readable &&
                          c.text.count(QRegularExpression(QStringLiteral("[.,]"))) == 1 &&
                          shown == QString(c.text).remove(QRegularExpression(QStringLiteral("[.,]")));
-    const bool apply = PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0;
+    const bool apply = !next && PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0;
     const size_t messagesBefore = m_user.messages.size();
     QStringList others;
     {
         OtherModalsLeft left(d, m_walk);
-        ClickButton(ok);
-        RunUntil([d] { return !d || !d->isVisible(); }, 60);
+        if (next) {
+            // Next to the last page and Finish, until the dialog ends, says
+            // something or stays on its page.
+            auto* stack = [&]() -> QStackedWidget* {
+                for (QWidget* w = f; w && w != d; w = w->parentWidget())
+                    if (auto* s = qobject_cast<QStackedWidget*>(w->parentWidget()))
+                        return s;
+                return nullptr;
+            }();
+            for (int i = 0; i < 8 && d && d->isVisible() && next && next->isEnabled(); ++i) {
+                const int page = stack ? stack->currentIndex() : -1;
+                const size_t said = m_user.messages.size();
+                ClickButton(next);
+                RunUntil([d] { return !d || !d->isVisible(); }, 60);
+                if (m_user.messages.size() > said || !stack || (d && d->isVisible() && stack->currentIndex() == page))
+                    break;
+            }
+        } else {
+            ClickButton(ok);
+            RunUntil([d] { return !d || !d->isVisible(); }, 60);
+        }
         others = left.opened;
     }
     QStringList said;
@@ -568,8 +637,9 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     for (size_t i = messagesBefore; i < m_user.messages.size(); ++i) {
         const plat::Message& m = m_user.messages[i];
         said << m.text.simplified();
-        named = named || m.text.contains(df.caption, Qt::CaseInsensitive) ||
-                m.caption.contains(df.caption, Qt::CaseInsensitive);
+        // The field's name as its label shows it, blanks folded.
+        named = named || m.text.simplified().contains(df.caption, Qt::CaseInsensitive) ||
+                m.caption.simplified().contains(df.caption, Qt::CaseInsensitive);
     }
     const QString after = others.isEmpty() ? QString() : QStringLiteral(" (then ") + others.join(", ") + ')';
     const bool open = d && d->isVisible();
@@ -588,7 +658,7 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
         double reported = 0;
         const bool reports = f && ReportedValue(f, reported);
         const QString value = reports ? QString::number(reported, 'g', 17) : QStringLiteral("its text");
-        const QString verb = apply ? QStringLiteral("Apply") : QStringLiteral("OK");
+        const QString verb = apply ? QStringLiteral("Apply") : next ? QStringLiteral("Finish") : QStringLiteral("OK");
         if (!readable)
             faults << head + verb + QStringLiteral(" applied a text that is not a number (shown ") + Quoted(shown) +
                           QStringLiteral(") as ") + value + after;
@@ -605,6 +675,10 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
             done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after;
     }
     if (!open)
+        return false;
+    // A dialog led page by page that stayed open away from the field's page
+    // is opened again for the next case.
+    if (next && (!f || !f->isVisible()))
         return false;
     // The field as it was, for the next case.
     if (f && f->isEnabled()) {

@@ -19,8 +19,8 @@
 //    unreadable or out-of-bounds text applied;
 //  - pastes "a<TAB>b<LF>c" into every one-line text field: no TAB, CR or LF
 //    may stay in it;
-//  - clicks Help and presses F1: the help opener must be asked for a shipped
-//    section whose heading names the dialog.
+//  - presses F1 and clicks Help (where the dialog has one): the help opener
+//    must be asked for a shipped section whose heading names the dialog.
 
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
@@ -55,6 +55,8 @@ QStringList DialogButtonNames(QWidget* dialog);
 // The dialog's OK (accept) button and its Help button, or nullptr.
 QAbstractButton* AcceptButtonOf(QWidget* dialog);
 QAbstractButton* HelpButtonOf(QWidget* dialog);
+// The Next (or Finish) button of a dialog led page by page, or nullptr.
+QAbstractButton* NextButtonOf(QWidget* dialog);
 // The heading of the section a help address points to, from the page in
 // the help folder; empty when the page or the section is missing.
 QString HelpSectionHeading(const QUrl& url);
@@ -109,6 +111,9 @@ public:
     // where the window stands): sets the window another way, the n-th,
     // and returns false when there is none left.
     std::function<bool(const KeptDialog&, int n)> anotherState;
+    // Gives a dialog, as it opened, what its OK or its first page waits for
+    // (a file chosen), so that its fields can be applied.
+    std::function<void(const KeptDialog&, QWidget* dialog)> fillIn;
 
     // Runs the checks over the dialogs and returns the faults found. The
     // help opener must be the object's record (helpAsked) while they run.
@@ -117,8 +122,9 @@ public:
     QList<QUrl> helpAsked;
     // What was checked, for the log.
     QStringList done;
-    // Number fields that could not be applied with OK from the dialog as it
-    // opens (OK off until a file is chosen, a dialog led page by page).
+    // Number fields that could not be applied with OK, or with Next up to
+    // the last page, from the dialog as it opens (filled in where fillIn
+    // knows how).
     QStringList notApplied;
 
 private:

@@ -18,12 +18,12 @@ QStringList ProgramSourceFolders()
             QStringLiteral("plotfile"),   QStringLiteral("shell"),       QStringLiteral("tools")};
 }
 
-void ExpectEverySiteExcused(const sourcescan::Scan& scan, const char* advice)
+void ExpectEverySiteExcused(const sourcescan::Scan& scan, const char* advice, bool oneSiteEach)
 {
     const auto found = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
     // The scan sees the sources at all: the excused sites are there.
     ASSERT_FALSE(found.empty()) << "no site found at all: is the source folder right?";
-    const auto verdict = sourcescan::Judge(found, scan.exceptions);
+    const auto verdict = sourcescan::Judge(found, scan.exceptions, oneSiteEach);
     EXPECT_TRUE(verdict.unexcused.empty()) << advice << ":\n" << sourcescan::Describe(verdict.unexcused).toStdString();
     for (const sourcescan::Exception& e : verdict.unused)
         ADD_FAILURE() << "The exception " << e.file.toStdString() << " \"" << e.lineContains.toStdString()

@@ -22,8 +22,9 @@ namespace testsupport {
 QStringList ProgramSourceFolders();
 
 // Runs the scan over the source tree and fails the calling test as said
-// above; `advice` tells how such a site is mended.
-void ExpectEverySiteExcused(const sourcescan::Scan& scan, const char* advice);
+// above; `advice` tells how such a site is mended. With oneSiteEach, each
+// exception excuses one line, so two alike lines need two entries.
+void ExpectEverySiteExcused(const sourcescan::Scan& scan, const char* advice, bool oneSiteEach = false);
 
 // A fixture's file, as read from `folder`/`name`.txt (empty when missing).
 QString ReadScanFixture(const QString& folder, const QString& name);
