@@ -106,7 +106,7 @@ TEST(LogChangedWhileRead, CorvaneLogrenderOfALogShortenedWhileDrawn)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
     const auto run = testsupport::RunWhileFileChanges(
-        tool, {path, out}, path, [&] { testsupport::ShortenFile(path, 8192); }, 300, 300000, env);
+        tool, {path, out}, path, [&] { testsupport::ShortenFile(path, 8192); }, 300000, env);
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     EXPECT_TRUE(run.changed) << "the tool ended before the log was changed";
     EXPECT_FALSE(run.crashed) << run.errors.toStdString();

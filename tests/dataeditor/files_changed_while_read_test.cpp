@@ -300,7 +300,7 @@ TEST(FilesChangedWhileRead, CorvaneImportOfACsvChangedWhileItIsRead)
                 else
                     testsupport::ShortenFile(csv, rows.size() / 3);
             },
-            300, 300000, env);
+            300000, env);
         ExpectRefusedOrWhole(run, csv, out);
     }
 }
@@ -327,7 +327,11 @@ TEST(FilesChangedWhileRead, CorvaneLasOfAFileChangedWhileItIsRead)
                 else
                     testsupport::ShortenFile(las, bytes.size() / 3);
             },
-            300, 300000, env);
+            300000, env);
         ExpectRefusedOrWhole(run, las, QString());
+        // The tool's last word is the reason, not a header error code.
+        if (run.exitCode != 0)
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("changed"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Unknown"))) << run.errors.toStdString();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Running a program as a user does while another program shortens or
-// rewrites the file it reads: the change is made once the program has held
-// the file (open or mapped) for a while, that is in the middle of its work.
+// rewrites the file it reads: the change is made once the program holds the
+// file (open or mapped), with the program stopped while it is made, so a
+// fast build cannot finish its read before the change comes.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <signal.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -36,12 +38,14 @@ struct ChangedRun {
     QString errors;         // standard error
 };
 
-// Starts the program and, once it has held `file` for `heldMs`
-// milliseconds, calls `change`; waits at most `timeoutMs` for it to end
-// (a program that does not end is killed and reported unfinished).
+// Starts the program and, as soon as it is seen holding `file`, stops it
+// (SIGSTOP), calls `change` and lets it go on (SIGCONT); waits at most
+// `timeoutMs` for it to end (a program that does not end is killed and
+// reported unfinished). A program that never holds the file long enough to
+// be seen ends with `changed` false.
 inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList& args, const QString& file,
-                                      const std::function<void()>& change, int heldMs = 300,
-                                      int timeoutMs = 180000, const QProcessEnvironment& env = {})
+                                      const std::function<void()>& change, int timeoutMs = 180000,
+                                      const QProcessEnvironment& env = {})
 {
     ChangedRun r;
     const QString canonical = QFileInfo(file).canonicalFilePath();
@@ -51,23 +55,22 @@ inline ChangedRun RunWhileFileChanges(const QString& program, const QStringList&
     p.start(program, args);
     if (!p.waitForStarted(60000))
         return r;
-    QElapsedTimer clock, held;
+    QElapsedTimer clock;
     clock.start();
-    bool holding = false;
     // The process's state is learnt by waiting on it in short steps (nothing
     // else refreshes it here).
     while (clock.elapsed() < timeoutMs) {
-        if (p.waitForFinished(r.changed ? 100 : 2) || p.state() != QProcess::Running)
+        if (p.waitForFinished(r.changed ? 100 : 1) || p.state() != QProcess::Running)
             break;
-        if (!r.changed) {
-            const bool holds = ProcessHoldsFile(p.processId(), canonical);
-            if (holds && !holding)
-                held.start();
-            holding = holds;
-            if (holding && held.elapsed() >= heldMs) {
+        if (!r.changed && ProcessHoldsFile(p.processId(), canonical)) {
+            const pid_t pid = pid_t(p.processId());
+            ::kill(pid, SIGSTOP);
+            // It may have let the file go between the look and the stop.
+            if (ProcessHoldsFile(p.processId(), canonical)) {
                 change();
                 r.changed = true;
             }
+            ::kill(pid, SIGCONT);
         }
     }
     if (p.state() == QProcess::Running) {

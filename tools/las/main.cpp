@@ -95,8 +95,13 @@ int main(int argc, char** argv)
     int depthUnit = 0;
     bool wrap = false;
     if (!reader.ReadHeader(file, version, curves, parameters, well, stop, start, depthUnit, wrap)) {
-        std::fprintf(stderr, "%s: refused: error %d: %s\n", qPrintable(file), reader.ErrorCode,
-                     qPrintable(TLASReader::ErrorText(reader.ErrorCode)));
+        // A read that failed on its own (the file changed, a limit) says why;
+        // the LAS error codes cover what the header itself held.
+        if (!reader.ReadError.isEmpty())
+            std::fprintf(stderr, "%s: refused: %s\n", qPrintable(file), qPrintable(reader.ReadError));
+        else
+            std::fprintf(stderr, "%s: refused: error %d: %s\n", qPrintable(file), reader.ErrorCode,
+                         qPrintable(TLASReader::ErrorText(reader.ErrorCode)));
         return 1;
     }
     const int count = reader.CurveCount();
