@@ -56,7 +56,7 @@ case "$cmd" in
     configure_fuzz
     cmake --build build/fuzz -j "$jobs"
     cd build/test
-    exec ctest --output-on-failure -j "$jobs" "$@"
+    CORVANE_FUZZ_BUILD_REQUIRED=1 exec ctest --output-on-failure -j "$jobs" "$@"
     ;;
   bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON

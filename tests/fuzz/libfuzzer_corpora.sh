@@ -10,8 +10,14 @@ src="$(cd "$2" && pwd)"
 shopt -s nullglob
 harnesses=("$build"/fuzz/fuzz_*)
 if [ "${#harnesses[@]}" -eq 0 ]; then
-  echo "FAILED: no fuzz harnesses in $build/fuzz (./build.sh test builds them with clang)"
-  exit 1
+  # ./build.sh test builds them and asks for them; a build of its own
+  # (another compiler, another type) has no fuzz tree to check.
+  if [ -n "${CORVANE_FUZZ_BUILD_REQUIRED:-}" ]; then
+    echo "FAILED: no fuzz harnesses in $build/fuzz (./build.sh test builds them with clang)"
+    exit 1
+  fi
+  echo "SKIPPED: no fuzz harnesses in $build/fuzz (./build.sh test builds them with clang)"
+  exit 77
 fi
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=2048:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
