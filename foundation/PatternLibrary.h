@@ -68,9 +68,10 @@ TPatternFill MakePatternFill(int pattern, plat::COLORREF background, plat::COLOR
 class pattern_object {
 public:
     // Opens the library, expanding a short one to 1001 records (with an
-    // information message). A library that cannot be written is opened for
-    // reading and not expanded; the records it lacks read as empty. Throws ELibraryError "Error 1034, Loading Pattern
-    // File "name"" when the file does not exist, and on I/O errors.
+    // information message). A short library that cannot be written is not
+    // expanded; the records it lacks read as empty. Throws ELibraryError
+    // "Error 1034, Loading Pattern File "name"" when the file does not
+    // exist, and on I/O errors.
     explicit pattern_object(const QString& fileName);
     ~pattern_object();
     pattern_object(const pattern_object&) = delete;
