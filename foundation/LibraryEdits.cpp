@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
 
 namespace {
@@ -28,8 +26,10 @@ const TRecordLibraryFormat& LibraryFormatOf(int recordSize)
 QByteArray ReadWholeLibrary(const QString& fileName, int recordSize)
 {
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName))
         throw ELibraryError(QStringLiteral("The file [%1] doesn't exist.").arg(fileName));
+    // What is there and is no regular file (a pipe, a device, a folder) is
+    // refused for what it is.
     if (QString why; !plat::OpenRegularFile(file, &why))
         throw ELibraryError(why);
     // A library never needs more than its 1001 records; a longer file keeps
@@ -107,21 +107,36 @@ std::vector<std::pair<int, QByteArray>> NumberedFrom(int first, const std::vecto
 
 QString LibraryWriteProblem(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return QStringLiteral("The library [%1] cannot be written: the file does not exist.").arg(fileName);
-    // Opening for writing without truncating tells whether the file may be
-    // changed (a read-only or locked file refuses it).
-    QFile file(fileName);
-    if (QString why; !plat::OpenRegularFile(file, &why, QIODevice::ReadWrite))
-        return QStringLiteral("The library [%1] cannot be written: %2.")
-            .arg(fileName, file.error() == QFileDevice::NoError ? why : file.errorString());
-    file.close();
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.library-XXXXXX"));
-    if (!probe.open())
-        return QStringLiteral("The library [%1] cannot be written: its folder [%2] takes no new files (%3).")
-            .arg(fileName, info.absolutePath(), probe.errorString());
+    const auto problem = [&fileName](QString why) {
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        return QStringLiteral("The library [%1] cannot be written: %2.").arg(fileName, why);
+    };
+    if (!QFileInfo::exists(fileName))
+        return problem(QStringLiteral("the file does not exist"));
+    // The writer's own checks, as the save makes them: the file behind the
+    // name, its links followed, is a regular file the user may write (not
+    // read-only, not a pipe, a device or a folder), and its folder takes the
+    // new file that replaces it.
+    QString target, why;
+    if (!plat::CheckWritableTarget(fileName, &target, &why))
+        return problem(why);
+    const QString probe = plat::CreateTemporaryFileFor(fileName, &why);
+    if (probe.isEmpty())
+        return problem(QStringLiteral("its folder [%1] takes no new files (%2)").arg(QFileInfo(target).absolutePath(), why));
+    QFile::remove(probe);
     return QString();
+}
+
+void WriteRecordOfOpenLibrary(QFile& file, const QString& fileName, int recordSize, int index, const QByteArray& bytes)
+{
+    SaveLibraryRecords(fileName, recordSize, {{index, bytes}});
+    // The open file is the library that was replaced: reads go on in the one
+    // that took its place.
+    file.close();
+    file.setFileName(fileName);
+    if (QString why; !plat::OpenRegularFile(file, &why))
+        throw ELibraryError(why);
 }
 
 bool SameLibraryFile(const QString& a, const QString& b)

@@ -11,6 +11,7 @@
 #include "foundation/SymbolLibrary.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@
 void SaveLibraryRecords(const QString& fileName, int recordSize,
                         const std::vector<std::pair<int, QByteArray>>& records);
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record);
+// SaveLibraryRecords of one record for a library object that holds the file
+// open for reading (its WriteSymbol, WritePattern): `file` is then opened
+// again on the library that took the old one's place. Throws ELibraryError
+// as SaveLibraryRecords does, the file unchanged.
+void WriteRecordOfOpenLibrary(QFile& file, const QString& fileName, int recordSize, int index, const QByteArray& bytes);
 void SaveSymbolRecord(const QString& fileName, int index, const TSymbolRecord& record);
 
 // The records `first` to `last` of a library as stored (fewer when the file
@@ -66,7 +72,8 @@ QString CopyLibraryFile(const QString& source, const QString& target);
 
 // Why the editors cannot write the library `fileName` (each edit replaces
 // the file through a temporary file in its folder), naming the file and the
-// reason; an empty text when it can be written.
+// reason, as the writer's checks give it; an empty text when it can be
+// written.
 QString LibraryWriteProblem(const QString& fileName);
 
 // Two file names that name the same file, as the file system sees it

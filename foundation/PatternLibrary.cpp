@@ -1,5 +1,6 @@
 #include "foundation/PatternLibrary.h"
 
+#include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
@@ -84,9 +85,9 @@ pattern_object::pattern_object(const QString& fileName)
     const qint64 n = CheckRecordLibrary(fileName, kPatternLibraryFormat, &why);
     if (n < 0)
         throw ELibraryError(why);
-    // Painting only reads: a library that cannot be written (a shipped
-    // read-only copy) is opened for reading. A short one is then not
-    // expanded: the records it lacks read as empty patterns.
+    // Painting only reads: a short library that cannot be written (a
+    // shipped read-only copy) is not expanded; the records it lacks read as
+    // empty patterns.
     const bool writable = plat::CheckWritableTarget(fileName);
     // Expand a short library so that records 0 to 1000 exist. A library of
     // exactly 1000 records (0 to 999) is expanded too: record 1000 would
@@ -104,11 +105,10 @@ pattern_object::pattern_object(const QString& fileName)
                      QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
         }
     }
-    if (!writable || !whole || !plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite)) {
-        if (!plat::OpenRegularFile(m_file, &why))
-            throw ELibraryError(why.contains(fileName) ? why : QStringLiteral("%1: %2").arg(fileName, why));
-        m_readOnly = true;
-    }
+    // Held open for reading; a record is written through the safe writer.
+    if (!plat::OpenRegularFile(m_file, &why))
+        throw ELibraryError(why.contains(fileName) ? why : QStringLiteral("%1: %2").arg(fileName, why));
+    m_short = !whole;
 }
 
 pattern_object::~pattern_object()
@@ -126,7 +126,7 @@ void pattern_object::ReadPattern(int index)
     if (index < 0 || index > kMaxPatternIndex)
         return;
     // A short library that could not be expanded lacks its last records.
-    if (m_readOnly && qint64(index + 1) * kPatternRecordSize > m_file.size()) {
+    if (m_short && qint64(index + 1) * kPatternRecordSize > m_file.size()) {
         m_pattern = TPatternRecord{};
         return;
     }
@@ -147,12 +147,7 @@ void pattern_object::ReadPattern(int index)
 void pattern_object::WritePattern(int index)
 {
     try {
-        if (index < 0 || !m_file.seek(qint64(index) * kPatternRecordSize))
-            throw ELibraryError(index < 0 ? QStringLiteral("Invalid record number") : m_file.errorString());
-        const QByteArray bytes = m_pattern.toBytes();
-        if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-            throw ELibraryError(m_file.errorString());
-        NoteLibraryFileWritten(LibraryFileKey(m_fileName));
+        WriteRecordOfOpenLibrary(m_file, m_fileName, kPatternRecordSize, index, m_pattern.toBytes());
     } catch (const std::exception& e) {
         throw ELibraryError(QStringLiteral("%1, Saving Pattern %2").arg(ExceptionMessage(e)).arg(index));
     }

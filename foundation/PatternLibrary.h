@@ -60,14 +60,18 @@ constexpr int kPatternFillRecordSize = 24;
 TPatternFill MakePatternFill(int pattern, plat::COLORREF background, plat::COLORREF foreground,
                              double density, int penWidth);
 
-// The open library: holds the file open from construction to destruction and
-// one current record that every read fills and every write stores.
+// The open library: holds the file open for reading from construction to
+// destruction and one current record that every read fills and every write
+// stores. A write replaces the library through the safe writer
+// (SaveLibraryRecords): a library that cannot be written is refused by name
+// and left whole.
 class pattern_object {
 public:
     // Opens the library, expanding a short one to 1001 records (with an
-    // information message). A library that cannot be written is opened for
-    // reading and not expanded; the records it lacks read as empty. Throws ELibraryError "Error 1034, Loading Pattern
-    // File "name"" when the file does not exist, and on I/O errors.
+    // information message). A short library that cannot be written is not
+    // expanded; the records it lacks read as empty. Throws ELibraryError
+    // "Error 1034, Loading Pattern File "name"" when the file does not
+    // exist, and on I/O errors.
     explicit pattern_object(const QString& fileName);
     ~pattern_object();
     pattern_object(const pattern_object&) = delete;
@@ -76,7 +80,9 @@ public:
     // Reads record `index` into the current record when 0 <= index <= 1000;
     // other indices leave the current record unchanged.
     void ReadPattern(int index);
-    // Writes the current record as record `index` (callers pass 0 to 1000).
+    // Writes the current record as record `index` (0 to 1000) through
+    // SaveLibraryRecords; throws ELibraryError, the file unchanged, when it
+    // cannot.
     void WritePattern(int index);
     // Reads the record of the fill's pattern and tiles it over the rectangle
     // (device pixels). A pattern number outside 0 to 1000 draws nothing.
@@ -93,7 +99,9 @@ private:
     QFile m_file;
     TPatternRecord m_pattern;
     QString m_fileName;
-    bool m_readOnly = false;
+    // A short library that could not be expanded: the records it lacks read
+    // as empty patterns.
+    bool m_short = false;
 };
 
 // The most strokes one fill draws. A fill that would need more (a fine

@@ -1,5 +1,6 @@
 #include "foundation/SymbolLibrary.h"
 
+#include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
@@ -91,7 +92,8 @@ symbol_object::symbol_object(const QString& fileName)
                  QString::number(n) + QStringLiteral(" maximum records to the new maximum of ") +
                  QStringLiteral("1000") + QStringLiteral(" records.  File Name = ") + fileName);
     }
-    if (!plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite) && !plat::OpenRegularFile(m_file, &why))
+    // Held open for reading; a record is written through the safe writer.
+    if (!plat::OpenRegularFile(m_file, &why))
         throw ELibraryError(why);
 }
 
@@ -128,12 +130,7 @@ void symbol_object::ReadSymbol(int index)
 
 void symbol_object::WriteSymbol(int index)
 {
-    if (index < 0 || !m_file.seek(qint64(index) * kSymbolRecordSize))
-        throw ELibraryError(index < 0 ? QStringLiteral("Invalid record number") : m_file.errorString());
-    const QByteArray bytes = m_symbol.toBytes();
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        throw ELibraryError(m_file.errorString());
-    NoteLibraryFileWritten(LibraryFileKey(m_fileName));
+    WriteRecordOfOpenLibrary(m_file, m_fileName, kSymbolRecordSize, index, m_symbol.toBytes());
 }
 
 // ---------------------------------------------------------------------------

@@ -55,7 +55,9 @@ public:
     // current record unchanged. A record beyond the end of the file throws
     // ELibraryError "Error 1037, Loading Symbol = index".
     void ReadSymbol(int index);
-    // Writes the current record as record `index` (callers pass 0 to 1000).
+    // Writes the current record as record `index` (0 to 1000) through
+    // SaveLibraryRecords (the file is held open for reading only); throws
+    // ELibraryError, the file unchanged, when it cannot.
     void WriteSymbol(int index);
 
     TSymbolRecord& Symbol() { return m_symbol; }

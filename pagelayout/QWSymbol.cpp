@@ -71,7 +71,8 @@ symbol_object::symbol_object(const QString& fileName) : m_fileName(fileName), m_
                      .arg(kMaxPageSymbol)
                      .arg(fileName));
     }
-    if (!plat::OpenRegularFile(m_file, &why, QIODevice::ReadWrite) && !plat::OpenRegularFile(m_file, &why))
+    // The page program only reads the library.
+    if (!plat::OpenRegularFile(m_file, &why))
         throw fail(QStringLiteral(": ") + why);
 }
 
@@ -91,15 +92,6 @@ void symbol_object::ReadSymbol(int index)
     if (bytes.size() != kSymbolRecordSize)
         throw std::runtime_error(QStringLiteral("Error 1037, Loading Symbol = %1").arg(index).toStdString());
     Symbol = TSymbolRecord::fromBytes(bytes, m_fileName);
-}
-
-void symbol_object::WriteSymbol(int index)
-{
-    if (index < 0 || index > kMaxPageSymbol)
-        return;
-    m_file.seek(qint64(index) * kSymbolRecordSize);
-    m_file.write(Symbol.toBytes());
-    m_file.flush();
 }
 
 void DrawLibrarySymbol(const QString& file, int index, plat::COLORREF color, int grid, int left, int top, int right,

@@ -29,7 +29,6 @@ public:
     symbol_object& operator=(const symbol_object&) = delete;
 
     void ReadSymbol(int index);
-    void WriteSymbol(int index);
     int RecordCount() const { return int(m_file.size() / kSymbolRecordSize); }
     TSymbolRecord Symbol;
     const QString& FileName() const { return m_fileName; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryTestHelpers.h"
+#include "support/PermissionsApply.h"
 
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryError.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -329,6 +332,120 @@ TEST_F(LibraryEdits, AFailedSaveLeavesTheOldLibraryWhole)
     pattern_object lib(file);
     lib.ReadPattern(3);
     EXPECT_EQ(lib.Pattern(), changed);
+}
+
+// The library objects write a record as the editors do: the library is
+// replaced whole through the safe writer (a new file, every other byte as it
+// was), never changed in place, and the object reads on in the new file. A
+// write that fails leaves the old library whole and names it.
+TEST_F(LibraryEdits, TheLibraryObjectsWriteARecordByReplacingTheLibrary)
+{
+    struct Way {
+        const char* name;
+        int recordSize;
+        QByteArray library;
+        QByteArray written; // the record written as record 700
+        std::function<QByteArray(const QString& file, int index)> write; // returns what the object reads back
+    };
+    const std::vector<Way> ways = {
+        {"symbol_object::WriteSymbol", kSymbolRecordSize, Library(1001, NumberedSymbol, kSymbolRecordSize),
+         NumberedSymbol(4).toBytes(),
+         [](const QString& file, int index) {
+             symbol_object lib(file);
+             lib.Symbol() = NumberedSymbol(4);
+             lib.WriteSymbol(index);
+             lib.ReadSymbol(index - 1);
+             lib.ReadSymbol(index);
+             return lib.Symbol().toBytes();
+         }},
+        {"pattern_object::WritePattern", kPatternRecordSize, Library(1001, NumberedPattern, kPatternRecordSize),
+         NumberedPattern(4).toBytes(),
+         [](const QString& file, int index) {
+             pattern_object lib(file);
+             lib.Pattern() = NumberedPattern(4);
+             lib.WritePattern(index);
+             lib.ReadPattern(index - 1);
+             lib.ReadPattern(index);
+             return lib.Pattern().toBytes();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString file = Path("lib.bin");
+        // A longer library keeps its tail.
+        const QByteArray before = way.library + Record(way.library, 9, way.recordSize);
+        WriteBytes(file, before);
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        const ino_t oldInode = st.st_ino;
+
+        EXPECT_EQ(way.write(file, 700), way.written);
+        QByteArray expected = before;
+        expected.replace(700 * way.recordSize, way.recordSize, way.written);
+        EXPECT_EQ(ReadBytes(file), expected);
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_NE(st.st_ino, oldInode) << "the library was changed in place";
+
+        // The file may not grow past 4 KB: the write fails, naming the file.
+        WriteBytes(file, before);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        try {
+            way.write(file, 3);
+        } catch (const ELibraryError& e) {
+            error = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lib.bin")});
+        QFile::remove(file);
+        ClosePatternLibraries();
+        CloseSymbolLibraries();
+    }
+}
+
+// Edit says at once why a library cannot be written, as the save would find
+// it: the checks are the writer's, made on the file a link leads to and in
+// that file's folder, with the true reason.
+TEST_F(LibraryEdits, EditSaysWhyTheSaveWouldFailForTheFileBehindTheName)
+{
+    const QByteArray library = Library(1001, NumberedSymbol, kSymbolRecordSize);
+    const QString shut = Path("shut");
+    ASSERT_TRUE(QDir().mkpath(shut));
+    WriteBytes(shut + QStringLiteral("/far.sym"), library);
+    ASSERT_TRUE(QFile::link(shut + QStringLiteral("/far.sym"), Path("link.sym")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shut).constData(), 0555), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.sym")).constData(), 0600), 0);
+    WriteBytes(Path("open.sym"), library);
+    struct Case {
+        QString file;
+        QString reason; // empty: it can be written
+    };
+    const test::PermissionsApply asAnyUser;
+    for (const Case& c : {Case{Path("link.sym"), QStringLiteral("its folder [") + shut + QStringLiteral("] takes no new files")},
+                          Case{Path("pipe.sym"), QStringLiteral("not a regular file")},
+                          Case{Path("open.sym"), QString()}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString problem = LibraryWriteProblem(c.file);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(c.file) && problem.contains(c.reason)) << problem.toStdString();
+        EXPECT_THROW(SaveSymbolRecord(c.file, 5, NumberedSymbol(2)), ELibraryError);
+    }
+    EXPECT_EQ(ReadBytes(shut + QStringLiteral("/far.sym")), library);
+    EXPECT_EQ(QDir(shut).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("far.sym")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("link.sym"), QStringLiteral("open.sym"), QStringLiteral("pipe.sym")}));
+    ::chmod(QFile::encodeName(shut).constData(), 0755);
 }
 
 // A window that drew a pattern before a save draws the saved one after it:

@@ -15,6 +15,10 @@
 #include "support/FullTmpfs.h"
 #include "support/PermissionsApply.h"
 
+#include "foundation/LibraryEdits.h"
+#include "foundation/LibraryError.h"
+#include "foundation/PatternLibrary.h"
+#include "foundation/SymbolLibrary.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -48,6 +52,9 @@ struct Writer {
     // A writer called in this process instead of a program: true when it
     // wrote, else false with its message in `errors`.
     std::function<bool(const QString& target, QString& errors)> write{};
+    // What the target holds before the writer runs (a library for the
+    // library writers, which refuse any other file for what it is).
+    QByteArray old = kOld;
 };
 
 enum class Target { ReadOnly, LinkToReadOnly, Pipe, LinkToAnotherFileSystem };
@@ -153,6 +160,99 @@ QStringList TemporariesOf(const QString& target)
 
 const QString kSystem = QStringLiteral("HOME/Documents/Corvane 7/System/");
 
+// A library of records 0 to 1000, record `marked` holding one segment.
+QByteArray Library(int recordSize, int marked)
+{
+    QByteArray bytes(1001 * recordSize, '\0');
+    QByteArray record;
+    if (recordSize == kPatternRecordSize) {
+        TPatternRecord p;
+        p.count = 1;
+        p.cellWidth = p.cellHeight = 4;
+        p.segments[0] = TPatternSegment{0, 0, 4, 4};
+        record = p.toBytes();
+    } else {
+        TSymbolRecord s;
+        s.count = 1;
+        s.segments[0] = TSymbolSegment{-5, -5, 5, 5};
+        record = s.toBytes();
+    }
+    return bytes.replace(qsizetype(marked) * recordSize, recordSize, record);
+}
+
+// A library writer called here: false with its message when it threw.
+Writer LibraryWriter(const char* name, const QString& target, int recordSize, std::function<void(const QString&)> write)
+{
+    Writer w{QString::fromLatin1(name), {}, target};
+    w.old = Library(recordSize, 3);
+    w.write = [write](const QString& t, QString& errors) {
+        try {
+            write(t);
+            return true;
+        } catch (const std::exception& e) {
+            errors = ExceptionMessage(e);
+            return false;
+        }
+    };
+    return w;
+}
+
+// Another library beside the target, for the writers that take records from one.
+QString SourceLibraryBeside(const QString& target, int recordSize)
+{
+    const QString source = QFileInfo(target).absolutePath() + (recordSize == kPatternRecordSize
+                                                                   ? QStringLiteral("/source.pat")
+                                                                   : QStringLiteral("/source.sym"));
+    WriteBytes(source, Library(recordSize, 7));
+    return source;
+}
+
+// Every way the library windows and the library objects write a library.
+std::vector<Writer> LibraryWriters()
+{
+    const QString sym = QStringLiteral("DIR/lib.sym"), pat = QStringLiteral("DIR/lib.pat");
+    constexpr int kSym = kSymbolRecordSize, kPat = kPatternRecordSize;
+    const auto edited = [](const QString& target) {
+        // Edit says at once when the library cannot be written; OK saves.
+        if (const QString problem = LibraryWriteProblem(target); !problem.isEmpty())
+            throw ELibraryError(problem);
+    };
+    return {
+        LibraryWriter("the symbol editor", sym, kSym,
+                      [edited](const QString& t) {
+                          edited(t);
+                          SaveSymbolRecord(t, 5, TSymbolRecord::fromBytes(Library(kSym, 3).mid(3 * kSym, kSym)));
+                      }),
+        LibraryWriter("the pattern editor", pat, kPat,
+                      [edited](const QString& t) {
+                          edited(t);
+                          SavePatternRecord(t, 5, TPatternRecord::fromBytes(Library(kPat, 3).mid(3 * kPat, kPat)));
+                      }),
+        LibraryWriter("symbol_object::WriteSymbol", sym, kSym,
+                      [](const QString& t) {
+                          symbol_object lib(t);
+                          lib.ReadSymbol(3);
+                          lib.WriteSymbol(5);
+                      }),
+        LibraryWriter("pattern_object::WritePattern", pat, kPat,
+                      [](const QString& t) {
+                          pattern_object lib(t);
+                          lib.ReadPattern(3);
+                          lib.WritePattern(5);
+                      }),
+        LibraryWriter("MoveSymbolRange", sym, kSym, [](const QString& t) { MoveSymbolRange(t, 3, 3, 9); }),
+        LibraryWriter("ImportSymbolRange", sym, kSym,
+                      [](const QString& t) { ImportSymbolRange(SourceLibraryBeside(t, kSym), t, 7, 7, 9); }),
+        LibraryWriter("ImportPatternRange", pat, kPat,
+                      [](const QString& t) { ImportPatternRange(SourceLibraryBeside(t, kPat), t, 7, 7, 9); }),
+        LibraryWriter("CopyLibraryFile (Save As)", sym, kSym,
+                      [](const QString& t) {
+                          if (const QString problem = CopyLibraryFile(SourceLibraryBeside(t, kSym), t); !problem.isEmpty())
+                              throw ELibraryError(problem);
+                      }),
+    };
+}
+
 std::vector<Writer> Writers()
 {
     const QString page = kCorpus + QStringLiteral("page_print/four_shapes.qw6");
@@ -196,6 +296,8 @@ std::vector<Writer> Writers()
         return written;
     };
     rows.push_back(settings);
+    for (Writer& w : LibraryWriters())
+        rows.push_back(std::move(w));
     return rows;
 }
 
@@ -301,7 +403,7 @@ TEST_P(WritersTable, EveryWriterRefusesWhatItMayNotReplaceAndWritesThroughALinkT
                 file = root.filePath(QStringLiteral("kept%1").arg(n));
             else if (kind == Target::LinkToAnotherFileSystem)
                 file = other->path() + QStringLiteral("/far%1").arg(n);
-            WriteBytes(file, kOld);
+            WriteBytes(file, w.old);
             if (kind != Target::LinkToAnotherFileSystem) {
                 ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
             }
@@ -325,7 +427,7 @@ TEST_P(WritersTable, EveryWriterRefusesWhatItMayNotReplaceAndWritesThroughALinkT
             // Written through: the link stays, the file behind it holds the new content.
             EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
             EXPECT_TRUE(IsLink(target));
-            EXPECT_NE(ReadBytes(file), kOld);
+            EXPECT_NE(ReadBytes(file), w.old);
             EXPECT_GT(ReadBytes(file).size(), 0);
             EXPECT_EQ(TemporariesOf(target), QStringList());
             // (The design's backup of the file it replaced may stand beside the link.)
@@ -344,7 +446,7 @@ TEST_P(WritersTable, EveryWriterRefusesWhatItMayNotReplaceAndWritesThroughALinkT
         if (kind == Target::Pipe) {
             EXPECT_TRUE(IsPipe(target)) << "the pipe was replaced";
         } else {
-            EXPECT_EQ(ReadBytes(file), kOld);
+            EXPECT_EQ(ReadBytes(file), w.old);
             EXPECT_EQ(Inode(file), inode) << "the read-only file was replaced";
             EXPECT_EQ(Mode(file), 0444u);
             EXPECT_EQ(kind == Target::LinkToReadOnly, IsLink(target));

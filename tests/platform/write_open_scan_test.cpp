@@ -16,11 +16,14 @@ namespace {
 // hold for it. Fix a new site instead of adding it here.
 const std::vector<Exception> kAcceptedDirectWrites = {
     {"compiler/BinaryData.cpp", "m_bin->open(QIODevice::ReadWrite",
-     "a column file: a name of its own the compiler has just claimed in its own temporary folder (created "
-     "exclusively), never a name from the user"},
+     "a column file, the compiler's own temporary: a name it has just claimed by creating the file exclusively "
+     "(TBinaryData::newFileName) in the process's private temporary folder (or, without one, the program's own "
+     "configuration folder), removed with the store; never a name from the user, never a file that was there"},
     {"compiler/BinaryData.cpp", "m_text->open(QIODevice::WriteOnly",
-     "a column's text file: a name of its own the compiler has just claimed in its own temporary folder (created "
-     "exclusively), never a name from the user"},
+     "a column's text file, the compiler's own temporary: claimed and kept as the column file is"},
+    {"platform/FileRead.cpp", "OpenRegularDescriptor(file.fileName(), flags, error)",
+     "the door itself passing on its caller's mode: a mode that writes is let through only after the writer's "
+     "checks (CheckWritableTarget), and every caller that asks for one is a site of this scan"},
     {"platform/JetDatabase.cpp", "::open(\"/dev/null\"",
      "the null device, named in the code, takes the database library's messages while it reads: no file is written"},
     {"compiler/BinaryData.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly)",
@@ -45,8 +48,8 @@ TEST(WriteOpenScan, TheProgramsWriteFilesOnlyThroughThePlatformsWriter)
     testsupport::ExpectEverySiteExcused(
         testsupport::DirectWriteScan(testsupport::ProgramSourceFolders(), kAcceptedDirectWrites, kTheWriter),
         "Write these files through platform/SafeFile (plat::WriteFileSafely, plat::SafeFileWriter, "
-        "plat::ReplaceWithWrittenFile, plat::CreateTemporaryFileFor, plat::CheckWritableTarget, plat::AppendToFile) "
-        "or open them for updating through plat::OpenRegularFile");
+        "plat::ReplaceWithWrittenFile, plat::CreateTemporaryFileFor, plat::CheckWritableTarget, plat::AppendToFile); "
+        "a file changed in part is written whole through it (plat::PatchRegularFile for a large one)");
 }
 
 TEST(WriteOpenScan, EveryKindOfDirectWriteInTheFixtureIsFoundAndNothingElse)
@@ -57,7 +60,7 @@ TEST(WriteOpenScan, EveryKindOfDirectWriteInTheFixtureIsFoundAndNothingElse)
         ASSERT_FALSE(files.back().second.isEmpty()) << name.toStdString();
     }
     // The scan as it runs on the programs, on the fixture as a tree.
-    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, files, 26u);
+    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, files, 31u);
     // Without the headers its members are not known to be files (a picture
     // saved on a path is found all the same).
     const auto alone = testsupport::ScanSourceTextForWrites(QStringLiteral("writer.cpp"), files.front().second);

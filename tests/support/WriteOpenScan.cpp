@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace testsupport {
@@ -29,6 +30,29 @@ bool FopenWrites(const QString& text, qsizetype from)
         return true; // a mode that is not a literal may write
     const QString s = m.captured(1);
     return s.contains(QLatin1Char('w')) || s.contains(QLatin1Char('a')) || s.contains(QLatin1Char('+'));
+}
+
+// The arguments of the call whose parenthesis opens at `open`, split at its
+// own commas (not those of calls or braces inside it).
+QStringList Arguments(const QString& code, qsizetype open)
+{
+    QStringList args;
+    const qsizetype close = ClosingParenthesis(code, open);
+    int depth = 0;
+    qsizetype from = open + 1;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']'))
+            depth = std::max(0, depth - 1);
+        else if (c == QLatin1Char(',') && depth == 0) {
+            args << code.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    args << code.mid(from, close - from).trimmed();
+    return args;
 }
 
 } // namespace
@@ -77,6 +101,30 @@ std::vector<sourcescan::Finding> DirectWritesIn(const sourcescan::SourceFile& fi
             add(m.capturedEnd() - 1, "::open for writing");
         else if (!args.contains(QLatin1String("O_")) && m.captured(1).size() > 0)
             add(m.capturedEnd() - 1, "::open (flags not in sight)");
+    }
+    // The platform's door opened for updating: it checks the file, but writes
+    // in place, so a failure midway leaves a torn file. With a mode (or
+    // flags) that writes, or one not in sight.
+    static const QRegularExpression door(QStringLiteral(R"(\b(OpenRegularFile|OpenRegularDescriptor)\s*\()"));
+    static const QRegularExpression declaration(QStringLiteral(R"(\b(?:bool|int)\s+(?:plat::)?$)"));
+    for (auto it = door.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (declaration.match(code.left(m.capturedStart())).hasMatch())
+            continue; // the door's own declaration
+        const QStringList args = Arguments(code, m.capturedEnd() - 1);
+        if (m.captured(1) == QLatin1String("OpenRegularFile")) {
+            if (args.size() < 3)
+                continue; // for reading
+            if (WritingMode(args.at(2)))
+                add(m.capturedStart(), "OpenRegularFile for writing");
+            else if (!args.at(2).contains(QLatin1String("ReadOnly")))
+                add(m.capturedStart(), "OpenRegularFile (mode not in sight)");
+        } else if (args.size() >= 2) {
+            if (writeFlags.match(args.at(1)).hasMatch())
+                add(m.capturedStart(), "OpenRegularDescriptor for writing");
+            else if (!args.at(1).contains(QLatin1String("O_")))
+                add(m.capturedStart(), "OpenRegularDescriptor (flags not in sight)");
+        }
     }
     static const QRegularExpression fopenCall(QStringLiteral(R"(\b(?:fopen|freopen|fdopen)\b)"));
     for (auto it = fopenCall.globalMatch(code); it.hasNext();) {

@@ -5,13 +5,15 @@
 // or O_APPEND (or with flags not in sight), creat, std::ofstream and
 // std::fstream, fopen with a mode that writes, QSaveFile, QFile::copy, a
 // rename, QImage::save and QPixmap::save on a path, QImageWriter and
-// QPdfWriter on a path, QSettings on a path) instead of through the
-// platform's one writer (platform/SafeFile: WriteFileSafely, SafeFileWriter,
-// ReplaceWithWrittenFile, CreateTemporaryFileFor, CheckWritableTarget,
-// AppendToFile, OpenRegularFile for updating). Only the writer checks that
-// the file behind the name is a regular file the user may write, makes its
-// temporary file beside that file and leaves the old one whole when anything
-// fails.
+// QPdfWriter on a path, QSettings on a path, the platform's door
+// OpenRegularFile or OpenRegularDescriptor with a mode that writes or one not
+// in sight) instead of through the platform's one writer (platform/SafeFile:
+// WriteFileSafely, SafeFileWriter, ReplaceWithWrittenFile,
+// CreateTemporaryFileFor, CheckWritableTarget, AppendToFile). Only the writer
+// checks that the file behind the name is a regular file the user may write,
+// makes its temporary file beside that file and leaves the old one whole when
+// anything fails; the door checks the file, but a file updated in place is
+// left torn by a failure midway.
 //
 // Like the direct-open scan it runs with comments and literals blanked (a
 // fopen mode is read from the line as written); a variable's kind is known
