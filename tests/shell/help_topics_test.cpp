@@ -229,7 +229,9 @@ TEST(HelpTopicsScan, EveryContextTheCodeAsksForOpensAShippedSectionAboutItsWindo
                   // imports and LAS export, the colour and font choosers, and
                   // the page program's layer choice, about box and legends.
                   255, 426,  427,  2507, 2510, 7030, 7031, 7032, 7033, 7034, 7035, 7036, 7037, 7038, 7040, 7041,
-                  7042, 7043, 7044, 7045, 9528, 9529, 9530})
+                  7042, 7043, 7044, 7045, 9528, 9529, 9530,
+                  // The viewer's go-to-page dialog.
+                  123})
         EXPECT_TRUE(scan.contexts.count(c)) << "context " << c << " is not asked for in the sources";
     QSet<QString> sections;
     for (const auto& [context, place] : scan.contexts) {
@@ -278,6 +280,46 @@ TEST(HelpTopicsScan, EveryListedContextNamesAShippedSection)
         ++listed;
     }
     EXPECT_GT(listed, 60);
+}
+
+// The rule the dialog check holds a section to, on a small page: the
+// heading is the dialog's title, or the section lists it ('*' for a family
+// of titles); a file's name after the title does not count, a dash inside
+// it does; the section of the window a dialog belongs to names nothing.
+TEST(HelpTopicsScan, ASectionNamesTheDialogsItIsTitledOrListsAndNoOther)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<h1 id=\"window\">The window</h1><p>Its menus.</p>\n"
+               "<h2 id=\"names\" data-dialogs=\"New * Name|*: Entity Name\">Entity Name</h2><p>A name.</p>\n"
+               "<h2 id=\"pattern\" data-dialogs=\"Select Pattern\">Pattern library</h2><p>Patterns.</p>\n"
+               "<h2 id=\"depth\">Top - Bottom Settings</h2><p>Depths.</p>\n");
+    page.close();
+    const auto at = [&](const char* anchor) {
+        QUrl u = QUrl::fromLocalFile(page.fileName());
+        u.setFragment(QString::fromLatin1(anchor));
+        return u;
+    };
+    const struct {
+        const char* anchor;
+        const char* title;
+        bool names;
+    } cases[] = {
+        {"names", "Entity Name", true},
+        {"names", "New Curve Name", true},
+        {"names", "NOTE-TEXT: Entity Name", true},
+        {"names", "New Curve", false},
+        {"pattern", "Select Pattern - <folder>/Site/Tarnwick.Pat", true},
+        {"pattern", "Select Pattern Index", false},
+        {"depth", "Top - Bottom Settings", true},
+        {"window", "Alignment Tool", false},
+        {"window", "The window - Settings", false},
+        {"missing", "The window", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test::SectionNamesDialog(at(c.anchor), QString::fromLatin1(c.title)), c.names) << c.anchor << " / " << c.title;
 }
 
 // Every dialog the walk over both programs' windows keeps (their dialog
