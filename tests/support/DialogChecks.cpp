@@ -532,8 +532,17 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
             done << kept.dialog + QStringLiteral(": pasted into ") + Quoted(f.caption) + QStringLiteral(": ") + Quoted(after);
         e->setText(before);
     }
-    if (d && d->isVisible() && help)
-        askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+    if (d && d->isVisible() && help) {
+        // F1 once more where the dialog stands now (the fields' checks may
+        // have brought another tab, with a section of its own, to the
+        // front): the Help button must open the section F1 opens there.
+        const qsizetype before = helpAsked.size();
+        PressF1(d);
+        RunUntil([&] { return helpAsked.size() > before; }, 1000);
+        opened = helpAsked.size() > before ? helpAsked.back() : QUrl();
+        if (d && d->isVisible())
+            askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+    }
 }
 
 bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults)
