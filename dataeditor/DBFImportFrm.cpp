@@ -27,7 +27,7 @@ TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* paren
 {
     setWindowTitle(QStringLiteral("Import DBF"));
     // No section of its own: F1 opens the data editor's.
-    SetDialogHelp(this, nullptr, kDataEditorHelp);
+    SetDialogHelp(this, nullptr, HelpTopic(7041));
     m_table.ReadOnly = true;
     auto* lay = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);

@@ -5,6 +5,7 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/KeySelectFrm.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
@@ -436,14 +437,19 @@ bool ExecutePercentHeadersDialog(QStringList& names)
     return true;
 }
 
-QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save, bool confirmReplace)
+QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save, bool confirmReplace,
+                    int helpContext)
 {
     // A hook stands in for the dialog and the question it asks.
     if (DataEditorDialogHooks().fileName)
         return DataEditorDialogHooks().fileName(title, start, filter, save);
+    const auto help = [helpContext](QFileDialog& dlg) {
+        if (helpContext > 0)
+            SetDialogHelp(&dlg, nullptr, helpContext);
+    };
     if (!save)
-        return AskOpenFileName(nullptr, title, start, filter);
-    return AskSaveFileName(nullptr, title, start, filter, confirmReplace);
+        return AskOpenFileName(nullptr, title, start, filter, help);
+    return AskSaveFileName(nullptr, title, start, filter, confirmReplace, help);
 }
 
 bool ConfirmReplaceFile(const QString& file)

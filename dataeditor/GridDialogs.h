@@ -97,8 +97,9 @@ protected:
 // already there is asked about through the message layer (the file
 // dialog's own box is not used), unless `confirmReplace` is false: then
 // the caller asks with ConfirmReplaceFile once it has settled the name.
+// F1 in the file dialog opens the section of `helpContext` when one is given.
 QString AskFileName(const QString& title, const QString& start, const QString& filter, bool save,
-                    bool confirmReplace = true);
+                    bool confirmReplace = true, int helpContext = 0);
 // Whether an existing file may be written over (No when nobody answers);
 // true at once for a name no file has.
 bool ConfirmReplaceFile(const QString& file);

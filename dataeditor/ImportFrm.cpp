@@ -95,7 +95,7 @@ TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : Q
 {
     setWindowTitle(QStringLiteral("Import Data To Page"));
     // No section of its own: F1 opens the data editor's.
-    SetDialogHelp(this, nullptr, kDataEditorHelp);
+    SetDialogHelp(this, nullptr, HelpTopic(7040));
     auto* lay = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("&File to Import"), this);
     auto* fl = new QFormLayout(fileBox);

@@ -44,9 +44,7 @@
 
 TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
 {
-    // No section of its own: F1 opens the main window's, which describes
-    // the Tools menu that opens it.
-    SetDialogHelp(this, nullptr, hcMainWindow);
+    SetDialogHelp(this, nullptr, HelpTopic(255));
     auto* lay = new QHBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox1"));
@@ -586,7 +584,7 @@ void TKeyEditDlg::OKBtnClick()
 void TKeyEditDlg::Open1Click()
 {
     const QString file = AskFileName(QStringLiteral("Open a Keyword File"), QString(),
-                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false, true, HelpTopic(426));
     if (file.isEmpty())
         return;
     // The file is read whole before the list is touched: a refused file
@@ -604,7 +602,7 @@ void TKeyEditDlg::Save1Click() { SaveKeywords(gLogSettings.FilesKeyWords); }
 void TKeyEditDlg::SaveAs1Click()
 {
     QString file = AskFileName(QStringLiteral("Save Keyword File As"), gLogSettings.FilesKeyWords,
-                               QStringLiteral("KeyWord file (*.key);;All Files (*)"), true);
+                               QStringLiteral("KeyWord file (*.key);;All Files (*)"), true, true, HelpTopic(2507));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -617,7 +615,7 @@ void TKeyEditDlg::SaveAs1Click()
 void TKeyEditDlg::Append1Click()
 {
     const QString file = AskFileName(QStringLiteral("Select File to Append Keywords From"), QString(),
-                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+                                     QStringLiteral("KeyWord file (*.key);;All Files (*)"), false, true, HelpTopic(426));
     if (file.isEmpty())
         return;
     std::vector<Item> items;
@@ -637,7 +635,7 @@ void TKeyEditDlg::Append1Click()
 void TKeyEditDlg::ImportLegacyClick()
 {
     const QString source = AskFileName(QStringLiteral("Import a Corvane Keyword File"), QString(),
-                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), false);
+                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), false, true, HelpTopic(426));
     if (source.isEmpty())
         return;
     // The source is read and checked whole before anything is asked or
@@ -657,7 +655,7 @@ void TKeyEditDlg::ImportLegacyClick()
     if (!ConfirmSave())
         return;
     const QString target = AskFileName(QStringLiteral("Save the Imported File As"), QString(),
-                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), true);
+                                       QStringLiteral("KeyWord file (*.key);;All Files (*)"), true, true, HelpTopic(427));
     if (target.isEmpty())
         return;
     try {
@@ -758,7 +756,7 @@ QStringList TKeyEditDlg::TextListing() const
 void TKeyEditDlg::ExportBtnClick()
 {
     QString file = AskFileName(QStringLiteral("Export Keyword File"), QStringLiteral("Keyword.txt"),
-                               QStringLiteral("Text (*.txt);;All files (*)"), true);
+                               QStringLiteral("Text (*.txt);;All files (*)"), true, true, HelpTopic(2510));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

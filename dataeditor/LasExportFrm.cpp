@@ -49,7 +49,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
 {
     setWindowTitle(QStringLiteral("LAS Export"));
     // No section of its own: F1 opens the data editor's.
-    SetDialogHelp(this, nullptr, kDataEditorHelp);
+    SetDialogHelp(this, nullptr, HelpTopic(7043));
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget;
     root->addWidget(m_pages, 1);

@@ -82,7 +82,7 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
 {
     setWindowTitle(QStringLiteral("LAS Import"));
     // No section of its own: F1 opens the data editor's.
-    SetDialogHelp(this, nullptr, kDataEditorHelp);
+    SetDialogHelp(this, nullptr, HelpTopic(7042));
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages, 1);

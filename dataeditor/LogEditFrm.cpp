@@ -1,4 +1,5 @@
 #include "dataeditor/LogEditFrm.h"
+#include "foundation/ui/ChooserDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/ColumnToolsDlg.h"
 #include "dataeditor/ImportCommands.h"
@@ -39,9 +40,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1684,7 +1683,7 @@ void TLogEditFrm::EditCellByDialog()
         int v = 0;
         const bool ok = TryTextToInt(cell, v);
         const QColor start = ok ? QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) : QColor(Qt::black);
-        const QColor c = QColorDialog::getColor(start, this);
+        const QColor c = AskColor(start, this);
         if (c.isValid())
             set(QString::number(c.red() | (c.green() << 8) | (c.blue() << 16)));
     } else {
@@ -2184,11 +2183,10 @@ void TLogEditFrm::Print1Click()
 
 void TLogEditFrm::PrinterFont1Click()
 {
-    bool ok = false;
     QFont start(gLogSettings.PointerFontName.isEmpty() ? QStringLiteral("Courier New") : gLogSettings.PointerFontName,
                 gLogSettings.PointerFontSize > 0 ? gLogSettings.PointerFontSize : 10);
-    const QFont f = QFontDialog::getFont(&ok, start, this);
-    if (ok) {
+    QFont f = start;
+    if (AskFont(f, this)) {
         gLogSettings.PointerFontName = f.family();
         gLogSettings.PointerFontSize = f.pointSize();
     }

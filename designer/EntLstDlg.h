@@ -70,7 +70,7 @@ private:
 
 // Help topics of the entity list and of the alignment tool.
 constexpr int kEntityListHelp = HelpTopic(156);
-constexpr int kAlignmentHelp = HelpTopic(166);
+constexpr int kAlignmentHelp = HelpTopic(7030);
 // The log designer's own page (its window and the alignment dialog share it).
 constexpr int kDesignerHelp = HelpTopic(166);
 

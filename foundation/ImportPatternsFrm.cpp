@@ -1,4 +1,5 @@
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -38,7 +39,7 @@ TImportPatternsFrm::TImportPatternsFrm(const QString& targetFile, QWidget* paren
     : QDialog(parent), m_target(targetFile)
 {
     setObjectName(QStringLiteral("ImportPatternsFrm"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7033));
     setWindowTitle(QStringLiteral("Import Patterns"));
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "foundation/MoveRangeFrm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -31,7 +32,7 @@ TJvValidateEdit* NumberEdit(const char* name)
 TMoveRangeFrm::TMoveRangeFrm(int mode, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MoveRangeFrm"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7037));
     setWindowTitle(mode == 0 ? QStringLiteral("Move Symbols") : QStringLiteral("Import Symbols"));
     auto* top = new QVBoxLayout(this);
     SourceFileGroup = new QGroupBox(QStringLiteral("Source File"));

@@ -1,4 +1,5 @@
 #include "foundation/PatIndexFrm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -48,7 +49,7 @@ bool RunWithWaitCursor(F&& work)
 TPatIndexFrm::TPatIndexFrm(bool symbols, QWidget* parent) : QDialog(parent), m_symbols(symbols)
 {
     setObjectName(QStringLiteral("PatIndexFrm"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7035));
     setWindowTitle(symbols ? QStringLiteral("Create a Symbol Index") : QStringLiteral("Create a Pattern Index"));
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "foundation/PatternDlg.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
@@ -42,7 +43,7 @@ TPatternDlg::TPatternDlg(const QString& fileName, bool noCancel, QWidget* parent
     : QDialog(parent), m_fileName(fileName)
 {
     setObjectName(QStringLiteral("PatternDlg"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7032));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);

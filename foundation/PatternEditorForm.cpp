@@ -1,4 +1,5 @@
 #include "foundation/PatternEditorForm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -37,7 +38,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     : QDialog(parent), m_fileName(fileName), m_number(number)
 {
     setObjectName(QStringLiteral("PatternEditorForm"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7034));
     setWindowTitle(QString::asprintf("Pattern #%d", number));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;

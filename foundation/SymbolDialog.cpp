@@ -1,4 +1,5 @@
 #include "foundation/SymbolDialog.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 
@@ -74,7 +75,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     : QDialog(parent), m_vectorFile(vectorFile)
 {
     setObjectName(QStringLiteral("SymbolDlg"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7036));
     setWindowTitle(QStringLiteral("Select Symbol"));
     m_startRaster = std::make_unique<TBMPList>();
     if (gRasterSymbols) {

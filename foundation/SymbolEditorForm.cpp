@@ -1,4 +1,5 @@
 #include "foundation/SymbolEditorForm.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Utils.h"
@@ -33,7 +34,7 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
     : QDialog(parent), m_fileName(fileName), m_number(number)
 {
     setObjectName(QStringLiteral("SymbolEditorForm"));
-    SetDialogHelp(this, nullptr, LibraryWindowsHelp());
+    SetDialogHelp(this, nullptr, HelpTopic(7038));
     setWindowTitle(QStringLiteral("Symbol #") + QString::number(number));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;

@@ -1,5 +1,6 @@
 // The colour dialog of the page-layout program with its custom colours file.
 #include "pagelayout/QWTricks.h"
+#include "foundation/ui/ChooserDialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -15,8 +16,8 @@ plat::COLORREF PickColor(plat::COLORREF initial)
         QColorDialog::setCustomColor(k, QColor(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c)));
     }
     const plat::COLORREF start = plat::ResolveColor(initial);
-    const QColor chosen = QColorDialog::getColor(QColor(plat::GetRValue(start), plat::GetGValue(start), plat::GetBValue(start)),
-                                                 QApplication::activeWindow());
+    const QColor chosen = AskColor(QColor(plat::GetRValue(start), plat::GetGValue(start), plat::GetBValue(start)),
+                                   QApplication::activeWindow());
     if (!chosen.isValid())
         return initial;
     TCustomColors out;

@@ -37,9 +37,7 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
 {
     const bool pattern = kind == QLatin1String("Pattern");
     setWindowTitle(pattern ? QStringLiteral("Pattern Legend Options") : kind + QStringLiteral(" Legend Options"));
-    // No section of its own: F1 opens the program's contents, which list
-    // the kinds of page object.
-    SetDialogHelp(this, nullptr, kPageContentsHelp);
+    SetDialogHelp(this, nullptr, kLegendOptionsHelp);
     Pages = new QTabWidget;
 
     auto* settings = new QWidget;

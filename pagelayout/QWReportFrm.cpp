@@ -2500,9 +2500,6 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     if (gHelpFolder.isEmpty())
         gHelpFolder = plat::HelpFolderOf(plat::ProgramFolder());
     InstallInteractiveResponder();
-    // The pattern and symbol library windows open from the program files
-    // dialog: F1 in them opens its section.
-    SetLibraryWindowsHelp(kProgramFilesHelp);
     InstallShapeOptionsEditor();
     InstallKindOptionsDialogs();
     InstallLegendFileSearchDialog(nullptr);

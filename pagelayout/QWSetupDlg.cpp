@@ -649,8 +649,7 @@ void ShowAbout()
     QDialog dlg(QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("AboutFrm"));
     dlg.setWindowTitle(QStringLiteral("About Geomira3D"));
-    // No section of its own: F1 opens the program's contents.
-    SetDialogHelp(&dlg, nullptr, kPageContentsHelp);
+    SetDialogHelp(&dlg, nullptr, kAboutHelp);
     auto* l = new QVBoxLayout(&dlg);
     auto* name = new QLabel(QStringLiteral("Pagenfold14"));
     QFont f = name->font();
@@ -674,8 +673,7 @@ void ShowAbout()
 TSelectLayerFrm::TSelectLayerFrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select a Layer"));
-    // F1 opens the contents page, whose section on layers this dialog serves.
-    SetDialogHelp(this, nullptr, kPageContentsHelp);
+    SetDialogHelp(this, nullptr, kSelectLayerHelp);
     auto* l = new QVBoxLayout(this);
     LayerCmb = new QComboBox;
     l->addWidget(LayerCmb);
@@ -870,7 +868,10 @@ QList<int> PageProgramHelpContexts()
             TScaleBarFrm::HelpContext,
             kPageSetupHelp,
             kConfigurationHelp,
-            kProgramFilesHelp};
+            kProgramFilesHelp,
+            kSelectLayerHelp,
+            kAboutHelp,
+            kLegendOptionsHelp};
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,9 @@ constexpr int kLineOptionsHelp = HelpTopic(9514);
 constexpr int kPolylineOptionsHelp = HelpTopic(9516);
 constexpr int kPolygonOptionsHelp = HelpTopic(9517);
 constexpr int kRectangleOptionsHelp = HelpTopic(9518);
+constexpr int kSelectLayerHelp = HelpTopic(9528);
+constexpr int kAboutHelp = HelpTopic(9529);
+constexpr int kLegendOptionsHelp = HelpTopic(9530);
 // The page program's own contents page.
 constexpr int kPageContentsHelp = HelpTopic(9500);
 constexpr const char* kPageContentsPage = "pagenfold.html";

@@ -31,9 +31,7 @@ TProgInfoForm::TProgInfoForm(const QString& baseName, const QString& programName
 {
     setObjectName(QStringLiteral("ProgInfoForm"));
     setWindowTitle(QStringLiteral("About"));
-    // No section of its own: F1 opens the main window's, which describes
-    // the Help menu that opens it.
-    SetDialogHelp(this, nullptr, hcMainWindow);
+    SetDialogHelp(this, nullptr, HelpTopic(7031));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     ProgramIcon = new QLabel(this);

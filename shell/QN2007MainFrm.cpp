@@ -222,9 +222,6 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 {
     gMainForm = this;
     setObjectName(QStringLiteral("QN2007MainFrm"));
-    // The library windows open from the Tools menu: F1 in them opens the
-    // main window's section, which describes that menu.
-    SetLibraryWindowsHelp(hcMainWindow);
     m_dialogs.compileOptions = [](QWidget*, int helpContext) { return ShowOptions(helpContext); };
     TLogSettingsServices& logSettings = LogSettingsServices();
     logSettings.updateStatusBar = [this] { UpdateStatusBar(); };

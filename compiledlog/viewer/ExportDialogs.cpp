@@ -1,5 +1,6 @@
 // The picture export options dialogs.
 #include "compiledlog/viewer/ExportDialogs.h"
+#include "foundation/ui/ChooserDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Settings.h"
 #include "foundation/HelpPages.h"
@@ -15,7 +16,6 @@
 #include "platform/Screen.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -247,7 +247,7 @@ TBMPOpsFrm::TBMPOpsFrm(TBmpOpsMode mode, int pageWidthPx, int pageHeightPx, QWid
         m_transparentColor = new QPushButton(panel);
         m_transparentColor->setObjectName(QStringLiteral("TranspColorBtn"));
         connect(m_transparentColor, &QPushButton::clicked, this, [this] {
-            const QColor c = QColorDialog::getColor(ToQColor(m_values.pngTransparentColor), this);
+            const QColor c = AskColor(ToQColor(m_values.pngTransparentColor), this);
             if (c.isValid()) {
                 m_values.pngTransparentColor = ToColorRef(c);
                 m_transparentColor->setText(c.name());

@@ -2,6 +2,7 @@
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "foundation/Messages.h"
@@ -89,6 +90,7 @@ int ClampPageNumber(int typed, int maximum)
 TGotoDLG::TGotoDLG(QWidget* parent, int maximum, int value) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Corvane: Page"));
+    SetDialogHelp(this, nullptr, HelpTopic(123));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Go to page:"), this));

@@ -1,8 +1,8 @@
 #include "foundation/ui/ColorMenu.h"
+#include "foundation/ui/ChooserDialogs.h"
 
 #include "platform/Responder.h"
 
-#include <QColorDialog>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -72,7 +72,7 @@ QMenu* BuildColorMenu(QWidget* owner, std::function<plat::COLORREF()> current,
     QObject::connect(other, &QAction::triggered, owner, [owner, current, chosen] {
         if (!plat::CurrentResponder().interactive())
             return;
-        const QColor q = QColorDialog::getColor(ColorRefToQColor(current()), owner);
+        const QColor q = AskColor(ColorRefToQColor(current()), owner);
         if (q.isValid())
             chosen(QColorToColorRef(q));
     });

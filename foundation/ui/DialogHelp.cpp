@@ -66,11 +66,3 @@ bool ShowWindowHelp(QWidget* w)
     }
     return false;
 }
-
-namespace {
-int gLibraryWindowsHelp = 0;
-} // namespace
-
-void SetLibraryWindowsHelp(int context) { gLibraryWindowsHelp = context; }
-
-int LibraryWindowsHelp() { return gLibraryWindowsHelp; }

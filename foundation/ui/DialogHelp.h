@@ -24,8 +24,3 @@ int DialogHelpContext(const QWidget* w);
 // F1 in w: opens the section its window names, or presses the window's Help
 // button when it names none. False when the window offers no help.
 bool ShowWindowHelp(QWidget* w);
-// The section F1 opens in the pattern and symbol library windows and their
-// dialogs, which both programs share: each program names the section of its
-// own that describes them (0 until one does).
-void SetLibraryWindowsHelp(int context);
-int LibraryWindowsHelp();

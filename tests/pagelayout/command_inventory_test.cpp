@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -269,14 +268,6 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
         dialogChecks.helpAsked << u;
         return true;
     });
-    // The layer chooser, the about box and the legends' dialogs have no
-    // section of their own: they open the program's contents, which
-    // describes the layers and lists the kinds of object.
-    dialogChecks.helpOf = [](const test::KeptDialog& d) {
-        static const QRegularExpression contents(QStringLiteral(
-            "^dialog QDialog \"(Select a Layer|About Geomira3D|(Pattern|Symbol|Color) Legend Options)\"$"));
-        return contents.match(d.dialog).hasMatch() ? QStringList{QStringLiteral("Pagenfold14 Help")} : QStringList();
-    };
     const std::vector<test::KeptDialog> dialogs = test::KeptDialogs(kDialogs);
     ASSERT_FALSE(dialogs.empty()) << "no dialog in " << kDialogs.toStdString();
     const QStringList faults = dialogChecks.Check(dialogs);

@@ -41,7 +41,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTabBar>
@@ -301,40 +300,11 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             mine.push_back(d);
     ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // Qt's own choosers have no help of the program's and fields Qt reads.
+        // Qt's own choosers: their fields are Qt's to read (their help is
+        // checked with every dialog's from the kept inventory).
         if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
             return QStringLiteral("a chooser of Qt's own");
         return QString();
-    };
-    // Dialogs whose section is named otherwise than their title: the snap
-    // margin's dialog has the designer's (which describes the Align
-    // commands), the options' pages have one each, and the name dialog of
-    // every new data item is the entity name dialog. Dialogs without a
-    // section of their own open that of the window they belong to: the
-    // keyword editor, the library windows and the about box the main
-    // window's (its Tools and Help menus), the data editor's imports and
-    // LAS export the data editor's.
-    dialogChecks.helpOf = [](const test::KeptDialog& d) {
-        if (d.dialog == QLatin1String("dialog QDialog \"Alignment Tool\""))
-            return QStringList{QStringLiteral("The log designer window")};
-        static const QRegularExpression mainWindows(QStringLiteral(
-            "^dialog (TKeyEditDlg \"Keyword/Attribute Editor - |QDialog \"Select (Pattern|Symbol) - |"
-            "QDialog \"Import (Patterns|Symbols)\"$|TProgInfoForm \"About\"$)"));
-        if (mainWindows.match(d.dialog).hasMatch())
-            return QStringList{QStringLiteral("The main window")};
-        static const QRegularExpression editors(QStringLiteral(
-            "^dialog (TImportFrm \"Import Data To Page|TDBFImportFrm \"Import DBF|TLASImportDlg \"LAS Import|"
-            "TLASExportFrm \"LAS Export)\"$"));
-        if (editors.match(d.dialog).hasMatch())
-            return QStringList{QStringLiteral("The data editor")};
-        if (d.dialog.startsWith(QLatin1String("dialog TOptionsFrm ")))
-            return QStringList{QStringLiteral("Log Settings"), QStringLiteral("System Settings"),
-                               QStringLiteral("Program Files"), QStringLiteral("Compiling logs from the file tree"),
-                               QStringLiteral("Compile All Open Logs")};
-        static const QRegularExpression entityName(QStringLiteral("^dialog QDialog \"(New .* Name|.*: Entity Name)\"$"));
-        if (entityName.match(d.dialog).hasMatch())
-            return QStringList{QStringLiteral("Entity Name")};
-        return QStringList();
     };
     // The data editor's commands depend on the page in front: a dialog its
     // command does not open is looked for from each page in turn.

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/HelpPages.h"
+#include "support/DialogChecks.h"
 #include "support/FileBytes.h"
 #include "support/SourceScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -221,7 +223,15 @@ TEST(HelpTopicsScan, EveryContextTheCodeAsksForOpensAShippedSectionAboutItsWindo
                   157, 149,  9500, 9508, 9514, 9515, 9516, 9517, 9518, 9519, 9520, 9521, 9522, 9523, 9524,
                   // The column tools, the fill dialogs, the keyword picker, the
                   // viewer's Save As and the text view of reports.
-                  200, 115,  244,  208,  112,  113,  256,  62,   5521})
+                  200, 115,  244,  208,  112,  113,  256,  62,   5521,
+                  // The keyword editor and its file dialogs, the snap margin,
+                  // the about box, the library windows, the data editor's
+                  // imports and LAS export, the colour and font choosers, and
+                  // the page program's layer choice, about box and legends.
+                  255, 426,  427,  2507, 2510, 7030, 7031, 7032, 7033, 7034, 7035, 7036, 7037, 7038, 7040, 7041,
+                  7042, 7043, 7044, 7045, 9528, 9529, 9530,
+                  // The viewer's go-to-page dialog.
+                  123})
         EXPECT_TRUE(scan.contexts.count(c)) << "context " << c << " is not asked for in the sources";
     QSet<QString> sections;
     for (const auto& [context, place] : scan.contexts) {
@@ -270,4 +280,95 @@ TEST(HelpTopicsScan, EveryListedContextNamesAShippedSection)
         ++listed;
     }
     EXPECT_GT(listed, 60);
+}
+
+// The rule the dialog check holds a section to, on a small page: the
+// heading is the dialog's title, or the section lists it ('*' for a family
+// of titles); a file's name after the title does not count, a dash inside
+// it does; the section of the window a dialog belongs to names nothing.
+TEST(HelpTopicsScan, ASectionNamesTheDialogsItIsTitledOrListsAndNoOther)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<h1 id=\"window\">The window</h1><p>Its menus.</p>\n"
+               "<h2 id=\"names\" data-dialogs=\"New * Name|*: Entity Name\">Entity Name</h2><p>A name.</p>\n"
+               "<h2 id=\"pattern\" data-dialogs=\"Select Pattern\">Pattern library</h2><p>Patterns.</p>\n"
+               "<h2 id=\"depth\">Top - Bottom Settings</h2><p>Depths.</p>\n");
+    page.close();
+    const auto at = [&](const char* anchor) {
+        QUrl u = QUrl::fromLocalFile(page.fileName());
+        u.setFragment(QString::fromLatin1(anchor));
+        return u;
+    };
+    const struct {
+        const char* anchor;
+        const char* title;
+        bool names;
+    } cases[] = {
+        {"names", "Entity Name", true},
+        {"names", "New Curve Name", true},
+        {"names", "NOTE-TEXT: Entity Name", true},
+        {"names", "New Curve", false},
+        {"pattern", "Select Pattern - <folder>/Site/Tarnwick.Pat", true},
+        {"pattern", "Select Pattern Index", false},
+        {"depth", "Top - Bottom Settings", true},
+        {"window", "Alignment Tool", false},
+        {"window", "The window - Settings", false},
+        {"missing", "The window", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test::SectionNamesDialog(at(c.anchor), QString::fromLatin1(c.title)), c.names) << c.anchor << " / " << c.title;
+}
+
+// Every dialog the walk over both programs' windows keeps (their dialog
+// inventories): F1 and the Help button ask for a listed context whose
+// shipped section is about that dialog, titled as the dialog or listing it
+// among the dialogs it describes, and both open the same section. A dialog
+// that opens the section of the window it belongs to, or nothing, fails.
+TEST(HelpTopicsScan, EveryDialogTheWalkKeepsOpensTheSectionAboutIt)
+{
+    const QStringList inventories = {QStringLiteral(CORVANE_SOURCE_DIR "/tests/shell/data/dialog_inventory.txt"),
+                                     QStringLiteral(CORVANE_SOURCE_DIR "/tests/pagelayout/data/dialog_inventory.txt")};
+    const QRegularExpression helpLine(QStringLiteral("^dialog (\\S+) \"(.*)\" \\| help (F1|button) opens (.*)$"));
+    const QRegularExpression section(QStringLiteral("^([\\d/]+) (\\S+)#(\\S+) \""));
+    QStringList faults;
+    for (const QString& inventory : inventories) {
+        const QStringList lines = QString::fromUtf8(testsupport::ReadBytes(inventory)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty()) << inventory.toStdString();
+        QMap<QString, QString> firstOpened;
+        for (const QString& line : lines) {
+            const auto m = helpLine.match(line);
+            if (!m.hasMatch())
+                continue;
+            const QString kind = m.captured(1), title = m.captured(2), what = m.captured(4);
+            const QString fault = QStringLiteral("%1 \"%2\": %3 opens %4: ").arg(kind, title, m.captured(3), what);
+            const auto s = section.match(what);
+            if (!s.hasMatch()) {
+                faults << fault + QStringLiteral("no listed section");
+                continue;
+            }
+            for (const QString& c : s.captured(1).split(QLatin1Char('/'))) {
+                const QUrl listed = HelpPageUrl(c.toInt(), kShippedHelp);
+                if (listed.fileName() + QLatin1Char('#') + listed.fragment() != s.captured(2) + QLatin1Char('#') + s.captured(3))
+                    faults << fault + QStringLiteral("context ") + c + QStringLiteral(" is listed for ") + listed.fileName() +
+                                  QLatin1Char('#') + listed.fragment();
+            }
+            QUrl url = QUrl::fromLocalFile(kShippedHelp + s.captured(2));
+            url.setFragment(s.captured(3));
+            if (!test::SectionNamesDialog(url, title))
+                faults << fault + QStringLiteral("the section \"") + test::HelpSectionHeading(url) +
+                              QStringLiteral("\" is not titled \"") + test::DialogOwnTitle(title) +
+                              QStringLiteral("\" and does not list it among its dialogs (") +
+                              test::HelpSectionDialogs(url).join(QLatin1Char('|')) + QLatin1Char(')');
+            const QString key = kind + QLatin1Char(' ') + title;
+            const QString opened = s.captured(2) + QLatin1Char('#') + s.captured(3);
+            if (firstOpened.contains(key) && firstOpened[key] != opened)
+                faults << fault + QStringLiteral("F1 opened ") + firstOpened[key];
+            firstOpened.insert(key, opened);
+        }
+        EXPECT_FALSE(firstOpened.isEmpty()) << "no dialog's help in " << inventory.toStdString();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

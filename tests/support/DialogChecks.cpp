@@ -306,30 +306,61 @@ QString HelpSectionHeading(const QUrl& url)
     return text.replace(QLatin1String("&amp;"), QLatin1String("&")).simplified();
 }
 
-bool HeadingNamesDialog(const QString& heading, const QString& title)
+namespace {
+
+// The opening tag of the heading of a help address's section; empty when
+// the page or the section is missing.
+QString SectionHeadingTag(const QUrl& url)
 {
-    // The dialog's own words: the title before a file's name, without the
-    // words every dialog title has.
-    static const QSet<QString> common = {"the",    "and",  "for",  "new",    "name",   "options", "option",
-                                         "dialog", "edit", "data", "select", "settings", "set",   "of",
-                                         "to",     "a",    "an",   "file",   "files",  "items"};
-    const auto words = [](const QString& s) {
-        QString t = s.toLower();
-        t.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral(" "));
-        return t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    };
-    const QString own = title.section(QStringLiteral(" - "), 0, 0);
-    const QStringList h = words(heading);
-    QStringList significant;
-    for (const QString& w : words(own))
-        if (!common.contains(w))
-            significant << w;
-    if (significant.isEmpty())
-        return !h.isEmpty() && heading.contains(own, Qt::CaseInsensitive);
-    for (const QString& w : significant)
-        for (const QString& x : h)
-            if (x == w || (w.size() >= 4 && x.size() >= 4 && (x.startsWith(w.left(4)) || w.startsWith(x.left(4)))))
-                return true;
+    QFile f(url.toLocalFile());
+    if (!url.hasFragment() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression tag(QStringLiteral("<h\\d[^>]*\\bid=\"") + QRegularExpression::escape(url.fragment()) +
+                                 QStringLiteral("\"[^>]*>"));
+    return tag.match(QString::fromUtf8(f.readAll())).captured(0);
+}
+
+QString Folded(const QString& s) { return s.simplified().toCaseFolded(); }
+
+} // namespace
+
+QStringList HelpSectionDialogs(const QUrl& url)
+{
+    static const QRegularExpression listed(QStringLiteral("\\bdata-dialogs=\"([^\"]*)\""));
+    QStringList out;
+    for (const QString& t : listed.match(SectionHeadingTag(url)).captured(1).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        out << t.simplified().replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return out;
+}
+
+QString DialogOwnTitle(const QString& title)
+{
+    // "Select Symbol - Tarnwick.Sym": the part after the last " - " is a
+    // file's name when it holds a dot, a slash or the walk's folder mark
+    // ("Top - Bottom Settings" keeps its dash).
+    const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
+    if (dash > 0) {
+        const QString tail = title.mid(dash + 3);
+        if (tail.contains(QLatin1Char('.')) || tail.contains(QLatin1Char('/')) || tail.contains(QLatin1Char('<')))
+            return title.left(dash).simplified();
+    }
+    return title.simplified();
+}
+
+bool SectionNamesDialog(const QUrl& url, const QString& title)
+{
+    const QString own = Folded(DialogOwnTitle(title));
+    const QString heading = HelpSectionHeading(url);
+    if (own.isEmpty() || heading.isEmpty())
+        return false;
+    if (Folded(heading) == own)
+        return true;
+    for (const QString& listed : HelpSectionDialogs(url)) {
+        const QString pattern = QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(Folded(listed)).replace(QLatin1String("\\*"), QLatin1String(".*")));
+        if (QRegularExpression(pattern).match(own).hasMatch())
+            return true;
+    }
     return false;
 }
 
@@ -441,6 +472,8 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
 {
     QPointer<QWidget> d(dialog);
     const QString title = TitleOf(kept.dialog);
+    // The section F1 opened, which the Help button must open as well.
+    QUrl opened;
     const auto askedSection = [&](const QString& how, const std::function<void()>& press) {
         const qsizetype before = helpAsked.size();
         {
@@ -459,12 +492,15 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         if (heading.isEmpty())
             faults << how + QStringLiteral(" asked for ") + url.fileName() + QLatin1Char('#') + url.fragment() +
                           QStringLiteral(", a section the help does not ship");
-        else if (const QStringList expected = helpOf ? helpOf(kept) : QStringList();
-                 expected.isEmpty() ? !HeadingNamesDialog(heading, title) : !expected.contains(heading))
+        else if (!SectionNamesDialog(url, title))
             faults << how + QStringLiteral(" opened the section ") + Quoted(heading) +
-                          QStringLiteral(", which is not about this dialog");
+                          QStringLiteral(", which is neither titled ") + Quoted(DialogOwnTitle(title)) +
+                          QStringLiteral(" nor lists it among the dialogs it describes");
+        else if (!opened.isEmpty() && opened != url)
+            faults << how + QStringLiteral(" opened ") + HelpLine(url) + QStringLiteral(" where F1 opened ") + HelpLine(opened);
         else
             done << kept.dialog + QStringLiteral(": ") + how + QStringLiteral(" opens ") + HelpLine(url);
+        opened = url;
     };
     // F1 first: a Help button may end its dialog. F1 opens the dialog's
     // section whether it offers a Help button or not.
@@ -496,8 +532,17 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
             done << kept.dialog + QStringLiteral(": pasted into ") + Quoted(f.caption) + QStringLiteral(": ") + Quoted(after);
         e->setText(before);
     }
-    if (d && d->isVisible() && help)
-        askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+    if (d && d->isVisible() && help) {
+        // F1 once more where the dialog stands now (the fields' checks may
+        // have brought another tab, with a section of its own, to the
+        // front): the Help button must open the section F1 opens there.
+        const qsizetype before = helpAsked.size();
+        PressF1(d);
+        RunUntil([&] { return helpAsked.size() > before; }, 1000);
+        opened = helpAsked.size() > before ? helpAsked.back() : QUrl();
+        if (d && d->isVisible())
+            askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+    }
 }
 
 bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults)

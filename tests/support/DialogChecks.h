@@ -20,7 +20,8 @@
 //  - pastes "a<TAB>b<LF>c" into every one-line text field: no TAB, CR or LF
 //    may stay in it;
 //  - presses F1 and clicks Help (where the dialog has one): the help opener
-//    must be asked for a shipped section whose heading names the dialog.
+//    must be asked, both times, for one shipped section that names the
+//    dialog (SectionNamesDialog).
 
 #include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
@@ -66,8 +67,18 @@ QString HelpSectionHeading(const QUrl& url);
 QString HelpAsked(QWidget* dialog, ActionWalk& walk, const QList<QUrl>& asked, const std::function<void()>& press);
 // F1 pressed in the dialog's field that has the focus.
 void PressF1(QWidget* dialog);
-// Whether a help heading names the dialog of that title.
-bool HeadingNamesDialog(const QString& heading, const QString& title);
+// The dialog titles a help section lists as the dialogs it describes (the
+// attribute data-dialogs="<title>|<title>..." of its heading; a '*' in a
+// title stands for any text, for a family of titles such as "New * Name").
+QStringList HelpSectionDialogs(const QUrl& url);
+// A dialog's own title: its window title without a file name the title
+// ends with ("Select Pattern - <folder>/Site/Tarnwick.Pat").
+QString DialogOwnTitle(const QString& title);
+// Whether the section a help address points to is about the dialog of that
+// title: its heading is the dialog's own title, or the section lists that
+// title among the dialogs it describes. A section about the window the
+// dialog belongs to does not name it.
+bool SectionNamesDialog(const QUrl& url, const QString& title);
 
 // Notes every dialog a walk opens, once by its description.
 class DialogInventory {
@@ -104,9 +115,6 @@ public:
     }
     // A dialog whose checks are left out, with the reason; empty to check it.
     std::function<QString(const KeptDialog&)> exempt;
-    // The heading of the section a dialog's help opens where that is not
-    // the dialog's own (empty: the heading must name the dialog).
-    std::function<QStringList(const KeptDialog&)> helpOf;
     // When a dialog does not open from its command (the command is off
     // where the window stands): sets the window another way, the n-th,
     // and returns false when there is none left.
