@@ -105,9 +105,12 @@ public:
     void WriteRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
                           std::uint8_t stretch, std::int32_t firstRow, std::int32_t rowLimit,
                           std::uint8_t keepWidth);
+    // A strip of a picture's rows, embedded where the log embeds pictures
+    // and `embed` (the column's own choice) is on, else linked: the record
+    // names the file and its rows, and the file must stay where it is.
     void WriteRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
                           std::uint8_t stretch, std::uint8_t keepWidth, std::int32_t firstRow,
-                          std::int32_t rowLimit);
+                          std::int32_t rowLimit, bool embed = true);
     void WriteColumnLine(double x);
     void WriteColor(plat::COLORREF colour);
     void WriteEndOfRun();
