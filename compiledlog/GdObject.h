@@ -301,8 +301,11 @@ public:
     // Reads the PatternRecord behind a coloured pattern record: tag, length,
     // then exactly 206 bytes.
     void ReadEmbeddedPattern(TPatternBytes& record);
-    // Reads the embedded picture bytes behind a RasterImage record.
-    QByteArray ReadEmbeddedPicture(std::int64_t byteCount);
+    // Reads the embedded picture bytes behind a RasterImage record. Where
+    // the log is a mapped file they are a view of its mapping (never a copy
+    // of a picture that may be as large as the log), valid while the log
+    // stays loaded, and `mapped` is set.
+    QByteArray ReadEmbeddedPicture(std::int64_t byteCount, bool* mapped = nullptr);
     // Reads Point records up to EndOfRun. A record of another kind ends the
     // run without being read (the stream stays at its tag).
     void ReadPointRun(std::vector<TPointD>& points);

@@ -398,11 +398,15 @@ void gd_object::ReadEmbeddedPattern(TPatternBytes& record)
     ReadBlock(record.data(), std::uint16_t(record.size()));
 }
 
-QByteArray gd_object::ReadEmbeddedPicture(std::int64_t byteCount)
+QByteArray gd_object::ReadEmbeddedPicture(std::int64_t byteCount, bool* mapped)
 {
     if (byteCount < 0)
         failRead(QStringLiteral("Negative embedded picture byte count %1").arg(byteCount));
-    return ReadStream(byteCount);
+    bool inMapping = false;
+    QByteArray bytes = ReadStreamInPlace(byteCount, inMapping);
+    if (mapped)
+        *mapped = inMapping;
+    return bytes;
 }
 
 void gd_object::ReadPointRun(std::vector<TPointD>& points)

@@ -10,6 +10,8 @@
 #include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
+#include "platform/FileRead.h"
+#include "support/HeldPages.h"
 #include "support/PictureKinds.h"
 
 #include <QBuffer>
@@ -546,4 +548,34 @@ TEST(PlotRenderer, LargeRastersAreReadAtTheSizeTheyAreDrawn)
         EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
         EXPECT_EQ(Pixel(img, 30, 70), plat::clWhite);
     }
+}
+
+// A plot file is mapped, not read into memory whole, and a large raster in
+// it is read from the file's pages a few rows at a time, those passed let go
+// as it goes: neither the file nor the picture is ever held whole.
+TEST(PlotRenderer, ALargeRasterIsReadFromThePlotFilesPages)
+{
+    const QByteArray bmp = picturekinds::LargeUncompressedBmp(4200, 4100, qRgb(0, 0, 255), qRgb(0, 160, 0));
+    Payload r(377);
+    r.str(4, "large core.bmp").f64(260, 0).f64(268, 0).f64(276, 40).f64(284, 20).i64(292, bmp.size()).u8(328, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.gm6");
+    ASSERT_TRUE(PlotFile(0, 100, 0, 100).record(42, r, bmp).save(path));
+    plat::BitmapCanvas canvas(100, 100, 100);
+    pfw::pfw2can_object plot{QString(), QString()};
+    plot.Canvas = &canvas;
+    plot.PlotFileName = path;
+    plot.PixelsPerInchX = plot.PixelsPerInchY = 100;
+    plot.ScaleX = plot.ScaleY = 100;
+    plot.ClipRect = plat::Rect{0, 0, 100, 100};
+    plat::TakeLargestReadForTests();
+    heldpages::HeldCounter held(QStringLiteral("large core.bmp"));
+    ASSERT_TRUE(plot.Play());
+    EXPECT_LT(plat::TakeLargestReadForTests(), bmp.size() / 4) << "the plot file was read whole";
+    EXPECT_GT(held.calls, 8) << "the plot file's pages behind the picture were never let go";
+    EXPECT_LT(held.most, bmp.size() / 4) << "held " << held.most << " bytes of " << bmp.size();
+    const QImage img = canvas.image();
+    EXPECT_EQ(Pixel(img, 20, 82), plat::RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(img, 20, 97), plat::RGB(0, 160, 0));
+    EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
 }
