@@ -225,6 +225,8 @@ public:
     virtual void DrawSectionStaticText(std::int32_t alignBits, std::int32_t ignored, double x, double y,
                                        std::int32_t angle, std::uint8_t opaque, plat::COLORREF background,
                                        const QString& text, std::uint8_t section);
+    // The bytes of a section picture or bitmap may be a view of the mapped
+    // log (see ReadEmbeddedPicture): valid during the call, not to be kept.
     virtual void DrawSectionPicture(std::int32_t byteCount, const QByteArray& bytes, double x1, double y1, double x2,
                                     double y2, std::uint8_t kind, std::uint8_t section);
     virtual void DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
