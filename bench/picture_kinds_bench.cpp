@@ -15,12 +15,14 @@
 //   zoom         the same zoomed to 40000 %, a 1920 x 1080 window shown
 //   draw48       the page drawn (exported) at 48 dpi
 //   pdf6         the page printed to PDF, the picture 6 inches a side
+//                (drawn when the PDF's page places pictures or fills the
+//                drawing's paths)
 //   pdf18        printed to PDF at 18 inches on a 24-inch page
 //   export       the page exported as a PNG at 300 dpi
 //   compile-*    the log program: a data file's BITMAP row naming the
 //                picture compiled with a one-column design: embedded,
-//                linked (embedding off), embedded and clipped to rows
-//                4096 .. 12288
+//                linked (the column set to link its pictures), embedded
+//                and clipped to rows 4096 .. 12288
 //   logdraw-*    each compiled log's first page drawn at 96 dpi
 //   header       the picture chosen for a header picture item, as the
 //                design's item reads it

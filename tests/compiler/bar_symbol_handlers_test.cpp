@@ -472,17 +472,27 @@ TEST(SymbolColumn, RasterSymbolInItsColours)
 
 // ------------------------------------------------------------ bitmap column
 
+namespace {
+// A BITMAP row from depth 10 to 30 naming a small picture of one colour in
+// the harness's folder (a linked picture is checked as it is written).
+colfile::BitmapRecord CoreRow(Harness& h, const char* file, const char* format, Qt::GlobalColor colour)
+{
+    colfile::BitmapRecord b;
+    b.top = -10;
+    b.base = -30;
+    b.fileName = h.dir.filePath(QLatin1String(file));
+    QImage core(8, 8, QImage::Format_RGB32);
+    core.fill(colour);
+    EXPECT_TRUE(core.save(b.fileName, format));
+    return b;
+}
+} // namespace
+
 TEST(BitmapColumn, PicturesAcrossTheColumnWithOrWithoutFrame)
 {
     for (bool frame : {false, true}) {
         Harness h;
-        colfile::BitmapRecord b;
-        b.top = -10;
-        b.base = -30;
-        b.fileName = h.dir.filePath("core.bmp");
-        QImage core(8, 8, QImage::Format_RGB32);
-        core.fill(Qt::darkYellow);
-        ASSERT_TRUE(core.save(b.fileName, "BMP")); // a linked picture is checked as it is written
+        const colfile::BitmapRecord b = CoreRow(h, "core.bmp", "BMP", Qt::darkYellow);
         colfile::BitmapRecord outside = b;
         outside.top = -150;
         outside.base = -160;
@@ -536,13 +546,7 @@ TEST(BitmapColumn, ALinkingColumnNeverEmbedsItsPicture)
                           Case{true, false, false}}) {
         SCOPED_TRACE(QStringLiteral("column embeds %1, compile embeds %2").arg(k.imbed).arg(k.embedding).toStdString());
         Harness h(k.embedding);
-        colfile::BitmapRecord b;
-        b.top = -10;
-        b.base = -30;
-        b.fileName = h.dir.filePath("core.png");
-        QImage core(8, 8, QImage::Format_RGB32);
-        core.fill(Qt::darkCyan);
-        ASSERT_TRUE(core.save(b.fileName, "PNG"));
+        const colfile::BitmapRecord b = CoreRow(h, "core.png", "PNG", Qt::darkCyan);
         h.records<colfile::BitmapRecord>("CORE", 15, {b});
         TldRasterColumn e(dsBody);
         Place(e, "CORE", 2, 3);
