@@ -15,12 +15,14 @@
 //   zoom         the same zoomed to 40000 %, a 1920 x 1080 window shown
 //   draw48       the page drawn (exported) at 48 dpi
 //   pdf6         the page printed to PDF, the picture 6 inches a side
+//                (drawn when the PDF's page places pictures or fills the
+//                drawing's paths)
 //   pdf18        printed to PDF at 18 inches on a 24-inch page
 //   export       the page exported as a PNG at 300 dpi
 //   compile-*    the log program: a data file's BITMAP row naming the
 //                picture compiled with a one-column design: embedded,
-//                linked (embedding off), embedded and clipped to rows
-//                4096 .. 12288
+//                linked (the column set to link its pictures), embedded
+//                and clipped to rows 4096 .. 12288
 //   logdraw-*    each compiled log's first page drawn at 96 dpi
 //   header       the picture chosen for a header picture item, as the
 //                design's item reads it
@@ -58,6 +60,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include "BenchSteps.h"
 
@@ -701,6 +704,71 @@ long Inked(const QImage& img)
     return inked * 4;
 }
 
+// What a PDF draws: the pictures its pages place (image objects drawn with
+// Do) and the filled paths of their content streams (a drawing played onto
+// the page as vectors). Each stream's dictionary says whether it is an
+// image; the others are inflated when compressed and their operators
+// counted.
+struct PdfDrawing {
+    int images = 0, placed = 0, fills = 0;
+};
+
+QByteArray Inflated(const QByteArray& in)
+{
+    QByteArray out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = uInt(in.size());
+    char buf[1 << 16];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, int(sizeof buf - z.avail_out));
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+PdfDrawing DrawingOf(const QString& pdf)
+{
+    PdfDrawing d;
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return d;
+    const QByteArray b = f.readAll();
+    for (qsizetype at = b.indexOf("stream"); at >= 0; at = b.indexOf("stream", at + 6)) {
+        if (at >= 3 && b.mid(at - 3, 3) == "end")
+            continue;
+        const qsizetype dict = b.lastIndexOf("<<", at);
+        const QByteArray head = b.mid(dict, at - dict);
+        qsizetype from = at + 6;
+        if (b[from] == '\r')
+            ++from;
+        if (b[from] == '\n')
+            ++from;
+        const qsizetype end = b.indexOf("endstream", from);
+        if (end < 0)
+            break;
+        if (head.contains("/Subtype /Image") || head.contains("/Subtype/Image")) {
+            ++d.images;
+        } else {
+            const QByteArray body = head.contains("/FlateDecode") ? Inflated(b.mid(from, end - from)) : b.mid(from, end - from);
+            for (const QByteArray& op : body.simplified().split(' ')) {
+                if (op == "Do")
+                    ++d.placed;
+                else if (op == "f" || op == "f*" || op == "B" || op == "B*" || op == "b" || op == "b*")
+                    ++d.fills;
+            }
+        }
+        at = end;
+    }
+    return d;
+}
+
 // A page of one picture placed `inches` a side on a sheet `sheet` inches a
 // side (0: the page's own sheet), printed to PDF.
 int PrintStep(const QString& picture, const QString& work, int inches, int sheet)
@@ -717,9 +785,15 @@ int PrintStep(const QString& picture, const QString& work, int inches, int sheet
     if (!printed)
         g_messages << error;
     // Printing draws into the printer, not into the screen's cache: the
-    // picture printed is a PDF of more than the empty page's few KB.
+    // picture printed is on the PDF's page, as pictures placed on it or as
+    // the drawing's filled paths (a metafile's 256 blocks).
     const qint64 kb = QFileInfo(work + QStringLiteral(".pdf")).size() / 1024;
-    return Outcome(printed && kb > 8, QStringLiteral("%1 KB of PDF").arg(kb));
+    const PdfDrawing d = DrawingOf(work + QStringLiteral(".pdf"));
+    const bool drawn = (d.images > 0 && d.placed > 0) || d.fills >= 256;
+    return Outcome(printed && drawn, QStringLiteral("%1 KB of PDF, %2 pictures placed, %3 filled paths")
+                                         .arg(kb)
+                                         .arg(d.placed)
+                                         .arg(d.fills));
 }
 
 // The log: a data file's BITMAP row naming the picture (rows 4096 .. 12288

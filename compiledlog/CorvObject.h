@@ -378,6 +378,7 @@ protected:
         QString name;                // the picture in a message: its file, or the log it is embedded in
         QSize full;                  // the picture's own size (bytes)
         int firstRow = 0, rows = 0;  // the rows drawn (bytes)
+        bool mapped = false;         // the bytes are a view of the log's mapping
         bool isNull() const { return image.isNull() && bytes.isEmpty() && file.isEmpty(); }
         bool readByRows() const { return !bytes.isEmpty() || !file.isEmpty(); }
         int width() const { return image.isNull() ? full.width() : image.width(); }
@@ -386,7 +387,9 @@ protected:
         bool cutRows(int from, int to);
     };
     TLogPicture pictureOfFile(const QString& fileName);
-    TLogPicture pictureOfBytes(const QByteArray& bytes);
+    // A picture embedded in the log at `at`: bytes in the log's mapping
+    // when `mapped`.
+    TLogPicture pictureOfBytes(const QByteArray& bytes, bool mapped, std::int64_t at);
     // The part of a device rectangle on the page and inside the clip.
     plat::Rect visibleOnPage(const plat::Rect& r) const;
     // Draws a picture resized (Mitchell) into dest, resampling only the

@@ -191,10 +191,16 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     return pic;
 }
 
-corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
+corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes, bool mapped, std::int64_t at)
 {
     TLogPicture pic;
-    const QString key = BytesKey(bytes, false);
+    // A large picture or a drawing is known by its place in the log as it
+    // is loaded (its content would have to be read whole to be hashed); a
+    // small one by its content, so that one stored many times is decoded
+    // once.
+    const bool large = IsDrawing(bytes) || Streamed(plat::PictureHeaderSize(bytes));
+    const QString key = large ? QStringLiteral("log:%1:%2+%3").arg(StreamGeneration()).arg(at).arg(bytes.size())
+                              : BytesKey(bytes, false);
     const auto decoded = m_pictures.constFind(key);
     if (decoded != m_pictures.constEnd()) {
         pic.image = *decoded;
@@ -207,6 +213,7 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes)
         return pic;
     }
     pic.bytes = bytes;
+    pic.mapped = mapped;
     pic.key = key;
     pic.name = QStringLiteral("the picture of %1 x %2 pixels embedded in [%3]").arg(full.width()).arg(full.height()).arg(FileName);
     pic.full = full;
@@ -248,6 +255,10 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
             if (QString why; !file.open(pic.file, &why))
                 plat::FailPicture(QString(), why);
             pic.bytes = file.bytes();
+        } else if (pic.mapped) {
+            // Embedded in the mapped log: its pages are let go as they are
+            // read, as a picture file's are.
+            file.openPart(pic.bytes, pic.name);
         }
         if (IsDrawing(pic.bytes)) {
             // A drawing is played at the size it is drawn, only the part
@@ -430,12 +441,15 @@ void corv_object::DrawRasterImage(const QString& fileName, std::uint8_t frame, d
                                   std::uint8_t keepWidth)
 {
     QByteArray bytes;
+    bool mapped = false;
+    const std::int64_t at = Position();
     if (embedded)
-        bytes = ReadEmbeddedPicture(byteCount);
+        bytes = ReadEmbeddedPicture(byteCount, &mapped);
     const plat::Rect rect{MapX(x1), MapY(y1), MapX(x2), MapY(y2)};
     if (!reachesPage(rect, BodyClip))
         return;
-    drawBodyPicture(embedded ? pictureOfBytes(bytes) : pictureOfFile(fileName), rect, stretch, keepWidth, frame);
+    drawBodyPicture(embedded ? pictureOfBytes(bytes, mapped, at) : pictureOfFile(fileName), rect, stretch, keepWidth,
+                    frame);
 }
 
 namespace {

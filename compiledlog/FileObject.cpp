@@ -267,8 +267,22 @@ void file_object::ReadToHandle(QByteArray& target, std::int32_t count)
 
 QByteArray file_object::ReadStream(std::int64_t count)
 {
+    bool mapped = false;
+    const QByteArray bytes = ReadStreamInPlace(count, mapped);
+    return mapped ? QByteArray(bytes.constData(), bytes.size()) : bytes;
+}
+
+QByteArray file_object::ReadStreamInPlace(std::int64_t count, bool& mapped)
+{
+    mapped = false;
     auto& r = reader();
     r.requireCount(count, 1, "embedded data");
+    if (m_map && m_base == 0 && m_stream.constData() == reinterpret_cast<const char*>(m_map->data)) {
+        mapped = true;
+        QByteArray view = QByteArray::fromRawData(m_stream.constData() + m_pos, qsizetype(count));
+        m_pos += count;
+        return view;
+    }
     QByteArray out(m_stream.constData() + m_pos, qsizetype(count));
     m_pos += count;
     return out;

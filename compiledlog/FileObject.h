@@ -70,6 +70,11 @@ public:
     void AppendStream(const QByteArray& bytes);
     // Reads count raw bytes; a negative count or one past the end throws.
     QByteArray ReadStream(std::int64_t count);
+    // The same without a copy where the stream is the mapped file: the
+    // bytes are then a view of the mapping, valid while the file stays
+    // loaded, and `mapped` is set (a large picture stored in the log is read
+    // from the file's pages, which its reader lets go as it passes them).
+    QByteArray ReadStreamInPlace(std::int64_t count, bool& mapped);
     // Reads count bytes into buffer (a fixed payload).
     void ReadBlock(void* buffer, std::uint16_t count);
     // Moves forward count bytes (counts wider than a payload).

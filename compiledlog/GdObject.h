@@ -105,9 +105,12 @@ public:
     void WriteRasterImage(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
                           std::uint8_t stretch, std::int32_t firstRow, std::int32_t rowLimit,
                           std::uint8_t keepWidth);
+    // A strip of a picture's rows, embedded where the log embeds pictures
+    // and `embed` (the column's own choice) is on, else linked: the record
+    // names the file and its rows, and the file must stay where it is.
     void WriteRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2, double y2,
                           std::uint8_t stretch, std::uint8_t keepWidth, std::int32_t firstRow,
-                          std::int32_t rowLimit);
+                          std::int32_t rowLimit, bool embed = true);
     void WriteColumnLine(double x);
     void WriteColor(plat::COLORREF colour);
     void WriteEndOfRun();
@@ -222,6 +225,8 @@ public:
     virtual void DrawSectionStaticText(std::int32_t alignBits, std::int32_t ignored, double x, double y,
                                        std::int32_t angle, std::uint8_t opaque, plat::COLORREF background,
                                        const QString& text, std::uint8_t section);
+    // The bytes of a section picture or bitmap may be a view of the mapped
+    // log (see ReadEmbeddedPicture): valid during the call, not to be kept.
     virtual void DrawSectionPicture(std::int32_t byteCount, const QByteArray& bytes, double x1, double y1, double x2,
                                     double y2, std::uint8_t kind, std::uint8_t section);
     virtual void DrawSectionBitmap(std::uint8_t section, const QByteArray& bmp, double x1, double y1, double x2,
@@ -298,8 +303,11 @@ public:
     // Reads the PatternRecord behind a coloured pattern record: tag, length,
     // then exactly 206 bytes.
     void ReadEmbeddedPattern(TPatternBytes& record);
-    // Reads the embedded picture bytes behind a RasterImage record.
-    QByteArray ReadEmbeddedPicture(std::int64_t byteCount);
+    // Reads the embedded picture bytes behind a RasterImage record. Where
+    // the log is a mapped file they are a view of its mapping (never a copy
+    // of a picture that may be as large as the log), valid while the log
+    // stays loaded, and `mapped` is set.
+    QByteArray ReadEmbeddedPicture(std::int64_t byteCount, bool* mapped = nullptr);
     // Reads Point records up to EndOfRun. A record of another kind ends the
     // run without being read (the stream stays at its tag).
     void ReadPointRun(std::vector<TPointD>& points);

@@ -341,7 +341,7 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
         const std::int32_t n = ReadLong();
         if (n < 0)
             failRead(QStringLiteral("Negative picture byte count %1").arg(n));
-        const QByteArray bytes = ReadStream(n);
+        const QByteArray bytes = ReadEmbeddedPicture(n); // a view of the mapped log, not a copy
         DrawSectionPicture(n, bytes, p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.u8(36), p.u8(37));
         break;
     }
@@ -350,7 +350,7 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
         const std::int32_t n = ReadLong();
         if (n < 0)
             failRead(QStringLiteral("Negative bitmap byte count %1").arg(n));
-        const QByteArray bytes = ReadStream(n);
+        const QByteArray bytes = ReadEmbeddedPicture(n);
         DrawSectionBitmap(p.u8(32), bytes, p.f64(0), p.f64(8), p.f64(16), p.f64(24));
         break;
     }
@@ -398,11 +398,15 @@ void gd_object::ReadEmbeddedPattern(TPatternBytes& record)
     ReadBlock(record.data(), std::uint16_t(record.size()));
 }
 
-QByteArray gd_object::ReadEmbeddedPicture(std::int64_t byteCount)
+QByteArray gd_object::ReadEmbeddedPicture(std::int64_t byteCount, bool* mapped)
 {
     if (byteCount < 0)
         failRead(QStringLiteral("Negative embedded picture byte count %1").arg(byteCount));
-    return ReadStream(byteCount);
+    bool inMapping = false;
+    QByteArray bytes = ReadStreamInPlace(byteCount, inMapping);
+    if (mapped)
+        *mapped = inMapping;
+    return bytes;
 }
 
 void gd_object::ReadPointRun(std::vector<TPointD>& points)

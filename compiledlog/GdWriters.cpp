@@ -601,11 +601,11 @@ void gd_object::WriteRasterImage(const QString& fileName, std::uint8_t frame, do
 
 void gd_object::WriteRasterStrip(const QString& fileName, std::uint8_t frame, double x1, double y1, double x2,
                                  double y2, std::uint8_t stretch, std::uint8_t keepWidth, std::int32_t firstRow,
-                                 std::int32_t rowLimit)
+                                 std::int32_t rowLimit, bool embed)
 {
     LoadedPicture pic;
     LoadPictureForLog(fileName, pic);
-    if (!embedPictures()) {
+    if (!embed || !embedPictures()) {
         // Linked: the record names the file and its rows, the picture
         // checked as an embedded one is (the log must be able to draw it).
         CheckStoredWhole(pic, fileName);

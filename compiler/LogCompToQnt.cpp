@@ -94,10 +94,14 @@ void TQNLogCompToQNT::DrawRasterImage(const QString& fileName, std::uint8_t fram
                                       float y2, std::uint8_t stretch, bool whole, std::uint8_t keepWidth,
                                       std::int32_t firstRow, std::int32_t rowLimit)
 {
+    // A column that links its pictures (whole off) names the file in the
+    // log whatever the compile's embedding setting says: the user chose a
+    // smaller log and keeps the picture where it is.
     if (whole)
         Output->WriteRasterImage(cut255(fileName), frame, x1, y1, x2, y2, stretch, firstRow, rowLimit, keepWidth);
     else
-        Output->WriteRasterStrip(cut255(fileName), frame, x1, y1, x2, y2, stretch, keepWidth, firstRow, rowLimit);
+        Output->WriteRasterStrip(cut255(fileName), frame, x1, y1, x2, y2, stretch, keepWidth, firstRow, rowLimit,
+                                 false);
 }
 
 void TQNLogCompToQNT::DrawColumnLine(double x, double, double) { Output->WriteColumnLine(x); }

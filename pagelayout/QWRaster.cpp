@@ -326,22 +326,25 @@ void FileStamp(const QString& file, qint64& size, qint64& time)
 // alpha as it is and would otherwise unmultiply a second copy). A picture
 // that holds its only copy is settled in place: a picture printed at the
 // printer's resolution is held once, not twice.
+// Every alpha of a 32-bit picture with alpha is 255.
+bool Opaque(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 QImage Settled(QImage picture, bool forPrinter = false)
 {
     if (picture.isNull() || picture.format() == QImage::Format_RGB32)
         return picture;
     if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = std::move(picture).convertToFormat(QImage::Format_ARGB32);
-    bool opaque = true;
-    for (int y = 0; opaque && y < picture.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(row[x]) != 255) {
-                opaque = false;
-                break;
-            }
-    }
-    if (opaque) {
+    if (Opaque(picture)) {
         // Every alpha is 255: the same bytes are RGB32.
         if (picture.reinterpretAsFormat(QImage::Format_RGB32))
             return picture;
@@ -349,6 +352,17 @@ QImage Settled(QImage picture, bool forPrinter = false)
     }
     return std::move(picture).convertToFormat(forPrinter ? QImage::Format_ARGB32
                                                          : QImage::Format_ARGB32_Premultiplied);
+}
+
+// A band a reader hands on, settled for the printer: an opaque one is the
+// RGB32 its bytes already are, shown through a view of them (valid while
+// the band is) rather than a copy of every band; any other is settled.
+QImage SettledBand(const QImage& band)
+{
+    if ((band.format() == QImage::Format_ARGB32 || band.format() == QImage::Format_ARGB32_Premultiplied) &&
+        Opaque(band))
+        return QImage(band.constBits(), band.width(), band.height(), band.bytesPerLine(), QImage::Format_RGB32);
+    return Settled(band, true);
 }
 } // namespace
 
@@ -461,7 +475,7 @@ bool TQWRaster::DrawInBands(TDraw& draw)
     const int made = LoadPictureBands(
         WorkingFile, read, rows,
         [&](const QImage& band, int first) {
-            c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())}, Settled(band, true));
+            c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())}, SettledBand(band));
         },
         full, PictureName.isEmpty() ? WorkingFile : PictureName);
     NoteLoad(WorkingFile, made >= 0);

@@ -19,9 +19,9 @@ qint64 ModifiedNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 10
 
 } // namespace
 
-PictureFile::~PictureFile() { close(); }
+MappedFile::~MappedFile() { close(); }
 
-bool PictureFile::open(const QString& path, QString* error, qint64 maxBytes)
+bool MappedFile::open(const QString& path, QString* error, qint64 maxBytes)
 {
     close();
     const int fd = OpenRegularDescriptor(path, O_RDONLY, error);
@@ -53,14 +53,61 @@ bool PictureFile::open(const QString& path, QString* error, qint64 maxBytes)
         }
         m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map.data()), qsizetype(m_size));
     }
+    return true;
+}
+
+void MappedFile::close()
+{
+    if (m_fd < 0)
+        return;
+    m_bytes = QByteArray();
+    m_map.unmap();
+    ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+}
+
+bool MappedFile::changed() const
+{
+    if (m_fd < 0)
+        return false;
+    if (m_map.readPastEnd())
+        return true;
+    struct stat st {};
+    return ::fstat(m_fd, &st) != 0 || qint64(st.st_size) != m_size || ModifiedNs(st) != m_modifiedNs;
+}
+
+PictureFile::~PictureFile() { close(); }
+
+bool PictureFile::open(const QString& path, QString* error, qint64 maxBytes)
+{
+    close();
+    if (!m_file.open(path, error, maxBytes))
+        return false;
+    m_path = path;
+    m_bytes = m_file.bytes();
+    startReading();
+    return true;
+}
+
+void PictureFile::openPart(const QByteArray& part, const QString& name)
+{
+    close();
+    m_path = name;
+    m_bytes = QByteArray::fromRawData(part.constData(), part.size());
+    startReading();
+}
+
+void PictureFile::startReading()
+{
+    m_reading = true;
     m_outer = t_reading;
     t_reading = this;
-    return true;
 }
 
 void PictureFile::close()
 {
-    if (m_fd < 0)
+    if (!m_reading)
         return;
     // Out of the files being read on this thread, wherever it is among them
     // (files are mostly closed in the order opened backwards, not always).
@@ -74,38 +121,26 @@ void PictureFile::close()
             p->m_outer = m_outer;
     }
     m_outer = nullptr;
+    m_reading = false;
     m_bytes = QByteArray();
-    m_map.unmap();
-    ::close(m_fd);
-    m_fd = -1;
-    m_size = 0;
-}
-
-bool PictureFile::changed() const
-{
-    if (m_fd < 0)
-        return false;
-    if (m_map.readPastEnd())
-        return true;
-    struct stat st {};
-    return ::fstat(m_fd, &st) != 0 || qint64(st.st_size) != m_size || ModifiedNs(st) != m_modifiedNs;
+    m_file.close();
 }
 
 void PictureFile::checkUnchanged() const
 {
-    if (g_hook && m_map.data())
-        g_hook(m_path, m_map.data(), m_size);
+    if (g_hook && !m_bytes.isEmpty())
+        g_hook(m_path, m_bytes.constData(), m_bytes.size());
     if (changed())
         FailPicture(m_path, QStringLiteral("The picture file changed on disk while it was read"));
 }
 
 void PictureFile::letGo() const
 {
-    if (!m_map.data())
+    if (m_bytes.isEmpty())
         return;
     if (g_hook)
-        g_hook(m_path, m_map.data(), m_size);
-    ForgetMappedPages(m_map.data(), m_map.data() + m_size);
+        g_hook(m_path, m_bytes.constData(), m_bytes.size());
+    ForgetMappedPages(m_bytes.constData(), m_bytes.constData() + m_bytes.size());
 }
 
 void LetGoOfPictureFilePages()

@@ -23,6 +23,39 @@ namespace plat {
 // The largest picture file the programs read.
 constexpr qint64 kMaxPictureFileBytes = qint64(1) << 31;
 
+// A regular file mapped for reading (guarded, as above), never read into
+// memory whole: a document holding large pictures is read through one.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Opens and maps a regular file of at most maxBytes bytes (any size
+    // when negative); false with the reason, naming the file, for one that
+    // is not regular, cannot be read or is larger, or that the system
+    // refuses to map.
+    bool open(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxPictureFileBytes);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    // The file's bytes, valid while it is open (a copy of the array is a
+    // view of the same mapping, valid as long).
+    const QByteArray& bytes() const { return m_bytes; }
+    const QString& fileName() const { return m_path; }
+    // The file changed on disk since it was opened: shortened under the
+    // mapping, or of another size or modification time.
+    bool changed() const;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_modifiedNs = 0;
+    GuardedMapping m_map;
+    QByteArray m_bytes;
+};
+
 class PictureFile {
 public:
     PictureFile() = default;
@@ -35,8 +68,15 @@ public:
     // read or is larger. While it is open it is the file being read on this
     // thread: the row readers let go of its pages as they pass them.
     bool open(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxPictureFileBytes);
+    // Reads `part`, bytes inside a read-only mapping of a file another
+    // object holds (a picture stored in a compiled log or a plot file that
+    // is mapped for reading), as an opened file's: nothing is copied, and the
+    // row readers let go of its pages as they pass them. The mapping must
+    // outlast this; whether that file changed is its holder's to say
+    // (changed() is false). `name` names the picture in the hook for tests.
+    void openPart(const QByteArray& part, const QString& name);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_reading; }
 
     // The file's bytes, valid while it is open (a copy of the array is a
     // view of the same mapping, valid as long).
@@ -44,19 +84,19 @@ public:
     const QString& fileName() const { return m_path; }
     // The file changed on disk since it was opened: shortened under the
     // mapping, or of another size or modification time.
-    bool changed() const;
+    bool changed() const { return m_file.changed(); }
     // Throws FormatError naming the file when it changed.
     void checkUnchanged() const;
     // Lets go of every page of the mapping held in memory.
     void letGo() const;
 
 private:
+    void startReading();
+
     QString m_path;
-    int m_fd = -1;
-    qint64 m_size = 0;
-    qint64 m_modifiedNs = 0;
-    GuardedMapping m_map;
+    MappedFile m_file;
     QByteArray m_bytes;
+    bool m_reading = false;
     PictureFile* m_outer = nullptr; // the file read on this thread before this one
 };
 

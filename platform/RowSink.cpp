@@ -31,8 +31,20 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
         // Bands made upside down are handed on upright, in the file's order.
         const int made = part.isNull() ? height : (part & QRect(0, 0, width, height)).height();
         m_upright.rows = bands->rows;
-        m_upright.take = [bands, made](const QImage& band, int first) {
-            bands->take(band.mirrored(false, true), made - first - band.height());
+        // Turned into one band's memory used again for each: a new band's
+        // memory would be taken from the system (and its pages faulted in)
+        // for every band.
+        m_upright.take = [this, bands, made](const QImage& band, int first) {
+            if (m_uprightBand.size() != band.size() || m_uprightBand.format() != band.format())
+                m_uprightBand = QImage(band.size(), band.format());
+            if (m_uprightBand.isNull())
+                FailPicture(QString(), QStringLiteral("Out of memory for a band of %1 x %2 pixels")
+                                           .arg(band.width())
+                                           .arg(band.height()));
+            const std::size_t bytes = std::size_t(std::min(band.bytesPerLine(), m_uprightBand.bytesPerLine()));
+            for (int y = 0; y < band.height(); ++y)
+                std::memcpy(m_uprightBand.scanLine(band.height() - 1 - y), band.constScanLine(y), bytes);
+            bands->take(m_uprightBand, made - first - band.height());
         };
         bands = &m_upright;
     }

@@ -56,6 +56,7 @@ private:
     bool m_bottomUp, m_rightToLeft;
     std::vector<unsigned char> m_flipped;
     RowBands m_upright; // bands of a picture stored bottom first, turned upright
+    QImage m_uprightBand; // the band turned upright, its memory used again band after band
     std::unique_ptr<RowResampler> m_into;
 };
 

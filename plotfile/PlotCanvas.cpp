@@ -6,6 +6,7 @@
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
 
@@ -580,6 +581,11 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
           dest.right > ClipRect.left))
         return;
     const QByteArray& bytes = RasterBuffer.Bytes();
+    // A picture in the mapped plot file is read from its pages, let go as
+    // its rows are passed, as a picture file's are.
+    plat::PictureFile part;
+    if (StreamIsMapped())
+        part.openPart(bytes, r.Name);
     if (plat::DetectMetafileKind(bytes) != plat::MetafileKind::Unknown) {
         // A metafile is played into its rectangle as the drawing it is,
         // over white as a picture made of it is.

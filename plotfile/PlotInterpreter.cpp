@@ -281,17 +281,24 @@ bool g_primal_object::Play()
         IsOpen = false;
         Points.Clear();
         TriangleList.Clear();
+        RasterBuffer.Clear();
         throw;
     }
     m_visibleLayers.reset();
+    CheckFileUnchanged();
     SaveFile();
     return true;
 }
 
-void g_primal_object::ReadTrailing(TQWMemoryStream& into, std::int64_t count, int itemSize)
+void g_primal_object::RequireTrailing(std::int64_t count)
 {
     if (count < 0 || count > Size() - Position())
         Refuse(QStringLiteral("the trailing data of %1 bytes runs past the end of the file").arg(count));
+}
+
+void g_primal_object::ReadTrailing(TQWMemoryStream& into, std::int64_t count, int itemSize)
+{
+    RequireTrailing(count);
     (void)itemSize;
     into.SetSize(count);
     into.Seek(0);
@@ -357,7 +364,11 @@ void g_primal_object::PlayRecord(std::uint16_t type, std::uint16_t length)
     }
     case prRaster: {
         const auto r = DecodeRecord<TRasterRecord>(buf, size);
-        ReadTrailing(RasterBuffer, r.PictureBytes, 1);
+        // The picture's bytes are not copied: the buffer is a view of them in
+        // the stream while the record is drawn.
+        RequireTrailing(r.PictureBytes);
+        RasterBuffer.SetBytes(QByteArray::fromRawData(Stream.Data() + Position(), qsizetype(r.PictureBytes)));
+        SeekTo(Position() + r.PictureBytes);
         if (visible(r.Layer, r.Visible))
             DrawRaster(r);
         RasterBuffer.Clear();

@@ -159,6 +159,8 @@ private:
     void PlayRecord(std::uint16_t type, std::uint16_t length);
     char* Buffer(std::uint16_t type, int size);
     void ReadTrailing(TQWMemoryStream& into, std::int64_t count, int itemSize);
+    // Refuses the file when count bytes of trailing data do not follow.
+    void RequireTrailing(std::int64_t count);
     void DrawDecorations(const TPolylineRecord& r, int first, int last);
     double Fit(const QString& text, double height, double room, bool whileAbove0);
 

@@ -1,6 +1,8 @@
 #include "plotfile/PlotStream.h"
 
 #include "platform/FileRead.h"
+#include "platform/PictureFile.h"
+#include "platform/ReadLimits.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -76,10 +78,12 @@ file_object::~file_object()
             // A destructor cannot report; the writer saw the error at Finish.
         }
     }
+    dropMapping();
 }
 
 void file_object::NewFile()
 {
+    dropMapping();
     Stream.Clear();
     IsOpen = true;
     m_modified = true;
@@ -111,6 +115,21 @@ void file_object::Skip(std::uint16_t count) { Stream.Seek(Stream.Position() + co
 
 void file_object::LoadFile()
 {
+    dropMapping();
+    {
+        // Mapped where the system maps it; a file it does not is read.
+        auto mapped = std::make_unique<plat::MappedFile>();
+        QString why;
+        if (mapped->open(FileName, &why, -1)) {
+            if (mapped->bytes().size() > plat::kDocumentRead.bytes)
+                throw EPlotFileError(plat::LargerThanReadLimit(FileName, plat::kDocumentRead));
+            Stream.SetBytes(mapped->bytes());
+            m_mapped = std::move(mapped);
+            IsOpen = true;
+            m_modified = false;
+            return;
+        }
+    }
     QFile f(FileName);
     if (QString why; !plat::OpenRegularFile(f, &why))
         throw EPlotFileError(QStringLiteral("Cannot open file \"%1\". %2")
@@ -123,6 +142,27 @@ void file_object::LoadFile()
     Stream.SetBytes(std::move(bytes));
     IsOpen = true;
     m_modified = false;
+}
+
+bool file_object::StreamIsMapped() const
+{
+    return m_mapped && m_mapped->bytes().size() > 0 && Stream.Data() == m_mapped->bytes().constData();
+}
+
+void file_object::CheckFileUnchanged() const
+{
+    if (StreamIsMapped() && m_mapped->changed())
+        throw EPlotFileError(QStringLiteral("The plot file \"%1\" changed on disk while it was read (another program "
+                                            "shortened or rewrote it); what was drawn from it may be incomplete.")
+                                 .arg(FileName));
+}
+
+void file_object::dropMapping()
+{
+    // The stream never outlives the mapping it shows.
+    if (StreamIsMapped())
+        Stream.Clear();
+    m_mapped.reset();
 }
 
 void file_object::SaveFile()

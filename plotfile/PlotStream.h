@@ -14,7 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace plat {
+class MappedFile;
+}
 
 namespace pfw {
 
@@ -61,9 +66,11 @@ private:
     std::int64_t m_pos = 0;
 };
 
-// The record file: the whole file in memory. A reader never changes the
-// bytes, so closing a played file writes nothing; a file being written is
-// saved through a temporary file and a rename.
+// The record file: the whole file as one stream, a loaded file mapped for
+// reading (never read into memory whole: a plot file may hold a picture as
+// large as the file) where the system maps it, else read. A reader never
+// changes the bytes, so closing a played file writes nothing; a file being
+// written is saved through a temporary file and a rename.
 class file_object {
 public:
     file_object();
@@ -83,8 +90,14 @@ public:
     virtual std::int16_t ReadWord();
     virtual std::int32_t ReadLong();
     virtual void Skip(std::uint16_t count);
-    // Loads FileName whole; throws EPlotFileError when it cannot be read.
+    // Loads FileName; throws EPlotFileError when it cannot be read.
     virtual void LoadFile();
+    // The loaded file is mapped: the stream's bytes are its pages, which a
+    // reader of a picture stored in it may let go as it passes them.
+    bool StreamIsMapped() const;
+    // Throws EPlotFileError naming the file when the mapped file was
+    // shortened or rewritten on disk since it was loaded.
+    void CheckFileUnchanged() const;
     // Closes the file; writes the stream to FileName only when it was
     // written to since it was loaded or begun (throws when that fails).
     virtual void SaveFile();
@@ -101,6 +114,10 @@ public:
 
 protected:
     bool m_modified = false;
+
+private:
+    void dropMapping();
+    std::unique_ptr<plat::MappedFile> m_mapped; // the loaded file, when mapped
 };
 
 // Record types.

@@ -9,6 +9,7 @@
 #include "compiledlog/RecordingDevice.h"
 #include "foundation/Pictures.h"
 #include "platform/MetafilePlayer.h"
+#include "support/HeldPages.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 
@@ -112,6 +113,30 @@ TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
             EXPECT_TRUE(picturekinds::DrawnAs(page.copy(place), shown));
         }
     }
+}
+
+// A large picture embedded in the log is read from the log's own pages a
+// few rows at a time, and the pages it has passed are let go as it goes: the
+// log's copy of the picture is never copied whole into memory to be drawn.
+TEST(PicturePaths, ALargeEmbeddedPictureIsReadFromTheLogsPages)
+{
+    QTemporaryDir dir;
+    const QByteArray bmp = picturekinds::LargeUncompressedBmp(4200, 4100, qRgb(0, 0, 255), qRgb(0, 160, 0));
+    const QString file = dir.filePath(QStringLiteral("large core.bmp"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bmp), bmp.size());
+    }
+    const int ppi = 60;
+    heldpages::HeldCounter held(QStringLiteral("embedded in"));
+    const QImage page = DrawnOnPage(dir, file, Path{true, true, false}, 0, 0, ppi);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(held.calls, 8) << "the log's pages behind the picture were never let go";
+    EXPECT_LT(held.most, bmp.size() / 4) << "held " << held.most << " bytes of " << bmp.size();
+    const int x = (PxX(1, ppi) + PxX(3, ppi)) / 2;
+    EXPECT_EQ(page.pixel(x, BodyY(-150, ppi)) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(page.pixel(x, BodyY(-250, ppi)) & 0xFFFFFF, 0x00A000u);
 }
 
 // A drawing named by a BITMAP row is played at the size it is drawn,

@@ -13,11 +13,11 @@
 namespace compilertest {
 
 // A recording device with a new file begun, pictures not embedded.
-inline std::unique_ptr<TRecordingDevice> NewDevice()
+inline std::unique_ptr<TRecordingDevice> NewDevice(bool embedPictures = false)
 {
     auto dev = std::make_unique<TRecordingDevice>();
     TDeviceSettings s = dev->settings();
-    s.embedPictures = false;
+    s.embedPictures = embedPictures;
     SetDeviceSettingsProvider([s] { return s; });
     dev->NewFile();
     SetDeviceSettingsProvider(nullptr);

@@ -39,8 +39,8 @@ struct Call {
 // A compile of one column over the log 0 to -100 (signed depths) into a
 // recording device; the column data is written into the store by the test.
 struct Harness {
-    Harness()
-        : store(true, 0, -100, 0, 0, 0), canvas(50, 50), device(NewDevice()),
+    explicit Harness(bool embedPictures = false)
+        : store(true, 0, -100, 0, 0, 0), canvas(50, 50), device(NewDevice(embedPictures)),
           compiler(&store, QStringLiteral("out.qnt"), &canvas, device.get())
     {
         compiler.LogTop = 0;
@@ -472,17 +472,27 @@ TEST(SymbolColumn, RasterSymbolInItsColours)
 
 // ------------------------------------------------------------ bitmap column
 
+namespace {
+// A BITMAP row from depth 10 to 30 naming a small picture of one colour in
+// the harness's folder (a linked picture is checked as it is written).
+colfile::BitmapRecord CoreRow(Harness& h, const char* file, const char* format, Qt::GlobalColor colour)
+{
+    colfile::BitmapRecord b;
+    b.top = -10;
+    b.base = -30;
+    b.fileName = h.dir.filePath(QLatin1String(file));
+    QImage core(8, 8, QImage::Format_RGB32);
+    core.fill(colour);
+    EXPECT_TRUE(core.save(b.fileName, format));
+    return b;
+}
+} // namespace
+
 TEST(BitmapColumn, PicturesAcrossTheColumnWithOrWithoutFrame)
 {
     for (bool frame : {false, true}) {
         Harness h;
-        colfile::BitmapRecord b;
-        b.top = -10;
-        b.base = -30;
-        b.fileName = h.dir.filePath("core.bmp");
-        QImage core(8, 8, QImage::Format_RGB32);
-        core.fill(Qt::darkYellow);
-        ASSERT_TRUE(core.save(b.fileName, "BMP")); // a linked picture is checked as it is written
+        const colfile::BitmapRecord b = CoreRow(h, "core.bmp", "BMP", Qt::darkYellow);
         colfile::BitmapRecord outside = b;
         outside.top = -150;
         outside.base = -160;
@@ -521,6 +531,40 @@ TEST(BitmapColumn, PicturesAcrossTheColumnWithOrWithoutFrame)
             for (const Call& c : calls)
                 EXPECT_NE(c.op, "SetPenStyle");
         }
+    }
+}
+
+// A column set to link its pictures names the file in the log whatever the
+// compile's embedding setting says; one set to embed them embeds them where
+// the compile embeds pictures.
+TEST(BitmapColumn, ALinkingColumnNeverEmbedsItsPicture)
+{
+    struct Case {
+        bool imbed, embedding, embedded;
+    };
+    for (const Case& k : {Case{false, true, false}, Case{false, false, false}, Case{true, true, true},
+                          Case{true, false, false}}) {
+        SCOPED_TRACE(QStringLiteral("column embeds %1, compile embeds %2").arg(k.imbed).arg(k.embedding).toStdString());
+        Harness h(k.embedding);
+        const colfile::BitmapRecord b = CoreRow(h, "core.png", "PNG", Qt::darkCyan);
+        h.records<colfile::BitmapRecord>("CORE", 15, {b});
+        TldRasterColumn e(dsBody);
+        Place(e, "CORE", 2, 3);
+        e.imbed = k.imbed;
+        PlotRasterColumn(h.compiler, e);
+        int linked = 0, embedded = 0;
+        for (const Call& c : h.played()) {
+            // DrawRasterImage(file, frame, x1, y1, x2, y2, byteCount, stretch, embedded, keepWidth)
+            if (c.op == "DrawRasterImage" && c.args[8] == "1") {
+                ++embedded;
+                EXPECT_GT(c.num(6), 0);
+            } else if (c.op == "DrawRasterStrip" || c.op == "DrawRasterImage") {
+                ++linked;
+                EXPECT_EQ(c.args[0], TRecordingDevice::str(b.fileName));
+            }
+        }
+        EXPECT_EQ(embedded, k.embedded ? 1 : 0);
+        EXPECT_EQ(linked, k.embedded ? 0 : 1);
     }
 }
 

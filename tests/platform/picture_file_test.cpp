@@ -18,54 +18,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "support/HeldPages.h"
 #include "support/PictureKinds.h"
 
 using namespace plat;
+using heldpages::HeldCounter;
 
 namespace {
-
-// The bytes of [begin, begin + size) in this process's memory: the pages
-// its page table holds (bit 63 of each page's entry in /proc/self/pagemap).
-qint64 HeldBytes(const void* begin, qint64 size)
-{
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = std::uintptr_t(begin) / page;
-    const std::uintptr_t last = (std::uintptr_t(begin) + std::uintptr_t(size) + page - 1) / page;
-    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ADD_FAILURE() << "cannot read /proc/self/pagemap";
-        return -1;
-    }
-    qint64 held = 0;
-    std::vector<std::uint64_t> entries(4096);
-    for (std::uintptr_t at = first; at < last;) {
-        const std::size_t n = std::min<std::size_t>(entries.size(), last - at);
-        const ssize_t got = ::pread(fd, entries.data(), n * 8, off_t(at * 8));
-        if (got <= 0)
-            break;
-        for (std::size_t i = 0; i < std::size_t(got) / 8; ++i)
-            if (entries[i] >> 63)
-                held += qint64(page);
-        at += std::size_t(got) / 8;
-    }
-    ::close(fd);
-    return held;
-}
-
-// Counts, at each letting go and at the end of a read, what the reader
-// holds of the file.
-struct HeldCounter {
-    int calls = 0;
-    qint64 most = 0;
-    HeldCounter()
-    {
-        SetPictureFileHookForTests([this](const QString&, const void* begin, qint64 size) {
-            ++calls;
-            most = std::max(most, HeldBytes(begin, size));
-        });
-    }
-    ~HeldCounter() { SetPictureFileHookForTests({}); }
-};
 
 void Write(const QString& file, const QByteArray& bytes)
 {

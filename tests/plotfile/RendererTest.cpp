@@ -10,6 +10,8 @@
 #include "platform/Numeric.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
+#include "platform/FileRead.h"
+#include "support/HeldPages.h"
 #include "support/PictureKinds.h"
 
 #include <QBuffer>
@@ -26,11 +28,8 @@ constexpr plat::COLORREF kGrey = 0x808080;
 // Plays a file on a bitmap of w x h at 100 pixels per inch and 100 plot
 // units per inch (one unit a pixel), with the plot's lower-left corner at
 // the bottom-left of the bitmap.
-QImage Render(const PlotFile& f, int w, int h, plat::COLORREF background = plat::clWhite)
+QImage Played(const QString& path, int w, int h, plat::COLORREF background = plat::clWhite)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("r.gm6");
-    EXPECT_TRUE(f.save(path));
     plat::BitmapCanvas canvas(w, h, 100, QImage::Format_RGB32, background);
     pfw::pfw2can_object plot{QString(), QString()};
     plot.Canvas = &canvas;
@@ -40,6 +39,14 @@ QImage Render(const PlotFile& f, int w, int h, plat::COLORREF background = plat:
     plot.ClipRect = plat::Rect{0, 0, w, h};
     EXPECT_TRUE(plot.Play());
     return canvas.image().copy();
+}
+
+QImage Render(const PlotFile& f, int w, int h, plat::COLORREF background = plat::clWhite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.gm6");
+    EXPECT_TRUE(f.save(path));
+    return Played(path, w, h, background);
 }
 
 plat::COLORREF Pixel(const QImage& img, int x, int y)
@@ -546,4 +553,26 @@ TEST(PlotRenderer, LargeRastersAreReadAtTheSizeTheyAreDrawn)
         EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
         EXPECT_EQ(Pixel(img, 30, 70), plat::clWhite);
     }
+}
+
+// A plot file is mapped, not read into memory whole, and a large raster in
+// it is read from the file's pages a few rows at a time, those passed let go
+// as it goes: neither the file nor the picture is ever held whole.
+TEST(PlotRenderer, ALargeRasterIsReadFromThePlotFilesPages)
+{
+    const QByteArray bmp = picturekinds::LargeUncompressedBmp(4200, 4100, qRgb(0, 0, 255), qRgb(0, 160, 0));
+    Payload r(377);
+    r.str(4, "large core.bmp").f64(260, 0).f64(268, 0).f64(276, 40).f64(284, 20).i64(292, bmp.size()).u8(328, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.gm6");
+    ASSERT_TRUE(PlotFile(0, 100, 0, 100).record(42, r, bmp).save(path));
+    plat::TakeLargestReadForTests();
+    heldpages::HeldCounter held(QStringLiteral("large core.bmp"));
+    const QImage img = Played(path, 100, 100);
+    EXPECT_LT(plat::TakeLargestReadForTests(), bmp.size() / 4) << "the plot file was read whole";
+    EXPECT_GT(held.calls, 8) << "the plot file's pages behind the picture were never let go";
+    EXPECT_LT(held.most, bmp.size() / 4) << "held " << held.most << " bytes of " << bmp.size();
+    EXPECT_EQ(Pixel(img, 20, 82), plat::RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(img, 20, 97), plat::RGB(0, 160, 0));
+    EXPECT_EQ(Pixel(img, 50, 95), plat::clWhite);
 }

@@ -662,6 +662,37 @@ inline QByteArray LargeRunLengthBmp(int w, int h, QRgb top, QRgb bottom)
     return b;
 }
 
+// An uncompressed 24-bit bitmap of w x h pixels, top row first, its upper
+// half `top` and its lower half `bottom`: as large as its pixels, for the
+// readers that must not hold a large picture's bytes whole.
+inline QByteArray LargeUncompressedBmp(int w, int h, QRgb top, QRgb bottom)
+{
+    const qint64 stride = (qint64(w) * 3 + 3) / 4 * 4;
+    QByteArray b("BM");
+    Le32(b, 54 + stride * h);
+    Le32(b, 0);
+    Le32(b, 54);
+    Le32(b, 40);
+    Le32(b, w);
+    Le32(b, -qint64(h));
+    Le16(b, 1);
+    Le16(b, 24);
+    for (int i = 0; i < 6; ++i)
+        Le32(b, 0);
+    b.reserve(qsizetype(54 + stride * h));
+    for (const QRgb c : {top, bottom}) {
+        QByteArray row(qsizetype(stride), '\0');
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = char(qBlue(c));
+            row[3 * x + 1] = char(qGreen(c));
+            row[3 * x + 2] = char(qRed(c));
+        }
+        for (int y = 0; y < (c == top ? h / 2 : h - h / 2); ++y)
+            b.append(row);
+    }
+    return b;
+}
+
 // A metafile whose frame is 30000 x 30000 pixels, filled red: a drawing of
 // a few records that would be a picture of 3.6 GB at its frame's size.
 inline QByteArray LargeFrameMetafile(bool enhanced)
