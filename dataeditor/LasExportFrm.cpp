@@ -328,6 +328,20 @@ void TLASExportFrm::OKBtnClick()
         StartDepthEd->setFocus();
         return;
     }
+    // The file writes every depth on one side of 0 (below it, or above it
+    // with Positive Depth): across 0 a depth and its mirror would both be
+    // written as one depth, and the rows would run back up.
+    if ((start > 0 && stop < 0) || (start < 0 && stop > 0)) {
+        const plat::UserLocale& loc = plat::UserLocale::current();
+        ShowPage(1);
+        RefuseField(QStringLiteral("The Starting Depth (%1) and the Ending Depth (%2) lie on both sides of 0, and the "
+                                   "file writes every depth %3, so its rows would repeat depths. Type a Starting and "
+                                   "an Ending Depth on one side of 0.")
+                        .arg(loc.format(start), loc.format(stop),
+                             PositiveDepthCB->isChecked() ? QStringLiteral("above 0") : QStringLiteral("below 0")),
+                    StartDepthEd);
+        return;
+    }
     StoreExportSettings();
 
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {
