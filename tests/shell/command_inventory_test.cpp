@@ -260,7 +260,7 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
             const TDataPage* page = ed->Document().Page(p);
             for (int c = page->FixedCols; c < page->ColCount(); ++c)
                 lines << QStringLiteral("data editor grid \"%1\" | cell %2 \"%3\" %4")
-                             .arg(page->Caption)
+                             .arg(page->SheetName)
                              .arg(c + 1)
                              .arg(page->Cell(0, c).simplified(), DataFileNumberCell(*page, c) ? QStringLiteral("number")
                                                                                              : QStringLiteral("text"));

@@ -260,7 +260,7 @@ QStringList GridCellKinds(QTableView* grid)
         const Qt::ItemFlags flags = m->rowCount() > 0 ? m->flags(m->index(0, c)) : Qt::ItemFlags();
         if (m->rowCount() == 0)
             kind = QStringLiteral("(no rows)");
-        else if (flags & Qt::ItemIsUserCheckable)
+        else if (m->data(m->index(0, c), Qt::CheckStateRole).isValid())
             kind = QStringLiteral("check");
         else if (!(flags & Qt::ItemIsEditable) || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
             kind = QStringLiteral("read-only");
