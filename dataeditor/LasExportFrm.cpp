@@ -342,6 +342,24 @@ void TLASExportFrm::OKBtnClick()
                     StartDepthEd);
         return;
     }
+    // A curve's Fixed Column Width is empty (the default width) or a whole
+    // number of characters; any other text is refused by name, never
+    // dropped for the default.
+    for (int r = 0; r < CurveGrd->rowCount(); ++r) {
+        const QString typed = TableCellText(CurveGrd, r, cgWidth).trimmed();
+        int width = 0;
+        if (typed.isEmpty() || (TryTextToInt(typed, width) && width > 0))
+            continue;
+        ShowPage(2);
+        CurveGrd->setCurrentCell(r, cgWidth);
+        ShowWarning(QStringLiteral("The Fixed Column Width of %1 (row %2) is \"%3\". Type a whole number of characters "
+                                   "greater than 0, or leave it empty for the default width.")
+                        .arg(TableCellText(CurveGrd, r, cgName))
+                        .arg(r + 1)
+                        .arg(typed));
+        CurveGrd->setFocus();
+        return;
+    }
     StoreExportSettings();
 
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {

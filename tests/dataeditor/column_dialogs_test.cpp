@@ -442,6 +442,61 @@ TEST_F(ColumnDialogs, TheLasExportRefusesDepthsOnBothSidesOfZero)
     EXPECT_EQ(depths.size(), QSet<QString>(depths.begin(), depths.end()).size()) << depths.join(' ').toStdString();
 }
 
+// File > Export > LAS with fixed column widths, "1,5" typed as a curve's
+// Fixed Column Width in the grid: OK is refused naming the column and the
+// curve, and nothing is written (the width was dropped for the default);
+// "12" is taken.
+TEST_F(ColumnDialogs, TheLasExportRefusesAColumnWidthItCannotRead)
+{
+    TLogEditFrm* ed = openOnGamma();
+    ASSERT_NE(ed, nullptr);
+    const QString out = dir.filePath(QStringLiteral("widths.las"));
+    for (const char* width : {"1,5", "12"}) {
+        SCOPED_TRACE(width);
+        user->messages.clear();
+        bool stayedOpen = false;
+        ASSERT_TRUE(inDialog({"File", "Export", "LAS"}, [&](QDialog* d) {
+            auto* w = dynamic_cast<TLASExportFrm*>(d);
+            ASSERT_NE(w, nullptr);
+            TypeInto(w->LASNameEd, out);
+            ClickTexted(w, QStringLiteral("&Next"));
+            if (!w->FixedColumnWidthCb->isChecked())
+                test::ClickButton(w->FixedColumnWidthCb);
+            ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 2);
+            QTableWidget* grid = w->CurveGrid();
+            const int col = grid->columnCount() - 1;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            grid->setFocus();
+            grid->setCurrentCell(0, col);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(edit && grid->isAncestorOf(edit)) << "no editor in the cell";
+            QTest::keyClicks(edit, QString::fromLatin1(width));
+            QTest::keyClick(edit, Qt::Key_Return);
+            test::RunUntil([grid, col] { return grid->item(0, col) != nullptr; }, 2000);
+            ASSERT_NE(grid->item(0, col), nullptr);
+            ASSERT_EQ(grid->item(0, col)->text(), QString::fromLatin1(width));
+            ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 3);
+            ClickTexted(w, QStringLiteral("OK"));
+            stayedOpen = w->isVisible();
+            if (stayedOpen)
+                ClickTexted(w, QStringLiteral("Cancel"));
+        }));
+        if (QByteArray(width) == "12") {
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(QFileInfo::exists(out));
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_FALSE(user->messages.empty()) << "the export wrote " << testsupport::ReadBytes(out).left(300).toStdString();
+        EXPECT_TRUE(user->messages.back().text.contains(QStringLiteral("Fixed Column Width"))) << user->messages.back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 // File > Export > LAS: an emptied Step and a Null Value that is no number
 // refuse OK by name and write nothing; a Null Value typed "-999,25" and a
 // step "0,5" are written as the numbers they are, and the program's own LAS
