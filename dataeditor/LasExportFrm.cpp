@@ -328,6 +328,38 @@ void TLASExportFrm::OKBtnClick()
         StartDepthEd->setFocus();
         return;
     }
+    // The file writes every depth on one side of 0 (below it, or above it
+    // with Positive Depth): across 0 a depth and its mirror would both be
+    // written as one depth, and the rows would run back up.
+    if ((start > 0 && stop < 0) || (start < 0 && stop > 0)) {
+        const plat::UserLocale& loc = plat::UserLocale::current();
+        ShowPage(1);
+        RefuseField(QStringLiteral("The Starting Depth (%1) and the Ending Depth (%2) lie on both sides of 0, and the "
+                                   "file writes every depth %3, so its rows would repeat depths. Type a Starting and "
+                                   "an Ending Depth on one side of 0.")
+                        .arg(loc.format(start), loc.format(stop),
+                             PositiveDepthCB->isChecked() ? QStringLiteral("above 0") : QStringLiteral("below 0")),
+                    StartDepthEd);
+        return;
+    }
+    // A curve's Fixed Column Width is empty (the default width) or a whole
+    // number of characters; any other text is refused by name, never
+    // dropped for the default.
+    for (int r = 0; r < CurveGrd->rowCount(); ++r) {
+        const QString typed = TableCellText(CurveGrd, r, cgWidth).trimmed();
+        int width = 0;
+        if (typed.isEmpty() || (TryTextToInt(typed, width) && width > 0))
+            continue;
+        ShowPage(2);
+        CurveGrd->setCurrentCell(r, cgWidth);
+        ShowWarning(QStringLiteral("The Fixed Column Width of %1 (row %2) is \"%3\". Type a whole number of characters "
+                                   "greater than 0, or leave it empty for the default width.")
+                        .arg(TableCellText(CurveGrd, r, cgName))
+                        .arg(r + 1)
+                        .arg(typed));
+        CurveGrd->setFocus();
+        return;
+    }
     StoreExportSettings();
 
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -36,15 +37,37 @@ QString DepthText(double v)
     return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : G(v);
 }
 
-TJvValidateEdit* DepthEdit(QWidget* parent, double value)
+// The decimals a depth needs to be shown digit for digit as DepthText
+// gives it (at least 4): a field that rounded the log's base would make OK
+// refuse the very depth the dialog put there.
+int DepthDecimals(double v)
+{
+    const QString t = DepthText(v);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return 4;
+    return std::clamp(int(t.size() - point - 1), 4, 15);
+}
+
+TJvValidateEdit* DepthEdit(QWidget* parent, double value, int decimals)
 {
     auto* e = new TJvValidateEdit(parent);
     e->SetLoading(true);
     e->SetDisplayFormat(dfFloat);
-    e->SetDecimalPlaces(4);
+    e->SetDecimalPlaces(decimals);
     e->SetLoading(false);
     e->SetValue(value);
     return e;
+}
+
+// Whether a typed depth is beyond the log's depth `bound` in the direction
+// `sign` (+1 above, -1 below): the log keeps single-precision depths, so a
+// depth that is the bound's single-precision number is the bound.
+bool Beyond(double depth, double bound, int sign)
+{
+    if (float(depth) == float(bound))
+        return false;
+    return sign > 0 ? depth > bound + 0.000001 : depth < bound - 0.000001;
 }
 
 } // namespace
@@ -55,12 +78,12 @@ QString CheckDepthInterval(double start, double end, double initialTop, double i
         field = 0;
         return QStringLiteral("The Starting Depth (%1) must be greater than the Ending Depth (%2)").arg(G(start), G(end));
     }
-    if (start > initialTop + 0.000001) {
+    if (Beyond(start, initialTop, +1)) {
         field = 0;
         return QStringLiteral("The Starting Depth (%1) is higher than the log's top (%2)")
             .arg(G(start), DepthText(initialTop));
     }
-    if (end < initialBase - 0.000001) {
+    if (Beyond(end, initialBase, -1)) {
         field = 1;
         return QStringLiteral("The Ending Depth (%1) is lower than the log's base (%2)")
             .arg(G(end), DepthText(initialBase));
@@ -76,8 +99,10 @@ TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, doubl
     auto* grid = new QGridLayout(this);
     StartLbl = new QLabel(QStringLiteral("New Starting Depth (%1)").arg(DepthText(initialTop)), this);
     EndLbl = new QLabel(QStringLiteral("New Ending Depth (%1)").arg(DepthText(initialBase)), this);
-    StartEd = DepthEdit(this, top);
-    EndEd = DepthEdit(this, base);
+    // Both fields show as many decimals as any of the depths needs.
+    const int decimals = std::max({DepthDecimals(top), DepthDecimals(base), DepthDecimals(initialTop), DepthDecimals(initialBase)});
+    StartEd = DepthEdit(this, top, decimals);
+    EndEd = DepthEdit(this, base, decimals);
     auto* resetStart = new QPushButton(QStringLiteral("Reset"), this);
     auto* resetEnd = new QPushButton(QStringLiteral("Reset"), this);
     resetStart->setToolTip(QStringLiteral("Reset depth to the original value."));

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QSet>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -385,6 +386,115 @@ TEST_F(ColumnDialogs, TheLasImportRefusesAnEmptyDepthFilterOrFactorByName)
     EXPECT_EQ(ed->Document().PageCount(), pages);
     EXPECT_EQ(AllCells(ed->Document()), before);
     EXPECT_FALSE(ed->Modified());
+}
+
+// File > Export > LAS from 1,5 to -3 with a step of 0,5: the file writes
+// every depth below zero (or, with Positive Depth, above it), so depths on
+// both sides of 0 would be written twice (-0.5 for 0.5 and for -0.5). OK is
+// refused naming the depths, and nothing is written; from 0 to -3 the file
+// is written, each depth once.
+TEST_F(ColumnDialogs, TheLasExportRefusesDepthsOnBothSidesOfZero)
+{
+    TLogEditFrm* ed = openOnGamma();
+    ASSERT_NE(ed, nullptr);
+    const QString out = dir.filePath(QStringLiteral("across.las"));
+    for (const char* start : {"1,5", "0"}) {
+        SCOPED_TRACE(start);
+        user->messages.clear();
+        bool stayedOpen = false;
+        ASSERT_TRUE(inDialog({"File", "Export", "LAS"}, [&](QDialog* d) {
+            auto* w = dynamic_cast<TLASExportFrm*>(d);
+            ASSERT_NE(w, nullptr);
+            TypeInto(w->LASNameEd, out);
+            ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 1);
+            TypeInto(w->StartDepthEd, QString::fromLatin1(start));
+            TypeInto(w->StopDepthEd, QStringLiteral("-3"));
+            TypeInto(w->StepDepthEd, QStringLiteral("0,5"));
+            for (int page = 1; page < 3 && w->CurrentPage() == page; ++page)
+                ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 3);
+            ClickTexted(w, QStringLiteral("OK"));
+            stayedOpen = w->isVisible();
+            if (stayedOpen)
+                ClickTexted(w, QStringLiteral("Cancel"));
+        }));
+        if (QByteArray(start) == "0") {
+            EXPECT_FALSE(stayedOpen);
+            ASSERT_TRUE(QFileInfo::exists(out));
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_FALSE(user->messages.empty()) << "the export wrote " << testsupport::ReadBytes(out).toStdString();
+        EXPECT_TRUE(user->messages.back().text.contains(QStringLiteral("Starting Depth"))) << user->messages.back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // The depths of the file written from 0, each once.
+    QStringList depths;
+    bool data = false;
+    for (const QByteArray& line : testsupport::ReadBytes(out).split('\n')) {
+        if (line.startsWith("~A"))
+            data = true;
+        else if (data && !line.trimmed().isEmpty())
+            depths << QString::fromLatin1(line.simplified().split(' ').front());
+    }
+    EXPECT_EQ(depths.size(), 7) << depths.join(' ').toStdString();
+    EXPECT_EQ(depths.size(), QSet<QString>(depths.begin(), depths.end()).size()) << depths.join(' ').toStdString();
+}
+
+// File > Export > LAS with fixed column widths, "1,5" typed as a curve's
+// Fixed Column Width in the grid: OK is refused naming the column and the
+// curve, and nothing is written (the width was dropped for the default);
+// "12" is taken.
+TEST_F(ColumnDialogs, TheLasExportRefusesAColumnWidthItCannotRead)
+{
+    TLogEditFrm* ed = openOnGamma();
+    ASSERT_NE(ed, nullptr);
+    const QString out = dir.filePath(QStringLiteral("widths.las"));
+    for (const char* width : {"1,5", "12"}) {
+        SCOPED_TRACE(width);
+        user->messages.clear();
+        bool stayedOpen = false;
+        ASSERT_TRUE(inDialog({"File", "Export", "LAS"}, [&](QDialog* d) {
+            auto* w = dynamic_cast<TLASExportFrm*>(d);
+            ASSERT_NE(w, nullptr);
+            TypeInto(w->LASNameEd, out);
+            ClickTexted(w, QStringLiteral("&Next"));
+            if (!w->FixedColumnWidthCb->isChecked())
+                test::ClickButton(w->FixedColumnWidthCb);
+            ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 2);
+            QTableWidget* grid = w->CurveGrid();
+            const int col = grid->columnCount() - 1;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            grid->setFocus();
+            grid->setCurrentCell(0, col);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(edit && grid->isAncestorOf(edit)) << "no editor in the cell";
+            QTest::keyClicks(edit, QString::fromLatin1(width));
+            QTest::keyClick(edit, Qt::Key_Return);
+            test::RunUntil([grid, col] { return grid->item(0, col) != nullptr; }, 2000);
+            ASSERT_NE(grid->item(0, col), nullptr);
+            ASSERT_EQ(grid->item(0, col)->text(), QString::fromLatin1(width));
+            ClickTexted(w, QStringLiteral("&Next"));
+            ASSERT_EQ(w->CurrentPage(), 3);
+            ClickTexted(w, QStringLiteral("OK"));
+            stayedOpen = w->isVisible();
+            if (stayedOpen)
+                ClickTexted(w, QStringLiteral("Cancel"));
+        }));
+        if (QByteArray(width) == "12") {
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(QFileInfo::exists(out));
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_FALSE(user->messages.empty()) << "the export wrote " << testsupport::ReadBytes(out).left(300).toStdString();
+        EXPECT_TRUE(user->messages.back().text.contains(QStringLiteral("Fixed Column Width"))) << user->messages.back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 // File > Export > LAS: an emptied Step and a Null Value that is no number

@@ -14,6 +14,7 @@
 #include "compiler/KeyList.h"
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFile.h"
+#include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/GridDialogs.h"
 #include "dataeditor/ImportBH.h"
@@ -27,6 +28,7 @@
 #include "foundation/ui/TabForm.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/RealInput.h"
@@ -853,6 +855,8 @@ protected:
         auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(line, nullptr);
         line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Backspace);
         // Latin letters as keys; other characters as an input method gives
         // them (committed text).
         for (const QChar c : text) {
@@ -949,6 +953,64 @@ TEST_F(DataValuesInTheEditor, NumbersTypedWithADecimalCommaAreSavedAsTheyRead)
     const TCompileOutcome r = CompileDataFile(file, dir.filePath("saved.qnt"));
     EXPECT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_FALSE(r.notes.contains("GAMMA")) << r.notes.toStdString();
+}
+
+// Every number cell of every page of the sample, typed as a user types:
+// "-50,5", "1,5", an emptied cell and "abc" in turn into its first row of
+// every page, then Ctrl+S. The editor and the saved file read one value: the
+// number by the one rule ("-50.5", never "-50,5" in the file), an empty cell
+// as empty (never 0), a text that is no number as typed (never a number).
+TEST_F(DataValuesInTheEditor, EveryNumberCellIsSavedAsTheRuleReadsIt)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    struct Typed {
+        const char* text;
+        const char* read; // the rule's number, or the text kept
+        const char* notInFile;
+    };
+    const Typed cases[] = {{"-50,5", "-50.5", "50,5"}, {"1,5", "1.5", "\t1,5"}, {"", "", nullptr}, {"abc", "abc", nullptr}};
+    const auto number = [](const QString& text, double& v) { return plat::UserLocale::current().parseTyped(text.trimmed(), v); };
+    std::vector<std::pair<int, int>> cells; // page index, column
+    for (int p = 0; p < ed->Document().PageCount(); ++p) {
+        const TDataPage* page = ed->Document().Page(p);
+        for (int col = page->FixedCols; col < page->ColCount() && page->LastUsedRow() >= 1; ++col)
+            if (DataFileNumberCell(*page, col))
+                cells.emplace_back(p, col);
+    }
+    ASSERT_GT(cells.size(), 20u) << "the sample's number columns";
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const auto& [p, col] : cells) {
+            ed->ActivatePage(ed->Document().Page(p));
+            ASSERT_NO_FATAL_FAILURE(typeInto(ed->CurrentGrid(), 1, col, QString::fromLatin1(c.text)));
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(test::RunUntil([ed] { return !ed->Modified(); }, 5000));
+        const QByteArray bytes = readBytes(file);
+        if (c.notInFile)
+            EXPECT_FALSE(bytes.contains(c.notInFile)) << "the file keeps the typed form";
+        TDataDocument back;
+        ReadDataFile(back, file);
+        ASSERT_EQ(back.PageCount(), ed->Document().PageCount());
+        double expected = 0;
+        const bool isNumber = number(QString::fromLatin1(c.read), expected);
+        for (const auto& [p, col] : cells) {
+            const TDataPage* page = ed->Document().Page(p);
+            const TDataPage* saved = back.Page(p);
+            ASSERT_EQ(saved->SheetName, page->SheetName);
+            const QString where = page->SheetName + QStringLiteral(" column %1: held ").arg(col) + page->Cell(1, col) +
+                                  QStringLiteral(", saved ") + saved->Cell(1, col);
+            double held = 0, written = 0;
+            if (isNumber) {
+                EXPECT_TRUE(number(page->Cell(1, col), held) && held == expected) << where.toStdString();
+                EXPECT_TRUE(number(saved->Cell(1, col), written) && written == expected) << where.toStdString();
+            } else {
+                EXPECT_EQ(saved->Cell(1, col).trimmed(), QString::fromLatin1(c.read)) << where.toStdString();
+                EXPECT_EQ(page->Cell(1, col).trimmed(), QString::fromLatin1(c.read)) << where.toStdString();
+            }
+        }
+    }
 }
 
 // A character without a Windows-1252 code typed into a cell: the save keeps

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFileText.h"
+#include "dataeditor/DataPage.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/PageTabs.h"
 #include "designer/CordraftFrm.h"
@@ -50,6 +53,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -247,8 +251,21 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    // The data editor's grid, page by page of the sample: the columns whose
+    // cells are numbers (written as the one rule reads them) and the texts.
+    QStringList lines = dialogs.lines;
+    if (TLogEditFrm* ed = borehole())
+        for (int p = 0; p < ed->Document().PageCount(); ++p) {
+            const TDataPage* page = ed->Document().Page(p);
+            for (int c = page->FixedCols; c < page->ColCount(); ++c)
+                lines << QStringLiteral("data editor grid \"%1\" | cell %2 \"%3\" %4")
+                             .arg(page->SheetName)
+                             .arg(c + 1)
+                             .arg(page->Cell(0, c).simplified(), DataFileNumberCell(*page, c) ? QStringLiteral("number")
+                                                                                             : QStringLiteral("text"));
+        }
     // The dialogs those commands open, with their fields, buttons and help.
-    const QString dialogDifference = test::CompareWithKeptInventory(dialogs.lines, kDialogs);
+    const QString dialogDifference = test::CompareWithKeptInventory(lines, kDialogs);
     EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
 }
 
@@ -377,6 +394,48 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             test::RunUntil([] { return !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 5000);
             test::DropPendingModalActions();
         }
+    };
+    // Fields whose number is applied once and not kept: the dialog opened
+    // again starts afresh, so what they applied is not read back from it.
+    dialogChecks.noReadBack = [](const test::KeptDialog& d, const QString& caption) {
+        static const QRegularExpression shift(QStringLiteral("^dialog QDialog \"Shift .* Items\"$"));
+        if (shift.match(d.dialog).hasMatch())
+            return QStringLiteral("a shift moves the items once; each opening starts from no shift");
+        if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Select Pattern - ")) && caption == QLatin1String("Density"))
+            return QStringLiteral("Tools > Pattern Editor takes the library's file alone; the density is the fill a "
+                                  "design's own pattern choice takes");
+        static const QRegularExpression imports(QStringLiteral(
+            "^dialog (QDialog \"Import (Patterns|Symbols)\"|TDBFImportFrm \"Import DBF\"|TLASImportDlg \"LAS Import\")$"));
+        if (imports.match(d.dialog).hasMatch() && caption != QLatin1String("Decimal Places"))
+            return QStringLiteral("an import's range, first row and resampling are its own; each opening starts from "
+                                  "the file's first item");
+        static const QRegularExpression rows(QStringLiteral("^dialog QDialog \"(Append|Insert|Delete|Go To)\"$"));
+        if (rows.match(d.dialog).hasMatch())
+            return QStringLiteral("a row command acts once; each opening starts from one row and the current row");
+        if (d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Interval Column\"") ||
+            (d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Interval")))
+            return QStringLiteral("each opening starts from the page's own depths and step");
+        if (d.dialog == QLatin1String("dialog TLASExportFrm \"LAS Export\"") && caption == QLatin1String("Ending Depth"))
+            return QStringLiteral("each opening starts from the data's own depths, and the file's STOP is the last "
+                                  "whole step from the Starting Depth");
+        return QString();
+    };
+    // The LAS export's Starting Depth is the file's STRT, written positive
+    // or below zero as the export's Positive Depth box says.
+    const QString exported = given + QStringLiteral("/export.las");
+    dialogChecks.appliedElsewhere = [exported](const test::KeptDialog& d, const QString& caption, double& found) {
+        if (d.dialog != QLatin1String("dialog TLASExportFrm \"LAS Export\"") || caption != QLatin1String("Starting Depth"))
+            return false;
+        found = std::nan("");
+        QFile f(exported);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.trimmed().startsWith("STRT")) {
+                    const QByteArray value = line.mid(line.indexOf('.') + 1).split(':').front().simplified();
+                    found = std::fabs((value.contains(' ') ? value.split(' ').back() : value).toDouble());
+                    break;
+                }
+        return true;
     };
     const QStringList faults = dialogChecks.Check(mine);
     std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));

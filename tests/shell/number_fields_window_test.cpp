@@ -18,6 +18,7 @@
 #include "foundation/Utils.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "platform/UserLocale.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/MainWindowStart.h"
@@ -246,6 +247,47 @@ TEST_F(NumberFieldsInTheProgram, ViewerPageLengthTakesADecimalCommaAndDepthInter
     ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("SelectInterval1")));
     ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_TRUE(closedByEscape);
+    if (viewer)
+        viewer->close();
+}
+
+// A log whose base has five decimals, as the sample borehole's compiled log
+// has (-327.47397): View > Select Interval and OK at once keeps the whole
+// log. The depth fields show the log's own depths digit for digit, so OK
+// never refuses a base the dialog itself put there, rounded.
+TEST_F(NumberFieldsInTheProgram, DepthIntervalTakesTheLogsOwnDepthsAsShown)
+{
+    const QString log = site + QStringLiteral("well.qnt");
+    fixture::QntHeaderFields h;
+    h.topY = -0.25;
+    h.bottomY = -327.47397;
+    fixture::QntFixtureWriter w;
+    w.header303(h);
+    ASSERT_TRUE(w.save(log));
+    const QList<TCorscopeFrm*> viewers = window->OpenLogFiles({log});
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<TCorscopeFrm> viewer = viewers.front();
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(test::RunUntil([&] { return QApplication::activeWindow() == viewer; }, 2000));
+
+    QString start, end;
+    bool closed = false;
+    user->messages.clear();
+    test::WhenModalOpens<TSelectDepthFrm>([&](TSelectDepthFrm* d) {
+        start = d->StartEd->EditText();
+        end = d->EndEd->EditText();
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        closed = !d->isVisible();
+        if (d->isVisible())
+            d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuItem(viewer.data(), QStringLiteral("View"), QStringLiteral("SelectInterval1")));
+    ASSERT_TRUE(test::RunUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+    double shown = 0;
+    EXPECT_TRUE(plat::UserLocale::current().parseTyped(end, shown) && float(shown) == float(-327.47397)) << end.toStdString();
+    EXPECT_TRUE(closed) << "refused as shown: " << start.toStdString() << " to " << end.toStdString() << ": "
+                        << (user->messages.empty() ? std::string() : user->messages.back().text.toStdString());
     if (viewer)
         viewer->close();
 }

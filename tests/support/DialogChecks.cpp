@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -29,6 +30,7 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace test {
 
@@ -152,6 +154,27 @@ void SelectAllByKeys(QWidget* target)
     QTest::keyClick(target, Qt::Key_End, Qt::ShiftModifier);
 }
 
+// Types into a grid's cell as a user does: a click on it, F2, the keys over
+// what it holds, Return. False when no editor opened.
+bool TypeIntoCell(QTableView* grid, const QModelIndex& at, const QString& text)
+{
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(focus, Qt::Key_F2);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!edit || edit->window() != grid->window())
+        return false;
+    SelectAllByKeys(edit);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
 // Leaves every modal window other than `dialog` that opens while it lives
 // (a file dialog OK opens), noting it.
 class OtherModalsLeft : public QObject {
@@ -220,6 +243,38 @@ QList<DialogField> DialogFieldList(QWidget* dialog)
         if (!w->isEnabled())
             f.kind += QStringLiteral(" (off)");
         out << f;
+    }
+    return out;
+}
+
+QStringList GridCellKinds(QTableView* grid)
+{
+    QStringList out;
+    const QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    if (!m)
+        return out;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        QString kind;
+        const Qt::ItemFlags flags = m->rowCount() > 0 ? m->flags(m->index(0, c)) : Qt::ItemFlags();
+        if (m->rowCount() == 0)
+            kind = QStringLiteral("(no rows)");
+        else if (m->data(m->index(0, c), Qt::CheckStateRole).isValid())
+            kind = QStringLiteral("check");
+        else if (!(flags & Qt::ItemIsEditable) || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+            kind = QStringLiteral("read-only");
+        else {
+            int numbers = 0, texts = 0;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString t = m->data(m->index(r, c)).toString().trimmed();
+                double v = 0;
+                if (!t.isEmpty())
+                    ++(ReadsByTheRule(t, v) ? numbers : texts);
+            }
+            kind = numbers > 0 && texts == 0 ? QStringLiteral("number") : QStringLiteral("text");
+        }
+        out << Quoted(m->headerData(c, Qt::Horizontal).toString().simplified()) + QLatin1Char(' ') + kind;
     }
     return out;
 }
@@ -420,8 +475,12 @@ DialogInventory::DialogInventory(ActionWalk& walk) : m_walk(walk)
         for (const QString& b : DialogButtonNames(d))
             lines << head + QStringLiteral("button ") + b;
         const QList<DialogField> fields = DialogFieldList(d);
-        for (qsizetype i = 0; i < fields.size(); ++i)
+        for (qsizetype i = 0; i < fields.size(); ++i) {
             lines << head + QStringLiteral("field %1 ").arg(i + 1) + fields[i].Line();
+            if (auto* grid = qobject_cast<QTableView*>(fields[i].widget.data()))
+                for (const QString& cell : GridCellKinds(grid))
+                    lines << head + QStringLiteral("cell %1 ").arg(i + 1) + cell;
+        }
         // F1 first: a Help button may end its dialog.
         lines << head + QStringLiteral("help F1 opens ") + HelpAsked(d, m_walk, m_asked, [d] { PressF1(d); });
         if (QAbstractButton* help = d->isVisible() ? HelpButtonOf(d) : nullptr)
@@ -454,12 +513,15 @@ std::vector<KeptDialog> KeptDialogs(const QString& file)
             out.push_back(d);
             continue;
         }
-        if (out.empty())
+        // Lines of the dialog last named (not those of a window's grid).
+        if (out.empty() || !line.startsWith(out.back().dialog + QStringLiteral(" | ")))
             continue;
         KeptDialog& d = out.back();
         const QString rest = line.mid(d.dialog.size() + 3);
         if (rest.startsWith(QLatin1String("field ")))
             d.fields << rest;
+        else if (rest.startsWith(QLatin1String("cell ")))
+            d.cells << rest;
         else if (rest.startsWith(QLatin1String("button ")))
             d.buttons << rest.mid(7);
         else if (rest.startsWith(QLatin1String("help ")))
@@ -525,12 +587,52 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         SelectAllByKeys(e);
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         const QString after = e->text();
-        if (after.contains(QLatin1Char('\t')) || after.contains(QLatin1Char('\n')) || after.contains(QLatin1Char('\r')))
-            faults << Quoted(f.caption) + QStringLiteral(" keeps a pasted TAB or line feed: ") +
+        // Each TAB and line feed becomes a blank: none stays, and none is
+        // dropped so that the words join.
+        if (after.contains(QLatin1Char('\t')) || after.contains(QLatin1Char('\n')) || after.contains(QLatin1Char('\r')) ||
+            (after.contains(QLatin1Char(' ')) ? after != QLatin1String("a b c") : after == QLatin1String("abc")))
+            faults << Quoted(f.caption) + QStringLiteral(" does not take a pasted TAB and line feed as blanks: ") +
                           Quoted(QString(after).replace(QLatin1Char('\t'), QLatin1String("<TAB>")).replace(QLatin1Char('\n'), QLatin1String("<LF>")));
         else
             done << kept.dialog + QStringLiteral(": pasted into ") + Quoted(f.caption) + QStringLiteral(": ") + Quoted(after);
         e->setText(before);
+    }
+    // The number cells of its grids, typed into as a user types.
+    for (const DialogField& f : fields) {
+        auto* grid = qobject_cast<QTableView*>(f.widget.data());
+        if (!d || !d->isVisible() || !grid || !grid->isEnabled() || !grid->model())
+            continue;
+        const QStringList kinds = GridCellKinds(grid);
+        QAbstractItemModel* m = grid->model();
+        for (int c = 0, k = 0; c < m->columnCount() && m->rowCount() > 0; ++c) {
+            if (grid->isColumnHidden(c) || !kinds.value(k++).endsWith(QLatin1String(" number")))
+                continue;
+            const QModelIndex at = m->index(0, c);
+            const QString original = m->data(at).toString();
+            const QString cell = Quoted(f.caption) + QStringLiteral(" cell ") + Quoted(m->headerData(c, Qt::Horizontal).toString());
+            FocusOnItsPage(grid, false);
+            for (const char* typed : {"-50,5", "1,5", "abc", ""}) {
+                const QString before = m->data(at).toString();
+                if (!TypeIntoCell(grid, at, QString::fromLatin1(typed))) {
+                    faults << cell + QStringLiteral(" cannot be typed into");
+                    break;
+                }
+                const QString held = m->data(at).toString().trimmed();
+                double expected = 0, v = 0;
+                const bool number = ReadsByTheRule(QString::fromLatin1(typed), expected);
+                // As typed (the dialog reads it by the rule on OK), the
+                // number as the rule reads it, or the cell as it was
+                // (refused as typed); never another number.
+                const bool sound = held == before.trimmed() || held == QString::fromLatin1(typed) ||
+                                   (number && ReadsByTheRule(held, v) && v == expected);
+                if (!sound)
+                    faults << cell + QStringLiteral(" given ") + Quoted(QString::fromLatin1(typed)) + QStringLiteral(" holds ") + Quoted(held);
+                else
+                    done << kept.dialog + QStringLiteral(": ") + cell + QStringLiteral(" given ") + Quoted(QString::fromLatin1(typed)) +
+                                QStringLiteral(" holds ") + Quoted(held);
+            }
+            TypeIntoCell(grid, at, original);
+        }
     }
     if (d && d->isVisible() && help) {
         // F1 once more where the dialog stands now (the fields' checks may
@@ -542,6 +644,47 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         opened = helpAsked.size() > before ? helpAsked.back() : QUrl();
         if (d && d->isVisible())
             askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
+    }
+}
+
+void DialogChecks::ReadBack(QWidget* dialog, const KeptDialog& kept, QStringList& faults)
+{
+    const std::vector<Applied> applied = std::exchange(m_applied, {});
+    if (applied.empty())
+        return;
+    const QList<DialogField> fields = DialogFieldList(dialog);
+    for (const Applied& a : applied) {
+        const QString head = Quoted(a.caption) + QStringLiteral(" opened again after ") + a.how + QStringLiteral(" applied ") +
+                             QString::number(a.value, 'g', 17) + QStringLiteral(": ");
+        QPointer<QWidget> f;
+        int seen = 0;
+        for (const DialogField& x : fields)
+            if (x.Line() == a.key && seen++ == a.occurrence)
+                f = x.widget;
+        if (!f) {
+            faults << head + QStringLiteral("the field is gone");
+            continue;
+        }
+        // What the field reports, or its text read by the rule: the number
+        // applied, not one rounded to fewer places or put back to a default.
+        double now = 0;
+        const QString shown = ShownText(f);
+        const bool reads = ReportedValue(f, now) || ReadsByTheRule(shown, now);
+        // A question the careful user declined after OK (a resample of very
+        // many rows) may leave the number unapplied.
+        QString declined;
+        for (size_t i = a.said; i < m_user.messages.size() && declined.isEmpty(); ++i)
+            if (m_user.messages[i].buttons != plat::ansOk)
+                declined = m_user.messages[i].text.simplified();
+        const bool differs = !reads || std::abs(now - a.value) > 1e-9 * std::max(1.0, std::abs(a.value));
+        if (differs && !declined.isEmpty())
+            done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("shows ") + Quoted(shown) +
+                        QStringLiteral(" after the program asked ") + Quoted(declined);
+        else if (differs)
+            faults << head + QStringLiteral("the field shows ") + Quoted(shown) +
+                          (reads ? QStringLiteral(" (") + QString::number(now, 'g', 17) + ')' : QString());
+        else
+            done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("shown again as ") + Quoted(shown);
     }
 }
 
@@ -652,6 +795,13 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     const bool apply = !next && PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0;
     const size_t messagesBefore = m_user.messages.size();
     QStringList others;
+    // How the dialog ended: a dialog ended otherwise than by its OK (left
+    // by the walk's watch on a busy machine) applied nothing to read back.
+    int ended = -1;
+    QObject endWatch;
+    auto* asDialog = qobject_cast<QDialog*>(dialog);
+    if (asDialog)
+        QObject::connect(asDialog, &QDialog::finished, &endWatch, [&ended](int r) { ended = r; });
     {
         OtherModalsLeft left(d, m_walk);
         if (next) {
@@ -672,6 +822,10 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
                     break;
             }
         } else {
+            // The dialog active, as under a user's click: the click moves
+            // the focus out of the field, which then takes what it shows.
+            d->activateWindow();
+            RunUntil([d] { return !d || QApplication::activeWindow() == d; }, 1000);
             ClickButton(ok);
             RunUntil([d] { return !d || !d->isVisible(); }, 60);
         }
@@ -716,8 +870,32 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
         else if (reports && std::abs(reported - shownValue) > tolerance)
             faults << head + verb + QStringLiteral(" applied ") + value + QStringLiteral(" where the field showed ") +
                           Quoted(shown) + after;
-        else
-            done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after;
+        else {
+            done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after +
+                        (said.isEmpty() ? QString() : QStringLiteral(" (said: ") + said.join(QStringLiteral(" / ")) + ')');
+            // Shown again by the dialog opened anew, unless it starts afresh.
+            QString excuse = noReadBack ? noReadBack(kept, df.caption) : QString();
+            if (!open && asDialog && ended != QDialog::Accepted)
+                excuse = QStringLiteral("the dialog ended without its OK (%1)").arg(ended);
+            double found = 0;
+            const double applied = reports ? reported : shownValue;
+            if (excuse.isEmpty() && appliedElsewhere && appliedElsewhere(kept, df.caption, found)) {
+                if (!(std::abs(found - applied) <= 1e-9 * std::max(1.0, std::abs(applied))))
+                    faults << head + verb + QStringLiteral(" applied ") + value + QStringLiteral(" and left ") +
+                                  QString::number(found, 'g', 17) + QStringLiteral(" where it writes it");
+                else
+                    done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("written as ") + QString::number(found, 'g', 17);
+            } else if (!excuse.isEmpty()) {
+                const QString line = kept.dialog + QStringLiteral(": ") + Quoted(df.caption) + QStringLiteral(" not read back: ") + excuse;
+                if (!done.contains(line))
+                    done << line;
+            } else {
+                // OK and Apply take every field as it shows: what an earlier
+                // Apply took of another field is taken again as restored.
+                m_applied.clear();
+                m_applied.push_back(Applied{c.key, c.occurrence, df.caption, head + verb, applied, messagesBefore});
+            }
+        }
     }
     if (!open)
         return false;
@@ -750,7 +928,8 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
         std::deque<Case> cases;
         bool looked = false;
         int states = 0;
-        for (int opens = 0; opens < 150 && (!looked || !cases.empty()); ++opens) {
+        m_applied.clear();
+        for (int opens = 0; opens < 150 && (!looked || !cases.empty() || !m_applied.empty()); ++opens) {
             bool reached = false;
             QStringList openedNow;
             const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
@@ -793,6 +972,8 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
                         cases.insert(cases.end(), refused.begin(), refused.end());
                         cases.insert(cases.end(), taken.begin(), taken.end());
                     }
+                    if (d && d->isVisible())
+                        ReadBack(d, kept, faults);
                     while (!cases.empty() && d && d->isVisible()) {
                         const Case c = cases.front();
                         cases.pop_front();
@@ -819,8 +1000,8 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
                 break;
             }
         }
-        if (!cases.empty())
-            faults << QStringLiteral("%1 cases were left unchecked: the dialog was opened too often").arg(cases.size());
+        if (!cases.empty() || !m_applied.empty())
+            faults << QStringLiteral("%1 cases were left unchecked: the dialog was opened too often").arg(cases.size() + m_applied.size());
         if (!faults.isEmpty())
             out << kept.dialog + QStringLiteral(" (from ") + kept.from.window + kLevel + kept.from.path +
                        QStringLiteral("):\n  ") + faults.join(QStringLiteral("\n  "));

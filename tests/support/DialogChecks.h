@@ -17,6 +17,9 @@
 //    names the field, or closes with the field reporting exactly the number
 //    typed (a whole-number field may round a decimal), never an empty,
 //    unreadable or out-of-bounds text applied;
+//  - opens the dialog again after each number it applied: the field shows
+//    that number (a field whose dialog starts afresh each time is excused
+//    with its reason, or its effect is read back where the dialog left it);
 //  - pastes "a<TAB>b<LF>c" into every one-line text field: no TAB, CR or LF
 //    may stay in it;
 //  - presses F1 and clicks Help (where the dialog has one): the help opener
@@ -37,6 +40,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QTableView;
 class QWidget;
 
 namespace test {
@@ -51,6 +55,10 @@ struct DialogField {
 // The fields of a dialog, in the order of its children (those of a tab page
 // not in front included; those hidden by the dialog left out).
 QList<DialogField> DialogFieldList(QWidget* dialog);
+// The columns of a grid of a dialog as the inventory names them:
+// "\"<header>\" number" (an editable column whose cells are numbers),
+// "text", "check", "read-only", or "(no rows)" when there is none to tell by.
+QStringList GridCellKinds(QTableView* grid);
 // The push buttons of a dialog, by their plain text.
 QStringList DialogButtonNames(QWidget* dialog);
 // The dialog's OK (accept) button and its Help button, or nullptr.
@@ -88,7 +96,8 @@ public:
     DialogInventory(const DialogInventory&) = delete;
     DialogInventory& operator=(const DialogInventory&) = delete;
     // "<dialog> | from <window> // <path>", "<dialog> | help ...",
-    // "<dialog> | button ...", "<dialog> | field ...".
+    // "<dialog> | button ...", "<dialog> | field ...", "<dialog> | cell ..."
+    // (the columns of each grid field).
     QStringList lines;
 
 private:
@@ -102,6 +111,7 @@ struct KeptDialog {
     QString dialog;
     InventoryEntry from;
     QStringList fields;
+    QStringList cells; // the columns of its grids
     QStringList buttons;
     QStringList help; // what its Help button and F1 open
 };
@@ -122,6 +132,14 @@ public:
     // Gives a dialog, as it opened, what its OK or its first page waits for
     // (a file chosen), so that its fields can be applied.
     std::function<void(const KeptDialog&, QWidget* dialog)> fillIn;
+    // A number field whose dialog does not show, when opened again, what it
+    // applied (a one-shot command that starts afresh), with the reason;
+    // empty to read it back from the dialog opened again.
+    std::function<QString(const KeptDialog&, const QString& caption)> noReadBack;
+    // Where a dialog leaves what it applied elsewhere (the file it wrote),
+    // the number found there for the field, read right after its OK; false
+    // to read the field back from the dialog opened again.
+    std::function<bool(const KeptDialog&, const QString& caption, double& found)> appliedElsewhere;
 
     // Runs the checks over the dialogs and returns the faults found. The
     // help opener must be the object's record (helpAsked) while they run.
@@ -142,13 +160,26 @@ private:
         QString text;
         bool grouped = false;
     };
+    // A number a dialog applied, to be shown by its field when the dialog
+    // opens again.
+    struct Applied {
+        QString key;
+        int occurrence = 0;
+        QString caption;
+        QString how; // the case that applied it
+        double value = 0;
+        size_t said = 0; // the messages before its OK
+    };
     void FirstLook(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
+    // The numbers applied before this opening, from the fields as they show.
+    void ReadBack(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
     // Runs one case; false when the dialog closed (the rest need it again).
     bool RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults);
 
     CommandChecks& m_commands;
     ActionWalk& m_walk;
     CarefulUser& m_user;
+    std::vector<Applied> m_applied;
 };
 
 } // namespace test
