@@ -15,10 +15,12 @@
 #include "support/FileScanChecks.h"
 #include "support/FullTmpfs.h"
 #include "support/PermissionsApply.h"
+#include "support/RecordingResponder.h"
 #include "support/WriterCallScan.h"
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/DeviceServices.h"
+#include "design/DesignList.h"
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryIndex.h"
 #include "foundation/LibraryError.h"
@@ -30,7 +32,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -358,6 +362,9 @@ std::vector<Writer> Writers()
     rows.push_back(CalledWriter("TBMPList::SaveToFile", QStringLiteral("DIR/raster.sym"),
                                 {"foundation/RasterSymbols.cpp: TBMPList::SaveToFile"}, [](const QString& t) {
                                     TBMPList list;
+                                    QImage bitmap(64, 64, QImage::Format_Mono);
+                                    bitmap.fill(1);
+                                    list.AddBitmap(QStringLiteral("Gravel"), bitmap);
                                     list.SaveToFile(t);
                                 }));
     // The viewer's page size, written into the compiled log's header.
@@ -373,6 +380,28 @@ std::vector<Writer> Writers()
                                    });
     pageSize.old = ReadBytes(kCompiledLog);
     rows.push_back(pageSize);
+    // The page setup's header written into the design, of either kind; what
+    // it says goes through the message layer.
+    for (const auto& [design, drives] : std::vector<std::pair<QString, QString>>{
+             {kSamples + "lithology1.ldfx", "foundation/XmlNodes.cpp: XmlSaveFile"},
+             {kCorpus + "ldf_design/every_type_2005.ldf", "design/LdfFile.cpp: WriteLdfHeader"}}) {
+        Writer header = CalledWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
+                                     [](const QString& t) {
+                                         test::ScopedRecordingResponder said;
+                                         QString name = t;
+                                         TXLDFHeader h;
+                                         bool written = ReadDesignHeader(name, h);
+                                         h.pageHeight += 1;
+                                         written = written && WriteDesignHeader(t, h);
+                                         QStringList told;
+                                         for (const plat::Message& m : said.messages)
+                                             told << m.text;
+                                         if (!written)
+                                             throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
+                                     });
+        header.old = ReadBytes(design);
+        rows.push_back(header);
+    }
     return rows;
 }
 
@@ -516,7 +545,10 @@ TEST_P(WritersTable, EveryWriterRefusesWhatItMayNotReplaceAndWritesThroughALinkT
             EXPECT_NE(r.exitCode, 0) << "the writer says it wrote: " << r.errors.toStdString();
         }
         EXPECT_TRUE(r.errors.contains(target)) << r.errors.toStdString();
-        EXPECT_TRUE(r.errors.contains(QLatin1String(kind == Target::Pipe ? "not a regular file" : "read-only")))
+        // (The data file's writer says "marked as Read Only", as it always has.)
+        static const QRegularExpression readOnly(QStringLiteral("read[- ]only"), QRegularExpression::CaseInsensitiveOption);
+        EXPECT_TRUE(kind == Target::Pipe ? r.errors.contains(QLatin1String("not a regular file"))
+                                         : r.errors.contains(readOnly))
             << r.errors.toStdString();
         if (kind == Target::Pipe) {
             EXPECT_TRUE(IsPipe(target)) << "the pipe was replaced";
@@ -611,11 +643,9 @@ const std::vector<NotARow> kNoRow = {
      "the designer's Save, the name list beside the design: a row needs the designer window"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
      "the designer's entity list export: a row needs the designer window"},
-    {"design/LdfConvert.cpp: ConvertOldLdf", "an older design converted in place when it is opened"},
-    {"design/LdfFile.cpp: WriteLdfHeader",
-     "the page setup's header written into an older design; reached only through WriteDesignHeader"},
-    {"foundation/XmlNodes.cpp: XmlSaveFile",
-     "the page setup's header written into a design; reached only through WriteDesignHeader"},
+    {"design/LdfConvert.cpp: ConvertOldLdf",
+     "an older design converted in place, with its backup, when it is opened: a row needs a design of the layout "
+     "before 2001, which the converter's own tests build (a read-only one is not converted there)"},
     {"foundation/Utils.cpp: CopyFileChecked",
      "the database export's copies of its pictures into the output folder: a row needs a Jet database export"},
     {"shell/BatchList.cpp: WriteBatchListFile",
