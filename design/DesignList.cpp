@@ -334,8 +334,15 @@ bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)
 
 bool WriteDesignHeader(const QString& fileName, const TXLDFHeader& header)
 {
-    if (Extension(fileName) == QLatin1String(".ldf"))
-        return WriteLdfHeader(fileName, header);
+    if (Extension(fileName) == QLatin1String(".ldf")) {
+        // A design that cannot be read or written says why, as below.
+        QString error;
+        if (WriteLdfHeader(fileName, header, &error))
+            return true;
+        if (!error.isEmpty())
+            ShowWarning(error);
+        return false;
+    }
     if (Extension(fileName) != QLatin1String(".ldfx"))
         return false;
     QDomDocument doc = XmlLoadFile(fileName);

@@ -432,11 +432,11 @@ void RemoveConvertedDesign(const QString& original, const QString& read)
         QFile::remove(read);
 }
 
-bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
+bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header, QString* error)
 {
     // Only the header (and the extension that follows it) is read.
     QByteArray head;
-    if (!plat::ReadRegularFileHead(fileName, head, kLdfHeaderSize + kLdfExtensionSize))
+    if (!plat::ReadRegularFileHead(fileName, head, kLdfHeaderSize + kLdfExtensionSize, error))
         return false;
     TLdfHeader old;
     try {
@@ -473,7 +473,7 @@ bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header)
         return true; // nothing changed
     // The new header goes in through a whole new file, copied in blocks: a
     // full disk leaves the old one as it was.
-    return plat::PatchRegularFile(fileName, 0, out, plat::kDesignRead);
+    return plat::PatchRegularFile(fileName, 0, out, plat::kDesignRead, error);
 }
 
 // ---------------------------------------------------------------------------

@@ -118,7 +118,9 @@ void RemoveConvertedDesign(const QString& original, const QString& read);
 // Writes the header (and for "LDF2005" the extension) into a file of one of
 // the four editions, keeping the file's own record count. False for any
 // other file.
-bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header);
+// False when the file is no design of a known edition or cannot be read or
+// written; for the last two the reason, naming the file, goes to `error`.
+bool WriteLdfHeader(const QString& fileName, const TXLDFHeader& header, QString* error = nullptr);
 
 // How the reader answers the question about a file without a version text:
 // asked through the message routine, or taken as Yes (a user who asked for

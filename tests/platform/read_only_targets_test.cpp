@@ -12,23 +12,35 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/FileScanChecks.h"
 #include "support/FullTmpfs.h"
 #include "support/PermissionsApply.h"
+#include "support/RecordingResponder.h"
+#include "support/WriterCallScan.h"
 
+#include "compiledlog/CorvObject.h"
+#include "compiledlog/DeviceServices.h"
+#include "design/DesignList.h"
 #include "foundation/LibraryEdits.h"
+#include "foundation/LibraryIndex.h"
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/RasterSymbols.h"
 #include "foundation/SymbolLibrary.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 #include <sys/stat.h>
 
 using testsupport::ReadBytes;
@@ -38,6 +50,7 @@ namespace {
 
 const QString kCorpus = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/");
 const QString kSamples = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/");
+const QString kCompiledLog = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/compiled_log/legacy_axis_fine_interval.qnt");
 const QString kBatchSample = QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat");
 const QByteArray kOld = "an older file that must stay as it is\r\n";
 // How long one writer may take before it is taken to wait on its target.
@@ -47,6 +60,9 @@ struct Writer {
     QString program;
     QStringList args; // OUT: the target's path; DIR: its folder
     QString target;   // the target's path: DIR/..., or HOME/... for the program's own files
+    // The functions that call the one writer which this row drives, as
+    // "file: Function" (the writer-call scan's names).
+    QStringList drives;
     QByteArray batch{}; // Corvane7: the batch file (OUT and IN replaced), run as DIR/Job.txt
     bool ownFile = false; // the program's own file: the run goes on without it
     // A writer called in this process instead of a program: true when it
@@ -180,11 +196,11 @@ QByteArray Library(int recordSize, int marked)
     return bytes.replace(qsizetype(marked) * recordSize, recordSize, record);
 }
 
-// A library writer called here: false with its message when it threw.
-Writer LibraryWriter(const char* name, const QString& target, int recordSize, std::function<void(const QString&)> write)
+// A writer called here: false with its message when it threw.
+Writer CalledWriter(const char* name, const QString& target, const QStringList& drives,
+                    std::function<void(const QString&)> write)
 {
-    Writer w{QString::fromLatin1(name), {}, target};
-    w.old = Library(recordSize, 3);
+    Writer w{QString::fromLatin1(name), {}, target, drives};
     w.write = [write](const QString& t, QString& errors) {
         try {
             write(t);
@@ -194,6 +210,15 @@ Writer LibraryWriter(const char* name, const QString& target, int recordSize, st
             return false;
         }
     };
+    return w;
+}
+
+// A library writer called here, the target holding a library.
+Writer LibraryWriter(const char* name, const QString& target, const QStringList& drives, int recordSize,
+                     std::function<void(const QString&)> write)
+{
+    Writer w = CalledWriter(name, target, drives, std::move(write));
+    w.old = Library(recordSize, 3);
     return w;
 }
 
@@ -211,6 +236,8 @@ QString SourceLibraryBeside(const QString& target, int recordSize)
 std::vector<Writer> LibraryWriters()
 {
     const QString sym = QStringLiteral("DIR/lib.sym"), pat = QStringLiteral("DIR/lib.pat");
+    const QString whole = QStringLiteral("foundation/LibraryEdits.cpp: WriteWholeLibrary");
+    const QString asked = QStringLiteral("foundation/LibraryEdits.cpp: LibraryWriteProblem");
     constexpr int kSym = kSymbolRecordSize, kPat = kPatternRecordSize;
     const auto edited = [](const QString& target) {
         // Edit says at once when the library cannot be written; OK saves.
@@ -218,34 +245,34 @@ std::vector<Writer> LibraryWriters()
             throw ELibraryError(problem);
     };
     return {
-        LibraryWriter("the symbol editor", sym, kSym,
+        LibraryWriter("the symbol editor", sym, {asked, whole}, kSym,
                       [edited](const QString& t) {
                           edited(t);
                           SaveSymbolRecord(t, 5, TSymbolRecord::fromBytes(Library(kSym, 3).mid(3 * kSym, kSym)));
                       }),
-        LibraryWriter("the pattern editor", pat, kPat,
+        LibraryWriter("the pattern editor", pat, {asked, whole}, kPat,
                       [edited](const QString& t) {
                           edited(t);
                           SavePatternRecord(t, 5, TPatternRecord::fromBytes(Library(kPat, 3).mid(3 * kPat, kPat)));
                       }),
-        LibraryWriter("symbol_object::WriteSymbol", sym, kSym,
+        LibraryWriter("symbol_object::WriteSymbol", sym, {"foundation/SymbolLibrary.cpp: symbol_object::symbol_object", whole}, kSym,
                       [](const QString& t) {
                           symbol_object lib(t);
                           lib.ReadSymbol(3);
                           lib.WriteSymbol(5);
                       }),
-        LibraryWriter("pattern_object::WritePattern", pat, kPat,
+        LibraryWriter("pattern_object::WritePattern", pat, {"foundation/PatternLibrary.cpp: pattern_object::pattern_object", whole}, kPat,
                       [](const QString& t) {
                           pattern_object lib(t);
                           lib.ReadPattern(3);
                           lib.WritePattern(5);
                       }),
-        LibraryWriter("MoveSymbolRange", sym, kSym, [](const QString& t) { MoveSymbolRange(t, 3, 3, 9); }),
-        LibraryWriter("ImportSymbolRange", sym, kSym,
+        LibraryWriter("MoveSymbolRange", sym, {whole}, kSym, [](const QString& t) { MoveSymbolRange(t, 3, 3, 9); }),
+        LibraryWriter("ImportSymbolRange", sym, {whole}, kSym,
                       [](const QString& t) { ImportSymbolRange(SourceLibraryBeside(t, kSym), t, 7, 7, 9); }),
-        LibraryWriter("ImportPatternRange", pat, kPat,
+        LibraryWriter("ImportPatternRange", pat, {whole}, kPat,
                       [](const QString& t) { ImportPatternRange(SourceLibraryBeside(t, kPat), t, 7, 7, 9); }),
-        LibraryWriter("CopyLibraryFile (Save As)", sym, kSym,
+        LibraryWriter("CopyLibraryFile (Save As)", sym, {"foundation/LibraryEdits.cpp: CopyLibraryFile"}, kSym,
                       [](const QString& t) {
                           if (const QString problem = CopyLibraryFile(SourceLibraryBeside(t, kSym), t); !problem.isEmpty())
                               throw ELibraryError(problem);
@@ -258,37 +285,65 @@ std::vector<Writer> Writers()
     const QString page = kCorpus + QStringLiteral("page_print/four_shapes.qw6");
     const QString data = kCorpus + QStringLiteral("data_file/borehole1.dat");
     const QString renderer = QStringLiteral("corvane_logrender");
+    const QString textLines = QStringLiteral("platform/TextCodec.cpp: WriteTextLines");
+    const QString compiledLog = QStringLiteral("compiledlog/FileObject.cpp: file_object::SaveIfChanged");
+    const QString pageSave = QStringLiteral("pagelayout/QWPage.cpp: TQWPage::WriteDocument");
+    const QString picture = QStringLiteral("compiledlog/LogExport.cpp: Encode");
+    const QString metafile = QStringLiteral("compiledlog/LogMfObject.cpp: logmf_object::WriteMetafile");
+    const auto exported = [&](const QString& kind) {
+        if (kind == QLatin1String("wmf") || kind == QLatin1String("emf"))
+            return QStringList{metafile};
+        if (kind == QLatin1String("html")) // the page, and a picture of each page
+            return QStringList{textLines, picture};
+        return QStringList{picture};
+    };
     std::vector<Writer> rows = {
-        {"corvane_import", {data, "--xlsx", "OUT"}, "DIR/out.xlsx"},
-        {"corvane_import", {kCorpus + "keyword_file/Corvane.Key", "--tab2004", "OUT"}, "DIR/out.tab"},
-        {"corvane_import", {"IN/old.txt", "--key", "OUT", "--edition", "99"}, "DIR/out.key"},
-        {"corvane_design", {kSamples + "lithology1.ldfx", "OUT"}, "DIR/out.ldfx"},
-        {renderer, {data, "DIR"}, "DIR/borehole1.qnt"},
-        {renderer, {data, "DIR"}, "DIR/borehole1 page 1.png"},
-        {"pagenfold_doc", {page, "--resave", "OUT"}, "DIR/out.qw6"},
-        {"pagenfold_doc", {page, "--png", "OUT"}, "DIR/out.png"},
-        {"pagenfold_doc", {page, "--export", "OUT"}, "DIR/out.emf"},
-        {"pagenfold_doc", {page, "--print-pdf", "OUT"}, "DIR/out.pdf"},
-        {"pagenfold_doc", {"--script", kCorpus + "page_script/shapes.txt", "--save", "OUT"}, "DIR/out.qw6"},
-        {"pagenfold_plot", {kCorpus + "plot_file/lines.gm6", "--png", "OUT"}, "DIR/out.png"},
+        {"corvane_import", {data, "--xlsx", "OUT"}, "DIR/out.xlsx", {"platform/Workbook.cpp: WriteWorkbook"}},
+        {"corvane_import", {kCorpus + "keyword_file/Corvane.Key", "--tab2004", "OUT"}, "DIR/out.tab", {textLines}},
+        {"corvane_import", {"IN/old.txt", "--key", "OUT", "--edition", "99"}, "DIR/out.key", {textLines}},
+        {"corvane_las", {kCorpus + "las_file/wrapped.las", "--dat", "OUT"}, "DIR/out.dat",
+         {"dataeditor/DataFile.cpp: WriteDataFile"}},
+        {"corvane_design", {kSamples + "lithology1.ldfx", "OUT"}, "DIR/out.ldfx", {"design/DesignList.cpp: SaveDesignDocument"}},
+        {renderer, {data, "DIR"}, "DIR/borehole1.qnt", {compiledLog}},
+        {renderer, {data, "DIR"}, "DIR/borehole1 page 1.png", {"tools/logrender/main.cpp: RenderPages"}},
+        {"pagenfold_doc", {page, "--resave", "OUT"}, "DIR/out.qw6", {pageSave}},
+        {"pagenfold_doc", {page, "--png", "OUT"}, "DIR/out.png", {"pagelayout/QWDocTool.cpp: RunPageDocTool"}},
+        {"pagenfold_doc", {page, "--export", "OUT"}, "DIR/out.emf", {"pagelayout/QWPageOutput.cpp: ExportPage"}},
+        {"pagenfold_doc", {page, "--print-pdf", "OUT"}, "DIR/out.pdf", {"pagelayout/QWPageOutput.cpp: PrintPageToPdf"}},
+        {"pagenfold_doc", {"--script", kCorpus + "page_script/shapes.txt", "--save", "OUT"}, "DIR/out.qw6", {pageSave}},
+        {"pagenfold_plot", {kCorpus + "plot_file/lines.gm6", "--png", "OUT"}, "DIR/out.png",
+         {"plotfile/PlotTool.cpp: RunPlotTool"}},
     };
     // The log renderer's exports, one for each kind it writes.
     for (const char* kind : {"bmp", "jpeg", "png", "tiff", "wmf", "emf", "html"})
         rows.push_back({renderer, {data, "DIR", QStringLiteral("--export=") + kind, "--export-file=OUT"},
-                        QStringLiteral("DIR/out.") + kind});
+                        QStringLiteral("DIR/out.") + kind, exported(QString::fromLatin1(kind))});
     // A batch run's outputs, each alone in its run.
     const QByteArray dataLine = "DATAFILE=IN/Well-A.dat\r\n";
-    for (const auto& [key, name] : std::vector<std::pair<QByteArray, QString>>{
-             {"SAVEFILE", "Well-A.qnt"}, {"PNG", "Well-A.png"}, {"TIFF", "Well-A.tif"}, {"JPEG", "Well-A.jpg"},
-             {"BITMAP", "Well-A.bmp"}, {"EMF", "Well-A.emf"}, {"WMF", "Well-A.wmf"}, {"HTMLFILE", "Well-A.html"},
-             {"DEBUG", "Report.txt"}})
-        rows.push_back({"Corvane7", {"BATCH=DIR/Job.txt"}, "DIR/" + name, dataLine + key + "=OUT\r\n"});
+    // Each output is asked of the writer first, whether it may be made.
+    const QString asked = QStringLiteral("shell/Commands.cpp: TCommands::CanCreateFile");
+    for (const auto& [key, name, drives] : std::vector<std::tuple<QByteArray, QString, QStringList>>{
+             {"SAVEFILE", "Well-A.qnt", {asked, compiledLog}},
+             {"PNG", "Well-A.png", {asked, picture}},
+             {"TIFF", "Well-A.tif", {asked, picture}},
+             {"JPEG", "Well-A.jpg", {asked, picture}},
+             {"BITMAP", "Well-A.bmp", {asked, picture}},
+             {"EMF", "Well-A.emf", {asked, metafile}},
+             {"WMF", "Well-A.wmf", {asked, metafile}},
+             {"HTMLFILE", "Well-A.html", {asked, textLines, picture}},
+             {"DEBUG", "Report.txt", {asked, "shell/Commands.cpp: TCommands::AppendDebugEntry"}}})
+        rows.push_back({"Corvane7", {"BATCH=DIR/Job.txt"}, "DIR/" + name, drives, dataLine + key + "=OUT\r\n"});
     // The program's own files: the execution log, written by every run, and
     // the settings files, written by the one settings writer (a batch run
     // keeps its settings to itself, so the writer is called here).
     const QByteArray run = dataLine + "SAVEFILE=DIR/Well-A.qnt\r\n";
-    rows.push_back({"Corvane7", {"BATCH=DIR/Job.txt"}, kSystem + "Corvane7.LOG", run, true});
-    Writer settings{"IniFile::save", {}, kSystem + "Corvane 7.ini"};
+    rows.push_back({"Corvane7",
+                    {"BATCH=DIR/Job.txt"},
+                    kSystem + "Corvane7.LOG",
+                    {"foundation/ProgramFolders.cpp: CreateExecutionLog", "foundation/ProgramFolders.cpp: LogLine"},
+                    run,
+                    true});
+    Writer settings{"IniFile::save", {}, kSystem + "Corvane 7.ini", {"platform/IniFile.cpp: IniFile::save"}};
     settings.write = [](const QString& target, QString& errors) {
         plat::IniFile ini(target);
         const bool written = ini.WriteString(QStringLiteral("Compile"), QStringLiteral("Top Depth"), QStringLiteral("12.5"));
@@ -298,6 +353,55 @@ std::vector<Writer> Writers()
     rows.push_back(settings);
     for (Writer& w : LibraryWriters())
         rows.push_back(std::move(w));
+    // The library windows' other files: the index picture of a library and
+    // the raster symbols.
+    rows.push_back(CalledWriter("SaveLibraryIndexBitmap", QStringLiteral("DIR/index.bmp"),
+                                {"foundation/LibraryIndex.cpp: SaveLibraryIndexBitmap"}, [](const QString& t) {
+                                    SaveLibraryIndexBitmap(t, SourceLibraryBeside(t, kSymbolRecordSize), true, 10, 6.0);
+                                }));
+    rows.push_back(CalledWriter("TBMPList::SaveToFile", QStringLiteral("DIR/raster.sym"),
+                                {"foundation/RasterSymbols.cpp: TBMPList::SaveToFile"}, [](const QString& t) {
+                                    TBMPList list;
+                                    QImage bitmap(64, 64, QImage::Format_Mono);
+                                    bitmap.fill(1);
+                                    list.AddBitmap(QStringLiteral("Gravel"), bitmap);
+                                    list.SaveToFile(t);
+                                }));
+    // The viewer's page size, written into the compiled log's header.
+    Writer pageSize = CalledWriter("corv_object::PatchFileHeader", QStringLiteral("DIR/log.qnt"),
+                                   {"compiledlog/CorvObject.cpp: corv_object::PatchFileHeader"}, [](const QString& t) {
+                                       corv_object log(NoDeviceLibraries());
+                                       log.FileName = t;
+                                       if (!log.OpenCompiledLog())
+                                           throw std::runtime_error(log.LastError().toStdString());
+                                       log.header.PageHeight = 14;
+                                       log.header.PageWidth = 8.25;
+                                       log.PatchFileHeader();
+                                   });
+    pageSize.old = ReadBytes(kCompiledLog);
+    rows.push_back(pageSize);
+    // The page setup's header written into the design, of either kind; what
+    // it says goes through the message layer.
+    for (const auto& [design, drives] : std::vector<std::pair<QString, QString>>{
+             {kSamples + "lithology1.ldfx", "foundation/XmlNodes.cpp: XmlSaveFile"},
+             {kCorpus + "ldf_design/every_type_2005.ldf", "design/LdfFile.cpp: WriteLdfHeader"}}) {
+        Writer header = CalledWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
+                                     [](const QString& t) {
+                                         test::ScopedRecordingResponder said;
+                                         QString name = t;
+                                         TXLDFHeader h;
+                                         bool written = ReadDesignHeader(name, h);
+                                         h.pageHeight += 1;
+                                         written = written && WriteDesignHeader(t, h);
+                                         QStringList told;
+                                         for (const plat::Message& m : said.messages)
+                                             told << m.text;
+                                         if (!written)
+                                             throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
+                                     });
+        header.old = ReadBytes(design);
+        rows.push_back(header);
+    }
     return rows;
 }
 
@@ -441,7 +545,10 @@ TEST_P(WritersTable, EveryWriterRefusesWhatItMayNotReplaceAndWritesThroughALinkT
             EXPECT_NE(r.exitCode, 0) << "the writer says it wrote: " << r.errors.toStdString();
         }
         EXPECT_TRUE(r.errors.contains(target)) << r.errors.toStdString();
-        EXPECT_TRUE(r.errors.contains(QLatin1String(kind == Target::Pipe ? "not a regular file" : "read-only")))
+        // (The data file's writer says "marked as Read Only", as it always has.)
+        static const QRegularExpression readOnly(QStringLiteral("read[- ]only"), QRegularExpression::CaseInsensitiveOption);
+        EXPECT_TRUE(kind == Target::Pipe ? r.errors.contains(QLatin1String("not a regular file"))
+                                         : r.errors.contains(readOnly))
             << r.errors.toStdString();
         if (kind == Target::Pipe) {
             EXPECT_TRUE(IsPipe(target)) << "the pipe was replaced";
@@ -470,3 +577,169 @@ INSTANTIATE_TEST_SUITE_P(Targets, WritersTable,
                              }
                              return std::string();
                          });
+
+namespace {
+
+// A function and why it needs no row of its own.
+struct NotARow {
+    QString name;
+    QString reason;
+};
+
+// The entries of the writer's header that write no file.
+const std::vector<NotARow> kEntriesThatWriteNothing = {
+    {"ProcessTempFolder", "names the process's temporary folder; writes no file"},
+    {"SetSafeWriteRoomForTests", "a test's limit on the writer's room"},
+    {"SafeWriteRoomForTests", "reads that limit"},
+};
+
+// The functions that call the writer with no row of their own.
+const std::vector<NotARow> kNoRow = {
+    {"compiledlog/FileObject.cpp: file_object::commitSpool",
+     "puts a large log's spool in the log's place; called only by file_object::SaveIfChanged, which has rows"},
+    {"compiledlog/FileObject.cpp: file_object::spill",
+     "makes a large log's spool beside the file the writer's checks resolve; the spool takes the log's place only "
+     "through file_object::SaveIfChanged, which has rows"},
+    {"compiledlog/LogMfObject.cpp: logmf_object::DrawSectionPicture",
+     "writes the program's own temporary: a header picture's metafile in the process's temporary folder, removed "
+     "once drawn"},
+    {"dataeditor/DataFile.cpp: TFileSink", "the sink WriteDataFile writes through, holding its writer; reached only "
+                                           "through WriteDataFile, which has a row"},
+    {"foundation/Pictures.cpp: writeSafely",
+     "reached only through SaveBitmap32AsBmp, SaveBitmap32AsPng, SaveBitmap32AsTiff and SaveBitmap32ByExtension, "
+     "which no program calls"},
+    {"foundation/RecordLibraryFile.cpp: GrowRecordLibrary",
+     "grows a short library; reached only through the library objects' constructors "
+     "(symbol_object::symbol_object, pattern_object::pattern_object), which have rows"},
+    {"foundation/RasterSymbols.cpp: TBMPList::LoadFromFile",
+     "makes an empty raster symbol file where none exists, so never replaces one; the writer's refusals are "
+     "TBMPList::SaveToFile's, which has a row"},
+    {"pagelayout/QWSymbol.cpp: symbol_object::symbol_object",
+     "the writer's check alone, to learn whether a short library may be grown; the growing is GrowRecordLibrary's"},
+    {"pagelayout/QWTempFiles.cpp: CopyToTempFile", "writes the program's own temporary (a copy of a placed file)"},
+    {"pagelayout/QWTempFiles.cpp: SaveStreamToTempFile", "writes the program's own temporary (a picture held in a page)"},
+    {"pagelayout/QWUndo.cpp: TUndo::KeepPayload",
+     "the page program's undo payloads: files of its own, under names of its own, in its own folder"},
+    {"pagelayout/RasterTools.cpp: writeFile", "reached only through SavePngFile and SaveRasterFile, which no program calls"},
+    {"plotfile/PlotStream.cpp: file_object::SaveFile",
+     "writes a plot file only for a plot object made with a file name; the programs make theirs without one, "
+     "to read plot files"},
+    {"shell/Startup.cpp: CopyMatchingFiles",
+     "copies the shipped system and sample files into the user's folders when the program makes those folders, "
+     "so only into a folder it has just made"},
+    // Writers a user reaches whose rows need a window or a library test_platform
+    // does not link; the writer's refusals are their own (see the tests of
+    // each window).
+    {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::SaveAs1Click",
+     "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives; "
+     "a row needs the viewer window"},
+    {"dataeditor/DataCompile.cpp: CompileStoreToFile",
+     "the data editor's Compile and the batch list's: a row needs the data editor, which test_platform does not link"},
+    {"dataeditor/LasExport.cpp: TLASExport::CloseFile",
+     "the data editor's LAS export: a row needs the data editor, which test_platform does not link"},
+    {"design/DesignList.cpp: SavePreviewImage", "the designer's Save, the preview beside the design: a row needs "
+                                                "the designer window"},
+    {"designer/CordraftFrm.cpp: TCordraftFrm::writeNameList",
+     "the designer's Save, the name list beside the design: a row needs the designer window"},
+    {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
+     "the designer's entity list export: a row needs the designer window"},
+    {"design/LdfConvert.cpp: ConvertOldLdf",
+     "an older design converted in place, with its backup, when it is opened: a row needs a design of the layout "
+     "before 2001, which the converter's own tests build (a read-only one is not converted there)"},
+    {"foundation/Utils.cpp: CopyFileChecked",
+     "the database export's copies of its pictures into the output folder: a row needs a Jet database export"},
+    {"shell/BatchList.cpp: WriteBatchListFile",
+     "the batch list window's Save: a row needs the shell, which test_platform does not link"},
+    {"shell/UpdateCheck.cpp: TUrlGrabber::downloadDoneFile",
+     "the update check's download into its download folder: a row needs a server"},
+};
+
+// The writer's public entries, as its header declares them.
+QStringList WriterEntries()
+{
+    QFile header(sourcescan::SourceRoot() + QStringLiteral("/platform/SafeFile.h"));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    QStringList entries = testsupport::DeclaredEntries(QString::fromUtf8(header.readAll()));
+    for (const NotARow& n : kEntriesThatWriteNothing)
+        if (!entries.removeOne(n.name))
+            ADD_FAILURE() << "The header no longer declares " << n.name.toStdString() << ": take it off the list.";
+    return entries;
+}
+
+sourcescan::Scan CallsOfTheWriter(const QStringList& folders)
+{
+    return testsupport::WriterCallScan(folders, WriterEntries());
+}
+
+// The calling functions that neither a row drives nor an exception names.
+QStringList WithoutARow(const QStringList& callers, const std::vector<Writer>& rows)
+{
+    QStringList missing;
+    for (const QString& f : callers) {
+        const bool driven = std::any_of(rows.begin(), rows.end(), [&](const Writer& w) { return w.drives.contains(f); });
+        const bool excused = std::any_of(kNoRow.begin(), kNoRow.end(), [&](const NotARow& n) { return n.name == f; });
+        if (!driven && !excused)
+            missing << f;
+    }
+    return missing;
+}
+
+} // namespace
+
+// Every function outside the platform that calls the one writer is a row of
+// the table above, or says why it needs none: a writer added later cannot be
+// missed.
+TEST(WritersTable, EveryFunctionThatCallsTheWriterIsARowOrHasAReason)
+{
+    const QStringList entries = WriterEntries();
+    ASSERT_TRUE(entries.contains(QStringLiteral("WriteFileSafely")) && entries.contains(QStringLiteral("SafeFileWriter")))
+        << "the writer's header was not read: " << entries.join(QStringLiteral(", ")).toStdString();
+    QStringList folders = testsupport::ProgramSourceFolders();
+    folders.removeAll(QStringLiteral("platform"));
+    const auto found = sourcescan::FindAll(sourcescan::SourceRoot(), CallsOfTheWriter(folders));
+    const QStringList callers = testsupport::CallingFunctions(found);
+    ASSERT_FALSE(callers.isEmpty()) << "no call of the writer found: is the source folder right?";
+    const QStringList missing = WithoutARow(callers, Writers());
+    EXPECT_TRUE(missing.isEmpty()) << "These functions call the writer with no row in the writers' table (add a row that "
+                                      "drives them, or a reason why none is needed):\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+    for (const NotARow& n : kNoRow)
+        EXPECT_TRUE(callers.contains(n.name)) << n.name.toStdString() << " no longer calls the writer: take it off the list.";
+    // What a row names calls the writer (the platform's own writers included).
+    const QStringList everyCaller = testsupport::CallingFunctions(
+        sourcescan::FindAll(sourcescan::SourceRoot(), CallsOfTheWriter(testsupport::ProgramSourceFolders())));
+    for (const Writer& w : Writers())
+        for (const QString& f : w.drives)
+            EXPECT_TRUE(everyCaller.contains(f)) << "The row " << w.program.toStdString() << " " << w.target.toStdString()
+                                                 << " names " << f.toStdString() << ", which does not call the writer. "
+                                                 << "The callers are:\n" << everyCaller.join(QLatin1Char('\n')).toStdString();
+}
+
+// A new call of the writer, in a function of its own, a member written in its
+// class and a lambda, is found in the function it lies in and wants a row.
+TEST(WritersTable, ANewCallOfTheWriterWantsARow)
+{
+    const QString fixture = QStringLiteral(
+        "#include \"platform/SafeFile.h\"\n"
+        "namespace exporter {\n"
+        "// plat::WriteFileSafely(\"in a comment\") is no call\n"
+        "static const char* kNote = \"plat::AppendToFile\";\n"
+        "bool ExportTable(const QString& path, const QByteArray& bytes)\n"
+        "{\n"
+        "    auto write = [&](const QString& p) { return plat::WriteFileSafely(p, bytes); };\n"
+        "    return write(path);\n"
+        "}\n"
+        "class Report {\n"
+        "public:\n"
+        "    bool save(const QString& path) { plat::SafeFileWriter out(path); return out.open() && out.commit(); }\n"
+        "};\n"
+        "} // namespace exporter\n"
+        "bool Sheet::Store(const QString& p) { return other::CopyRegularFile(p) && plat::CopyRegularFile(p, p, {}); }\n");
+    const auto found = testsupport::FindInTree(CallsOfTheWriter, {{QStringLiteral("Export.cpp"), fixture}});
+    const QStringList expected = {QStringLiteral("src/Export.cpp: ExportTable"), QStringLiteral("src/Export.cpp: Report::save"),
+                                  QStringLiteral("src/Export.cpp: Sheet::Store")};
+    EXPECT_EQ(testsupport::CallingFunctions(found), expected) << sourcescan::Describe(found).toStdString();
+    EXPECT_EQ(found.size(), 3u) << sourcescan::Describe(found).toStdString();
+    EXPECT_EQ(WithoutARow(testsupport::CallingFunctions(found), Writers()), expected);
+}
