@@ -898,6 +898,7 @@ int PlotFileStep(const QString& picture, const QString& work)
     QFile::remove(plot);
     if (!played)
         g_messages << QStringLiteral("the plot file was not played");
+    g_messages << plotter.PictureFailures;
     const long inked = Inked(canvas.image());
     return Outcome(played && inked > 1000, QStringLiteral("%1 pixels of the picture").arg(inked));
 }

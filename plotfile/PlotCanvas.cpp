@@ -36,9 +36,9 @@ int RoundClamped(double a)
 // through the row readers into the part of dest that lies in the clip,
 // never whole. to receives where the picture goes and src the part of it
 // drawn (empty for all of it). A null image when the bytes hold no picture
-// the readers take.
+// the readers take, with why (when the readers gave a reason).
 QImage RasterAtDrawnSize(const QByteArray& bytes, const TRasterRecord& r, const plat::Rect& dest,
-                         const plat::Rect& clip, plat::Rect& to, plat::Rect& src)
+                         const plat::Rect& clip, plat::Rect& to, plat::Rect& src, QString& why)
 {
     to = dest;
     src = r.Crop ? plat::Rect{r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom} : plat::Rect{};
@@ -71,8 +71,9 @@ QImage RasterAtDrawnSize(const QByteArray& bytes, const TRasterRecord& r, const 
                         src = plat::Rect{};
                         return img;
                     }
-                } catch (const std::exception&) {
-                    return QImage(); // a damaged picture draws nothing, as the whole reader's does
+                } catch (const std::exception& e) {
+                    why = QString::fromUtf8(e.what());
+                    return QImage();
                 }
             }
         }
@@ -138,6 +139,7 @@ bool pfw2can_object::Play()
     // is drawn on a page).
     const TPatternStrokeJob job;
     ResetCanvas();
+    PictureFailures.clear();
     struct Reset {
         pfw2can_object* self;
         ~Reset() { self->ResetCanvas(); }
@@ -590,7 +592,10 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
         // A metafile is played into its rectangle as the drawing it is,
         // over white as a picture made of it is.
         plat::MetafilePlayer player;
-        if (player.load(bytes, r.Name)) {
+        QString why;
+        if (!player.load(bytes, r.Name, &why)) {
+            PictureFailures << RefusalText(QStringLiteral("the picture \"%1\" cannot be drawn: %2").arg(r.Name, why));
+        } else {
             const plat::Rect box{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
                                  std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)};
             const int saved = Canvas->saveDC();
@@ -601,8 +606,13 @@ void pfw2can_object::DrawRaster(const TRasterRecord& r)
         }
     } else {
         plat::Rect to, src;
-        const QImage picture = RasterAtDrawnSize(bytes, r, dest, ClipRect, to, src);
-        if (!picture.isNull()) {
+        QString why;
+        const QImage picture = RasterAtDrawnSize(bytes, r, dest, ClipRect, to, src, why);
+        if (picture.isNull() && !bytes.isEmpty()) {
+            PictureFailures << RefusalText(
+                QStringLiteral("the picture \"%1\" cannot be drawn: %2")
+                    .arg(r.Name, why.isEmpty() ? QStringLiteral("it is none of the kinds of picture read") : why));
+        } else if (!picture.isNull()) {
             // The resample flag asks for smooth scaling where the canvas has it.
             auto* painter = dynamic_cast<plat::QPainterCanvas*>(Canvas);
             const bool was = painter && painter->antialiasing();

@@ -31,6 +31,10 @@ public:
     int ScreenPixelsPerInch = 96;
 
     bool Play() override;
+    // The raster records of the last Play whose pictures could not be drawn,
+    // each naming the file, the record and why; the rest of the plot is
+    // drawn. The caller reports them (never while painting).
+    QStringList PictureFailures;
     virtual int WorldToDeviceX(double x) const;
     virtual int WorldToDeviceY(double y) const;
     int ScaleWidth(int width) const;

@@ -160,6 +160,10 @@ QImage RenderPlotFile(const QString& fileName, int dpi, double unitsPerInch, con
     plot.LayerFilter = true;
     if (!plot.Play())
         throw EPlotFileError(plot.Refusal);
+    // A picture the plot holds but that cannot be drawn fails the render by
+    // name, as any other picture path does.
+    if (!plot.PictureFailures.isEmpty())
+        throw EPlotFileError(plot.PictureFailures.join(QLatin1Char('\n')));
     return canvas.image();
 }
 

@@ -307,6 +307,8 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         plot.OffsetX = plot.OffsetY = 0;
         if (plot.Play()) {
             Changed = false;
+            for (const QString& f : plot.PictureFailures)
+                ReportDrawFailure(f);
         } else {
             failure = plot.Refusal;
         }
@@ -411,6 +413,8 @@ void TQWGeomira::RenderVectors(TDraw& T)
         plot.OffsetY = VMargin;
         if (!plot.Play())
             return frame(plot.Refusal);
+        for (const QString& f : plot.PictureFailures)
+            ReportDrawFailure(f);
     } catch (const pfw::EPlotFileError& e) {
         return frame(e.message());
     } catch (const ELibraryError& e) {

@@ -8,6 +8,7 @@
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
 #include "plotfile/PlotStream.h"
+#include "plotfile/PlotTool.h"
 #include "plotfile/QWGeomira.h"
 #include "platform/QPainterCanvas.h"
 #include "support/RecordingResponder.h"
@@ -231,6 +232,42 @@ TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
     o.Draw(draw);
     qw::ReportDrawProblems();
     EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+// A raster record whose picture cannot be read: the rest of the plot is
+// drawn, and the picture is named (the file, the record, the picture) with
+// the page's drawing problems once the drawing is done; the plot tool's
+// render fails by the same name.
+TEST(PlotObject, APictureThePlotCannotDrawIsNamed)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("pictures.gm6");
+    const QByteArray damaged = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, 'x');
+    Payload r(377);
+    r.str(4, "damaged core.png").f64(260, 0).f64(268, 0).f64(276, 40).f64(284, 20).i64(292, damaged.size()).u8(328, 1);
+    ASSERT_TRUE(FilledPlot(100, 100).record(42, r, damaged).save(plot));
+    qw::TQWGeomira o(0);
+    o.SetBounds(qw::TRect{0, 0, 300, 300});
+    o.LoadPlotFile(plot);
+    test::ScopedRecordingResponder rec;
+    plat::BitmapCanvas canvas(400, 400);
+    qw::TDraw draw(&canvas);
+    draw.SetScale(100, 96, 96);
+    o.Draw(draw);
+    EXPECT_FALSE(o.ShowsMissing);
+    EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
+    qw::ReportDrawProblems();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    const QString& said = rec.messages[0].text;
+    EXPECT_TRUE(said.contains(plot) && said.contains(QStringLiteral("damaged core.png")) &&
+                said.contains(QStringLiteral("(type 42)")))
+        << said.toStdString();
+    try {
+        (void)pfw::RenderPlotFile(plot, 96, 100, {}, {});
+        ADD_FAILURE() << "the render drew the plot without its picture and said nothing";
+    } catch (const pfw::EPlotFileError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("damaged core.png"))) << e.message().toStdString();
+    }
 }
 
 // The missing-file frame follows the zoom: drawn again at 50 % it lies
