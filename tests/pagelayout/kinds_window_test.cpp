@@ -286,6 +286,25 @@ TEST_F(KindsWindowTest, PastedTabsAndLineBreaksOfAOneLineTextAreBlanks)
     };
     EXPECT_GT(inkWidth(blanks), 20);
     EXPECT_NEAR(inkWidth(tabs), inkWidth(blanks), 1);
+
+    // In a metafile of the page the TABs are blanks too: the program that
+    // plays it draws a TAB in a text record as nothing (or a box), which
+    // would glue the words.
+    const auto utf16 = [](const char* s) {
+        QByteArray out;
+        for (; *s; ++s)
+            out += *s, out += '\0';
+        return out;
+    };
+    for (TExportKind kind : {TExportKind::Emf, TExportKind::Wmf}) {
+        const bool wide = kind == TExportKind::Emf;
+        const QString file = table(wide ? "tabs.emf" : "tabs.wmf");
+        QString error;
+        ASSERT_TRUE(ExportPage(page(), file, kind, TExportOptions{}, &error)) << error.toStdString();
+        const QByteArray bytes = testsupport::ReadBytes(file);
+        EXPECT_TRUE(bytes.contains(wide ? utf16("ab") : QByteArray("ab"))) << "no text record in " << file.toStdString();
+        EXPECT_FALSE(bytes.contains(wide ? utf16("b\tc") : QByteArray("b\tc"))) << file.toStdString();
+    }
 }
 
 TEST_F(KindsWindowTest, ClosingTheDialogOfANewTextWithoutTextKeepsNothing)

@@ -5,7 +5,6 @@
 #include "pagelayout/QWDocTool.h"
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWRaster.h"
-#include "pagelayout/QWTextObjects.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
 #include "support/FileBytes.h"
@@ -506,34 +505,5 @@ TEST_F(OutputTest, APicturePrintedToPdfKeepsItsColoursAndItsTransparency)
         EXPECT_NEAR(qRed(p), qRed(c.printed), 12);
         EXPECT_NEAR(qGreen(p), qGreen(c.printed), 12);
         EXPECT_NEAR(qBlue(p), qBlue(c.printed), 12);
-    }
-}
-
-// A TAB in a text block is written to a metafile as a blank between its
-// words: the program that plays the metafile draws a TAB in a text record
-// as nothing (or a box), which glues the words.
-TEST_F(OutputTest, ATabInATextBlockIsABlankInAMetafile)
-{
-    TQWPage doc;
-    doc.Clear();
-    doc.Layers.Add(QStringLiteral("L"), 1, true);
-    auto* block = new TQWTextBlock(1);
-    block->SetBounds(TRect{100, 100, 6000, 2000});
-    block->Text = QStringLiteral("ab\tcd\tef");
-    doc.Objects.Add(block);
-    const auto utf16 = [](const char* s) {
-        QByteArray out;
-        for (; *s; ++s)
-            out += *s, out += '\0';
-        return out;
-    };
-    for (TExportKind kind : {TExportKind::Emf, TExportKind::Wmf}) {
-        const QString file = path(kind == TExportKind::Emf ? "tabs.emf" : "tabs.wmf");
-        QString error;
-        ASSERT_TRUE(ExportPage(doc, file, kind, TExportOptions{}, &error)) << error.toStdString();
-        const QByteArray bytes = testsupport::ReadBytes(file);
-        const bool wide = kind == TExportKind::Emf;
-        EXPECT_TRUE(bytes.contains(wide ? utf16("ab") : QByteArray("ab"))) << "no text record in " << file.toStdString();
-        EXPECT_FALSE(bytes.contains(wide ? utf16("b\tc") : QByteArray("b\tc"))) << file.toStdString();
     }
 }

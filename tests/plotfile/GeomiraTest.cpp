@@ -204,18 +204,28 @@ TEST(PlotObject, MissingOrOlderPlotsDrawTheMissingFrameAndStayInTheDocument)
     EXPECT_TRUE(page.DocumentBytes().contains(plot.toLatin1()));
 }
 
+// A plot file's object in a 300-unit box, to be drawn at 100 % into a
+// 400-pixel canvas.
+struct PlotInABox {
+    explicit PlotInABox(const QString& plot) : o(0), canvas(400, 400), draw(&canvas)
+    {
+        o.SetBounds(qw::TRect{0, 0, 300, 300});
+        o.LoadPlotFile(plot);
+        draw.SetScale(100, 96, 96);
+    }
+    qw::TQWGeomira o;
+    plat::BitmapCanvas canvas;
+    qw::TDraw draw;
+};
+
 TEST(PlotObject, ADamagedPlotDrawsTheFrameInsteadOfFailing)
 {
     QTemporaryDir dir;
     const QString plot = dir.filePath("bad.gm6");
     ASSERT_TRUE(FilledPlot(100, 100).record(44, Polyline(0, 1'000'000), Points({{0, 0}})).save(plot));
-    qw::TQWGeomira o(0);
-    o.SetBounds(qw::TRect{0, 0, 300, 300});
-    o.LoadPlotFile(plot);
+    PlotInABox box(plot);
+    auto& [o, canvas, draw] = box;
     test::ScopedRecordingResponder rec;
-    plat::BitmapCanvas canvas(400, 400);
-    qw::TDraw draw(&canvas);
-    draw.SetScale(100, 96, 96);
     o.Draw(draw);
     EXPECT_TRUE(o.ShowsMissing);
     const QImage img = canvas.image();
@@ -246,13 +256,9 @@ TEST(PlotObject, APictureThePlotCannotDrawIsNamed)
     Payload r(377);
     r.str(4, "damaged core.png").f64(260, 0).f64(268, 0).f64(276, 40).f64(284, 20).i64(292, damaged.size()).u8(328, 1);
     ASSERT_TRUE(FilledPlot(100, 100).record(42, r, damaged).save(plot));
-    qw::TQWGeomira o(0);
-    o.SetBounds(qw::TRect{0, 0, 300, 300});
-    o.LoadPlotFile(plot);
+    PlotInABox box(plot);
+    auto& [o, canvas, draw] = box;
     test::ScopedRecordingResponder rec;
-    plat::BitmapCanvas canvas(400, 400);
-    qw::TDraw draw(&canvas);
-    draw.SetScale(100, 96, 96);
     o.Draw(draw);
     EXPECT_FALSE(o.ShowsMissing);
     EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
