@@ -16,18 +16,25 @@
 #include "support/FullTmpfs.h"
 #include "support/PermissionsApply.h"
 #include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
 #include "support/WriterCallScan.h"
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/DeviceServices.h"
+#include "dataeditor/DataCompile.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/LasExport.h"
 #include "design/DesignList.h"
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryIndex.h"
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
 #include "foundation/SymbolLibrary.h"
+#include "foundation/Utils.h"
 #include "platform/IniFile.h"
+#include "shell/BatchList.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +220,22 @@ Writer CalledWriter(const char* name, const QString& target, const QStringList& 
     return w;
 }
 
+// A writer called here that says what went wrong through the message layer:
+// false with what it said when it did not write, or said anything.
+Writer ToldWriter(const char* name, const QString& target, const QStringList& drives,
+                  std::function<bool(const QString&)> write)
+{
+    return CalledWriter(name, target, drives, [write](const QString& t) {
+        test::ScopedRecordingResponder said;
+        const bool written = write(t);
+        QStringList told;
+        for (const plat::Message& m : said.messages)
+            told << m.text;
+        if (!written || !told.isEmpty())
+            throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
+    });
+}
+
 // A library writer called here, the target holding a library.
 Writer LibraryWriter(const char* name, const QString& target, const QStringList& drives, int recordSize,
                      std::function<void(const QString&)> write)
@@ -385,23 +408,70 @@ std::vector<Writer> Writers()
     for (const auto& [design, drives] : std::vector<std::pair<QString, QString>>{
              {kSamples + "lithology1.ldfx", "foundation/XmlNodes.cpp: XmlSaveFile"},
              {kCorpus + "ldf_design/every_type_2005.ldf", "design/LdfFile.cpp: WriteLdfHeader"}}) {
-        Writer header = CalledWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
-                                     [](const QString& t) {
-                                         test::ScopedRecordingResponder said;
-                                         QString name = t;
-                                         TXLDFHeader h;
-                                         bool written = ReadDesignHeader(name, h);
-                                         h.pageHeight += 1;
-                                         written = written && WriteDesignHeader(t, h);
-                                         QStringList told;
-                                         for (const plat::Message& m : said.messages)
-                                             told << m.text;
-                                         if (!written)
-                                             throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
-                                     });
+        Writer header = ToldWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
+                                   [](const QString& t) {
+                                       QString name = t;
+                                       TXLDFHeader h;
+                                       if (!ReadDesignHeader(name, h))
+                                           return false;
+                                       h.pageHeight += 1;
+                                       return WriteDesignHeader(t, h);
+                                   });
         header.old = ReadBytes(design);
         rows.push_back(header);
     }
+    // The designer's Save: the preview picture beside the design.
+    rows.push_back(ToldWriter("SavePreviewImage", QStringLiteral("DIR/design.preview.jpg"),
+                              {"design/DesignList.cpp: SavePreviewImage"}, [](const QString& t) {
+                                  TBaseList nothingDrawn(true);
+                                  return SavePreviewImage(QFileInfo(t).absolutePath() + QStringLiteral("/design.ldfx"),
+                                                          nothingDrawn);
+                              }));
+    // The data editor's Compile (the batch list's compile writes through the
+    // same function), and its LAS export.
+    rows.push_back(ToldWriter("CompileDocumentToFile", QStringLiteral("DIR/well.qnt"),
+                              {"dataeditor/DataCompile.cpp: CompileStoreToFile"}, [](const QString& t) {
+                                  const QString data = QFileInfo(t).absolutePath() + QStringLiteral("/well.dat");
+                                  WriteBytes(data, "SETUP:\t0\t-100\t0\t0\t0\r\nCURVE:\tGAMMA\r\n-10\t5\r\n-30\t7\r\n"
+                                                   "END-DATA:\r\nEND-LOG:\r\n");
+                                  // The libraries and keywords the compile reads: copies of the shipped ones.
+                                  const TLogEdRecord kept = gLogSettings;
+                                  if (!testsupport::LoadTestSettings(QFileInfo(t).absolutePath() + QStringLiteral("/system")))
+                                      throw std::runtime_error("the shipped libraries were not found");
+                                  gLogSettings.CompileScale = 50;
+                                  gLogSettings.CompilePositiveDepth = false;
+                                  TDataDocument doc;
+                                  ReadDataFile(doc, data);
+                                  const bool compiled = CompileDocumentToFile(doc, QFileInfo(data).absolutePath(), t);
+                                  gLogSettings = kept;
+                                  return compiled;
+                              }));
+    rows.push_back(ToldWriter("TLASExport", QStringLiteral("DIR/out.las"), {"dataeditor/LasExport.cpp: TLASExport::CloseFile"},
+                              [](const QString& t) {
+                                  TLASExport las(t, 2, 2);
+                                  if (!las.SetDepthGrid(QStringLiteral("-999.25"), true, 2, QStringLiteral("M"), 1, 1, 0))
+                                      return false;
+                                  las.AddPageData({QStringLiteral("0"), QStringLiteral("1")}, nullptr,
+                                                  {QStringLiteral("12.5"), QStringLiteral("1")}, true);
+                                  las.WriteVersionSection(true);
+                                  las.WriteWellSection({});
+                                  TDataRec depth, gamma;
+                                  gamma.ColumnName = QStringLiteral("GR");
+                                  gamma.ColumnWidth = 7;
+                                  return las.WriteCurvesAndData({depth, gamma}) && las.CloseFile();
+                              }));
+    // The batch list window's Save.
+    rows.push_back(CalledWriter("WriteBatchListFile", QStringLiteral("DIR/list.btc"),
+                                {"shell/BatchList.cpp: WriteBatchListFile"},
+                                [](const QString& t) { WriteBatchListFile(t, TBatchList(1)); }));
+    // The database export's copies of its pictures into the output folder.
+    rows.push_back(ToldWriter("CopyFileChecked", QStringLiteral("DIR/picture.png"), {"foundation/Utils.cpp: CopyFileChecked"},
+                              [](const QString& t) {
+                                  const QString source = QFileInfo(t).absolutePath() + QStringLiteral("/source.png");
+                                  WriteBytes(source, "a picture in the database's folder");
+                                  CopyFileChecked(source, t, plat::kPictureRead);
+                                  return true;
+                              }));
     return rows;
 }
 
@@ -633,12 +703,6 @@ const std::vector<NotARow> kNoRow = {
     {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::SaveAs1Click",
      "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives; "
      "a row needs the viewer window"},
-    {"dataeditor/DataCompile.cpp: CompileStoreToFile",
-     "the data editor's Compile and the batch list's: a row needs the data editor, which test_platform does not link"},
-    {"dataeditor/LasExport.cpp: TLASExport::CloseFile",
-     "the data editor's LAS export: a row needs the data editor, which test_platform does not link"},
-    {"design/DesignList.cpp: SavePreviewImage", "the designer's Save, the preview beside the design: a row needs "
-                                                "the designer window"},
     {"designer/CordraftFrm.cpp: TCordraftFrm::writeNameList",
      "the designer's Save, the name list beside the design: a row needs the designer window"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
@@ -646,10 +710,6 @@ const std::vector<NotARow> kNoRow = {
     {"design/LdfConvert.cpp: ConvertOldLdf",
      "an older design converted in place, with its backup, when it is opened: a row needs a design of the layout "
      "before 2001, which the converter's own tests build (a read-only one is not converted there)"},
-    {"foundation/Utils.cpp: CopyFileChecked",
-     "the database export's copies of its pictures into the output folder: a row needs a Jet database export"},
-    {"shell/BatchList.cpp: WriteBatchListFile",
-     "the batch list window's Save: a row needs the shell, which test_platform does not link"},
     {"shell/UpdateCheck.cpp: TUrlGrabber::downloadDoneFile",
      "the update check's download into its download folder: a row needs a server"},
 };
