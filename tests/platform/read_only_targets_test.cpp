@@ -25,6 +25,7 @@
 #include "dataeditor/DataFile.h"
 #include "dataeditor/LasExport.h"
 #include "design/DesignList.h"
+#include "design/LdfFile.h"
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryIndex.h"
 #include "foundation/LibraryError.h"
@@ -33,6 +34,7 @@
 #include "foundation/Settings.h"
 #include "foundation/SymbolLibrary.h"
 #include "foundation/Utils.h"
+#include "platform/Bytes.h"
 #include "platform/IniFile.h"
 #include "shell/BatchList.h"
 
@@ -303,6 +305,26 @@ std::vector<Writer> LibraryWriters()
     };
 }
 
+// A design of the layout before 2001: its count, the two header heights and
+// one record of 161 bytes, a line in the first header.
+QByteArray OlderDesign()
+{
+    plat::ByteWriter w;
+    w.u16(1);
+    w.real48(2.0);
+    w.real48(-1.0); // no second header
+    w.u8(etHeaderLine);
+    for (const double edge : {0.5, 1.0, 3.5, 1.0})
+        w.real48(edge);
+    w.u8(dsHeader1);
+    for (const double end : {0.5, 1.0, 3.5, 1.0})
+        w.real48(end);
+    w.i16(2);
+    w.i32(0x0000FF);
+    QByteArray bytes = w.data();
+    return bytes.leftJustified(2 + 6 + 6 + 161, '\0');
+}
+
 std::vector<Writer> Writers()
 {
     const QString page = kCorpus + QStringLiteral("page_print/four_shapes.qw6");
@@ -464,6 +486,12 @@ std::vector<Writer> Writers()
     rows.push_back(CalledWriter("WriteBatchListFile", QStringLiteral("DIR/list.btc"),
                                 {"shell/BatchList.cpp: WriteBatchListFile"},
                                 [](const QString& t) { WriteBatchListFile(t, TBatchList(1)); }));
+    // An older design converted in place when it is opened (one line in the
+    // first header), its backup beside it.
+    Writer converted = ToldWriter("ConvertOldLdf", QStringLiteral("DIR/old.ldf"), {"design/LdfConvert.cpp: ConvertOldLdf"},
+                                  [](const QString& t) { return ConvertOldLdf(t, t); });
+    converted.old = OlderDesign();
+    rows.push_back(converted);
     // The database export's copies of its pictures into the output folder.
     rows.push_back(ToldWriter("CopyFileChecked", QStringLiteral("DIR/picture.png"), {"foundation/Utils.cpp: CopyFileChecked"},
                               [](const QString& t) {
@@ -707,9 +735,6 @@ const std::vector<NotARow> kNoRow = {
      "the designer's Save, the name list beside the design: a row needs the designer window"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
      "the designer's entity list export: a row needs the designer window"},
-    {"design/LdfConvert.cpp: ConvertOldLdf",
-     "an older design converted in place, with its backup, when it is opened: a row needs a design of the layout "
-     "before 2001, which the converter's own tests build (a read-only one is not converted there)"},
     {"shell/UpdateCheck.cpp: TUrlGrabber::downloadDoneFile",
      "the update check's download into its download folder: a row needs a server"},
 };
