@@ -725,18 +725,22 @@ const std::vector<NotARow> kNoRow = {
     {"shell/Startup.cpp: CopyMatchingFiles",
      "copies the shipped system and sample files into the user's folders when the program makes those folders, "
      "so only into a folder it has just made"},
-    // Writers a user reaches whose rows need a window or a library test_platform
-    // does not link; the writer's refusals are their own (see the tests of
-    // each window).
+    // Writers a user reaches whose rows need a window, an open design or a
+    // server; each writes through the one writer alone, but no test yet drives
+    // it at a read-only target.
     {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::SaveAs1Click",
-     "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives; "
-     "a row needs the viewer window"},
+     "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives, the writer's "
+     "message shown; a row needs the viewer window and its file dialog (ViewerWindow.SaveAs* and ViewerAsUser.SaveAs* "
+     "drive it onto its own name, a full disk and a log gone from disk, not onto a read-only file)"},
     {"designer/CordraftFrm.cpp: TCordraftFrm::writeNameList",
-     "the designer's Save, the name list beside the design: a row needs the designer window"},
+     "the designer's Save, the name list beside the design, through plat::WriteFileSafely (whose answer it does not "
+     "look at); a row needs the designer window"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
-     "the designer's entity list export: a row needs the designer window"},
+     "the designer's entity list export, through plat::WriteFileSafely, the writer's message shown; a row needs an "
+     "open design whose entities the list shows (an empty list writes an empty file)"},
     {"shell/UpdateCheck.cpp: TUrlGrabber::downloadDoneFile",
-     "the update check's download into its download folder: a row needs a server"},
+     "the update check's download into its download folder, through plat::WriteFileSafely, the writer's message "
+     "shown; a row needs a server (UpdateCheckTest has one, and drives no read-only target)"},
 };
 
 // The writer's public entries, as its header declares them.
