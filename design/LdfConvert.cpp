@@ -366,7 +366,7 @@ bool ConvertOldLdf(const QString& inputFile, const QString& outputFile)
     const QFile::Permissions write =
         QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (!(in.permissions() & write)) {
-        ShowInfo(QStringLiteral("Corvane can't convert a file that's set for Read Only."));
+        ShowInfo(QStringLiteral("Corvane can't convert %1: the file is set for Read Only.").arg(QDir::toNativeSeparators(inputFile)));
         return false;
     }
     // The old design is read and converted whole before anything on disk

@@ -1824,7 +1824,10 @@ void TCordraftFrm::writeNameList(const QString& designFile)
     QByteArray bytes;
     for (const QString& n : names)
         bytes += n.toLatin1() + "\r\n";
-    plat::WriteFileSafely(EnmFileName(designFile), bytes);
+    // The design is saved; a name list that cannot be written beside it is
+    // named with the reason, never passed over.
+    if (QString why; !plat::WriteFileSafely(EnmFileName(designFile), bytes, &why))
+        ShowWarningBox(why);
 }
 
 bool TCordraftFrm::SaveDesign(bool forUndo)

@@ -479,7 +479,8 @@ TEST_F(LdfConvert, ReadOnlyInputIsNotConverted)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
     EXPECT_FALSE(ConvertOldLdf(path, path));
     ASSERT_FALSE(responder.messages.empty());
-    EXPECT_EQ(responder.messages.back().text, QStringLiteral("Corvane can't convert a file that's set for Read Only."));
+    EXPECT_EQ(responder.messages.back().text,
+              QStringLiteral("Corvane can't convert %1: the file is set for Read Only.").arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_FALSE(QFile::exists(LdfBackupName(path)));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -16,6 +16,7 @@
 #include "foundation/ui/HistoryList.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Numeric.h"
+#include "support/PermissionsApply.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -191,6 +192,35 @@ TEST_F(DesignerWindow, EveryToolPlacesItsEntityAndTheSavedDesignHoldsEachKindOnc
     const QByteArray enm = ReadAll(dir.filePath(QStringLiteral("every.enm")));
     EXPECT_TRUE(enm.contains("CURVE: Curve14\r\n")) << enm.constData();
     EXPECT_TRUE(enm.contains("EDIT-TEXT: EditText7\r\n")) << enm.constData();
+}
+
+// The name list beside a saved design that cannot be written (a read-only
+// file of that name): the design is saved, and the list is named with the
+// reason, not passed over.
+TEST_F(DesignerWindow, ANameListThatCannotBeWrittenIsNamed)
+{
+    for (const TToolInfo& t : BodyTools())
+        if (t.code != 0) {
+            Click(t.code, dsBody, {40, 50});
+            break;
+        }
+    savePath = dir.filePath(QStringLiteral("named"));
+    const QString enm = savePath + QStringLiteral(".enm");
+    {
+        QFile f(enm);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older\r\n");
+    }
+    QFile::setPermissions(enm, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    test::ScopedRecordingResponder answers;
+    test::PermissionsApply permissions; // root too is held to the bits
+    form->Save1Click();
+    EXPECT_TRUE(QFileInfo::exists(savePath + QStringLiteral(".ldfx")));
+    EXPECT_EQ(ReadAll(enm), QByteArray("older\r\n"));
+    bool named = false;
+    for (const plat::Message& m : answers.messages)
+        named = named || (m.text.contains(enm) && m.kind == plat::MessageKind::Warning);
+    EXPECT_TRUE(named) << answers.messages.size();
 }
 
 TEST_F(DesignerWindow, DefaultSizesAndNamesOfClickedEntities)

@@ -16,18 +16,27 @@
 #include "support/FullTmpfs.h"
 #include "support/PermissionsApply.h"
 #include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
 #include "support/WriterCallScan.h"
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/DeviceServices.h"
+#include "dataeditor/DataCompile.h"
+#include "dataeditor/DataFile.h"
+#include "dataeditor/LasExport.h"
 #include "design/DesignList.h"
+#include "design/LdfFile.h"
 #include "foundation/LibraryEdits.h"
 #include "foundation/LibraryIndex.h"
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
 #include "foundation/RasterSymbols.h"
+#include "foundation/Settings.h"
 #include "foundation/SymbolLibrary.h"
+#include "foundation/Utils.h"
+#include "platform/Bytes.h"
 #include "platform/IniFile.h"
+#include "shell/BatchList.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +222,22 @@ Writer CalledWriter(const char* name, const QString& target, const QStringList& 
     return w;
 }
 
+// A writer called here that says what went wrong through the message layer:
+// false with what it said when it did not write, or said anything.
+Writer ToldWriter(const char* name, const QString& target, const QStringList& drives,
+                  std::function<bool(const QString&)> write)
+{
+    return CalledWriter(name, target, drives, [write](const QString& t) {
+        test::ScopedRecordingResponder said;
+        const bool written = write(t);
+        QStringList told;
+        for (const plat::Message& m : said.messages)
+            told << m.text;
+        if (!written || !told.isEmpty())
+            throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
+    });
+}
+
 // A library writer called here, the target holding a library.
 Writer LibraryWriter(const char* name, const QString& target, const QStringList& drives, int recordSize,
                      std::function<void(const QString&)> write)
@@ -278,6 +303,26 @@ std::vector<Writer> LibraryWriters()
                               throw ELibraryError(problem);
                       }),
     };
+}
+
+// A design of the layout before 2001: its count, the two header heights and
+// one record of 161 bytes, a line in the first header.
+QByteArray OlderDesign()
+{
+    plat::ByteWriter w;
+    w.u16(1);
+    w.real48(2.0);
+    w.real48(-1.0); // no second header
+    w.u8(etHeaderLine);
+    for (const double edge : {0.5, 1.0, 3.5, 1.0})
+        w.real48(edge);
+    w.u8(dsHeader1);
+    for (const double end : {0.5, 1.0, 3.5, 1.0})
+        w.real48(end);
+    w.i16(2);
+    w.i32(0x0000FF);
+    QByteArray bytes = w.data();
+    return bytes.leftJustified(2 + 6 + 6 + 161, '\0');
 }
 
 std::vector<Writer> Writers()
@@ -385,23 +430,76 @@ std::vector<Writer> Writers()
     for (const auto& [design, drives] : std::vector<std::pair<QString, QString>>{
              {kSamples + "lithology1.ldfx", "foundation/XmlNodes.cpp: XmlSaveFile"},
              {kCorpus + "ldf_design/every_type_2005.ldf", "design/LdfFile.cpp: WriteLdfHeader"}}) {
-        Writer header = CalledWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
-                                     [](const QString& t) {
-                                         test::ScopedRecordingResponder said;
-                                         QString name = t;
-                                         TXLDFHeader h;
-                                         bool written = ReadDesignHeader(name, h);
-                                         h.pageHeight += 1;
-                                         written = written && WriteDesignHeader(t, h);
-                                         QStringList told;
-                                         for (const plat::Message& m : said.messages)
-                                             told << m.text;
-                                         if (!written)
-                                             throw std::runtime_error(told.join(QLatin1Char('\n')).toStdString());
-                                     });
+        Writer header = ToldWriter("WriteDesignHeader", "DIR/design." + QFileInfo(design).suffix(), {drives},
+                                   [](const QString& t) {
+                                       QString name = t;
+                                       TXLDFHeader h;
+                                       if (!ReadDesignHeader(name, h))
+                                           return false;
+                                       h.pageHeight += 1;
+                                       return WriteDesignHeader(t, h);
+                                   });
         header.old = ReadBytes(design);
         rows.push_back(header);
     }
+    // The designer's Save: the preview picture beside the design.
+    rows.push_back(ToldWriter("SavePreviewImage", QStringLiteral("DIR/design.preview.jpg"),
+                              {"design/DesignList.cpp: SavePreviewImage"}, [](const QString& t) {
+                                  TBaseList nothingDrawn(true);
+                                  return SavePreviewImage(QFileInfo(t).absolutePath() + QStringLiteral("/design.ldfx"),
+                                                          nothingDrawn);
+                              }));
+    // The data editor's Compile (the batch list's compile writes through the
+    // same function), and its LAS export.
+    rows.push_back(ToldWriter("CompileDocumentToFile", QStringLiteral("DIR/well.qnt"),
+                              {"dataeditor/DataCompile.cpp: CompileStoreToFile"}, [](const QString& t) {
+                                  const QString data = QFileInfo(t).absolutePath() + QStringLiteral("/well.dat");
+                                  WriteBytes(data, "SETUP:\t0\t-100\t0\t0\t0\r\nCURVE:\tGAMMA\r\n-10\t5\r\n-30\t7\r\n"
+                                                   "END-DATA:\r\nEND-LOG:\r\n");
+                                  // The libraries and keywords the compile reads: copies of the shipped ones.
+                                  const TLogEdRecord kept = gLogSettings;
+                                  if (!testsupport::LoadTestSettings(QFileInfo(t).absolutePath() + QStringLiteral("/system")))
+                                      throw std::runtime_error("the shipped libraries were not found");
+                                  gLogSettings.CompileScale = 50;
+                                  gLogSettings.CompilePositiveDepth = false;
+                                  TDataDocument doc;
+                                  ReadDataFile(doc, data);
+                                  const bool compiled = CompileDocumentToFile(doc, QFileInfo(data).absolutePath(), t);
+                                  gLogSettings = kept;
+                                  return compiled;
+                              }));
+    rows.push_back(ToldWriter("TLASExport", QStringLiteral("DIR/out.las"), {"dataeditor/LasExport.cpp: TLASExport::CloseFile"},
+                              [](const QString& t) {
+                                  TLASExport las(t, 2, 2);
+                                  if (!las.SetDepthGrid(QStringLiteral("-999.25"), true, 2, QStringLiteral("M"), 1, 1, 0))
+                                      return false;
+                                  las.AddPageData({QStringLiteral("0"), QStringLiteral("1")}, nullptr,
+                                                  {QStringLiteral("12.5"), QStringLiteral("1")}, true);
+                                  las.WriteVersionSection(true);
+                                  las.WriteWellSection({});
+                                  TDataRec depth, gamma;
+                                  gamma.ColumnName = QStringLiteral("GR");
+                                  gamma.ColumnWidth = 7;
+                                  return las.WriteCurvesAndData({depth, gamma}) && las.CloseFile();
+                              }));
+    // The batch list window's Save.
+    rows.push_back(CalledWriter("WriteBatchListFile", QStringLiteral("DIR/list.btc"),
+                                {"shell/BatchList.cpp: WriteBatchListFile"},
+                                [](const QString& t) { WriteBatchListFile(t, TBatchList(1)); }));
+    // An older design converted in place when it is opened (one line in the
+    // first header), its backup beside it.
+    Writer converted = ToldWriter("ConvertOldLdf", QStringLiteral("DIR/old.ldf"), {"design/LdfConvert.cpp: ConvertOldLdf"},
+                                  [](const QString& t) { return ConvertOldLdf(t, t); });
+    converted.old = OlderDesign();
+    rows.push_back(converted);
+    // The database export's copies of its pictures into the output folder.
+    rows.push_back(ToldWriter("CopyFileChecked", QStringLiteral("DIR/picture.png"), {"foundation/Utils.cpp: CopyFileChecked"},
+                              [](const QString& t) {
+                                  const QString source = QFileInfo(t).absolutePath() + QStringLiteral("/source.png");
+                                  WriteBytes(source, "a picture in the database's folder");
+                                  CopyFileChecked(source, t, plat::kPictureRead);
+                                  return true;
+                              }));
     return rows;
 }
 
@@ -627,31 +725,22 @@ const std::vector<NotARow> kNoRow = {
     {"shell/Startup.cpp: CopyMatchingFiles",
      "copies the shipped system and sample files into the user's folders when the program makes those folders, "
      "so only into a folder it has just made"},
-    // Writers a user reaches whose rows need a window or a library test_platform
-    // does not link; the writer's refusals are their own (see the tests of
-    // each window).
+    // Writers a user reaches whose rows need a window, an open design or a
+    // server; each writes through the one writer alone, but no test yet drives
+    // it at a read-only target.
     {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::SaveAs1Click",
-     "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives; "
-     "a row needs the viewer window"},
-    {"dataeditor/DataCompile.cpp: CompileStoreToFile",
-     "the data editor's Compile and the batch list's: a row needs the data editor, which test_platform does not link"},
-    {"dataeditor/LasExport.cpp: TLASExport::CloseFile",
-     "the data editor's LAS export: a row needs the data editor, which test_platform does not link"},
-    {"design/DesignList.cpp: SavePreviewImage", "the designer's Save, the preview beside the design: a row needs "
-                                                "the designer window"},
+     "the viewer's Save As: plat::CopyRegularFile of the open log to the name the file dialog gives, the writer's "
+     "message shown; a row needs the viewer window and its file dialog (ViewerWindow.SaveAs* and ViewerAsUser.SaveAs* "
+     "drive it onto its own name, a full disk and a log gone from disk, not onto a read-only file)"},
     {"designer/CordraftFrm.cpp: TCordraftFrm::writeNameList",
-     "the designer's Save, the name list beside the design: a row needs the designer window"},
+     "the designer's Save, the name list beside the design, through plat::WriteFileSafely (whose answer it does not "
+     "look at); a row needs the designer window"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
-     "the designer's entity list export: a row needs the designer window"},
-    {"design/LdfConvert.cpp: ConvertOldLdf",
-     "an older design converted in place, with its backup, when it is opened: a row needs a design of the layout "
-     "before 2001, which the converter's own tests build (a read-only one is not converted there)"},
-    {"foundation/Utils.cpp: CopyFileChecked",
-     "the database export's copies of its pictures into the output folder: a row needs a Jet database export"},
-    {"shell/BatchList.cpp: WriteBatchListFile",
-     "the batch list window's Save: a row needs the shell, which test_platform does not link"},
+     "the designer's entity list export, through plat::WriteFileSafely, the writer's message shown; a row needs an "
+     "open design whose entities the list shows (an empty list writes an empty file)"},
     {"shell/UpdateCheck.cpp: TUrlGrabber::downloadDoneFile",
-     "the update check's download into its download folder: a row needs a server"},
+     "the update check's download into its download folder, through plat::WriteFileSafely, the writer's message "
+     "shown; a row needs a server (UpdateCheckTest has one, and drives no read-only target)"},
 };
 
 // The writer's public entries, as its header declares them.
