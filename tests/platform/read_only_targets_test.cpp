@@ -733,8 +733,9 @@ const std::vector<NotARow> kNoRow = {
      "message shown; a row needs the viewer window and its file dialog (ViewerWindow.SaveAs* and ViewerAsUser.SaveAs* "
      "drive it onto its own name, a full disk and a log gone from disk, not onto a read-only file)"},
     {"designer/CordraftFrm.cpp: TCordraftFrm::writeNameList",
-     "the designer's Save, the name list beside the design, through plat::WriteFileSafely (whose answer it does not "
-     "look at); a row needs the designer window"},
+     "the designer's Save, the name list beside the design, through plat::WriteFileSafely, the writer's reason "
+     "shown; a row needs the designer window (DesignerWindow.ANameListThatCannotBeWrittenIsNamed drives it onto "
+     "a read-only file)"},
     {"designer/EntLstDlg.cpp: TEntLstDlg::ExportTo",
      "the designer's entity list export, through plat::WriteFileSafely, the writer's message shown; a row needs an "
      "open design whose entities the list shows (an empty list writes an empty file)"},
