@@ -19,7 +19,7 @@
 
 #include <QAction>
 class QComboBox;
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QListWidget;
 class QMainWindow;
@@ -277,7 +277,7 @@ private:
     QLabel* m_xyPnl = nullptr;
     QToolButton* m_gridBtn = nullptr;
     QToolButton* m_snapBtn = nullptr;
-    QDoubleSpinBox* m_gridResEd = nullptr;
+    TRealSpinBox* m_gridResEd = nullptr;
     QComboBox* m_headerCmb = nullptr;
     QComboBox* m_footerCmb = nullptr;
     QLabel* m_modifiedPnl = nullptr;

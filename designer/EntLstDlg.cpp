@@ -273,8 +273,8 @@ bool ExecuteShiftDialog(TDesignSection section, TShiftRequest& request, QWidget*
         ed->setToolTip(hint);
         return ed;
     };
-    QDoubleSpinBox* x = makeEdit(QStringLiteral("+ moves right\r\n- moves left"));
-    QDoubleSpinBox* y = makeEdit(QStringLiteral("+ moves down\r\n- moves up"));
+    TRealSpinBox* x = makeEdit(QStringLiteral("+ moves right\r\n- moves left"));
+    TRealSpinBox* y = makeEdit(QStringLiteral("+ moves down\r\n- moves up"));
     auto* dead = new QCheckBox(QStringLiteral("Eliminate dead space at top"), &dlg);
     dead->setToolTip(QStringLiteral("Move entities up."));
     form->addRow(QStringLiteral("X Shift:"), x);

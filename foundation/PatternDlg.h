@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -37,7 +37,7 @@ public:
     bool LibraryOpen() const { return m_open; }
 
     TLibraryGrid* Grid = nullptr;
-    QDoubleSpinBox* DensityEd = nullptr;
+    TRealSpinBox* DensityEd = nullptr;
     QSpinBox* LineWidthEd = nullptr;
     TColorBtn* ForegroundColor = nullptr;
     TColorBtn* BackgroundColor = nullptr;

@@ -23,7 +23,7 @@ const char* const kLegendTableFilter =
     "Terravex + Corvane (*.tab *.key);;Terravex Table (*.tab);;Corvane Key Words (*.key);;All Files (*)";
 
 namespace {
-QDoubleSpinBox* Length()
+TRealSpinBox* Length()
 {
     auto* s = new TRealSpinBox;
     s->setRange(-1000, 1000);

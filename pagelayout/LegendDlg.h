@@ -6,7 +6,7 @@
 #include "pagelayout/QWOptionControls.h"
 
 #include <QDialog>
-#include <QDoubleSpinBox>
+#include "foundation/ui/NumberFields.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +38,10 @@ public:
     QSpinBox* Columns = nullptr; // "Columns per row"
     QLabel* HeightLabel = nullptr;
     QLabel* WidthLabel = nullptr;
-    QDoubleSpinBox* EntryHeight = nullptr;
-    QDoubleSpinBox* EntryWidth = nullptr;
-    QDoubleSpinBox* VMargin = nullptr;
-    QDoubleSpinBox* HMargin = nullptr;
+    TRealSpinBox* EntryHeight = nullptr;
+    TRealSpinBox* EntryWidth = nullptr;
+    TRealSpinBox* VMargin = nullptr;
+    TRealSpinBox* HMargin = nullptr;
     TFontControls Font;
     TPenControls Pen;
     TLayerControls Layer;

@@ -214,7 +214,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
     top->addWidget(printer);
     top->addWidget(OkCancelHelp(this, kPageSetupHelp));
 
-    for (QDoubleSpinBox* s : {Horizontal, Vertical, Width, Height})
+    for (TRealSpinBox* s : {Horizontal, Vertical, Width, Height})
         connect(s, &QDoubleSpinBox::editingFinished, this, [this] {
             if (!m_filling) {
                 TakeFields();
@@ -278,9 +278,9 @@ void TPageSetupDlg::ShowValues()
     const double xr = std::max(1, XRes), yr = std::max(1, YRes);
     // The fields end where the reader's page ends, in the units shown: a
     // sheet of kMaxSheetInches, a margin of less than half of it.
-    for (QDoubleSpinBox* side : {Width, Height})
+    for (TRealSpinBox* side : {Width, Height})
         side->setMaximum(kMaxSheetInches * f);
-    for (QDoubleSpinBox* margin : {Horizontal, Vertical})
+    for (TRealSpinBox* margin : {Horizontal, Vertical})
         margin->setMaximum(kMaxSheetInches * f / 2);
     Horizontal->setValue(UnitValueOfDots(HorzOffset, XRes, Units, Horizontal->decimals()));
     Vertical->setValue(UnitValueOfDots(VertOffset, YRes, Units, Vertical->decimals()));

@@ -16,7 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -87,10 +87,10 @@ public:
     TPageSetupDlg(QWidget* parent = nullptr);
     int XRes = 300, YRes = 300, HorzOffset = 75, VertOffset = 75, PageWidth = 2550, PageHeight = 3300;
     int Units = 0;
-    QDoubleSpinBox* Horizontal;
-    QDoubleSpinBox* Vertical;
-    QDoubleSpinBox* Width;
-    QDoubleSpinBox* Height;
+    TRealSpinBox* Horizontal;
+    TRealSpinBox* Vertical;
+    TRealSpinBox* Width;
+    TRealSpinBox* Height;
     QLineEdit* PrintableWidth;
     QLineEdit* PrintableHeight;
     QRadioButton* Inches;

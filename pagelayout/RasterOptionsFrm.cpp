@@ -64,13 +64,13 @@ QHBoxLayout* BuildEmbedLinkRow(QWidget* parent, QRadioButton*& embed, QRadioButt
     return row;
 }
 
-QGroupBox* BuildMarginsGroup(QWidget* parent, QDoubleSpinBox*& horizontal, QDoubleSpinBox*& vertical)
+QGroupBox* BuildMarginsGroup(QWidget* parent, TRealSpinBox*& horizontal, TRealSpinBox*& vertical)
 {
     auto* margins = new QGroupBox(QStringLiteral("Margin/Offsets"), parent);
     auto* ml = new QFormLayout(margins);
     horizontal = new TRealSpinBox(margins);
     vertical = new TRealSpinBox(margins);
-    for (QDoubleSpinBox* e : {horizontal, vertical}) {
+    for (TRealSpinBox* e : {horizontal, vertical}) {
         e->setDecimals(6);
         e->setRange(0, 1000);
     }
@@ -219,7 +219,7 @@ bool TRasterOptionsFrm::Apply()
             const double side = (noWidth ? double(b.right) - double(b.left) : double(b.bottom) - double(b.top)) / 100.0 *
                                 m_factor;
             Pages->setCurrentIndex(0);
-            QDoubleSpinBox* edit = noWidth ? HorzEdit : VertEdit;
+            TRealSpinBox* edit = noWidth ? HorzEdit : VertEdit;
             edit->setFocus();
             edit->selectAll();
             qw::ShowWarning(QStringLiteral("The %1 margins (%2 %3 on each side) leave no picture in an object %4 %3 %5.")

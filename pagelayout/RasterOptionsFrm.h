@@ -12,7 +12,7 @@
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -39,7 +39,7 @@ QString DialogFilter(const char* pipeFilter);
 // choice as a row, the layer group, and under the tabs (after the Outline page, the window's
 // pen frame) a row of Apply (default), `second` and Help; the Help button is
 // returned.
-QGroupBox* BuildMarginsGroup(QWidget* parent, QDoubleSpinBox*& horizontal, QDoubleSpinBox*& vertical);
+QGroupBox* BuildMarginsGroup(QWidget* parent, TRealSpinBox*& horizontal, TRealSpinBox*& vertical);
 QHBoxLayout* BuildEmbedLinkRow(QWidget* parent, QRadioButton*& embed, QRadioButton*& link);
 QGroupBox* BuildLayerGroup(QWidget* parent, QComboBox*& list);
 QPushButton* BuildOutlineAndButtons(QDialog* dialog, QTabWidget* pages, QBoxLayout* top, TPenOptions*& outline,
@@ -55,8 +55,8 @@ public:
     QTabWidget* Pages = nullptr;
     QRadioButton* BestFit = nullptr;
     QRadioButton* Stretch = nullptr;
-    QDoubleSpinBox* HorzEdit = nullptr;
-    QDoubleSpinBox* VertEdit = nullptr;
+    TRealSpinBox* HorzEdit = nullptr;
+    TRealSpinBox* VertEdit = nullptr;
     QLineEdit* FileEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
     QRadioButton* Embed = nullptr;

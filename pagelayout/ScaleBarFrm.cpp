@@ -14,7 +14,7 @@
 namespace qw {
 
 namespace {
-QDoubleSpinBox* Number(double min, double max, int decimals)
+TRealSpinBox* Number(double min, double max, int decimals)
 {
     auto* s = new TRealSpinBox;
     s->setRange(min, max);

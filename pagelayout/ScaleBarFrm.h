@@ -7,7 +7,7 @@
 #include "pagelayout/QWScaleBar.h"
 
 #include <QDialog>
-#include <QDoubleSpinBox>
+#include "foundation/ui/NumberFields.h"
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -30,15 +30,15 @@ public:
     QRadioButton* LineTicks = nullptr;
     QRadioButton* Positions[4] = {};
     TColorButton* Color = nullptr;
-    QDoubleSpinBox* Scale = nullptr;
+    TRealSpinBox* Scale = nullptr;
     QComboBox* Units = nullptr; // "Inch", "Centimeter"
-    QDoubleSpinBox* Major = nullptr;
-    QDoubleSpinBox* Minor = nullptr;
-    QDoubleSpinBox* Thickness = nullptr; // "Width/Height"
-    QDoubleSpinBox* Start = nullptr;
+    TRealSpinBox* Major = nullptr;
+    TRealSpinBox* Minor = nullptr;
+    TRealSpinBox* Thickness = nullptr; // "Width/Height"
+    TRealSpinBox* Start = nullptr;
     QSpinBox* Decimals = nullptr;
-    QDoubleSpinBox* VMargin = nullptr;
-    QDoubleSpinBox* HMargin = nullptr;
+    TRealSpinBox* VMargin = nullptr;
+    TRealSpinBox* HMargin = nullptr;
     QCheckBox* PlotLabels = nullptr;
     QGroupBox* FontGroup = nullptr;
     TFontControls Font;

@@ -9,7 +9,7 @@
 #include <functional>
 
 class QComboBox;
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -26,11 +26,11 @@ public:
     TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& layers, int pageUnits, QWidget* parent = nullptr);
 
     QTabWidget* Pages = nullptr;
-    QDoubleSpinBox* ScaleEdit = nullptr;
+    TRealSpinBox* ScaleEdit = nullptr;
     QComboBox* UnitList = nullptr; // "Inch", "Centimeter"
     QPushButton* AutoScaleButton = nullptr;
-    QDoubleSpinBox* HorzEdit = nullptr;
-    QDoubleSpinBox* VertEdit = nullptr;
+    TRealSpinBox* HorzEdit = nullptr;
+    TRealSpinBox* VertEdit = nullptr;
     QLineEdit* PictureEdit = nullptr;
     QLineEdit* WorldEdit = nullptr;
     QRadioButton* Embed = nullptr;

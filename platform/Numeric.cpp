@@ -1,5 +1,6 @@
 #include "platform/Numeric.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -145,6 +146,24 @@ QString FloatToFixed(double v, int decimals)
     if (!std::isfinite(v))
         return FloatToText(v);
     return QString::fromStdString(toChars(v, std::chars_format::fixed, decimals));
+}
+
+QString FloatToFixedAtLeast(double v, int minDecimals)
+{
+    minDecimals = std::clamp(minDecimals, 0, 18);
+    if (!std::isfinite(v))
+        return FloatToText(v);
+    // The value at 15 significant digits, without the noise of a sum or a
+    // conversion of units (12.700000000000001 is 12.7).
+    const double target = fromChars(toChars(v, std::chars_format::scientific, 14));
+    for (int n = minDecimals; n <= 18; ++n) {
+        const std::string s = toChars(v, std::chars_format::fixed, n);
+        const double back = fromChars(s);
+        if (back == target || back == v)
+            return QString::fromStdString(s);
+    }
+    // Nearer 0 than 18 decimals show.
+    return QString::fromStdString(toChars(v, std::chars_format::fixed, minDecimals));
 }
 
 QString FloatToG15(double v)

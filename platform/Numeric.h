@@ -41,6 +41,10 @@ double CheckFinite(double v);
 QString FloatToText(double v);
 // "%f" form with a number of decimals (2 unless given).
 QString FloatToFixed(double v, int decimals = 2);
+// The "%f" form with at least minDecimals decimals and as many more as the
+// value holds at 15 significant digits (at most 18 decimals): 0.126 with 2
+// is "0.126", 1.5 with 2 is "1.50". The text reads back as the value.
+QString FloatToFixedAtLeast(double v, int minDecimals);
 // "%g" form with 15 significant digits and exponents "E+nn".
 QString FloatToG15(double v);
 // Integer with thousands separators ',' (e.g. "1,085").

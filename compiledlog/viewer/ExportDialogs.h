@@ -16,7 +16,7 @@ class QLineEdit;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
-class QDoubleSpinBox;
+#include "foundation/ui/NumberFields.h"
 class QPushButton;
 
 enum class TBmpOpsMode { Bmp, Jpeg, Html, Png, Tiff };
@@ -63,7 +63,7 @@ private:
     QGroupBox* m_entireLogGroup = nullptr;
     QComboBox* m_header = nullptr;
     QComboBox* m_footer = nullptr;
-    QDoubleSpinBox* m_scale = nullptr;
+    TRealSpinBox* m_scale = nullptr;
 };
 
 class TWMFDlg : public QDialog {

@@ -37,26 +37,23 @@ QString DepthText(double v)
     return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : G(v);
 }
 
-// The decimals a depth needs to be shown digit for digit as DepthText
-// gives it (at least 4): a field that rounded the log's base would make OK
-// refuse the very depth the dialog put there.
-int DepthDecimals(double v)
+// The number DepthText shows (-327.47397 for the single-precision base
+// -327.473968505859...), which the fields are given: they show every digit
+// a value holds, so OK on the dialog as it opens applies the log's depths.
+double ShownDepth(double v)
 {
-    const QString t = DepthText(v);
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    if (point < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return 4;
-    return std::clamp(int(t.size() - point - 1), 4, 15);
+    double shown = v;
+    return plat::TextToFloat(DepthText(v), shown) ? shown : v;
 }
 
-TJvValidateEdit* DepthEdit(QWidget* parent, double value, int decimals)
+TJvValidateEdit* DepthEdit(QWidget* parent, double value)
 {
     auto* e = new TJvValidateEdit(parent);
     e->SetLoading(true);
     e->SetDisplayFormat(dfFloat);
-    e->SetDecimalPlaces(decimals);
+    e->SetDecimalPlaces(4);
     e->SetLoading(false);
-    e->SetValue(value);
+    e->SetValue(ShownDepth(value));
     return e;
 }
 
@@ -99,16 +96,14 @@ TSelectDepthFrm::TSelectDepthFrm(QWidget* parent, double top, double base, doubl
     auto* grid = new QGridLayout(this);
     StartLbl = new QLabel(QStringLiteral("New Starting Depth (%1)").arg(DepthText(initialTop)), this);
     EndLbl = new QLabel(QStringLiteral("New Ending Depth (%1)").arg(DepthText(initialBase)), this);
-    // Both fields show as many decimals as any of the depths needs.
-    const int decimals = std::max({DepthDecimals(top), DepthDecimals(base), DepthDecimals(initialTop), DepthDecimals(initialBase)});
-    StartEd = DepthEdit(this, top, decimals);
-    EndEd = DepthEdit(this, base, decimals);
+    StartEd = DepthEdit(this, top);
+    EndEd = DepthEdit(this, base);
     auto* resetStart = new QPushButton(QStringLiteral("Reset"), this);
     auto* resetEnd = new QPushButton(QStringLiteral("Reset"), this);
     resetStart->setToolTip(QStringLiteral("Reset depth to the original value."));
     resetEnd->setToolTip(QStringLiteral("Reset depth to the original value."));
-    connect(resetStart, &QPushButton::clicked, this, [this] { StartEd->SetValue(m_initialTop); });
-    connect(resetEnd, &QPushButton::clicked, this, [this] { EndEd->SetValue(m_initialBase); });
+    connect(resetStart, &QPushButton::clicked, this, [this] { StartEd->SetValue(ShownDepth(m_initialTop)); });
+    connect(resetEnd, &QPushButton::clicked, this, [this] { EndEd->SetValue(ShownDepth(m_initialBase)); });
     grid->addWidget(StartLbl, 0, 0, 1, 2);
     grid->addWidget(StartEd, 1, 0);
     grid->addWidget(resetStart, 1, 1);

@@ -121,7 +121,18 @@ bool InputRefused(const QWidget* field)
 
 // ---------------------------------------------------------------------------
 
-TRealSpinBox::TRealSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
+TRealSpinBox::TRealSpinBox(QWidget* parent) : QDoubleSpinBox(parent)
+{
+    QDoubleSpinBox::setDecimals(kHeldDecimals);
+}
+
+void TRealSpinBox::setDecimals(int shown)
+{
+    m_shown = std::clamp(shown, 0, kHeldDecimals);
+    // The text of the value held, with the places now shown (setting the
+    // suffix writes the text again).
+    setSuffix(suffix());
+}
 
 QString TRealSpinBox::bare(const QString& text) const
 {
@@ -147,7 +158,7 @@ QValidator::State TRealSpinBox::validate(QString& input, int& pos) const
     if (!loc.typedToDot(t, dot))
         return refuse();
     const int point = int(dot.indexOf(QLatin1Char('.')));
-    if (point >= 0 && dot.size() - point - 1 > decimals())
+    if (point >= 0 && dot.size() - point - 1 > std::max({m_shown, m_enteredPlaces, HeldPlaces()}))
         return refuse();
     if (dot.isEmpty() || dot == QLatin1String("-") || dot == QLatin1String("+") || dot == QLatin1String(".") ||
         dot == QLatin1String("-.") || dot == QLatin1String("+."))
@@ -171,9 +182,16 @@ double TRealSpinBox::valueFromText(const QString& text) const
     return std::clamp(v, minimum(), maximum());
 }
 
+int TRealSpinBox::HeldPlaces() const
+{
+    const QString held = plat::FloatToFixedAtLeast(value(), 0);
+    const qsizetype point = held.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(held.size() - point - 1);
+}
+
 QString TRealSpinBox::textFromValue(double value) const
 {
-    QString s = plat::FloatToFixed(value, decimals());
+    QString s = plat::FloatToFixedAtLeast(value, m_shown);
     if (s.startsWith(QLatin1Char('-'))) {
         bool zero = true;
         for (QChar c : QStringView(s).mid(1))
@@ -260,6 +278,13 @@ void TRealSpinBox::keyPressEvent(QKeyEvent* e)
     QDoubleSpinBox::keyPressEvent(e);
     if (lineEdit()->text() != before && fault() == TNumberFault::Beyond)
         MarkRefusedInput(this, false);
+}
+
+void TRealSpinBox::focusInEvent(QFocusEvent* e)
+{
+    // The places of the value as the field was entered may be typed over.
+    m_enteredPlaces = HeldPlaces();
+    QDoubleSpinBox::focusInEvent(e);
 }
 
 void TRealSpinBox::focusOutEvent(QFocusEvent* e)

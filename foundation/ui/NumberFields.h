@@ -46,9 +46,24 @@ QString NumberFieldRefusal(TNumberFault fault, const QString& shown, const QStri
 // left (never put back to the old value or held to the bound without a
 // word), and Refusal() says why; the dialogs' OK and Apply refuse while a
 // field holds one (DialogFields.h).
+//
+// decimals() is the least number of decimals shown: the box holds a value to
+// kHeldDecimals places, and a value set by the program (from a file, from
+// another unit) with more decimals than shown is shown with all it holds (up
+// to 15 significant digits), so that OK on an untouched dialog applies the
+// value it was given, never one rounded to the field's places. A user may
+// type as many decimals as the field shows, or as the value it holds has
+// (so that such a value can be edited digit by digit); a place beyond is
+// refused as typed, since the field's places are often all its document
+// keeps. Set them through a TRealSpinBox, never through a QDoubleSpinBox
+// pointer, whose setDecimals would round what the box holds.
 class TRealSpinBox : public QDoubleSpinBox {
 public:
+    static constexpr int kHeldDecimals = 15;
     explicit TRealSpinBox(QWidget* parent = nullptr);
+
+    void setDecimals(int shown);
+    int decimals() const { return m_shown; }
 
     // Empty when the text reads as a number within the range; else what is
     // wrong with it and what the field takes, as a sentence for the user.
@@ -61,11 +76,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     QString bare(const QString& text) const;
     TNumberFault fault() const;
+    // The decimals of the value held, as the field shows it.
+    int HeldPlaces() const;
+    int m_shown = 2;
+    int m_enteredPlaces = 0;
 };
 
 // A QSpinBox read by the same rule for whole numbers: an optional sign and

@@ -15,6 +15,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The general form with at least `digits` significant digits and as many
+// more (up to 15) as the value holds, so that it reads back as the value.
+QString GeneralText(double v, int digits)
+{
+    const double target = QString::number(v, 'g', 15).toDouble();
+    for (int p = std::clamp(digits, 1, 15); p < 15; ++p) {
+        const QString s = QString::number(v, 'g', p);
+        if (s.toDouble() == target)
+            return s;
+    }
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
 TJvValidateEdit::TJvValidateEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAcceptDrops(false);
@@ -207,13 +224,13 @@ QString TJvValidateEdit::FormatValue(double v) const
     case dfInteger:
         return QString::number(qint64(std::trunc(v)));
     case dfFloatGeneral: {
-        QString s = QString::number(v, 'g', m_decimals > 0 ? m_decimals : 15).toUpper();
+        QString s = GeneralText(v, m_decimals).toUpper();
         s.replace(QLatin1Char('.'), d);
         return s;
     }
     case dfFloat:
     default: {
-        QString s = plat::FloatToFixed(v, m_decimals);
+        QString s = plat::FloatToFixedAtLeast(v, m_decimals);
         QString intPart = s, frac;
         const int dot = s.indexOf(QLatin1Char('.'));
         if (dot >= 0) {
@@ -281,7 +298,7 @@ void TJvValidateEdit::SetValue(double v)
         // text reads back as the same number.
         const bool keepTrim = m_trim;
         if (m_format == dfFloat) {
-            text = plat::FloatToFixed(v, m_decimals);
+            text = plat::FloatToFixedAtLeast(v, m_decimals);
             if (keepTrim && text.contains(QLatin1Char('.'))) {
                 while (text.endsWith(QLatin1Char('0')))
                     text.chop(1);
@@ -289,7 +306,7 @@ void TJvValidateEdit::SetValue(double v)
                     text.chop(1);
             }
         } else {
-            text = QString::number(v, 'g', m_decimals > 0 ? m_decimals : 15);
+            text = GeneralText(v, m_decimals);
         }
         text.replace(QLatin1Char('.'), decimalSeparator());
     }

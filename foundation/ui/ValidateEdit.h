@@ -28,6 +28,10 @@
 //    to the limit: it stays, red, when the focus leaves, and Refusal() says
 //    why (the dialogs' OK refuses it). So does a text the user emptied or
 //    left unreadable ("-"); Value() reads either as 0;
+//  - DecimalPlaces is the least number of decimals shown: a value with more
+//    (set by the program from a file or typed) is shown with all it holds,
+//    up to 15 significant digits, so that OK on an untouched dialog applies
+//    the value it was given, never one rounded to the field's places;
 //  - grouping is shown only with a thousands separator that never stands
 //    for the decimal point (not '.' or ','), so that an edited number reads
 //    as the number shown.

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct LocaleScope {
@@ -388,8 +391,8 @@ TEST(ValidateEdit, DisplayText)
         const char* shown;
     } cases[] = {
         {4, true, 2.5, "2.5"},     {4, true, 3, "3"},         {4, false, 2.5, "2.5000"},
-        {2, false, 1234.5, "1234.50"}, {2, true, -0.001, "0"}, {2, true, 0.126, "0.13"},
-        {9, true, 0.000000001, "0.000000001"},
+        {2, false, 1234.5, "1234.50"}, {2, true, -0.001, "-0.001"}, {2, true, 0.126, "0.126"},
+        {9, true, 0.000000001, "0.000000001"}, {2, false, 0.1 + 0.2, "0.30"},
     };
     for (const Case& c : cases) {
         FloatEdit e(c.decimals, c.trim);
@@ -408,7 +411,100 @@ TEST(ValidateEdit, DisplayText)
     g.SetDisplayFormat(dfFloatGeneral);
     g.SetDecimalPlaces(5);
     g.SetValue(3.14159265);
-    EXPECT_EQ(g.text(), "3.1416");
+    EXPECT_EQ(g.text(), "3.14159265");
+    g.SetValue(2.5);
+    EXPECT_EQ(g.text(), "2.5");
+}
+
+// A value the program puts into a decimal field (a stored position, a depth
+// of the log, a length converted to centimetres) is shown with every digit
+// it holds, however few places the field shows: OK on the dialog as it opens
+// applies the value it was given, and a bound equal to it is no refusal.
+TEST(DecimalFields, AValueSetByTheProgramIsShownAndAppliedDigitForDigit)
+{
+    struct Case {
+        int decimals;
+        double value;
+        const char* dotShown;
+    } cases[] = {
+        {2, 12.345, "12.345"},       {4, -327.47397, "-327.47397"}, {2, 0.0625, "0.0625"},
+        {2, 1.5, "1.50"},            {0, 2.54 * 7.1 / 2.54, "7.1"},  {1, 1e-7, "0.0000001"},
+        {2, 200000.125, "200000.125"},
+    };
+    for (QChar decimal : {QLatin1Char('.'), QLatin1Char(',')}) {
+        LocaleScope loc(decimal, decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 with %2 places, decimal '%3'").arg(c.value).arg(c.decimals).arg(decimal).toStdString());
+            const QString shown = QString::fromLatin1(c.dotShown).replace(QLatin1Char('.'), decimal);
+            QDialog dlg;
+            auto* edit = new TJvValidateEdit(&dlg);
+            edit->SetDisplayFormat(dfFloat);
+            edit->SetDecimalPlaces(c.decimals);
+            edit->SetHasMinValue(true);
+            edit->SetMinValue(c.value); // the bound is the value itself
+            edit->SetValue(c.value);
+            auto* box = new TRealSpinBox(&dlg);
+            box->setDecimals(c.decimals);
+            box->setRange(c.value, 1e9);
+            box->setValue(c.value);
+            dlg.show();
+            EXPECT_EQ(edit->text(), shown);
+            EXPECT_EQ(box->text(), shown);
+            // Entered and left without a key: the same value, no refusal.
+            for (QWidget* field : {static_cast<QWidget*>(edit), static_cast<QWidget*>(box)}) {
+                QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+                QApplication::sendEvent(field, &in);
+                LeaveFocus(field);
+            }
+            EXPECT_NEAR(edit->Value(), c.value, 1e-15 * std::max(1.0, std::abs(c.value)));
+            EXPECT_TRUE(edit->Refusal().isEmpty()) << edit->Refusal().toStdString();
+            EXPECT_EQ(edit->text(), shown);
+            EXPECT_NEAR(box->value(), c.value, 1e-15 * std::max(1.0, std::abs(c.value)));
+            EXPECT_TRUE(box->Refusal().isEmpty()) << box->Refusal().toStdString();
+            EXPECT_EQ(box->text(), shown);
+        }
+    }
+}
+
+// The places of a spin box are the least it shows: set before or after the
+// value, they never round what it holds. A user types as many places as the
+// field shows, or as the value it holds has, so that it can be edited digit
+// by digit; one more is refused as typed.
+TEST(DecimalFields, ASpinBoxsPlacesNeverRoundWhatItHolds)
+{
+    LocaleScope loc('.', ',');
+    QDialog dlg;
+    auto* box = new TRealSpinBox(&dlg);
+    box->setRange(-1000, 1000);
+    box->setValue(3.14159);
+    box->setDecimals(1);
+    EXPECT_EQ(box->decimals(), 1);
+    EXPECT_EQ(box->text(), "3.14159");
+    auto* other = new QLineEdit(&dlg);
+    other->move(0, 40);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 2000));
+    const auto type = [&](const char* keys) {
+        box->setFocus();
+        box->selectAll();
+        bool refused = false;
+        for (const char* k = keys; *k; ++k) {
+            QTest::keyClick(box, *k);
+            refused = refused || InputRefused(box);
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        LeaveFocus(box);
+        return refused;
+    };
+    EXPECT_FALSE(type("3,14158"));
+    EXPECT_EQ(box->text(), "3.14158");
+    EXPECT_DOUBLE_EQ(box->value(), 3.14158);
+    box->setValue(2);
+    EXPECT_EQ(box->text(), "2.0");
+    EXPECT_TRUE(type("1,23"));
+    EXPECT_EQ(box->text(), "1.2");
+    EXPECT_DOUBLE_EQ(box->value(), 1.2);
 }
 
 // The limits hold what the program sets; what the user types or pastes is

@@ -270,6 +270,14 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
     });
     const std::vector<test::KeptDialog> dialogs = test::KeptDialogs(kDialogs);
     ASSERT_FALSE(dialogs.empty()) << "no dialog in " << kDialogs.toStdString();
+    // The page is kept in whole dots of the printer: a length is applied to
+    // the nearest dot, so a number of more places than a dot holds is not
+    // shown again digit for digit.
+    dialogChecks.coarserSteps = [](const test::KeptDialog& d, const QString&) {
+        return d.dialog == QLatin1String("dialog QDialog \"Page Setup\"")
+                   ? QStringLiteral("the page is kept in whole dots of the printer; a length is applied to the nearest dot")
+                   : QString();
+    };
     const QStringList faults = dialogChecks.Check(dialogs);
     std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));
     std::printf("not applied with OK here:\n  %s\n", qPrintable(dialogChecks.notApplied.join(QStringLiteral("\n  "))));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 using namespace plat;
@@ -42,6 +43,24 @@ TEST(Numeric, NumberTexts)
     EXPECT_EQ(FloatToText(0.00012), "0.00012");
     EXPECT_EQ(FloatToFixed(1.0), "1.00");
     EXPECT_EQ(FloatToFixed(2.345, 1), "2.3");
+    // At least the decimals asked for, and as many more as the value holds:
+    // the text reads back as the value, never one rounded to fewer places.
+    struct AtLeast {
+        double v;
+        int decimals;
+        const char* text;
+    } atLeast[] = {
+        {1.5, 2, "1.50"},          {0.126, 2, "0.126"},   {-327.47397, 4, "-327.47397"}, {0.1 + 0.2, 2, "0.30"},
+        {12.7000000000000011, 1, "12.7"}, {-0.001, 2, "-0.001"}, {3, 0, "3"},            {1e-30, 2, "0.00"},
+        {123456789012345678.0, 1, "123456789012345680.0"},
+    };
+    for (const AtLeast& c : atLeast) {
+        EXPECT_EQ(FloatToFixedAtLeast(c.v, c.decimals), c.text) << c.v;
+        double back = 0;
+        if (c.v > 1e-20 || c.v < -1e-20)
+            EXPECT_TRUE(TextToFloat(FloatToFixedAtLeast(c.v, c.decimals), back) &&
+                        std::abs(back - c.v) <= 1e-14 * std::abs(c.v)) << c.v;
+    }
     EXPECT_EQ(IntToThousandsText(1085), "1,085");
     EXPECT_EQ(IntToThousandsText(-1234567), "-1,234,567");
     double v = 0;

@@ -420,6 +420,14 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
                                   "whole step from the Starting Depth");
         return QString();
     };
+    // The resampled depths are written with the dialog's Decimal Places, and
+    // each opening starts from the page's first depth.
+    dialogChecks.coarserSteps = [](const test::KeptDialog& d, const QString& caption) {
+        return d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Start")
+                   ? QStringLiteral("the resampled depths are written with the dialog's Decimal Places, and each opening "
+                                    "starts from the page's first depth")
+                   : QString();
+    };
     // The LAS export's Starting Depth is the file's STRT, written positive
     // or below zero as the export's Positive Depth box says.
     const QString exported = given + QStringLiteral("/export.las");

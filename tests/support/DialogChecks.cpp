@@ -667,25 +667,101 @@ void DialogChecks::ReadBack(QWidget* dialog, const KeptDialog& kept, QStringList
         }
         // What the field reports, or its text read by the rule: the number
         // applied, not one rounded to fewer places or put back to a default.
-        double now = 0;
+        double now = 0, shownValue = 0;
         const QString shown = ShownText(f);
         const bool reads = ReportedValue(f, now) || ReadsByTheRule(shown, now);
+        // Digit for digit: what the field holds and what it shows.
+        const double tolerance = (a.exact ? 1e-14 : 1e-9) * std::max(1.0, std::abs(a.value));
+        const bool shownDiffers = a.exact && !(ReadsByTheRule(shown, shownValue) && std::abs(shownValue - a.value) <= tolerance);
         // A question the careful user declined after OK (a resample of very
         // many rows) may leave the number unapplied.
         QString declined;
         for (size_t i = a.said; i < m_user.messages.size() && declined.isEmpty(); ++i)
             if (m_user.messages[i].buttons != plat::ansOk)
                 declined = m_user.messages[i].text.simplified();
-        const bool differs = !reads || std::abs(now - a.value) > 1e-9 * std::max(1.0, std::abs(a.value));
+        const bool differs = !reads || std::abs(now - a.value) > tolerance || shownDiffers;
         if (differs && !declined.isEmpty())
             done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("shows ") + Quoted(shown) +
                         QStringLiteral(" after the program asked ") + Quoted(declined);
         else if (differs)
             faults << head + QStringLiteral("the field shows ") + Quoted(shown) +
                           (reads ? QStringLiteral(" (") + QString::number(now, 'g', 17) + ')' : QString());
-        else
+        else {
             done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("shown again as ") + Quoted(shown);
+            if (a.untouchedOk)
+                UntouchedOk(dialog, kept, a, faults);
+        }
     }
+}
+
+void DialogChecks::UntouchedOk(QWidget* dialog, const KeptDialog& kept, const Applied& a, QStringList& faults)
+{
+    const size_t before = m_user.messages.size();
+    const QString head = Quoted(a.caption) + QStringLiteral(" holding ") + QString::number(a.value, 'g', 17) +
+                         QStringLiteral(", OK clicked with nothing typed: ");
+    if (PressOkUntouched(dialog, kept, head, faults))
+        m_applied.push_back(Applied{a.key, a.occurrence, a.caption, QStringLiteral("an untouched OK"), a.value, before, false, true});
+}
+
+bool DialogChecks::PressOkUntouched(QWidget* dialog, const KeptDialog& kept, const QString& head, QStringList& faults)
+{
+    // OK on the dialog as it opened, nothing typed: the values it was given
+    // are applied as they are, never rounded to the places shown or refused
+    // as beyond a bound they equal.
+    QPointer<QWidget> d(dialog);
+    QAbstractButton* ok = AcceptButtonOf(dialog);
+    if (!ok || !ok->isEnabled() ||
+        PlainMenuTitle(ok->text()).simplified().compare(QLatin1String("Apply"), Qt::CaseInsensitive) == 0) {
+        done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("not tried (no OK that ends the dialog as it opens)");
+        return false;
+    }
+    int ended = -1;
+    QObject endWatch;
+    if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+        QObject::connect(asDialog, &QDialog::finished, &endWatch, [&ended](int r) { ended = r; });
+    const size_t before = m_user.messages.size();
+    QStringList others;
+    {
+        OtherModalsLeft left(d, m_walk);
+        d->activateWindow();
+        RunUntil([d] { return !d || QApplication::activeWindow() == d; }, 1000);
+        ClickButton(ok);
+        RunUntil([d] { return !d || !d->isVisible(); }, 60);
+        others = left.opened;
+    }
+    QStringList said;
+    bool asked = false;
+    for (size_t i = before; i < m_user.messages.size(); ++i) {
+        said << m_user.messages[i].text.simplified();
+        asked = asked || m_user.messages[i].buttons != plat::ansOk;
+    }
+    if (d && d->isVisible()) {
+        // Refused: a fault where a number the dialog was given is what it
+        // refuses (the field it points the user to), or where it says
+        // nothing; not where it waits for what its opening does not give
+        // (a file name) or the careful user declined a question.
+        QWidget* focus = QApplication::focusWidget();
+        QString refusedField;
+        for (const DialogField& f : DialogFieldList(d))
+            if (f.kind.endsWith(QLatin1String("number")) && f.widget && focus &&
+                (focus == f.widget || f.widget->isAncestorOf(focus)))
+                refusedField = f.caption;
+        if (!asked && (said.isEmpty() || !refusedField.isEmpty()))
+            faults << head + QStringLiteral("the dialog refused its own values") +
+                          (refusedField.isEmpty() ? QString() : QStringLiteral(" (") + Quoted(refusedField) + ')') +
+                          (said.isEmpty() ? QString() : QStringLiteral(": ") + said.join(QStringLiteral(" / ")));
+        else
+            done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("kept open: ") + said.join(QStringLiteral(" / "));
+        return false;
+    }
+    if (ended != -1 && ended != QDialog::Accepted) {
+        done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("the dialog ended without its OK");
+        return false;
+    }
+    done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("taken") +
+                (others.isEmpty() ? QString() : QStringLiteral(" (then ") + others.join(", ") + ')') +
+                (said.isEmpty() ? QString() : QStringLiteral(" (said: ") + said.join(QStringLiteral(" / ")) + ')');
+    return true;
 }
 
 bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults)
@@ -893,7 +969,8 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
                 // OK and Apply take every field as it shows: what an earlier
                 // Apply took of another field is taken again as restored.
                 m_applied.clear();
-                m_applied.push_back(Applied{c.key, c.occurrence, df.caption, head + verb, applied, messagesBefore});
+                m_applied.push_back(Applied{c.key, c.occurrence, df.caption, head + verb, applied, messagesBefore,
+                                            c.places && !apply && !next, c.places});
             }
         }
     }
@@ -927,6 +1004,7 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
         QStringList faults;
         std::deque<Case> cases;
         bool looked = false;
+        bool untouchedTried = false;
         int states = 0;
         m_applied.clear();
         for (int opens = 0; opens < 150 && (!looked || !cases.empty() || !m_applied.empty()); ++opens) {
@@ -964,6 +1042,15 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
                                                          ? QString::number(qint64(std::floor(max)) + 1)
                                                          : plat::UserLocale::current().format(std::floor(max) + 1)));
                             taken.push_back(at(QStringLiteral("1,5")));
+                            const QString steps = coarserSteps ? coarserSteps(kept, df.caption) : QString();
+                            if (df.kind.startsWith(QLatin1String("decimal")) && steps.isEmpty()) {
+                                Case many = at(QString::fromLatin1(kManyPlaces));
+                                many.places = true;
+                                taken.push_back(many);
+                            } else if (!steps.isEmpty()) {
+                                done << kept.dialog + QStringLiteral(": ") + Quoted(df.caption) + QStringLiteral(" not given ") +
+                                            Quoted(QString::fromLatin1(kManyPlaces)) + QStringLiteral(": ") + steps;
+                            }
                             if (df.kind.startsWith(QLatin1String("whole")))
                                 taken.push_back(at(QStringLiteral("96,5")));
                             if (!bounded || max >= 200000)
@@ -974,6 +1061,15 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
                     }
                     if (d && d->isVisible())
                         ReadBack(d, kept, faults);
+                    if (!untouchedTried && d && d->isVisible()) {
+                        // OK first on the dialog as it opened.
+                        untouchedTried = true;
+                        if (fillIn && !(AcceptButtonOf(d) && AcceptButtonOf(d)->isEnabled()))
+                            done << kept.dialog + QStringLiteral(": OK clicked with nothing typed: not tried (OK waits "
+                                                                 "for the dialog to be filled in)");
+                        else
+                            PressOkUntouched(d, kept, QStringLiteral("OK clicked with nothing typed: "), faults);
+                    }
                     while (!cases.empty() && d && d->isVisible()) {
                         const Case c = cases.front();
                         cases.pop_front();

@@ -20,6 +20,13 @@
 //  - opens the dialog again after each number it applied: the field shows
 //    that number (a field whose dialog starts afresh each time is excused
 //    with its reason, or its effect is read back where the dialog left it);
+//  - types into every decimal field a number with more decimals than it
+//    shows (kManyPlaces), and reads it back digit for digit; then clicks OK
+//    on the dialog opened again, nothing typed, and reads it back once
+//    more: a stored value is never rounded to the field's places by an
+//    untouched OK, nor refused as beyond a bound it equals;
+//  - first of all, clicks OK on the dialog as it opens: it takes the values
+//    it was given (never refuses its own);
 //  - pastes "a<TAB>b<LF>c" into every one-line text field: no TAB, CR or LF
 //    may stay in it;
 //  - presses F1 and clicks Help (where the dialog has one): the help opener
@@ -44,6 +51,10 @@ class QTableView;
 class QWidget;
 
 namespace test {
+
+// The number typed into decimal fields to find one that rounds what it is
+// given to the places it shows.
+inline constexpr const char* kManyPlaces = "1,2345678901";
 
 // A field of a dialog as the inventory names it.
 struct DialogField {
@@ -140,6 +151,10 @@ public:
     // the number found there for the field, read right after its OK; false
     // to read the field back from the dialog opened again.
     std::function<bool(const KeptDialog&, const QString& caption, double& found)> appliedElsewhere;
+    // A decimal field whose dialog keeps the number in coarser steps than
+    // the places of kManyPlaces (a page kept in whole dots of the printer),
+    // with the reason; empty to read that number back digit for digit.
+    std::function<QString(const KeptDialog&, const QString& caption)> coarserSteps;
 
     // Runs the checks over the dialogs and returns the faults found. The
     // help opener must be the object's record (helpAsked) while they run.
@@ -159,6 +174,9 @@ private:
         int occurrence = 0; // among fields of that line
         QString text;
         bool grouped = false;
+        // A number with more decimals than the field shows: read back,
+        // then applied once more by an untouched OK and read back again.
+        bool places = false;
     };
     // A number a dialog applied, to be shown by its field when the dialog
     // opens again.
@@ -169,10 +187,20 @@ private:
         QString how; // the case that applied it
         double value = 0;
         size_t said = 0; // the messages before its OK
+        // Read back digit for digit, then OK pressed on the dialog as it
+        // opened (nothing typed) and read back once more.
+        bool untouchedOk = false;
+        bool exact = false;
     };
     void FirstLook(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
     // The numbers applied before this opening, from the fields as they show.
     void ReadBack(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
+    // OK clicked on the dialog opened again, nothing typed, after a field
+    // showed `a` digit for digit; what it applied is read back once more.
+    void UntouchedOk(QWidget* dialog, const KeptDialog& kept, const Applied& a, QStringList& faults);
+    // OK clicked on the dialog as it opened, nothing typed; true when it
+    // took it and ended, a fault when it refused its own values.
+    bool PressOkUntouched(QWidget* dialog, const KeptDialog& kept, const QString& head, QStringList& faults);
     // Runs one case; false when the dialog closed (the rest need it again).
     bool RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults);
 
