@@ -21,10 +21,12 @@ namespace {
 // more (up to 15) as the value holds, so that it reads back as the value.
 QString GeneralText(double v, int digits)
 {
-    const double target = QString::number(v, 'g', 15).toDouble();
+    double target = 0, back = 0;
+    if (!plat::TextToFloat(QString::number(v, 'g', 15), target))
+        return QString::number(v, 'g', 15);
     for (int p = std::clamp(digits, 1, 15); p < 15; ++p) {
         const QString s = QString::number(v, 'g', p);
-        if (s.toDouble() == target)
+        if (plat::TextToFloat(s, back) && back == target)
             return s;
     }
     return QString::number(v, 'g', 15);

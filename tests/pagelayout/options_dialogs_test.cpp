@@ -1,5 +1,6 @@
 // The options dialogs of texts, scale bars, legends and symbols, opened
 // offscreen on an object: what they show, what they store, their warnings.
+#include "platform/UserLocale.h"
 #include "PageFixtures.h"
 #include "pagelayout/LegendDlg.h"
 #include "pagelayout/QWKindDialogs.h"
@@ -253,7 +254,10 @@ TEST_F(OptionsDialogsTest, LegendLengthsShowInCentimetresOnACentimetrePage)
     TQWSymbolLegend legend(3);
     legend.EntryWidth = 40;
     TLegendDlg d(QStringLiteral("Symbol"), legend, &layers);
-    EXPECT_DOUBLE_EQ(d.EntryWidth->value(), 1.02);
+    // 0.40 inch is 1.016 cm, shown with every digit; kept untouched, the
+    // legend keeps its 40 hundredths.
+    EXPECT_DOUBLE_EQ(d.EntryWidth->value(), 1.016);
+    EXPECT_EQ(d.EntryWidth->text(), plat::UserLocale::current().format(1.016));
 }
 
 TEST_F(OptionsDialogsTest, SymbolOptionsShowTheGroupsOfTheStyle)

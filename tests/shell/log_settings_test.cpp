@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/UserLocale.h"
 #include "support/RecordingResponder.h"
 
 #include "design/DesignList.h"
@@ -71,11 +72,13 @@ TEST_F(LogSettingsTest, CentimetresShowTheStoredInchValuesConverted)
     f.LoadSettings();
     EXPECT_TRUE(f.CMRb->isChecked());
     EXPECT_DOUBLE_EQ(f.ScaleRe->Value(), 50);
-    EXPECT_NEAR(f.MarginRe->Value(), 0.64, 1e-9); // 0.635 with two decimals
-    f.MarginRe->SetValue(0.635);
+    // 0.25 inch is 0.635 cm: shown with every digit, however few places the
+    // field shows, so that storing the form untouched keeps a quarter inch.
+    EXPECT_EQ(f.MarginRe->text(), plat::UserLocale::current().format(0.635));
+    EXPECT_NEAR(f.MarginRe->Value(), 0.635, 1e-12);
     f.StoreSettings();
     EXPECT_DOUBLE_EQ(gLogSettings.CompileScale, 127);
-    EXPECT_NEAR(gLogSettings.CompileHeaderMargin, 0.25, 0.005);
+    EXPECT_NEAR(gLogSettings.CompileHeaderMargin, 0.25, 1e-12);
     EXPECT_FALSE(gLogSettings.CompileUnitInchs);
 }
 
