@@ -108,6 +108,16 @@ bool ReportedValue(const QWidget* f, double& v)
     return false;
 }
 
+// OK clicked on the dialog made active, as under a user's click: the click
+// moves the focus out of the field, which then takes what it shows.
+void ClickOkOfActiveDialog(const QPointer<QWidget>& d, QAbstractButton* ok)
+{
+    d->activateWindow();
+    RunUntil([d] { return !d || QApplication::activeWindow() == d; }, 1000);
+    ClickButton(ok);
+    RunUntil([d] { return !d || !d->isVisible(); }, 60);
+}
+
 // The field's upper bound, when it has one a user can type past.
 bool UpperBound(const QWidget* f, double& max)
 {
@@ -723,10 +733,7 @@ bool DialogChecks::PressOkUntouched(QWidget* dialog, const KeptDialog& kept, con
     QStringList others;
     {
         OtherModalsLeft left(d, m_walk);
-        d->activateWindow();
-        RunUntil([d] { return !d || QApplication::activeWindow() == d; }, 1000);
-        ClickButton(ok);
-        RunUntil([d] { return !d || !d->isVisible(); }, 60);
+        ClickOkOfActiveDialog(d, ok);
         others = left.opened;
     }
     QStringList said;
@@ -898,12 +905,7 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
                     break;
             }
         } else {
-            // The dialog active, as under a user's click: the click moves
-            // the focus out of the field, which then takes what it shows.
-            d->activateWindow();
-            RunUntil([d] { return !d || QApplication::activeWindow() == d; }, 1000);
-            ClickButton(ok);
-            RunUntil([d] { return !d || !d->isVisible(); }, 60);
+            ClickOkOfActiveDialog(d, ok);
         }
         others = left.opened;
     }
