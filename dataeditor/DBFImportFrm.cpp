@@ -26,7 +26,6 @@
 TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Import DBF"));
-    // No section of its own: F1 opens the data editor's.
     SetDialogHelp(this, nullptr, HelpTopic(7041));
     m_table.ReadOnly = true;
     auto* lay = new QVBoxLayout(this);

@@ -94,7 +94,6 @@ void StepTargetPage(TLogEditFrm& editor, int delta)
 TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Import Data To Page"));
-    // No section of its own: F1 opens the data editor's.
     SetDialogHelp(this, nullptr, HelpTopic(7040));
     auto* lay = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("&File to Import"), this);

@@ -48,7 +48,6 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
     : QDialog(parent), m_items(items), m_columnTexts(std::move(columnTexts))
 {
     setWindowTitle(QStringLiteral("LAS Export"));
-    // No section of its own: F1 opens the data editor's.
     SetDialogHelp(this, nullptr, HelpTopic(7043));
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget;

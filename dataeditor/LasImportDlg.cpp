@@ -81,7 +81,6 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
     : QDialog(parent), m_reader(reader), m_well(wellList), m_params(paramList)
 {
     setWindowTitle(QStringLiteral("LAS Import"));
-    // No section of its own: F1 opens the data editor's.
     SetDialogHelp(this, nullptr, HelpTopic(7042));
     auto* root = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);

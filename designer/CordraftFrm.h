@@ -19,7 +19,6 @@
 
 #include <QAction>
 class QComboBox;
-#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QListWidget;
 class QMainWindow;
@@ -29,6 +28,7 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TRealSpinBox;
 class THistoryList;
 class TScaledRuler;
 class TScrollTrack;

@@ -7,11 +7,11 @@
 
 #include <QDialog>
 
-#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class TRealSpinBox;
 class TColorBtn;
 class TLibraryGrid;
 class TPreviewImage;

@@ -320,12 +320,6 @@ void FileStamp(const QString& file, qint64& size, qint64& time)
     time = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
 }
 
-// Opaque pictures are kept as RGB32; one with transparent pixels keeps its
-// alpha, so that it is blended where it is drawn: premultiplied for a
-// picture drawn on a bitmap, straight for a printer (the printer takes the
-// alpha as it is and would otherwise unmultiply a second copy). A picture
-// that holds its only copy is settled in place: a picture printed at the
-// printer's resolution is held once, not twice.
 // Every alpha of a 32-bit picture with alpha is 255.
 bool Opaque(const QImage& picture)
 {
@@ -338,6 +332,12 @@ bool Opaque(const QImage& picture)
     return true;
 }
 
+// Opaque pictures are kept as RGB32; one with transparent pixels keeps its
+// alpha, so that it is blended where it is drawn: premultiplied for a
+// picture drawn on a bitmap, straight for a printer (the printer takes the
+// alpha as it is and would otherwise unmultiply a second copy). A picture
+// that holds its only copy is settled in place: a picture printed at the
+// printer's resolution is held once, not twice.
 QImage Settled(QImage picture, bool forPrinter = false)
 {
     if (picture.isNull() || picture.format() == QImage::Format_RGB32)

@@ -16,13 +16,13 @@
 
 class QCheckBox;
 class QComboBox;
-#include "foundation/ui/NumberFields.h"
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class TRealSpinBox;
 struct TPatternFill;
 
 namespace qw {

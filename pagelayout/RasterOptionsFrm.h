@@ -12,7 +12,6 @@
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
-#include "foundation/ui/NumberFields.h"
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -20,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class TRealSpinBox;
 
 namespace qw {
 

@@ -9,11 +9,11 @@
 #include <functional>
 
 class QComboBox;
-#include "foundation/ui/NumberFields.h"
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TRealSpinBox;
 
 namespace qw {
 

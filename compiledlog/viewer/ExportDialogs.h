@@ -16,8 +16,8 @@ class QLineEdit;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
-#include "foundation/ui/NumberFields.h"
 class QPushButton;
+class TRealSpinBox;
 
 enum class TBmpOpsMode { Bmp, Jpeg, Html, Png, Tiff };
 

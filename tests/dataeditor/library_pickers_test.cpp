@@ -15,6 +15,7 @@
 #include "foundation/SymbolDialog.h"
 #include "foundation/ui/ColorButton.h"
 #include "foundation/ui/LibraryGrid.h"
+#include "foundation/ui/NumberFields.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

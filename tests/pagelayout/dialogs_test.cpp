@@ -8,6 +8,7 @@
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
 #include "support/ModalDriver.h"
+#include "foundation/ui/NumberFields.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "pagelayout/WorldOptionsFrm.h"
 #include "support/FileBytes.h"
 #include "support/RecordingResponder.h"
+#include "foundation/ui/NumberFields.h"
 
 #include <gtest/gtest.h>
 

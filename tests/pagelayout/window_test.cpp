@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/PdfInfo.h"
 #include "support/RecordingResponder.h"
+#include "foundation/ui/NumberFields.h"
 
 #include <gtest/gtest.h>
 
