@@ -282,13 +282,12 @@ TFileTextKind DataFileCellKind(const TDataPage& page, int row, int col)
     return TFileTextKind::Field;
 }
 
-bool DataFileNumberCell(const TDataPage& page, int col)
+bool PageNumberColumn(int pageType, int col)
 {
-    if (page.Role == TPageRole::Setup)
-        return true;
-    if (page.Role != TPageRole::Data)
+    switch (pageType) {
+    case 1:
+    case 28:
         return false;
-    switch (GridNameToPageType(page.GridName)) {
     case 5:
     case 6:
     case 10:
@@ -306,6 +305,15 @@ bool DataFileNumberCell(const TDataPage& page, int col)
     default:
         return true;
     }
+}
+
+bool DataFileNumberCell(const TDataPage& page, int col)
+{
+    if (page.Role == TPageRole::Setup)
+        return true;
+    if (page.Role != TPageRole::Data)
+        return false;
+    return PageNumberColumn(GridNameToPageType(page.GridName), col);
 }
 
 QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed)

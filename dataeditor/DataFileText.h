@@ -58,6 +58,11 @@ TFileTextKind DataFileCellKind(const TDataPage& page, int row, int col);
 // True when the writer writes the cell through LocaleToDotNumber (a number
 // column) and the reader reads it back through DotToLocaleNumber.
 bool DataFileNumberCell(const TDataPage& page, int col);
+// The same by a data page's type: the columns a data file holds as numbers
+// (every column of a curve, interval, multi-column or scale page; the
+// depths, sizes and clips of the others; nothing of a notes or edit-text
+// page).
+bool PageNumberColumn(int pageType, int col);
 // A cell as a save and an open give it back.
 QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed = nullptr);
 // The places whose texts a save changes by the rule: "<page> row <r>

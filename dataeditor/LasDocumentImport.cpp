@@ -129,7 +129,7 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     return first;
 }
 
-bool ImportLasFile(TDataDocument& doc, const QString& fileName)
+bool ImportLasFile(TDataDocument& doc, const QString& fileName, std::int64_t* passedOver)
 {
     TLASReader reader;
     QString version;
@@ -147,5 +147,9 @@ bool ImportLasFile(TDataDocument& doc, const QString& fileName)
     well.prepend(QStringLiteral("WRAP.   ") + (wrap ? QStringLiteral("YES") : QStringLiteral("NO")));
     well.prepend(QStringLiteral("VERS.   ") + version);
     // An empty data pass has been reported by the import.
-    return ImportLasIntoDocument(DocumentTarget(doc), reader, well, params, UniqueCurveNames(mnemonics)) != nullptr;
+    const bool imported =
+        ImportLasIntoDocument(DocumentTarget(doc), reader, well, params, UniqueCurveNames(mnemonics)) != nullptr;
+    if (passedOver)
+        *passedOver = reader.DataProblemCount;
+    return imported;
 }

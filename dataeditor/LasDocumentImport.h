@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,7 +38,9 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
 // by the settings, as the import does (questions answered by the installed
 // responder). False with the message shown when the file is refused or holds
 // no data.
-bool ImportLasFile(TDataDocument& doc, const QString& fileName);
+// passedOver, when given, gets the count of values read as null without the
+// file saying so (named in a warning).
+bool ImportLasFile(TDataDocument& doc, const QString& fileName, std::int64_t* passedOver = nullptr);
 
 // The designer's side of the import's new design: installed by the program
 // while the log designer window exists; returns true when the designer took

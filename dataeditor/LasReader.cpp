@@ -1,5 +1,7 @@
 #include "dataeditor/LasReader.h"
 
+#include "dataeditor/DataPage.h"
+
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
@@ -141,6 +143,7 @@ bool TLASReader::nextSpan(Span& line)
         }
         const char* b = m_pos;
         const char* e = p;
+        m_lineUnterminated = p >= end;
         if (p < end) {
             if (*p == '\r' && p + 1 < end && p[1] == '\n')
                 p += 2;
@@ -489,33 +492,58 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
 // ---------------------------------------------------------------------------
 // Data
 
-double TLASReader::parseToken(const char* b, const char* e) const
+double TLASReader::parseToken(const char* b, const char* e, bool* bad) const
 {
     const char* first = b;
     if (*first == '+') {
         ++first;
-        if (first == e || *first == '-')
+        if (first == e || *first == '-') {
+            if (bad)
+                *bad = true;
             return NullValue;
+        }
     }
     double v = 0;
-    const auto r = std::from_chars(first, e, v);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+    auto r = std::from_chars(first, e, v);
+    if (r.ec == std::errc() && r.ptr != e && (*r.ptr == 'D' || *r.ptr == 'd') && e - first < 64) {
+        // A Fortran exponent: 1.5D+01 is 15.
+        char buf[64];
+        const size_t n = size_t(e - first);
+        std::memcpy(buf, first, n);
+        buf[r.ptr - first] = 'E';
+        r = std::from_chars(buf, buf + n, v);
+        if (r.ec == std::errc())
+            r.ptr = r.ptr == buf + n ? e : first;
+    }
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) {
+        if (bad)
+            *bad = true;
         return NullValue;
+    }
     if (m_convertNulls && !Scanning && std::fabs(v - NullValue) < 1e-300)
         v = NullValue;
     return v;
 }
 
+void TLASReader::noteDataProblem(const QString& what)
+{
+    if (DataProblemCount++ < kMaxNamedDataProblems)
+        DataProblems << what;
+}
+
 // Reads the values of one record, one per curve in file order, handing each
 // curve's token to sink(index, begin, end) (an empty token for a missing
 // value). A record begins on a new line; wrapped records continue on the
-// lines that follow.
+// lines that follow. Its shape (whole, short, long, cut by the end of the
+// file) is kept for the data pass to name.
 template <typename Sink>
 bool TLASReader::readRecord(Sink&& sink)
 {
     Span line;
     if (!nextSpan(line))
         return false;
+    m_recordShape = RecordShape::Whole;
+    m_recordLine = LineNo;
     const char* p = line.b;
     const char* e = line.e;
     for (int i = 0; i < m_curveCount; ++i) {
@@ -525,6 +553,7 @@ bool TLASReader::readRecord(Sink&& sink)
                 e = line.e;
             } else {
                 p = e = nullptr;
+                m_recordShape = RecordShape::Cut;
             }
         }
         while (p < e && isBlank(*p))
@@ -532,8 +561,14 @@ bool TLASReader::readRecord(Sink&& sink)
         const char* t = p;
         while (p < e && !isBlank(*p))
             ++p;
+        if (t == p && m_recordShape == RecordShape::Whole)
+            m_recordShape = m_lineUnterminated ? RecordShape::Cut : RecordShape::Short;
         sink(i, t, p);
     }
+    while (p < e && isBlank(*p))
+        ++p;
+    if (p < e && m_recordShape == RecordShape::Whole)
+        m_recordShape = RecordShape::Long;
     return true;
 }
 
@@ -609,6 +644,8 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
         return 0;
     }
 
+    DataProblems.clear();
+    DataProblemCount = 0;
     std::vector<double> record(static_cast<size_t>(count));
     const size_t recordSize = size_t(count);
     const size_t chunk = std::max<size_t>(1, 32768 / (8 * recordSize)) * recordSize;
@@ -619,16 +656,40 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
         for (;;) {
             size_t k = 0;
             const bool more = readRecord([&](int i, const char* b, const char* e) {
+                bool bad = false;
+                const double v = b == e ? NullValue : parseToken(b, e, &bad);
+                if (bad)
+                    noteDataProblem(QStringLiteral("line %1: \"%2\" of curve %3 is not a number")
+                                        .arg(LineNo)
+                                        .arg(QString::fromUtf8(b, std::min<qsizetype>(e - b, 40)))
+                                        .arg(i + 1));
                 if (i == 0) {
-                    depth = b == e ? NullValue : parseToken(b, e);
+                    depth = v;
                     if (selected[0])
                         record[k++] = depth;
                 } else if (selected[size_t(i)]) {
-                    record[k++] = b == e ? NullValue : parseToken(b, e);
+                    record[k++] = v;
                 }
             });
             if (!more)
                 break;
+            if (m_recordShape == RecordShape::Cut) {
+                // A file cut inside its last record is refused, not completed
+                // with nulls.
+                ReadError = QStringLiteral("%1 ends inside the data record of line %2: the file is cut short.")
+                                .arg(FileName)
+                                .arg(m_recordLine);
+                break;
+            }
+            if (m_recordShape == RecordShape::Short)
+                noteDataProblem(QStringLiteral("line %1: fewer values than the %2 curves; the missing ones are null")
+                                    .arg(m_recordLine)
+                                    .arg(m_curveCount));
+            else if (m_recordShape == RecordShape::Long)
+                noteDataProblem(QStringLiteral("line %1: more values than the %2 curves; the values beyond them "
+                                               "were passed over")
+                                    .arg(m_recordLine)
+                                    .arg(m_curveCount));
             const std::int64_t recordIndex = index++;
             if (ConvertDepth) {
                 depth *= DepthFactor;
@@ -639,6 +700,14 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
                 continue;
             if (FilterDepth && (depth > MaxDepth || depth < MinDepth))
                 continue;
+            if (written >= kMaxPageRows) {
+                // A page holds kMaxPageRows rows at most: a longer file is
+                // refused before it costs the memory of all its rows.
+                ReadError = QStringLiteral("%1 holds more than %2 data records; a page holds at most %2 rows.")
+                                .arg(FileName)
+                                .arg(kMaxPageRows);
+                break;
+            }
             if (values.size() + recordSize > values.capacity())
                 values.reserve(values.capacity() + std::max(chunk, values.capacity() / 2));
             values.insert(values.end(), record.begin(), record.end());
@@ -650,12 +719,24 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
         return 0;
     }
     // A file that could not be read to its end (another program shortened
-    // or rewrote it) gives no data at all, not the part read.
+    // or rewrote it, or it is cut or too long) gives no data at all, not the
+    // part read.
     if (reportReadFailure()) {
         closeFile();
         values.resize(valuesBefore);
+        values.shrink_to_fit();
         return 0;
     }
     closeFile();
+    if (DataProblemCount > 0) {
+        QString text = QStringLiteral("%1: %2 value(s) or record(s) of the data section were read as null:")
+                           .arg(FileName)
+                           .arg(DataProblemCount);
+        for (const QString& p : std::as_const(DataProblems))
+            text += QStringLiteral("\r\n") + p;
+        if (DataProblemCount > DataProblems.size())
+            text += QStringLiteral("\r\n...");
+        ShowWarningBox(text);
+    }
     return written;
 }

@@ -124,6 +124,14 @@ public:
     // regular file, or another program shortened or rewrote it while it
     // was read), naming it; empty when it could. The message has been shown.
     QString ReadError;
+    // What the last data pass read as null without the file saying so: a
+    // value that is not a number, a record of fewer values than curves, the
+    // values of a record beyond its curves. The first kMaxNamedDataProblems
+    // are named by line ("line 12: curve 3 \"abc\" is not a number"), and
+    // all are counted; the message has been shown.
+    static constexpr int kMaxNamedDataProblems = 20;
+    QStringList DataProblems;
+    std::int64_t DataProblemCount = 0;
 
 private:
     struct Span {
@@ -146,11 +154,20 @@ private:
     void ReadParameterSection(QStringList& parameterList);
     void ReadCurveSection(QStringList& curveList);
     bool parseNumber(const QString& text, double& value) const;
-    double parseToken(const char* b, const char* e) const;
+    // A value of the data section (a Fortran exponent, "1.5D+01", is a
+    // number); NullValue, with *bad set, for one that is not a number.
+    double parseToken(const char* b, const char* e, bool* bad = nullptr) const;
+    void noteDataProblem(const QString& what);
     // Reads one record into the per-curve callback; returns false when the
     // data section has ended before the record began.
     template <typename Sink>
     bool readRecord(Sink&& sink);
+    // The shape of the record readRecord read last, and the line it began on.
+    enum class RecordShape { Whole, Short, Long, Cut };
+    RecordShape m_recordShape = RecordShape::Whole;
+    int m_recordLine = 0;
+    // The last line nextSpan gave ended the file without a line end.
+    bool m_lineUnterminated = false;
 
     // The file, read in blocks: [m_pos, m_end) is what the window holds
     // from the reading position on.

@@ -1,5 +1,6 @@
 #include "dataeditor/TextImport.h"
 
+#include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/NumberText.h"
@@ -410,15 +411,7 @@ QStringList JoinQuotedLines(const QStringList& lines)
 
 bool IsTextColumn(int pageType, int col)
 {
-    const QString prefix = PagePrefix(pageType);
-    // The keyword of a lithology row is text as well as its contact and
-    // description; the multi-interval values are numbers.
-    if (prefix == QLatin1String("LTH"))
-        return col >= 2 && col <= 4;
-    if (prefix == QLatin1String("MHS"))
-        return false;
-    const std::vector<int> cols = SheetTextColumns(prefix, col + 1);
-    return std::find(cols.begin(), cols.end(), col + 1) != cols.end();
+    return !PageNumberColumn(pageType, col);
 }
 
 QString ImportedCellText(int pageType, int col, const QString& field)

@@ -1,6 +1,7 @@
 #include "dataeditor/XLExport.h"
 
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
 #include "design/DesignTypes.h"
 #include "foundation/Messages.h"
@@ -83,21 +84,16 @@ QString FinalSheetName(const QString& name)
 
 std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn)
 {
-    const QString prefix = sheetName.left(3).toUpper();
-    if (prefix == QLatin1String("LTH"))
-        return {4, 5};
-    if (prefix == QLatin1String("SYM") || prefix == QLatin1String("HST") || prefix == QLatin1String("VTX") ||
-        prefix == QLatin1String("BMP"))
-        return {3};
-    if (prefix == QLatin1String("NOT") || prefix == QLatin1String("TXT") || prefix == QLatin1String("EDT"))
-        return {2};
-    if (prefix == QLatin1String("MHS")) {
-        std::vector<int> cols;
-        for (int c = 3; c <= lastColumn; ++c)
+    // A sheet keeps as text what its page's data file keeps as text: the
+    // notes and edit texts, and every column of a data page that the data
+    // file does not hold as a number (a histogram's or a multi-interval
+    // page's values are numbers, so sums over them work).
+    const int type = GridNameToPageType(sheetName);
+    std::vector<int> cols;
+    for (int c = 1; c <= lastColumn; ++c)
+        if (!PageNumberColumn(type, c - 1))
             cols.push_back(c);
-        return cols;
-    }
-    return {};
+    return cols;
 }
 
 TXLExport::TXLExport(bool templateOnly, double elevation, bool positiveDepth, bool exportDepths, bool multipleLogs)

@@ -36,7 +36,8 @@ bool ValidateSheetName(QString& name);
 // '_', and the name is cut to 31 characters.
 QString FinalSheetName(const QString& name);
 
-// The text columns (from 1, after the Bore column) of a sheet by its prefix.
+// The text columns (from 1, after the Bore column) of a sheet by its prefix:
+// the columns its page's data file holds as texts.
 std::vector<int> SheetTextColumns(const QString& sheetName, int lastColumn);
 
 class TXLExport {

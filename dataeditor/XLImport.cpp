@@ -34,6 +34,12 @@ QString cellValue(const QString& v) { return DotToLocaleNumber(SingleLineCellTex
 
 bool takesTitles(int pageType) { return pageType == 12 || pageType == 17 || pageType == 18; }
 
+// The columns of a multi-column page before its data columns: the depth of
+// a multi-curve page, the top and base of the others. A page holds
+// kMaxImportColumns data columns besides them, as the data-file reader
+// reads them and the LAS import makes them.
+int leadingColumns(int pageType) { return pageType == 17 ? 1 : 2; }
+
 void fillCells(TDataPage* page, const std::vector<plat::WorkbookRow>& data)
 {
     const int cols = page->ColCount();
@@ -215,7 +221,7 @@ QStringList titleRow(const plat::WorkbookSheet& sheet, bool boreColumn, int page
     if (sheet.rows.empty() || !takesTitles(pageType))
         return titles;
     const plat::WorkbookRow row = boreColumn ? sheet.rows[0].dropColumns(1) : sheet.rows[0];
-    const int cols = std::min(row.size(), kMaxImportColumns);
+    const int cols = std::min(row.size(), kMaxImportColumns + leadingColumns(pageType));
     for (int c = 0; c < cols; ++c)
         titles << row.value(c);
     return titles;
@@ -324,8 +330,9 @@ bool TXLImport::ImportWorkbook()
         const int dataCols = std::max(sheet.columnCount() - (boreColumn ? 1 : 0), 0);
         int cols = int(PageTitles(t).size());
         if (takesTitles(t)) {
-            if (dataCols > kMaxImportColumns)
-                refuse(QStringLiteral("sheet ") + sheet.name + QStringLiteral(" has more than %1 columns").arg(kMaxImportColumns));
+            if (dataCols - leadingColumns(t) > kMaxImportColumns)
+                refuse(QStringLiteral("sheet ") + sheet.name +
+                       QStringLiteral(" has more than %1 data columns").arg(kMaxImportColumns));
             cols = std::max(cols, dataCols);
         }
         cols = std::max(cols, 1);

@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <unordered_map>
 
@@ -411,6 +412,18 @@ std::string escapeXString(std::string_view text)
     return out;
 }
 
+// The number a workbook file holds for a value: the writer writes 16
+// significant digits ("%.16G"), so 0.30000000000000004 is kept as 0.3.
+double writtenWorkbookNumber(double value)
+{
+    char buf[40];
+    const auto out = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
+    double back = value;
+    if (out.ec == std::errc())
+        std::from_chars(buf, out.ptr, back);
+    return back;
+}
+
 bool isNumber(const QString& text, double& value)
 {
     const QString t = text.trimmed();
@@ -511,12 +524,15 @@ bool WriteWorkbook(const QString& fileName, const Workbook& book, QString* error
                 // as typed by its number format ("10.50" by "0.00"); one no
                 // format shows so is named.
                 if (!textCol && r > 0 && isNumber(v, d)) {
-                    const QString code = WorkbookNumberFormat(v, d);
-                    const QString back = WorkbookNumberText(d, code);
+                    // The file keeps the number the writer writes out, so
+                    // what is named is what a reader gets back.
+                    const double stored = writtenWorkbookNumber(d);
+                    const QString code = WorkbookNumberFormat(v, stored);
+                    const QString back = WorkbookNumberText(stored, code);
                     if (back != v)
                         changed << QStringLiteral("sheet %1 cell %2: \"%3\" reads back as %4")
                                        .arg(s.name, cellName(r, c), v, back);
-                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, numberFormat(code));
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), stored, numberFormat(code));
                 } else {
                     cellText = escapeXString(cell.text.view());
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cellText.c_str(), textCol ? text : nullptr);

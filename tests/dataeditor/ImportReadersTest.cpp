@@ -565,7 +565,9 @@ TEST(TextImport, CommaLocaleKeepsTextAndConvertsNumbers)
 }
 
 // Text columns are never taken as numbers: in a comma locale the number
-// columns convert, the keyword, contact and description stay as written.
+// columns convert (a histogram's values, a bitmap's clips), the texts the
+// data file keeps as texts (a note's name, a keyword, a contact, a
+// description, a bitmap's file, a well's material) stay as written.
 TEST(TextImport, TextColumnsAreNeverConverted)
 {
     CommaLocale comma;
@@ -573,8 +575,9 @@ TEST(TextImport, TextColumnsAreNeverConverted)
         int type;
         int col;
         bool text;
-    } cases[] = {{5, 0, false}, {5, 1, false}, {5, 2, true}, {5, 3, true}, {5, 4, true}, {1, 1, true}, {28, 1, true},
-                 {28, 0, false}, {13, 2, true}, {18, 3, false}, {8, 1, false}};
+    } cases[] = {{5, 0, false}, {5, 1, false}, {5, 2, true},  {5, 3, true},  {5, 4, true},   {1, 1, true},
+                 {28, 1, true},  {28, 0, true},  {13, 2, true}, {18, 3, false}, {8, 1, false},  {9, 2, false},
+                 {15, 2, false}, {15, 4, true},  {10, 2, true}, {16, 4, true},  {16, 5, false}, {11, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " column " << c.col);
         EXPECT_EQ(IsTextColumn(c.type, c.col), c.text);

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "LasTestSupport.h"
+#include "dataeditor/DataPage.h"
 #include "dataeditor/LasReader.h"
 #include "foundation/Settings.h"
 #include "platform/UserLocale.h"
@@ -212,27 +214,33 @@ struct DataCase {
     const char* curves; // ~C lines
     bool wrap;
     const char* data;   // the ~A section's lines
-    std::vector<std::vector<double>> records;
+    std::vector<std::vector<double>> records; // none: the file is refused as cut short
+    // The lines the data pass names ("line N: ..."), in order.
+    std::vector<int> named = {};
 };
 
 TEST_F(LasFiles, DataSectionTable)
 {
     const double N = -999.25;
+    // The first data line is line 8 of these files when the ~C section
+    // holds two curve lines (line 9 with three, ...).
     const DataCase cases[] = {
-        {"short lines read as nulls without shifting", "DEPT.M :\nA.  :\nB.  :\n", false,
-         "1 10 20\n2 11\n3 12 22\n", {{1, 10, 20}, {2, 11, N}, {3, 12, 22}}},
-        {"a non-numeric token is null", "DEPT.M :\nA.  :\n", false, "1 abc\n2 1,5\n3 inf\n4 nan\n5 +7\n",
-         {{1, N}, {2, N}, {3, N}, {4, N}, {5, 7}}},
+        {"short lines read as nulls without shifting, named", "DEPT.M :\nA.  :\nB.  :\n", false,
+         "1 10 20\n2 11\n3 12 22\n", {{1, 10, 20}, {2, 11, N}, {3, 12, 22}}, {10}},
+        {"a non-numeric token is null and named", "DEPT.M :\nA.  :\n", false, "1 abc\n2 1,5\n3 inf\n4 nan\n5 +7\n",
+         {{1, N}, {2, N}, {3, N}, {4, N}, {5, 7}}, {8, 9, 10, 11}},
         {"comments, blanks and TABs inside ~A", "DEPT.M :\nA.  :\n", false,
          "# first\n1\t10\n\n   \n# between\n2 \t 20\n# last comment\n\n\n", {{1, 10}, {2, 20}}},
         {"wrapped record of five curves on three lines", "D.M :\nA. :\nB. :\nC. :\nE. :\n", true,
          "1\n 10 20\n 30 40\n2\n 11 21\n 31 41\n", {{1, 10, 20, 30, 40}, {2, 11, 21, 31, 41}}},
-        {"wrapped record cut short at the end", "D.M :\nA. :\nB. :\n", true, "1\n10 20\n2\n11\n",
-         {{1, 10, 20}, {2, 11, N}}},
-        {"extra values on a line are ignored", "DEPT.M :\nA.  :\n", false, "1 10 99 98\n2 20\n",
-         {{1, 10}, {2, 20}}},
-        {"exponents and signs", "DEPT.M :\nA.  :\n", false, "1E2 -1.5e-3\n-0.5 .25\n",
-         {{100, -0.0015}, {-0.5, 0.25}}},
+        {"wrapped record cut short at the end: refused", "D.M :\nA. :\nB. :\n", true, "1\n10 20\n2\n11\n", {}},
+        {"a line cut in its middle at the end: refused", "DEPT.M :\nA.  :\nB.  :\n", false, "1 10 20\n2 11", {}},
+        {"a whole last line without a line end", "DEPT.M :\nA.  :\n", false, "1 10\n2 11", {{1, 10}, {2, 11}}},
+        {"extra values on a line are passed over, named", "DEPT.M :\nA.  :\n", false, "1 10 99 98\n2 20\n",
+         {{1, 10}, {2, 20}}, {8}},
+        {"exponents, signs and Fortran exponents", "DEPT.M :\nA.  :\n", false,
+         "1E2 -1.5e-3\n-0.5 .25\n1.5D+01 2d-1\n",
+         {{100, -0.0015}, {-0.5, 0.25}, {15, 0.2}}},
         {"duplicate mnemonics keep their own columns", "DEPT.M :\nGR. :\nGR. :\n", false, "1 2 3\n",
          {{1, 2, 3}}},
         {"curve line without a period defines no curve", "DEPT.M :\nGR. :\nnonsense line\n", false, "1 2\n",
@@ -240,11 +248,27 @@ TEST_F(LasFiles, DataSectionTable)
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.name);
+        test::ScopedRecordingResponder responder;
         TLASReader r;
         QByteArray text = QByteArray("~V\nVERS. 2.0 :\nWRAP. ") + (c.wrap ? "YES" : "NO") + " :\n~C\n" + c.curves
                           + "~A\n" + c.data;
         ASSERT_TRUE(readHeader(r, write(text)).ok);
         EXPECT_EQ(readAll(r), c.records);
+        if (c.records.empty()) {
+            EXPECT_TRUE(r.ReadError.contains("cut short")) << r.ReadError.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.ReadError.isEmpty()) << r.ReadError.toStdString();
+        std::vector<int> lines;
+        for (const QString& p : std::as_const(r.DataProblems))
+            lines.push_back(p.section(QLatin1Char(':'), 0, 0).mid(5).toInt());
+        EXPECT_EQ(lines, c.named) << r.DataProblems.join('\n').toStdString();
+        EXPECT_EQ(r.DataProblemCount, std::int64_t(c.named.size()));
+        // Named to the user too, with the file's name.
+        bool shown = false;
+        for (const plat::Message& m : responder.messages)
+            shown = shown || (m.text.contains(r.FileName) && m.text.contains("read as null"));
+        EXPECT_EQ(shown, !c.named.empty());
     }
 }
 
@@ -347,6 +371,54 @@ TEST_F(LasFiles, NumbersIgnoreTheUserLocale)
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.start, 1.5);
     EXPECT_EQ(readAll(r), (std::vector<std::vector<double>>{{1.5, 1.0}, {2.5, -999.25}}));
+}
+
+// A page holds kMaxPageRows rows: a file of more records is refused by name
+// before its rows are all held, and the tool says so with a status not 0.
+TEST_F(LasFiles, MoreRecordsThanAPageHoldsAreRefused)
+{
+    QByteArray text = "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nD.M :\nA. :\n~A\n";
+    text.reserve(text.size() + 12 * (kMaxPageRows + 1));
+    for (int i = 0; i <= kMaxPageRows; ++i)
+        text += QByteArray::number(i) + " 1\n";
+    const QString file = write(text);
+    test::ScopedRecordingResponder responder;
+    TLASReader r;
+    ASSERT_TRUE(readHeader(r, file).ok);
+    EXPECT_TRUE(readAll(r).empty());
+    EXPECT_TRUE(r.ReadError.contains(file) && r.ReadError.contains(QString::number(kMaxPageRows)))
+        << r.ReadError.toStdString();
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_las");
+    if (!QFile::exists(tool))
+        GTEST_SKIP() << "corvane_las is not built";
+    QProcess p;
+    p.start(tool, {file});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("data records")) ;
+}
+
+// The tool ends with a status that is not 0 when it read values as null
+// without the file saying so, with or without --dat.
+TEST_F(LasFiles, TheToolFailsWhenItReadValuesAsNull)
+{
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_las");
+    if (!QFile::exists(tool))
+        GTEST_SKIP() << "corvane_las is not built";
+    const QString good = write("~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nD.M :\nA. :\n~A\n1 2\n2 1.5D+01\n", "good.las");
+    const QString bad = write("~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nD.M :\nA. :\n~A\n1 2\n2 abc\n", "bad.las");
+    for (const auto& [file, status] : {std::pair{good, 0}, std::pair{bad, 1}})
+        for (const bool dat : {false, true}) {
+            SCOPED_TRACE((file + (dat ? " --dat" : "")).toStdString());
+            QProcess p;
+            p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+            QStringList args{file};
+            if (dat)
+                args << "--dat" << dir.filePath("out.dat");
+            p.start(tool, args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitCode(), status) << p.readAllStandardError().toStdString();
+        }
 }
 
 TEST_F(LasFiles, Windows1252AndUtf8Descriptions)

@@ -228,7 +228,8 @@ TEST(XLExport, SheetsTextColumnsAndElevations)
         EXPECT_EQ(book.sheets[0].name, "SETUPGRD");
         const plat::WorkbookSheet* lith = sheetNamed(book, "LTH_GRID_LITHOLOGY");
         ASSERT_NE(lith, nullptr);
-        EXPECT_EQ(lith->textColumns, (std::vector<int>{3, 4}));
+        // The keyword, the contact and the description.
+        EXPECT_EQ(lith->textColumns, (std::vector<int>{2, 3, 4}));
         EXPECT_EQ(lith->cell(2, 0), c.top2);
         EXPECT_EQ(lith->cell(2, 2), "Clay"); // not a depth column
         EXPECT_EQ(lith->cell(1, 4), "Sandy clay, brown");
@@ -261,7 +262,9 @@ TEST(XLExport, MultipleLogsShareSheetsBehindABoreColumn)
     EXPECT_EQ(setup.cell(2, 5), "50");
     const plat::WorkbookSheet* lith = sheetNamed(book, "LTH_GRID_LITHOLOGY");
     ASSERT_NE(lith, nullptr);
-    EXPECT_EQ(lith->textColumns, (std::vector<int>{4, 5}));
+    // The keyword, the contact and the description: the texts of a
+    // lithology row in its data file.
+    EXPECT_EQ(lith->textColumns, (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(lith->rowCount(), 5);
 
     // Template only: titles, no rows.
@@ -270,6 +273,51 @@ TEST(XLExport, MultipleLogsShareSheetsBehindABoreColumn)
         tmpl.WriteGrid(*a.Page(i), "WELL");
     for (const auto& s : tmpl.Book().sheets)
         EXPECT_EQ(s.rowCount(), 1) << s.name.toStdString();
+}
+
+// A multi-column page as full as the data-file reader and the LAS import
+// make it (a depth and 1,000 curves; a top, a base and 1,000 values) is
+// exported and imported again whole; one column more is refused by name.
+TEST(Workbook, FullestMultiColumnPagesComeBack)
+{
+    for (const int type : {17, 18}) {
+        SCOPED_TRACE(type);
+        const int lead = type == 17 ? 1 : 2;
+        for (const int extra : {0, 1}) {
+            SCOPED_TRACE(extra);
+            QTemporaryDir dir;
+            TDataDocument doc;
+            TDataPage* page = doc.CreateDataPage(type, QString());
+            ASSERT_NE(page, nullptr);
+            QStringList titles = type == 17 ? QStringList{"Depth"} : QStringList{"Top", "Base"};
+            for (int c = 0; c < kMaxDataColumns + extra; ++c)
+                titles << QStringLiteral("C%1").arg(c + 1);
+            page->SetTitles(titles);
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 0; c < int(titles.size()); ++c)
+                    page->SetCell(r, c, QString::number(r * 10 + (c < lead ? 0 : c)));
+            const QString file = dir.filePath("wide.xlsx");
+            QString error;
+            ASSERT_TRUE(ExportDocumentsToWorkbook({{"WELL", &doc}}, false, false, true, false, file, error))
+                << error.toStdString();
+            TDataDocument back;
+            TXLImport xl(file, &back);
+            if (extra) {
+                EXPECT_THROW(xl.ImportWorkbook(), std::runtime_error);
+                EXPECT_EQ(back.PageCount(), 1);
+                continue;
+            }
+            ASSERT_TRUE(xl.ImportWorkbook());
+            const TDataPage* got = nullptr;
+            for (int i = 0; i < back.PageCount(); ++i)
+                if (back.Page(i)->Type == type)
+                    got = back.Page(i);
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->ColCount(), int(titles.size()));
+            EXPECT_EQ(got->Cell(0, int(titles.size()) - 1), titles.last());
+            EXPECT_EQ(got->Cell(3, int(titles.size()) - 1), page->Cell(3, int(titles.size()) - 1));
+        }
+    }
 }
 
 TEST(Workbook, WrittenAndReadBack)
@@ -444,7 +492,10 @@ TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
     } numbers[] = {{"52.80", true},   {"-0.50", true},  {"0.00", true},   {"007", true},     {"-007", true},
                    {"1e5", true},     {"1.5E+03", true}, {"-2.5e-3", true}, {"+3", true},      {".5", true},
                    {"-.25", true},    {"5.", true},     {"-0", true},     {"-0.000", true},  {"10", true},
-                   {"-8.2", true},    {"-123456.789012345", true},       {"0.5e3", false},  {"3.14159265358979323846", false}};
+                   {"-8.2", true},    {"-123456.789012345", true},       {"0.5e3", false},  {"3.14159265358979323846", false},
+                   // The file keeps 16 significant digits: these are named
+                   // as the number that comes back.
+                   {"0.30000000000000004", false}, {"1.0000000000000002", false}, {"123456789.12345679", false}};
     const QStringList texts = {"core box_x0041_", "_x005F_", "_xD83D_", "a_x00", "52.80"};
     plat::WorkbookSheet sheet;
     sheet.name = "CRV_GRID_GR";
@@ -488,14 +539,17 @@ TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
         EXPECT_EQ(back.rows[size_t(r)].isNumber(1), t == "52.80");
         ++r;
     }
-    EXPECT_EQ(changes.size(), 2) << changes.join('\n').toStdString();
+    int named = 0;
+    for (const auto& n : numbers)
+        named += n.shownAsTyped ? 0 : 1;
+    EXPECT_EQ(changes.size(), named) << changes.join('\n').toStdString();
     if (!test::HaveOpenpyxl())
         return;
     const QString seen = test::RunPython("import openpyxl\n"
                                          "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
                                          "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
                                          dir.path());
-    EXPECT_EQ(seen, QString(19, QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
+    EXPECT_EQ(seen, QString(int(std::size(numbers)), QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
 }
 
 TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)
@@ -716,7 +770,7 @@ TEST(Workbook, RowsStaySparseAndPagesKeepTheirColumns)
         xm.ImportWorkbook();
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), ("Unable to import [" + multi + "] - sheet MCR_GRID_A has more than 1000 columns")
+        EXPECT_STREQ(e.what(), ("Unable to import [" + multi + "] - sheet MCR_GRID_A has more than 1000 data columns")
                                    .toStdString()
                                    .c_str());
     }

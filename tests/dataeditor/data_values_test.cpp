@@ -140,41 +140,55 @@ void expectNumbersAsNumberCells(const QString& book)
             }
     }
     EXPECT_GT(numbers, 600);
-    const TDataPage* gamma = nullptr;
-    for (int i = 0; i < doc.PageCount(); ++i)
-        if (doc.Page(i)->Type == 8 && doc.Page(i)->Caption.compare("GAMMA", Qt::CaseInsensitive) == 0)
-            gamma = doc.Page(i);
-    ASSERT_NE(gamma, nullptr);
-    const auto sheet = std::find_if(wb.sheets.begin(), wb.sheets.end(),
-                                    [](const plat::WorkbookSheet& s) { return s.name == "CRV_GRID_GAMMA"; });
-    ASSERT_NE(sheet, wb.sheets.end());
-    double sum = 0;
-    int rows = 0;
-    for (int r = 1; r <= gamma->LastUsedRow(); ++r) {
-        if (gamma->Cell(r, 0).trimmed().isEmpty())
-            continue;
-        ++rows;
-        sum += plat::TextToFloatOr(gamma->Cell(r, 1), 0);
-        for (int c = 0; c < 2; ++c) {
-            EXPECT_EQ(sheet->cell(rows, c), gamma->Cell(r, c)) << "row " << r;
-            EXPECT_TRUE(sheet->rows[size_t(rows)].isNumber(c)) << "row " << r;
+    // A curve's values and a histogram's (its Value column) are number
+    // cells that openpyxl sums to the data file's sum.
+    const struct {
+        int type;
+        const char* caption;
+        int valueColumn;
+    } columns[] = {{8, "GAMMA", 1}, {9, "RECOVERY", 2}};
+    for (const auto& col : columns) {
+        SCOPED_TRACE(col.caption);
+        const TDataPage* page = nullptr;
+        for (int i = 0; i < doc.PageCount(); ++i)
+            if (doc.Page(i)->Type == col.type && doc.Page(i)->Caption.compare(col.caption, Qt::CaseInsensitive) == 0)
+                page = doc.Page(i);
+        ASSERT_NE(page, nullptr);
+        const QString sheetName = TXLExport::SheetNameOfPage(*page).toUpper();
+        const auto sheet = std::find_if(wb.sheets.begin(), wb.sheets.end(),
+                                        [&](const plat::WorkbookSheet& s) { return s.name == sheetName; });
+        ASSERT_NE(sheet, wb.sheets.end()) << sheetName.toStdString();
+        double sum = 0;
+        int rows = 0;
+        for (int r = 1; r <= page->LastUsedRow(); ++r) {
+            if (page->Cell(r, 0).trimmed().isEmpty())
+                continue;
+            ++rows;
+            sum += plat::TextToFloatOr(page->Cell(r, col.valueColumn), 0);
+            for (int c = 0; c <= col.valueColumn; ++c) {
+                EXPECT_EQ(sheet->cell(rows, c), page->Cell(r, c)) << "row " << r;
+                EXPECT_TRUE(sheet->rows[size_t(rows)].isNumber(c)) << "row " << r << " column " << c;
+            }
         }
+        ASSERT_GT(rows, 3);
+        if (!test::HaveOpenpyxl())
+            continue;
+        const QString seen =
+            test::RunPython(QStringLiteral("import openpyxl\n"
+                                           "wb = openpyxl.load_workbook(r'%1')\n"
+                                           "ws = wb['%2']\n"
+                                           "types = set(); total = 0.0; n = 0\n"
+                                           "for row in ws.iter_rows(min_row=2):\n"
+                                           "    types |= {c.data_type for c in row[:%3] if c.value is not None}\n"
+                                           "    if row[%4].value is not None:\n"
+                                           "        total += row[%4].value if row[%4].data_type == 'n' else 0; n += 1\n"
+                                           "print(''.join(sorted(types)), n, '%.2f' % total)\n")
+                                .arg(book, sheetName)
+                                .arg(col.valueColumn + 1)
+                                .arg(col.valueColumn),
+                            QFileInfo(book).path());
+        EXPECT_EQ(seen, QStringLiteral("n %1 %2").arg(rows).arg(sum, 0, 'f', 2));
     }
-    ASSERT_GT(rows, 200);
-    if (!test::HaveOpenpyxl())
-        return;
-    const QString seen = test::RunPython(QStringLiteral("import openpyxl\n"
-                                                        "wb = openpyxl.load_workbook(r'%1')\n"
-                                                        "ws = wb['CRV_GRID_GAMMA']\n"
-                                                        "types = set(); total = 0.0; n = 0\n"
-                                                        "for row in ws.iter_rows(min_row=2):\n"
-                                                        "    types |= {c.data_type for c in row if c.value is not None}\n"
-                                                        "    if row[1].value is not None:\n"
-                                                        "        total += row[1].value if row[1].data_type == 'n' else 0; n += 1\n"
-                                                        "print(''.join(sorted(types)), n, '%.2f' % total)\n")
-                                             .arg(book),
-                                         QFileInfo(book).path());
-    EXPECT_EQ(seen, QStringLiteral("n %1 %2").arg(rows).arg(sum, 0, 'f', 2));
 }
 
 class DataValues : public ::testing::Test {

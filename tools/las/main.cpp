@@ -81,11 +81,13 @@ int main(int argc, char** argv)
         OpenSettingsFile();
         LoadSettings();
         TDataDocument doc;
-        if (!ImportLasFile(doc, file) || !WriteDataFile(doc, args[3], true)) {
+        std::int64_t passedOver = 0;
+        if (!ImportLasFile(doc, file, &passedOver) || !WriteDataFile(doc, args[3], true)) {
             std::fprintf(stderr, "%s: nothing written to %s\n", qPrintable(file), qPrintable(args[3]));
             return 1;
         }
-        return 0;
+        // Values read as null without the file saying so have been named.
+        return passedOver > 0 ? 1 : 0;
     }
 
     TLASReader reader;
@@ -125,5 +127,5 @@ int main(int argc, char** argv)
         std::printf("first %s\n", joinValues(values.data(), size_t(count)).c_str());
         std::printf("last %s\n", joinValues(values.data() + (records - 1) * count, size_t(count)).c_str());
     }
-    return 0;
+    return reader.DataProblemCount > 0 ? 1 : 0;
 }
