@@ -74,6 +74,8 @@ bool TLASReader::openFile(QString* error)
     m_pos = m_blocks->begin();
     m_end = m_blocks->end();
     m_nextLf = nullptr;
+    if (std::memchr(m_pos, 0, size_t(m_end - m_pos)))
+        return refuse(QStringLiteral("%1 holds a NUL byte: it is not a LAS text file.").arg(FileName));
     if (m_end - m_pos >= 3 && static_cast<unsigned char>(m_pos[0]) == 0xEF
         && static_cast<unsigned char>(m_pos[1]) == 0xBB && static_cast<unsigned char>(m_pos[2]) == 0xBF) {
         m_pos += 3;
@@ -92,12 +94,32 @@ void TLASReader::closeFile()
 
 bool TLASReader::readMore(const char* keepFrom)
 {
-    if (!m_blocks || m_blocks->atEnd() || m_blocks->failed())
+    if (!m_blocks || m_blocks->atEnd() || m_blocks->failed() || !ReadError.isEmpty())
         return false;
+    // A line is held whole while it is read: one longer than any record is
+    // refused before it costs the memory of the file.
+    if (m_end - keepFrom >= kMaxLasLineBytes) {
+        ReadError = QStringLiteral("Line %1 of %2 is longer than %3 MB: it is not a LAS file's line.")
+                        .arg(LineNo + 1)
+                        .arg(FileName)
+                        .arg(kMaxLasLineBytes >> 20);
+        return false;
+    }
+    const qptrdiff kept = m_end - keepFrom;
     const bool more = m_blocks->readMore(keepFrom);
     const qptrdiff nextLf = m_nextLf && m_nextLf >= keepFrom ? m_nextLf - keepFrom : -1;
     m_pos = m_blocks->begin();
     m_end = m_blocks->end();
+    // A LAS file is text: a NUL byte (a file of holes, a binary file) is
+    // refused in the block that shows it.
+    if (kept < m_end - m_pos && std::memchr(m_pos + kept, 0, size_t(m_end - m_pos - kept))) {
+        ReadError = QStringLiteral("%1 holds a NUL byte after line %2: it is not a LAS text file.")
+                        .arg(FileName)
+                        .arg(LineNo);
+        m_end = m_pos + kept;
+        m_nextLf = nullptr;
+        return false;
+    }
     // A remembered LF stays where it was; "none up to the end" is looked
     // for again in what was read.
     m_nextLf = nextLf >= 0 && nextLf < m_end - m_pos && m_pos[nextLf] == '\n' ? m_pos + nextLf : nullptr;
@@ -137,7 +159,7 @@ bool TLASReader::nextSpan(Span& line)
         if ((p >= end || (*p == '\r' && p + 1 >= end)) && !m_blocks->atEnd()) {
             if (m_nextLf >= end)
                 m_nextLf = nullptr;
-            if (readMore(m_pos) || !m_blocks->failed())
+            if (readMore(m_pos) || (!m_blocks->failed() && ReadError.isEmpty()))
                 continue;
             return false;
         }

@@ -130,6 +130,10 @@ public:
     // are named by line ("line 12: curve 3 \"abc\" is not a number"), and
     // all are counted; the message has been shown.
     static constexpr int kMaxNamedDataProblems = 20;
+    // The longest line read (a record of thousands of curves is far
+    // shorter); a longer one is refused once the window holds this much of
+    // it, so at most twice this is read.
+    static constexpr qptrdiff kMaxLasLineBytes = qptrdiff(16) << 20;
     QStringList DataProblems;
     std::int64_t DataProblemCount = 0;
 

@@ -398,6 +398,32 @@ TEST_F(LasFiles, MoreRecordsThanAPageHoldsAreRefused)
     EXPECT_TRUE(p.readAllStandardError().contains("data records")) ;
 }
 
+// A file of holes (a NUL byte) or one endless line is refused in the block
+// that shows it, naming the file, not read whole into memory.
+TEST_F(LasFiles, NulBytesAndEndlessLinesAreRefusedWhereTheyShow)
+{
+    const QByteArray head = "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nD.M :\nA. :\n~A\n1 2\n";
+    const struct {
+        const char* what;
+        QByteArray tail;
+        const char* reason;
+    } cases[] = {
+        {"holes", QByteArray(3 << 20, '\0'), "NUL byte"},
+        {"holes after the first block", QByteArray(5 << 20, '\n') + QByteArray(1 << 20, '\0'), "NUL byte"},
+        {"an endless line", QByteArray(int(TLASReader::kMaxLasLineBytes) * 2 + (1 << 20), '7'), "longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedRecordingResponder responder;
+        const QString file = write(head + c.tail);
+        TLASReader r;
+        // Refused by the header pass or the data pass, whichever meets it.
+        if (readHeader(r, file).ok)
+            EXPECT_TRUE(readAll(r).empty());
+        EXPECT_TRUE(r.ReadError.contains(c.reason) && r.ReadError.contains(file)) << r.ReadError.toStdString();
+    }
+}
+
 // The tool ends with a status that is not 0 when it read values as null
 // without the file saying so, with or without --dat.
 TEST_F(LasFiles, TheToolFailsWhenItReadValuesAsNull)
