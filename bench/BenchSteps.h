@@ -4,8 +4,9 @@
 // above what the process held before, set beside their goals), the start of
 // the benchmarks that draw without windows, and the steps run each in a
 // process of its own (the child's processor time and peak memory from
-// wait4, its result written to a file), with the program's folders and
-// settings set up in the child as the programs set them up.
+// wait4, its result written to a file, with the program's folders and
+// settings set up in the child as the programs set them up), and the built
+// programs run in processes of their own.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <string>
@@ -186,6 +188,49 @@ inline int RunChildStep(int argc, char** argv, const char* flag,
     const int rc = step(args);
     std::fflush(stdout);
     return rc;
+}
+
+// ---- a program run in a process of its own ----------------------------------
+
+// What a program run on its own cost: whether it ran, its exit status, its
+// processor time (user and system), its wall time and its peak resident
+// memory.
+struct ProgramRun {
+    bool ran = false;
+    int status = -1;
+    double cpu = 0, wall = 0, peakMb = 0;
+};
+
+// Runs args[0] (looked up in PATH) with the arguments after it, its output
+// to /dev/null.
+inline ProgramRun RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<std::string> storage = args;
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    ProgramRun r;
+    pid_t pid = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (started != 0)
+        return r;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid)
+        return r;
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.ran = WIFEXITED(status) && WEXITSTATUS(status) != 127;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    r.peakMb = double(u.ru_maxrss) / 1024.0;
+    return r;
 }
 
 } // namespace benchsteps

@@ -7,58 +7,19 @@
 // file).
 #include <benchmark/benchmark.h>
 
+#include "BenchSteps.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 999000; // a page holds at most 1,000,000 rows
-
-struct ChildRun {
-    bool ran = false;
-    int status = -1;
-    double cpuSeconds = 0;
-    double peakMB = 0;
-};
-
-// Runs the command with its output to /dev/null and reads the processor time
-// and peak resident size of that child alone.
-ChildRun Run(const std::vector<std::string>& args)
-{
-    ChildRun r;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return r;
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid)
-        return r;
-    r.ran = WIFEXITED(status) && WEXITSTATUS(status) != 127;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.cpuSeconds = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    r.peakMB = double(u.ru_maxrss) / 1024.0;
-    return r;
-}
 
 QString WriteCsv(const QTemporaryDir& dir)
 {
@@ -85,11 +46,11 @@ void BM_CsvImportProcess(benchmark::State& state)
     const QString csv = WriteCsv(dir);
     const double fileMB = double(QFileInfo(csv).size()) / (1024.0 * 1024.0);
     const std::string tool = (QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/corvane_import")).toStdString();
-    ChildRun ours, pandas;
+    benchsteps::ProgramRun ours, pandas;
     for (auto _ : state) {
-        ours = Run({tool, csv.toStdString(), "--dat", dir.filePath(QStringLiteral("rows.dat")).toStdString()});
+        ours = benchsteps::RunProgram({tool, csv.toStdString(), "--dat", dir.filePath(QStringLiteral("rows.dat")).toStdString()});
         // Debian's Python, which the set-up script gives pandas.
-        pandas = Run({"/usr/bin/python3", "-c", "import sys, pandas; pandas.read_csv(sys.argv[1], header=None)",
+        pandas = benchsteps::RunProgram({"/usr/bin/python3", "-c", "import sys, pandas; pandas.read_csv(sys.argv[1], header=None)",
                       csv.toStdString()});
     }
     if (!ours.ran || ours.status != 0) {
@@ -97,19 +58,19 @@ void BM_CsvImportProcess(benchmark::State& state)
         return;
     }
     std::fprintf(stderr, "rows.csv %.1f MB: corvane_import %.2f s of processor time, peak %.1f MB = %.2fx the file\n",
-                 fileMB, ours.cpuSeconds, ours.peakMB, ours.peakMB / fileMB);
+                 fileMB, ours.cpu, ours.peakMb, ours.peakMb / fileMB);
     state.counters["file MB"] = fileMB;
-    state.counters["import s"] = ours.cpuSeconds;
-    state.counters["import peak x file"] = ours.peakMB / fileMB;
+    state.counters["import s"] = ours.cpu;
+    state.counters["import peak x file"] = ours.peakMb / fileMB;
     const bool havePandas = pandas.ran && pandas.status == 0;
     if (havePandas) {
-        std::fprintf(stderr, "rows.csv: pandas.read_csv %.2f s of processor time, peak %.1f MB\n", pandas.cpuSeconds,
-                     pandas.peakMB);
-        state.counters["pandas s"] = pandas.cpuSeconds;
+        std::fprintf(stderr, "rows.csv: pandas.read_csv %.2f s of processor time, peak %.1f MB\n", pandas.cpu,
+                     pandas.peakMb);
+        state.counters["pandas s"] = pandas.cpu;
     } else {
         std::fprintf(stderr, "pandas is not installed: the import is measured alone\n");
     }
-    if (ours.peakMB / fileMB >= 4 || (havePandas && ours.cpuSeconds > pandas.cpuSeconds))
+    if (ours.peakMb / fileMB >= 4 || (havePandas && ours.cpu > pandas.cpu))
         state.SkipWithError("over the target: no slower than pandas.read_csv, under 4x the file in memory");
 }
 

@@ -196,8 +196,12 @@ void file_object::writeBytes(const char* data, std::int64_t count)
             return;
     }
     const std::int64_t end = m_pos - m_base + count;
-    if (end > m_stream.size())
+    if (end > m_stream.size()) {
+        // A spooled stream holds a block at most: its room is taken once.
+        if (m_spoolWanted && end > m_stream.capacity() && end < kSpoolChunk)
+            m_stream.reserve(qsizetype(kSpoolChunk + (64 << 10)));
         m_stream.resize(qsizetype(end));
+    }
     std::memcpy(m_stream.data() + (m_pos - m_base), data, std::size_t(count));
     m_pos += count;
     m_reader.reset();
@@ -214,6 +218,20 @@ void file_object::WriteWord(std::uint16_t value)
 
 void file_object::WriteRecord(std::uint16_t tag, const void* buffer, std::uint16_t count)
 {
+    // A record of fixed payload goes into the stream in one write: its tag,
+    // its count and its payload.
+    constexpr std::uint16_t kOneWrite = 600;
+    if (count <= kOneWrite && m_wordWidth == 2) {
+        char b[4 + kOneWrite];
+        b[0] = char(tag & 0xFF);
+        b[1] = char(tag >> 8);
+        b[2] = char(count & 0xFF);
+        b[3] = char(count >> 8);
+        if (count > 0)
+            std::memcpy(b + 4, buffer, count);
+        writeBytes(b, 4 + count);
+        return;
+    }
     WriteWord(tag);
     WriteWord(count);
     writeBytes(static_cast<const char*>(buffer), count);

@@ -24,6 +24,7 @@ public:
     {
         if (length < 0 || length > kMaxFixedPayload)
             throw std::logic_error("payload length out of range");
+        std::memset(m_buf.data(), 0, std::size_t(length));
     }
     void u8(int off, std::uint8_t v) { put(off, &v, 1); }
     void u16(int off, std::uint16_t v) { putLE(off, v, 2); }
@@ -62,7 +63,9 @@ private:
             m_buf[std::size_t(off + i)] = char((v >> (8 * i)) & 0xFF);
     }
 
-    std::array<char, kMaxFixedPayload> m_buf{};
+    // Only the first m_len bytes are the payload (and are cleared): a record
+    // of a few bytes does not clear the room of the largest.
+    std::array<char, kMaxFixedPayload> m_buf;
     int m_len;
 };
 

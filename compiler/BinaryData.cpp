@@ -139,7 +139,14 @@ void TColumnWriter::flush()
 void TColumnWriter::writeRecord(const void* data, std::size_t size)
 {
     if (!m_bin) {
-        m_bytes->binary.append(static_cast<const char*>(data), qsizetype(size));
+        // Appended in place, the room doubled when it runs out: a row costs
+        // a copy of its bytes.
+        QByteArray& binary = m_bytes->binary;
+        const qsizetype at = binary.size();
+        if (binary.capacity() - at < qsizetype(size) || !binary.isDetached())
+            binary.reserve(std::max(at + qsizetype(size), 2 * at));
+        binary.resize(at + qsizetype(size));
+        std::memcpy(binary.data() + at, data, size);
         m_written += qint64(size);
         grew(qint64(size));
         return;

@@ -4,6 +4,8 @@
 #include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
 
+#include <vector>
+
 namespace {
 
 QString terminator() { return TextTerminatorSetting(); }
@@ -353,13 +355,17 @@ QStringList DataFileChangedTexts(const TDataDocument& doc)
                         out << PagePlace(*p) + QStringLiteral(" title of column %1").arg(c + 1);
                 }
         }
+        // Below the title row a cell's kind is its column's.
+        std::vector<TFileTextKind> kinds;
+        for (int c = 0; c < p->ColCount(); ++c)
+            kinds.push_back(DataFileCellKind(*p, 1, c));
         const int last = p->LastUsedRow();
         for (int r = 1; r <= last; ++r)
             for (int c = 0; c < p->ColCount(); ++c) {
                 if (p->CellIsEmpty(r, c))
                     continue;
                 // A number keeps its digits: the rule alone decides.
-                DataFileText(DataFileCellKind(*p, r, c), p->Cell(r, c), &changed);
+                DataFileText(kinds[std::size_t(c)], p->Cell(r, c), &changed);
                 if (changed)
                     out << CellPlace(*p, r, c);
             }

@@ -248,7 +248,7 @@ int GridNameToPageType(const QString& name)
     } table[] = {{"SET", 21}, {"EDT", 1},  {"NOT", 28}, {"LTH", 5},  {"INB", 27}, {"CRV", 8},  {"HST", 9},
                  {"HZL", 26}, {"FIL", 10}, {"TXT", 11}, {"SCB", 7},  {"PPP", 12}, {"SYM", 13}, {"BMP", 15},
                  {"WCN", 16}, {"MCR", 17}, {"MHS", 18}, {"VTX", 23}, {"TAD", 32}, {"SCA", 34}};
-    const QString p = name.left(3);
+    const QStringView p = QStringView(name).left(3);
     for (const auto& t : table)
         if (p.compare(QLatin1String(t.prefix), Qt::CaseInsensitive) == 0)
             return t.type;

@@ -203,6 +203,10 @@ struct QPainterCanvas::Impl {
     bool styleValid = false;
     QPoint styleEnd;
     long long stylePos = 0;
+    // Kept from stroke to stroke, so that a line of two points allocates
+    // nothing: the ends of a line, and the device points of a thin stroke.
+    std::vector<Point> lineEnds = std::vector<Point>(2);
+    std::vector<QPoint> devPoints;
 
     const State& st() const { return c->state(); }
 
@@ -214,8 +218,10 @@ struct QPainterCanvas::Impl {
             clipDirty = true;
             mode = Mode::None;
         }
-        QPainter::RenderHints hints = QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
-        p->setRenderHints(hints, c->m_antialias);
+        const QPainter::RenderHints hints =
+            QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+        if ((p->renderHints() & hints) != (c->m_antialias ? hints : QPainter::RenderHints()))
+            p->setRenderHints(hints, c->m_antialias);
         p->setCompositionMode(c->m_notXor ? QPainter::RasterOp_NotSourceXorDestination : QPainter::CompositionMode_SourceOver);
         if (clipDirty) {
             p->setTransform(base);
@@ -410,6 +416,28 @@ struct QPainterCanvas::Impl {
         }
     }
 
+    // The 32-bit picture of our own that opaque pixels may be put straight
+    // into, the same pixels as the painter would set (no blending, a clip of
+    // at most one rectangle), and the part of `box` they may go to; null
+    // where the painter must draw.
+    QImage* directPixels(const QPainter& q, const QRect& box, QRect& area)
+    {
+        // (A picture of our own is only moved by the device origin.)
+        if (borrowed || !device || device->devType() != QInternal::Image ||
+            q.compositionMode() != QPainter::CompositionMode_SourceOver || !st().clipPaths.empty() ||
+            (st().clip && st().clip->qregion().rectCount() > 1))
+            return nullptr;
+        auto* img = static_cast<QImage*>(device);
+        const QImage::Format f = img->format();
+        if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+            !img->isDetached())
+            return nullptr;
+        const QRect shown = img->rect().translated(origin);
+        const QRect clip = st().clip ? st().clip->qregion().boundingRect().intersected(shown) : shown;
+        area = box.intersected(clip);
+        return img;
+    }
+
     // Draws a thin polyline given in device pixels with the selected pen
     // (colour and style); each segment leaves out its end pixel.
     void thinDevicePolyline(const std::vector<QPoint>& pts, bool continueStyle)
@@ -425,7 +453,29 @@ struct QPainterCanvas::Impl {
         long long pos = 0;
         if (pat && continueStyle && styleValid && styleEnd == pts.front())
             pos = stylePos;
-        {
+        QRect area;
+        if (QImage* img = c->m_antialias ? nullptr : directPixels(q, box, area)) {
+            uchar* bits = img->bits();
+            const qsizetype bpl = img->bytesPerLine();
+            const int ox = origin.x(), oy = origin.y();
+            auto put = [&](int x, int y, QRgb colour) {
+                reinterpret_cast<QRgb*>(bits + bpl * (y - oy))[x - ox] = colour;
+            };
+            for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+                const QPoint a = pts[k], b = pts[k + 1];
+                const long long n =
+                    std::max(std::llabs((long long)b.x() - a.x()), std::llabs((long long)b.y() - a.y()));
+                if (!area.isEmpty()) {
+                    walkLine(a, b, area, [&](int x, int y, long long i) {
+                        if (!pat || pat->on(pos + i))
+                            put(x, y, on);
+                        else if (gapOpaque)
+                            put(x, y, off);
+                    });
+                }
+                pos += n;
+            }
+        } else {
             RunSink sink(q);
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 QPoint a = pts[k], b = pts[k + 1];
@@ -462,17 +512,8 @@ struct QPainterCanvas::Impl {
         // Straight into a 32-bit picture of our own when the clip is one
         // rectangle: opaque pixels, no blending, the same pixels as the
         // painter would set.
-        QImage* img = nullptr;
-        // (A picture of our own is only moved by the device origin.)
-        if (!borrowed && device && device->devType() == QInternal::Image &&
-            q.compositionMode() == QPainter::CompositionMode_SourceOver &&
-            (!st().clip || st().clip->qregion().rectCount() <= 1)) {
-            img = static_cast<QImage*>(device);
-            const QImage::Format f = img->format();
-            if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
-                !img->isDetached())
-                img = nullptr;
-        }
+        QRect area;
+        QImage* img = directPixels(q, box, area);
         // Integer points under no transform map to themselves (within the
         // coordinate limit).
         const bool plain = st().xform.isIdentity();
@@ -482,9 +523,6 @@ struct QPainterCanvas::Impl {
             return toDev(pt);
         };
         if (img) {
-            const QRect shown = img->rect().translated(origin);
-            const QRect clip = st().clip ? st().clip->qregion().boundingRect().intersected(shown) : shown;
-            const QRect area = box.intersected(clip);
             uchar* bits = img->bits();
             const qsizetype bpl = img->bytesPerLine();
             const int ox = origin.x(), oy = origin.y();
@@ -534,15 +572,6 @@ struct QPainterCanvas::Impl {
         return true;
     }
 
-    std::vector<QPoint> toDevPoints(const std::vector<Point>& pts) const
-    {
-        std::vector<QPoint> out;
-        out.reserve(pts.size());
-        for (const Point& pt : pts)
-            out.push_back(toDev(pt));
-        return out;
-    }
-
     static QPolygonF qpoly(const std::vector<Point>& pts)
     {
         QPolygonF poly;
@@ -569,7 +598,10 @@ struct QPainterCanvas::Impl {
             return;
         }
         if (raster && !c->m_antialias) {
-            std::vector<QPoint> dev = toDevPoints(pts);
+            std::vector<QPoint>& dev = devPoints;
+            dev.clear();
+            for (const Point& pt : pts)
+                dev.push_back(toDev(pt));
             if (closed)
                 dev.push_back(dev.front());
             thinDevicePolyline(dev, !closed);
@@ -795,7 +827,12 @@ void QPainterCanvas::stateChanged(StateChange what)
     }
 }
 
-void QPainterCanvas::doLine(Point from, Point to) { d->strokePoints({from, to}, false); }
+void QPainterCanvas::doLine(Point from, Point to)
+{
+    d->lineEnds[0] = from;
+    d->lineEnds[1] = to;
+    d->strokePoints(d->lineEnds, false);
+}
 
 void QPainterCanvas::doPolyline(const std::vector<Point>& pts)
 {
@@ -962,6 +999,15 @@ void QPainterCanvas::doSetPixel(int x, int y, COLORREF c)
 {
     QPoint p = d->toDev(Point{x, y});
     QPainter& q = d->inMode(Impl::Mode::Device);
+    // A row of dots sets its pixels one by one: straight into a picture of
+    // our own where the painter would set the same pixel.
+    QRect area;
+    if (QImage* img = m_antialias ? nullptr : d->directPixels(q, d->reachBox(), area)) {
+        if (area.contains(p))
+            reinterpret_cast<QRgb*>(img->bits() + img->bytesPerLine() * (p.y() - d->origin.y()))[p.x() - d->origin.x()] =
+                qcolor(c).rgb();
+        return;
+    }
     q.fillRect(QRect(p.x(), p.y(), 1, 1), qcolor(c));
 }
 

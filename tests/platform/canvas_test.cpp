@@ -1203,8 +1203,9 @@ TEST(Canvas, FarOutCoordinatesAreSafe)
 TEST(Canvas, LineSegmentsDrawWhatTheCallsOneByOneDraw)
 {
     // Lines in every direction, single pixels, segments leaving the picture,
-    // under no clip, a rectangle, a region of two rectangles and a world
-    // transform; with a thin and a styled pen (the general path).
+    // under no clip, a rectangle, a region of two rectangles, a polygon (a
+    // path inside its box) and a world transform; with a thin and a styled
+    // pen (the general path).
     std::vector<Point> ends;
     for (int i = 0; i < 60; ++i) {
         const int x = (i * 37) % 130 - 10, y = (i * 53) % 110 - 10;
@@ -1224,6 +1225,8 @@ TEST(Canvas, LineSegmentsDrawWhatTheCallsOneByOneDraw)
              r.combine(Region::fromRect(Rect{60, 40, 100, 100}), RegionOp::Or);
              c.selectClipRgn(&r);
          }},
+        {"polygon clip",
+         [](Canvas& c) { c.intersectClipPolygon({{10, 10}, {100, 90}, {100, 10}, {10, 90}}, pfAlternate); }},
         {"transform", [](Canvas& c) { c.setWorldTransform(XForm{1, 0, 0, 1, 7, -3}); }},
         {"dashed pen", [](Canvas& c) { c.setPen(pen(psDash, 1, kBlue)); }},
         {"wide pen", [](Canvas& c) { c.setPen(pen(psSolid, 3, kBlue)); }},
