@@ -46,15 +46,24 @@ bool IsEnter(const QKeyEvent* e)
 
 } // namespace
 
-QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi)
+QString NumberBoundText(double v)
+{
+    QString s = plat::FloatToText(v);
+    const QChar d = plat::UserLocale::current().decimalSeparator;
+    if (d != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), d);
+    return s;
+}
+
+QString NumberFieldTakes(bool whole, std::optional<double> lo, std::optional<double> hi)
 {
     const QString what = whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
-    if (!lo.isEmpty() && !hi.isEmpty())
-        return QStringLiteral("%1 from %2 to %3").arg(what, lo, hi);
-    if (!lo.isEmpty())
-        return QStringLiteral("%1 of at least %2").arg(what, lo);
-    if (!hi.isEmpty())
-        return QStringLiteral("%1 of at most %2").arg(what, hi);
+    if (lo && hi)
+        return QStringLiteral("%1 from %2 to %3").arg(what, NumberBoundText(*lo), NumberBoundText(*hi));
+    if (lo)
+        return QStringLiteral("%1 of at least %2").arg(what, NumberBoundText(*lo));
+    if (hi)
+        return QStringLiteral("%1 of at most %2").arg(what, NumberBoundText(*hi));
     return what;
 }
 
@@ -230,7 +239,7 @@ QString TRealSpinBox::Refusal() const
     if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
         return {};
     return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
-                              NumberFieldTakes(false, textFromValue(minimum()), textFromValue(maximum())));
+                              NumberFieldTakes(false, minimum(), maximum()));
 }
 
 void TRealSpinBox::keyPressEvent(QKeyEvent* e)
@@ -378,7 +387,7 @@ QString TIntSpinBox::Refusal() const
     if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
         return {};
     return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
-                              NumberFieldTakes(true, textFromValue(minimum()), textFromValue(maximum())));
+                              NumberFieldTakes(true, minimum(), maximum()));
 }
 
 void TIntSpinBox::keyPressEvent(QKeyEvent* e)

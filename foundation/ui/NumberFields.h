@@ -8,6 +8,8 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
+#include <optional>
+
 class QKeyEvent;
 class QLineEdit;
 
@@ -28,8 +30,13 @@ bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e);
 // What is wrong with a number field's text.
 enum class TNumberFault { None, Empty, NotANumber, NotWhole, Beyond };
 // What a field takes, for its messages: "a whole number from 1 to 2400", "a
-// number of at least 0" (lo or hi empty: no such bound).
-QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi);
+// number of at least 0" (no lo or hi: no such bound). Every bound a message
+// shows is written here, by NumberBoundText.
+QString NumberFieldTakes(bool whole, std::optional<double> lo, std::optional<double> hi);
+// A bound as a person writes it, with the user's decimal separator: the
+// shortest text that gives the value at 15 significant digits ("0.5",
+// "2400", "3E38"), never the digits of the binary value.
+QString NumberBoundText(double v);
 // The sentence a field gives for a text it cannot take (empty for None).
 QString NumberFieldRefusal(TNumberFault fault, const QString& shown, const QString& takes);
 
