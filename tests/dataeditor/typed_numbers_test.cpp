@@ -312,3 +312,59 @@ TEST_F(TypedNumbersInTheEditor, ColumnMathAddsADecimalCommaConstantAsTyped)
         EXPECT_NEAR(v, before[size_t(r - 1)] + 1.5, 0.006) << "row " << r;
     }
 }
+
+// Edit > Columns > Math > Constant on the GAMMA curve with "/" and 0, or "*"
+// and 1e308 typed with the keys, OK: no row has a result, so OK is refused
+// with a message naming the rows, the dialog stays open, and after Cancel the
+// curve and the document are as they were.
+TEST_F(TypedNumbersInTheEditor, ColumnMathWithoutAResultRefusesBeforeChangingAnything)
+{
+    const struct {
+        const char* what;
+        int op;
+        const char* constant;
+    } cases[] = {{"divide by 0", 3, "0"}, {"multiply beyond the numbers", 2, "1e308"}};
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* gamma = ed->Document().FindDataPage(8, QStringLiteral("GAMMA"));
+    ASSERT_NE(gamma, nullptr);
+    ed->ActivatePage(gamma);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_EQ(grid->page(), gamma);
+    const int rows = gamma->LastUsedRow();
+    ASSERT_GE(rows, 5);
+    QStringList before;
+    for (int r = 0; r <= rows; ++r)
+        before << gamma->Cell(r, 1);
+    ASSERT_FALSE(ed->Modified());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        user->messages.clear();
+        bool ran = false, stayedOpen = false;
+        test::WhenModalOpens<TMathFrm>([&](TMathFrm* d) {
+            ran = true;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            d->OperatorCb->setCurrentIndex(c.op);
+            d->OutputCb->setCurrentIndex(1);
+            TypeKeys(d->ConstantEd, QString::fromLatin1(c.constant));
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            test::ClickButton(buttons->button(QDialogButtonBox::Ok));
+            stayedOpen = d->isVisible();
+            test::ClickButton(buttons->button(QDialogButtonBox::Cancel));
+        });
+        ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Edit"), QStringLiteral("Columns"),
+                                                       QStringLiteral("Math"), QStringLiteral("Constant")}));
+        ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(user->messages.size(), 1u);
+        const QString message = user->messages.front().text;
+        EXPECT_TRUE(message.contains(QStringLiteral("rows 1, 2"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Nothing was changed"))) << message.toStdString();
+        for (int r = 0; r <= rows; ++r)
+            EXPECT_EQ(gamma->Cell(r, 1), before[r]) << "row " << r;
+        EXPECT_FALSE(ed->Modified());
+    }
+}
