@@ -14,6 +14,8 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/DataReports.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/ui/ValidateEdit.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -36,8 +38,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -366,5 +371,56 @@ TEST_F(TypedNumbersInTheEditor, ColumnMathWithoutAResultRefusesBeforeChangingAny
         for (int r = 0; r <= rows; ++r)
             EXPECT_EQ(gamma->Cell(r, 1), before[r]) << "row " << r;
         EXPECT_FALSE(ed->Modified());
+    }
+}
+
+// Log > Compile a Log in the editor opens the interval dialog; typed with
+// the keys, a Scale below its bound is refused naming the bounds as a
+// person writes them (never the forty digits of the binary value), and a
+// Bottom of Interval equal to the Top is refused by name: the dialog stays
+// open, and after Cancel nothing was compiled.
+TEST_F(TypedNumbersInTheEditor, TheIntervalDialogRefusesAScaleBelowItsBoundAndAnEmptyInterval)
+{
+    gLogSettings.CompileUnitInchs = true; // the scale's bounds per inch
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    const struct {
+        const char* what;
+        std::function<QWidget*(TDepthDLG*)> field;
+        std::function<QString(TDepthDLG*)> typed;
+        QStringList says;
+    } cases[] = {
+        {"scale 0", [](TDepthDLG* d) -> QWidget* { return d->LogSettings->ScaleRe; },
+         [](TDepthDLG*) { return QStringLiteral("0"); }, {QStringLiteral("Scale: "), QStringLiteral(" to 3E38.")}},
+        {"top = bottom", [](TDepthDLG* d) -> QWidget* { return d->BottomRe; }, [](TDepthDLG* d) { return d->TopRe->text(); },
+         {QStringLiteral("\"Top of Interval\""), QStringLiteral("the same depth")}},
+    };
+    static const QRegularExpression longDigits(QStringLiteral("\\d{16,}"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user->messages.clear();
+        bool ran = false, stayedOpen = false;
+        test::WhenModalOpens<TDepthDLG>([&](TDepthDLG* d) {
+            ran = true;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            QWidget* field = c.field(d);
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+            TypeKeys(field, c.typed(d));
+            test::ClickButton(d->OKBtn);
+            stayedOpen = d->isVisible();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
+                    test::ClickButton(b);
+        });
+        ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Log"), QStringLiteral("Compile1")}));
+        ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(user->messages.size(), 1u);
+        const QString m = user->messages.front().text;
+        for (const QString& s : c.says)
+            EXPECT_TRUE(m.contains(s)) << m.toStdString();
+        EXPECT_FALSE(longDigits.match(m).hasMatch()) << m.toStdString();
+        EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
     }
 }
