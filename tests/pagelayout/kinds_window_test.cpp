@@ -858,8 +858,8 @@ TEST_F(KindsWindowTest, ARefusedLegendTableChangesNothingAndALinkedTableIsDrawn)
 
 // A scale bar's font Size typed with the keys: a decimal comma, a negative
 // size, a size beyond the fonts and 0 are kept as typed, red, and Apply is
-// refused with a message naming the Size and its bounds; the bar and the
-// program's default size keep their sizes. A whole size within the bounds
+// refused with a message naming the Size and its bounds; the bar keeps its
+// size, and so does the program's default size taken from it. A whole size within the bounds
 // is applied as shown.
 TEST_F(KindsWindowTest, TheFontSizeTakesAWholeNumberWithinItsBoundsOrSaysWhy)
 {
@@ -870,7 +870,6 @@ TEST_F(KindsWindowTest, TheFontSizeTakesAWholeNumberWithinItsBoundsOrSaysWhy)
     bar->Font.Size = 14;
     page().Objects.Add(bar);
     window->RedrawPage();
-    const int defaultSize = DrawDefaults().FontSize;
     const struct {
         const char* typed;
         bool taken;
@@ -910,6 +909,8 @@ TEST_F(KindsWindowTest, TheFontSizeTakesAWholeNumberWithinItsBoundsOrSaysWhy)
         EXPECT_TRUE(m.startsWith(QStringLiteral("Size: "))) << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("from %1 to %2").arg(kMinFontSize).arg(kMaxFontSize))) << m.toStdString();
         EXPECT_EQ(bar->Font.Size, 14);
-        EXPECT_EQ(DrawDefaults().FontSize, defaultSize);
+        // The dialog keeps the bar's values as the defaults: its own size,
+        // never the refused one.
+        EXPECT_EQ(DrawDefaults().FontSize, 14);
     }
 }

@@ -505,7 +505,7 @@ TEST_F(WindowUserTest, PageSetupTakesADecimalCommaAndRefusesInThePagesUnits)
 TEST_F(WindowUserTest, PageSetupRefusesAnEmptiedFieldAMinusAndAnExponentByName)
 {
     Start();
-    const QRect sheet = page().Sheet;
+    const auto sheet = page().Sheet;
     const struct {
         const char* what;
         TRealSpinBox* TPageSetupDlg::*field;

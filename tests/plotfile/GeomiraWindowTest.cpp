@@ -550,7 +550,6 @@ TEST_F(PlotWindowTest, AnEmptiedMarginIsRefusedByName)
 {
     test::ScopedInteractiveResponder rec;
     start({});
-    window->ToolButton(qw::taGeomira)->click();
     const struct {
         QLineEdit* qw::TGeomiraFrm::*field;
         const char* caption;
@@ -558,6 +557,7 @@ TEST_F(PlotWindowTest, AnEmptiedMarginIsRefusedByName)
     for (const auto& f : fields) {
         SCOPED_TRACE(f.caption);
         rec.messages.clear();
+        QTest::mouseClick(window->ToolButton(qw::taGeomira), Qt::LeftButton);
         bool stayedOpen = false;
         test::WhenModalOpens<qw::TGeomiraFrm>([&](qw::TGeomiraFrm* d) {
             d->PfwFilenameEd->setText(plot);
