@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dataeditor/ColumnTools.h"
+#include "foundation/Utils.h"
 #include "platform/UserLocale.h"
 
 namespace {
@@ -168,4 +169,19 @@ TEST(FillDialog, Checks)
     EXPECT_EQ(CheckFillValues(0, 10, -5), "The interval cannot be 0.");
     EXPECT_EQ(CheckFillValues(0, 10, 0), "The interval cannot be 0.");
     EXPECT_EQ(CheckFillValues(0, 10, 5), "");
+}
+
+// Values near the largest numbers are averaged without overflowing: the mean
+// of three values of 1e308 is 1e308, never an infinite text in the cell.
+TEST(SmoothColumn, ValuesNearTheLargestNumbersAverageWithoutOverflow)
+{
+    const QStringList c = col({"BIG", "1e308", "1e308", "1e308"});
+    QStringList out;
+    ASSERT_TRUE(SmoothColumn(c, 4, 3, 0, QStringLiteral("OUT"), out));
+    ASSERT_EQ(out.size(), 4);
+    for (int r = 1; r < 4; ++r) {
+        double v = 0;
+        ASSERT_TRUE(TryTextToFloat(out[r], v)) << out[r].left(40).toStdString();
+        EXPECT_DOUBLE_EQ(v, 1e308) << r;
+    }
 }
