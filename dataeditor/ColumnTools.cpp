@@ -40,13 +40,17 @@ void setCell(QStringList& column, qsizetype row, const QString& text)
 } // namespace
 
 bool ColumnMath(const QStringList& first, const QStringList* second, double constant, int op, int decimals,
-                QStringList& output, qsizetype rows)
+                QStringList& output, qsizetype rows, QList<qsizetype>* uncomputable)
 {
+    // The results go into a copy first: a row whose result cannot be
+    // computed leaves the output column as it was.
+    QStringList result = output;
+    QList<qsizetype> refused;
     bool computed = false;
     for (qsizetype r = 1; r < rows; ++r) {
         double a = 0, b = constant;
         if (!CellNumber(first, r, a) || (second && !CellNumber(*second, r, b))) {
-            setCell(output, r, QString());
+            setCell(result, r, QString());
             continue;
         }
         double v = 0;
@@ -56,10 +60,35 @@ bool ColumnMath(const QStringList& first, const QStringList* second, double cons
         case coMultiply: v = a * b; break;
         default: v = b == 0 ? std::nan("") : a / b; break;
         }
-        setCell(output, r, std::isfinite(v) ? FormatUserFixed(v, decimals) : QString());
+        if (!std::isfinite(v)) {
+            refused << r;
+            continue;
+        }
+        setCell(result, r, FormatUserFixed(v, decimals));
         computed = true;
     }
+    if (uncomputable)
+        *uncomputable = refused;
+    if (!refused.isEmpty())
+        return false;
+    output = result;
     return computed;
+}
+
+QString ColumnMathRefusal(const QList<qsizetype>& rows, int op)
+{
+    if (rows.isEmpty())
+        return {};
+    QStringList named;
+    for (qsizetype i = 0; i < rows.size() && i < 10; ++i)
+        named << QString::number(rows[i]);
+    QString list = named.join(QStringLiteral(", "));
+    if (rows.size() > named.size())
+        list += QStringLiteral(" and %1 more").arg(rows.size() - named.size());
+    const QString why = op == coDivide ? QStringLiteral("a division by zero or a result too large for a number")
+                                       : QStringLiteral("a result too large for a number");
+    return QStringLiteral("Column Math cannot compute %1 %2 (%3). Nothing was changed.")
+        .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), list, why);
 }
 
 int FilterColumn(QStringList& column, bool useMin, double minimum, const QString& minText, bool useMax,
@@ -94,12 +123,15 @@ bool SmoothColumn(const QStringList& column, qsizetype rows, int window, int dec
             out << QString();
             continue;
         }
-        double sum = 0;
+        double sum = 0, scaledSum = 0;
         for (qsizetype i = r - h; i <= r + h; ++i) {
             double v = 0;
-            sum += (i >= 1 && i < rows && CellNumber(column, i, v)) ? v : centre;
+            const double term = (i >= 1 && i < rows && CellNumber(column, i, v)) ? v : centre;
+            sum += term;
+            scaledSum += term / window;
         }
-        out << FormatUserFixed(sum / window, decimals);
+        // Near the largest numbers the sum overflows where the mean does not.
+        out << FormatUserFixed(std::isfinite(sum) ? sum / window : scaledSum, decimals);
         computed = true;
     }
     if (computed)

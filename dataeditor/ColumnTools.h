@@ -21,10 +21,16 @@ enum TColumnOperator : int { coAdd = 0, coSubtract = 1, coMultiply = 2, coDivide
 
 // Rows 1 to rows-1: out = a op b (b is the second column, or the constant when
 // second is null). A row whose operand is not a number gets an empty output
-// cell, and so does a division by zero. The output column may be the first or
-// second column. True once a row was computed.
+// cell. The output column may be the first or second column. True once a row
+// was computed.
+// A row whose operands are numbers but whose result is none (a division by
+// zero, a result beyond the range of numbers) refuses the whole operation:
+// false, the output column left as it was, and the rows (from 1) in
+// *uncomputable when given.
 bool ColumnMath(const QStringList& first, const QStringList* second, double constant, int op, int decimals,
-                QStringList& output, qsizetype rows);
+                QStringList& output, qsizetype rows, QList<qsizetype>* uncomputable = nullptr);
+// The message naming the rows ColumnMath could not compute; empty for none.
+QString ColumnMathRefusal(const QList<qsizetype>& rows, int op);
 
 // Clips the numbers of the column: below the minimum (when useMin) the cell
 // gets minText; else above the maximum (when useMax) maxText. Returns the

@@ -88,7 +88,7 @@ QString userText(double v) { return plat::UserLocale::current().format(v); }
 // ---------------------------------------------------------------------------
 
 TMathFrm::TMathFrm(const QList<QStringList>& columns, int currentCol, bool withConstant, QWidget* parent)
-    : QDialog(parent), m_withConstant(withConstant)
+    : QDialog(parent), m_withConstant(withConstant), m_columns(columns)
 {
     setWindowTitle(QStringLiteral("Column Math"));
     auto* form = new QFormLayout(this);
@@ -123,23 +123,44 @@ TMathFrm::TMathFrm(const QList<QStringList>& columns, int currentCol, bool withC
 
 QString TMathFrm::Check(QLineEdit** field) const
 {
-    return FirstUnreadableNumberField({{ConstantEd, m_withConstant ? QStringLiteral("Constant") : QString()}}, field);
+    const QString message =
+        FirstUnreadableNumberField({{ConstantEd, m_withConstant ? QStringLiteral("Constant") : QString()}}, field);
+    if (!message.isEmpty())
+        return message;
+    // Every row is computed before OK closes the dialog: a row that has no
+    // result refuses the operation with nothing changed.
+    QList<QStringList> trial = m_columns;
+    QList<qsizetype> rows;
+    if (!Compute(trial, &rows) && !rows.isEmpty()) {
+        if (field)
+            *field = m_withConstant ? ConstantEd : nullptr;
+        return ColumnMathRefusal(rows, OperatorCb->currentIndex());
+    }
+    return {};
+}
+
+bool TMathFrm::Compute(QList<QStringList>& columns, QList<qsizetype>* uncomputable) const
+{
+    const int out = OutputCb->currentIndex();
+    if (out < 0 || out >= columns.size() || FirstCb->currentIndex() < 0)
+        return false;
+    const QStringList first = columns[FirstCb->currentIndex()];
+    const QStringList second = m_withConstant ? QStringList() : columns.value(SecondCb->currentIndex());
+    return ColumnMath(first, m_withConstant ? nullptr : &second, number(ConstantEd), OperatorCb->currentIndex(),
+                      DecimalsEd->value(), columns[out], rowCount(columns), uncomputable);
 }
 
 bool TMathFrm::Apply(QList<QStringList>& columns) const
 {
     gLogSettings.ColumnOperator = OperatorCb->currentIndex();
     gLogSettings.ColumnDecimals = DecimalsEd->value();
-    const double constant = number(ConstantEd);
     if (m_withConstant)
-        gLogSettings.ColumnConstant = constant;
-    const int out = OutputCb->currentIndex();
-    if (out < 0 || out >= columns.size() || FirstCb->currentIndex() < 0)
-        return false;
-    const QStringList first = columns[FirstCb->currentIndex()];
-    const QStringList second = m_withConstant ? QStringList() : columns.value(SecondCb->currentIndex());
-    return ColumnMath(first, m_withConstant ? nullptr : &second, constant, OperatorCb->currentIndex(),
-                      DecimalsEd->value(), columns[out], rowCount(columns));
+        gLogSettings.ColumnConstant = number(ConstantEd);
+    QList<qsizetype> rows;
+    const bool computed = Compute(columns, &rows);
+    if (!rows.isEmpty())
+        ShowWarning(ColumnMathRefusal(rows, OperatorCb->currentIndex()));
+    return computed;
 }
 
 // ---------------------------------------------------------------------------

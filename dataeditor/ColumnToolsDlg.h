@@ -28,10 +28,12 @@ class TMathFrm : public QDialog {
 public:
     TMathFrm(const QList<QStringList>& columns, int currentCol, bool withConstant, QWidget* parent = nullptr);
     // Runs the arithmetic on columns and stores the settings; true once a row
-    // was computed.
+    // was computed. A row without a result (ColumnMath) changes nothing and
+    // is named in a message.
     bool Apply(QList<QStringList>& columns) const;
-    // The OK check: an empty text when the constant (if shown) reads, else
-    // the message naming the field, which is put in *field.
+    // The OK check: an empty text when the constant (if shown) reads and
+    // every row of the columns the dialog was opened on has a result, else
+    // the message naming the field or the rows; the field is put in *field.
     QString Check(QLineEdit** field = nullptr) const;
     QComboBox* FirstCb = nullptr;
     QComboBox* OperatorCb = nullptr;
@@ -41,7 +43,9 @@ public:
     QSpinBox* DecimalsEd = nullptr;
 
 private:
+    bool Compute(QList<QStringList>& columns, QList<qsizetype>* uncomputable) const;
     bool m_withConstant;
+    QList<QStringList> m_columns;
 };
 
 class TFilterDlg : public QDialog {

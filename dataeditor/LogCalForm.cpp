@@ -3,6 +3,7 @@
 #include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/Messages.h"
 #include "foundation/Pictures.h"
 #include "foundation/Status.h"
@@ -323,6 +324,7 @@ TGetStubForm::TGetStubForm(bool clipMode, double depth, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("GetStubForm"));
+    setWindowTitle(clipMode ? QStringLiteral("Clip Point") : QStringLiteral("Calibration Depth"));
     auto* lay = new QHBoxLayout(this);
     m_label = new QLabel(clipMode ? QStringLiteral("Clip Point") : QStringLiteral("Depth:"), this);
     lay->addWidget(m_label);
@@ -339,6 +341,7 @@ TGetStubForm::TGetStubForm(bool clipMode, double depth, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     lay->addWidget(ok);
     lay->addWidget(cancel);
+    lay->addWidget(NewHelpButton(this, HelpTopic(7048)));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setStyleSheet(QStringLiteral("TGetStubForm { border: 1px solid palette(dark); }"));
@@ -384,6 +387,7 @@ TLogClipFrm::TLogClipFrm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Custo
             accept();
         });
     }
+    lay->addWidget(NewHelpButton(this, HelpTopic(7049)));
 }
 
 int ExecuteClipChoice(QWidget* calibrator)

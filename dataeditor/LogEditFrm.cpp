@@ -2073,7 +2073,7 @@ void TLogEditFrm::CompileData(bool askInterval)
     // The interval and the log settings may change in the depth dialog.
     const TCompileDialogs& dialogs = CompileDialogs();
     if (askInterval && dialogs.interval) {
-        if (!dialogs.interval(HelpTopic(47)))
+        if (!dialogs.interval(hcCompileInterval))
             return;
         if (dialogs.designChosen)
             dialogs.designChosen();

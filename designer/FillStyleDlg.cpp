@@ -1,4 +1,6 @@
 #include "designer/FillStyleDlg.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 
 #include "design/BodyPaint.h"
 #include "designer/SetupDialog.h"
@@ -85,6 +87,7 @@ TFillStyleFrm::TFillStyleFrm(QWidget* parent) : QDialog(parent)
         PatternList->addItem(QString());
     top->addWidget(PatternList, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    SetDialogHelp(this, buttons, HelpTopic(7047));
     top->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -423,6 +423,14 @@ void TDepthDLG::OKBtnClick()
     const double top = TopRe->Value();
     const double bottom = BottomRe->Value();
     const bool positive = f.PosDepthCb->isChecked();
+    if (top == bottom) {
+        // An interval without depth compiles a log with nothing in it.
+        ShowWarning(QStringLiteral("The \"Top of Interval\" and \"Bottom of Interval\" are the same depth, %1: a "
+                                   "log needs a bottom below its top.")
+                        .arg(TopRe->text()));
+        SelectAllAndFocus(BottomRe);
+        return;
+    }
     if ((!positive && bottom > top) || (positive && bottom < top)) {
         ShowWarning(QStringLiteral("Recheck the \"Top of Interval\" and \"Bottom of Interval\" values.\r\nIf these "
                                    "values are correct then check the \"Positive Depths\" checkbox."));

@@ -25,6 +25,8 @@ enum THelpContext : int {
     hcViewer = HelpTopic(174),
     hcCompileSelected = HelpTopic(47),
     hcCompileAll = HelpTopic(49),
+    // The interval asked before the data editor compiles its data file.
+    hcCompileInterval = HelpTopic(7052),
     hcOpenLog = HelpTopic(305),
 };
 

@@ -18,6 +18,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/FileRead.h"
 #include "platform/SafeFile.h"
+#include "platform/ToolArguments.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -207,8 +208,8 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (a == QLatin1String("--place") && hasValue) {
             place = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
-            if (!plat::TextToInt(args[++i], dpi) || dpi < 1 || dpi > 10000) {
-                err << "pagenfold_doc: --dpi takes a resolution from 1 to 10000\n";
+            if (QString why; !plat::ToolArgumentInt(QStringLiteral("--dpi"), args[++i], 1, 10000, dpi, why)) {
+                err << "pagenfold_doc: " << why << "\n";
                 return 2;
             }
         } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {

@@ -16,7 +16,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QRegularExpression>
 
 namespace qw {
 
@@ -37,20 +36,11 @@ void TColorButton::SetColor(plat::COLORREF c)
                       .arg(plat::GetBValue(r)));
 }
 
-bool FontSizeText(const QString& text, int& size)
-{
-    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-    if (!integer.match(text).hasMatch())
-        return false;
-    return TryTextToInt(text, size);
-}
-
 void TFontControls::Build(QFormLayout* form, bool withLines)
 {
     Name = new QFontComboBox;
     Name->setFontFilters(QFontComboBox::ScalableFonts);
-    Size = new QComboBox;
-    Size->setEditable(true);
+    Size = new TIntComboBox(kMinFontSize, kMaxFontSize);
     for (int s : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
         Size->addItem(QString::number(s));
     Color = new TColorButton;
@@ -73,7 +63,7 @@ void TFontControls::Load(const TQWFont& font)
 {
     Name->setCurrentFont(QFont(font.Name));
     Name->setEditText(font.Name);
-    Size->setEditText(QString::number(font.Size));
+    Size->SetValue(font.Size);
     Color->SetColor(font.Color);
     const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
     Style->setCurrentIndex(bold && italic ? 3 : bold ? 2 : italic ? 1 : 0);
@@ -87,7 +77,7 @@ void TFontControls::Store(TQWFont& font) const
 {
     font.Name = Name->currentText();
     int size = font.Size;
-    if (FontSizeText(Size->currentText(), size))
+    if (Size->Value(size))
         font.Size = size;
     font.Color = Color->Color();
     static const std::uint8_t styles[4] = {0, fsItalic, fsBold, std::uint8_t(fsBold | fsItalic)};

@@ -5,6 +5,7 @@
 // loads from and stores into the fields of a page object; none of them knows
 // the object's kind.
 
+#include "foundation/ui/NumberFields.h"
 #include "pagelayout/QWFiler.h"
 #include "pagelayout/QWGeometry.h"
 #include "pagelayout/QWPage.h"
@@ -37,12 +38,13 @@ private:
     plat::COLORREF m_color = 0;
 };
 
-// The size text as the dialogs take it: an integer, else false.
-bool FontSizeText(const QString& text, int& size);
+// The font sizes, in points, the dialogs take.
+constexpr int kMinFontSize = 1;
+constexpr int kMaxFontSize = 1638;
 
 struct TFontControls {
     QFontComboBox* Name = nullptr;
-    QComboBox* Size = nullptr;
+    TIntComboBox* Size = nullptr;
     TColorButton* Color = nullptr;
     QComboBox* Style = nullptr; // "Regular", "Italic", "Bold", "Bold Italic"
     QCheckBox* Underline = nullptr;
@@ -51,7 +53,8 @@ struct TFontControls {
     // Adds the controls to a form; underline and strikeout only when asked.
     void Build(QFormLayout* form, bool withLines = true);
     void Load(const TQWFont& font);
-    // Size must be checked with FontSizeText first.
+    // A size the box refuses (its Refusal) keeps the font's size; the
+    // dialogs' OK refuses it before anything is stored.
     void Store(TQWFont& font) const;
 };
 

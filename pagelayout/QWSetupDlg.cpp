@@ -1,4 +1,5 @@
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/ui/DialogFields.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/HelpPages.h"
@@ -214,9 +215,12 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
     top->addWidget(printer);
     top->addWidget(OkCancelHelp(this, kPageSetupHelp));
 
+    // A field left with a text it cannot take (empty, not a number, beyond
+    // its bounds) stays as typed, red, for OK to refuse by name: the values
+    // are not taken and shown again over it.
     for (TRealSpinBox* s : {Horizontal, Vertical, Width, Height})
         connect(s, &QDoubleSpinBox::editingFinished, this, [this] {
-            if (!m_filling) {
+            if (!m_filling && !FirstRefusedNumberField(this)) {
                 TakeFields();
                 ShowValues();
             }
@@ -305,6 +309,8 @@ void TPageSetupDlg::TakeFields()
 
 void TPageSetupDlg::accept()
 {
+    if (!NumberFieldsApplicable(this))
+        return;
     TakeFields();
     const QString problem =
         PageSizeProblem(TPageSizeRecord{XRes, YRes, PageWidth, PageHeight, HorzOffset, VertOffset}, Units);

@@ -102,7 +102,7 @@ QString TTextOptionsFrm::editorText() const
 bool TTextOptionsFrm::valid() const
 {
     int size = 0;
-    return !editorText().isEmpty() && FontSizeText(Font.Size->currentText(), size);
+    return !editorText().isEmpty() && Font.Size->Value(size);
 }
 
 bool TTextOptionsFrm::Validate()
@@ -114,10 +114,10 @@ bool TTextOptionsFrm::Validate()
         return false;
     }
     int size = 0;
-    if (!FontSizeText(Font.Size->currentText(), size)) {
+    if (!Font.Size->Value(size)) {
         Pages->setCurrentIndex(1);
         Font.Size->lineEdit()->selectAll();
-        ShowWarning(QStringLiteral("\"") + Font.Size->currentText() + QStringLiteral(" is not a valid font size."));
+        ShowWarning(QStringLiteral("Size: ") + Font.Size->Refusal());
         return false;
     }
     return true;

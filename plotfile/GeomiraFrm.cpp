@@ -1,5 +1,7 @@
 #include "plotfile/GeomiraFrm.h"
+#include "foundation/ui/DialogFields.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/NumberFields.h"
 
 #include "foundation/HelpPages.h"
 #include "pagelayout/FitFormDlg.h"
@@ -292,12 +294,16 @@ bool TGeomiraFrm::CheckFields(bool checkVersion)
                 return refuse(e, QStringLiteral("Must be greater than 0."));
         }
     }
-    // A margin or factor that is no number is refused, never replaced by
-    // the old value without a word.
+    // A margin or factor that is empty or no number is refused by name, as
+    // every number field is, never replaced by the old value without a word.
     for (QLineEdit* e : {HMarginEd, VMarginEd, PatternXEd, PatternYEd}) {
         double v = 0;
-        if (e->isEnabled() && !e->text().trimmed().isEmpty() && !Value(e, v))
-            return refuse(e, QStringLiteral("\"%1\" is not a number.").arg(e->text().trimmed()));
+        if (!e->isEnabled() || Value(e, v))
+            continue;
+        const QString typed = e->text().trimmed();
+        const QString why = NumberFieldRefusal(typed.isEmpty() ? TNumberFault::Empty : TNumberFault::NotANumber, typed,
+                                               NumberFieldTakes(false, std::nullopt, std::nullopt));
+        return refuse(e, QStringLiteral("%1: %2").arg(FieldCaption(e), why));
     }
     if (checkVersion) {
         const QString file = DrawnFile();

@@ -10,6 +10,7 @@
 #include "platform/PictureCodecs.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
+#include "platform/ToolArguments.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace pfw {
 
@@ -180,10 +182,16 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
             ops = true;
         else if (a == QLatin1String("--png"))
             png = next();
-        else if (a == QLatin1String("--dpi"))
-            dpi = plat::TextToIntOr(next(), 0);
-        else if (a == QLatin1String("--scale"))
-            scale = plat::TextToFloatOr(next(), 0.0);
+        else if (a == QLatin1String("--dpi") || a == QLatin1String("--scale")) {
+            QString why;
+            const bool ok = a == QLatin1String("--dpi")
+                                ? plat::ToolArgumentInt(a, next(), 1, 2400, dpi, why)
+                                : plat::ToolArgumentReal(a, next(), {0, std::numeric_limits<double>::max(), false}, scale, why);
+            if (!ok) {
+                err << "pagenfold_plot: " << why << "\n";
+                return 2;
+            }
+        }
         else if (a == QLatin1String("--patterns"))
             patterns = next(), patternsGiven = true;
         else if (a == QLatin1String("--symbols"))

@@ -1,4 +1,6 @@
 #include "shell/CompileErrorsFrm.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/ProgramFolders.h"
@@ -22,6 +24,7 @@ TCompileErrors::TCompileErrors(QWidget* parent) : QDialog(parent)
     ErrorMem->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(ErrorMem, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    SetDialogHelp(this, buttons, HelpTopic(7050));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }

@@ -1,4 +1,6 @@
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
@@ -149,6 +151,7 @@ bool TDefaultMainWindowServices::EditPageSize(TPageSizeEdit& values)
     form->addRow(QStringLiteral("Page Width (in)"), width);
     form->addRow(QStringLiteral("Orientation"), orientation);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    SetDialogHelp(&dlg, buttons, HelpTopic(7051));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);

@@ -36,6 +36,8 @@ QString NumberFieldRefusal(const QWidget* field)
         return r->isReadOnly() ? QString() : r->Refusal();
     if (auto* v = dynamic_cast<const TJvValidateEdit*>(field))
         return v->isReadOnly() ? QString() : v->Refusal();
+    if (auto* c = dynamic_cast<const TIntComboBox*>(field))
+        return c->Refusal();
     return {};
 }
 

@@ -19,8 +19,9 @@ class QLineEdit;
 class QObject;
 class QWidget;
 
-// Empty when the field (a TIntSpinBox, TRealSpinBox or TJvValidateEdit, enabled
-// and writable) can be applied; else why not (NumberFields.h).
+// Empty when the field (a TIntSpinBox, TRealSpinBox, TJvValidateEdit or
+// TIntComboBox, enabled and writable) can be applied; else why not
+// (NumberFields.h).
 QString NumberFieldRefusal(const QWidget* field);
 // The first field of window (in its children's order) that cannot be applied,
 // or nullptr; `shownOnly`: among the fields on the screen (a wizard's page).

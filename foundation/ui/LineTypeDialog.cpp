@@ -1,4 +1,6 @@
 #include "foundation/ui/LineTypeDialog.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/HelpPages.h"
 #include "foundation/ui/InteractiveResponder.h"
 
 #include "foundation/StyledLines.h"
@@ -132,6 +134,7 @@ TLineTypeDialog::TLineTypeDialog(QWidget* parent)
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
+    buttons->addWidget(NewHelpButton(this, HelpTopic(7046)));
     top->addLayout(buttons);
     connect(OkBtn, &QPushButton::clicked, this, [this] { accept(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });

@@ -46,15 +46,24 @@ bool IsEnter(const QKeyEvent* e)
 
 } // namespace
 
-QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi)
+QString NumberBoundText(double v)
+{
+    QString s = plat::FloatToText(v);
+    const QChar d = plat::UserLocale::current().decimalSeparator;
+    if (d != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), d);
+    return s;
+}
+
+QString NumberFieldTakes(bool whole, std::optional<double> lo, std::optional<double> hi)
 {
     const QString what = whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
-    if (!lo.isEmpty() && !hi.isEmpty())
-        return QStringLiteral("%1 from %2 to %3").arg(what, lo, hi);
-    if (!lo.isEmpty())
-        return QStringLiteral("%1 of at least %2").arg(what, lo);
-    if (!hi.isEmpty())
-        return QStringLiteral("%1 of at most %2").arg(what, hi);
+    if (lo && hi)
+        return QStringLiteral("%1 from %2 to %3").arg(what, NumberBoundText(*lo), NumberBoundText(*hi));
+    if (lo)
+        return QStringLiteral("%1 of at least %2").arg(what, NumberBoundText(*lo));
+    if (hi)
+        return QStringLiteral("%1 of at most %2").arg(what, NumberBoundText(*hi));
     return what;
 }
 
@@ -148,17 +157,30 @@ QValidator::State TRealSpinBox::validate(QString& input, int& pos) const
         MarkRefusedInput(const_cast<TRealSpinBox*>(this));
         return QValidator::Invalid;
     };
+    // A sign in front (a minus in a field without negative numbers is shown
+    // as typed, beyond the bounds, never dropped), digits, one decimal point
+    // and an exponent ("1e3", as the rule of typed numbers reads it) with a
+    // sign of its own.
+    qsizetype exponent = -1;
+    bool digits = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
-        const bool sign = (c == QLatin1Char('-') && minimum() < 0) || c == QLatin1Char('+');
-        if (!(c.isDigit() && c.unicode() < 128) && !(sign && i == 0) && !loc.isDecimalCandidate(c))
+        const bool digit = c.isDigit() && c.unicode() < 128;
+        const bool sign = (c == QLatin1Char('-') || c == QLatin1Char('+')) && (i == 0 || i == exponent + 1);
+        const bool e = (c == QLatin1Char('e') || c == QLatin1Char('E')) && exponent < 0 && digits;
+        const bool point = loc.isDecimalCandidate(c) && exponent < 0;
+        if (!digit && !sign && !e && !point)
             return refuse();
+        digits = digits || digit;
+        if (e)
+            exponent = i;
     }
     QString dot;
     if (!loc.typedToDot(t, dot))
         return refuse();
     const int point = int(dot.indexOf(QLatin1Char('.')));
-    if (point >= 0 && dot.size() - point - 1 > std::max({m_shown, m_enteredPlaces, HeldPlaces()}))
+    const int places = point < 0 ? 0 : int((exponent < 0 ? dot.size() : exponent) - point - 1);
+    if (exponent < 0 && places > std::max({m_shown, m_enteredPlaces, HeldPlaces()}))
         return refuse();
     if (dot.isEmpty() || dot == QLatin1String("-") || dot == QLatin1String("+") || dot == QLatin1String(".") ||
         dot == QLatin1String("-.") || dot == QLatin1String("+."))
@@ -230,7 +252,7 @@ QString TRealSpinBox::Refusal() const
     if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
         return {};
     return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
-                              NumberFieldTakes(false, textFromValue(minimum()), textFromValue(maximum())));
+                              NumberFieldTakes(false, minimum(), maximum()));
 }
 
 void TRealSpinBox::keyPressEvent(QKeyEvent* e)
@@ -268,7 +290,8 @@ void TRealSpinBox::keyPressEvent(QKeyEvent* e)
                 QDoubleSpinBox::keyPressEvent(&replaced);
                 return;
             }
-        } else if (!(ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('+'))) {
+        } else if (!(ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('+') || ch == QLatin1Char('e') ||
+                     ch == QLatin1Char('E'))) {
             MarkRefusedInput(this);
             e->accept();
             return;
@@ -317,7 +340,9 @@ QValidator::State TIntSpinBox::validate(QString& input, int& pos) const
     int points = 0;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
-        const bool sign = i == 0 && (c == QLatin1Char('+') || (c == QLatin1Char('-') && minimum() < 0));
+        // A minus in a field without negative numbers is shown as typed,
+        // beyond the bounds, never dropped ("-5" is never 5).
+        const bool sign = i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'));
         // A decimal point is shown as typed (the text is not a whole
         // number), so that the digits after it are never joined to those
         // before it.
@@ -356,7 +381,11 @@ void TIntSpinBox::fixup(QString& input) const
 
 TNumberFault TIntSpinBox::fault() const
 {
-    const QString t = bare(lineEdit()->text());
+    return WholeNumberFault(bare(lineEdit()->text()), minimum(), maximum());
+}
+
+TNumberFault WholeNumberFault(const QString& t, int lo, int hi)
+{
     if (t.isEmpty())
         return TNumberFault::Empty;
     const plat::UserLocale& loc = plat::UserLocale::current();
@@ -364,7 +393,7 @@ TNumberFault TIntSpinBox::fault() const
         return TNumberFault::NotWhole;
     int v = 0;
     if (loc.parseTypedInt(t, v))
-        return v < minimum() || v > maximum() ? TNumberFault::Beyond : TNumberFault::None;
+        return v < lo || v > hi ? TNumberFault::Beyond : TNumberFault::None;
     // Digits beyond the int range are beyond the bounds too.
     const QString digits = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
     const bool allDigits = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
@@ -378,7 +407,7 @@ QString TIntSpinBox::Refusal() const
     if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
         return {};
     return NumberFieldRefusal(fault(), bare(lineEdit()->text()),
-                              NumberFieldTakes(true, textFromValue(minimum()), textFromValue(maximum())));
+                              NumberFieldTakes(true, minimum(), maximum()));
 }
 
 void TIntSpinBox::keyPressEvent(QKeyEvent* e)
@@ -496,4 +525,54 @@ void TakeTypedNumbers(QLineEdit* edit, bool negative)
     auto* v = new TTypedNumberValidator(edit, negative);
     edit->setValidator(v);
     edit->installEventFilter(v);
+}
+
+// ---------------------------------------------------------------------------
+
+TIntComboBox::TIntComboBox(int lo, int hi, QWidget* parent) : QComboBox(parent), m_min(lo), m_max(hi)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Red while the text is not a whole number the box takes, as it is
+    // typed; the dialog's OK refuses it by name.
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (fault() == TNumberFault::None)
+            ClearRefusedInput(this);
+        else
+            MarkRefusedInput(this, false);
+    });
+}
+
+void TIntComboBox::setRange(int lo, int hi)
+{
+    m_min = lo;
+    m_max = hi;
+}
+
+TNumberFault TIntComboBox::fault() const
+{
+    QString t = currentText().trimmed();
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    return WholeNumberFault(t, m_min, m_max);
+}
+
+QString TIntComboBox::Refusal() const
+{
+    return NumberFieldRefusal(fault(), currentText().trimmed(), NumberFieldTakes(true, m_min, m_max));
+}
+
+bool TIntComboBox::Value(int& out) const
+{
+    if (fault() != TNumberFault::None)
+        return false;
+    QString t = currentText().trimmed();
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    return plat::UserLocale::current().parseTypedInt(t, out);
+}
+
+void TIntComboBox::SetValue(int v)
+{
+    setEditText(QString::number(v));
 }

@@ -5,8 +5,11 @@
 // what the user types by plat::UserLocale's rule for typed numbers (no group
 // separators; a lone ',' or '.' is the decimal point).
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -28,8 +31,13 @@ bool CorrectsRefusedText(const QLineEdit* edit, const QKeyEvent* e);
 // What is wrong with a number field's text.
 enum class TNumberFault { None, Empty, NotANumber, NotWhole, Beyond };
 // What a field takes, for its messages: "a whole number from 1 to 2400", "a
-// number of at least 0" (lo or hi empty: no such bound).
-QString NumberFieldTakes(bool whole, const QString& lo, const QString& hi);
+// number of at least 0" (no lo or hi: no such bound). Every bound a message
+// shows is written here, by NumberBoundText.
+QString NumberFieldTakes(bool whole, std::optional<double> lo, std::optional<double> hi);
+// A bound as a person writes it, with the user's decimal separator: the
+// shortest text that gives the value at 15 significant digits ("0.5",
+// "2400", "3E38"), never the digits of the binary value.
+QString NumberBoundText(double v);
 // The sentence a field gives for a text it cannot take (empty for None).
 QString NumberFieldRefusal(TNumberFault fault, const QString& shown, const QString& takes);
 
@@ -111,6 +119,33 @@ protected:
 private:
     QString bare(const QString& text) const;
     TNumberFault fault() const;
+};
+
+// What is wrong with a whole number typed as t (no spin box prefix or
+// suffix, no leading '+') for a field that takes lo to hi.
+TNumberFault WholeNumberFault(const QString& t, int lo, int hi);
+
+// An editable combo box whose text is a whole number from a list or typed
+// (a font size), read by the rule of TIntSpinBox: what is typed stays as
+// typed, red while it is not a whole number within the range ("96,5", -40,
+// 30000), and Refusal() says why; the dialogs' OK and Apply refuse while it
+// holds such a text (DialogFields.h), so the box never keeps an old value or
+// takes one beyond its bounds without a word.
+class TIntComboBox : public QComboBox {
+public:
+    TIntComboBox(int lo, int hi, QWidget* parent = nullptr);
+    void setRange(int lo, int hi);
+    int minimum() const { return m_min; }
+    int maximum() const { return m_max; }
+
+    QString Refusal() const;
+    // The number shown; false while Refusal() is not empty.
+    bool Value(int& out) const;
+    void SetValue(int v);
+
+private:
+    TNumberFault fault() const;
+    int m_min, m_max;
 };
 
 // A plain line edit that takes a number by the same rule: digits, a sign at

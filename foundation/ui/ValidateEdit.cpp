@@ -344,8 +344,8 @@ TNumberFault TJvValidateEdit::fault() const
 QString TJvValidateEdit::Refusal() const
 {
     return NumberFieldRefusal(fault(), m_editText,
-                              NumberFieldTakes(m_format == dfInteger, m_hasMin ? FormatValue(m_min) : QString(),
-                                               m_hasMax ? FormatValue(m_max) : QString()));
+                              NumberFieldTakes(m_format == dfInteger, m_hasMin ? std::optional<double>(m_min) : std::nullopt,
+                                               m_hasMax ? std::optional<double>(m_max) : std::nullopt));
 }
 
 void TJvValidateEdit::applyEditText(const QString& filtered, bool typed)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dataeditor/ColumnTools.h"
+#include "foundation/Utils.h"
 #include "platform/UserLocale.h"
 
 namespace {
@@ -20,10 +21,10 @@ QStringList col(std::initializer_list<const char*> cells)
 TEST(ColumnMath, OperatorsDecimalsAndCellsThatAreNotNumbers)
 {
     const QStringList a = col({"A", "1", "2.5", "x", "", "7"});
-    const QStringList b = col({"B", "3", "4", "1", "1", "0"});
+    const QStringList b = col({"B", "3", "4", "1", "1", "2"});
     QStringList out = col({"OUT"});
     ASSERT_TRUE(ColumnMath(a, &b, 0, coDivide, 2, out, 6));
-    EXPECT_EQ(out, col({"OUT", "0.33", "0.62", "", "", ""})); // halves to even; 7 / 0 gives an empty cell
+    EXPECT_EQ(out, col({"OUT", "0.33", "0.62", "", "", "3.50"})); // halves to even
     ASSERT_TRUE(ColumnMath(a, &b, 0, coMultiply, 0, out, 6));
     EXPECT_EQ(out[2], "10");
     ASSERT_TRUE(ColumnMath(a, nullptr, 1.5, coSubtract, -1, out, 6));
@@ -37,6 +38,38 @@ TEST(ColumnMath, OperatorsDecimalsAndCellsThatAreNotNumbers)
     // No row with numbers: false.
     QStringList none = col({"N", "a", "b"});
     EXPECT_FALSE(ColumnMath(none, nullptr, 1, coAdd, 2, out, 3));
+}
+
+// A row whose operands are numbers but whose result is none refuses the whole
+// operation: the output column stays as it was and the rows are named.
+TEST(ColumnMath, ARowWithoutAResultChangesNothing)
+{
+    const struct {
+        const char* what;
+        double constant;
+        int op;
+        QList<qsizetype> rows;
+    } cases[] = {
+        {"division by zero", 0, coDivide, {1, 2, 4}},
+        {"overflow", 1e308, coMultiply, {2, 4}},
+    };
+    const QStringList a = col({"A", "1", "5", "x", "-7"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList out = col({"OUT", "a", "b", "c", "d"});
+        const QStringList before = out;
+        QList<qsizetype> rows;
+        EXPECT_FALSE(ColumnMath(a, nullptr, c.constant, c.op, 2, out, 5, &rows));
+        EXPECT_EQ(out, before);
+        EXPECT_EQ(rows, c.rows);
+        const QString message = ColumnMathRefusal(rows, c.op);
+        QStringList named;
+        for (qsizetype r : c.rows)
+            named << QString::number(r);
+        EXPECT_TRUE(message.contains(QStringLiteral("rows ") + named.join(QStringLiteral(", "))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Nothing was changed"))) << message.toStdString();
+    }
 }
 
 TEST(ColumnMath, UsesTheUserDecimalSeparator)
@@ -136,4 +169,19 @@ TEST(FillDialog, Checks)
     EXPECT_EQ(CheckFillValues(0, 10, -5), "The interval cannot be 0.");
     EXPECT_EQ(CheckFillValues(0, 10, 0), "The interval cannot be 0.");
     EXPECT_EQ(CheckFillValues(0, 10, 5), "");
+}
+
+// Values near the largest numbers are averaged without overflowing: the mean
+// of three values of 1e308 is 1e308, never an infinite text in the cell.
+TEST(SmoothColumn, ValuesNearTheLargestNumbersAverageWithoutOverflow)
+{
+    const QStringList c = col({"BIG", "1e308", "1e308", "1e308"});
+    QStringList out;
+    ASSERT_TRUE(SmoothColumn(c, 4, 3, 0, QStringLiteral("OUT"), out));
+    ASSERT_EQ(out.size(), 4);
+    for (int r = 1; r < 4; ++r) {
+        double v = 0;
+        ASSERT_TRUE(TryTextToFloat(out[r], v)) << out[r].left(40).toStdString();
+        EXPECT_DOUBLE_EQ(v, 1e308) << r;
+    }
 }

@@ -19,6 +19,7 @@
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
+#include "foundation/HelpPages.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "platform/TextCodec.h"
@@ -762,7 +763,7 @@ TEST_F(EditorFixture, TheIntervalDialogComesFirstAndCancelEndsTheCompile)
         return false;
     };
     ed.CompileData(true);
-    EXPECT_EQ(contexts, std::vector<int>{47});
+    EXPECT_EQ(contexts, std::vector<int>{hcCompileInterval});
     EXPECT_TRUE(ed.LastCompiledLog().isEmpty());
     // Without the interval question the dialog is not asked.
     ed.CompileData(false);

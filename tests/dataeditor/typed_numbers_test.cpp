@@ -14,6 +14,8 @@
 #include "dataeditor/DataPage.h"
 #include "dataeditor/DataReports.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "foundation/ui/ValidateEdit.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -36,8 +38,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -310,5 +315,112 @@ TEST_F(TypedNumbersInTheEditor, ColumnMathAddsADecimalCommaConstantAsTyped)
         double v = 0;
         ASSERT_TRUE(TryTextToFloat(gamma->Cell(r, 1), v)) << gamma->Cell(r, 1).toStdString();
         EXPECT_NEAR(v, before[size_t(r - 1)] + 1.5, 0.006) << "row " << r;
+    }
+}
+
+// Edit > Columns > Math > Constant on the GAMMA curve with "/" and 0, or "*"
+// and 1e308 typed with the keys, OK: no row has a result, so OK is refused
+// with a message naming the rows, the dialog stays open, and after Cancel the
+// curve and the document are as they were.
+TEST_F(TypedNumbersInTheEditor, ColumnMathWithoutAResultRefusesBeforeChangingAnything)
+{
+    const struct {
+        const char* what;
+        int op;
+        const char* constant;
+    } cases[] = {{"divide by 0", 3, "0"}, {"multiply beyond the numbers", 2, "1e308"}};
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* gamma = ed->Document().FindDataPage(8, QStringLiteral("GAMMA"));
+    ASSERT_NE(gamma, nullptr);
+    ed->ActivatePage(gamma);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_EQ(grid->page(), gamma);
+    const int rows = gamma->LastUsedRow();
+    ASSERT_GE(rows, 5);
+    QStringList before;
+    for (int r = 0; r <= rows; ++r)
+        before << gamma->Cell(r, 1);
+    ASSERT_FALSE(ed->Modified());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        user->messages.clear();
+        bool ran = false, stayedOpen = false;
+        test::WhenModalOpens<TMathFrm>([&](TMathFrm* d) {
+            ran = true;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            d->OperatorCb->setCurrentIndex(c.op);
+            d->OutputCb->setCurrentIndex(1);
+            TypeKeys(d->ConstantEd, QString::fromLatin1(c.constant));
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            test::ClickButton(buttons->button(QDialogButtonBox::Ok));
+            stayedOpen = d->isVisible();
+            test::ClickButton(buttons->button(QDialogButtonBox::Cancel));
+        });
+        ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Edit"), QStringLiteral("Columns"),
+                                                       QStringLiteral("Math"), QStringLiteral("Constant")}));
+        ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(user->messages.size(), 1u);
+        const QString message = user->messages.front().text;
+        EXPECT_TRUE(message.contains(QStringLiteral("rows 1, 2"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Nothing was changed"))) << message.toStdString();
+        for (int r = 0; r <= rows; ++r)
+            EXPECT_EQ(gamma->Cell(r, 1), before[r]) << "row " << r;
+        EXPECT_FALSE(ed->Modified());
+    }
+}
+
+// Log > Compile a Log in the editor opens the interval dialog; typed with
+// the keys, a Scale below its bound is refused naming the bounds as a
+// person writes them (never the forty digits of the binary value), and a
+// Bottom of Interval equal to the Top is refused by name: the dialog stays
+// open, and after Cancel nothing was compiled.
+TEST_F(TypedNumbersInTheEditor, TheIntervalDialogRefusesAScaleBelowItsBoundAndAnEmptyInterval)
+{
+    gLogSettings.CompileUnitInchs = true; // the scale's bounds per inch
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    const struct {
+        const char* what;
+        std::function<QWidget*(TDepthDLG*)> field;
+        std::function<QString(TDepthDLG*)> typed;
+        QStringList says;
+    } cases[] = {
+        {"scale 0", [](TDepthDLG* d) -> QWidget* { return d->LogSettings->ScaleRe; },
+         [](TDepthDLG*) { return QStringLiteral("0"); }, {QStringLiteral("Scale: "), QStringLiteral(" to 3E38.")}},
+        {"top = bottom", [](TDepthDLG* d) -> QWidget* { return d->BottomRe; }, [](TDepthDLG* d) { return d->TopRe->text(); },
+         {QStringLiteral("\"Top of Interval\""), QStringLiteral("the same depth")}},
+    };
+    static const QRegularExpression longDigits(QStringLiteral("\\d{16,}"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user->messages.clear();
+        bool ran = false, stayedOpen = false;
+        test::WhenModalOpens<TDepthDLG>([&](TDepthDLG* d) {
+            ran = true;
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            QWidget* field = c.field(d);
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+            TypeKeys(field, c.typed(d));
+            test::ClickButton(d->OKBtn);
+            stayedOpen = d->isVisible();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
+                    test::ClickButton(b);
+        });
+        ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Log"), QStringLiteral("Compile1")}));
+        ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(user->messages.size(), 1u);
+        const QString m = user->messages.front().text;
+        for (const QString& s : c.says)
+            EXPECT_TRUE(m.contains(s)) << m.toStdString();
+        EXPECT_FALSE(longDigits.match(m).hasMatch()) << m.toStdString();
+        EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
     }
 }

@@ -622,12 +622,14 @@ TEST(RealSpinBox, TypedCommaIsADecimalAndOtherCharactersAreRefused)
         const char* shown;
         double value;
         bool refused;
+        bool keptRed = false; // left as typed, beyond the bounds
     } cases[] = {
         {'.', ',', 0, "11,5", "11.5", 11.5, false},
         {'.', ',', 0, "0,5", "0.5", 0.5, false},
-        {'.', ',', 0, "1,5e3x", "1.53", 1.53, true},
+        {'.', ',', 0, "1,5e2x", "1.5e2", 150, true},
+        {'.', ',', 0, "1e4", "1e4", 0, true, true},
         {'.', ',', 0, "1,2,3", "1.23", 1.23, true},
-        {'.', ',', 0, "-4", "4", 4, true},
+        {'.', ',', 0, "-4", "-4", 0, true, true},
         {'.', ',', -10, "-4,5", "-4.5", -4.5, false},
         {',', '.', 0, "11.5", "11,5", 11.5, false},
         {',', '.', 0, "11,5", "11,5", 11.5, false},
@@ -655,7 +657,15 @@ TEST(RealSpinBox, TypedCommaIsADecimalAndOtherCharactersAreRefused)
         EXPECT_EQ(refused, c.refused);
         QTest::keyClick(box, Qt::Key_Tab);
         LeaveFocus(box);
-        EXPECT_DOUBLE_EQ(box->value(), c.value);
-        EXPECT_FALSE(InputRefused(box)); // the red goes when the field is left
+        if (!c.keptRed) { // a text kept red is refused by OK, whatever the box held
+            EXPECT_DOUBLE_EQ(box->value(), c.value);
+        }
+        // The red goes when the field is left with a number it takes; a
+        // number beyond its bounds stays as typed, red, and is refused.
+        EXPECT_EQ(InputRefused(box), c.keptRed);
+        if (c.keptRed) {
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        }
+        EXPECT_EQ(box->Refusal().isEmpty(), !c.keptRed) << box->Refusal().toStdString();
     }
 }

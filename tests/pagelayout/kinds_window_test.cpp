@@ -20,6 +20,8 @@
 #include "support/PaintBoxInput.h"
 #include "support/RealInput.h"
 #include "foundation/HelpPages.h"
+#include "foundation/ui/NumberFields.h"
+#include "pagelayout/QWDefaults.h"
 #include "foundation/ProgramFolders.h"
 #include "pagelayout/QWPageOutput.h"
 
@@ -31,8 +33,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -849,4 +854,63 @@ TEST_F(KindsWindowTest, ARefusedLegendTableChangesNothingAndALinkedTableIsDrawn)
     EXPECT_EQ(legend->FileName, table("other.tab"));
     EXPECT_TRUE(legend->EmbeddedBytes.isEmpty());
     EXPECT_EQ(labels(legend), (QStringList{"Coal", "Clay", "Granite"}));
+}
+
+// A scale bar's font Size typed with the keys: a decimal comma, a negative
+// size, a size beyond the fonts and 0 are kept as typed, red, and Apply is
+// refused with a message naming the Size and its bounds; the bar keeps its
+// size, and so does the program's default size taken from it. A whole size within the bounds
+// is applied as shown.
+TEST_F(KindsWindowTest, TheFontSizeTakesAWholeNumberWithinItsBoundsOrSaysWhy)
+{
+    test::ScopedInteractiveResponder rec;
+    const int layer = page().Layers.Nodes[0].Id;
+    auto* bar = new TQWScaleBar(layer);
+    bar->SetBounds(TRect{L(100), L(300), L(400), L(350)});
+    bar->Font.Size = 14;
+    page().Objects.Add(bar);
+    window->RedrawPage();
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"96,5", false}, {"-40", false}, {"30000", false}, {"0", false}, {"20", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.messages.clear();
+        bool red = false, stayedOpen = false;
+        QString shown;
+        test::WhenModalOpens<TScaleBarFrm>([&](TScaleBarFrm* d) {
+            d->activateWindow();
+            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+            QTabBar* tabs = d->Pages->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+            QLineEdit* size = d->Font.Size->lineEdit();
+            QTest::mouseClick(size, Qt::LeftButton, {}, size->rect().center());
+            QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(size, QString::fromLatin1(c.typed));
+            shown = d->Font.Size->currentText();
+            red = InputRefused(d->Font.Size);
+            QTest::mouseClick(d->ApplyBtn, Qt::LeftButton);
+            stayedOpen = d->isVisible();
+            QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
+        });
+        doubleClick(250, 325);
+        EXPECT_EQ(shown, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(stayedOpen);
+        if (c.taken) {
+            EXPECT_FALSE(red);
+            EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
+            EXPECT_EQ(bar->Font.Size, 20);
+            continue;
+        }
+        EXPECT_TRUE(red);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        const QString m = rec.messages.front().text;
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Size: "))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("from %1 to %2").arg(kMinFontSize).arg(kMaxFontSize))) << m.toStdString();
+        EXPECT_EQ(bar->Font.Size, 14);
+        // The dialog keeps the bar's values as the defaults: its own size,
+        // never the refused one.
+        EXPECT_EQ(DrawDefaults().FontSize, 14);
+    }
 }

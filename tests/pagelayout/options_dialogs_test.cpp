@@ -94,9 +94,11 @@ TEST_F(OptionsDialogsTest, TextOptionsRefuseNoTextAndABadSize)
     };
     for (const Case& k : {Case{"no text", QString(), QStringLiteral("12"), QStringLiteral("There is no text entered."), 0},
                           Case{"decimal size", QStringLiteral("x"), QStringLiteral("10.5"),
-                               QStringLiteral("\"10.5 is not a valid font size."), 1},
+                               QStringLiteral("Size: \"10.5\" is not a whole number. Type a whole number from 1 to 1638."), 1},
                           Case{"word size", QStringLiteral("x"), QStringLiteral("big"),
-                               QStringLiteral("\"big is not a valid font size."), 1}}) {
+                               QStringLiteral("Size: \"big\" is not a number. Type a whole number from 1 to 1638."), 1},
+                          Case{"no size", QStringLiteral("x"), QStringLiteral("0"),
+                               QStringLiteral("Size: 0 is beyond the field's bounds. Type a whole number from 1 to 1638."), 1}}) {
         SCOPED_TRACE(k.what);
         TQWTextBlock b(3);
         b.Text = QStringLiteral("kept");

@@ -498,6 +498,59 @@ TEST_F(WindowUserTest, PageSetupTakesADecimalCommaAndRefusesInThePagesUnits)
     EXPECT_EQ(page().Sheet.width(), std::lround(21.5 * page().PageXResolution / 2.54));
 }
 
+// Page Setup typed with the keys: a field emptied, a minus in a length that
+// cannot be negative and an exponent are kept as typed when the field is
+// left with Tab, and OK is refused with a message naming the field; the
+// dialog stays open and Cancel leaves the page as it was.
+TEST_F(WindowUserTest, PageSetupRefusesAnEmptiedFieldAMinusAndAnExponentByName)
+{
+    Start();
+    const auto sheet = page().Sheet;
+    const struct {
+        const char* what;
+        TRealSpinBox* TPageSetupDlg::*field;
+        const char* typed;
+        const char* caption;
+        const char* says;
+    } cases[] = {
+        {"emptied", &TPageSetupDlg::Width, "", "Width", "empty"},
+        {"minus", &TPageSetupDlg::Height, "-5", "Height", "-5 is beyond"},
+        {"exponent", &TPageSetupDlg::Width, "1e4", "Width", "1e4 is beyond"},
+        {"margin emptied", &TPageSetupDlg::Vertical, "", "Vertical", "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.messages.clear();
+        bool stayedOpen = false;
+        QString shownAfterTab, shownAfterOk;
+        test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg* d) {
+            d->activateWindow();
+            WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+            TRealSpinBox* field = d->*c.field;
+            field->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            QTest::keyClick(field, Qt::Key_Tab);
+            shownAfterTab = field->text();
+            Click(ButtonOf(d, QDialogButtonBox::Ok));
+            stayedOpen = d->isVisible();
+            shownAfterOk = field->text();
+            Click(ButtonOf(d, QDialogButtonBox::Cancel));
+        });
+        Choose("File1", "PrintSetup1");
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(shownAfterTab, QString::fromLatin1(c.typed));
+        EXPECT_EQ(shownAfterOk, QString::fromLatin1(c.typed));
+        ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+        const QString m = user.messages[0].text;
+        EXPECT_TRUE(m.startsWith(QString::fromLatin1(c.caption) + QStringLiteral(": "))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromLatin1(c.says))) << m.toStdString();
+        EXPECT_EQ(page().Sheet, sheet);
+    }
+}
+
 // World Options, reached by drawing a world picture on the page and typed
 // into with the keys: naming a world file that cannot be read shows nothing
 // while the name is typed; Auto Scale and Apply then say why, in a warning

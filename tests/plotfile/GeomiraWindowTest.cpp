@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
@@ -540,4 +541,41 @@ TEST_F(PlotWindowTest, TheToolsDialogStartsInThePagesUnitsAndApplyDrawsAtOnce)
     EXPECT_GT(redWhileOpen, area.width() * area.height() * 8 / 10);
     ASSERT_EQ(page().Objects.Count(), 1);
     EXPECT_EQ(dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0))->Units, 1);
+}
+
+// Geomira Options with a margin emptied with the keys: Apply is refused with
+// a message naming the margin, as every number field refuses an empty text,
+// and nothing is placed; the old margin is never kept without a word.
+TEST_F(PlotWindowTest, AnEmptiedMarginIsRefusedByName)
+{
+    test::ScopedInteractiveResponder rec;
+    start({});
+    const struct {
+        QLineEdit* qw::TGeomiraFrm::*field;
+        const char* caption;
+    } fields[] = {{&qw::TGeomiraFrm::HMarginEd, "Left Margin/Offset"}, {&qw::TGeomiraFrm::VMarginEd, "Bottom Margin/Offset"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.caption);
+        rec.messages.clear();
+        QTest::mouseClick(window->ToolButton(qw::taGeomira), Qt::LeftButton);
+        bool stayedOpen = false;
+        test::WhenModalOpens<qw::TGeomiraFrm>([&](qw::TGeomiraFrm* d) {
+            d->PfwFilenameEd->setText(plot);
+            d->LinkRb->setChecked(true);
+            QLineEdit* margin = d->*f.field;
+            QTest::mouseClick(margin, Qt::LeftButton, {}, margin->rect().center());
+            QTest::keyClick(margin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(margin, Qt::Key_Delete);
+            Click(d->ApplyBtn);
+            stayedOpen = d->isVisible();
+            Click(d->CloseBtn);
+        });
+        drag(100, 100, 300, 300);
+        QApplication::processEvents();
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        const QString m = rec.messages.front().text;
+        EXPECT_TRUE(m.startsWith(QString::fromLatin1(f.caption) + QStringLiteral(": The field is empty"))) << m.toStdString();
+        EXPECT_EQ(page().Objects.Count(), 0);
+    }
 }

@@ -27,7 +27,6 @@
 // status 1; a wrong command line with exit status 2.
 
 #include "compiler/KeyList.h"
-#include "platform/Numeric.h"
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DBFTable.h"
 #include "dataeditor/DataDocument.h"
@@ -40,6 +39,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
+#include "platform/ToolArguments.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +48,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -57,6 +58,13 @@ int refuse(const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+// A number option that does not read or lies beyond its bounds, by name.
+int badNumber(const QString& why)
+{
+    std::fprintf(stderr, "corvane_import: %s\n", why.toLocal8Bit().constData());
+    return 2;
 }
 
 int usage()
@@ -94,8 +102,8 @@ int pageColumn(const TDataPage& page, const QString& text)
         if (page.Titles().value(c).compare(text, Qt::CaseInsensitive) == 0)
             return c;
     int n = 0;
-    const bool ok = plat::TextToInt(text, n);
-    return ok && n >= 1 && n <= page.ColCount() ? n - 1 : -2;
+    QString why;
+    return plat::ToolArgumentInt(QString(), text, 1, page.ColCount(), n, why) ? n - 1 : -2;
 }
 
 QString edition(const QString& table)
@@ -244,10 +252,11 @@ int main(int argc, char** argv)
         if (!page)
             return refuse(QStringLiteral("No page can be made of the kind ") + pageSpec);
         const TRowCountQuestion acceptRows = [](double) { return true; };
-        int startRow = 0;
-        bool ok = plat::TextToInt(opt.value(QStringLiteral("--start-row"), QStringLiteral("1")), startRow);
-        if (!ok || startRow < 1)
-            return usage();
+        int startRow = 1;
+        if (QString why; opt.contains(QStringLiteral("--start-row")) &&
+                         !plat::ToolArgumentInt(QStringLiteral("--start-row"), opt.value(QStringLiteral("--start-row")), 1,
+                                                std::numeric_limits<int>::max(), startRow, why))
+            return badNumber(why);
         const QStringList mapItems = opt.value(QStringLiteral("--map")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
         if (ext == QLatin1String("dbf")) {
@@ -283,17 +292,23 @@ int main(int argc, char** argv)
                 !ImportDelimiterFromText(opt.value(QStringLiteral("--delimiter")), delimiter))
                 return usage();
             int skip = 0;
-            ok = plat::TextToInt(opt.value(QStringLiteral("--skip"), QStringLiteral("0")), skip);
-            if (!ok || skip < 0)
-                return usage();
+            if (QString why; opt.contains(QStringLiteral("--skip")) &&
+                             !plat::ToolArgumentInt(QStringLiteral("--skip"), opt.value(QStringLiteral("--skip")), 0,
+                                                    std::numeric_limits<int>::max(), skip, why))
+                return badNumber(why);
             std::vector<int> map = DefaultTextColumnMap(page->ColCount());
             if (!mapItems.isEmpty()) {
                 std::fill(map.begin(), map.end(), 0);
                 for (const QString& item : mapItems) {
                     int field = 0;
-                    ok = plat::TextToInt(item.section(QLatin1Char('='), 0, 0), field);
+                    QString why;
+                    const bool ok = plat::ToolArgumentInt(QStringLiteral("The field of the map entry ") + item,
+                                                          item.section(QLatin1Char('='), 0, 0), 1,
+                                                          std::numeric_limits<int>::max(), field, why);
                     const int col = pageColumn(*page, item.section(QLatin1Char('='), 1).trimmed());
-                    if (!ok || field < 1 || col == -2)
+                    if (!ok)
+                        return refuse(why);
+                    if (col == -2)
                         return refuse(QStringLiteral("The map entry ") + item + QStringLiteral(" names no field or column."));
                     if (col >= 0)
                         map[size_t(col)] = field;

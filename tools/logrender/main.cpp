@@ -6,8 +6,11 @@
 //   corvane_logrender DATAFILE OUTPUT-FOLDER [DESIGN] [DPI] [SCALE]
 //   corvane_logrender LOG.qnt OUTPUT-FOLDER [DPI]
 //
-// SCALE is the depth units per inch of paper (the settings' COMPILE "Scale"
-// when not given). Any failure is written to standard error and ends the run
+// DPI is a whole number of pixels per inch from 1 to 2400 (96 when not
+// given); SCALE is the depth units per inch of paper (the settings' COMPILE
+// "Scale" when not given or empty), written with '.' as the decimal point.
+// A number option that does not read or lies beyond its bounds is refused
+// by name with exit code 2. Any other failure is written to standard error and ends the run
 // with a non-zero exit code.
 //
 // With --export=FORMAT the compiled log is exported as a picture instead of
@@ -21,7 +24,7 @@
 //   --tiff-compression=C   0 none, 1 PackBits, 2 group 3, 4 group 4,
 //                          5 deflate, 6 JPEG, 7 LZW (default 1)
 //   --bmp-format=F         1 to 7 (default 6, 24 bits)
-//   --quality=Q            JPEG quality (default 80)
+//   --quality=Q            JPEG quality, 1 to 100 (default 80)
 //
 // Library, keyword and design files come from the settings file in the
 // user's folder; files that do not exist there are taken from the System and
@@ -38,6 +41,7 @@
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
+#include "platform/ToolArguments.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,6 +49,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -68,6 +73,7 @@ QStringList TakeExportOptions(const QStringList& all, ExportRequest& request)
         const QString key = a.mid(2, eq < 0 ? -1 : eq - 2);
         const QString value = eq < 0 ? QString() : a.mid(eq + 1);
         bool ok = true;
+        QString why;
         TLogExportOptions& o = request.options;
         if (key == QLatin1String("export")) {
             request.wanted = PictureFormatFromName(value, o.format);
@@ -75,27 +81,32 @@ QStringList TakeExportOptions(const QStringList& all, ExportRequest& request)
         } else if (key == QLatin1String("export-file")) {
             o.fileName = value;
         } else if (key == QLatin1String("export-dpi")) {
-            ok = plat::TextToInt(value, request.dpi);
+            ok = plat::ToolArgumentInt(QStringLiteral("--export-dpi"), value, kMinExportDpi, kMaxExportDpi,
+                                       request.dpi, why);
         } else if (key == QLatin1String("entire-log")) {
             o.entireLog = true;
         } else if (key == QLatin1String("page")) {
-            ok = plat::TextToInt(value, o.page);
-            o.page -= 1;
+            ok = plat::ToolArgumentInt(QStringLiteral("--page"), value, 1, std::numeric_limits<int>::max(), o.page, why);
+            o.page -= ok ? 1 : 0;
         } else if (key == QLatin1String("header")) {
-            ok = plat::TextToInt(value, o.headerKind);
+            ok = plat::ToolArgumentInt(QStringLiteral("--header"), value, 0, 2, o.headerKind, why);
         } else if (key == QLatin1String("footer")) {
-            ok = plat::TextToInt(value, o.footerKind);
+            ok = plat::ToolArgumentInt(QStringLiteral("--footer"), value, 0, 2, o.footerKind, why);
         } else if (key == QLatin1String("tiff-compression")) {
-            ok = plat::TextToInt(value, o.tiffCompression);
+            ok = plat::ToolArgumentCode(QStringLiteral("--tiff-compression"), value, {0, 1, 2, 4, 5, 6, 7},
+                                        o.tiffCompression, why);
         } else if (key == QLatin1String("bmp-format")) {
-            ok = plat::TextToInt(value, o.bmpPixelFormat);
+            ok = plat::ToolArgumentInt(QStringLiteral("--bmp-format"), value, 1, 7, o.bmpPixelFormat, why);
         } else if (key == QLatin1String("quality")) {
-            ok = plat::TextToInt(value, o.jpegQuality);
+            ok = plat::ToolArgumentInt(QStringLiteral("--quality"), value, 1, 100, o.jpegQuality, why);
         } else {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "corvane_logrender: unknown or bad option %s\n", qPrintable(a));
+            if (why.isEmpty())
+                std::fprintf(stderr, "corvane_logrender: unknown or bad option %s\n", qPrintable(a));
+            else
+                std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
             request.bad = true;
         }
     }
@@ -198,9 +209,16 @@ int Run(const QStringList& allArgs)
     }
     const bool compiledLog = QFileInfo(input).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0;
     const int dpiArg = compiledLog ? 3 : 4;
-    const int dpi = args.size() > dpiArg ? plat::TextToIntOr(args[dpiArg], 0) : 96;
-    if (dpi <= 0) {
-        std::fprintf(stderr, "The resolution must be a whole number of pixels per inch above 0.\n");
+    int dpi = 96;
+    if (QString why; args.size() > dpiArg && !plat::ToolArgumentInt(QStringLiteral("DPI"), args[dpiArg], kMinExportDpi, kMaxExportDpi, dpi, why)) {
+        std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
+        return 2;
+    }
+    // An empty SCALE is one not given, as an empty DESIGN is.
+    double scale = 0;
+    const bool scaleGiven = !compiledLog && args.size() > 5 && !args[5].trimmed().isEmpty();
+    if (QString why; scaleGiven && !plat::ToolArgumentReal(QStringLiteral("SCALE"), args[5], {kMinScale, kMaxScale}, scale, why)) {
+        std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
         return 2;
     }
     QDir().mkpath(outFolder);
@@ -220,8 +238,8 @@ int Run(const QStringList& allArgs)
     if (compiledLog)
         return RenderPages(input, outFolder, base, dpi, exportRequest);
 
-    if (args.size() > 5 && plat::TextToFloatOr(args[5], 0) > 0)
-        gLogSettings.CompileScale = plat::TextToFloatOr(args[5], 0);
+    if (scaleGiven)
+        gLogSettings.CompileScale = scale;
     const QString design = args.size() > 3 && !args[3].isEmpty() ? args[3] : gLogSettings.FilesFormat;
     // A device or a pipe named as the input would be read without end.
     if (QString why; QFileInfo::exists(design) && !plat::IsRegularFile(design, &why)) {

@@ -1,0 +1,89 @@
+#include "platform/ToolArguments.h"
+
+#include "platform/Numeric.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstdint>
+
+namespace plat {
+
+namespace {
+
+QString refusal(const QString& option, const QString& text, const QString& takes)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("%1 is given no number: it takes %2.").arg(option, takes);
+    return QStringLiteral("%1 cannot be \"%2\": it takes %3.").arg(option, text, takes);
+}
+
+// The whole number of text, by the rule of the files.
+bool readWhole(const QString& text, std::int64_t& v)
+{
+    const QString t = text.trimmed();
+    // Digits and a sign only: the general reader would take "+ 5" or "0x10".
+    const bool signed_ = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'));
+    bool digits = t.size() > (signed_ ? 1 : 0);
+    for (qsizetype i = signed_ ? 1 : 0; i < t.size() && digits; ++i)
+        digits = t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9');
+    return digits && TextToInt64(t, v);
+}
+
+} // namespace
+
+bool ToolArgumentInt(const QString& option, const QString& text, int lo, int hi, int& out, QString& why)
+{
+    std::int64_t v = 0;
+    if (!readWhole(text, v) || v < lo || v > hi) {
+        why = refusal(option, text, QStringLiteral("a whole number from %1 to %2").arg(lo).arg(hi));
+        return false;
+    }
+    out = int(v);
+    return true;
+}
+
+bool ToolArgumentCode(const QString& option, const QString& text, const QList<int>& codes, int& out, QString& why)
+{
+    std::int64_t v = 0;
+    if (!readWhole(text, v) || !codes.contains(v)) {
+        QStringList names;
+        for (int c : codes)
+            names << QString::number(c);
+        const QString last = names.isEmpty() ? QString() : names.takeLast();
+        why = refusal(option, text, QStringLiteral("one of %1 or %2").arg(names.join(QStringLiteral(", ")), last));
+        return false;
+    }
+    out = int(v);
+    return true;
+}
+
+bool ToolArgumentReal(const QString& option, const QString& text, const ToolRealBounds& b, double& out, QString& why)
+{
+    const double lowest = -std::numeric_limits<double>::max(), highest = std::numeric_limits<double>::max();
+    QString takes = QStringLiteral("a number");
+    const bool hasLo = b.lo > lowest, hasHi = b.hi < highest;
+    const QString lo = FloatToText(b.lo), hi = FloatToText(b.hi);
+    if (hasLo && hasHi && b.loIncluded && b.hiIncluded)
+        takes += QStringLiteral(" from %1 to %2").arg(lo, hi);
+    else {
+        if (hasLo)
+            takes += b.loIncluded ? QStringLiteral(" of at least %1").arg(lo) : QStringLiteral(" above %1").arg(lo);
+        if (hasLo && hasHi)
+            takes += QStringLiteral(" and");
+        if (hasHi)
+            takes += b.hiIncluded ? QStringLiteral(" of at most %1").arg(hi) : QStringLiteral(" below %1").arg(hi);
+    }
+    takes += QStringLiteral(", written with '.' as the decimal point");
+    double v = 0;
+    const bool reads = TextToFloat(text, v) && std::isfinite(v);
+    const bool within = reads && (b.loIncluded ? v >= b.lo : v > b.lo) && (b.hiIncluded ? v <= b.hi : v < b.hi);
+    if (!within) {
+        why = refusal(option, text, takes);
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+} // namespace plat

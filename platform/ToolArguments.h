@@ -1,0 +1,34 @@
+#pragma once
+// The numbers given to the command-line tools. Every number option of every
+// tool is read here, by the rule of the files: '.' as the decimal point, no
+// group separators, an exponent allowed in a real number ("1E-5"), blanks
+// around allowed; a whole number is an optional sign and digits. A number
+// that does not read, or reads beyond the option's bounds, is refused with a
+// sentence naming the option, what was given and what the option takes, for
+// the tool to write to standard error before it ends with a non-zero exit.
+
+#include <QList>
+#include <QString>
+
+#include <limits>
+
+namespace plat {
+
+// A whole number from lo to hi; false with `why` set otherwise (out is left
+// alone).
+bool ToolArgumentInt(const QString& option, const QString& text, int lo, int hi, int& out, QString& why);
+// A whole number that is one of the codes (in the order given).
+bool ToolArgumentCode(const QString& option, const QString& text, const QList<int>& codes, int& out, QString& why);
+
+// What a real-number option takes: the bounds, each inclusive or not (a scale
+// or a size "above 0").
+struct ToolRealBounds {
+    double lo = -std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::max();
+    bool loIncluded = true;
+    bool hiIncluded = true;
+};
+bool ToolArgumentReal(const QString& option, const QString& text, const ToolRealBounds& bounds, double& out,
+                      QString& why);
+
+} // namespace plat
