@@ -184,6 +184,15 @@ void TQWRaster::Draw(TDraw& draw)
         DrawHandlesIfSelected(draw);
         return;
     }
+    if ((HMargin > 0 && std::abs(double(Bounds.right) - Bounds.left) - 200.0 * HMargin <= 0) ||
+        (VMargin > 0 && std::abs(double(Bounds.bottom) - Bounds.top) - 200.0 * VMargin <= 0)) {
+        // Margins that leave no room for the picture: its frame, and why.
+        ReportDrawFailure(QStringLiteral("The picture \"%1\" cannot be drawn: its margins leave no room for it "
+                                         "in its frame.")
+                              .arg(PictureName.isEmpty() ? WorkingFile : PictureName));
+        DrawHandlesIfSelected(draw);
+        return;
+    }
     const auto copyToDevice = [&](const QImage& picture, QSize drawn = QSize()) {
         if (picture.isNull())
             return;
