@@ -141,6 +141,8 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         return 1;
     }
     if (exportRequest.wanted) {
+        // The export draws every page it writes itself and fails by the
+        // name of a picture it cannot draw.
         TLogExportOptions o = exportRequest.options;
         o.resolution = exportRequest.dpi > 0 ? exportRequest.dpi : dpi;
         o.quiet = true;
@@ -158,7 +160,9 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         if (i > 0)
             page = renderer.RenderPage(i, dpi, false);
         const QString png = QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1));
-        if (page.isNull()) {
+        // A page drawn without a picture it holds (gone, damaged, not a
+        // file) is not written as if it were whole.
+        if (page.isNull() || !renderer.PictureFailures().isEmpty()) {
             std::fprintf(stderr, "Unable to write page %d: %s\n", i + 1, qPrintable(renderer.LastError()));
             return 1;
         }
