@@ -535,6 +535,7 @@ void corv_object::buildRegions()
 void corv_object::PlayCommands()
 {
     m_lastError.clear();
+    m_pictureFailures.clear();
     if (!Canvas)
         return;
     BlackAndWhite = ForceBlackAndWhite || (gLogSettings.CorscopeBlackAndWhite && PrinterCanvas);
@@ -576,6 +577,18 @@ void corv_object::PlayCommands()
                           .arg(CurrentPage + 1)
                           .arg(FileName, e.message());
         ShowWarning(m_lastError);
+    }
+    // The pictures the page could not draw: each said once while the log is
+    // shown (a repaint does not repeat it), and the page's error for every
+    // output that draws it.
+    if (!m_pictureFailures.isEmpty()) {
+        for (const QString& text : std::as_const(m_pictureFailures))
+            if (!m_saidFailures.contains(text)) {
+                m_saidFailures.insert(text);
+                ShowWarning(text);
+            }
+        if (m_lastError.isEmpty())
+            m_lastError = m_pictureFailures.join(QStringLiteral("\r\n"));
     }
 }
 

@@ -44,7 +44,9 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,8 +174,11 @@ public:
     // log when it is not open yet and counts the pages at that resolution.
     // A page outside the log gives a white page.
     QImage RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool blackAndWhite);
-    // The error that ended the last page, or empty.
+    // The error that ended the last page, or the pictures it could not draw
+    // (each naming its file, or the log it is embedded in, and why), or empty.
     const QString& LastError() const { return m_lastError; }
+    // The pictures the last page could not draw; the rest of it is drawn.
+    const QStringList& PictureFailures() const { return m_pictureFailures; }
 
     // Writes the header's page height and width into the compiled-log file on
     // disk (after saving pending changes); nothing else of the file changes.
@@ -404,6 +409,12 @@ protected:
     // drawn size kept of it (its key in m_pictures).
     QHash<QString, std::pair<QByteArray, QSize>> m_pictureBytes;
     QHash<QString, QString> m_drawnSize;
+    // A picture (by its key in m_pictures) that cannot be drawn: `text`
+    // names it and why. It is noted for the page being drawn each time the
+    // page reaches it, and said once after the drawing.
+    void pictureFailed(const QString& key, const QString& text);
+    // Notes again the failure of a picture met before, when there was one.
+    void pictureFailedBefore(const QString& key);
 
 private:
     void layOutPage();
@@ -411,5 +422,8 @@ private:
 
     std::int32_t m_horizontalPpi = 0;
     QString m_lastError;
+    QStringList m_pictureFailures;
+    QHash<QString, QString> m_failedPictures;
+    QSet<QString> m_saidFailures;
     std::unique_ptr<plat::Canvas> m_measureCanvas;
 };

@@ -100,13 +100,38 @@ bool corv_object::reachesPage(const plat::Rect& r, const plat::Region& clip) con
     return !Intersect(n, box).isEmpty();
 }
 
+void corv_object::pictureFailed(const QString& key, const QString& text)
+{
+    m_failedPictures.insert(key, text);
+    if (!m_pictureFailures.contains(text))
+        m_pictureFailures << text;
+}
+
+void corv_object::pictureFailedBefore(const QString& key)
+{
+    if (const auto it = m_failedPictures.constFind(key); it != m_failedPictures.constEnd())
+        pictureFailed(key, *it);
+}
+
 QImage corv_object::cachedFile(const QString& fileName)
 {
     const QString key = FileKey(fileName);
     auto it = m_pictures.constFind(key);
-    if (it != m_pictures.constEnd())
+    if (it != m_pictures.constEnd()) {
+        if (it->isNull())
+            pictureFailedBefore(key);
         return *it;
-    QImage img = LoadPicture(fileName);
+    }
+    QString why;
+    QImage img = LoadPictureQuietly(fileName, &why);
+    if (img.isNull()) {
+        // A file that is gone says so through the reader that opens it.
+        if (plat::PictureFile f; why.isEmpty() && !f.open(fileName, &why) && why.isEmpty())
+            why = QStringLiteral("The picture file cannot be opened");
+        if (why.isEmpty())
+            why = QStringLiteral("The file holds no picture");
+        pictureFailed(key, why + QStringLiteral(": loading [") + fileName + QStringLiteral("]."));
+    }
     m_pictures.insert(key, img);
     return img;
 }
@@ -115,9 +140,19 @@ QImage corv_object::cachedBytes(const QByteArray& bytes, bool bitmap32)
 {
     const QString key = BytesKey(bytes, bitmap32);
     auto it = m_pictures.constFind(key);
-    if (it != m_pictures.constEnd())
+    if (it != m_pictures.constEnd()) {
+        if (it->isNull())
+            pictureFailedBefore(key);
         return *it;
-    QImage img = bitmap32 ? Bitmap32FromStream(bytes) : PictureFromStream(bytes);
+    }
+    QString why;
+    QImage img = PictureFromStreamQuietly(bytes, &why);
+    if (bitmap32 && !img.isNull())
+        img = img.convertToFormat(QImage::Format_ARGB32);
+    if (img.isNull() && !bytes.isEmpty())
+        pictureFailed(key, (why.isEmpty() ? QStringLiteral("The bytes hold no picture") : why) +
+                               QStringLiteral(": loading the picture embedded in [") + FileName +
+                               QStringLiteral("]."));
     m_pictures.insert(key, img);
     return img;
 }
@@ -162,6 +197,8 @@ corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
     const auto decoded = m_pictures.constFind(key);
     if (decoded != m_pictures.constEnd()) {
         pic.image = *decoded;
+        if (pic.image.isNull())
+            pictureFailedBefore(key);
         return pic;
     }
     auto held = m_pictureBytes.constFind(key);
@@ -204,6 +241,8 @@ corv_object::TLogPicture corv_object::pictureOfBytes(const QByteArray& bytes, bo
     const auto decoded = m_pictures.constFind(key);
     if (decoded != m_pictures.constEnd()) {
         pic.image = *decoded;
+        if (pic.image.isNull())
+            pictureFailedBefore(key);
         return pic;
     }
     bool drawing = false;
@@ -303,7 +342,7 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
         }
     } catch (const std::exception& e) {
         // A damaged picture, or one beyond the program's bounds (memory
-        // included), is named once, through the message routine, and not
+        // included), is named with the page's picture failures, and not
         // read again (nor whole) while the log is shown: its place stays
         // empty, but not without a word.
         const auto* format = dynamic_cast<const plat::FormatError*>(&e);
@@ -313,7 +352,7 @@ void corv_object::drawResized(TLogPicture pic, const plat::Rect& dest)
                                 : ExceptionMessage(e);
         m_pictureBytes.remove(pic.key);
         m_pictures.insert(pic.key, QImage());
-        ShowWarning(why + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
+        pictureFailed(pic.key, why + QStringLiteral(": loading ") + pic.name + QLatin1Char('.'));
         return;
     }
     Canvas->stretchDraw(target, drawn);
@@ -498,12 +537,19 @@ void corv_object::DrawSectionPicture(std::int32_t, const QByteArray& bytes, doub
     }
     // A metafile: played as a vector picture into the rectangle.
     QByteArray data = bytes;
-    if (plat::DetectMetafileKind(data) == plat::MetafileKind::Unknown)
+    const QString key = BytesKey(bytes, false) + QStringLiteral(":drawing");
+    const auto refused = [&](const QString& why) {
+        pictureFailed(key, why + QStringLiteral(": loading the section picture embedded in [") + FileName +
+                               QStringLiteral("]."));
+    };
+    if (data.isEmpty())
         return;
+    if (plat::DetectMetafileKind(data) == plat::MetafileKind::Unknown)
+        return refused(QStringLiteral("The bytes hold no metafile"));
     plat::MetafilePlayer player;
     QString error;
     if (!player.load(data, FileName, &error))
-        return;
+        return refused(error.isEmpty() ? QStringLiteral("Unable to read the metafile") : error);
     const plat::Pen pen = Canvas->pen();
     const plat::Brush brush = Canvas->brush();
     player.play(*Canvas, rect, &error);

@@ -1053,10 +1053,24 @@ void gd_object::WriteSectionPicture(std::int32_t byteCount, const QByteArray& by
 void gd_object::WriteSectionBitmap(const QImage& picture, std::uint8_t section, double x1, double y1, double x2,
                                    double y2)
 {
-    const QByteArray bmp = picture.isNull() ? QByteArray() : SaveImage(picture, "bmp");
-    if (bmp.isEmpty() || bmp.size() > 0x7FFFFFFF) {
+    if (picture.isNull()) {
         ShowWarning(QStringLiteral("Out of Resources: unable to save the header picture."));
         return;
+    }
+    // A picture the design holds is stored or fails the compile by name:
+    // the log never lacks it without a word.
+    QByteArray bmp;
+    try {
+        bmp = SaveImage(picture, "bmp");
+    } catch (const std::bad_alloc&) {
+        bmp.clear();
+    }
+    if (bmp.isEmpty() || bmp.size() > 0x7FFFFFFF) {
+        const QString text = QStringLiteral("The header picture of %1 x %2 pixels cannot be stored in the compiled log")
+                                 .arg(picture.width())
+                                 .arg(picture.height());
+        ShowWarning(text);
+        throw std::runtime_error(text.toStdString());
     }
     PayloadOut p(33);
     PutCorners(p, 0, x1, y1, x2, y2);

@@ -392,8 +392,11 @@ QStringList HtmlTableLines(const QStringList& pictureNames)
     QStringList lines;
     lines << QStringLiteral("<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=0>");
     for (const QString& name : pictureNames) {
+        // The name is a relative address: a '#', '%', '?' or blank in it is
+        // percent-encoded, and what stands in the attribute is escaped.
+        const QString src = QString::fromLatin1(QUrl::toPercentEncoding(name)).toHtmlEscaped();
         lines << QStringLiteral("  <TR>");
-        lines << QStringLiteral("    <TD><IMG BORDER=0 SRC=\"") + name + QStringLiteral("\"></TD>");
+        lines << QStringLiteral("    <TD><IMG BORDER=0 SRC=\"") + src + QStringLiteral("\"></TD>");
         lines << QStringLiteral("  </TR>");
     }
     lines << QStringLiteral("</TABLE>");

@@ -4,6 +4,7 @@
 #include "design/ItemDrawing.h"
 #include "design/PaintLog.h"
 #include "foundation/ColorRamp.h"
+#include "foundation/Messages.h"
 #include "foundation/Status.h"
 #include "foundation/StyledLines.h"
 #include "foundation/TextFormat.h"
@@ -183,6 +184,8 @@ QByteArray logmf_object::RenderMetafile(QString* error)
             *error = LastError();
         return QByteArray();
     }
+    if (wmf && !wmf->unwrittenLetters().isEmpty())
+        ShowWarning(plat::UnwrittenLettersNotice(MetafileName, wmf->unwrittenLetters()));
     return emf ? emf->finish() : wmf->finish();
 }
 

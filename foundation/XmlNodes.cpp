@@ -4,6 +4,7 @@
 #include "platform/Bytes.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/PictureCodecs.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -414,10 +415,16 @@ QImage PictureFromBmp(const QByteArray& bytes)
     } catch (const plat::FormatError&) {
         return {};
     }
-    QImage other;
-    if (!other.loadFromData(bytes, "BMP"))
+    // Every other form through the program's own BMP reader (compressed
+    // rows and pictures up to the program's pixel limit included).
+    try {
+        const QImage other = plat::ReadBmp(bytes, QStringLiteral("picture"));
+        return other.isNull() ? QImage() : other.convertToFormat(QImage::Format_ARGB32);
+    } catch (const plat::FormatError&) {
         return {};
-    return other.convertToFormat(QImage::Format_ARGB32);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 void WriteXmlBitmap(const QImage& picture, QDomElement& node)

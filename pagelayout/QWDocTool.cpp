@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <cmath>
+#include <optional>
 
 namespace qw {
 
@@ -171,7 +172,7 @@ QString DumpPage(const TQWPage& page)
     return s;
 }
 
-QImage RenderPage(const TQWPage& page, int dpi)
+QImage RenderPage(const TQWPage& page, int dpi, QStringList* failures)
 {
     if (dpi < 1 || dpi > 10000)
         return {};
@@ -182,7 +183,12 @@ QImage RenderPage(const TQWPage& page, int dpi)
     plat::BitmapCanvas canvas(int(w), int(h), dpi);
     TExportDraw draw(&canvas);
     draw.SetScale(100, dpi, dpi);
+    std::optional<TDrawFailures> collected;
+    if (failures)
+        collected.emplace();
     page.DrawObjects(draw);
+    if (failures)
+        *failures = collected->failures();
     return canvas.image().copy();
 }
 
@@ -267,9 +273,15 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!resave.isEmpty() && !page.SaveToFile(resave))
         return 1;
     if (!png.isEmpty()) {
-        const QImage picture = RenderPage(page, dpi);
+        QStringList failures;
+        const QImage picture = RenderPage(page, dpi, &failures);
         if (picture.isNull()) {
             err << "pagenfold_doc: the page is too large for a picture at " << dpi << " dpi\n";
+            return 1;
+        }
+        // A page without an object it holds is not written as if whole.
+        if (!failures.isEmpty()) {
+            err << "pagenfold_doc: " << failures.join(QLatin1Char('\n')) << "\n";
             return 1;
         }
         QString error;

@@ -31,8 +31,11 @@ class TQWPage;
 QString DumpPage(const TQWPage& page);
 // The page's objects on visible layers drawn through a picture context at
 // dpi pixels per inch onto a white picture of the sheet's size. A null
-// picture when that size is zero or above the picture limit.
-QImage RenderPage(const TQWPage& page, int dpi);
+// picture when that size is zero or above the picture limit. What the
+// objects could not draw (a picture, a plot) goes to `failures`, each
+// naming the file and why; without it, it is noted with the page's drawing
+// problems.
+QImage RenderPage(const TQWPage& page, int dpi, QStringList* failures = nullptr);
 // Runs the tool on its arguments (without the program name).
 int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err);
 

@@ -66,6 +66,8 @@ QByteArray BuildMetafile(const TQWPage& page, bool enhanced)
         TExportDraw draw(&wmf);
         draw.SetScale(100, r, r);
         page.DrawObjects(draw);
+        if (!wmf.unwrittenLetters().isEmpty())
+            ReportDrawFailure(plat::UnwrittenLettersNotice(QString(), wmf.unwrittenLetters()), true);
         return wmf.finish();
     } catch (const std::exception&) {
         return {};

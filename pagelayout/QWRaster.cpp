@@ -184,6 +184,18 @@ void TQWRaster::Draw(TDraw& draw)
         DrawHandlesIfSelected(draw);
         return;
     }
+    if ((IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw)) &&
+        ((HMargin > 0 && std::abs(double(Bounds.right) - Bounds.left) - 200.0 * HMargin <= 0) ||
+         (VMargin > 0 && std::abs(double(Bounds.bottom) - Bounds.top) - 200.0 * VMargin <= 0))) {
+        // Margins that leave no room for the picture: the window shows its
+        // frame alone, while it is made that small; a printout or an export
+        // without the picture fails naming it.
+        ReportDrawFailure(QStringLiteral("The picture \"%1\" cannot be drawn: its margins leave no room for it "
+                                         "in its frame.")
+                              .arg(PictureName.isEmpty() ? WorkingFile : PictureName));
+        DrawHandlesIfSelected(draw);
+        return;
+    }
     const auto copyToDevice = [&](const QImage& picture, QSize drawn = QSize()) {
         if (picture.isNull())
             return;

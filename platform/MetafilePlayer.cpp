@@ -1441,7 +1441,7 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
             for (qsizetype i = 0; i < qsizetype(n) && 2 * i + 1 < s.size(); ++i)
                 text.append(QChar(std::uint16_t(std::uint8_t(s[2 * i]) | (std::uint8_t(s[2 * i + 1]) << 8))));
         } else {
-            text = FromWindows1252(s);
+            text = DecodeForCharSet(s, m_dc.font.font.charSet);
         }
         std::vector<double> dx;
         std::uint32_t per = (options & 0x2000) ? 2 : 1; // ETO_PDY: x and y advances
@@ -1780,7 +1780,7 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         double y = r.i16(), x = r.i16();
         if (m_dc.textAlign & TA_UPDATECP)
             x = m_dc.pos.x(), y = m_dc.pos.y();
-        drawText(QPointF(x, y), FromWindows1252(s), {}, 0, nullptr);
+        drawText(QPointF(x, y), DecodeForCharSet(s, m_dc.font.font.charSet), {}, 0, nullptr);
         return;
     }
     case META_EXTTEXTOUT: {
@@ -1805,7 +1805,7 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
                 dx.push_back(r.i16());
         if (m_dc.textAlign & TA_UPDATECP)
             x = m_dc.pos.x(), y = m_dc.pos.y();
-        drawText(QPointF(x, y), FromWindows1252(s), dx, opts, haveRect ? &rect : nullptr);
+        drawText(QPointF(x, y), DecodeForCharSet(s, m_dc.font.font.charSet), dx, opts, haveRect ? &rect : nullptr);
         return;
     }
     case META_SELECTOBJECT: select(r.u16()); return;

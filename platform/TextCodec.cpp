@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace plat {
 
@@ -57,6 +58,78 @@ bool HasWindows1252(const QString& text)
         if (encodeChar(c.unicode()) < 0)
             return false;
     return true;
+}
+
+namespace {
+
+// The font character sets with an eight-bit code page of their own.
+struct CharSetPage {
+    int charSet;
+    const char* page;
+};
+constexpr CharSetPage kCharSetPages[] = {
+    {204, "windows-1251"}, // Russian
+    {238, "windows-1250"}, // Eastern European
+    {161, "windows-1253"}, // Greek
+    {162, "windows-1254"}, // Turkish
+    {186, "windows-1257"}, // Baltic
+    {177, "windows-1255"}, // Hebrew
+    {178, "windows-1256"}, // Arabic
+    {163, "windows-1258"}, // Vietnamese
+};
+
+const char* CodePageOf(int charSet)
+{
+    for (const CharSetPage& c : kCharSetPages)
+        if (c.charSet == charSet)
+            return c.page;
+    return nullptr;
+}
+
+} // namespace
+
+bool EncodeForCharSet(const QString& text, int charSet, QByteArray& out)
+{
+    out.clear();
+    const char* page = CodePageOf(charSet);
+    if (!page) {
+        if (!HasWindows1252(text))
+            return false;
+        out = ToWindows1252(text);
+        return true;
+    }
+    QStringEncoder encode(page);
+    QStringDecoder decode(page);
+    if (!encode.isValid() || !decode.isValid())
+        return false;
+    QByteArray bytes = encode.encode(text);
+    // A character without a code comes back as another: the text must
+    // return whole.
+    if (encode.hasError() || QString(decode.decode(bytes)) != text || decode.hasError())
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+QString DecodeForCharSet(const QByteArray& bytes, int charSet)
+{
+    if (const char* page = CodePageOf(charSet)) {
+        QStringDecoder decode(page);
+        if (decode.isValid())
+            return decode.decode(bytes);
+    }
+    return FromWindows1252(bytes);
+}
+
+int CharSetHolding(const QString& text)
+{
+    if (HasWindows1252(text))
+        return 0;
+    QByteArray bytes;
+    for (const CharSetPage& c : kCharSetPages)
+        if (EncodeForCharSet(text, c.charSet, bytes))
+            return c.charSet;
+    return -1;
 }
 
 QString DecodeText(const QByteArray& bytes) { return DecodeText(bytes, nullptr); }

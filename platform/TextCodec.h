@@ -23,6 +23,16 @@ QString TextFromUtf8(const char* p, qsizetype n);
 QByteArray ToWindows1252(const QString& text);
 bool HasWindows1252(const QString& text);
 
+// Text in the code page of a font's character set (a metafile's eight-bit
+// text records): ANSI, DEFAULT and the sets without a code page here are
+// Windows-1252. EncodeForCharSet is false, leaving out empty, when a
+// character has no code in that page.
+bool EncodeForCharSet(const QString& text, int charSet, QByteArray& out);
+QString DecodeForCharSet(const QByteArray& bytes, int charSet);
+// A character set whose code page holds every character of the text
+// (Windows-1252 first), or -1 when none does.
+int CharSetHolding(const QString& text);
+
 // Decodes file contents by the rule above; contents that start with a
 // UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian) are UTF-16.
 QString DecodeText(const QByteArray& bytes);

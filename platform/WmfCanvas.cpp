@@ -333,10 +333,19 @@ void WmfCanvas::syncBrush(const Brush& want)
     releaseSlot(old);
 }
 
-void WmfCanvas::syncFont()
+QString UnwrittenLettersNotice(const QString& file, const QString& letters)
+{
+    return QStringLiteral("The Windows metafile%1 cannot hold the letters \"%2\" beside the rest of their texts; "
+                          "they are written as '?'.")
+        .arg(file.isEmpty() ? QString() : QLatin1Char(' ') + file, letters);
+}
+
+void WmfCanvas::syncFont(int charSet)
 {
     // The world transform scales the height and turns the escapement.
     Font f = font();
+    if (charSet >= 0)
+        f.charSet = std::uint8_t(charSet);
     const XForm& x = worldTransform();
     if (!x.isIdentity()) {
         double sy = std::hypot(x.eM21, x.eM22);
@@ -699,10 +708,24 @@ void WmfCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, cons
         ++m_dropped;
         return;
     }
+    // In the code page of the font's character set when it holds the text,
+    // else in the first that does (the font written with that set); letters
+    // no page holds with the rest are named by unwrittenLetters.
+    QByteArray bytes;
+    int charSet = -1;
+    if (!EncodeForCharSet(text, font().charSet, bytes)) {
+        charSet = CharSetHolding(text);
+        if (charSet < 0 || !EncodeForCharSet(text, charSet, bytes)) {
+            charSet = -1;
+            bytes = ToWindows1252(text);
+            for (QChar c : text)
+                if (!HasWindows1252(QString(c)) && !m_unwritten.contains(c))
+                    m_unwritten.append(c);
+        }
+    }
     syncCommon();
-    syncFont();
+    syncFont(charSet);
     syncText();
-    QByteArray bytes = ToWindows1252(text);
     std::vector<int> dx = CompleteAdvances(font(), m_dpi, text, dxIn);
     dx.resize(std::size_t(bytes.size()), 0);
     const XForm& xf = worldTransform();

@@ -26,6 +26,10 @@
 
 namespace plat {
 
+// The message of a metafile export whose texts held letters it could not
+// write (WmfCanvas::unwrittenLetters).
+QString UnwrittenLettersNotice(const QString& file, const QString& letters);
+
 class WmfCanvas : public Canvas {
 public:
     explicit WmfCanvas(Size size, int dpi = 96, bool placeable = true);
@@ -43,6 +47,11 @@ public:
     bool save(const QString& path, QString* error = nullptr);
     // Drawing operations left out because they lay outside the 16-bit range.
     int droppedCount() const { return m_dropped; }
+    // The letters of texts that no code page of a font character set holds
+    // together with the rest of their text, written as '?' (each once, in
+    // the order met). Other texts are written in the code page that holds
+    // them, the font's character set set to match.
+    const QString& unwrittenLetters() const { return m_unwritten; }
 
 protected:
     void doLine(Point from, Point to) override;
@@ -82,7 +91,8 @@ private:
     void emitClippedPolyline(const std::vector<QPointF>& pts);
     void syncPen(const Pen& p);
     void syncBrush(const Brush& b);
-    void syncFont();
+    // charSet, when not negative, is written in place of the font's.
+    void syncFont(int charSet = -1);
     void syncText();
     void syncClip();
 
@@ -105,6 +115,7 @@ private:
     bool m_finished = false;
     QByteArray m_result;
     int m_dropped = 0;
+    QString m_unwritten;
 
     std::vector<bool> m_slots;
     std::size_t m_maxSlots = 0;

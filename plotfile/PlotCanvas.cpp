@@ -477,7 +477,7 @@ void pfw2can_object::DrawPolygon(const TPolygonRecord& r)
     if (r.PatternFill)
         PatternFill(r, device);
     if (r.Outline) {
-        Canvas->setPen(plat::Pen{r.OutlinePen.Style, std::clamp(r.OutlinePen.Width, 0, kMaxPenWidth),
+        Canvas->setPen(plat::Pen{r.OutlinePen.Style, ScaleWidth(r.OutlinePen.Width),
                                  plat::COLORREF(r.OutlinePen.Color) & 0xFFFFFFu});
         Canvas->setBrush(plat::Brush::clear());
         Canvas->polygon(device);

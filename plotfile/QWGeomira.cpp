@@ -215,6 +215,22 @@ int TQWGeomira::PrepareBitmap(QImage& bitmap, int width, int height)
     return factor;
 }
 
+namespace {
+
+// Why the plot file `file` (shown as `name`, when it has one) cannot be
+// drawn: gone, no regular file, or no plot file of the version read.
+QString UnreadablePlotText(const QString& file, const QString& name)
+{
+    QString why;
+    if (!QFileInfo::exists(file))
+        why = QStringLiteral("The file does not exist.");
+    else if (plat::IsRegularFile(file, &why) || why.isEmpty())
+        why = QStringLiteral("It is not a plot file of the version read.");
+    return QStringLiteral("The plot file \"%1\" cannot be drawn: %2").arg(name.isEmpty() ? file : name, why);
+}
+
+} // namespace
+
 void TQWGeomira::DrawMissing(plat::Canvas& c, int width, int height) const
 {
     plat::Font f;
@@ -289,6 +305,8 @@ void TQWGeomira::RenderToBitmap(TDraw& T, QImage& bitmap)
         DrawMissing(canvas, bitmap.width(), bitmap.height());
         ShowsMissing = true;
         bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+        if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion())
+            ReportDrawFailure(UnreadablePlotText(WorkingFile, PlotName));
         return; // the changed flag stays set
     }
     Hourglass busy;
@@ -383,7 +401,10 @@ void TQWGeomira::RenderVectors(TDraw& T)
             ReportDrawFailure(why);
         c.restoreDC(-1);
     };
-    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion() || !(dx > 0 || dy > 0))
+    // A printout never leaves the plot out without a word.
+    if (pfw::PlotFileVersion(WorkingFile) != pfw::CurrentVersion())
+        return frame(UnreadablePlotText(WorkingFile, PlotName));
+    if (!(dx > 0 || dy > 0))
         return frame({});
     try {
         pfw::g_primal_object check{QString(), QString()};

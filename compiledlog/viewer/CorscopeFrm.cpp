@@ -21,6 +21,7 @@
 #include "platform/Screen.h"
 #include "platform/UserLocale.h"
 
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -728,6 +729,9 @@ void TCorscopeFrm::PlotPage()
     m_renderer->PrinterCanvas = false;
     m_renderer->HeaderSection = CurrentPageIndex == 0 ? 1 : m_renderer->header.Continuous ? 2 : 0;
     m_renderer->CurrentPage = CurrentPageIndex;
+    // What the page meets (a picture that cannot be drawn) is said once the
+    // page is drawn and its painter let go.
+    std::optional<plat::DrawingScope> drawing(std::in_place);
     try {
         m_renderer->PlayCommands();
     } catch (const FileAccessError& e) {
@@ -738,6 +742,7 @@ void TCorscopeFrm::PlotPage()
         ShowWarningBox(QString::fromUtf8(e.what()));
     }
     m_pageCanvas->end();
+    drawing.reset();
     emit pageDrawn();
 }
 

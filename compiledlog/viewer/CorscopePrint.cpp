@@ -176,6 +176,8 @@ void TCorscopeFrm::Print1Click(bool interactive)
         return;
     }
 
+    // The pictures the printout lacks, named once it is done.
+    QStringList missing;
     for (int index = range.fromPage - 1; index <= range.toPage - 1; ++index) {
         const QString number = QString::number(index + 1);
         r.CurrentPage = index;
@@ -193,6 +195,9 @@ void TCorscopeFrm::Print1Click(bool interactive)
             aborted = true;
             break;
         }
+        for (const QString& f : r.PictureFailures())
+            if (!missing.contains(f))
+                missing << f;
         StatusMessage(QStringLiteral("   Done printing page ") + number);
         if (index < range.toPage - 1)
             printer->newPage();
@@ -216,6 +221,9 @@ void TCorscopeFrm::Print1Click(bool interactive)
         else
             ShowWarning(QStringLiteral("Unable to print on ") + plat::PrinterDisplayName(*printer));
     }
+    if (!missing.isEmpty())
+        ShowWarning(QStringLiteral("The printout lacks the pictures that cannot be drawn:\r\n") +
+                    missing.join(QStringLiteral("\r\n")));
 }
 
 void TCorscopeFrm::CustomPageBreaks1Click()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <sys/types.h>
 
@@ -391,6 +392,40 @@ TEST_F(LogExport, RefusalsFollowTheFormatLimits)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         EXPECT_EQ(!RasterSizeRefusal(c.format, TRasterSize{c.width, c.height}).isEmpty(), c.refused);
+    }
+}
+
+// The table's picture addresses lead to the pictures whatever the export
+// was named: a '#', '%', blank, '&' or quote in the name is written so that
+// a browser reading the attribute and the address finds the file.
+TEST_F(LogExport, HtmlTableAddressesFindPicturesOfEveryName)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    for (const QString base : {QStringLiteral("well #1"), QStringLiteral("core 100%"),
+                               QStringLiteral("a&b \"q\" ?x")}) {
+        SCOPED_TRACE(base.toStdString());
+        TLogExportOptions o;
+        o.format = TPictureFormat::Html;
+        o.fileName = path(base + QStringLiteral(".html"));
+        o.resolution = 96;
+        o.quiet = true;
+        const TExportOutcome r = ExportLogPicture(*log, o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const QString html = QString::fromLatin1(FileBytes(o.fileName));
+        const QRegularExpression src(QStringLiteral("SRC=\"([^\"]*)\""));
+        int found = 0;
+        for (auto it = src.globalMatch(html); it.hasNext(); ++found) {
+            QString value = it.next().captured(1);
+            value.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            const QUrl address = QUrl::fromLocalFile(o.fileName).resolved(QUrl(value, QUrl::StrictMode));
+            EXPECT_TRUE(address.isValid()) << value.toStdString();
+            EXPECT_TRUE(QFileInfo(address.toLocalFile()).isFile())
+                << value.toStdString() << " -> " << address.toLocalFile().toStdString();
+        }
+        EXPECT_EQ(found, 3);
     }
 }
 

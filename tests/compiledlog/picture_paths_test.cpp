@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "CorvTestUtil.h"
+#include "compiledlog/LogExport.h"
 #include "compiledlog/RecordingDevice.h"
 #include "foundation/Pictures.h"
 #include "platform/MetafilePlayer.h"
 #include "support/HeldPages.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
+
+#include <QDir>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -211,4 +215,126 @@ TEST(PicturePaths, APictureThatCannotBeDrawnFailsTheWritingByName)
                 EXPECT_TRUE(messages.messages[0].text.contains(QLatin1String(c.why), Qt::CaseInsensitive))
                     << messages.messages[0].text.toStdString();
             }
+}
+
+// A log whose linked picture is gone, damaged or a pipe by the time the log
+// is drawn: the page, every export and the render tool (its pages and every
+// export) name the picture and why, and the tool ends with a status that is
+// not 0; no export is written as if the page were whole (the tool's pages
+// are, drawn without the picture, with the run failing).
+TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("core 7.png"));
+    const QByteArray png = plat::WritePng(picturekinds::Blocks(40), plat::PngOptions{});
+    const auto writePicture = [&](const QByteArray& bytes) {
+        QFile::remove(picture);
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    ASSERT_NO_FATAL_FAILURE(writePicture(png));
+    const QString log = dir.filePath(QStringLiteral("well.qnt"));
+    {
+        test::ScopedRecordingResponder messages;
+        auto dev = Device(false);
+        dev->WriteRasterImage(picture, 0, 1, -100, 3, -300, 1, -1, -1, 1);
+        QntFixtureWriter w;
+        w.header303(OnePageHeader()).rawBytes(dev->Stream().mid(401));
+        w.save(log);
+    }
+    {
+        // Drawn whole while the picture is there.
+        test::ScopedRecordingResponder messages;
+        corv_object r(StandardLibraries());
+        r.FileName = log;
+        ASSERT_FALSE(r.RenderPage(0, 60, false).isNull());
+        ASSERT_TRUE(r.PictureFailures().isEmpty()) << r.PictureFailures().join(' ').toStdString();
+    }
+    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } states[] = {
+        {"gone", [&] { ASSERT_TRUE(QFile::remove(picture)); }},
+        {"damaged", [&] { writePicture(png.left(png.size() / 2)); }},
+        {"a pipe", [&] {
+             QFile::remove(picture);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+         }},
+    };
+    const struct {
+        TPictureFormat format;
+        const char* option;
+        const char* extension;
+    } exports[] = {{TPictureFormat::Png, "png", "png"},   {TPictureFormat::Bmp, "bmp", "bmp"},
+                   {TPictureFormat::Jpeg, "jpeg", "jpg"}, {TPictureFormat::Tiff, "tiff", "tif"},
+                   {TPictureFormat::Wmf, "wmf", "wmf"},   {TPictureFormat::Emf, "emf", "emf"},
+                   {TPictureFormat::Html, "html", "html"}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_NO_FATAL_FAILURE(state.make());
+        const QString out = dir.filePath(QStringLiteral("out ") + QLatin1String(state.name));
+        QDir().mkpath(out);
+        {
+            // The page: drawn without the picture, which is named once.
+            test::ScopedRecordingResponder messages;
+            corv_object r(StandardLibraries());
+            r.FileName = log;
+            ASSERT_FALSE(r.RenderPage(0, 60, false).isNull());
+            EXPECT_TRUE(r.LastError().contains(picture)) << r.LastError().toStdString();
+            ASSERT_EQ(r.PictureFailures().size(), 1);
+            r.RenderPage(0, 60, false);
+            EXPECT_TRUE(r.LastError().contains(picture)) << "a second drawing leaves it out without a word";
+            int naming = 0;
+            for (const auto& m : messages.messages)
+                naming += m.text.contains(picture);
+            EXPECT_EQ(naming, 1);
+        }
+        for (const auto& e : exports) {
+            SCOPED_TRACE(e.option);
+            test::ScopedRecordingResponder messages;
+            corv_object r(StandardLibraries());
+            r.FileName = log;
+            ASSERT_TRUE(r.OpenCompiledLog());
+            TLogExportOptions o;
+            o.format = e.format;
+            o.fileName = QDir(out).filePath(QStringLiteral("export.") + QLatin1String(e.extension));
+            o.resolution = 60;
+            o.quiet = true;
+            const TExportOutcome done = ExportLogPicture(r, o);
+            EXPECT_FALSE(done.ok);
+            EXPECT_TRUE(done.message.contains(picture)) << done.message.toStdString();
+            EXPECT_FALSE(QFile::exists(o.fileName));
+        }
+        if (!QFile::exists(tool))
+            continue;
+        QList<QStringList> runs{{log, out}};
+        for (const auto& e : exports)
+            runs << QStringList{log, out, QStringLiteral("--export=") + QLatin1String(e.option)};
+        for (const QStringList& args : runs) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(tool, args);
+            const bool ended = p.waitForFinished(120000);
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+            ASSERT_TRUE(ended) << "the tool did not end";
+            const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_NE(p.exitCode(), 0) << errors.toStdString();
+            EXPECT_TRUE(errors.contains(picture)) << errors.toStdString();
+        }
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        EXPECT_EQ(written, QStringList{QStringLiteral("well page 1.png")}) << written.join(' ').toStdString();
+    }
 }

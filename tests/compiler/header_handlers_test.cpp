@@ -198,6 +198,94 @@ const QByteArray kLog35 = "SETUP:\t0\t-35\t10\t2.5\t100\nEND-LOG:\n";
 
 } // namespace
 
+namespace {
+
+// An 8-bit run-length compressed BMP of w x h pixels: bands of four
+// colours 250 pixels wide, shifting every 100 rows.
+QByteArray Rle8Bmp(int w, int h)
+{
+    QByteArray rows;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; x += 250) {
+            rows.append(char(std::min(250, w - x)));
+            rows.append(char((x / 250 + y / 100) % 4));
+        }
+        rows.append('\0').append('\0');
+    }
+    rows.append('\0').append('\1');
+    QByteArray b;
+    const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
+    const quint32 offset = 14 + 40 + 4 * 4;
+    b.append("BM");
+    u32(offset + quint32(rows.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(quint32(w));
+    u32(quint32(h));
+    u16(1);
+    u16(8);
+    u32(1); // RLE8
+    u32(quint32(rows.size()));
+    u32(2835);
+    u32(2835);
+    u32(4);
+    u32(0);
+    for (const quint32 c : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu})
+        u32(c);
+    return b + rows;
+}
+
+} // namespace
+
+// A header picture of 8000 x 8000 pixels held in the design as a compressed
+// 8-bit BMP of half a megabyte (a picture well inside the program's limit)
+// is kept when the design is read and stored in the compiled log; the
+// compile says nothing of resources.
+TEST_F(HeaderCompile, ALargeHeaderPictureIsKeptAndCompiled)
+{
+    QImage small(4, 2, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    add<TldPicture>(dsHeader1, {0.5, 0.25, 1.5, 0.75})->SetPicture(small);
+    const QString design = dir.filePath("large.ldfx");
+    QString error;
+    ASSERT_TRUE(SaveDesignDocument(design, BuildDesignDocument(header, list), &error)) << error.toStdString();
+    QFile f(design);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const QRegularExpression picture(QStringLiteral("(<PICTURE[^>]*>)[^<]*(</PICTURE>)"));
+    ASSERT_TRUE(picture.match(text).hasMatch()) << "the design holds no picture element";
+    text.replace(picture, QStringLiteral("\\1") + QString::fromLatin1(Rle8Bmp(8000, 8000).toBase64()) +
+                              QStringLiteral("\\2"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+    QFile data(dir.filePath("large.dat"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(kLog35);
+    data.close();
+    out = dir.filePath("large.qnt");
+    test::ScopedRecordingResponder messages;
+    const TCompileOutcome r = CompileDataFile(data.fileName(), out, design);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    for (const auto& m : messages.messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Resources"))) << m.text.toStdString();
+    TRecordingDevice player;
+    player.forwardToBase = false;
+    player.FileName = out;
+    ASSERT_TRUE(player.loadFile());
+    player.PlayCommands();
+    const QStringList calls = starting(player.callTexts(), QStringLiteral("DrawSectionBitmap"));
+    ASSERT_EQ(calls.size(), 1) << "the header picture was left out";
+    // Its rows at its own size: 8000 x 8000 pixels of at least 24 bits.
+    const QRegularExpression bytes(QStringLiteral("bytes:(\\d+):"));
+    const auto m = bytes.match(calls[0]);
+    ASSERT_TRUE(m.hasMatch()) << calls[0].toStdString();
+    EXPECT_GE(m.captured(1).toLongLong(), 8000LL * 8000 * 3) << calls[0].toStdString();
+}
+
 TEST_F(HeaderCompile, DepthScaleBarTicksAndLabels)
 {
     struct Case {

@@ -51,9 +51,9 @@ const std::vector<sourcescan::Exception> kAllowed = {
      "decode: a metafile asked for at its own size (LoadPictureForSize draws one at the size asked for)"},
     {"foundation/Pictures.cpp", "QImage img = QImage::fromData(data);",
      "decode: a kind none of our readers takes, to the general reader under its allocation limit"},
-    {"foundation/XmlNodes.cpp", "if (!other.loadFromData(bytes, \"BMP\"))",
-     "a picture stored in a design, at the size it was stored (a header picture is stored at no more than "
-     "3000 pixels a side)"},
+    {"foundation/XmlNodes.cpp", "const QImage other = plat::ReadBmp(bytes, QStringLiteral(\"picture\"));",
+     "a picture stored in a design, kept at the size it was stored (a header picture is drawn and compiled "
+     "from it)"},
     {"design/DesignGlobals.cpp", "img.loadFromData(bytes)", "a design's logo, a file of at most 16 MB"},
     {"design/LdfConvert.cpp", "picture = plat::RenderMetafileToImage(placeable, plat::Size{}, &error);",
      "an old design's metafile picture, stored in the converted design as a picture of its own size"},
@@ -64,10 +64,10 @@ const std::vector<sourcescan::Exception> kAllowed = {
      "a design's stored preview, a small picture the design file holds"},
     {"pagelayout/QWFiler.cpp", "return plat::ReadBmp(bytes);", "a page document's stored bitmap, at its stored size"},
     // The log program: its renderer's and its compiler's fallbacks.
-    {"compiledlog/CorvSymbols.cpp", "QImage img = LoadPicture(fileName);",
+    {"compiledlog/CorvSymbols.cpp", "QImage img = LoadPictureQuietly(fileName, &why);",
      "the renderer's fallback: a small picture, one drawn at or above its own size, or one the row readers "
      "leave to the whole reader"},
-    {"compiledlog/CorvSymbols.cpp", "QImage img = bitmap32 ? Bitmap32FromStream(bytes) : PictureFromStream(bytes);",
+    {"compiledlog/CorvSymbols.cpp", "QImage img = PictureFromStreamQuietly(bytes, &why);",
      "cachedBytes: an embedded picture drawn at or above its own size (a larger one is read at the drawn size)"},
     {"compiledlog/GdWriters.cpp", "image = PictureFromStreamQuietly(original, &error);",
      "a BITMAP row's small picture (the row readers take the large ones), checked before it is stored"},

@@ -75,10 +75,12 @@ TEST(LibrariesTool, PagenfoldDocLeavesFilesThatAreNotLibrariesAsTheyWere)
     EXPECT_EQ(testsupport::ReadBytes(sym), text) << "the text named as the symbol library was written";
     EXPECT_TRUE(err.contains(pat)) << err.toStdString();
     EXPECT_TRUE(err.contains(sym)) << err.toStdString();
-    // Nothing was left beside them.
+    // Nothing was left beside them; the picture of a page drawn without
+    // what those libraries hold is not written as if whole.
+    EXPECT_NE(p.exitCode(), 0) << err.toStdString();
     QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral("notes.sym"), QStringLiteral("page.png"), QStringLiteral("page.qw6"),
+    EXPECT_EQ(files, (QStringList{QStringLiteral("notes.sym"), QStringLiteral("page.qw6"),
                                   QStringLiteral("picture.png")}));
     QFile::remove(plat::RegistryFileName(QString::fromLatin1(kRegistryKey)));
 }

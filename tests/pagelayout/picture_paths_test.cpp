@@ -262,7 +262,7 @@ TEST_F(PicturePaths, APictureThatCannotBeDrawnFailsThePrintAndTheExportByName)
     const struct {
         QString picture;
         const char* why;
-    } cases[] = {{cut, "cut core.png"}, {fifo, "not a regular file"}};
+    } cases[] = {{cut, "cut core.png"}, {fifo, "not a regular file"}, {file(QStringLiteral("gone core.png")), "gone core.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture.toStdString());
         page.Clear();
@@ -290,5 +290,43 @@ TEST_F(PicturePaths, APictureThatCannotBeDrawnFailsThePrintAndTheExportByName)
         e.flush();
         EXPECT_TRUE(err.contains(c.picture)) << err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
+        // The page tool's picture of the page fails by the same name.
+        err.clear();
+        const QString pagePicture = file(QStringLiteral("page tool.png"));
+        EXPECT_NE(RunPageDocTool({doc, QStringLiteral("--png"), pagePicture}, o, e), 0);
+        e.flush();
+        EXPECT_TRUE(err.contains(c.picture)) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(pagePicture));
     }
+}
+
+// Margins that leave no room for the picture in its frame: the printout,
+// the export and the page tool's picture fail naming the picture, where
+// they drew an empty frame without a word.
+TEST_F(PicturePaths, MarginsThatLeaveNoRoomForThePictureAreNamed)
+{
+    const QString picture = file(QStringLiteral("narrow core.png"));
+    ASSERT_TRUE(picturekinds::Blocks(40).save(picture, "PNG"));
+    TQWRaster* raster = Place(picture, TRect{50, 50, 250, 200}); // 2 x 1.5 inches
+    raster->HMargin = 1.0;
+    test::ScopedRecordingResponder messages;
+    QString error;
+    const QString pdf = file(QStringLiteral("narrow.pdf"));
+    EXPECT_FALSE(PrintPageToPdf(page, pdf, &error));
+    EXPECT_TRUE(error.contains(picture)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("margins"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    error.clear();
+    const QString exported = file(QStringLiteral("narrow.png"));
+    EXPECT_FALSE(ExportPage(page, exported, TExportKind::Png, TExportOptions{}, &error));
+    EXPECT_TRUE(error.contains(picture)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(exported));
+    const QString doc = file(QStringLiteral("narrow.qw6"));
+    ASSERT_TRUE(page.SaveToFile(doc));
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    EXPECT_NE(RunPageDocTool({doc, QStringLiteral("--png"), exported}, o, e), 0);
+    e.flush();
+    EXPECT_TRUE(err.contains(picture)) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(exported));
 }

@@ -346,6 +346,44 @@ TEST(PlaceableHeader, AddedToAPlainMetafile)
     EXPECT_EQ(mf.sizeAt(48), (Size{32, 16}));
 }
 
+// --- texts beyond Windows-1252 in WMF ---
+
+// A text whose letters a font character set's code page holds is written in
+// that page, the font record naming the set, and plays back letter for
+// letter; letters no page holds beside the rest of their text are named.
+TEST(WmfWriter, TextsAreWrittenInACodePageThatHoldsThem)
+{
+    const struct {
+        QString text;
+        QString unwritten;
+    } cases[] = {
+        {QStringLiteral("Clay and sand"), QString()},
+        {QString::fromUtf8("Глина"), QString()},
+        {QString::fromUtf8("Ελληνικά"), QString()},
+        {QString::fromUtf8("Łódź ił"), QString()},
+        {QString::fromUtf8("Глина 粘土"), QString::fromUtf8("Глина粘土")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        WmfCanvas w(Size{400, 100}, 96, true);
+        Font f;
+        f.face = QStringLiteral("Arial");
+        f.height = -16;
+        w.setFont(f);
+        w.textOut(10, 50, c.text);
+        EXPECT_EQ(w.unwrittenLetters(), c.unwritten);
+        const std::vector<QString> lines = playRecorded(w.finish(), Rect{0, 0, 400, 100});
+        const auto text = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Text "); });
+        ASSERT_NE(text, lines.end()) << dump(lines).toStdString();
+        if (c.unwritten.isEmpty())
+            EXPECT_TRUE(text->contains(c.text)) << text->toStdString();
+        else
+            EXPECT_TRUE(text->contains(QLatin1Char('?'))) << text->toStdString();
+    }
+    EXPECT_TRUE(UnwrittenLettersNotice(QStringLiteral("log.wmf"), QString::fromUtf8("粘土"))
+                    .contains(QString::fromUtf8("\"粘土\"")));
+}
+
 // --- 16-bit coordinates in WMF ---
 
 TEST(WmfWriter, CoordinatesBeyondSixteenBitsAreClipped)

@@ -18,9 +18,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace plotfixture;
 
@@ -273,6 +276,48 @@ TEST(PlotObject, APictureThePlotCannotDrawIsNamed)
         ADD_FAILURE() << "the render drew the plot without its picture and said nothing";
     } catch (const pfw::EPlotFileError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("damaged core.png"))) << e.message().toStdString();
+    }
+}
+
+// A page linking a plot file that is gone, a pipe or no plot file: the
+// printout and the page tool's picture fail naming the plot file and why,
+// where they drew the missing-file frame without a word.
+TEST(PlotObject, APlotFileThatCannotBeReadFailsThePrintAndThePictureByName)
+{
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("site plan.gm6");
+    ASSERT_TRUE(FilledPlot(100, 100).save(plot));
+    const QString doc = dir.filePath("plan.qw6");
+    ASSERT_NO_FATAL_FAILURE(SavePageWithPlot(plot, doc, false));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } states[] = {
+        {"gone", [&] { QFile::remove(plot); }, "does not exist"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(plot).constData(), 0600), 0); }, "regular file"},
+        {"no plot file", [&] {
+             QFile::remove(plot);
+             QFile f(plot);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("these are not the records of a plot");
+         }, "not a"},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_NO_FATAL_FAILURE(state.make());
+        for (const char* option : {"--print-pdf", "--png"}) {
+            SCOPED_TRACE(option);
+            test::ScopedRecordingResponder rec;
+            const QString out = dir.filePath(QStringLiteral("out") + (option[2] == 'p' && option[3] == 'n' ? ".png" : ".pdf"));
+            QString said, err;
+            QTextStream o(&said), e(&err);
+            EXPECT_NE(qw::RunPageDocTool({doc, QLatin1String(option), out}, o, e), 0);
+            e.flush();
+            EXPECT_TRUE(err.contains(plot)) << err.toStdString();
+            EXPECT_TRUE(err.contains(QLatin1String(state.why), Qt::CaseInsensitive)) << err.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        }
     }
 }
 

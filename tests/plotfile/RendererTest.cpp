@@ -400,6 +400,32 @@ TEST(PlotRenderer, StyledLinesStayStyledAtEveryResolution)
     }
 }
 
+// A polygon's outline is as wide as a line of the same pen: screen pixels,
+// grown with the resolution of the picture or printer it is drawn on.
+TEST(PlotRenderer, APolygonOutlineIsAsWideInPrintAsOnTheScreen)
+{
+    Payload poly(96);
+    poly.u8(9, 1).pen(10, 0, 2, 0).i64(39, 5 * 16).u8(47, 1);
+    const PlotFile f = PlotFile(0, 100, 0, 100).layer(0, 1).record(
+        36, poly, Points({{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}}));
+    for (int dpi : {96, 300, 600}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        const QImage img = RenderAt(f, dpi);
+        pfw::pfw2can_object probe{QString(), QString()};
+        probe.ClipRect = plat::Rect{0, 0, dpi + 2, dpi + 2};
+        probe.PixelsPerInchX = probe.PixelsPerInchY = dpi;
+        probe.ScaleX = probe.ScaleY = 100;
+        const int x = probe.WorldToDeviceX(50);
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            ink += qGray(img.pixel(x, y)) < 128;
+        // The column crosses the top and the bottom edge once each.
+        const int width = plat::MulDiv(2, dpi, 96);
+        EXPECT_GE(ink, 2 * (width - 1));
+        EXPECT_LE(ink, 2 * (width + 1));
+    }
+}
+
 // A dashed line far longer than the picture is walked only where it can be
 // seen; its dashes keep their place along the line.
 TEST(PlotRenderer, AVeryLongDashedLineIsDrawnWhereItIsSeen)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/CorvObject.h"
+#include "compiledlog/DeviceServices.h"
+#include "compiledlog/RecordingDevice.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "compiledlog/viewer/ExportDialogs.h"
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -417,6 +419,65 @@ TEST_F(ViewerAsUser, AOnePageLogPrintsToAPdfWithoutPrintQueuesEveryTime)
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
         EXPECT_TRUE(QFileInfo::exists(pdf));
     }
+}
+
+// A log whose linked picture has been moved away: the viewer shows the
+// page without it and a box names the picture once the page is drawn (the
+// message layer fails the test on a box while it draws); File > Print to a
+// PDF names it again once the printout is done.
+TEST_F(ViewerAsUser, ALinkedPictureMovedAwayIsNamedWhenShownAndPrinted)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    const QString picture = dir.filePath(QStringLiteral("core 7.png"));
+    {
+        QImage core(40, 40, QImage::Format_RGB32);
+        core.fill(qRgb(0, 90, 200));
+        ASSERT_TRUE(core.save(picture, "PNG"));
+    }
+    fixture::QntHeaderFields h;
+    h.bottomY = -300;
+    h.verticalScale = 100;
+    QByteArray records;
+    {
+        TRecordingDevice dev;
+        TDeviceSettings settings = dev.settings();
+        settings.embedPictures = false;
+        SetDeviceSettingsProvider([settings] { return settings; });
+        dev.NewFile();
+        SetDeviceSettingsProvider(nullptr);
+        dev.WriteRasterImage(picture, 0, 1, -100, 3, -200, 1, -1, -1, 1);
+        records = dev.Stream().mid(401);
+    }
+    fixture::QntFixtureWriter w;
+    w.header303(h).rawBytes(records);
+    const QString log = dir.filePath(QStringLiteral("cores.qnt"));
+    ASSERT_TRUE(w.save(log));
+    ASSERT_TRUE(QFile::rename(picture, dir.filePath(QStringLiteral("moved.png"))));
+
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    TCorscopeFrm* v = openLog(log);
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(test::RunUntil([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }))
+        << "the viewer said nothing of the picture";
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(picture)) << boxes.texts[0].toStdString();
+    EXPECT_EQ(boxes.errorBoxes, 0);
+
+    const QString pdf = dir.filePath(QStringLiteral("cores.pdf"));
+    bool printed = false;
+    test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+        for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                test::ClickButton(ok);
+                printed = true;
+            }
+    });
+    boxes.texts.clear();
+    ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QStringLiteral("Print1")));
+    ASSERT_TRUE(test::RunUntil([&] { return printed && !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }))
+        << "the print said nothing of the picture";
+    EXPECT_TRUE(boxes.texts.join('|').contains(picture)) << boxes.texts.join('|').toStdString();
 }
 
 // File > Export > JPEG (and BMP, PNG, TIFF) with a name that tells another

@@ -152,6 +152,8 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         return 1;
     }
     if (exportRequest.wanted) {
+        // The export draws every page it writes itself and fails by the
+        // name of a picture it cannot draw.
         TLogExportOptions o = exportRequest.options;
         o.resolution = exportRequest.dpi > 0 ? exportRequest.dpi : dpi;
         o.quiet = true;
@@ -165,10 +167,19 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         return 0;
     }
     const int pages = renderer.PageCount();
+    int status = 0;
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             page = renderer.RenderPage(i, dpi, false);
         const QString png = QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1));
+        // A page drawn without a picture it holds (gone, damaged, not a
+        // file) is written, and the run names the picture and ends with a
+        // status that is not 0.
+        if (!page.isNull() && !renderer.PictureFailures().isEmpty()) {
+            std::fprintf(stderr, "Page %d was drawn without a picture: %s\n", i + 1,
+                         qPrintable(renderer.PictureFailures().join(QLatin1Char(' '))));
+            status = 1;
+        }
         if (page.isNull()) {
             std::fprintf(stderr, "Unable to write page %d: %s\n", i + 1, qPrintable(renderer.LastError()));
             return 1;
@@ -186,7 +197,7 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         }
         std::printf("Page %d: %s\n", i + 1, qPrintable(png));
     }
-    return 0;
+    return status;
 }
 
 int Run(const QStringList& allArgs)
