@@ -27,6 +27,7 @@
 #include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -1826,15 +1827,15 @@ TEST_F(WindowUserTest, RasterOptionsEmbedTakesAPictureAndNeverAnEmptyOne)
 }
 
 namespace {
-// The page size Page Setup gives the page below: a change of the document.
-void ChangePageSize(WindowUserTest& t, TQWReportFrm& w)
+// A page size typed into Page Setup: a change of the document (the size
+// differs from the one a closing window leaves as the default).
+void ChangePageSize(WindowUserTest& t, const QString& width)
 {
-    test::WhenModalOpens<TPageSetupDlg>([](TPageSetupDlg* d) {
-        Type(d->Width, QStringLiteral("11"));
+    test::WhenModalOpens<TPageSetupDlg>([width](TPageSetupDlg* d) {
+        Type(d->Width, width);
         Type(d->Height, QStringLiteral("8.5"));
         Click(ButtonOf(d, QDialogButtonBox::Ok));
     });
-    (void)w;
     t.Choose("File1", "PrintSetup1");
 }
 
@@ -1851,12 +1852,17 @@ QStringList KeptCopies()
 TEST_F(WindowUserTest, ATerminationSignalKeepsTheModifiedPageAndTheNextStartOffersIt)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Pagenfold14"));
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const struct {
+        int signal;
+        const char* width;
+    } cases[] = {{SIGTERM, "11"}, {SIGINT, "12"}, {SIGHUP, "13"}};
+    for (const auto& c : cases) {
+        const int sig = c.signal;
         SCOPED_TRACE("signal " + std::to_string(sig));
         QDir(plat::RecoveryFolder()).removeRecursively();
         Start();
         ASSERT_TRUE(programend::InstallTerminationHandling());
-        ChangePageSize(*this, *window);
+        ChangePageSize(*this, QString::fromLatin1(c.width));
         ASSERT_TRUE(window->Modified());
         const int width = page().Sheet.width();
         user.messages.clear();
@@ -1919,7 +1925,7 @@ TEST_F(WindowUserTest, ARefusedEndLeavesTheProgramAnsweringTheUser)
     testsupport::WriteBytes(blocked, "not a folder");
     Start();
     ASSERT_TRUE(programend::InstallTerminationHandling());
-    ChangePageSize(*this, *window);
+    ChangePageSize(*this, QStringLiteral("14"));
     ASSERT_TRUE(window->Modified());
     ::kill(::getpid(), SIGTERM);
     test::RunUntil([] { return !plat::EndRequested(); }, 5000);

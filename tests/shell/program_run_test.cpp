@@ -309,6 +309,15 @@ namespace {
 
 const QString kPageProgram = QStringLiteral(CORVANE_BINARY_DIR "/bin/Pagenfold14");
 
+// How long an end may take after the signal: 5 s; the sanitizers make every
+// start and end of the programs several times slower (a start that only
+// prints the usage takes seconds under them on a busy machine).
+#ifdef CORVANE_SANITIZE_BUILD
+constexpr int kEndLimitMs = 30000;
+#else
+constexpr int kEndLimitMs = 5000;
+#endif
+
 // The temporary files a program may leave: the writer's hidden files beside
 // their targets, the compile's "~Qn" files, and anything in its own
 // temporary folder (TMPDIR).
@@ -331,10 +340,10 @@ QStringList TemporaryFilesUnder(const QString& folder, const QString& tmp)
 } // namespace
 
 // Each of SIGTERM, SIGINT and SIGHUP in each state of the list ends either
-// program within 5 s of the signal, without a crash, with no temporary file
+// program within 5 s of the signal (longer under the sanitizers), without a crash, with no temporary file
 // left and the printed file either absent or whole: the log program idle,
 // with a start-up error box open, and in a batch run printing a long log;
-// the page program with the box of a document it cannot open. A start with
+// the page program started on a document that is not there. A start with
 // a recovery copy kept names it.
 TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSeconds)
 {
@@ -371,7 +380,7 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
         {"the log program idle", kProgram, {}, Ready::StartUp, 300},
         {"the log program with a start-up error box", kProgram, {damaged}, Ready::StartUp, 1500},
         {"the log program in a batch run printing", kProgram, {"BATCH=" + job}, Ready::Batch, 0},
-        {"the page program with the box of a missing document", kPageProgram, {site + "/missing.qw6"}, Ready::Delay, 4000},
+        {"the page program started on a missing document", kPageProgram, {site + "/missing.qw6"}, Ready::Delay, 4000},
     };
     for (const State& state : states) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -402,13 +411,14 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
             ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the signal: "
                                                     << p.readAllStandardError().toStdString();
             ::kill(pid_t(p.processId()), sig);
-            const bool ended = p.waitForFinished(5000);
+            const bool ended = p.waitForFinished(kEndLimitMs);
             if (!ended) {
                 p.kill();
                 p.waitForFinished(10000);
             }
             const QByteArray errors = p.readAllStandardError();
-            EXPECT_TRUE(ended) << "the program did not end within 5 s of the signal: " << errors.toStdString();
+            EXPECT_TRUE(ended) << "the program did not end within " << kEndLimitMs << " ms of the signal: "
+                               << errors.toStdString();
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
             EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
             EXPECT_EQ(TemporaryFilesUnder(home, tmp) + TemporaryFilesUnder(site, tmp), QStringList());
@@ -449,7 +459,7 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
             errors += p.readAllStandardError();
         }
         ::kill(pid_t(p.processId()), SIGTERM);
-        const bool ended = p.waitForFinished(5000);
+        const bool ended = p.waitForFinished(kEndLimitMs);
         if (!ended) {
             p.kill();
             p.waitForFinished(10000);
