@@ -10,6 +10,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Status.h"
 #include "platform/Numeric.h"
+#include "platform/TerminationSignals.h"
 
 #include <QVariant>
 #include <array>
@@ -251,6 +252,10 @@ bool TQNCompLog::PlotFormat()
         for (int i = 0; i < count; ++i) {
             TldBase& e = *DesignList->GetEntity(i);
             ShowCompileProgress(double(i) / count);
+            // The program is ending: the compile stops here and its output,
+            // unfinished, is dropped.
+            if (plat::EndRequested())
+                return false;
             const QString name = e.entityName();
             switch (int(e.type())) {
             case 0:
@@ -340,6 +345,10 @@ bool TQNCompLog::PlotData()
         for (int i = 0; i < count; ++i) {
             TldBase& e = *DesignList->GetEntity(i);
             ShowCompileProgress(double(i) / count);
+            // The program is ending: the compile stops here and its output,
+            // unfinished, is dropped.
+            if (plat::EndRequested())
+                return false;
             const QString name = e.entityName();
             const TInchRect& loc = e.location();
             switch (int(e.type())) {

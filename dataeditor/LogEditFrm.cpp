@@ -1,4 +1,6 @@
 #include "dataeditor/LogEditFrm.h"
+
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/ChooserDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/ColumnToolsDlg.h"
@@ -757,6 +759,26 @@ bool TLogEditFrm::CanCloseTab()
         Save1Click();
         return !m_modified;
     }
+    return true;
+}
+
+bool TLogEditFrm::KeepForRecovery(bool orderly, QStringList& kept)
+{
+    // A cell being edited counts as typed.
+    if (orderly)
+        EndEdit();
+    if (!m_modified)
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(QFileInfo(m_fileName).isAbsolute() ? m_fileName : QString(),
+                                                      QStringLiteral(".dat"), &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    if (!WriteDataFile(m_doc, copy, false))
+        return false;
+    kept << copy;
     return true;
 }
 

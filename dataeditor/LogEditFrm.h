@@ -74,6 +74,7 @@ public:
     QString TabCaption() const override;
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
+    bool KeepForRecovery(bool orderly, QStringList& kept) override;
     void TabActivated(bool active) override;
     void TabClosed() override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;

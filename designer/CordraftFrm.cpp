@@ -1,5 +1,6 @@
 #include "designer/CordraftFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ui/NumberFields.h"
 
@@ -1830,6 +1831,55 @@ void TCordraftFrm::writeNameList(const QString& designFile)
         ShowWarningBox(why);
 }
 
+void TCordraftFrm::FillDesignHeader(TXLDFHeader& hdr, int h1, int h2, int f1, int f2, int rp)
+{
+    const TLogEdRecord& s = gLogSettings;
+    const int p = Ppi();
+    hdr.id = kCurrentId;
+    hdr.pageHeight = s.PageHeight;
+    hdr.pageWidth = s.PageWidth;
+    hdr.orientation = s.PageOrientation;
+    hdr.header1Height = std::max(0, h1) / double(p);
+    hdr.header2Height = std::max(0, h2) / double(p);
+    hdr.footer1Height = std::max(0, f1) / double(p);
+    hdr.footer2Height = std::max(0, f2) / double(p);
+    hdr.report = rp > 0;
+    hdr.reportHeight = std::max(0, rp) / double(p);
+    hdr.snapGrid = s.CordraftGridSize;
+    hdr.unitsInches = s.CordraftPageUnitsInchs;
+    hdr.snapOn = SnapOn();
+    hdr.gridShown = ShowGrid();
+}
+
+bool TCordraftFrm::KeepForRecovery(bool orderly, QStringList& kept)
+{
+    (void)orderly;
+    if (gDesignSaved)
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(gDesignFileName, QStringLiteral(".ldfx"), &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    TXLDFHeader hdr = DesignHeader;
+    FillDesignHeader(hdr, m_controller->SectionBottom(m_views[dsHeader1].get()),
+                     m_controller->SectionBottom(m_views[dsHeader2].get()),
+                     m_controller->SectionBottom(m_views[dsFooter1].get()),
+                     m_controller->SectionBottom(m_views[dsFooter2].get()),
+                     m_controller->SectionBottom(m_views[dsReport].get()));
+    try {
+        const QDomDocument doc = BuildDesignDocument(hdr, m_controller->AllEntities());
+        if (!SaveDesignDocument(copy, doc, &error))
+            throw std::runtime_error(error.toStdString());
+    } catch (const std::exception& e) {
+        ShowWarning(QString::fromStdString(e.what()) + QStringLiteral(" saving ") + copy);
+        return false;
+    }
+    kept << copy;
+    return true;
+}
+
 bool TCordraftFrm::SaveDesign(bool forUndo)
 {
     const QString file = gDesignFileName;
@@ -1858,22 +1908,8 @@ bool TCordraftFrm::SaveDesign(bool forUndo)
     const int rp = m_controller->SectionBottom(m_views[dsReport].get());
     if (!CheckHeaderFooterFit(h1, h2, f1, rp, f2, plat::RoundHalfEven(p * BoundedPageInches(gLogSettings.PageHeight))))
         return false;
-    const TLogEdRecord& s = gLogSettings;
     TXLDFHeader& hdr = DesignHeader;
-    hdr.id = kCurrentId;
-    hdr.pageHeight = s.PageHeight;
-    hdr.pageWidth = s.PageWidth;
-    hdr.orientation = s.PageOrientation;
-    hdr.header1Height = std::max(0, h1) / double(p);
-    hdr.header2Height = std::max(0, h2) / double(p);
-    hdr.footer1Height = std::max(0, f1) / double(p);
-    hdr.footer2Height = std::max(0, f2) / double(p);
-    hdr.report = rp > 0;
-    hdr.reportHeight = std::max(0, rp) / double(p);
-    hdr.snapGrid = s.CordraftGridSize;
-    hdr.unitsInches = s.CordraftPageUnitsInchs;
-    hdr.snapOn = SnapOn();
-    hdr.gridShown = ShowGrid();
+    FillDesignHeader(hdr, h1, h2, f1, f2, rp);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool saved = false;
@@ -1884,7 +1920,7 @@ bool TCordraftFrm::SaveDesign(bool forUndo)
             throw std::runtime_error(error.toStdString());
         saved = true;
         writeNameList(file);
-        if (!forUndo && s.CordraftPreview)
+        if (!forUndo && gLogSettings.CordraftPreview)
             SavePreviewImage(file, *m_designList);
     } catch (const std::exception& e) {
         saved = false;

@@ -74,6 +74,7 @@ public:
     QString TabCaption() const override;
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
+    bool KeepForRecovery(bool orderly, QStringList& kept) override;
     void TabActivated(bool active) override;
     void PlaceHostActions(const QHash<QString, QAction*>& actions) override
     {
@@ -102,6 +103,9 @@ public:
     // none shown the shipped default design, or none; the settings follow.
     void keepUsableDesign(const QString& refused, const QString& shown);
     bool SaveDesign(bool forUndo);
+    // The header a save writes: the sections' heights as drawn, the page,
+    // the grid and the units of the settings.
+    void FillDesignHeader(TXLDFHeader& hdr, int h1, int h2, int f1, int f2, int rp);
     void Save1Click();
     void Saveas1Click();
     void New1Click();

@@ -5,6 +5,7 @@
 #include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/Status.h"
+#include "platform/TerminationSignals.h"
 
 #include <cmath>
 
@@ -35,6 +36,13 @@ void ShowProgress(double fraction)
 
 bool CancelRequested()
 {
+    // The program is ending without its user: the operation stops here, as
+    // after a confirmed Cancel, and nobody is asked.
+    if (plat::EndRequested()) {
+        gCancelPressed = false;
+        HideStatus();
+        return true;
+    }
     if (!gCancelPressed)
         return false;
     const plat::Answer a = plat::Ask(plat::MessageKind::Error, QStringLiteral("Cancellation Confirmation"),

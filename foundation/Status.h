@@ -35,7 +35,8 @@ void StatusMessage(const QString& text);
 void ShowProgress(double fraction);
 // False unless Cancel was pressed; then asks "Cancellation Confirmation" and
 // returns true (hiding the status) when the user answers Yes. The flag is
-// cleared either way.
+// cleared either way. True without a question once the program is ending
+// without its user (a termination signal).
 bool CancelRequested();
 // Clears and hides the window and restores the default cursor.
 void HideStatus();

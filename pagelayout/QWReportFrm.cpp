@@ -1731,6 +1731,21 @@ bool TQWReportFrm::QuerySave()
     return a == plat::ansNo;
 }
 
+bool TQWReportFrm::KeepForRecovery(QStringList& kept)
+{
+    if (!m_modified)
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(
+        m_documentName == QLatin1String("UNKNOWN") ? QString() : m_documentName, QStringLiteral(".qw6"), &error);
+    if (copy.isEmpty() || !m_page->WriteDocument(copy)) {
+        qw::ShowWarning(copy.isEmpty() ? error : m_page->LastError());
+        return false;
+    }
+    kept << copy;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Layers
 
@@ -2522,6 +2537,17 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     TNotifierForm::setProgramExit([w = QPointer<TQWReportFrm>(window.get())] {
         if (w)
             w->close();
+    });
+    // An end without the user keeps the page as a recovery copy; the copies
+    // an earlier such end kept are offered now.
+    programend::SetWorkKeeper(window.get(), [w = window.get()](bool, QStringList& kept) {
+        return w->KeepForRecovery(kept);
+    });
+    programend::OfferKeptWork([w = QPointer<TQWReportFrm>(window.get())](const QString& copy) {
+        if (!w || !w->QuerySave())
+            return false;
+        w->OpenDocument(copy, false);
+        return true;
     });
     return window;
 }

@@ -134,6 +134,10 @@ public:
     void SetUnits(int units);
     void UpdateTitle();
     bool QuerySave();
+    // Writes the page, when modified, as a recovery copy (the program ends
+    // without its user) and adds the copy's name to `kept`; false when it
+    // could not be written.
+    bool KeepForRecovery(QStringList& kept);
     void ActualSize1Click();
     void FittoPage1Click();
 

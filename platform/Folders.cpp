@@ -126,6 +126,17 @@ QString SystemTempFolder()
     return WithSlash(QDir::tempPath());
 }
 
+QString RecoveryFolder()
+{
+    QString d = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (d.isEmpty())
+        d = QDir::homePath() + QStringLiteral("/.local/share");
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("Corvane7");
+    return WithSlash(d) + QStringLiteral("Kelvane/") + program + QStringLiteral("/Recovery/");
+}
+
 QString HelpFolderOf(const QString& programFolder)
 {
     // Search backward from the character before the last one for a '/'.

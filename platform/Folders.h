@@ -21,6 +21,12 @@ QString UserConfigFolder();
 QString HomeFolder();
 // The system's temporary folder.
 QString SystemTempFolder();
+// The folder where the program keeps the recovery copies of the documents
+// that were modified when it ended without its user (a termination signal,
+// a lost display): "Recovery" in the program's own folder of the user's data
+// folder (XDG_DATA_HOME or HOME/.local/share, then "Kelvane/" and the
+// application's name). Not created here.
+QString RecoveryFolder();
 // The help folder of a program folder: the folder above it + "Help/"; a
 // program in the root folder has the fixed fallback FallbackHelpFolder.
 QString HelpFolderOf(const QString& programFolder);

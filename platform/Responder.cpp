@@ -30,6 +30,7 @@ int g_drawingDepth = 0;
 std::deque<Message> g_deferred;
 bool g_flushPosted = false;
 bool g_answerUnattended = false;
+bool g_workKept = false;
 
 Responder& Installed() { return g_current && !g_answerUnattended ? *g_current : g_unattended; }
 
@@ -101,12 +102,17 @@ Answer UnattendedResponder::ask(const Message& m)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     if (g_logSink)
         g_logSink(line);
+    constexpr unsigned kSaveQuestion = ansYes | ansNo | ansCancel;
+    if (g_workKept && (m.buttons & kSaveQuestion) == kSaveQuestion)
+        return ansNo;
     return m.defaultAnswer;
 }
 
 Responder& CurrentResponder() { return g_guard; }
 void SetAnswerUnattended(bool on) { g_answerUnattended = on; }
 bool AnsweringUnattended() { return g_answerUnattended; }
+void SetWorkKept(bool on) { g_workKept = on; }
+bool WorkKept() { return g_workKept; }
 Responder* InstalledResponder() { return g_current; }
 void SetResponder(Responder* r)
 {

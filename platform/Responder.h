@@ -67,6 +67,13 @@ Responder* InstalledResponder();
 // set is answered with its message's default answer once it closes.
 void SetAnswerUnattended(bool on);
 bool AnsweringUnattended();
+// The program is ending without the user and every modified document has
+// been kept as a recovery copy: while this is set, the unattended answer to
+// a question that offers Yes, No and Cancel (a closing window's "save the
+// changes?") is No, so the windows close without writing over the user's
+// files. Every other message keeps its default answer.
+void SetWorkKept(bool on);
+bool WorkKept();
 // Lines the unattended responder also hands on (the execution log installs one).
 void SetMessageLogSink(std::function<void(const QString&)> sink);
 // True when CORVANE_UNATTENDED is set or no display is available.

@@ -12,9 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +142,44 @@ bool WritableTarget(const QString& path, QString& target, int& err, QString& why
     return true;
 }
 
+// The temporary files made beside targets and not yet renamed nor removed:
+// what an end outside the program's own (a lost display, a last resort after
+// a termination signal) removes. Never destroyed, so that it outlives every
+// other object of the process.
+struct PendingTemporaries {
+    std::mutex lock;
+    std::set<QByteArray> names;
+};
+PendingTemporaries& Pending()
+{
+    static auto* p = new PendingTemporaries;
+    return *p;
+}
+
+void RemovePendingAtExit() { RemoveTemporaryFilesLeft(); }
+
+void NoteTemporary(const QString& name)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(RemovePendingAtExit); });
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    p.names.insert(QFile::encodeName(name));
+}
+
+void ForgetTemporary(const QString& name)
+{
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    p.names.erase(QFile::encodeName(name));
+}
+
+void UnlinkTemporary(const QString& name)
+{
+    ::unlink(QFile::encodeName(name).constData());
+    ForgetTemporary(name);
+}
+
 // A name of its own beside the target: a hidden file that no other writer
 // picks, created empty. The open descriptor, or -1 with err set.
 int CreateTemporaryBeside(const QString& target, QString& name, int& err)
@@ -151,6 +192,7 @@ int CreateTemporaryBeside(const QString& target, QString& name, int& err)
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             name = candidate;
+            NoteTemporary(candidate);
             return fd;
         }
         err = errno;
@@ -166,6 +208,7 @@ bool RenameOver(const QString& from, const QString& to, int& err)
         err = errno;
         return false;
     }
+    ForgetTemporary(from);
     return true;
 }
 } // namespace
@@ -277,7 +320,7 @@ void SafeFileWriter::cancel()
         m_fd = -1;
     }
     if (!m_temp.isEmpty()) {
-        ::unlink(QFile::encodeName(m_temp).constData());
+        UnlinkTemporary(m_temp);
         m_temp.clear();
     }
 }
@@ -297,7 +340,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error
 bool ReplaceWithWrittenFile(const QString& temp, const QString& path, qint64 expectedSize, QString* error)
 {
     auto fail = [&](const QString& what, int err, const QString& why = {}) {
-        ::unlink(QFile::encodeName(temp).constData());
+        UnlinkTemporary(temp);
         if (error) {
             *error = what + QStringLiteral(" \"") + path + QStringLiteral("\"");
             if (!why.isEmpty())
@@ -539,5 +582,16 @@ QString ProcessTempFolder()
     }
     return dir->path();
 }
+
+void RemoveTemporaryFilesLeft()
+{
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    for (const QByteArray& name : p.names)
+        ::unlink(name.constData());
+    p.names.clear();
+}
+
+void ForgetTemporaryFile(const QString& name) { ForgetTemporary(name); }
 
 } // namespace plat

@@ -105,6 +105,15 @@ bool PatchRegularFile(const QString& path, qint64 at, const QByteArray& bytes, c
 // overwritten, at most the limit of the file's kind; a missing original is
 // not an error.
 bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit& limit, QString* error = nullptr);
+// Removes every temporary file made beside a target (by the writer or for
+// another writer) that has neither taken its target's place nor been
+// removed yet. Runs by itself when the process exits; an end that cannot
+// wait for the writers to unwind (a lost display, a last resort) calls it.
+void RemoveTemporaryFilesLeft();
+// A temporary file from CreateTemporaryFileFor that its writer removed or
+// renamed itself is no longer the helper's to remove.
+void ForgetTemporaryFile(const QString& name);
+
 // The per-process temporary folder under the system temp folder; created on
 // first use and removed when the process ends normally.
 QString ProcessTempFolder();

@@ -14,11 +14,15 @@ namespace plat {
 namespace {
 int g_fds[2] = {-1, -1};
 std::function<void(int)> g_handler;
+volatile std::sig_atomic_t g_endRequested = 0;
 QSocketNotifier* g_notifier = nullptr;
+// A logout or a closed terminal (SIGHUP) ends the program as SIGTERM does.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onSignal(int sig)
 {
     const int saved = errno;
+    g_endRequested = 1;
     const unsigned char b = static_cast<unsigned char>(sig);
     if (g_fds[0] >= 0)
         (void)!::write(g_fds[0], &b, 1);
@@ -36,10 +40,13 @@ bool CatchTerminationSignals()
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (int sig : kSignals)
+        ::sigaction(sig, &sa, nullptr);
     return true;
 }
+
+bool EndRequested() { return g_endRequested != 0; }
+void SetEndRequested(bool on) { g_endRequested = on ? 1 : 0; }
 
 bool OnTerminationSignal(std::function<void(int)> handler)
 {
@@ -49,8 +56,8 @@ bool OnTerminationSignal(std::function<void(int)> handler)
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;
         sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGINT, &sa, nullptr);
+        for (int sig : kSignals)
+            ::sigaction(sig, &sa, nullptr);
         return true;
     }
     if (!CatchTerminationSignals())

@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT as ordinary events: the signal handler only writes a byte
+// SIGTERM, SIGINT and SIGHUP as ordinary events: the signal handler only writes a byte
 // to a pipe; the event loop reads it and calls the handler, so the program
 // closes as it would when the user closes its main window.
 
@@ -7,14 +7,22 @@
 
 namespace plat {
 
-// Catches both signals from now on, before the application object exists:
+// Catches the three signals from now on, before the application object exists:
 // a signal that comes then waits until a handler is installed. Returns false
 // when the pipe cannot be set up.
 bool CatchTerminationSignals();
 
 // Installs the handler (replacing an earlier one). Needs a running Qt event
 // loop to deliver; returns false when the pipe cannot be set up. An empty
-// handler gives both signals their default action back.
+// handler gives the signals their default action back.
 bool OnTerminationSignal(std::function<void(int signal)> handler);
+
+// True from the moment a termination signal is caught (set in the signal
+// handler itself, so a long job that lets no event through sees it too) or
+// an end without the user is asked for (SetEndRequested), until the end is
+// refused. Long jobs look at it at their progress points: they stop there,
+// remove their temporary files and return as after a cancel.
+bool EndRequested();
+void SetEndRequested(bool on);
 
 } // namespace plat

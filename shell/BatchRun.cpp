@@ -1,5 +1,7 @@
 #include "shell/BatchRun.h"
 
+#include "platform/TerminationSignals.h"
+
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/LogExport.h"
 #include "compiledlog/viewer/CorscopeFrm.h"
@@ -16,6 +18,7 @@
 #include "platform/Printers.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
+#include "platform/TerminationSignals.h"
 #include "shell/Commands.h"
 
 #include <algorithm>
@@ -134,6 +137,12 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
 
     if (host.showMinimised)
         host.showMinimised(true);
+
+    // The program is ending without its user (a termination signal): the
+    // run stops at the next step, its temporary files go with it, and no
+    // later output is begun.
+    const QString endedText = QStringLiteral("The batch run was ended before its outputs were all written: the program is ending.");
+    auto ended = [&] { return plat::EndRequested(); };
 
     try {
         // Steps of the run.
@@ -280,6 +289,8 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         }
         if (c.SaveFile.valid)
             out.written << logFile;
+        if (ended())
+            return finish(fail(TBatchEnding::Closed, endedText, false));
 
         if (!c.AnyViewerOutput()) {
             out.ending = TBatchEnding::Closed;
@@ -293,6 +304,8 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         corv_object log;
         log.FileName = logFile;
         auto exportOne = [&](TLogExportOptions o) {
+            if (ended())
+                return;
             const int errorsBefore = responder.errors;
             const TExportOutcome r = ExportLogPicture(log, o);
             // The picture may be written under the name with its kind's
@@ -381,6 +394,11 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             }
         }
 
+        if (ended()) {
+            if (viewer)
+                viewer->close();
+            return finish(fail(TBatchEnding::Closed, endedText, false));
+        }
         const int header = c.MetafileHeader ? s.HeaderPage1 : 0;
         const int footer = c.MetafileFooter ? (s.Continuous ? s.FooterPageLast : s.FooterPage1) : 0;
         s.ExportResolution = c.Dpi;
@@ -448,6 +466,8 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
                 viewer->close();
             out.ending = TBatchEnding::Closed;
         }
+        if (ended())
+            return finish(fail(out.ending, endedText, false));
         if (!failures.isEmpty())
             return finish(fail(out.ending, failures.join(QStringLiteral("; ")), true));
         if (!readFailure.isEmpty())

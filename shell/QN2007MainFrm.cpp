@@ -1,5 +1,7 @@
 #include "shell/QN2007MainFrm.h"
 
+#include "foundation/ui/ProgramEnd.h"
+
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "design/DesignList.h"
 #include "designer/CordraftFrm.h"
@@ -293,6 +295,7 @@ TQN2007MainFrm::TQN2007MainFrm(QWidget* parent) : QMainWindow(parent)
 TQN2007MainFrm::~TQN2007MainFrm()
 {
     TNotifierForm::setProgramExit({});
+    programend::SetWorkKeeper(this, {});
     for (const QPointer<QWidget>& page : std::as_const(m_closedPages))
         delete page.data();
     m_closedPages.clear();
@@ -722,6 +725,22 @@ void TQN2007MainFrm::Start()
     // program the way File > Exit does (before, nothing can be modified and
     // the program ends at once, as its main loop is not running yet).
     TNotifierForm::setProgramExit([this] { close(); });
+    // An end without the user keeps each tab's modified documents as
+    // recovery copies; the copies an earlier such end kept are offered now.
+    programend::SetWorkKeeper(this, [this](bool orderly, QStringList& kept) {
+        bool ok = true;
+        for (const TabEntry& t : std::as_const(m_tabForms))
+            if (t.form && !t.form->KeepForRecovery(orderly, kept))
+                ok = false;
+        return ok;
+    });
+    if (StartMode != smBatch)
+        programend::OfferKeptWork([this](const QString& copy) {
+            const QString suffix = QFileInfo(copy).suffix().toLower();
+            const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
+            OpenChosenFiles({copy}, entry);
+            return true;
+        });
     // The silent update check, only for a start without an argument and with
     // someone to answer it.
     if (!gHasParameters && gLogSettings.ProgramUpdates && !plat::RunningUnattended())

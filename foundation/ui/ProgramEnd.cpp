@@ -1,13 +1,26 @@
 #include "foundation/ui/ProgramEnd.h"
 
+#include "platform/Folders.h"
 #include "platform/Responder.h"
+#include "platform/SafeFile.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace programend {
 
@@ -19,12 +32,84 @@ std::function<void()>& ProgramExit()
 }
 
 bool g_requested = false;
+bool g_unattended = false;
 bool g_mainLoopDeclared = false;
 bool g_mainLoopRunning = false;
 bool g_attemptPosted = false;
+bool g_workKeptAtExit = false;
+QElapsedTimer g_requestedAt;
 
 // How often a request that cannot be carried out yet is looked at again.
 constexpr int kRetryMs = 20;
+// An end without the user that a command still holds up this long after it
+// was asked for is carried out at once: the work is kept, the temporary
+// files removed and the process exits (the end comes within 5 s whatever
+// runs).
+constexpr int kLastResortMs = 3500;
+// Once a window's close has had this long to end the main loop, the end
+// counts as refused.
+constexpr int kRefusalCheckMs = 250;
+
+struct Keeper {
+    QPointer<QObject> owner;
+    WorkKeeper keep;
+};
+std::vector<Keeper>& Keepers()
+{
+    static std::vector<Keeper> keepers;
+    return keepers;
+}
+
+// Names the copies kept on standard error and in the execution log.
+void ReportKept(const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& k : kept)
+        names << QDir::toNativeSeparators(k);
+    plat::Message m;
+    m.kind = plat::MessageKind::Information;
+    m.text = QStringLiteral("The open work was kept as recovery copies; the next start offers them:\r\n") +
+             names.join(QStringLiteral("\r\n"));
+    m.buttons = plat::ansOk;
+    m.defaultAnswer = plat::ansOk;
+    plat::CurrentResponder().ask(m);
+}
+
+// The process ends while its main loop runs without the program having
+// asked for it (the window system's connection broke, or the last resort
+// of a signal): the documents are written as they are, without the
+// windows; the writer's temporary files are removed by the writer's own
+// exit handler.
+void KeepWorkAtExit()
+{
+    if (!g_mainLoopRunning || g_workKeptAtExit)
+        return;
+    g_workKeptAtExit = true;
+    plat::SetAnswerUnattended(true);
+    QStringList kept;
+    try {
+        KeepOpenWork(false, kept);
+    } catch (...) {
+    }
+    for (const QString& k : kept)
+        std::fprintf(stderr, "Kept a recovery copy: %s\n", QFile::encodeName(k).constData());
+}
+
+// A window refused the end (a copy could not be written and its save
+// question kept the document): the user gets the program back as it was.
+void EndRefused(const QStringList& kept)
+{
+    plat::SetAnswerUnattended(false);
+    plat::SetWorkKept(false);
+    plat::SetEndRequested(false);
+    g_unattended = false;
+    // The work is still open in the program: its copies would be offered
+    // next time beside what the user saves now.
+    for (const QString& k : kept)
+        QFile::remove(k);
+}
 
 void Attempt();
 
@@ -75,13 +160,41 @@ void Attempt()
     // Each window gets the event loop back (its own code returns) before
     // the next is cancelled.
     if (CancelInnermostWindow() || !AtTheMainLoop() || !ProgramExit()) {
+        if (g_unattended && g_mainLoopRunning && g_requestedAt.isValid() && g_requestedAt.elapsed() > kLastResortMs) {
+            std::fprintf(stderr, "The program did not come back to its main loop in time; it ends now.\n");
+            std::exit(1);
+        }
         PostAttempt(kRetryMs);
         return;
     }
     g_requested = false;
+    const bool unattended = g_unattended;
+    QStringList kept;
+    if (unattended) {
+        // The work goes to recovery copies first; with all of it kept, the
+        // windows' save questions are answered No.
+        const bool allKept = KeepOpenWork(true, kept);
+        plat::SetWorkKept(allKept);
+        ReportKept(kept);
+    }
     // A copy: the exit may remove the installed function.
     const std::function<void()> exit = ProgramExit();
     exit();
+    if (!unattended)
+        return;
+    if (!g_mainLoopDeclared) {
+        // Without a main loop of the program's own (the test suites) the end
+        // is over once the exit returned.
+        plat::SetAnswerUnattended(false);
+        plat::SetWorkKept(false);
+        plat::SetEndRequested(false);
+        g_unattended = false;
+        return;
+    }
+    QTimer::singleShot(kRefusalCheckMs, qApp, [kept] {
+        if (g_mainLoopRunning && !g_requested)
+            EndRefused(kept);
+    });
 }
 } // namespace
 
@@ -121,8 +234,13 @@ int RunMainLoop()
 
 void RequestProgramEnd(bool unattended)
 {
-    if (unattended)
+    if (unattended) {
         plat::SetAnswerUnattended(true);
+        plat::SetEndRequested(true);
+        if (!g_unattended || !g_requestedAt.isValid())
+            g_requestedAt.start();
+        g_unattended = true;
+    }
     g_requested = true;
     PostAttempt(0);
 }
@@ -134,7 +252,82 @@ bool ProgramEndRequested()
 
 bool InstallTerminationHandling()
 {
+    static bool atExit = false;
+    if (!atExit) {
+        atExit = true;
+        std::atexit(KeepWorkAtExit);
+    }
     return plat::OnTerminationSignal([](int) { RequestProgramEnd(true); });
+}
+
+void SetWorkKeeper(QObject* owner, WorkKeeper keeper)
+{
+    std::vector<Keeper>& all = Keepers();
+    std::erase_if(all, [owner](const Keeper& k) { return !k.owner || k.owner == owner; });
+    if (keeper && owner)
+        all.push_back(Keeper{QPointer<QObject>(owner), std::move(keeper)});
+}
+
+bool KeepOpenWork(bool orderly, QStringList& kept)
+{
+    bool ok = true;
+    // A copy: a keeper may install or remove keepers.
+    const std::vector<Keeper> all = Keepers();
+    for (const Keeper& k : all)
+        if (k.owner && k.keep && !k.keep(orderly, kept))
+            ok = false;
+    return ok;
+}
+
+QString RecoveryCopyName(const QString& fileName, const QString& extension, QString* error)
+{
+    const QString folder = plat::RecoveryFolder();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("Unable to create the recovery folder \"%1\".").arg(QDir::toNativeSeparators(folder));
+        return QString();
+    }
+    QString name = QFileInfo(fileName).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    if (QFileInfo(name).suffix().isEmpty())
+        name += extension;
+    const QFileInfo parts(name);
+    const QString base = parts.completeBaseName();
+    const QString suffix = parts.suffix().isEmpty() ? QString() : QStringLiteral(".") + parts.suffix();
+    QString candidate = folder + name;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = folder + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    return candidate;
+}
+
+int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
+{
+    const QDir folder(plat::RecoveryFolder());
+    if (!folder.exists())
+        return 0;
+    const QFileInfoList copies = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+    int offered = 0;
+    for (const QFileInfo& copy : copies) {
+        // Only what the program wrote there: a regular file.
+        if (!copy.isFile() || copy.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        ++offered;
+        const QString path = copy.absoluteFilePath();
+        const plat::Answer a = plat::Ask(
+            plat::MessageKind::Confirmation, QStringLiteral("Recovery"),
+            QStringLiteral("A recovery copy of your work was kept when the program last ended: \"%1\" (%2).\r\n\r\n"
+                           "Yes opens it, No discards it, Cancel keeps it for the next start.")
+                .arg(QDir::toNativeSeparators(path), copy.lastModified().toString(Qt::ISODate)),
+            plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansCancel);
+        if (a == plat::ansYes) {
+            if (open)
+                open(path);
+        } else if (a == plat::ansNo) {
+            QFile::remove(path);
+        }
+    }
+    return offered;
 }
 
 } // namespace programend

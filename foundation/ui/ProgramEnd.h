@@ -7,7 +7,11 @@
 // is still on the stack (an operation that lets events through, a modal
 // loop), so that no window is deleted under its own code.
 
+#include <QStringList>
+
 #include <functional>
+
+class QObject;
 
 namespace programend {
 
@@ -30,13 +34,43 @@ void DeclareMainLoop();
 // Asks the program to end. `unattended`: nobody is assumed to be at the
 // screen (a signal): every message asked from then on is answered with its
 // default answer and written to standard error and the execution log instead
-// of a box. A running operation finishes first.
+// of a box; a running operation stops at its next progress point (its
+// cancel); the open work is kept as recovery copies (SetWorkKeeper) and the
+// windows close without saving over the user's files. An end that a window
+// still refuses gives the user the program back as it was: messages are
+// shown again and the copies written for it are removed.
 void RequestProgramEnd(bool unattended);
 bool ProgramEndRequested();
 
-// SIGTERM and SIGINT request the end, unattended. Needs the application
-// object; returns false when the signals cannot be caught.
+// SIGTERM, SIGINT and SIGHUP request the end, unattended. Needs the
+// application object; returns false when the signals cannot be caught. An
+// exit from inside the main loop that is none of the program's (the window
+// system's connection broke) keeps the open work as the end does.
 bool InstallTerminationHandling();
+
+// The work a window holds, kept when the program ends without its user (a
+// signal, a lost display): the keeper writes a recovery copy of each
+// modified document it holds (RecoveryCopyName, through the one writer,
+// never over the user's file) and adds the copy's name to `kept`; false
+// when a copy could not be written (the message says which). `orderly` is
+// false when the windows can no longer be used (only the documents are
+// written). Installed while the owner lives; an empty keeper removes it.
+using WorkKeeper = std::function<bool(bool orderly, QStringList& kept)>;
+void SetWorkKeeper(QObject* owner, WorkKeeper keeper);
+// Runs every keeper; false when one failed.
+bool KeepOpenWork(bool orderly, QStringList& kept);
+
+// A new name in the recovery folder for a copy of the document `fileName`
+// (its name, or a title for a document without a file; `extension`, with
+// its dot, is added when the name has none), the folder made. Empty with
+// the reason in `error` when the folder cannot be made.
+QString RecoveryCopyName(const QString& fileName, const QString& extension, QString* error = nullptr);
+
+// The copies kept when the program last ended without its user: each is
+// named in a question: Yes opens it (`open`, false when it could not be
+// opened), No discards it, Cancel keeps it for the next start. Unattended,
+// each is named and kept. The number of copies offered.
+int OfferKeptWork(const std::function<bool(const QString& copy)>& open);
 
 // Events being delivered on the main thread one inside the other; the
 // application object counts them.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -33,6 +34,18 @@ public:
     // Called before the tab closes (the main window's shut-down included):
     // the form offers to save its document; false refuses the close.
     virtual bool CanCloseTab() = 0;
+    // The program ends without its user (a signal, a lost display): the
+    // form writes each modified document it holds as a recovery copy
+    // (programend::RecoveryCopyName), never over the user's file, and adds
+    // the copy's name to `kept`; false when one could not be written.
+    // `orderly` is false when the form's widgets can no longer be used.
+    // The default holds no document of its own.
+    virtual bool KeepForRecovery(bool orderly, QStringList& kept)
+    {
+        (void)orderly;
+        (void)kept;
+        return true;
+    }
     // The tab has closed; the form itself is deleted once the event loop
     // has control again. It lets go of what marks it as open.
     virtual void TabClosed() {}

@@ -5,6 +5,7 @@
 #include "PictureFixtures.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/NumberFields.h"
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/WindowUtils.h"
@@ -15,15 +16,18 @@
 #include "pagelayout/QWTextObjects.h"
 #include "pagelayout/RasterOptionsFrm.h"
 #include "pagelayout/WorldOptionsFrm.h"
+#include "platform/Folders.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
 #include "platform/SafeFile.h"
+#include "platform/TerminationSignals.h"
 #include "support/FileBytes.h"
 #include "support/ModalDriver.h"
 #include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,7 @@
 #include <QWheelEvent>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
@@ -1872,4 +1877,133 @@ TEST_F(WindowUserTest, RasterOptionsEmbedTakesAPictureAndNeverAnEmptyOne)
     EXPECT_EQ(r->PictureName, pic);
     EXPECT_TRUE(r->HasFile());
     EXPECT_NE(r->WorkingFile, pic) << "an embedded picture is a copy of its own";
+}
+
+namespace {
+// A page size typed into Page Setup: a change of the document (the size
+// differs from the one a closing window leaves as the default).
+void ChangePageSize(WindowUserTest& t, const QString& width)
+{
+    test::WhenModalOpens<TPageSetupDlg>([width](TPageSetupDlg* d) {
+        Type(d->Width, width);
+        Type(d->Height, QStringLiteral("8.5"));
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+    });
+    t.Choose("File1", "PrintSetup1");
+}
+
+QStringList KeptCopies()
+{
+    return QDir(plat::RecoveryFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+// A termination signal (SIGTERM, SIGINT, SIGHUP) while a modified page has a
+// dialog open: the dialog is cancelled, the page is kept as a recovery copy
+// and the window closes without writing over any file; nothing is left
+// answered for the user. The next start offers the copy, and Yes opens it.
+TEST_F(WindowUserTest, ATerminationSignalKeepsTheModifiedPageAndTheNextStartOffersIt)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pagenfold14"));
+    const struct {
+        int signal;
+        const char* width;
+    } cases[] = {{SIGTERM, "11"}, {SIGINT, "12"}, {SIGHUP, "13"}};
+    for (const auto& c : cases) {
+        const int sig = c.signal;
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        QDir(plat::RecoveryFolder()).removeRecursively();
+        Start();
+        ASSERT_TRUE(programend::InstallTerminationHandling());
+        ChangePageSize(*this, QString::fromLatin1(c.width));
+        ASSERT_TRUE(window->Modified());
+        const int width = page().Sheet.width();
+        user.messages.clear();
+        // Page Setup opens again, and the signal comes while it is open.
+        bool dialogSeen = false;
+        test::WhenModalOpens<TPageSetupDlg>([&](TPageSetupDlg*) {
+            dialogSeen = true;
+            ::kill(::getpid(), sig);
+        });
+        Choose("File1", "PrintSetup1");
+        const bool ended = test::RunUntil([&] { return !window->isVisible(); }, 5000);
+        test::DropPendingModalActions();
+        plat::OnTerminationSignal({});
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(ended) << "the program did not end within 5 s of the signal";
+        EXPECT_FALSE(plat::AnsweringUnattended());
+        EXPECT_FALSE(plat::WorkKept());
+        EXPECT_FALSE(plat::EndRequested());
+        for (const plat::Message& m : user.messages)
+            EXPECT_NE(m.kind, plat::MessageKind::Confirmation) << m.text.toStdString();
+        // One copy, holding the changed page.
+        const QStringList kept = KeptCopies();
+        ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+        const QString copy = plat::RecoveryFolder() + kept.front();
+        TQWPage again;
+        ASSERT_TRUE(again.LoadFromFile(copy, false)) << again.LastError().toStdString();
+        EXPECT_EQ(again.Sheet.width(), width);
+
+        // The next start names the copy; Yes opens it.
+        window.reset();
+        user.messages.clear();
+        user.answer = plat::ansYes;
+        Start();
+        user.answer.reset();
+        QStringList offers;
+        for (const plat::Message& m : user.messages)
+            if (m.text.contains(QDir::toNativeSeparators(copy)))
+                offers << m.text;
+        EXPECT_EQ(offers.size(), 1) << All().toStdString();
+        EXPECT_EQ(page().Sheet.width(), width);
+        user.answer = plat::ansNo;
+        window->close();
+        window.reset();
+        user.answer.reset();
+    }
+    QDir(plat::RecoveryFolder()).removeRecursively();
+}
+
+// An end the page refuses (its recovery copy cannot be written, and the
+// unattended answer to "save the current changes?" keeps the page) gives
+// the user the program back: the questions are asked again, and the page
+// can be saved and the program left.
+TEST_F(WindowUserTest, ARefusedEndLeavesTheProgramAnsweringTheUser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pagenfold14"));
+    QDir(plat::RecoveryFolder()).removeRecursively();
+    // A file where the recovery folder would be: no copy can be made.
+    const QString blocked = QDir::cleanPath(plat::RecoveryFolder());
+    QDir().mkpath(QFileInfo(blocked).absolutePath());
+    testsupport::WriteBytes(blocked, "not a folder");
+    Start();
+    ASSERT_TRUE(programend::InstallTerminationHandling());
+    ChangePageSize(*this, QStringLiteral("14"));
+    ASSERT_TRUE(window->Modified());
+    ::kill(::getpid(), SIGTERM);
+    test::RunUntil([] { return !plat::EndRequested(); }, 5000);
+    QApplication::processEvents();
+    plat::OnTerminationSignal({});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_FALSE(plat::AnsweringUnattended());
+    EXPECT_FALSE(plat::EndRequested());
+
+    // Exit asks the user again; Save As names the file; the program ends.
+    user.messages.clear();
+    user.answer = plat::ansCancel;
+    Choose("File1", "Exit1");
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+    EXPECT_EQ(user.messages[0].text, QStringLiteral("Do you want to save the current changes?"));
+    user.answer.reset();
+    const QString doc = path("kept.qw6");
+    AnswerFileDialog(doc);
+    Choose("File1", "SaveAs1");
+    test::DropPendingModalActions();
+    EXPECT_TRUE(QFileInfo::exists(doc));
+    EXPECT_FALSE(window->Modified());
+    Choose("File1", "Exit1");
+    EXPECT_FALSE(window->isVisible());
+    QFile::remove(blocked);
 }

@@ -1,5 +1,5 @@
-// Runs the built Corvane7 as a user would start it, and closes it with
-// SIGTERM or SIGINT.
+// Runs the built Corvane7 (and Pagenfold14) as a user would start them, and
+// ends them with SIGTERM, SIGINT or SIGHUP.
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
@@ -7,6 +7,7 @@
 #include "support/SettingsDefaults.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -301,5 +302,171 @@ TEST(ProgramRun, ALostDisplayEndsTheProgramWithoutACrash)
         const QByteArray errors = p.readAllStandardError();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
+    }
+}
+
+namespace {
+
+const QString kPageProgram = QStringLiteral(CORVANE_BINARY_DIR "/bin/Pagenfold14");
+
+// How long an end may take after the signal: 5 s; the sanitizers make every
+// start and end of the programs several times slower (a start that only
+// prints the usage takes seconds under them on a busy machine).
+#ifdef CORVANE_SANITIZE_BUILD
+constexpr int kEndLimitMs = 30000;
+#else
+constexpr int kEndLimitMs = 5000;
+#endif
+
+// The temporary files a program may leave: the writer's hidden files beside
+// their targets, the compile's "~Qn" files, and anything in its own
+// temporary folder (TMPDIR).
+QStringList TemporaryFilesUnder(const QString& folder, const QString& tmp)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if ((name.startsWith(QLatin1Char('.')) && name.contains(QLatin1String(".~"))) ||
+            (name.startsWith(QLatin1String("~Qn")) && name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive)) ||
+            path.startsWith(tmp + QLatin1Char('/')))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+// Each of SIGTERM, SIGINT and SIGHUP in each state of the list ends either
+// program within 5 s of the signal (longer under the sanitizers), without a crash, with no temporary file
+// left and the printed file either absent or whole: the log program idle,
+// with a start-up error box open, and in a batch run printing a long log;
+// the page program started on a document that is not there. A start with
+// a recovery copy kept names it.
+TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSeconds)
+{
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    OwnDisplay display;
+    const bool onDisplay = display.start();
+    QTemporaryDir root;
+    const QString home = root.filePath("home");
+    const QString site = root.filePath("site");
+    const QString tmp = root.filePath("home/tmp");
+    QDir().mkpath(site);
+    QDir().mkpath(tmp);
+    const QString data = site + "/Well-A.dat";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"), data));
+    const QString damaged = site + "/damaged.qnt";
+    testsupport::WriteBytes(damaged, QByteArray("This is no compiled log at all.\r\n").repeated(20));
+    const QString job = site + "/Job.txt";
+    // A log of hundreds of pages, printed to a PDF beside the data file.
+    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=1\r\nPRINT\r\n");
+    const QString pdf = site + "/Well-A.pdf";
+    const QString system = home + "/Documents/Corvane 7/System";
+    const QString log = system + "/Corvane7.LOG";
+
+    enum class Ready { StartUp, Batch, Delay };
+    struct State {
+        const char* what;
+        QString program;
+        QStringList arguments;
+        Ready ready;
+        int delayMs;
+    };
+    const State states[] = {
+        {"the log program idle", kProgram, {}, Ready::StartUp, 300},
+        {"the log program with a start-up error box", kProgram, {damaged}, Ready::StartUp, 1500},
+        {"the log program in a batch run printing", kProgram, {"BATCH=" + job}, Ready::Batch, 0},
+        {"the page program started on a missing document", kPageProgram, {site + "/missing.qw6"}, Ready::Delay, 4000},
+    };
+    for (const State& state : states) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(state.what) + ", signal " + std::to_string(sig));
+            QFile::remove(log);
+            QFile::remove(pdf);
+            QProcessEnvironment env = ProgramEnvironment(home, onDisplay ? display.name : QString());
+            env.insert("TMPDIR", tmp);
+            env.remove("CORVANE_NO_PRINTER");
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(site);
+            p.start(state.program, state.arguments);
+            ASSERT_TRUE(p.waitForStarted(30000));
+            QElapsedTimer t;
+            t.start();
+            bool ready = state.ready == Ready::Delay;
+            while (!ready && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+                if (state.ready == Ready::StartUp)
+                    ready = ReadBytes(log).contains("Setting Window Style");
+                else
+                    ready = !QDir(system).entryList({"~Qn*.TMP"}, QDir::Files).isEmpty();
+                p.waitForFinished(20);
+            }
+            EXPECT_TRUE(ready) << p.readAllStandardError().toStdString();
+            if (state.delayMs > 0)
+                p.waitForFinished(state.delayMs);
+            ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the signal: "
+                                                    << p.readAllStandardError().toStdString();
+            ::kill(pid_t(p.processId()), sig);
+            const bool ended = p.waitForFinished(kEndLimitMs);
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+            const QByteArray errors = p.readAllStandardError();
+            EXPECT_TRUE(ended) << "the program did not end within " << kEndLimitMs << " ms of the signal: "
+                               << errors.toStdString();
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
+            EXPECT_EQ(TemporaryFilesUnder(home, tmp) + TemporaryFilesUnder(site, tmp), QStringList());
+            // A printed file is there whole, or not at all.
+            if (QFileInfo::exists(pdf)) {
+                const QByteArray bytes = ReadBytes(pdf);
+                EXPECT_TRUE(bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF")) << bytes.size();
+            }
+            QDir(tmp).removeRecursively();
+            QDir().mkpath(tmp);
+        }
+    }
+
+    // The copies an earlier end kept: each start names the one of its
+    // program, and keeps it while nobody answers.
+    const struct {
+        QString program;
+        QString folder;
+        QString name;
+    } kept[] = {
+        {kProgram, home + "/.local/share/Kelvane/Corvane7/Recovery", "Well-A.dat"},
+        {kPageProgram, home + "/.local/share/Kelvane/Pagenfold14/Recovery", "Page.qw6"},
+    };
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.name.toStdString());
+        QDir().mkpath(k.folder);
+        const QString copy = k.folder + "/" + k.name;
+        ASSERT_TRUE(QFile::copy(data, copy));
+        QProcess p;
+        p.setProcessEnvironment(ProgramEnvironment(home));
+        p.start(k.program, {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray errors;
+        QElapsedTimer t;
+        t.start();
+        while (!errors.contains(QFile::encodeName(copy)) && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            errors += p.readAllStandardError();
+        }
+        ::kill(pid_t(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(kEndLimitMs);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        errors += p.readAllStandardError();
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(errors.contains(QFile::encodeName(copy))) << errors.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(copy));
     }
 }
