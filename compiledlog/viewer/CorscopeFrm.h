@@ -230,6 +230,8 @@ private:
     TLogExportOptions exportDefaults(const QString& extension) const;
     void runPictureExport(TBmpOpsMode mode, TLogExportOptions options);
     QString handOver(bool entireLog);
+    // The pixels per inch of the page bitmap: the screen's, fewer for a
+    // page too large for the bitmap's bound.
     double screenPpi() const;
 
     std::unique_ptr<corv_object> m_renderer;

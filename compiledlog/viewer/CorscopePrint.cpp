@@ -140,7 +140,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
                 painter.end();
             r.PrinterCanvas = false;
             try {
-                r.SetResolution(int(plat::Screen::pixelsPerInch()));
+                r.SetResolution(int(f.screenPpi()));
                 r.CountPages();
             } catch (...) {
             }

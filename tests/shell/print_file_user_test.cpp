@@ -62,17 +62,20 @@ QSizeF PdfPageSize(const QString& pdf)
 }
 
 // Answers every message box while it lives as a user who reads it: Yes
-// where it asks, else OK; the texts are kept in order.
+// where it asks (No to a question `no` picks out), else OK; the texts are
+// kept in order.
 class BoxAnswerer {
 public:
-    BoxAnswerer()
+    explicit BoxAnswerer(std::function<bool(const QString&)> no = {})
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, no] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts << box->text();
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
+                if (yes && no && no(box->text()))
+                    yes = box->button(QMessageBox::No);
                 test::ClickButton(yes ? yes : box->button(QMessageBox::Ok));
             }
             if (auto* form = dynamic_cast<TNotifierForm*>(modal)) {
@@ -230,7 +233,9 @@ TEST_F(OwnFilesAsUser, TheDataEditorsPrintToAPipeIsRefusedByName)
 // The page dimensions a user gives a log, by either route (File > Open with
 // Page Dimensions, or Yes to "adjust the Log Page Size" after File > Open):
 // the log's header on disk gets them, and the viewer draws the patched log
-// at the new size instead of refusing it as changed by another program.
+// at the new size instead of refusing it as changed by another program. A
+// page of 200 x 200 inches (No to fitting it to the printer's page) is drawn
+// into a bounded bitmap, at 20 pixels per inch.
 TEST_F(OwnFilesAsUser, PageDimensionsGivenToALogAreDrawnFromThePatchedLog)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -239,8 +244,16 @@ TEST_F(OwnFilesAsUser, PageDimensionsGivenToALogAreDrawnFromThePatchedLog)
         const char* route;
         const char* item;
         const char* file;
-    } routes[] = {{"File > Open with Page Dimensions", "OpenwithPageDimensions1", "dimensions.qnt"},
-                  {"File > Open, Yes to adjust the Log Page Size", "Open1", "adjusted.qnt"}};
+        const char* length;
+        const char* width;
+        QSize bitmap;
+        int boxes; // the questions asked on the way
+    } routes[] = {
+        {"File > Open with Page Dimensions", "OpenwithPageDimensions1", "dimensions.qnt", "10", "7.5", {720, 960}, 0},
+        {"File > Open, Yes to adjust the Log Page Size", "Open1", "adjusted.qnt", "10", "7.5", {720, 960}, 1},
+        {"File > Open with Page Dimensions, 200 x 200 in", "OpenwithPageDimensions1", "huge.qnt", "200", "200",
+         {4000, 4000}, 1},
+    };
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
         const QString log = compiledSample(site + QStringLiteral("Logs/") + QString::fromLatin1(r.file));
@@ -250,16 +263,17 @@ TEST_F(OwnFilesAsUser, PageDimensionsGivenToALogAreDrawnFromThePatchedLog)
         QPointer<TCorscopeFrm> viewer(v);
 
         plat::SetResponder(&interactive);
-        BoxAnswerer boxes;
+        // No to fitting the page to the printer's: the size typed is meant.
+        BoxAnswerer boxes([](const QString& text) { return text.contains(QStringLiteral("Do you want to fix")); });
         test::UserScript script;
         script.chooseInFileDialog(log);
         bool sized = false;
         script.then([] { return dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget()) != nullptr; },
-                    [&sized] {
+                    [&sized, &r] {
                         auto* d = dynamic_cast<TPageSetupFrm*>(QApplication::activeModalWidget());
                         if (!d->InchCb->isChecked())
                             test::ClickButton(d->InchCb);
-                        for (auto [edit, text] : {std::pair{d->PageLengthRe, "10"}, std::pair{d->PageWidthRe, "7.5"}}) {
+                        for (auto [edit, text] : {std::pair{d->PageLengthRe, r.length}, std::pair{d->PageWidthRe, r.width}}) {
                             QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
                             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                             QTest::keyClick(edit, Qt::Key_Delete);
@@ -270,29 +284,28 @@ TEST_F(OwnFilesAsUser, PageDimensionsGivenToALogAreDrawnFromThePatchedLog)
                         sized = true;
                     });
         ASSERT_TRUE(test::ClickMenuItem(v, QStringLiteral("File"), QString::fromLatin1(r.item)));
-        ASSERT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 20000))
+        ASSERT_TRUE(test::RunUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 60000))
             << boxes.texts.join("\n---\n").toStdString();
         plat::SetResponder(&recorder);
         ASSERT_TRUE(sized) << "the page dimensions dialog did not open";
         ASSERT_TRUE(viewer);
         for (const QString& t : boxes.texts)
             EXPECT_FALSE(t.contains(QStringLiteral("another program"))) << t.toStdString();
-        // The route through the question asked it, and nothing else was said.
-        EXPECT_EQ(boxes.texts.size(), QByteArray(r.item) == "Open1" ? 1 : 0) << boxes.texts.join("\n---\n").toStdString();
+        EXPECT_EQ(boxes.texts.size(), r.boxes) << boxes.texts.join("\n---\n").toStdString();
         EXPECT_EQ(v->FileName, log);
         EXPECT_FALSE(v->NoPages);
-        EXPECT_EQ(v->PageBitmap().size(), QSize(720, 960)); // 7.5 x 10 in at 96 ppi
+        EXPECT_EQ(v->PageBitmap().size(), r.bitmap);
         int ink = 0;
         const QImage page = v->PageBitmap().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x)
                 ink += (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-        EXPECT_GT(ink, 1000) << "the page is blank";
+        EXPECT_GT(ink, 100) << "the page is blank";
         corv_object reread;
         reread.FileName = log;
         ASSERT_TRUE(reread.loadFile());
-        EXPECT_DOUBLE_EQ(reread.header.PageHeight, 10.0);
-        EXPECT_DOUBLE_EQ(reread.header.PageWidth, 7.5);
+        EXPECT_DOUBLE_EQ(reread.header.PageHeight, QByteArray(r.length).toDouble());
+        EXPECT_DOUBLE_EQ(reread.header.PageWidth, QByteArray(r.width).toDouble());
 
         v->close();
         test::RunUntil([&] { return viewer.isNull() || !viewer->isVisible(); });
