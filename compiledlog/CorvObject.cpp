@@ -680,4 +680,6 @@ void corv_object::PatchFileHeader()
     QString error;
     if (!plat::PatchRegularFile(FileName, 4 + heightAt, size, plat::kCompiledLogRead, &error))
         throw FileAccessError(QStringLiteral("Unable to write the compiled log %1: %2").arg(FileName, error));
+    // The patched file is the log this renderer shows from now on.
+    AdoptRewrittenFile();
 }

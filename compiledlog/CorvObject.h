@@ -182,6 +182,7 @@ public:
 
     // Writes the header's page height and width into the compiled-log file on
     // disk (after saving pending changes); nothing else of the file changes.
+    // The patched file is then this renderer's own log, drawn at the new size.
     void PatchFileHeader();
 
     // ---- coordinate mapping ------------------------------------------------

@@ -409,6 +409,15 @@ bool file_object::loadFile()
     return true;
 }
 
+void file_object::AdoptRewrittenFile()
+{
+    if (m_savePending)
+        return; // the memory image is newer than any file: it stays
+    replaceStream(QByteArray(), false);
+    m_map.reset();
+    file_object::loadFile();
+}
+
 void file_object::CheckFileUnchanged() const
 {
     if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))

@@ -117,6 +117,12 @@ public:
     // a new end read as zeros): what was read from it cannot be trusted.
     // Nothing happens for a stream that is not a mapped file.
     void CheckFileUnchanged() const;
+    // The program itself has just rewritten FileName through the safe
+    // writer (the same records, a field of the header changed): the file as
+    // it is now is this object's own, so the stream is loaded from it again
+    // and it is not taken for a file another program changed. Throws
+    // FileAccessError when the new file cannot be read.
+    void AdoptRewrittenFile();
 
     // Names the record in read errors ("" for none).
     void setRecordContext(const QString& record);

@@ -97,8 +97,13 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
     }
     if (row.print && MainWindowServices().NewCorscope(false)) {
         if (TCorscopeFrm* viewer = MainWindowServices().ActiveViewer()) {
-            if (row.outputFile.isEmpty())
+            if (row.outputFile.isEmpty()) {
                 TCorscopeFrm::MarkTemporaryLog(output);
+                // A log without an output file of its own prints beside its
+                // data file under the data file's name.
+                viewer->PdfFileName = QFileInfo(row.dataFile).absolutePath() + QLatin1Char('/') +
+                                      QFileInfo(row.dataFile).completeBaseName() + QStringLiteral(".pdf");
+            }
             viewer->FileName = output;
             viewer->Saved = true;
             viewer->OpenLog();

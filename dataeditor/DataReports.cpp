@@ -213,12 +213,12 @@ QStringList WrapPrintLine(const QString& line, const std::function<int(const QSt
     return out;
 }
 
-bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile)
+bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile, const QString& dataFile)
 {
     QPrinter printer;
     if (plat::CurrentResponder().interactive()) {
         QPrintDialog dlg(&printer, parent);
-        if (ExecModal(dlg) != QDialog::Accepted)
+        if (ExecPrintDialog(dlg, DefaultPrintFile(dataFile)) != QDialog::Accepted)
             return false;
     } else {
         // Unattended runs print to a PDF file of the process's temporary folder.
@@ -297,7 +297,12 @@ bool TStringListViewFrm::SaveAs()
         m_saved = false;
         return false;
     }
-    m_saved = plat::WriteTextLines(file, Lines());
+    // A write that fails (a full disk, a folder that refuses it) leaves any
+    // older file whole and says why, naming the file.
+    QString error;
+    m_saved = plat::WriteTextLines(file, Lines(), &error);
+    if (!m_saved)
+        ShowWarningBox(error);
     return m_saved;
 }
 

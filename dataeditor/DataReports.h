@@ -35,7 +35,8 @@ QStringList WrapPrintLine(const QString& line, const std::function<int(const QSt
 // Asks for a printer and prints the document in data-file form, wrapped, in
 // the printer font. False when cancelled. pdfFile: the file when the
 // printer writes one.
-bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile = nullptr);
+bool PrintDataDocument(const TDataDocument& doc, QWidget* parent, QString* pdfFile = nullptr,
+                       const QString& dataFile = QString());
 
 // A window showing lines of text, with Save As, Close and Copy.
 class TStringListViewFrm : public QMainWindow {

@@ -2154,6 +2154,11 @@ void TLogEditFrm::CompileData(bool askInterval)
     TCorscopeFrm::MarkTemporaryLog(out);
     viewer->FileName = out;
     viewer->Saved = false;
+    // The log lives in the System folder until it is saved: a print to a
+    // file goes beside the data file under its name.
+    if (!m_fileName.isEmpty() && QFileInfo(m_fileName).isAbsolute())
+        viewer->PdfFileName = QFileInfo(m_fileName).absolutePath() + QLatin1Char('/') +
+                              QFileInfo(m_fileName).completeBaseName() + QStringLiteral(".pdf");
     viewer->OpenLog();
     viewer->CreateCanvas(false, false);
     viewer->CountPages();
@@ -2200,7 +2205,7 @@ void TLogEditFrm::Statistics1Click()
 void TLogEditFrm::Print1Click()
 {
     EndEdit();
-    PrintDataDocument(m_doc, this);
+    PrintDataDocument(m_doc, this, nullptr, m_fileName);
 }
 
 void TLogEditFrm::PrinterFont1Click()

@@ -119,7 +119,7 @@ void TTextViewDialog::PrintButtonClick()
 {
     QPrinter printer;
     QPrintDialog dlg(&printer, this);
-    if (ExecModal(dlg) != QDialog::Accepted)
+    if (ExecPrintDialog(dlg, DefaultPrintFile(m_fileName)) != QDialog::Accepted)
         return;
     StatusMessage(QStringLiteral("Initializing printer ..."));
     // The printer as a plain text device: each line indented by ten spaces

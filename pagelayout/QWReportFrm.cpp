@@ -408,7 +408,8 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
             return false;
         QPrintDialog dlg(&printer, parent);
         dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-        return ExecModal(dlg) == QDialog::Accepted;
+        const auto* frame = dynamic_cast<const TQWReportFrm*>(parent);
+        return ExecPrintDialog(dlg, frame ? frame->PrintFileName() : printer.outputFileName()) == QDialog::Accepted;
     };
     Dialogs.PageSetup = [](int& a, int& b, int& c, int& d, int& e, int& f, int& g, int& h, int& u) {
         return UserPresent() && EditPageSetup(a, b, c, d, e, f, g, h, u);
@@ -2301,6 +2302,15 @@ void TQWReportFrm::PrintSetup1Click()
     RedrawPage();
 }
 
+QString TQWReportFrm::PrintFileName() const
+{
+    const QString base = m_documentName != QLatin1String("UNKNOWN")
+                             ? QFileInfo(m_documentName).absolutePath() + QLatin1Char('/') +
+                                   QFileInfo(m_documentName).completeBaseName()
+                             : DocumentFolder() + QStringLiteral("/Untitled");
+    return base + QStringLiteral(".pdf");
+}
+
 void TQWReportFrm::Print1Click()
 {
     if (!plat::HasPrinter()) {
@@ -2317,11 +2327,7 @@ void TQWReportFrm::Print1Click()
                                 double(m_page->Sheet.height()) / m_page->PageYResolution);
         // The PDF file printer writes beside the document under its name (the
         // print dialog may change it).
-        const QString base = m_documentName != QLatin1String("UNKNOWN")
-                                 ? QFileInfo(m_documentName).absolutePath() + QLatin1Char('/') +
-                                       QFileInfo(m_documentName).completeBaseName()
-                                 : DocumentFolder() + QStringLiteral("/Untitled");
-        printer->setOutputFileName(base + QStringLiteral(".pdf"));
+        printer->setOutputFileName(PrintFileName());
     }
     if (!Dialogs.Print(this, *printer))
         return;

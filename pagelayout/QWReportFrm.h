@@ -106,6 +106,10 @@ public:
     TScaledRuler* LeftRuler() const { return m_leftRuler; }
     int ActiveLayer() const { return m_activeLayer; }
     const QString& DocumentName() const { return m_documentName; }
+    // The file a print to a file writes unless the user names another: the
+    // document's name with ".pdf" beside it, or "Untitled.pdf" in the
+    // document folder.
+    QString PrintFileName() const;
     bool Modified() const { return m_modified; }
     bool SnapOn() const;
     void SetSnapOn(bool on);

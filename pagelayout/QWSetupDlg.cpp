@@ -244,7 +244,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent)
         }
         QPrinter* p = plat::CurrentPrinter();
         QPrintDialog dlg(p, this);
-        if (ExecModal(dlg) != QDialog::Accepted)
+        if (ExecPrintDialog(dlg, p->outputFileName()) != QDialog::Accepted)
             return;
         XRes = p->logicalDpiX();
         YRes = p->logicalDpiY();

@@ -61,6 +61,10 @@ std::function<std::unique_ptr<corv_object>()>& RendererFactory()
 
 std::int64_t gPageBitmapLimit = std::int64_t(1) << 30;
 
+// The most pixels a page bitmap holds (64 MB at 32 bits): a 36 x 48 inch
+// page at 96 pixels per inch fits.
+constexpr std::int64_t kPageBitmapPixels = std::int64_t(16) << 20;
+
 QString WithUserSeparator(QString text)
 {
     const QChar sep = plat::UserLocale::current().decimalSeparator;
@@ -186,7 +190,20 @@ std::unique_ptr<corv_object> TCorscopeFrm::makeRenderer()
 
 double TCorscopeFrm::screenPpi() const
 {
-    return plat::Screen::pixelsPerInch();
+    // The page is drawn whole into one bitmap. A page that would take more
+    // than kPageBitmapPixels at the screen's resolution (a log of 200 x 200
+    // inches would take 19200 x 19200 pixels) is drawn at the highest whole
+    // resolution that keeps it within them; the renderer's mapping follows,
+    // so the depth read-out and the magnifier stay true. Pages of every
+    // usual size are drawn at the screen's resolution, pixel for pixel.
+    const double ppi = plat::Screen::pixelsPerInch();
+    if (!m_renderer)
+        return ppi;
+    const double width = m_renderer->header.PageWidth;
+    const double height = m_renderer->header.PageHeight;
+    if (!(width > 0) || !(height > 0) || ppi * width * ppi * height <= double(kPageBitmapPixels))
+        return ppi;
+    return std::max(1.0, std::floor(std::sqrt(double(kPageBitmapPixels) / (width * height))));
 }
 
 // ---- creation ----------------------------------------------------------------------

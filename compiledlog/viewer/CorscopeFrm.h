@@ -89,6 +89,11 @@ public:
     // Where the PDF file printer writes; empty: beside the log under its
     // name. A batch run of a temporary log prints beside its data file.
     QString PdfFileName;
+    // The file a print to a file writes unless the user names another:
+    // PdfFileName, else DefaultPrintFile of the log (beside it under its
+    // name; a compile's log in the System folder prints to "Untitled.pdf" in
+    // the user's folder).
+    QString PrintFileName() const;
     std::int32_t CurrentPageIndex = 0;
     bool NoPages = true;
 
@@ -225,6 +230,8 @@ private:
     TLogExportOptions exportDefaults(const QString& extension) const;
     void runPictureExport(TBmpOpsMode mode, TLogExportOptions options);
     QString handOver(bool entireLog);
+    // The pixels per inch of the page bitmap: the screen's, fewer for a
+    // page too large for the bitmap's bound.
     double screenPpi() const;
 
     std::unique_ptr<corv_object> m_renderer;

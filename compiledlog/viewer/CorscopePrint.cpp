@@ -4,6 +4,7 @@
 #include "compiledlog/viewer/MagFrm.h"
 #include "compiledlog/viewer/ViewerDialogs.h"
 #include "foundation/Messages.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "platform/Numeric.h"
@@ -35,6 +36,11 @@ void TCorscopeFrm::ReadPrinterPage()
     PrintableHeight = PrinterVertPPI > 0 ? double(page.height()) / PrinterVertPPI : 0;
 }
 
+QString TCorscopeFrm::PrintFileName() const
+{
+    return PdfFileName.isEmpty() ? DefaultPrintFile(FileName) : PdfFileName;
+}
+
 void TCorscopeFrm::Print1Click(bool interactive)
 {
     QPrinter* printer = plat::CurrentPrinter();
@@ -62,12 +68,10 @@ void TCorscopeFrm::Print1Click(bool interactive)
     // The PDF file printer takes the log's page as its paper and writes the
     // file beside the log under the log's name (the print dialog may change
     // it).
+    range.outputFile = PrintFileName();
     if (plat::CurrentPrinterIsPdfFile()) {
         plat::FitPdfPaperToPage(h.PageWidth, h.PageHeight);
-        const QFileInfo log(FileName);
-        printer->setOutputFileName(PdfFileName.isEmpty() ? log.absolutePath() + QLatin1Char('/') + log.completeBaseName() +
-                                                               QStringLiteral(".pdf")
-                                                         : PdfFileName);
+        printer->setOutputFileName(range.outputFile);
     }
     {
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
@@ -88,6 +92,12 @@ void TCorscopeFrm::Print1Click(bool interactive)
     if (interactive) {
         if (!dialogs().PrintDialog(this, *printer, range))
             return;
+        // The print dialog puts its own paper on the printer when it closes
+        // with Print; the PDF file printer prints the log's page at its true
+        // size, as a print without the dialog does, so its paper is fitted
+        // again (when the dialog left it writing a PDF file).
+        if (plat::CurrentPrinterIsPdfFile() && printer->outputFormat() == QPrinter::PdfFormat)
+            plat::FitPdfPaperToPage(h.PageWidth, h.PageHeight);
     } else {
         printer->setCopyCount(1);
     }
@@ -130,7 +140,7 @@ void TCorscopeFrm::Print1Click(bool interactive)
                 painter.end();
             r.PrinterCanvas = false;
             try {
-                r.SetResolution(int(plat::Screen::pixelsPerInch()));
+                r.SetResolution(int(f.screenPpi()));
                 r.CountPages();
             } catch (...) {
             }

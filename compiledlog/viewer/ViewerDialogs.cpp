@@ -57,7 +57,7 @@ bool TViewerDialogs::PrintDialog(QWidget* parent, QPrinter& printer, TPrintRange
         dlg.setFromTo(range.fromPage, range.toPage);
     }
     dlg.setOptions(options);
-    if (ExecModal(dlg) != QDialog::Accepted)
+    if (ExecPrintDialog(dlg, range.outputFile) != QDialog::Accepted)
         return false;
     if (range.allowRange && dlg.printRange() == QAbstractPrintDialog::PageRange) {
         range.fromPage = dlg.fromPage();

@@ -18,6 +18,9 @@ struct TPrintRange {
     int fromPage = 1; // 1-based
     int toPage = 1;
     bool allowRange = false; // more than one page: the dialog offers a range
+    // The file a print to a file writes unless the user names another (a
+    // name typed without a folder goes beside it).
+    QString outputFile;
 };
 
 struct TResourceReport {

@@ -2,15 +2,22 @@
 #include "foundation/Messages.h"
 
 #include "foundation/NotifierForm.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/ui/WindowUtils.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,4 +193,76 @@ bool SaveTargetAccepted(const QString& file, const QString& ownFile)
     if (!ownFile.isEmpty() && QFileInfo(file) == QFileInfo(ownFile))
         return true;
     return AskReplaceFile(shown);
+}
+
+int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile)
+{
+    // The dialog's own parts: the output file's field, its "..." button,
+    // the printer list (the file entry is its last item) and the buttons.
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* browse = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    QDialogButtonBox* buttons = nullptr;
+    for (QDialogButtonBox* b : dialog.findChildren<QDialogButtonBox*>())
+        if (b->parent() == &dialog)
+            buttons = b;
+    const QString folder = defaultFile.isEmpty() ? UserFolder() : QFileInfo(defaultFile).absolutePath();
+    QPrinter* printer = dialog.printer();
+    if (field && !defaultFile.isEmpty() && printer && printer->outputFileName().isEmpty())
+        field->setText(QDir::toNativeSeparators(defaultFile));
+
+    // Print: the file is checked here, before the dialog's own checks,
+    // which would open it (and wait on a pipe for good) and ask their own
+    // question before replacing it.
+    if (field && buttons &&
+        QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields()))) {
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field, folder] {
+            if (field->isEnabled()) {
+                const QString typed = field->text().trimmed();
+                if (typed.isEmpty()) {
+                    ShowWarning(QStringLiteral("Enter the name of the PDF file to print to."));
+                    field->setFocus();
+                    return;
+                }
+                const QString file = QDir::cleanPath(QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(typed)));
+                if (!SaveTargetAccepted(file)) {
+                    field->setFocus();
+                    return;
+                }
+                field->setText(file);
+                // The dialog's other checks without its file check.
+                field->setEnabled(false);
+                if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields"))
+                    dialog.accept();
+                field->setEnabled(true);
+                return;
+            }
+            if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields"))
+                dialog.accept();
+        });
+    }
+    // "...": the file is named in the program's own file dialog; the check
+    // follows on Print.
+    if (field && browse && printers && QObject::disconnect(browse, SIGNAL(clicked()), nullptr, nullptr)) {
+        QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, field, printers, folder] {
+            const QString typed = field->text().trimmed();
+            const QString start = typed.isEmpty() ? folder : QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(typed));
+            const QString file = AskSaveFileName(&dialog, QStringLiteral("Print To File ..."), start,
+                                                 QStringLiteral("PDF Files (*.pdf);;All Files (*)"), false);
+            if (file.isEmpty())
+                return;
+            field->setText(QDir::toNativeSeparators(file));
+            printers->setCurrentIndex(printers->count() - 1);
+        });
+    }
+    return ExecModal(dialog);
+}
+
+QString DefaultPrintFile(const QString& document)
+{
+    const QFileInfo info(document);
+    if (document.isEmpty() ||
+        QDir::cleanPath(QFileInfo(gSystemFolder).absoluteFilePath()) == QDir::cleanPath(info.absolutePath()))
+        return UserFolder() + QStringLiteral("/Untitled.pdf");
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
 }

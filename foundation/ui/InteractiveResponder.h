@@ -12,6 +12,7 @@
 
 class QDialog;
 class QFileDialog;
+class QPrintDialog;
 class QWidget;
 
 class InteractiveResponder : public plat::Responder {
@@ -55,3 +56,21 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& st
 // to a question naming it (No keeps it), unless it is `ownFile`, the
 // document's own file. A name no file has passes.
 bool SaveTargetAccepted(const QString& file, const QString& ownFile = QString());
+
+// The print dialog, run through ExecModal. The file its "Print to File"
+// entry names is a file the program writes, taken by the same rule as the
+// file dialogs' names: on Print it must pass SaveTargetAccepted (a folder, a
+// device or a pipe refused by name before anything opens it, an existing
+// file replaced only after the program's own question), and the dialog
+// stays open when it does not. A name typed without a folder means beside
+// `defaultFile`; a printer without an output file of its own shows
+// `defaultFile` when the entry is chosen. The "..." button asks through the
+// file dialogs above. The printer's output file is the full name chosen;
+// the print writes it through plat::PrintFileGuard. Returns the dialog's
+// result.
+int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile = QString());
+// The file a print of `document` to a file writes unless the user names
+// another: beside it, under its name with ".pdf". A document of no file,
+// or one in the System folder (a compile's or a report's file, named by
+// the program), prints to "Untitled.pdf" in the user's folder.
+QString DefaultPrintFile(const QString& document);

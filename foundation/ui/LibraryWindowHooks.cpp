@@ -48,7 +48,7 @@ TLibraryWindowHooks DefaultHooks()
             return false;
         QPrintDialog dlg(&printer, parent);
         dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-        return ExecModal(dlg) == QDialog::Accepted;
+        return ExecPrintDialog(dlg, printer.outputFileName()) == QDialog::Accepted;
     };
     return h;
 }

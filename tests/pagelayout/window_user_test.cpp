@@ -1309,13 +1309,10 @@ TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
         plat::SetSafeWriteRoomForTests(full ? 512 : -1);
         user.messages.clear();
         bool opened = false;
+        // An existing file: the program asks before the dialog closes; Yes.
+        user.answer = plat::ansYes;
         test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
             opened = true;
-            // An existing file: the dialog asks before it closes.
-            test::WhenModalOpens<QMessageBox>([](QMessageBox* box) {
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    Click(yes);
-            });
             QPushButton* ok = ButtonOf(d, QDialogButtonBox::Ok);
             ASSERT_TRUE(ok);
             Click(ok);
@@ -1323,19 +1320,24 @@ TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
         Choose("File1", "Print1");
         ASSERT_TRUE(WaitFor([&] { return opened && !QApplication::activeModalWidget(); }));
         test::DropPendingModalActions();
+        user.answer.reset();
         EXPECT_EQ(plat::CurrentPrinter()->outputFileName(), pdf);
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("Untitled.pdf")});
+        // First the question before the file is replaced, naming it.
+        ASSERT_GE(user.messages.size(), 1u) << All().toStdString();
+        EXPECT_TRUE(user.messages[0].text.contains(QDir::toNativeSeparators(pdf))) << All().toStdString();
+        EXPECT_EQ(user.messages[0].buttons & plat::ansYes, unsigned(plat::ansYes)) << All().toStdString();
         if (full) {
-            ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
-            EXPECT_EQ(user.messages[0].kind, plat::MessageKind::Warning);
-            EXPECT_TRUE(user.messages[0].text.contains(QStringLiteral("\"") + pdf + QStringLiteral("\"")))
+            ASSERT_EQ(user.messages.size(), 2u) << All().toStdString();
+            EXPECT_EQ(user.messages[1].kind, plat::MessageKind::Warning);
+            EXPECT_TRUE(user.messages[1].text.contains(QStringLiteral("\"") + pdf + QStringLiteral("\"")))
                 << All().toStdString();
-            EXPECT_TRUE(user.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            EXPECT_TRUE(user.messages[1].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
                 << All().toStdString();
             EXPECT_EQ(testsupport::ReadBytes(pdf), old);
         } else {
-            EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+            EXPECT_EQ(user.messages.size(), 1u) << All().toStdString();
             EXPECT_EQ(testsupport::ReadPdfInfo(pdf).pages, 1);
         }
     }
