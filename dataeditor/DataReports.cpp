@@ -297,7 +297,10 @@ bool TStringListViewFrm::SaveAs()
         m_saved = false;
         return false;
     }
-    m_saved = plat::WriteTextLines(file, Lines());
+    QString why;
+    m_saved = plat::WriteTextLines(file, Lines(), &why);
+    if (!m_saved)
+        ShowWarningBox(why);
     return m_saved;
 }
 
