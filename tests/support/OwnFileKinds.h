@@ -5,7 +5,9 @@
 // system that never ends, a folder, a file marked read-only, and a file the
 // user may not read (made so for the tests, which run as root, by a
 // PermissionsApply held while the program uses it). Each is made at a path
-// and looked at again after the program used it: it must be as it was.
+// and looked at again after the program used it: it must be as it was. The
+// file the user may not read has no permissions at all: it may not be
+// written either, so that an output (a log) is refused as well.
 
 #include "support/EndlessFiles.h"
 #include "support/FileBytes.h"
@@ -63,7 +65,7 @@ inline bool MakeOwnFileKind(OwnFileKind k, const QString& path)
         return ::chmod(name.constData(), 0444) == 0;
     case OwnFileKind::Unreadable:
         testsupport::WriteBytes(path, OwnFileBytes());
-        return ::chmod(name.constData(), 0200) == 0;
+        return ::chmod(name.constData(), 0) == 0;
     }
     return false;
 }
@@ -83,7 +85,7 @@ inline bool StillOwnFileKind(OwnFileKind k, const QString& path)
     case OwnFileKind::ReadOnly:
         return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0444 && testsupport::ReadBytes(path) == OwnFileBytes();
     case OwnFileKind::Unreadable:
-        return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0200 && testsupport::ReadBytes(path) == OwnFileBytes();
+        return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0 && testsupport::ReadBytes(path) == OwnFileBytes();
     }
     return false;
 }
