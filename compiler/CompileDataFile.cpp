@@ -42,11 +42,17 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
             out.section = QStringLiteral("SETUP:");
             out.message = FormatCompileError(out.errorCode, dataFile, out.section) + QStringLiteral("\r\n") + refused;
             ShowWarning(refused + QStringLiteral(" - compiling [") + dataFile + QStringLiteral("]"));
-            QFile::remove(outputFile);
             return out;
         }
         corv_object device;
         device.FileName = outputFile;
+        // However the compile ends, the device saves nothing when it goes:
+        // the log is on disk only by the save below, and a compile that
+        // fails (or throws) leaves an older log of that name as it was.
+        struct SaveOnlyByCall {
+            corv_object& device;
+            ~SaveOnlyByCall() { device.FileName.clear(); }
+        } saveOnlyByCall{device};
         device.SetSpooling(true); // the log goes to disk as it is written
         device.NewFile();
         device.SetResolution(plat::Screen::pixelsPerInch());
@@ -61,9 +67,9 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
             out.message = out.errorCode != 0
                               ? FormatCompileError(out.errorCode, dataFile, QString())
                               : QStringLiteral("Unable to compile [") + dataFile + QStringLiteral("].");
-            // The partly written log is dropped, not saved when the device goes.
+            // The partly written log is dropped, not saved when the device
+            // goes; an older log of that name stays as it was.
             device.FileName.clear();
-            QFile::remove(outputFile);
             return out;
         }
         device.RewriteHeader();
@@ -82,7 +88,6 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
         out.ok = false;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +
                       QStringLiteral("]");
-        QFile::remove(outputFile);
     }
     return out;
 }
@@ -111,16 +116,13 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
     try {
         TBinaryData store(true, 0, 0, 0, 0, 0);
         TCompileOutcome parsed = ParseDataFile(store, dataFile);
-        if (!parsed.ok) {
-            QFile::remove(outputFile);
+        if (!parsed.ok)
             return parsed;
-        }
         return CompileStoreToLog(store, dataFile, outputFile, designFile, keyFile);
     } catch (const std::exception& e) {
         TCompileOutcome out;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +
                       QStringLiteral("]");
-        QFile::remove(outputFile);
         return out;
     }
 }

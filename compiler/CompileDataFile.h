@@ -38,7 +38,8 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
 // The two halves of CompileDataFile. ParseDataFile fills the store from the
 // data file (a parse error comes back with its line and column; exceptions
 // pass). CompileStoreToLog compiles a filled store into outputFile; a failed
-// compile leaves no log. dataFile names the data in messages.
+// compile writes no log and leaves an older file of that name as it was.
+// dataFile names the data in messages.
 TCompileOutcome ParseDataFile(TBinaryData& store, const QString& dataFile);
 TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, const QString& outputFile,
                                   const QString& designFile = {}, const QString& keyFile = {});

@@ -6,6 +6,7 @@
 #include "compiler/CompileErrors.h"
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataCompile.h"
+#include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
@@ -130,8 +131,13 @@ QStringList RunBatchCompile(const std::vector<TBatchRow>& rows, bool openLog)
         ShowProgress(double(n) / double(rows.size()));
     }
     HideStatus();
+    // A log that cannot be written is named, and an older run's log is
+    // never shown as this run's.
     const QString file = gSystemFolder + QStringLiteral("Batchlog.txt");
-    plat::WriteTextLines(file, log);
+    if (QString why; !plat::WriteTextLines(file, log, &why)) {
+        ShowWarning(why);
+        return log;
+    }
     if (openLog)
         ShellOpenFile(file);
     return log;

@@ -103,6 +103,11 @@ QString DBFErrorText(const QString& fileName, long long record, const QString& m
     return text + QStringLiteral(" - ") + message;
 }
 
+QString DBFErrorText(const QString& fileName, const EDBFError& e, long long reading)
+{
+    return DBFErrorText(fileName, e.Record > 0 ? e.Record : e.Code == 2 ? reading : 0, e.Message());
+}
+
 bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<int>* columnMap, int startRow,
                    int& imported, QString& error, const TRowCountQuestion& ask)
 {
@@ -121,7 +126,7 @@ bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<i
             return false;
         }
     } catch (const EDBFError& e) {
-        error = DBFErrorText(fileName, e.Code == 2 ? record : 0, e.Message());
+        error = DBFErrorText(fileName, e, record);
         return false;
     }
     return true;

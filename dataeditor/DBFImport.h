@@ -9,6 +9,7 @@
 #include <vector>
 
 class TDBFTable;
+class EDBFError;
 
 // The map the import dialog proposes: field i goes to page column i while
 // the page has one, else to none (-1).
@@ -44,3 +45,7 @@ bool ImportDBFFile(const QString& fileName, TDataPage& page, const std::vector<i
 // The message for a refused table: the file, the record when one was being
 // read, and the table's message.
 QString DBFErrorText(const QString& fileName, long long record, const QString& message);
+// The same for a failure while the rows were read, `reading` the record
+// then read: a read error names the record it lies at (for a file cut short,
+// the first record the file does not hold whole).
+QString DBFErrorText(const QString& fileName, const EDBFError& e, long long reading);

@@ -187,7 +187,7 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
             return false;
         }
     } catch (const EDBFError& e) {
-        ShowWarningBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e.Code == 2 ? record : 0, e.Message()));
+        ShowWarningBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e, record));
         return false;
     }
     editor.RefreshPage(dlg.Target());

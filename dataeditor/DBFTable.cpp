@@ -103,12 +103,13 @@ void TDBFTable::Open(const QString& fileName)
 {
     reset();
     m_fileName = fileName.left(255);
-    if (!QFileInfo::exists(m_fileName) || QFileInfo(m_fileName).isDir())
-        throw EDBFError01();
     m_file.setFileName(m_fileName);
-    // Opened for reading only: the import never changes the table.
-    if (!plat::OpenRegularFile(m_file))
-        throw EDBFError01();
+    // Opened for reading only: the import never changes the table. A file
+    // that is refused is refused for its true reason (missing, a folder, a
+    // pipe or a device, a link that loops, a file without end).
+    QString why;
+    if (!plat::OpenRegularFile(m_file, &why))
+        throwCannotOpen(why);
     const QByteArray header = m_file.read(32);
     if (header.size() != 32) {
         Close();
@@ -218,8 +219,11 @@ void TDBFTable::Open(const QString& fileName)
         memo += QStringLiteral(".DBT");
         const QString found = findIgnoringCase(memo);
         QFile mf(found);
-        if (found.isEmpty() || !plat::OpenRegularFile(mf))
-            throw EDBFError01();
+        if (found.isEmpty())
+            throwCannotOpen(QStringLiteral("The memo file \"%1\" does not exist.").arg(memo));
+        QString why;
+        if (!plat::OpenRegularFile(mf, &why))
+            throwCannotOpen(why);
         const QByteArray block = mf.read(4);
         if (block.size() != 4)
             throw EDBFError02();
@@ -283,9 +287,21 @@ void TDBFTable::GoTo(std::int64_t record)
     if (!m_file.seek(qint64(m_headerSize) + (record - 1) * qint64(m_recordSize)))
         throw EDBFError02();
     const qint64 got = m_file.read(m_record.data(), m_recordSize);
-    if (got != m_recordSize)
-        throw EDBFError02();
+    if (got != m_recordSize) {
+        // A file cut short fails at the first record it does not hold
+        // whole, whichever record was asked for.
+        EDBFError02 e;
+        const qint64 held = std::max<qint64>(0, m_file.size() - m_headerSize) / m_recordSize;
+        e.Record = std::min<qint64>(record, held + 1);
+        throw e;
+    }
     m_current = record;
+}
+
+void TDBFTable::throwCannotOpen(const QString& why)
+{
+    const QString text = QString::fromLatin1(EDBFError01().what()) + QStringLiteral(": ") + why;
+    throw EDBFError(1, text.toUtf8().constData());
 }
 
 char TDBFTable::DeletionFlag() const { return m_current > 0 && !m_record.isEmpty() ? m_record[0] : ' '; }

@@ -13,11 +13,14 @@
 
 // The table's failures. what() is the message the user sees ("Not a DBF
 // file", ...); Code is its number (1 to 14).
+// Record, when not 0, is the record the failure lies at (the first record
+// a shortened file does not hold whole).
 class EDBFError : public std::runtime_error {
 public:
     EDBFError(int code, const char* message) : std::runtime_error(message), Code(code) {}
     int Code;
-    QString Message() const { return QString::fromLatin1(what()); }
+    std::int64_t Record = 0;
+    QString Message() const { return QString::fromUtf8(what()); }
 };
 
 #define CORVANE_DBF_ERROR(n, text)                                                                                     \
@@ -140,6 +143,7 @@ private:
     // Refuses a header whose size does not fit its descriptors or records
     // that do not begin with a deletion flag (they would be read late).
     void checkRecordStart(const QByteArray& descriptors, int count, qint64 fileSize);
+    [[noreturn]] static void throwCannotOpen(const QString& why);
     friend class TDBFField;
     QFile m_file;
     QString m_fileName;

@@ -761,8 +761,10 @@ void TKeyEditDlg::ExportBtnClick()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
-    if (!plat::WriteTextLines(file, TextListing())) {
-        ShowWarningBox(QStringLiteral("Unable to open the file [") + file + QStringLiteral("]."));
+    // The writer's own reason names the file: read-only, a folder, a pipe,
+    // a full disk.
+    if (QString why; !plat::WriteTextLines(file, TextListing(), &why)) {
+        ShowWarningBox(why);
         return;
     }
     ShellOpenFile(file);

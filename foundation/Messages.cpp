@@ -200,3 +200,21 @@ QString ApplicationTitle()
     const QString& title = ApplicationTitleStore();
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
+
+namespace {
+QStringList& ToldAbout()
+{
+    static QStringList told;
+    return told;
+}
+} // namespace
+
+bool FirstTimeAbout(const QString& what)
+{
+    if (ToldAbout().contains(what))
+        return false;
+    ToldAbout().append(what);
+    return true;
+}
+
+void ForgetToldAbout() { ToldAbout().clear(); }

@@ -59,3 +59,10 @@ QString NotifierCaption(int kind);
 // or the lines that say the table is missing or the number is not in it.
 // Reads the table at tablePath; needs no window.
 QStringList NotifierMemoLines(int kind, const QString& text, int errorNumber, const QString& tablePath);
+
+// True the first time in a run it is asked about `what` (the name of one of
+// the program's own files): a file of the program's that cannot be read or
+// written is named once, not at each use. Tests forget what was said with
+// ForgetToldAbout.
+bool FirstTimeAbout(const QString& what);
+void ForgetToldAbout();

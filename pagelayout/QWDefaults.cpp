@@ -273,13 +273,15 @@ TPageSettings PrinterPageDefaults()
     return p;
 }
 
-void LoadDrawDefaults()
+void LoadDrawDefaults(QString* readError)
 {
     TDrawDefaults& d = DrawDefaults();
     d.Page = PrinterPageDefaults();
     d.PatternFile = LoadDefaultPatternFile();
     d.SymbolFile = LoadDefaultSymbolFile();
     const plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
+    if (readError)
+        *readError = reg.readError();
     VisitDefaults(d, Loader{reg});
     // A stored page no document could hold (a margin wider than half the
     // sheet, a sheet of miles) is not used: documents saved with it could
@@ -288,11 +290,15 @@ void LoadDrawDefaults()
         d.Page = PrinterPageDefaults();
 }
 
-bool SaveDrawDefaults()
+QString DrawDefaultsFile() { return plat::RegistryFileName(QString::fromLatin1(kRegistryKey)); }
+
+bool SaveDrawDefaults(QString* error)
 {
     plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
     bool ok = true;
     VisitDefaults(DrawDefaults(), Saver{reg, ok});
+    if (!ok && error)
+        *error = reg.readError().isEmpty() ? reg.lastError() : reg.readError();
     return ok;
 }
 

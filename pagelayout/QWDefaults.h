@@ -153,9 +153,15 @@ TDrawDefaults& DrawDefaults();
 TPageSettings PrinterPageDefaults();
 
 // Reads every value (missing or unreadable values take their defaults).
-void LoadDrawDefaults();
-// Writes every value back; false when the file cannot be written.
-bool SaveDrawDefaults();
+// A settings file that is there but cannot be read (not a regular file, one
+// without end, one the user may not read) leaves every value at its default
+// and is never written over; `readError` then says why, naming it.
+void LoadDrawDefaults(QString* readError = nullptr);
+// Writes every value back; false when the file cannot be written, with the
+// reason, naming it, in `error`.
+bool SaveDrawDefaults(QString* error = nullptr);
+// The file the defaults are kept in.
+QString DrawDefaultsFile();
 
 // The default library files: beside the program ("QW_Pat.pat", "QW_Sym.sym"),
 // or the file the modelling product's "MenuSettings.ini" names under

@@ -755,7 +755,12 @@ void TQWReportFrm::ShowZoomPanel() { SetStatus(2, QStringLiteral("%1%").arg(m_pa
 
 void TQWReportFrm::FormShow(const QString& startPath)
 {
-    LoadDrawDefaults();
+    // A settings file that cannot be read is named once; the run takes the
+    // defaults and leaves the file as it is.
+    QString unread;
+    LoadDrawDefaults(&unread);
+    if (!unread.isEmpty() && FirstTimeAbout(DrawDefaultsFile()))
+        qw::ShowWarning(unread + QStringLiteral(" The program runs with its default settings, which are not saved over it."));
     TDrawDefaults& d = DrawDefaults();
     if (QAction* mf = ActionNamed(QStringLiteral("WindowsMetafile1")))
         mf->setVisible(d.MetafileOption);
@@ -2487,7 +2492,9 @@ void TQWReportFrm::closeEvent(QCloseEvent* e)
     ClearObjectsClipboard();
     if (m_shown) {
         SaveWindowState();
-        SaveDrawDefaults();
+        // A settings file the run could not write is named, once a run.
+        if (QString why; !SaveDrawDefaults(&why) && FirstTimeAbout(DrawDefaultsFile()))
+            qw::ShowWarning(why);
     }
     m_undo.Clear();
     e->accept();

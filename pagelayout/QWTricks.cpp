@@ -187,16 +187,6 @@ int TextToIntDef(const QString& s, int def)
 bool TryTextToFloat(const QString& s, double& value) { return ::TryTextToFloat(s, value); }
 double TextToFloatDef(const QString& s, double def) { return ::TextToFloatDef(s, def); }
 
-int TruncToInt(double x)
-{
-    try {
-        return plat::Trunc(x);
-    } catch (const plat::RangeError&) {
-        qw::ShowError(QStringLiteral("Integer truncation."));
-        return 0;
-    }
-}
-
 void FormatNumber(int decimals, QString& text, double value)
 {
     const plat::UserLocale& loc = plat::UserLocale::current();
@@ -286,13 +276,18 @@ QString ProgramFolder() { return plat::ProgramFolder(); }
 
 QString CustomColorsFile() { return QDir::currentPath() + QStringLiteral("/CustColor.Txt"); }
 
-TCustomColors ReadCustomColors(const QString& fileName)
+TCustomColors ReadCustomColors(const QString& fileName, QString* refusal)
 {
     TCustomColors colors;
     colors.fill(plat::clWhite);
     QStringList lines;
-    if (!plat::ReadTextLines(fileName, lines, plat::kSettingsRead))
+    if (QString why; !plat::ReadTextLines(fileName, lines, plat::kSettingsRead, &why)) {
+        // A file that is not there yet is no refusal: its colours are white.
+        const QFileInfo info(fileName);
+        if (refusal && (info.exists() || info.isSymLink()))
+            *refusal = why;
         return colors;
+    }
     for (const QString& line : lines) {
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq != 6 || !line.startsWith(QLatin1String("Color"), Qt::CaseInsensitive))
@@ -305,12 +300,12 @@ TCustomColors ReadCustomColors(const QString& fileName)
     return colors;
 }
 
-bool WriteCustomColors(const QString& fileName, const TCustomColors& colors)
+bool WriteCustomColors(const QString& fileName, const TCustomColors& colors, QString* error)
 {
     QStringList lines;
     for (int k = 0; k < 16; ++k)
         lines << QStringLiteral("Color%1=%2").arg(QChar('A' + k)).arg(colors[std::size_t(k)], 6, 16, QLatin1Char('0'));
-    return plat::WriteTextLines(fileName, lines);
+    return plat::WriteTextLines(fileName, lines, error);
 }
 
 QString DateToVersionText(const QDate& date)

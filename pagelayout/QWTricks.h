@@ -73,9 +73,6 @@ void TextToIntStatus(const QString& s, int& value, int& status);
 int TextToIntDef(const QString& s, int def);
 bool TryTextToFloat(const QString& s, double& value);
 double TextToFloatDef(const QString& s, double def);
-// Truncates toward zero; outside the int32 range (or NaN) the error
-// "Integer truncation." is shown and 0 returned.
-int TruncToInt(double x);
 void FormatNumber(int decimals, QString& text, double value);
 
 // A text file read character by character.
@@ -106,8 +103,12 @@ QString ProgramFolder();
 // Custom colours of the colour dialog: 16 colours, kept in "CustColor.Txt"
 // as lines "ColorA=" .. "ColorP=" with six hexadecimal digits.
 using TCustomColors = std::array<plat::COLORREF, 16>;
-TCustomColors ReadCustomColors(const QString& fileName);
-bool WriteCustomColors(const QString& fileName, const TCustomColors& colors);
+// White where the file names no colour. A file that is there but cannot be
+// read (not a regular file, one without end, one the user may not read)
+// gives white all the same and, in `refusal`, why, naming it: it is then
+// never written over.
+TCustomColors ReadCustomColors(const QString& fileName, QString* refusal = nullptr);
+bool WriteCustomColors(const QString& fileName, const TCustomColors& colors, QString* error = nullptr);
 QString CustomColorsFile(); // "CustColor.Txt" in the current folder
 // The colour dialog (in its own file with the widgets); the initial colour
 // on cancel.

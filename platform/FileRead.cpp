@@ -43,11 +43,27 @@ QString NotRegularFile(const QString& path)
     return QStringLiteral("\"%1\" is not a regular file (a device, a pipe or a socket) and cannot be read.").arg(path);
 }
 
+QString LinkThatLoops(const QString& path)
+{
+    return QStringLiteral("\"%1\" is a link that loops (its links lead back round to themselves) and names no file.")
+        .arg(path);
+}
+
+QString EndlessFile(const QString& path)
+{
+    return QStringLiteral("\"%1\" reads on past the size it states, without end (a file of the system, such as one "
+                          "under /proc, not a document); it was not read.")
+        .arg(path);
+}
+
 bool IsRegularFile(const QString& path, QString* error)
 {
     const QFileInfo info(path);
     QString why;
-    if (!info.exists())
+    struct stat st{};
+    if (!info.exists() && ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ELOOP)
+        why = LinkThatLoops(path);
+    else if (!info.exists())
         why = QStringLiteral("The file \"%1\" does not exist.").arg(path);
     else if (info.isDir())
         why = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
@@ -74,7 +90,9 @@ int OpenRegularDescriptor(const QString& path, int flags, QString* error)
         gBetweenLookAndOpen(path);
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return fail(QStringLiteral("Unable to open file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(errno == ELOOP ? LinkThatLoops(path)
+                                   : QStringLiteral("Unable to open file \"%1\": %2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st{};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const int status = regular ? ::fcntl(fd, F_GETFL) : -1;
@@ -95,7 +113,7 @@ int OpenRegularDescriptor(const QString& path, int flags, QString* error)
         if (n != 0) {
             const int err = errno;
             ::close(fd);
-            return fail(n > 0 ? ReadPastStatedSize(path)
+            return fail(n > 0 ? EndlessFile(path)
                               : QStringLiteral("Unable to read file \"%1\": %2")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(err))));
         }

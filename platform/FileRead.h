@@ -26,6 +26,14 @@ bool IsRegularFile(const QString& path, QString* error = nullptr);
 // be read.
 QString NotRegularFile(const QString& path);
 
+// "<path>" is a link that loops: following its links comes back round to
+// one of them, and no file is ever reached.
+QString LinkThatLoops(const QString& path);
+
+// "<path>" reads on past the size it states, without end: a file of the
+// system (under /proc), which is no document and is never read.
+QString EndlessFile(const QString& path);
+
 // Opens a regular file with the given open(2) flags: without waiting, then
 // the opened file itself is checked (a path swapped for a pipe or a device
 // after it was looked at is refused, never waited on). A file opened for

@@ -26,7 +26,13 @@ namespace plat {
 namespace {
 std::atomic<qint64> gRoomForTests{-1};
 
-QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+// The system's words for an error; a loop of links is named as such.
+QString SystemError(int err)
+{
+    if (err == ELOOP)
+        return QStringLiteral("it is a link that loops (its links lead back round to themselves)");
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 // The process's umask, read without changing it where the system tells it.
 mode_t CurrentUmask()
@@ -572,6 +578,23 @@ bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit&
     }
     probe.close();
     return CopyRegularFile(original, backupPath, limit, error);
+}
+
+bool CheckOwnFile(const QString& path, const ReadLimit& limit, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile own(path);
+    if (!OpenRegularFile(own, error))
+        return false;
+    if (own.size() > limit.bytes) {
+        if (error)
+            *error = LargerThanReadLimit(path, limit);
+        return false;
+    }
+    own.close();
+    return CheckWritableTarget(path, nullptr, error);
 }
 
 QString ProcessTempFolder()

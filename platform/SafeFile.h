@@ -76,6 +76,15 @@ QString CreateTemporaryFileFor(const QString& path, QString* error = nullptr);
 // name in `target`; false with the reason, naming `path`, in `error`.
 bool CheckWritableTarget(const QString& path, QString* target = nullptr, QString* error = nullptr);
 
+// The checks for a file a program keeps for itself beside the user's (a
+// lock, a settings file of a library, a log): one that is not there yet
+// passes; one that is there must be a regular file that reads to its end
+// within the limit of its kind and that the user may write. A folder, a
+// pipe, a device, a link that loops or leads nowhere, a file without end,
+// one the user may not read or one marked read-only is refused: false with
+// the reason, naming the file.
+bool CheckOwnFile(const QString& path, const ReadLimit& limit, QString* error = nullptr);
+
 // Appends data to the file (made when missing) after the writer's checks;
 // the opened file is checked again before anything is written, so a path
 // swapped for a pipe is refused, never waited on. For files written line by

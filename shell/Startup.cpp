@@ -142,10 +142,19 @@ bool RunStartupRoutine(const QStringList& arguments)
 
     // Programs started at once (batch runs from a script) fill the user
     // folder and the settings file one after the other.
+    // The lock is a file of the program's like any other: one that is no
+    // lock file it can read and write (a folder, a pipe, a link to a file
+    // without end, a read-only or unreadable file) is named once and left as
+    // it is, and this start goes on without the lock.
     QDir().mkpath(UserFolder());
-    QLockFile startupLock(UserFolder() + QStringLiteral("/.startup.lock"));
-    startupLock.setStaleLockTime(120000);
-    startupLock.tryLock(120000);
+    const QString lockName = UserFolder() + QStringLiteral("/.startup.lock");
+    QLockFile startupLock(lockName);
+    if (QString why; plat::CheckOwnFile(lockName, plat::ReadLimit{4096, "a lock file"}, &why)) {
+        startupLock.setStaleLockTime(120000);
+        startupLock.tryLock(120000);
+    } else if (FirstTimeAbout(lockName)) {
+        ShowWarning(why + QStringLiteral(" The program starts without waiting for other starts."));
+    }
 
     if (!SystemFoldersExist())
         RunFirstRunCopy();

@@ -3,12 +3,14 @@
 #include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/QtSettingsLoan.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
 
 QColor AskColor(const QColor& start, QWidget* parent)
 {
+    const QtSettingsLoan loan; // the dialog keeps its custom colours there
     QColorDialog dlg(start, parent);
     dlg.setWindowTitle(QStringLiteral("Select Color"));
     SetDialogHelp(&dlg, nullptr, HelpTopic(7044));

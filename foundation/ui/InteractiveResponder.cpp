@@ -3,6 +3,7 @@
 
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
 
 #include <QAbstractButton>
@@ -133,6 +134,9 @@ bool Writable(const QString& path)
 QStringList AskOpenFileNames(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                              bool multiple, const std::function<void(QFileDialog&)>& prepare)
 {
+    // The dialog reads Qt's settings when it is made and writes them when
+    // it goes: the loan outlives it.
+    const QtSettingsLoan loan;
     QFileDialog dlg(parent, title, start, filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -147,6 +151,9 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& st
 
 QString AskFolderName(QWidget* parent, const QString& title, const QString& start)
 {
+    // The dialog reads Qt's settings when it is made and writes them when
+    // it goes: the loan outlives it.
+    const QtSettingsLoan loan;
     QFileDialog dlg(parent, title, start);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -156,6 +163,9 @@ QString AskFolderName(QWidget* parent, const QString& title, const QString& star
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                         bool checkTarget, const std::function<void(QFileDialog&)>& prepare)
 {
+    // The dialog reads Qt's settings when it is made and writes them when
+    // it goes: the loan outlives it.
+    const QtSettingsLoan loan;
     QFileDialog dlg(parent, title, start, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <vector>
+
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -46,4 +48,61 @@ TEST(LogRenderTool, ACompileWhoseLogCannotBeSavedFailsNamingIt)
     EXPECT_TRUE(errors.contains("Unable to save the compiled log")) << errors.toStdString();
     EXPECT_EQ(ReadBytes(older), olderBytes);
     EXPECT_TRUE(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+}
+
+// A compile that fails, however it fails, leaves an older log of the same
+// name in the output folder as it was: the run writes no log, and never
+// deletes the one it was to replace.
+TEST(LogRenderTool, AFailedCompileKeepsTheOlderLogOfItsName)
+{
+    struct Case {
+        const char* what;
+        QByteArray data;    // the data file compiled
+        QByteArray design;  // the design named (empty: the settings' own)
+    };
+    const QByteArray sample = ReadBytes(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(sample.isEmpty());
+    const std::vector<Case> cases = {
+        {"a data line the reader refuses", QByteArray("SETUP:\t0\t-100\t0\t0\t0\r\nLITH:\tLITHOLOGY\r\nten\televen\tsoil\r\n"), {}},
+        {"depths beyond the deepest log", QByteArray("SETUP:\t0\t-5000000\t0\t0\t0\r\n"), {}},
+        {"a design that is no design", sample, QByteArray(3000, '\x7f')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("Out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QString data = dir.filePath(QStringLiteral("Well.dat"));
+        WriteBytes(data, c.data);
+        QString design;
+        if (!c.design.isEmpty()) {
+            design = dir.filePath(QStringLiteral("Broken.ldfx"));
+            WriteBytes(design, c.design);
+        }
+        const QString older = out + QStringLiteral("/Well.qnt");
+        const QByteArray olderBytes(2000, 'o');
+        WriteBytes(older, olderBytes);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, design, QStringLiteral("40")});
+        if (!p.waitForFinished(180000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            ADD_FAILURE() << "gave up waiting 180 s for the compile to end";
+            continue;
+        }
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 1) << errors.toStdString();
+        EXPECT_EQ(ReadBytes(older), olderBytes) << errors.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Well.qnt")});
+    }
 }

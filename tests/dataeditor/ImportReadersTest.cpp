@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "compiler/KeyList.h"
 #include "dataeditor/DBFImport.h"
 #include "dataeditor/DBFTable.h"
@@ -164,7 +166,87 @@ TEST(DBFTable, RefusesWhatIsNotADBaseThreeTable)
         table.Open(dir.filePath("missing.dbf"));
         FAIL() << "opened";
     } catch (const EDBFError& e) {
-        EXPECT_STREQ(e.what(), "Cannot open file");
+        EXPECT_TRUE(e.Message().startsWith("Cannot open file: ")) << e.what();
+        EXPECT_TRUE(e.Message().contains(dir.filePath("missing.dbf"))) << e.what();
+    }
+}
+
+// A table cut short is refused naming the first record it does not hold
+// whole, wherever the import begins to read, and the page stays as it was.
+TEST(DBFImport, ACutTableNamesTheFirstRecordItDoesNotHold)
+{
+    QTemporaryDir dir;
+    std::vector<QByteArray> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(lithRecord(QByteArray::number(i).constData(), QByteArray::number(i + 1).constData(), "Sand"));
+    const QByteArray whole = makeDbf(kLithFields, twenty);
+    const int recordSize = 1 + 8 + 8 + 10;
+    const int headerSize = 32 + 32 * 3 + 1;
+    struct Case {
+        const char* what;
+        int keep;       // bytes of the records kept
+        const char* record;
+    } cases[] = {
+        {"cut after record 10 of 20", 10 * recordSize, "record 11"},
+        {"cut inside record 10 of 20", 10 * recordSize - 3, "record 10"},
+        {"cut after record 19 of 20", 19 * recordSize, "record 20"},
+        {"cut before the first record", 0, "record 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("cut.dbf");
+        writeFile(path, whole.left(headerSize + c.keep));
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(5, "Lithology");
+        page->SetCell(1, 2, "kept");
+        int imported = 0;
+        QString error;
+        EXPECT_FALSE(ImportDBFFile(path, *page, nullptr, 1, imported, error));
+        EXPECT_EQ(page->Cell(1, 2), "kept");
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.record) + QLatin1String(" - "))) << error.toStdString();
+        EXPECT_TRUE(error.contains("Error reading from file")) << error.toStdString();
+    }
+}
+
+// A table that cannot be opened is refused for its true reason, named with
+// the file: a folder, a pipe, a link that loops, a link to a file without
+// end.
+TEST(DBFTable, AFileThatCannotBeOpenedIsRefusedForItsTrueReason)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("folder.dbf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath("pipe.dbf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString loop = dir.filePath("loop.dbf");
+    ASSERT_TRUE(QFile::link(dir.filePath("loop2.dbf"), loop));
+    ASSERT_TRUE(QFile::link(loop, dir.filePath("loop2.dbf")));
+    const QString endless = dir.filePath("pm.dbf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), endless));
+    struct Case {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {folder, "is a folder"},
+        {fifo, "is not a regular file"},
+        {loop, "is a link that loops"},
+        {endless, "without end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.path == endless && !QFileInfo(QStringLiteral("/proc/self/pagemap")).isFile())
+            continue;
+        TDBFTable table;
+        try {
+            table.Open(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const EDBFError& e) {
+            EXPECT_EQ(e.Code, 1);
+            EXPECT_TRUE(e.Message().startsWith("Cannot open file: ")) << e.what();
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.reason))) << e.what();
+        }
     }
 }
 
@@ -214,7 +296,8 @@ TEST(DBFTable, EmptyTablesAndMemoCompanions)
         table.Open(memo);
         FAIL() << "opened without its .dbt";
     } catch (const EDBFError& e) {
-        EXPECT_STREQ(e.what(), "Cannot open file");
+        EXPECT_TRUE(e.Message().startsWith("Cannot open file: ")) << e.what();
+        EXPECT_TRUE(e.Message().contains("notes.DBT")) << e.what();
     }
     writeFile(dir.filePath("notes.dbt"), QByteArray("\x07\0\0\0", 4) + QByteArray(508, '\0'));
     table.Open(memo);

@@ -78,7 +78,7 @@ TEST(NotifierForm, Answers)
     for (const Case& c : cases) {
         TNotifierForm f(c.kind, {"text"});
         QTimer::singleShot(0, &f, [&] { c.act(f); });
-        f.exec();
+        test::ExecWithin(f);
         EXPECT_EQ(f.answer(), c.answer);
     }
 }
@@ -143,7 +143,7 @@ TEST(NotifierForm, CancelAsksTheProgramToEndOnceTheCommandHasReturned)
         test::WhenModalOpens<TNotifierForm>([](TNotifierForm* box) { test::ClickButton(box->CancelButton); });
         confirmed = ShowNotifier(nkError, text);
     });
-    EXPECT_EQ(outer.exec(), int(QDialog::Rejected));
+    EXPECT_EQ(test::ExecWithin(outer), int(QDialog::Rejected));
     EXPECT_FALSE(confirmed);
     EXPECT_TRUE(test::RunUntil([&] { return exits == 2; }));
     EXPECT_EQ(modalAtExit, nullptr);

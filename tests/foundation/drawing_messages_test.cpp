@@ -140,7 +140,7 @@ TEST(DrawingMessages, ADialogRunAroundTheLayerInsideAPaintIsReported)
         w.onPaint = nullptr; // once
         QDialog d;
         d.setWindowTitle(QStringLiteral("Run directly"));
-        d.exec();
+        test::ExecWithin(d);
     };
     w.resize(50, 50);
     w.show();

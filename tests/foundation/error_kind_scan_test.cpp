@@ -44,7 +44,6 @@ const std::vector<sourcescan::Exception> kProgramFaults = {
     {"pagelayout/QWTricks.h", "void ShowError(const QString& text);", "the page program's shortcut to the error kind"},
     {"pagelayout/QWTricks.cpp", "void ShowError(const QString& text) { ShowNotifier(nkError, text); }",
      "the page program's shortcut to the error kind"},
-    {"pagelayout/QWTricks.cpp", "Integer truncation.", "a coordinate the program computed past an int"},
     {"pagelayout/QWUndo.cpp", "Cannot open file \\\"%1\\\". %2", "the program's own undo snapshot cannot be read back"},
     {"pagelayout/QWClipboard.cpp", "The objects cannot be copied: %1", "the page's own objects cannot be written"},
     {"shell/BatchCompileDlg.cpp", "Unable to create or show the Batch dialog box.", "a dialog that cannot be made"},

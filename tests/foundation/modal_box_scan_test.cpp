@@ -17,6 +17,25 @@ namespace {
 // Sites the rule leaves alone, and why.
 const std::vector<sourcescan::Exception> kExceptions = {
     {"foundation/ui/InteractiveResponder.cpp", "", "the message layer: the one place boxes are shown"},
+    {"foundation/ui/ChooserDialogs.cpp", "QColorDialog dlg(start, parent);",
+     "the message layer's colour chooser, run through ExecModal"},
+    {"foundation/ui/ChooserDialogs.cpp", "QFontDialog dlg(font, parent);",
+     "the message layer's font chooser, run through ExecModal"},
+    {"designer/SetupDialog.cpp", "FontPanel = new QFontDialog(font, this);",
+     "a panel of the setup dialog, without buttons, never run on its own"},
+    {"foundation/ui/LibraryWindowHooks.cpp", "QPrintDialog dlg(&printer, parent);",
+     "the printer dialog, run through ExecModal only with a user present"},
+    {"foundation/TextViewDialog.cpp", "QPrintDialog dlg(&printer, this);", "the printer dialog, run through ExecModal"},
+    {"foundation/PatIndexFrm.cpp", "QPageSetupDialog dlg(p, this);",
+     "the page dialog, run through ExecModal only with a user present"},
+    {"compiledlog/viewer/ViewerDialogs.cpp", "QPrintDialog dlg(&printer, parent);",
+     "the printer dialog, run through ExecModal only with a user present"},
+    {"shell/PageSetupDlg.cpp", "QPageSetupDialog setup(p, this);", "the page dialog, run through ExecModal"},
+    {"dataeditor/DataReports.cpp", "QPrintDialog dlg(&printer, parent);",
+     "the printer dialog, run through ExecModal only with a user present"},
+    {"pagelayout/QWReportFrm.cpp", "QPrintDialog dlg(&printer, parent);",
+     "the printer dialog, run through ExecModal only with a user present"},
+    {"pagelayout/QWSetupDlg.cpp", "QPrintDialog dlg(p, this);", "the printer dialog, run through ExecModal"},
 };
 
 // The scan of `folders`, with the given extensions (".cpp", ".h"; the
@@ -33,9 +52,12 @@ sourcescan::Scan BoxScan(const QStringList& folders,
         // A file dialog of its own: made (on the stack or with new) or
         // called through Qt's static functions; its question before a file
         // is replaced would be Qt's, not the layer's.
-        static const QRegularExpression fileDialog(
-            QStringLiteral(R"(\bQFileDialog\s*::\s*get\w+|\bQFileDialog\s+\w+\s*[({;]|\bnew\s+QFileDialog\b)"));
-        static const QRegularExpression exec(QStringLiteral(R"(\b(\w+)\s*(\.|->)\s*exec\s*\(\s*\))"));
+        // Qt's printer, page, colour and font dialogs alike.
+        static const QRegularExpression fileDialog(QStringLiteral(
+            R"(\bQ(?:File|Print|PageSetup|Color|Font)Dialog\s*::\s*get\w+|\bQ(?:File|Print|PageSetup|Color|Font)Dialog\s+\w+\s*[({;]|)"
+            R"(\bnew\s+Q(?:File|Print|PageSetup|Color|Font)Dialog\b|\bmake_(?:unique|shared)\s*<\s*Q(?:File|Print|PageSetup|Color|Font)Dialog\b)"));
+        // exec() on anything: a name, a pointer, a call's result, (*p).
+        static const QRegularExpression exec(QStringLiteral(R"((\.|->)\s*exec\s*\(\s*\))"));
         std::vector<sourcescan::Finding> found;
         for (qsizetype i = 0; i < file.codeLines.size(); ++i) {
             const QString& code = file.codeLines[i];
@@ -58,22 +80,25 @@ TEST(ModalBoxScan, FindsEveryBoxOutsideTheMessageLayerInAFixture)
     // The fixture's own event loop is found like any other exec() outside a
     // dialog's file, until it is an exception.
     std::vector<sourcescan::Finding> sites = sourcescan::Run(root, scan);
-    ASSERT_EQ(sites.size(), 7u) << sourcescan::Describe(sites).toStdString();
-    EXPECT_EQ(sites[6].file, QStringLiteral("shell/main.cxx"));
-    EXPECT_EQ(sites[6].line, 4);
+    ASSERT_EQ(sites.size(), 13u) << sourcescan::Describe(sites).toStdString();
+    EXPECT_EQ(sites[12].file, QStringLiteral("shell/main.cxx"));
+    EXPECT_EQ(sites[12].line, 4);
 
     scan.exceptions.push_back({"shell/main.cxx", "app.exec()", "the fixture's event loop"});
     sites = sourcescan::Run(root, scan);
-    ASSERT_EQ(sites.size(), 6u) << sourcescan::Describe(sites).toStdString();
+    ASSERT_EQ(sites.size(), 12u) << sourcescan::Describe(sites).toStdString();
     // The file dialog made, the message box, the input box, the dialog run,
-    // the file dialog's static call; then the dialog run in its own file.
-    const int lines[] = {7, 8, 10, 12, 13};
-    for (int k = 0; k < 5; ++k) {
+    // the file dialog's static call, the printer dialog made, the page
+    // dialog made with new, the colour dialog's static call, the font
+    // dialog made, a dialog run through a call's result and through a
+    // pointer's object; then the dialog run in its own file.
+    const int lines[] = {7, 8, 10, 12, 13, 15, 16, 17, 18, 19, 20};
+    for (int k = 0; k < 11; ++k) {
         EXPECT_EQ(sites[k].file, QStringLiteral("shell/Commands.cxx"));
         EXPECT_EQ(sites[k].line, lines[k]);
     }
-    EXPECT_EQ(sites[5].file, QStringLiteral("shell/PickDlg.cxx"));
-    EXPECT_EQ(sites[5].line, 6);
+    EXPECT_EQ(sites[11].file, QStringLiteral("shell/PickDlg.cxx"));
+    EXPECT_EQ(sites[11].line, 6);
     // The programs' exceptions name files the fixture does not have.
     EXPECT_EQ(sourcescan::UnusedExceptions(root, scan).size(), kExceptions.size());
 }

@@ -136,7 +136,7 @@ TEST_F(OptionsDialogsTest, ClosingANewTextKeepsItOnlyOnceItHasText)
         TTextOptionsFrm f(fresh, &layers);
         EXPECT_TRUE(f.EditsNewObject);
         test::WhenModalOpens<TTextOptionsFrm>([](TTextOptionsFrm* d) { d->CloseBtn->click(); });
-        EXPECT_EQ(f.exec(), QDialog::Rejected);
+        EXPECT_EQ(test::ExecWithin(f), QDialog::Rejected);
     }
     {
         TTextOptionsFrm f(fresh, &layers);
@@ -145,7 +145,7 @@ TEST_F(OptionsDialogsTest, ClosingANewTextKeepsItOnlyOnceItHasText)
             d->ApplyBtn->click();
             d->CloseBtn->click();
         });
-        EXPECT_EQ(f.exec(), QDialog::Accepted);
+        EXPECT_EQ(test::ExecWithin(f), QDialog::Accepted);
     }
     EXPECT_EQ(fresh.Text, QStringLiteral("New"));
 }
@@ -289,7 +289,7 @@ TEST_F(OptionsDialogsTest, SymbolOptionsShowTheGroupsOfTheStyle)
     EXPECT_EQ(s.SymIndex, 12);
     // Closing always answers OK.
     test::WhenModalOpens<TSymbolFrm>([](TSymbolFrm* d) { d->CloseBtn->click(); });
-    EXPECT_EQ(f.exec(), QDialog::Accepted);
+    EXPECT_EQ(test::ExecWithin(f), QDialog::Accepted);
 }
 
 // The path a page window takes: the object's EditOptions opens its dialog

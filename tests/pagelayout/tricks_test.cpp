@@ -81,16 +81,6 @@ TEST(Tricks, NumberText)
     plat::UserLocale::reset();
 }
 
-TEST(Tricks, TruncToInt)
-{
-    test::ScopedRecordingResponder rec;
-    EXPECT_EQ(TruncToInt(-3.7), -3);
-    EXPECT_TRUE(rec.messages.empty());
-    EXPECT_EQ(TruncToInt(2147483648.0), 0);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Integer truncation."));
-}
-
 TEST(Tricks, TabFieldsOfATextFile)
 {
     TTextFileCursor file(QByteArray("a\tb\r\nlast"));

@@ -28,6 +28,16 @@ const std::vector<Exception> kAcceptedDirectOpens = {
      "the library opens the descriptor OpenRegularFile checked, by its name under /proc/self/fd"},
     {"platform/Workbook.cpp", "unzOpen64(",
      "the library opens the descriptor OpenRegularFile checked, by its name under /proc/self/fd"},
+    {"shell/Startup.cpp", "QLockFile startupLock(lockName);",
+     "the start-up lock: QLockFile reads it only after plat::CheckOwnFile found it missing, or a regular file that "
+     "reads to its end within a few kilobytes and may be written"},
+    {"compiledlog/FileObject.cpp", "std::make_unique<QTemporaryFile>(",
+     "the log's spool: QTemporaryFile creates a new file exclusively under a name of its own beside the log, and "
+     "reads back only what it wrote"},
+    {"foundation/ui/QtSettingsLoan.cpp", "QSettings::setPath(QSettings::NativeFormat",
+     "Qt's own settings are moved into the program's temporary folder, to the copy the loan read through the door"},
+    {"foundation/ui/QtSettingsLoan.cpp", "QSettings::setPath(QSettings::IniFormat",
+     "Qt's own settings are moved into the program's temporary folder, to the copy the loan read through the door"},
 };
 
 // The door itself: the regular-file readers and the guarded mapping they
@@ -66,7 +76,7 @@ TEST(DirectOpenScan, EveryKindOfDirectOpenInTheFixtureIsFoundAndNothingElse)
     ASSERT_FALSE(ReadFixture(QStringLiteral("reader.h")).isEmpty());
     ASSERT_FALSE(ReadFixture(QStringLiteral("base.h")).isEmpty());
     // The scan as it runs on the programs, on the fixture as a tree.
-    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, Fixture(true), 27u);
+    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, Fixture(true), 35u);
     // Without the headers the members are not known to be files: the scan
     // reads the header of the same name, and the header of the class it
     // derives from, for them.

@@ -32,6 +32,18 @@ const std::vector<Exception> kAcceptedDirectWrites = {
     {"foundation/Settings.cpp", "O_WRONLY | O_CREAT | O_EXCL",
      "claims a new temporary name in the System folder by creating the file exclusively: it never opens a file, a "
      "pipe or a link that is there"},
+    {"shell/Startup.cpp", "QLockFile startupLock(lockName);",
+     "the start-up lock: QLockFile writes it only after plat::CheckOwnFile found it missing, or a regular file that "
+     "reads to its end and may be written; it is the program's own lock, never a user's file"},
+    {"compiledlog/FileObject.cpp", "std::make_unique<QTemporaryFile>(",
+     "the log's spool: QTemporaryFile creates a new file exclusively under a name of its own beside the log, which "
+     "takes the log's place only through plat::ReplaceWithWrittenFile"},
+    {"foundation/ui/QtSettingsLoan.cpp", "QSettings::setPath(QSettings::NativeFormat",
+     "Qt's own settings are written to a copy in the program's temporary folder; the loan writes them back to the "
+     "user's file through plat::WriteFileSafely"},
+    {"foundation/ui/QtSettingsLoan.cpp", "QSettings::setPath(QSettings::IniFormat",
+     "Qt's own settings are written to a copy in the program's temporary folder; the loan writes them back to the "
+     "user's file through plat::WriteFileSafely"},
 };
 
 // The writer itself.
@@ -60,7 +72,7 @@ TEST(WriteOpenScan, EveryKindOfDirectWriteInTheFixtureIsFoundAndNothingElse)
         ASSERT_FALSE(files.back().second.isEmpty()) << name.toStdString();
     }
     // The scan as it runs on the programs, on the fixture as a tree.
-    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, files, 31u);
+    const auto found = testsupport::ExpectMarkedLinesFound(ScanOf, files, 35u);
     // Without the headers its members are not known to be files (a picture
     // saved on a path is found all the same).
     const auto alone = testsupport::ScanSourceTextForWrites(QStringLiteral("writer.cpp"), files.front().second);

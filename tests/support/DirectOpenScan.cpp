@@ -61,11 +61,12 @@ QSet<QString> VariablesOf(const QString& declared, const QString& className)
 {
     const QString c = QRegularExpression::escape(className);
     // C x(...), C m_x;, C* x = ..., std::unique_ptr<C> x, x = std::make_unique<C>(...),
+    // x = std::make_shared<C>(...),
     // x = new C, x(new C(...)) (an owner of a base class holding one).
     QSet<QString> names = Captures(declared, QRegularExpression(QStringLiteral(R"(\b%1\s*[*&]?\s*(\w+)\s*[;({=,)\[])").arg(c)));
     names += Captures(declared, QRegularExpression(QStringLiteral(R"(<\s*%1\s*>\s*(\w+))").arg(c)));
     names += Captures(declared,
-                      QRegularExpression(QStringLiteral(R"((\w+)\s*(?:=|\(|\{)\s*(?:std::make_unique\s*<\s*%1\s*>|new\s+%1\b))").arg(c)));
+                      QRegularExpression(QStringLiteral(R"((\w+)\s*(?:=|\(|\{)\s*(?:std::make_(?:unique|shared)\s*<\s*%1\s*>|new\s+%1\b))").arg(c)));
     return names;
 }
 
@@ -264,14 +265,26 @@ std::vector<sourcescan::Finding> DirectOpensIn(const sourcescan::SourceFile& fil
         if (pathAt(m.capturedEnd() - 1))
             found.add(m.capturedStart(), m.captured(1) + QStringLiteral(" on a path"));
     }
-    // QSettings on a file of its own: it reads (and writes back) that file.
-    static const QRegularExpression settings(QStringLiteral(R"(\bQSettings\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bQSettings::setPath\s*\()"));
+    // QSettings reads (and writes back) a file by name, whichever way it is
+    // made: on a path, by an organisation's and an application's names
+    // (Qt's own "QtProject"), or with the program's names by default; and
+    // setPath moves where every later one looks.
+    static const QRegularExpression settings(
+        QStringLiteral(R"(\bQSettings\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bQSettings\s+\w+\s*;|\bQSettings::setPath\s*\()"));
     for (auto it = settings.globalMatch(code); it.hasNext();) {
         const auto m = it.next();
-        const qsizetype open = m.capturedEnd() - 1;
-        const QString args = code.mid(open, ClosingParenthesis(code, open) - open);
-        if (args.contains(QLatin1String("Format")))
-            found.add(m.capturedStart(), QStringLiteral("QSettings on a path"));
+        found.add(m.capturedStart(), QStringLiteral("QSettings on a path"));
+    }
+    // Qt's files that open themselves by a name: a lock file (read to see
+    // whose lock it is), a file saved whole, a temporary file made from a
+    // name or a template beside a path.
+    static const QRegularExpression named(
+        QStringLiteral(R"(\b(QLockFile|QSaveFile|QTemporaryFile)\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bstd::make_(?:unique|shared)\s*<\s*(QLockFile|QSaveFile|QTemporaryFile)\s*>\s*\()"));
+    for (auto it = named.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        const QString kind = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (pathAt(m.capturedEnd() - 1))
+            found.add(m.capturedStart(), kind + QStringLiteral(" on a path"));
     }
     // open(2): reads unless its flags say, in sight, that it only writes.
     static const QRegularExpression posixOpen(QStringLiteral(R"((?:^|[^\w.>:])(::\s*)?(?:open|openat|open64)\s*\()"),

@@ -5,7 +5,10 @@
 
 #include "support/RecordingResponder.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <functional>
 
@@ -49,6 +52,23 @@ void WhenModalOpens(std::function<void(D*)> action)
         }
     });
     timer->start();
+}
+
+// Runs the dialog's own loop as exec() does, for at most `ms` milliseconds:
+// a dialog still open then is closed and the test fails naming it, instead
+// of waiting for ever on a dialog nothing answers. exec()'s result.
+inline int ExecWithin(QDialog& dialog, int ms = 20000)
+{
+    constexpr int kGaveUp = -1000;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &dialog, [&dialog] { dialog.done(kGaveUp); });
+    limit.start(ms);
+    const int result = dialog.exec();
+    if (result == kGaveUp)
+        ADD_FAILURE() << "gave up waiting " << ms / 1000 << " s for the dialog \"" << dialog.windowTitle().toStdString()
+                      << "\" to close";
+    return result;
 }
 
 } // namespace test

@@ -158,11 +158,22 @@ std::vector<sourcescan::Finding> DirectWritesIn(const sourcescan::SourceFile& fi
         if (pathAt(m.capturedEnd() - 1))
             add(m.capturedStart(), m.captured(1) == QLatin1String("QPdfWriter") ? "QPdfWriter on a path" : "QImageWriter on a path");
     }
-    static const QRegularExpression settings(QStringLiteral(R"(\bQSettings\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bQSettings::setPath\s*\()"));
-    for (auto it = settings.globalMatch(code); it.hasNext();) {
+    // QSettings writes back a file by name however it is made (on a path,
+    // by an organisation's name, with the program's names), and setPath
+    // moves where every later one writes.
+    static const QRegularExpression settings(
+        QStringLiteral(R"(\bQSettings\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bQSettings\s+\w+\s*;|\bQSettings::setPath\s*\()"));
+    for (auto it = settings.globalMatch(code); it.hasNext();)
+        add(it.next().capturedStart(), "QSettings on a path");
+    // Qt's files that make themselves by a name: a lock file, a temporary
+    // file from a template beside a path.
+    static const QRegularExpression named(QStringLiteral(
+        R"(\b(QLockFile|QTemporaryFile)\b(?:\s*[*&]?\s*\w+)?\s*[({]|\bstd::make_(?:unique|shared)\s*<\s*(QLockFile|QTemporaryFile)\s*>\s*\()"));
+    for (auto it = named.globalMatch(code); it.hasNext();) {
         const auto m = it.next();
-        if (argumentsAt(m.capturedEnd() - 1).contains(QLatin1String("Format")))
-            add(m.capturedStart(), "QSettings on a path");
+        const QString kind = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (pathAt(m.capturedEnd() - 1))
+            add(m.capturedStart(), kind == QLatin1String("QLockFile") ? "QLockFile on a path" : "QTemporaryFile on a path");
     }
     struct Always {
         QRegularExpression re;
