@@ -8,7 +8,8 @@
 //
 // SCALE is the depth units per inch of paper (the settings' COMPILE "Scale"
 // when not given). Any failure is written to standard error and ends the run
-// with a non-zero exit code.
+// with a non-zero exit code; a data file with lines that were passed over
+// (named on standard error) is compiled and rendered, and the run ends with 3.
 //
 // With --export=FORMAT the compiled log is exported as a picture instead of
 // the page PNGs, by the same export functions the viewer and the batch run
@@ -238,7 +239,10 @@ int Run(const QStringList& allArgs)
     if (!r.notes.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(r.notes));
     std::printf("Compiled log: %s\n", qPrintable(log));
-    return RenderPages(log, outFolder, base, dpi, exportRequest);
+    const int rendered = RenderPages(log, outFolder, base, dpi, exportRequest);
+    // Lines of the data file that were passed over leave the log without
+    // them: the run does not end as a clean one.
+    return rendered != 0 ? rendered : r.passedLines > 0 ? 3 : 0;
 }
 
 } // namespace
