@@ -97,6 +97,8 @@ TCompileOutcome ParseDataFile(TBinaryData& store, const QString& dataFile)
     TCompileOutcome out;
     TTextToBinary parser(dataFile, &store);
     parser.Convert();
+    out.passedLines = int(parser.PassedLines().size());
+    out.notes = PassedLinesMessage(dataFile, parser.PassedLines());
     if (parser.ErrorCode != 0) {
         out.errorCode = parser.ErrorCode;
         out.line = parser.ErrorLine;
@@ -118,7 +120,13 @@ TCompileOutcome CompileDataFile(const QString& dataFile, const QString& outputFi
         TCompileOutcome parsed = ParseDataFile(store, dataFile);
         if (!parsed.ok)
             return parsed;
-        return CompileStoreToLog(store, dataFile, outputFile, designFile, keyFile);
+        TCompileOutcome compiled = CompileStoreToLog(store, dataFile, outputFile, designFile, keyFile);
+        // The lines the parse passed over are named beside what the compile
+        // left out.
+        compiled.passedLines = parsed.passedLines;
+        if (!parsed.notes.isEmpty())
+            compiled.notes = compiled.notes.isEmpty() ? parsed.notes : parsed.notes + QStringLiteral("\r\n") + compiled.notes;
+        return compiled;
     } catch (const std::exception& e) {
         TCompileOutcome out;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +

@@ -17,7 +17,8 @@ struct TCompileOutcome {
     int row = 0;             // the page's row, as the data editor numbers it (0: none)
     QString section;         // the section's keyword line
     QString message;         // "Compile Error# ..." line, or another failure text
-    QString notes;           // a compiled log's values that were left out (empty: none)
+    QString notes;           // lines passed over, values left out of the log (empty: none)
+    int passedLines = 0;     // lines of the data file that were passed over
 };
 
 // The largest depth (either sign) and the longest log, in inches of paper,

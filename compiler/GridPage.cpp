@@ -78,10 +78,12 @@ private:
         d.ErrorCode = code;
         return false;
     }
+    // A number cell reads by the one rule of the editor's Save and of the
+    // compile of a data file: the rule of typed numbers.
     static bool toNumber(const QString& text, double& v)
     {
         const QString t = text.trimmed();
-        return !t.isEmpty() && plat::UserLocale::current().parse(t, v) && std::isfinite(v);
+        return !t.isEmpty() && plat::UserLocale::current().parseTyped(t, v) && std::isfinite(v);
     }
     // A depth cell, signed; error 32 when it is no number.
     bool depth(int row, int col, double& v)

@@ -1,6 +1,7 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
 
+#include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/StyledLines.h"
@@ -12,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
+#include "platform/UserLocale.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -28,8 +30,6 @@ constexpr int kMaxText = 2048;
 // The length of a text line that the data-file writer cut inside a word.
 constexpr int kHardCutLength = 120;
 
-bool isSpaceOrControl(QChar c) { return c.unicode() <= 32; }
-
 // A line of a description the data-file writer cut inside a word (so it
 // joins the next line without a blank): 120 characters, a character of two
 // UTF-16 units at its end counted once.
@@ -39,22 +39,6 @@ bool isHardCutLine(const QString& line)
                                              line[kHardCutLength - 1].isHighSurrogate() &&
                                              line[kHardCutLength].isLowSurrogate());
 }
-
-QString trimControls(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isSpaceOrControl(s[b]))
-        ++b;
-    while (e > b && isSpaceOrControl(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
-const char* const kSectionKeywords[] = {
-    "END-LOG:", "LITH:", "SETUP:", "EDIT-TEXT:", "CURVE:", "HISTOGRAM:", "FILLBAR:", "TEXT-COLUMN:", "PERCENT:",
-    "SYMBOL-COLUMN:", "VERT-TEXT:", "HORZ-LINE:", "NOTE-TEXT:", "ORIENTATION:", "MULTICURVE:", "MULTIHISTOGRAM:",
-    "BITMAP:", "WELL-COLUMN:", "INTERBED:", "TADPOLE:", "SCALE-TABLE",
-};
 
 } // namespace
 
@@ -69,8 +53,6 @@ struct SymbolParts {
 // ---------------------------------------------------------------- TTextReader
 
 namespace {
-
-constexpr std::size_t kBlock = 1 << 20;
 
 // Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
 // at a time (the lowest flagged byte of a word is exact).
@@ -95,249 +77,31 @@ inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
     return n;
 }
 
-bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
-
-bool startsWithNoCase(const char* p, std::size_t n, const char* word)
-{
-    const std::size_t k = std::strlen(word);
-    if (n < k)
-        return false;
-    for (std::size_t i = 0; i < k; ++i) {
-        char c = p[i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-// Where the lines come from: the data file read block by block, or lines
-// given in memory.
+// Where the lines come from: the data file's one line reader.
 struct TTextReader::Source {
-    enum class Coding { Unknown, Windows1252, Utf8 };
-
-    QString path;
-    // The file, read in blocks; a file that ends before the size it had when
-    // opened, or whose size or time changed by the end, fails the read.
-    std::unique_ptr<plat::FileBlockReader> blocks;
-    qsizetype copied = 0; // bytes of the block reader's window already in buf
-    std::vector<char> buf;
-    std::size_t end = 0;  // valid bytes in buf
-    std::size_t scan = 0; // where the next line starts
-    bool eof = false;
-    // The file's last line had no line end: its bytes.
-    bool endsInMidLine = false;
-    QByteArray lastLine;
-    std::vector<QByteArray> lines; // in-memory lines (UTF-8)
-    std::size_t nextLine = 0;
-    bool fromLines = false;
-    mutable Coding coding = Coding::Unknown;
-
-    [[noreturn]] void refuse() const { throw std::runtime_error(blocks->errorString().toStdString()); }
-
-    void fill()
-    {
-        for (;;) {
-            const qsizetype avail = qsizetype(blocks->end() - blocks->begin()) - copied;
-            if (avail > 0) {
-                const std::size_t n = std::min<std::size_t>(std::size_t(avail), buf.size() - end);
-                std::memcpy(buf.data() + end, blocks->begin() + copied, n);
-                copied += qsizetype(n);
-                end += n;
-                return;
-            }
-            if (blocks->failed())
-                refuse();
-            if (blocks->atEnd()) {
-                eof = true;
-                return;
-            }
-            copied = 0;
-            if (!blocks->readMore(blocks->end())) {
-                if (blocks->failed())
-                    refuse();
-                eof = true;
-                return;
-            }
-        }
-    }
-
-    // The next line's bytes; `keep` (a pointer into the buffer, or null)
-    // stays readable: when the buffer moves, `moved` gets the distance to add
-    // to pointers into it.
-    bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved)
-    {
-        moved = 0;
-        if (fromLines) {
-            if (nextLine >= lines.size())
-                return false;
-            p = lines[nextLine].constData();
-            n = std::size_t(lines[nextLine].size());
-            ++nextLine;
-            return true;
-        }
-        for (;;) {
-            const char* s = buf.data() + scan;
-            const std::size_t avail = end - scan;
-            const char* nl = nullptr;
-            const char* cr = nullptr;
-            const std::size_t at = firstOf(s, avail, '\n', '\r');
-            if (at < avail)
-                (s[at] == '\n' ? nl : cr) = s + at;
-            if (cr && (std::size_t(cr - s) + 1 < avail || eof)) {
-                p = s;
-                n = std::size_t(cr - s);
-                scan += n + 1;
-                if (scan < end && buf[scan] == '\n')
-                    ++scan;
-                return true;
-            }
-            if (!cr && nl) {
-                p = s;
-                n = std::size_t(nl - s);
-                scan += n + 1;
-                return true;
-            }
-            if (eof) {
-                if (avail == 0)
-                    return false;
-                p = s;
-                n = avail;
-                scan = end;
-                endsInMidLine = true;
-                lastLine = QByteArray(s, qsizetype(avail));
-                return true;
-            }
-            // More bytes are needed: drop what is behind `keep` (or behind the
-            // scan), grow when a line fills the buffer, and read on.
-            const char* oldBase = buf.data();
-            const std::size_t from = keep ? std::size_t(keep - oldBase) : scan;
-            if (from > 0) {
-                std::memmove(buf.data(), buf.data() + from, end - from);
-                end -= from;
-                scan -= from;
-            }
-            if (end == buf.size())
-                buf.resize(buf.size() * 2);
-            moved += std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(buf.data()) - reinterpret_cast<std::uintptr_t>(oldBase)) -
-                     std::ptrdiff_t(from);
-            keep = keep ? buf.data() : nullptr;
-            fill();
-        }
-    }
-
-    // The file's coding by the rule for text files: a byte-order mark, or
-    // valid UTF-8 holding non-ASCII bytes, makes it UTF-8. Found by reading
-    // the whole file the first time a field with non-ASCII bytes is decoded:
-    // that second reading must find the file as the first one opened it.
-    Coding fileCoding() const
-    {
-        if (coding != Coding::Unknown)
-            return coding;
-        plat::FileBlockReader f{qint64(kBlock)};
-        if (!f.open(path, plat::kDataFileRead))
-            throw std::runtime_error(f.errorString().toStdString());
-        if (f.openedSize() != blocks->openedSize() || f.openedModifiedNs() != blocks->openedModifiedNs())
-            throw std::runtime_error(QStringLiteral("The file \"%1\" changed while it was read (another program "
-                                                    "shortened or rewrote it); nothing was taken from it.")
-                                         .arg(path)
-                                         .toStdString());
-        bool first = true;
-        const auto nextBlock = [&]() -> QByteArray {
-            if (!first && !f.readMore(f.end())) {
-                if (f.failed())
-                    throw std::runtime_error(f.errorString().toStdString());
-                return QByteArray();
-            }
-            first = false;
-            return QByteArray(f.begin(), qsizetype(f.end() - f.begin()));
-        };
-        QByteArray carry;
-        bool nonAscii = false;
-        for (;;) {
-            const QByteArray block = nextBlock();
-            const bool last = block.isEmpty();
-            QByteArray chunk = carry + block;
-            // Cut before a sequence the block may have split.
-            qsizetype cut = chunk.size();
-            if (!last) {
-                qsizetype back = 0;
-                while (back < 4 && cut - back - 1 >= 0 && (std::uint8_t(chunk[cut - back - 1]) & 0xC0) == 0x80)
-                    ++back;
-                if (cut - back - 1 >= 0 && std::uint8_t(chunk[cut - back - 1]) >= 0xC0)
-                    cut = cut - back - 1;
-            }
-            const QByteArray part = chunk.left(cut);
-            carry = chunk.mid(cut);
-            for (char c : part)
-                if (std::uint8_t(c) >= 0x80) {
-                    nonAscii = true;
-                    break;
-                }
-            if (nonAscii) {
-                QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString decoded = dec.decode(part);
-                if (dec.hasError())
-                    return coding = Coding::Windows1252;
-            }
-            if (last)
-                break;
-        }
-        return coding = nonAscii ? Coding::Utf8 : Coding::Windows1252;
-    }
+    explicit Source(const QString& path) : lines(path) {}
+    explicit Source(const QStringList& l) : lines(l) {}
+    TDataLineSource lines;
 };
 
-TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(std::make_unique<Source>())
+TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(std::make_unique<Source>(fileName))
 {
-    m_src->path = fileName;
-    m_src->blocks = std::make_unique<plat::FileBlockReader>(qint64(kBlock));
-    // A pipe or a device named as a data file would block the compile for
-    // good: only a regular file is read.
-    if (!m_src->blocks->open(fileName, plat::kDataFileRead))
-        m_src->refuse();
-    m_src->buf.resize(kBlock);
-    while (!m_src->eof && m_src->end < 3)
-        m_src->fill();
-    if (m_src->end >= 3 && std::memcmp(m_src->buf.data(), "\xEF\xBB\xBF", 3) == 0) {
-        m_src->coding = Source::Coding::Utf8;
-        m_src->scan = 3;
-    }
     std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->fetch(nullptr, m_nextLine, m_nextLen, moved);
+    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
 }
 
 TTextReader::TTextReader(const QStringList& lines, const QString& fileName)
-    : FileName(fileName), m_src(std::make_unique<Source>())
+    : FileName(fileName), m_src(std::make_unique<Source>(lines))
 {
-    m_src->fromLines = true;
-    m_src->coding = Source::Coding::Utf8;
-    for (const QString& l : lines)
-        m_src->lines.push_back(l.toUtf8());
     std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->fetch(nullptr, m_nextLine, m_nextLen, moved);
+    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
 }
 
 TTextReader::~TTextReader() = default;
 
-QString TTextReader::decode(const char* p, std::size_t n) const
-{
-    bool ascii = true;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::uint8_t(p[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return QString::fromLatin1(p, qsizetype(n));
-    // A field that begins with U+FEFF keeps it (the file's mark was passed
-    // over when the file was opened).
-    if (m_src->fileCoding() == Source::Coding::Utf8)
-        return plat::TextFromUtf8(p, qsizetype(n));
-    return plat::FromWindows1252(QByteArray::fromRawData(p, qsizetype(n)));
-}
+QString TTextReader::decode(const char* p, std::size_t n) const { return m_src->lines.decode(p, n); }
 
 void TTextReader::advance()
 {
@@ -351,7 +115,7 @@ void TTextReader::advance()
         return;
     }
     std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->fetch(m_line, m_nextLine, m_nextLen, moved);
+    m_hasNext = m_src->lines.next(m_line, m_nextLine, m_nextLen, moved);
     m_line += moved;
 }
 
@@ -396,6 +160,10 @@ void TTextReader::NextLine(bool skip)
         if (onlyTabs || m_line[0] == ':' || m_line[0] == '<') {
             if (m_len > 0 && m_line[0] != ':' && m_line[0] != '<')
                 ++RowLines;
+            // A tag no reader knows is named (the column-width line is the
+            // editor's).
+            if (m_len > 0 && m_line[0] == '<' && !IsColumnWidthLine(m_line, m_len))
+                PassOver(LineIndex + 1, decode(m_line, std::min<std::size_t>(m_len, 4096)));
             ++LineIndex;
             advance();
             continue;
@@ -453,7 +221,21 @@ bool TTextReader::ReadFloat(double& value)
         ++p;
         --n;
     }
-    return plat::BytesToFloat(p, p + n, value);
+    return plat::BytesToFloat(p, p + n, value) || readCell(p, n, value);
+}
+
+bool TTextReader::readCell(const char* p, std::size_t n, double& value) const
+{
+    // A number cell reads by the rule of typed numbers, as the data editor
+    // reads and saves it: blanks around it, a lone ',' as the decimal point.
+    // Longer than any number, a cell is text.
+    if (n == 0 || n > 64)
+        return false;
+    double v = 0;
+    if (!plat::UserLocale::current().parseTyped(decode(p, n), v))
+        return false;
+    value = v;
+    return true;
 }
 
 bool TTextReader::ReadFloat(double& value, QString& unread)
@@ -464,7 +246,7 @@ bool TTextReader::ReadFloat(double& value, QString& unread)
         ++p;
         --n;
     }
-    if (plat::BytesToFloat(p, p + n, value))
+    if (plat::BytesToFloat(p, p + n, value) || readCell(p, n, value))
         return true;
     while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ')
         --n;
@@ -503,60 +285,39 @@ QString TTextReader::ReadQuotedName()
     return decode(m_line + after, std::size_t(q2 - m_line) - after);
 }
 
-namespace {
+QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
 
-// ClassifyLine on bytes: a line of numbers (it starts with a digit, sign or
-// point and holds no ':') is data without further looking; other ASCII lines
-// are compared without case; a line with other bytes is decoded.
-int classifyBytes(const char* p, std::size_t n, const std::function<QString()>& decoded)
+TDataKeywordMatch TTextReader::TakeKeyword()
 {
-    std::size_t b = 0;
-    while (b < n && std::uint8_t(p[b]) <= 32)
-        ++b;
-    if (b < n && isNumberStart(p[b]) && firstOf(p + b, n - b, ':', ':') == n - b)
-        return 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::uint8_t(p[i]) >= 0x80)
-            return TTextToBinary::ClassifyLine(decoded());
-    for (std::size_t i = 0; i + 9 <= n; ++i)
-        if (startsWithNoCase(p + i, n - i, "END-DATA:"))
-            return 1;
-    std::size_t e = n;
-    while (e > b && std::uint8_t(p[e - 1]) <= 32)
-        --e;
-    for (const char* k : kSectionKeywords)
-        if (startsWithNoCase(p + b, e - b, k))
-            return 3;
-    return 0;
+    const TDataKeywordMatch m = MatchDataKeyword(m_line + m_pos, m_len - m_pos);
+    if (m.kind != kNotAKeyword)
+        m_pos += m.restStart;
+    return m;
 }
 
-} // namespace
-
-QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
+void TTextReader::PassOver(int lineNumber, QStringView text) { Passed.push_back({lineNumber, Page, QuoteLineStart(text)}); }
 
 bool TTextReader::EndsInMidLine() const
 {
-    if (!m_src->endsInMidLine)
-        return false;
-    const QByteArray& line = m_src->lastLine;
-    if (line.trimmed().isEmpty())
-        return false;
-    const int cls = classifyBytes(line.constData(), std::size_t(line.size()), [this, &line] {
-        return decode(line.constData(), std::size_t(line.size()));
-    });
-    return cls != 1 && !StartsWithDataKeyword(QString::fromLatin1(line.trimmed()), QLatin1StringView("END-LOG:"));
+    return m_src->lines.endsWithoutLineEnd() && LastLineIsCut(m_src->lines.lastLine());
 }
 
-int TTextReader::ClassifyRest() const
+int TTextReader::ClassifyRest() const { return ClassifyDataLine(m_line + m_pos, m_len - m_pos); }
+
+bool TTextReader::NextEndsANote() const
 {
-    return classifyBytes(m_line + m_pos, m_len - m_pos, [this] { return RestOfLine(); });
+    if (!m_hasLine || !m_hasNext)
+        return false;
+    if (!IsColumnWidthLine(m_nextLine, m_nextLen) && ClassifyDataLine(m_nextLine, m_nextLen) == 0)
+        return false;
+    return EndsANote(PeekLine());
 }
 
 int TTextReader::ClassifyNext() const
 {
     if (!m_hasLine || !m_hasNext)
-        return TTextToBinary::ClassifyLine(QString());
-    return classifyBytes(m_nextLine, m_nextLen, [this] { return PeekLine(); });
+        return 0;
+    return ClassifyDataLine(m_nextLine, m_nextLen);
 }
 
 // -------------------------------------------------------------- TTextToBinary
@@ -589,17 +350,7 @@ TTextToBinary::~TTextToBinary()
     HideStatus();
 }
 
-int TTextToBinary::ClassifyLine(const QString& text)
-{
-    const QString upper = AsciiUpper(text);
-    if (upper.contains(QLatin1String("END-DATA:")))
-        return 1;
-    const QString head = trimControls(upper);
-    for (const char* k : kSectionKeywords)
-        if (head.startsWith(QLatin1String(k)))
-            return 3;
-    return 0;
-}
+int TTextToBinary::ClassifyLine(const QString& text) { return ClassifyDataLine(text); }
 
 QStringList TTextToBinary::ReadNames()
 {
@@ -659,6 +410,7 @@ void TTextToBinary::Convert()
 {
     m_progress = 0;
     ShowProgress(0);
+    bool endLog = false;
     for (;;) {
         nextProgress();
         if (PendingKeyword)
@@ -668,64 +420,54 @@ void TTextToBinary::Convert()
         if (m_reader.AtEnd())
             break;
         SectionText = m_reader.CurrentLine();
-        Keyword = m_reader.NextTokenUpper().trimmed();
+        const TDataKeywordMatch key = m_reader.TakeKeyword();
+        Keyword = key.kind == kNotAKeyword ? QString() : QLatin1String(key.word);
+        // A line of blanks, or the column-width line after a note.
+        if (key.kind == kNotAKeyword && (SectionText.isEmpty() || IsColumnWidthLine(SectionText)))
+            continue;
+        if (key.kind == kNotAKeyword || key.kind == kKeyEndData) {
+            // A line that is no keyword, or an END-DATA: outside a page: not
+            // understood, named, and the reading goes on.
+            m_reader.PassOver(m_reader.LineIndex + 1, SectionText);
+            continue;
+        }
         StatusMessage(QStringLiteral("  Processing: ") + Keyword);
         IgnoreSwapped = m_settings.ignoreSwapped;
 
-        if (Keyword == QLatin1String("SETUP:"))
+        switch (key.kind) {
+        case kKeySetup:
             parseSetup();
-        else if (Keyword == QLatin1String("EDIT-TEXT:"))
+            break;
+        case kKeyEditText:
             parseEditText();
-        else if (Keyword == QLatin1String("NOTE-TEXT:"))
+            break;
+        case kKeyNoteText:
             parseNoteText();
-        else if (Keyword == QLatin1String("BITMAP:"))
-            parseRows(15);
-        else if (Keyword == QLatin1String("CURVE:"))
-            parseRows(8);
-        else if (Keyword == QLatin1String("FILLBAR:"))
-            parseRows(10);
-        else if (Keyword == QLatin1String("HISTOGRAM:"))
-            parseRows(9);
-        else if (Keyword == QLatin1String("HORZ-LINE:"))
-            parseRows(26);
-        else if (Keyword == QLatin1String("LITH:"))
-            parseRows(5);
-        else if (Keyword == QLatin1String("INTERBED:"))
-            parseRows(27);
-        else if (Keyword == QLatin1String("MULTICURVE:"))
-            parseRows(17);
-        else if (Keyword == QLatin1String("MULTIHISTOGRAM:"))
-            parseRows(18);
-        else if (Keyword == QLatin1String("PERCENT:"))
-            parseRows(12);
-        else if (Keyword == QLatin1String("ORIENTATION:"))
-            parseRows(7);
-        else if (Keyword == QLatin1String("SYMBOL-COLUMN:"))
-            parseRows(13);
-        else if (Keyword == QLatin1String("TEXT-COLUMN:"))
-            parseRows(11);
-        else if (Keyword == QLatin1String("VERT-TEXT:"))
-            parseRows(23);
-        else if (Keyword == QLatin1String("WELL-COLUMN:"))
-            parseRows(16);
-        else if (Keyword == QLatin1String("TADPOLE:"))
-            parseRows(32);
-        else if (Keyword == QLatin1String("SCALE-TABLE") || Keyword == QLatin1String("SCALE-TABLE:"))
-            parseRows(34);
+            break;
+        case kKeyGroup:
+        case kKeyGroupEnd:
+        case kKeyEndLog:
+            break;
+        default:
+            m_reader.Page = SectionText.mid(qsizetype(key.restStart - key.keywordStart)).trimmed();
+            if (m_reader.Page.isEmpty())
+                m_reader.Page = Keyword;
+            parseRows(key.kind);
+            break;
+        }
 
-        if (Keyword == QLatin1String("END-LOG:") || m_reader.AtEnd() || ErrorCode != 0)
+        endLog = key.kind == kKeyEndLog;
+        if (endLog || m_reader.AtEnd() || ErrorCode != 0)
             break;
     }
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
     // A file cut short is refused as such (an error in its cut line is the
     // cut's): what was read of it is not the borehole.
-    if (Keyword != QLatin1String("END-LOG:") && m_reader.EndsInMidLine())
-        throw std::runtime_error(QStringLiteral("The data file \"%1\" ends in the middle of a line, without END-DATA: "
-                                                "or END-LOG: after it: it was cut short (or is still being written); "
-                                                "nothing was compiled from it.")
-                                     .arg(m_reader.FileName)
-                                     .toStdString());
+    if (!endLog && m_reader.EndsInMidLine())
+        throw std::runtime_error(DataFileCutInLine(m_reader.FileName).toStdString());
+    if (ErrorCode == 0 && !m_cutInPage.isNull())
+        throw std::runtime_error(DataFileCutInPage(m_reader.FileName, m_cutInPage).toStdString());
 }
 
 void TTextToBinary::parseSetup()
@@ -769,12 +511,14 @@ void TTextToBinary::parseNoteText()
                                 m_reader.LineIndex + 1);
     const QString& term = m_settings.textTerminator;
     m_reader.NextLine(false);
-    int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
-    if (!m_reader.AtEnd() && cls == 0) {
+    // A note ends before a line that ends a note (EndsANote), which is read
+    // as usual.
+    const bool ends = m_reader.AtEnd() || EndsANote(m_reader.RestOfLine());
+    if (!ends) {
         // The note's lines as they stand, blanks and all, as the editor
         // reads them.
         QString text = m_reader.RestOfLine();
-        while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() == 0) {
+        while (!text.contains(term) && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
             m_reader.NextLine(false);
             text += QStringLiteral("/*") + m_reader.RestOfLine();
             if (text.size() > kMaxText)
@@ -789,10 +533,9 @@ void TTextToBinary::parseNoteText()
         } else if (!rec.name.isEmpty() && !text.isEmpty()) {
             m_data->AppendNote(rec.encode(), text);
         }
-        cls = 0;
     }
     ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && cls == 3;
+    PendingKeyword = !m_reader.AtEnd() && ends;
 }
 
 bool TTextToBinary::readSymbolRef(const QString& token, SymbolParts& out)
@@ -1122,6 +865,10 @@ void TTextToBinary::parseRows(int kind)
         }
     }
 
+    // Rows that end with the file, without END-DATA: or a keyword after
+    // them: the file was cut at a line end.
+    if (m_reader.AtEnd() && endClass == 0 && ErrorCode == 0)
+        m_cutInPage = page;
     if (kind == 8 && ErrorCode != 0)
         w->truncate(curveStart); // a curve with a bad row keeps none
     else if (curve && curveCount >= 2 && lastDepth > firstDepth)
@@ -1153,9 +900,8 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     if (baseToken.isEmpty()) {
         r.base = colfile::kNoBase;
     } else {
-        const QByteArray bytes = baseToken.toLatin1();
         double base = 0;
-        if (!plat::BytesToFloat(bytes.constData(), bytes.constData() + bytes.size(), base)) {
+        if (!plat::UserLocale::current().parseTyped(baseToken, base)) {
             fail(32, 1);
             failed = true;
             return;

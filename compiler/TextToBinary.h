@@ -5,6 +5,7 @@
 
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
+#include "foundation/DataFileLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,16 @@ public:
     int RowLines = 0;
     QString FileName;
 
+    // Lines passed over (not understood) so far, and the page the reader
+    // is in or after, which names them.
+    std::vector<TPassedLine> Passed;
+    QString Page;
+    void PassOver(int lineNumber, QStringView text);
+
     void NextLine(bool skip);
+    // The keyword at the start of what is left of the current line (see
+    // MatchDataKeyword); the line is consumed up to the rest after it.
+    TDataKeywordMatch TakeKeyword();
     QString NextToken();
     // The next token with a to z upper-cased (keywords are ASCII words).
     QString NextTokenUpper();
@@ -60,6 +70,8 @@ public:
     // line), without decoding a line of plain numbers.
     int ClassifyRest() const;
     int ClassifyNext() const;
+    // The line after the current one ends a note (EndsANote).
+    bool NextEndsANote() const;
     // The file's last line has no line end and is no END-DATA: or END-LOG:
     // line: the file was cut short in the middle of a line.
     bool EndsInMidLine() const;
@@ -67,6 +79,8 @@ public:
 private:
     struct Source;
     QString decode(const char* p, std::size_t n) const;
+    // A number cell in any form the data editor takes for a number.
+    bool readCell(const char* p, std::size_t n, double& value) const;
     void advance();
     // The next token's bytes; moves past it.
     std::pair<const char*, std::size_t> nextTokenBytes();
@@ -103,8 +117,10 @@ public:
     // data editor numbers the page's rows (0: not in a row).
     int ErrorRow = 0;
     QString SectionText;
+    // The lines the conversion passed over, by line number and page.
+    const std::vector<TPassedLine>& PassedLines() const { return m_reader.Passed; }
 
-    // 1: END-DATA:, 3: a section keyword at the start of the line, 0: data.
+    // 1: END-DATA:, 3: another keyword line, 0: data (ClassifyDataLine).
     static int ClassifyLine(const QString& text);
     QStringList ReadNames();
 
@@ -134,6 +150,7 @@ private:
     bool readSymbolRef(const QString& token, struct SymbolParts& out);
 
     TTextReader m_reader;
+    QString m_cutInPage; // the page whose rows the file's end cut (null: none)
     TBinaryData* m_data;
     TCompileSettings m_settings;
     double m_progress = 0;

@@ -48,10 +48,11 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
         const QString dataFile = QFileInfo(row.dataFile).absoluteFilePath();
         TBinaryData store(true, 0, 0, 0, 0, 0);
         int code = 0, line = 0, column = 0, pageRow = 0;
-        QString section;
+        QString section, passed;
         try {
             TTextToBinary reader(dataFile, &store);
             reader.Convert();
+            passed = PassedLinesMessage(row.dataFile, reader.PassedLines());
             code = reader.ErrorCode;
             line = reader.ErrorLine;
             column = reader.ErrorColumn;
@@ -76,6 +77,8 @@ void CompileBatchRow(const TBatchRow& row, int n, QStringList& log)
             return;
         }
         log.append(QStringLiteral("%1 - File [%2] successfully compiled.").arg(n).arg(row.dataFile));
+        if (!passed.isEmpty())
+            log.append(QStringLiteral("%1 - Warning: %2").arg(n).arg(passed));
         QString failure;
         const int compileCode = CompileStoreToFile(store, output, &failure);
         if (const QString unread = store.UnreadValuesMessage(row.dataFile); compileCode == 0 && !unread.isEmpty())

@@ -1,6 +1,7 @@
 #include "dataeditor/DataFile.h"
 #include "platform/Numeric.h"
 
+#include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
@@ -60,50 +61,6 @@ private:
     qsizetype m_pos = 0;
 };
 
-// Keywords fold as every reader and the writer's rule fold them (ASCII case).
-bool startsWithKeyword(const QString& line, const char* keyword)
-{
-    return StartsWithDataKeyword(line, QLatin1StringView(keyword));
-}
-
-struct SectionKind {
-    const char* keyword;
-    int type;
-};
-
-// In the order the reader tests them.
-const SectionKind kSections[] = {
-    {"LITH:", 5},          {"INTERBED:", 27},  {"ORIENTATION:", 7},     {"SCALE-TABLE", 34},
-    {"TEXT-COLUMN:", 11},  {"VERT-TEXT:", 23}, {"CURVE:", 8},           {"HORZ-LINE:", 26},
-    {"MULTICURVE:", 17},   {"MULTIHISTOGRAM:", 18}, {"HISTOGRAM:", 9}, {"WELL-COLUMN:", 16},
-    {"FILLBAR:", 10},      {"SYMBOL-COLUMN:", 13}, {"BITMAP:", 15},    {"TADPOLE:", 32},
-    {"PERCENT:", 12},
-};
-
-// A line that ends a note which lacks its terminator: a keyword line in the
-// form the writer gives it (the keyword, then a TAB or a one-word name, or
-// the keyword alone), SETUP: or a column-width line. A line of note text
-// that only starts with such a word ("Curve: GR reads high") is text: the
-// writer never puts a TAB into a note line.
-bool endsANote(const QString& line)
-{
-    if (line.startsWith(QLatin1String("SETUP:")) || line.startsWith(QLatin1String("<COL_WIDTH>")))
-        return true;
-    auto shaped = [&line](const char* keyword) {
-        if (!startsWithKeyword(line, keyword))
-            return false;
-        const QString rest = line.mid(qsizetype(qstrlen(keyword)));
-        return rest.contains(QLatin1Char('\t')) || !rest.trimmed().contains(QLatin1Char(' '));
-    };
-    for (const char* k : {"GROUP:", "GROUP-END:", "EDIT-TEXT:", "NOTE-TEXT:", "END-DATA:", "END-LOG:"})
-        if (shaped(k))
-            return true;
-    for (const SectionKind& s : kSections)
-        if (shaped(s.keyword))
-            return true;
-    return false;
-}
-
 QStringList quotedNames(const QString& line)
 {
     QStringList names;
@@ -150,13 +107,28 @@ private:
     // compiler passes them over as well).
     bool nextDataLine(QString& line)
     {
-        while (nextLine(line))
+        while (nextLine(line)) {
+            // A tag no reader knows is named.
+            if (line.startsWith(QLatin1Char('<')) && !IsColumnWidthLine(line))
+                passOver(line);
             if (!line.isEmpty() && !line.startsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char('<')))
                 return true;
+        }
         return false;
     }
+    // The line just read was not understood: named by its number and page.
+    void passOver(const QString& line)
+    {
+        m_result.informationLost = true;
+        const TPassedLine passed{int(m_next), m_page, QuoteLineStart(line)};
+        m_result.passedLines.push_back(passed);
+        const QString err = PassedLineEntry(passed);
+        m_result.errorLines.append(err);
+        StatusMessage(err);
+    }
+    QString m_page; // the page being read, or the last one read
     void applyWidths(const QString& line);
-    void readSection(int type, const QString& header, const char* keyword);
+    void readSection(int type, const QString& header, const TDataKeywordMatch& keyword);
     // Collects a text that ends at the terminator, from `first` on; the part
     // after the terminator goes to `after`. Stops at END-DATA: (left unread).
     QString collectText(const QString& first, QString& after);
@@ -205,7 +177,7 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
             if (m_next >= m_lines.size())
                 return text;
             const QString& peek = m_lines[m_next];
-            if (peek.contains(QLatin1String("END-DATA:")))
+            if (ClassifyDataLine(peek) == 1)
                 return text;
             ++m_next;
             if (peek.isEmpty())
@@ -216,12 +188,10 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
     }
 }
 
-void TDataFileReader::readSection(int type, const QString& header, const char* keyword)
+void TDataFileReader::readSection(int type, const QString& header, const TDataKeywordMatch& keyword)
 {
-    QString name = header.mid(qsizetype(qstrlen(keyword)));
-    if (type == 34 && name.startsWith(QLatin1Char(':')))
-        name.remove(0, 1);
-    name = name.trimmed();
+    const QString name = header.mid(qsizetype(keyword.restStart)).trimmed();
+    m_page = name.isEmpty() ? QLatin1String(keyword.word) : name;
     TDataPage* page = (type == 17 || type == 18) ? m_doc.CreateDataPage(type, QString())
                                                  : m_doc.CreateDataPage(type, name);
     if (!page)
@@ -243,7 +213,10 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
         if (emptyTitles) {
             m_next = afterHeader + 1;
             line.clear();
-        } else if (line.contains(QLatin1String("END-DATA:"))) {
+        } else if (const int cls = ClassifyDataLine(line); cls != 0) {
+            // A keyword line is read as such.
+            if (cls == 3)
+                --m_next;
             return;
         }
         QStringList names = quotedNames(line);
@@ -258,9 +231,20 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
         page->SetTitles(titles);
     }
     const int cols = page->ColCount();
-    while (nextDataLine(line)) {
-        if (line.contains(QLatin1String("END-DATA:")))
+    for (;;) {
+        if (!nextDataLine(line)) {
+            // The rows end with the file: it was cut at a line end.
+            if (m_result.cutInPage.isNull())
+                m_result.cutInPage = m_page;
             return;
+        }
+        // END-DATA: ends the rows; another keyword line ends them and is
+        // read as such.
+        if (const int cls = ClassifyDataLine(line); cls != 0) {
+            if (cls == 3)
+                --m_next;
+            return;
+        }
         if (row >= page->RowCount())
             page->SetRowCount(page->RowCount() + 100);
         TFieldReader f(line, m_blank);
@@ -282,7 +266,7 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
                 // it may start with ':' like any line of the text.
                 while (m_next < m_lines.size()) {
                     const QString& peek = m_lines[m_next];
-                    if (peek.contains(QLatin1String("END-DATA:")))
+                    if (ClassifyDataLine(peek) == 1)
                         break;
                     ++m_next;
                     if (peek.isEmpty())
@@ -337,50 +321,56 @@ void TDataFileReader::readSection(int type, const QString& header, const char* k
 TDataFileReadResult TDataFileReader::run()
 {
     QString line;
-    int lineNumber = 0;
     QString group = QStringLiteral("Default");
     while (nextLine(line)) {
-        lineNumber = int(m_next);
-        if (line.startsWith(QLatin1String("SETUP:"))) {
-            TFieldReader f(line.mid(7), m_blank);
+        if (line.startsWith(QLatin1Char(':'))) {
+            m_doc.Comments.append(line.mid(1));
+            continue;
+        }
+        if (IsColumnWidthLine(line)) {
+            applyWidths(line);
+            continue;
+        }
+        const TDataKeywordMatch key = MatchDataKeyword(line);
+        const QString rest = key.kind == kNotAKeyword ? QString() : line.mid(qsizetype(key.restStart));
+        switch (key.kind) {
+        case kKeySetup: {
+            TFieldReader f(rest, m_blank);
             TDataPage* setup = m_doc.Setup();
             for (int c = 0; c < 5 && !f.atEnd(); ++c)
                 setup->SetCell(1, c, f.field());
             m_grid = setup;
             continue;
         }
-        if (line.startsWith(QLatin1Char(':'))) {
-            m_doc.Comments.append(line.mid(1));
-            continue;
-        }
-        if (line.startsWith(QLatin1String("<COL_WIDTH>"))) {
-            applyWidths(line);
-            continue;
-        }
-        if (startsWithKeyword(line, "GROUP-END:")) {
+        case kKeyGroupEnd:
             group = QStringLiteral("Default");
             continue;
-        }
-        if (startsWithKeyword(line, "GROUP:")) {
-            group = line.mid(6).trimmed();
+        case kKeyGroup:
+            group = rest.trimmed();
             if (group.compare(QLatin1String("E-TEXT"), Qt::CaseInsensitive) == 0)
                 group = QStringLiteral("Default");
             continue;
-        }
-        if (startsWithKeyword(line, "EDIT-TEXT:")) {
-            const QString name = line.mid(10).trimmed();
+        case kKeyEditText: {
+            const QString name = rest.trimmed();
             QString text;
-            nextLine(text);
+            // The text is the next line, unless that is a keyword line.
+            if (m_next < m_lines.size()) {
+                const int cls = ClassifyDataLine(m_lines[m_next]);
+                if (cls == 0)
+                    nextLine(text);
+                else if (cls == 1)
+                    ++m_next;
+            }
             m_grid = m_doc.AddEditText(name + QLatin1Char('\n') + text.trimmed(), group);
             continue;
         }
-        if (startsWithKeyword(line, "NOTE-TEXT:")) {
-            const QString name = line.mid(10).trimmed();
+        case kKeyNoteText: {
+            const QString name = rest.trimmed();
             QString text, piece;
             bool first = true;
             // A note without its terminator ends before the next keyword
             // line, which is read as usual.
-            while (m_next < m_lines.size() && !endsANote(m_lines[m_next])) {
+            while (m_next < m_lines.size() && !EndsANote(m_lines[m_next])) {
                 nextLine(piece);
                 const qsizetype t = piece.indexOf(m_term);
                 if (!first)
@@ -395,26 +385,20 @@ TDataFileReadResult TDataFileReader::run()
             m_grid = m_doc.AddNote(name + QLatin1Char('\n') + text);
             continue;
         }
-        bool section = false;
-        for (const SectionKind& s : kSections) {
-            if (startsWithKeyword(line, s.keyword)) {
-                StatusMessage(QStringLiteral("   Reading ") + line + QStringLiteral("..."));
-                readSection(s.type, line, s.keyword);
-                section = true;
-                break;
-            }
-        }
-        if (section)
+        case kKeyEndLog:
+            return m_result;
+        case kNotAKeyword:
+        case kKeyEndData:
+            m_grid = nullptr;
+            // A line that is no keyword, or an END-DATA: outside a page: not
+            // understood, and named.
+            if (!line.trimmed().isEmpty())
+                passOver(line);
             continue;
-        if (startsWithKeyword(line, "END-LOG:"))
-            break;
-        m_grid = nullptr;
-        if (!line.trimmed().isEmpty()) {
-            m_result.informationLost = true;
-            const QString err = QStringLiteral("ERROR: Line ") + QString::number(lineNumber) + QStringLiteral(" - ") +
-                                line.trimmed();
-            m_result.errorLines.append(err);
-            StatusMessage(err);
+        default:
+            StatusMessage(QStringLiteral("   Reading ") + QuoteLineStart(line) + QStringLiteral("..."));
+            readSection(key.kind, line, key);
+            continue;
         }
     }
     return m_result;
@@ -444,7 +428,7 @@ QString rowLine(const QString& line)
 {
     if (line.isEmpty() || line.startsWith(QLatin1Char(':')) || line.startsWith(QLatin1Char('<')))
         return QLatin1Char(' ') + line;
-    return line;
+    return RowLineText(line);
 }
 
 QString widthLine(const TDataPage* p)
@@ -646,18 +630,9 @@ QString DataFileKindProblem(const QString& fileName, const QStringList& lines)
     }
     if (blank)
         return QString(); // an empty file opens as an empty document
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("SETUP:"), Qt::CaseInsensitive) ||
-            line.startsWith(QLatin1String("<COL_WIDTH>"), Qt::CaseInsensitive))
+    for (const QString& line : lines)
+        if (IsColumnWidthLine(line.trimmed()) || MatchDataKeyword(line).kind != kNotAKeyword)
             return QString();
-        for (const char* k : {"GROUP:", "GROUP-END:", "EDIT-TEXT:", "NOTE-TEXT:", "END-LOG:"})
-            if (startsWithKeyword(line, k))
-                return QString();
-        for (const SectionKind& s : kSections)
-            if (startsWithKeyword(line, s.keyword))
-                return QString();
-    }
     return QStringLiteral("%1 is not a Corvane data file: it holds no data-file keyword (SETUP:, LITH:, CURVE:, "
                           "EDIT-TEXT: ...).")
         .arg(fileName);
@@ -668,16 +643,23 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     StatusMessage(QStringLiteral("Loading file ") + fileName + QStringLiteral(" ..."));
     QStringList lines;
     QString error;
-    if (!plat::ReadTextLines(fileName, lines, plat::kDataFileRead, &error))
+    bool cutInLine = false;
+    if (!ReadDataFileLines(fileName, lines, cutInLine, &error))
         throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
     if (const QString refused = DataFileKindProblem(fileName, lines); !refused.isEmpty())
         throw std::runtime_error(refused.toStdString());
+    // A file cut short is refused as the compiler refuses it: opened as if
+    // whole, a Save would make the cut permanent.
+    if (cutInLine)
+        throw std::runtime_error(DataFileCutInLine(fileName).toStdString());
     // The file is read into a document of its own, which takes the place of
     // the given one only once it is read whole: a refusal at any point
     // leaves the given document as it was.
     TDataDocument read;
     read.Metrics = doc.Metrics;
     const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated).run();
+    if (!result.cutInPage.isNull())
+        throw std::runtime_error(DataFileCutInPage(fileName, result.cutInPage).toStdString());
     doc.Swap(read);
     return result;
 }

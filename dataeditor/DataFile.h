@@ -5,6 +5,7 @@
 
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFileText.h"
+#include "foundation/DataFileLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,10 @@
 struct TDataFileReadResult {
     bool informationLost = false; // some lines were not understood
     QStringList errorLines;       // "ERROR: Line n - text" for each of them
+    std::vector<TPassedLine> passedLines; // the lines passed over, by number and page
+    // The page whose rows the end of the lines cut (no END-DATA:, END-LOG:
+    // or keyword after them); null when none. ReadDataFile refuses such a file.
+    QString cutInPage;
 };
 
 // Empty when the lines read from fileName may be a data file; else the
@@ -21,9 +26,9 @@ QString DataFileKindProblem(const QString& fileName, const QStringList& lines);
 
 // Reads the file into the document (its pages replaced). blankSeparated:
 // fields are separated by blanks rather than TABs. Throws std::runtime_error
-// with the system's text when the file cannot be read, and with
-// DataFileKindProblem's refusal for a file of another kind; pages read so
-// far stay.
+// with the system's text when the file cannot be read, with
+// DataFileKindProblem's refusal for a file of another kind, and with the
+// refusal of a file cut short; the document is then as it was.
 TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bool blankSeparated = false);
 // The same from lines already in memory.
 TDataFileReadResult ReadDataLines(TDataDocument& doc, const QStringList& lines, bool blankSeparated = false);

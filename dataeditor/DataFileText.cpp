@@ -1,5 +1,6 @@
 #include "dataeditor/DataFileText.h"
 
+#include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
@@ -328,8 +329,23 @@ QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed)
     // form; the Bitmap file and a vertical text are taken as written.
     const int type = GridNameToPageType(page.GridName);
     const bool asWritten = page.Role == TPageRole::Data && ((type == 15 && col == 4) || (type == 23 && col == 2));
-    const QString written = DataFileText(kind, DataFileNumberCell(page, col) ? LocaleToDotNumber(cell) : cell, changed);
+    QString written = DataFileText(kind, DataFileNumberCell(page, col) ? LocaleToDotNumber(cell) : cell, changed);
+    // The first cell starts the row's line.
+    if (page.Role == TPageRole::Data && row > 0 && col == 0) {
+        const QString kept = RowLineText(written);
+        if (changed && kept != written)
+            *changed = true;
+        written = kept;
+    }
     return asWritten ? written : DotToLocaleNumber(written);
+}
+
+QString RowLineText(const QString& line)
+{
+    QString s = line;
+    if (ClassifyDataLine(s) != 0)
+        noKeywordAtTheStart(s);
+    return s;
 }
 
 QStringList DataFileChangedTexts(const TDataDocument& doc)

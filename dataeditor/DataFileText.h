@@ -65,6 +65,11 @@ bool DataFileNumberCell(const TDataPage& page, int col);
 bool PageNumberColumn(int pageType, int col);
 // A cell as a save and an open give it back.
 QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed = nullptr);
+
+// A row's line as the file holds it: one that would read as a keyword line
+// (its first cell starts with a keyword, "Tadpole: sandstone") gets a blank
+// before the keyword's colon, as a note line does, so that it stays a row.
+QString RowLineText(const QString& line);
 // The places whose texts a save changes by the rule: "<page> row <r>
 // <column title>", "<page> title of column <n>", "<page> (its name)",
 // "comment line <n>".

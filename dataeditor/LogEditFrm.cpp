@@ -1172,8 +1172,9 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
     QApplication::restoreOverrideCursor();
     HideStatus();
     if (result.informationLost)
-        ShowWarning(QStringLiteral("Corvane was unable to load some of the information from your data file.\r\n"
-                                   "If you save your file this information will be lost."));
+        WarnNamingItems(QStringLiteral("Corvane was unable to load some of the information from your data file.\r\n"
+                                       "If you save your file this information will be lost:"),
+                        result.errorLines);
     if (backup) {
         m_fileName = QFileInfo(fileName).completeBaseName();
     } else {

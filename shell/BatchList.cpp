@@ -1,5 +1,6 @@
 #include "shell/BatchList.h"
 
+#include "foundation/DataFileLines.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <cmath>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -440,30 +440,25 @@ bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
                 QStringLiteral("I/0 Error %1: Unable to open the data file [%2].").arg(int(f.error())).arg(dataFile));
         return false;
     }
-    // Only the lines up to the SETUP line are needed, of a file no larger
-    // than a data file is read; a line is taken a megabyte at most.
-    if (f.size() > plat::kDataFileRead.bytes) {
-        ShowWarningBox(plat::LargerThanReadLimit(dataFile, plat::kDataFileRead));
+    f.close();
+    // The SETUP line as every reader of a data file finds and splits it.
+    QStringList words;
+    try {
+        if (!ReadDataFileSetupFields(dataFile, words))
+            return true;
+    } catch (const std::exception& e) {
+        ShowWarningBox(QString::fromStdString(e.what()));
         return false;
     }
-    while (!f.atEnd()) {
-        const QString line = plat::DecodeText(f.readLine(qint64(1) << 20)).trimmed();
-        if (line.startsWith(QLatin1Char(':')) || !line.contains(QLatin1String("SETUP:")))
-            continue;
-        QString rest = line.mid(6).trimmed();
-        static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
-        const QStringList words = rest.split(blanks, Qt::SkipEmptyParts);
-        auto read = [](const QString& word, double& value, const char* which) {
-            double v = 0;
-            if (plat::TextToFloat(word, v) || plat::TextToFloat(LocaleToDotNumber(word), v))
-                value = v;
-            else
-                ShowWarning(QStringLiteral("Invalid %1 depth [").arg(QLatin1String(which)) + word
-                            + QStringLiteral("] in data file."));
-        };
-        read(words.value(0), top, "top");
-        read(words.value(1), bottom, "bottom");
-        return true;
-    }
+    auto read = [](const QString& word, double& value, const char* which) {
+        double v = 0;
+        if (plat::TextToFloat(word, v) || plat::TextToFloat(LocaleToDotNumber(word), v))
+            value = v;
+        else
+            ShowWarning(QStringLiteral("Invalid %1 depth [").arg(QLatin1String(which)) + word
+                        + QStringLiteral("] in data file."));
+    };
+    read(words.value(0), top, "top");
+    read(words.value(1), bottom, "bottom");
     return true;
 }

@@ -71,9 +71,9 @@ QByteArray BatchListXml(const TBatchList& rows);
 // Throws EBatchFileError.
 void WriteBatchListFile(const QString& path, const TBatchList& rows);
 
-// The depths of a data file's SETUP line (the first line that does not begin
-// with ':' and holds "SETUP:"): top and bottom keep 0 and -100 when there is
-// none. Messages: the file cannot be opened (a warning naming it, with the
-// system's error number; false) or a depth is no number (warning naming the
-// word).
+// The depths of a data file's SETUP line, found and split as every reader of
+// a data file finds it (ReadDataFileSetupFields): top and bottom keep 0 and
+// -100 when there is none. Messages: the file cannot be opened or read (a
+// warning naming it, with the system's error number; false) or a depth is no
+// number (warning naming the field).
 bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom);

@@ -123,7 +123,12 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         toStderr(QStringLiteral("Batch run failed: ") + QString(reason).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return out;
     };
+    // Lines of the data file the reader passed over (each named): the run
+    // does not end as a clean one.
+    bool linesPassedOver = false;
     auto finish = [&](TBatchOutcome o) -> TBatchOutcome {
+        if (linesPassedOver && o.exitStatus == 0)
+            o.exitStatus = 1;
         // The "Processing" window goes with the run, however it ended.
         HideStatus();
         // A run that ends the program keeps its settings to itself.
@@ -208,6 +213,7 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             const TDataFileReadResult read = ReadDataFile(ownDocument, dataFile);
             for (const QString& line : read.errorLines)
                 ShowWarning(line);
+            linesPassedOver = !read.errorLines.isEmpty();
             doc = &ownDocument;
         }
         // The SETUP row: a cell that is no number keeps the setting's value.

@@ -5,6 +5,7 @@
 #include "compiler/CompileDataFile.h"
 #include "compiler/CompileErrors.h"
 #include "compiler/CompileSettings.h"
+#include "foundation/DataFileLines.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
 
@@ -32,20 +33,15 @@ QString TreeCompileOutputName(const QString& dataFile, const QStringList& inUse)
 
 bool DataFileHasPositiveDepths(const QString& dataFile)
 {
-    QFile f(dataFile);
-    if (!plat::OpenRegularFile(f))
-        return false;
-    // The SETUP line lies near the top; a few kilobytes hold it.
-    const QString head = QString::fromLatin1(f.read(16384));
-    for (const QString& raw : head.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (!line.startsWith(QLatin1String("SETUP:"), Qt::CaseInsensitive))
-            continue;
-        const QStringList v = line.mid(6).simplified().split(QLatin1Char(' '));
-        double top = 0, base = 0;
-        return plat::TextToFloat(v.value(0), top) && plat::TextToFloat(v.value(1), base) && base > top;
+    QStringList v;
+    try {
+        if (!ReadDataFileSetupFields(dataFile, v))
+            return false;
+    } catch (const std::exception&) {
+        return false; // the compile has named what is wrong with the file
     }
-    return false;
+    double top = 0, base = 0;
+    return plat::TextToFloat(v.value(0), top) && plat::TextToFloat(v.value(1), base) && base > top;
 }
 
 bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output,

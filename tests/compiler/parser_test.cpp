@@ -246,8 +246,11 @@ TEST(DataFileParser, SectionBoundaries)
         ++n;
     EXPECT_EQ(n, 2);
 
-    // A file ending without END-DATA: and END-LOG: is fine.
-    auto e = parse("SETUP:\t0\t-100\nCURVE:\tGR\n0\t1");
+    // A file whose rows end with it, without END-DATA: or END-LOG:, was cut
+    // at a line end: refused, as the data editor refuses it.
+    EXPECT_THROW(parse("SETUP:\t0\t-100\nCURVE:\tGR\n0\t1"), std::runtime_error);
+    // Without END-LOG: after a closed page it is whole.
+    auto e = parse("SETUP:\t0\t-100\nCURVE:\tGR\n0\t1\nEND-DATA:");
     EXPECT_EQ(e.error, 0);
     EXPECT_EQ(curveRows(*e.store, "GR").size(), 1u);
 }

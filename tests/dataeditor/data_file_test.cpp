@@ -599,7 +599,7 @@ TEST_F(DataFileFixture, NoteLinesThatStartWithAKeywordWordStayInTheNote)
     EXPECT_EQ(doc.FindDataPage(8, QStringLiteral("GR reads high below 40 m,")), nullptr);
     // Written and read again, the note is whole and no page is made of
     // its lines; a keyword at the start of a note line gets a blank before
-    // its colon (the compile ends a note at such a line).
+    // its colon (a line a reader could take for a keyword line).
     TDataDocument back;
     ReadDataLines(back, DataFileLines(doc, false));
     ASSERT_NE(back.NotesPage(), nullptr);

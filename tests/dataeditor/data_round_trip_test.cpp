@@ -159,23 +159,26 @@ TEST_F(RoundTrip, EndMarkersInTextsKeepTheirPages)
     EXPECT_FALSE(warnings[0].contains("row 2"));
 }
 
-// A file written with "END-DATA:" inside a text (as saves before did)
-// loses rows when read: corvane_import says so and exports nothing instead
-// of exiting 0 without a word; the file the editor saves now exports whole.
+// A file with a line the reader passes over (a mistyped keyword and its
+// rows): corvane_import names them and exports nothing instead of exiting 0
+// without a word; "END-DATA:" inside a row's text is text, not the page's
+// end; the file the editor saves exports whole.
 TEST_F(RoundTrip, CorvaneImportNamesLinesItCannotRead)
 {
     const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import");
     ASSERT_TRUE(QFile::exists(tool));
     const QString old = dir.filePath("old.dat");
     writeLines(old, {"SETUP:\t0\t-100\t", "TEXT-COLUMN:\tREMARKS", "-1\tcasing to END-DATA: see report^", "-2\tb^",
-                     "-3\tc^", "END-DATA:", "END-LOG:"});
+                     "-3\tc^", "END-DATA:", "CURVES:\tRESISTIVITY", "-2\t50", "END-LOG:"});
     QProcess p;
     p.start(tool, {old, "--xlsx", dir.filePath("old.xlsx")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     const QByteArray err = p.readAllStandardError();
     EXPECT_TRUE(err.contains("old.dat")) << err.toStdString();
-    EXPECT_TRUE(err.contains("-2\tb^") || err.contains("-2")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Line 7 - CURVES:")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Line 8 - -2")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Line 4")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("old.xlsx")));
 
     TDataDocument doc;

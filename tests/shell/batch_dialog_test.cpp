@@ -60,16 +60,56 @@ TEST(BatchSetupDepths, ReadFromTheSetupLine)
     QTemporaryDir dir;
     test::ScopedRecordingResponder responder;
     const QString f = dir.filePath(QStringLiteral("a.dat"));
+    // The line's fields as every reader of a data file splits them: at TABs
+    // in a line that holds one.
     WriteBytes(f, ":x\nSETUP:  12.5 \t abc 7\n");
     double top = 1, bottom = 1;
     ReadSetupDepths(f, top, bottom);
     EXPECT_EQ(top, 12.5);
     EXPECT_EQ(bottom, -100);
     ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Invalid bottom depth [abc] in data file."));
+    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Invalid bottom depth [abc 7] in data file."));
     ReadSetupDepths(dir.filePath(QStringLiteral("none.dat")), top, bottom);
     EXPECT_EQ(top, 0);
     EXPECT_TRUE(responder.messages.back().text.startsWith(QStringLiteral("I/0 Error ")));
+}
+
+// The SETUP line is found as the compiler and the data editor find it: the
+// keyword in any case, the first word of its line; a file the reader refuses
+// is refused, naming it.
+TEST(BatchSetupDepths, TheSetupLineIsFoundAsEveryReaderFindsIt)
+{
+    QTemporaryDir dir;
+    test::ScopedRecordingResponder responder;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        double top, bottom;
+        const char* message; // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"small letters", ":x\nsetup:\t5\t-50\nEND-LOG:\n", 5, -50, ""},
+        {"UTF-16", QByteArray("\xFF\xFES\0E\0T\0U\0P\0:\0\t\0" "7\0\t\0-\0" "9\0\n\0", 26), 7, -9, ""},
+        {"a word that holds SETUP:", ":x\nNOSETUP:\t1\t-2\nSETUP:\t3\t-4\n", 3, -4, ""},
+        {"a NUL byte", QByteArray("SETUP:\t1\t-2\n\0\n", 14), 0, -100, "NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString f = dir.filePath(QStringLiteral("s.dat"));
+        WriteBytes(f, c.bytes);
+        responder.messages.clear();
+        double top = 1, bottom = 1;
+        ReadSetupDepths(f, top, bottom);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(bottom, c.bottom);
+        if (*c.message) {
+            ASSERT_EQ(responder.messages.size(), 1u);
+            EXPECT_TRUE(responder.messages[0].text.contains(QLatin1String(c.message)))
+                << responder.messages[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(responder.messages.empty()) << responder.messages[0].text.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchDialogTest, AddEditAndDeleteRows)

@@ -10,8 +10,10 @@
 // given); SCALE is the depth units per inch of paper (the settings' COMPILE
 // "Scale" when not given or empty), written with '.' as the decimal point.
 // A number option that does not read or lies beyond its bounds is refused
-// by name with exit code 2. Any other failure is written to standard error and ends the run
-// with a non-zero exit code.
+// by name with exit code 2. Any other failure is written to standard error
+// and ends the run with a non-zero exit code; a data file with lines that
+// were passed over (named on standard error) is compiled and rendered, and
+// the run ends with 3.
 //
 // With --export=FORMAT the compiled log is exported as a picture instead of
 // the page PNGs, by the same export functions the viewer and the batch run
@@ -267,7 +269,10 @@ int Run(const QStringList& allArgs)
     if (!r.notes.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(r.notes));
     std::printf("Compiled log: %s\n", qPrintable(log));
-    return RenderPages(log, outFolder, base, dpi, exportRequest);
+    const int rendered = RenderPages(log, outFolder, base, dpi, exportRequest);
+    // Lines of the data file that were passed over leave the log without
+    // them: the run does not end as a clean one.
+    return rendered != 0 ? rendered : r.passedLines > 0 ? 3 : 0;
 }
 
 } // namespace

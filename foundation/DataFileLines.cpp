@@ -1,0 +1,605 @@
+#include "foundation/DataFileLines.h"
+
+#include "foundation/DataKeywords.h"
+#include "platform/FileBlocks.h"
+#include "platform/TextCodec.h"
+
+#include <QStringDecoder>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+struct KeywordEntry {
+    const char* word;
+    int kind;
+};
+
+const KeywordEntry kKeywords[] = {
+    {"SETUP:", kKeySetup},       {"EDIT-TEXT:", kKeyEditText}, {"NOTE-TEXT:", kKeyNoteText},
+    {"GROUP:", kKeyGroup},       {"GROUP-END:", kKeyGroupEnd}, {"END-DATA:", kKeyEndData},
+    {"END-LOG:", kKeyEndLog},    {"LITH:", 5},                 {"INTERBED:", 27},
+    {"ORIENTATION:", 7},         {"SCALE-TABLE", 34},          {"TEXT-COLUMN:", 11},
+    {"VERT-TEXT:", 23},          {"CURVE:", 8},                {"HORZ-LINE:", 26},
+    {"MULTICURVE:", 17},         {"MULTIHISTOGRAM:", 18},      {"HISTOGRAM:", 9},
+    {"WELL-COLUMN:", 16},        {"FILLBAR:", 10},             {"SYMBOL-COLUMN:", 13},
+    {"BITMAP:", 15},             {"TADPOLE:", 32},             {"PERCENT:", 12},
+};
+
+constexpr std::size_t kLongestKeyword = 16;
+
+bool sameWordNoCase(const char* p, std::size_t n, const char* word)
+{
+    if (std::strlen(word) != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = p[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
+// at a time (the lowest flagged byte of a word is exact).
+inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t ma = kOnes * std::uint8_t(a), mb = kOnes * std::uint8_t(b);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            const std::uint64_t xa = v ^ ma, xb = v ^ mb;
+            const std::uint64_t hit = ((xa - kOnes) & ~xa & kHigh) | ((xb - kOnes) & ~xb & kHigh);
+            if (hit)
+                return i + std::size_t(std::countr_zero(hit) / 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return n;
+}
+
+} // namespace
+
+TDataKeywordMatch MatchDataKeyword(const char* p, std::size_t n)
+{
+    TDataKeywordMatch m;
+    // A keyword stands at the line's first character (a line that starts
+    // with a blank or a TAB starts with a field).
+    const std::size_t b = 0;
+    // Every keyword starts with a letter (a row starts with a digit or sign).
+    if (b == n || !((p[b] >= 'A' && p[b] <= 'Z') || (p[b] >= 'a' && p[b] <= 'z')))
+        return m;
+    std::size_t e = b;
+    while (e < n && std::uint8_t(p[e]) > 32 && e - b <= kLongestKeyword)
+        ++e;
+    const std::size_t len = e - b;
+    if (len == 0 || len > kLongestKeyword)
+        return m;
+    for (const KeywordEntry& k : kKeywords) {
+        bool hit = sameWordNoCase(p + b, len, k.word);
+        if (!hit && k.kind == 34)
+            hit = len == 12 && p[b + 11] == ':' && sameWordNoCase(p + b, 11, k.word);
+        if (hit) {
+            m.kind = k.kind;
+            m.word = k.word;
+            m.keywordStart = b;
+            m.restStart = e < n ? e + 1 : e;
+            return m;
+        }
+    }
+    return m;
+}
+
+TDataKeywordMatch MatchDataKeyword(QStringView line)
+{
+    const qsizetype b = 0;
+    // The keyword and the character after it, in bytes (a character outside
+    // ASCII is in no keyword).
+    char bytes[kLongestKeyword + 2];
+    const std::size_t n = std::size_t(std::min<qsizetype>(line.size() - b, qsizetype(sizeof bytes)));
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = line[b + qsizetype(i)].unicode();
+        bytes[i] = c < 0x80 ? char(c) : char(0x7F);
+    }
+    TDataKeywordMatch m = MatchDataKeyword(bytes, n);
+    return m;
+}
+
+const char* DataKeywordWord(int kind)
+{
+    for (const KeywordEntry& k : kKeywords)
+        if (k.kind == kind)
+            return k.word;
+    return "";
+}
+
+int ClassifyDataLine(const char* p, std::size_t n)
+{
+    const int kind = MatchDataKeyword(p, n).kind;
+    return kind == kKeyEndData ? 1 : kind != kNotAKeyword ? 3 : 0;
+}
+
+int ClassifyDataLine(QStringView line)
+{
+    const int kind = MatchDataKeyword(line).kind;
+    return kind == kKeyEndData ? 1 : kind != kNotAKeyword ? 3 : 0;
+}
+
+bool IsCommentLine(QStringView line) { return line.startsWith(QLatin1Char(':')); }
+
+bool IsColumnWidthLine(QStringView line) { return StartsWithDataKeyword(line, QLatin1StringView("<COL_WIDTH>")); }
+
+bool IsColumnWidthLine(const char* p, std::size_t n)
+{
+    constexpr std::size_t k = 11;
+    return n >= k && IsColumnWidthLine(QString::fromLatin1(p, qsizetype(k)));
+}
+
+bool EndsANote(QStringView line)
+{
+    if (IsColumnWidthLine(line))
+        return true;
+    const TDataKeywordMatch m = MatchDataKeyword(line);
+    if (m.kind == kNotAKeyword)
+        return false;
+    if (m.kind == kKeySetup)
+        return true;
+    const QStringView rest = line.mid(qsizetype(m.keywordStart + std::strlen(m.word)));
+    return rest.contains(QLatin1Char('\t')) || !rest.trimmed().contains(QLatin1Char(' '));
+}
+
+QString QuoteLineStart(QStringView line)
+{
+    constexpr qsizetype kQuoted = 80;
+    QStringView t = line.trimmed();
+    if (t.size() <= kQuoted)
+        return t.toString();
+    qsizetype n = kQuoted;
+    if (t[n - 1].isHighSurrogate())
+        --n;
+    return t.left(n).toString() + QStringLiteral("... (%1 characters)").arg(t.size());
+}
+
+QString PassedLineEntry(const TPassedLine& l)
+{
+    return QStringLiteral("ERROR: Line ") + QString::number(l.line) + QStringLiteral(" - ") + l.text;
+}
+
+QString PassedLinesMessage(const QString& dataName, const std::vector<TPassedLine>& lines)
+{
+    if (lines.empty())
+        return QString();
+    constexpr std::size_t kListed = 100;
+    QString out = QStringLiteral("%1 line(s) of [%2] are no rows, keywords or comments and were passed over:")
+                      .arg(lines.size())
+                      .arg(dataName);
+    for (std::size_t i = 0; i < lines.size() && i < kListed; ++i) {
+        const TPassedLine& l = lines[i];
+        out += QStringLiteral("\r\n  Line %1").arg(l.line);
+        if (!l.page.isEmpty())
+            out += QStringLiteral(" (page [%1])").arg(l.page);
+        out += QStringLiteral(": \"%1\"").arg(l.text);
+    }
+    if (lines.size() > kListed)
+        out += QStringLiteral("\r\n  ... and %1 more.").arg(lines.size() - kListed);
+    return out;
+}
+
+QString DataFileCutInLine(const QString& path)
+{
+    return QStringLiteral("The data file \"%1\" ends in the middle of a line, without END-DATA: or END-LOG: after "
+                          "it: it was cut short (or is still being written); nothing was read from it.")
+        .arg(path);
+}
+
+QString DataFileCutInPage(const QString& path, const QString& page)
+{
+    return QStringLiteral("The data file \"%1\" ends inside the page [%2], without END-DATA: or END-LOG: after its "
+                          "rows: it was cut short (or is still being written); nothing was read from it.")
+        .arg(path, page);
+}
+
+bool LastLineIsCut(const QByteArray& lastLine)
+{
+    if (lastLine.trimmed().isEmpty())
+        return false;
+    const int kind = MatchDataKeyword(lastLine.constData(), std::size_t(lastLine.size())).kind;
+    return kind != kKeyEndData && kind != kKeyEndLog;
+}
+
+// ------------------------------------------------------------ the source
+
+struct TDataLineSource::Impl {
+    enum class Coding { Unknown, Windows1252, Utf8 };
+
+    QString path;
+    std::unique_ptr<plat::FileBlockReader> blocks;
+    qsizetype copied = 0; // bytes of the block reader's window already taken
+    std::vector<char> buf;
+    std::size_t end = 0;      // valid bytes in buf
+    std::size_t scan = 0;     // where the next line starts
+    std::size_t searched = 0; // bytes of the next line already searched for its end
+    bool eof = false;
+    bool endsInMidLine = false;
+    QByteArray lastLine;
+    std::vector<QByteArray> lines; // in-memory lines (UTF-8)
+    std::size_t nextLine = 0;
+    bool fromLines = false;
+    // UTF-16: the file's units become UTF-8 bytes, kept here until taken.
+    bool utf16 = false;
+    bool bigEndian = false;
+    QByteArray converted;
+    qsizetype convertedPos = 0;
+    QByteArray oddByte;       // a unit's first byte, its second in the next block
+    char16_t highSurrogate = 0;
+    mutable Coding coding = Coding::Unknown;
+
+    [[noreturn]] void refuse() const { throw std::runtime_error(blocks->errorString().toStdString()); }
+    [[noreturn]] void refuseNul(qint64 offset) const
+    {
+        throw std::runtime_error(QStringLiteral("%1 is not a Corvane data file: it holds NUL bytes (binary data, "
+                                                "the first at byte %2); nothing was read from it.")
+                                     .arg(path)
+                                     .arg(offset)
+                                     .toStdString());
+    }
+    [[noreturn]] void refuseUtf16(const char* why) const
+    {
+        throw std::runtime_error(QStringLiteral("Unable to read \"%1\": it is marked as UTF-16 text but %2; nothing "
+                                                "was read from it.")
+                                     .arg(path, QLatin1String(why))
+                                     .toStdString());
+    }
+
+    void convert(const char* p, qsizetype n, qint64 offset)
+    {
+        QByteArray units = oddByte + QByteArray::fromRawData(p, n);
+        const qsizetype count = units.size() / 2;
+        oddByte = units.size() % 2 ? units.right(1) : QByteArray();
+        QString text;
+        text.reserve(count + 1);
+        if (highSurrogate)
+            text.append(QChar(highSurrogate));
+        highSurrogate = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto a = std::uint8_t(units[2 * i]), b = std::uint8_t(units[2 * i + 1]);
+            const char16_t c = char16_t(bigEndian ? ((a << 8) | b) : (a | (b << 8)));
+            if (c == 0)
+                refuseNul(offset + 2 * i);
+            text.append(QChar(c));
+        }
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            highSurrogate = text.back().unicode();
+            text.chop(1);
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                refuseUtf16("holds a broken character");
+        }
+        converted = converted.mid(convertedPos) + text.toUtf8();
+        convertedPos = 0;
+    }
+
+    void fill()
+    {
+        for (;;) {
+            if (convertedPos < converted.size()) {
+                const std::size_t n =
+                    std::min<std::size_t>(std::size_t(converted.size() - convertedPos), buf.size() - end);
+                std::memcpy(buf.data() + end, converted.constData() + convertedPos, n);
+                convertedPos += qsizetype(n);
+                end += n;
+                return;
+            }
+            const qsizetype avail = qsizetype(blocks->end() - blocks->begin()) - copied;
+            if (avail > 0) {
+                const char* from = blocks->begin() + copied;
+                if (utf16) {
+                    convert(from, avail, blocks->offsetOf(from));
+                    copied += avail;
+                    continue;
+                }
+                const std::size_t n = std::min<std::size_t>(std::size_t(avail), buf.size() - end);
+                if (const void* nul = std::memchr(from, 0, n))
+                    refuseNul(blocks->offsetOf(static_cast<const char*>(nul)));
+                std::memcpy(buf.data() + end, from, n);
+                copied += qsizetype(n);
+                end += n;
+                return;
+            }
+            if (blocks->failed())
+                refuse();
+            if (blocks->atEnd()) {
+                finish();
+                return;
+            }
+            copied = 0;
+            if (!blocks->readMore(blocks->end())) {
+                if (blocks->failed())
+                    refuse();
+                finish();
+                return;
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (utf16 && !oddByte.isEmpty())
+            refuseUtf16("ends in half a character");
+        if (utf16 && highSurrogate)
+            refuseUtf16("holds a broken character");
+        eof = true;
+    }
+
+    [[noreturn]] void refuseLong(int lineNumber) const
+    {
+        throw std::runtime_error(QStringLiteral("Line %1 of the data file \"%2\" is longer than %3 bytes, more "
+                                                "than any row or text of a data file; nothing was read from it.")
+                                     .arg(lineNumber)
+                                     .arg(path)
+                                     .arg(qulonglong(kMaxDataLineBytes))
+                                     .toStdString());
+    }
+
+    bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber)
+    {
+        moved = 0;
+        if (fromLines) {
+            if (nextLine >= lines.size())
+                return false;
+            p = lines[nextLine].constData();
+            n = std::size_t(lines[nextLine].size());
+            ++nextLine;
+            return true;
+        }
+        for (;;) {
+            const char* s = buf.data() + scan;
+            const std::size_t avail = end - scan;
+            // Each byte of a line is searched once, however many blocks the
+            // line takes.
+            const std::size_t at = searched + firstOf(s + searched, avail - searched, '\n', '\r');
+            if (at < avail && s[at] == '\n') {
+                p = s;
+                n = at;
+                scan += at + 1;
+                searched = 0;
+                return true;
+            }
+            if (at < avail && (at + 1 < avail || eof)) {
+                p = s;
+                n = at;
+                scan += at + 1;
+                if (scan < end && buf[scan] == '\n')
+                    ++scan;
+                searched = 0;
+                return true;
+            }
+            if (eof) {
+                if (avail == 0)
+                    return false;
+                p = s;
+                n = avail;
+                scan = end;
+                searched = 0;
+                endsInMidLine = true;
+                lastLine = QByteArray(s, qsizetype(std::min<std::size_t>(avail, 4096)));
+                return true;
+            }
+            // A CR at the end of the bytes held is looked at again when the
+            // next byte is there.
+            searched = at;
+            if (searched > kMaxDataLineBytes)
+                refuseLong(lineNumber);
+            // More bytes are needed: drop what is behind `keep` (or behind the
+            // scan), grow when a line fills the buffer, and read on.
+            const char* oldBase = buf.data();
+            const std::size_t from = keep ? std::size_t(keep - oldBase) : scan;
+            if (from > 0) {
+                std::memmove(buf.data(), buf.data() + from, end - from);
+                end -= from;
+                scan -= from;
+            }
+            if (end == buf.size())
+                buf.resize(buf.size() * 2);
+            moved += std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(buf.data()) -
+                                    reinterpret_cast<std::uintptr_t>(oldBase)) -
+                     std::ptrdiff_t(from);
+            keep = keep ? buf.data() : nullptr;
+            fill();
+        }
+    }
+
+    // The file's coding by the rule for text files: a byte-order mark, or
+    // valid UTF-8 holding non-ASCII bytes, makes it UTF-8. Found by reading
+    // the whole file the first time a field with non-ASCII bytes is decoded:
+    // that second reading must find the file as the first one opened it.
+    Coding fileCoding() const
+    {
+        if (coding != Coding::Unknown)
+            return coding;
+        plat::FileBlockReader f{qint64(kBlock)};
+        if (!f.open(path, plat::kDataFileRead))
+            throw std::runtime_error(f.errorString().toStdString());
+        if (f.openedSize() != blocks->openedSize() || f.openedModifiedNs() != blocks->openedModifiedNs())
+            throw std::runtime_error(QStringLiteral("The file \"%1\" changed while it was read (another program "
+                                                    "shortened or rewrote it); nothing was taken from it.")
+                                         .arg(path)
+                                         .toStdString());
+        bool first = true;
+        const auto nextBlock = [&]() -> QByteArray {
+            if (!first && !f.readMore(f.end())) {
+                if (f.failed())
+                    throw std::runtime_error(f.errorString().toStdString());
+                return QByteArray();
+            }
+            first = false;
+            return QByteArray(f.begin(), qsizetype(f.end() - f.begin()));
+        };
+        QByteArray carry;
+        bool nonAscii = false;
+        for (;;) {
+            const QByteArray block = nextBlock();
+            const bool last = block.isEmpty();
+            QByteArray chunk = carry + block;
+            // Cut before a sequence the block may have split.
+            qsizetype cut = chunk.size();
+            if (!last) {
+                qsizetype back = 0;
+                while (back < 4 && cut - back - 1 >= 0 && (std::uint8_t(chunk[cut - back - 1]) & 0xC0) == 0x80)
+                    ++back;
+                if (cut - back - 1 >= 0 && std::uint8_t(chunk[cut - back - 1]) >= 0xC0)
+                    cut = cut - back - 1;
+            }
+            const QByteArray part = chunk.left(cut);
+            carry = chunk.mid(cut);
+            for (char c : part)
+                if (std::uint8_t(c) >= 0x80) {
+                    nonAscii = true;
+                    break;
+                }
+            if (nonAscii) {
+                QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = dec.decode(part);
+                if (dec.hasError())
+                    return coding = Coding::Windows1252;
+            }
+            if (last)
+                break;
+        }
+        return coding = nonAscii ? Coding::Utf8 : Coding::Windows1252;
+    }
+};
+
+TDataLineSource::TDataLineSource(const QString& path) : m(std::make_unique<Impl>())
+{
+    m->path = path;
+    m->blocks = std::make_unique<plat::FileBlockReader>(qint64(kBlock));
+    // A pipe or a device named as a data file would block the read for good:
+    // only a regular file is read.
+    if (!m->blocks->open(path, plat::kDataFileRead))
+        m->refuse();
+    m->buf.resize(kBlock);
+    const char* b = m->blocks->begin();
+    const qsizetype held = qsizetype(m->blocks->end() - b);
+    if (held >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'))) {
+        m->utf16 = true;
+        m->bigEndian = b[0] == '\xFE';
+        m->coding = Impl::Coding::Utf8;
+        m->copied = 2;
+    } else if (held >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0) {
+        m->coding = Impl::Coding::Utf8;
+        m->copied = 3;
+    }
+    m->fill();
+}
+
+TDataLineSource::TDataLineSource(const QStringList& lines) : m(std::make_unique<Impl>())
+{
+    m->fromLines = true;
+    m->coding = Impl::Coding::Utf8;
+    for (const QString& l : lines)
+        m->lines.push_back(l.toUtf8());
+}
+
+TDataLineSource::~TDataLineSource() = default;
+
+bool TDataLineSource::next(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved)
+{
+    if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
+        return false;
+    ++m_lineNumber;
+    return true;
+}
+
+bool TDataLineSource::nextLine(QString& line)
+{
+    const char* p = nullptr;
+    std::size_t n = 0;
+    std::ptrdiff_t moved = 0;
+    if (!next(nullptr, p, n, moved))
+        return false;
+    line = decode(p, n);
+    return true;
+}
+
+QString TDataLineSource::decode(const char* p, std::size_t n) const
+{
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::uint8_t(p[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(p, qsizetype(n));
+    // A field that begins with U+FEFF keeps it (the file's mark was passed
+    // over when the file was opened).
+    if (m->fileCoding() == Impl::Coding::Utf8)
+        return plat::TextFromUtf8(p, qsizetype(n));
+    return plat::FromWindows1252(QByteArray::fromRawData(p, qsizetype(n)));
+}
+
+bool TDataLineSource::endsWithoutLineEnd() const { return m->endsInMidLine; }
+
+QByteArray TDataLineSource::lastLine() const { return m->lastLine; }
+
+QString TDataLineSource::path() const { return m->path; }
+
+bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithoutLineEnd, QString* error)
+{
+    lines.clear();
+    endsWithoutLineEnd = false;
+    try {
+        TDataLineSource source(path);
+        QString line;
+        while (source.nextLine(line))
+            lines.append(line);
+        endsWithoutLineEnd = source.endsWithoutLineEnd() && LastLineIsCut(source.lastLine());
+        return true;
+    } catch (const std::exception& e) {
+        lines.clear();
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+bool ReadDataFileSetupFields(const QString& path, QStringList& fields)
+{
+    fields.clear();
+    TDataLineSource source(path);
+    QString line;
+    while (source.nextLine(line)) {
+        if (IsCommentLine(line))
+            continue;
+        const TDataKeywordMatch k = MatchDataKeyword(line);
+        if (k.kind == kKeyEndLog)
+            return false;
+        if (k.kind != kKeySetup)
+            continue;
+        const QString rest = line.mid(qsizetype(k.restStart));
+        if (line.contains(QLatin1Char('\t'))) {
+            for (const QString& f : rest.split(QLatin1Char('\t')))
+                fields.append(f.trimmed());
+        } else {
+            fields = rest.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        return true;
+    }
+    return false;
+}

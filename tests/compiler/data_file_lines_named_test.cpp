@@ -1,0 +1,199 @@
+// The compile reads a data file's lines as the data editor does: a line it
+// passes over (a mistyped keyword, stray text between pages, a tag no
+// reader knows) is named by its line and page, and the compile tool ends
+// with a status that is not 0; "END-DATA:" inside a row's text is text; a
+// file saved as UTF-16 compiles; a file cut at a line end inside a page, or
+// holding a NUL byte, is refused naming the file; keywords in any case.
+#include <gtest/gtest.h>
+
+#include "compiler/BinaryData.h"
+#include "compiler/CompileDataFile.h"
+#include "compiler/TextToBinary.h"
+#include "foundation/Settings.h"
+#include "support/FileBytes.h"
+#include "support/TestSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace {
+
+struct DataFileLinesNamed : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath("system")));
+        gLogSettings.CompileScale = 50;
+        gLogSettings.CompilePositiveDepth = false;
+        gLogSettings.TextTerminator = QStringLiteral("^");
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString p = dir.filePath(name);
+        WriteBytes(p, bytes);
+        return p;
+    }
+    QTemporaryDir dir;
+};
+
+QByteArray utf16(const QByteArray& ascii, bool big)
+{
+    QByteArray out = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (char c : ascii) {
+        if (big)
+            out += '\0';
+        out += c;
+        if (!big)
+            out += '\0';
+    }
+    return out;
+}
+
+// The titles of the store's pages and the rows (records) of each.
+QStringList pagesOf(TBinaryData& store)
+{
+    QStringList out;
+    for (const TBinaryData::Entry& e : store.Index()) {
+        auto c = store.OpenColumnData(e.title, e.index.Kind);
+        int rows = 0;
+        QString line;
+        if (e.index.Kind == 8)
+            rows = int(c->recordCount(16));
+        else
+            while (c->readTextLine(line))
+                ++rows;
+        out << QStringLiteral("%1 %2").arg(e.title).arg(rows);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DataFileLinesNamed, LinesTheCompilePassesOverAreNamedByLineAndPage)
+{
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QStringList pages;
+        QStringList named; // "line page"
+    };
+    const std::vector<Case> cases = {
+        {"a mistyped page keyword",
+         "SETUP:\t0\t-100\nCURVE:\tGAMMA\n0\t10\n-100\t20\nEND-DATA:\nCURVES:\tRESISTIVITY\n0\t5\n-100\t50\nEND-DATA:\n"
+         "END-LOG:\n",
+         {"GAMMA 2"},
+         {"6 GAMMA", "7 GAMMA", "8 GAMMA", "9 GAMMA"}},
+        {"END-DATA: inside a row's text",
+         "SETUP:\t0\t-100\nTEXT-COLUMN:\tCOMMENTS\n0\tfirst^\n-40\tsee END-DATA: table 4^\n-60\tlast^\nEND-DATA:\n"
+         "END-LOG:\n",
+         {"COMMENTS 3"},
+         {}},
+        {"stray text between pages",
+         "SETUP:\t0\t-100\nCURVE:\tA\n0\t1\nEND-DATA:\nnot a keyword\nCURVE:\tB\n0\t2\nEND-DATA:\nEND-LOG:\n",
+         {"A 1", "B 1"},
+         {"5 A"}},
+        {"a tag no reader knows, inside a page",
+         "SETUP:\t0\t-100\nCURVE:\tA\n<FOO>\n0\t1\nEND-DATA:\nEND-LOG:\n",
+         {"A 1"},
+         {"3 A"}},
+        {"keywords in any case", "setup:\t0\t-100\ncurve:\tA\n0\t1\nend-data:\nEnd-Log:\n", {"A 1"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = write(QStringLiteral("named.dat"), c.data);
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(file, &store);
+        parser.Convert();
+        EXPECT_EQ(parser.ErrorCode, 0);
+        EXPECT_EQ(pagesOf(store), c.pages);
+        QStringList named;
+        for (const TPassedLine& l : parser.PassedLines())
+            named << QStringLiteral("%1 %2").arg(l.line).arg(l.page);
+        EXPECT_EQ(named, c.named);
+        const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("named.qnt")));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.passedLines, c.named.size());
+        if (!c.named.isEmpty()) {
+            EXPECT_TRUE(r.notes.contains(QStringLiteral("Line %1").arg(c.named[0].section(' ', 0, 0))))
+                << r.notes.toStdString();
+        }
+    }
+}
+
+TEST_F(DataFileLinesNamed, UnicodeFilesCompileAndCutOrBinaryFilesAreRefused)
+{
+    const QByteArray whole = "SETUP:\t0\t-100\r\nCURVE:\tGAMMA\r\n0\t10\r\n-50\t80\r\n-100\t40\r\nEND-DATA:\r\nEND-LOG:\r\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* refusal; // empty: compiles
+    };
+    QByteArray nul = whole;
+    nul[nul.indexOf("80")] = '\0';
+    const std::vector<Case> cases = {
+        {"UTF-16 little-endian", utf16(whole, false), ""},
+        {"UTF-16 big-endian", utf16(whole, true), ""},
+        {"UTF-16 cut in half a character", utf16(whole, false).chopped(1), "half a character"},
+        {"cut at a line end inside the page", whole.left(whole.indexOf("-100\t40")), "ends inside the page [GAMMA]"},
+        {"cut at a line end after the page keyword", whole.left(whole.indexOf("0\t10")), "ends inside the page"},
+        {"a NUL byte", nul, "NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = write(QStringLiteral("coded.dat"), c.bytes);
+        const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("coded.qnt")));
+        if (!*c.refusal) {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("coded.qnt"))));
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(file)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QLatin1String(c.refusal))) << r.message.toStdString();
+    }
+}
+
+// The tool the README runs ends with a status that is not 0 when it passed
+// over a line, and names the line.
+TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverALine)
+{
+    QByteArray sample = ReadBytes(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"));
+    struct Case {
+        const char* what;
+        QByteArray data;
+        int exitCode;
+    };
+    QByteArray typo = sample;
+    typo.replace("CURVE:\tRESISTIVITY", "CURVES:\tRESISTIVITY");
+    ASSERT_NE(typo, sample);
+    const std::vector<Case> cases = {{"the sample", sample, 0}, {"CURVES: for CURVE:", typo, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = write(QStringLiteral("Well.dat"), c.data);
+        const QString out = dir.filePath(QStringLiteral("Out"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, QString(), QStringLiteral("40")});
+        ASSERT_TRUE(p.waitForFinished(180000));
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << errors.toStdString();
+        if (c.exitCode != 0) {
+            const int line = int(typo.left(typo.indexOf("CURVES:")).count('\n')) + 1;
+            EXPECT_TRUE(errors.contains(QStringLiteral("Line %1").arg(line).toUtf8())) << errors.toStdString();
+            EXPECT_TRUE(errors.contains("CURVES:")) << errors.toStdString();
+        }
+    }
+}

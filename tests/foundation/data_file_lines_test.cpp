@@ -1,0 +1,244 @@
+// The one reader of a data file's lines: keywords are the first word of a
+// line in any ASCII case; the file is decoded by its byte-order mark or its
+// bytes (UTF-16 included); a NUL byte or an overlong line is refused at the
+// first block that shows it; a long line's message quotes its start. And no
+// other code of the programs matches a data file's keywords or splits one
+// into lines.
+#include <gtest/gtest.h>
+
+#include "foundation/DataFileLines.h"
+#include "platform/FileBlocks.h"
+#include "support/FileBytes.h"
+#include "support/FileScanChecks.h"
+#include "support/SourceScan.h"
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+using testsupport::WriteBytes;
+
+TEST(DataFileLines, KeywordsAreTheFirstWordOfALineInAnyCase)
+{
+    struct Case {
+        const char* line;
+        int kind;
+        int cls;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"SETUP:\t0\t-100", kKeySetup, 3, "0\t-100"},
+        {"setup:\t0\t-100", kKeySetup, 3, "0\t-100"},
+        {"Curve: GAMMA", 8, 3, "GAMMA"},
+        {"  Curve: GAMMA", kNotAKeyword, 0, ""}, // a field first
+        {"\tHORZ-LINE:", kNotAKeyword, 0, ""},
+        {"CURVES:\tRESISTIVITY", kNotAKeyword, 0, ""},
+        {"CURVE:GAMMA", kNotAKeyword, 0, ""},
+        {"end-data:", kKeyEndData, 1, ""},
+        {"-40\tsee END-DATA: table 4", kNotAKeyword, 0, ""},
+        {"see END-DATA: table 4", kNotAKeyword, 0, ""},
+        {"SCALE-TABLE:\tGAMMA", 34, 3, "GAMMA"},
+        {"SCALE-TABLE\tGAMMA", 34, 3, "GAMMA"},
+        {"MultiHistogram:", 18, 3, ""},
+        {"Group-End:", kKeyGroupEnd, 3, ""},
+        {"L\xc4\xb1th:\tX", kNotAKeyword, 0, ""}, // a dotless i is no 'I'
+        {"", kNotAKeyword, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromUtf8(c.line);
+        const TDataKeywordMatch m = MatchDataKeyword(line);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(ClassifyDataLine(line), c.cls);
+        const QByteArray bytes = line.toUtf8();
+        EXPECT_EQ(MatchDataKeyword(bytes.constData(), std::size_t(bytes.size())).kind, c.kind);
+        if (m.kind != kNotAKeyword) {
+            EXPECT_EQ(line.mid(qsizetype(m.restStart)).trimmed(), QString::fromUtf8(c.rest));
+        }
+    }
+}
+
+TEST(DataFileLines, EveryEncodingGivesTheSameLines)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("SETUP:\t0\t-100\r\nCURVE:\tD\u00e9j\u00e0 \u20ac\r\n0\t1\rEND-DATA:\nEND-LOG:");
+    const QStringList expected = {QStringLiteral("SETUP:\t0\t-100"), QStringLiteral("CURVE:\tD\u00e9j\u00e0 \u20ac"),
+                                  QStringLiteral("0\t1"), QStringLiteral("END-DATA:"), QStringLiteral("END-LOG:")};
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Windows-1252", QByteArray("SETUP:\t0\t-100\r\nCURVE:\tD\xE9j\xE0 \x80\r\n0\t1\rEND-DATA:\nEND-LOG:")},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 little-endian", le},
+        {"UTF-16 big-endian", be},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("e.dat"));
+        WriteBytes(path, c.bytes);
+        QStringList lines;
+        bool cut = true;
+        QString error;
+        ASSERT_TRUE(ReadDataFileLines(path, lines, cut, &error)) << error.toStdString();
+        EXPECT_EQ(lines, expected);
+        EXPECT_FALSE(cut);
+    }
+}
+
+// A NUL byte or a line past the limit is refused at the first block that
+// shows it, not after the whole file was read; the refusal names the file.
+TEST(DataFileLines, ANulByteOrAnOverlongLineIsRefusedAtTheFirstBlockThatShowsIt)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* refusal;
+        qint64 mostRead; // bytes read when refused, at most
+    };
+    QByteArray nul = "SETUP:\t0\t-100\r\nCURVE:\tA\r\n" + QByteArray(20 << 20, 'x');
+    nul[40] = '\0';
+    QByteArray nul16("\xFF\xFE");
+    nul16 += QByteArray("S\0E\0T\0\0\0", 8) + QByteArray(20 << 20, 'x');
+    const QByteArray longLine = "SETUP:\t0\t-100\r\n" + QByteArray(qsizetype(kMaxDataLineBytes) + (8 << 20), '7');
+    const Case cases[] = {
+        {"a NUL byte", nul, "NUL", qint64(4) << 20},
+        {"a NUL character of UTF-16", nul16, "NUL", qint64(4) << 20},
+        {"a line past the limit", longLine, "longer than", qint64(kMaxDataLineBytes) + (qint64(4) << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("n.dat"));
+        WriteBytes(path, c.bytes);
+        qint64 read = 0;
+        plat::SetFileBlockHookForTests([&read, path](const QString& p, qint64 bytes) {
+            if (p == path)
+                read = std::max(read, bytes);
+        });
+        QString refusal;
+        try {
+            TDataLineSource source(path);
+            QString line;
+            while (source.nextLine(line)) {
+            }
+        } catch (const std::runtime_error& e) {
+            refusal = QString::fromStdString(e.what());
+        }
+        plat::SetFileBlockHookForTests({});
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+        EXPECT_LE(read, c.mostRead);
+    }
+}
+
+TEST(DataFileLines, AMessageQuotesTheStartOfALongLine)
+{
+    const QString line = QString(50000, QLatin1Char('x'));
+    const QString quoted = QuoteLineStart(line);
+    EXPECT_LT(quoted.size(), 200);
+    EXPECT_TRUE(quoted.startsWith(QStringLiteral("xxxx")));
+    EXPECT_TRUE(quoted.contains(QStringLiteral("50000"))) << quoted.toStdString();
+    EXPECT_EQ(QuoteLineStart(QStringLiteral("  short\t")), QStringLiteral("short"));
+}
+
+TEST(DataFileLines, WhereAFileEndsTellsWhetherItWasCut)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},         {"  ", false},          {"END-LOG:", false}, {"end-log:  ", false},
+        {"END-DATA:", false}, {"-100\t4", true},     {"END-", true},      {"see END-DATA: x", true},
+    };
+    for (const auto& [last, cut] : cases)
+        EXPECT_EQ(LastLineIsCut(QByteArray(last)), cut) << last;
+}
+
+namespace {
+
+// A data-file keyword written in the code (with its colon; SCALE-TABLE with
+// or without).
+const QRegularExpression kKeywordLiteral(QStringLiteral(
+    R"re("(SETUP:|END-DATA:|END-LOG:|LITH:|CURVE:|EDIT-TEXT:|NOTE-TEXT:|GROUP:|GROUP-END:|TEXT-COLUMN:|HISTOGRAM:|)re"
+    R"re(MULTICURVE:|MULTIHISTOGRAM:|FILLBAR:|PERCENT:|SCALE-TABLE:?|TADPOLE:|INTERBED:|BITMAP:|ORIENTATION:|)re"
+    R"re(VERT-TEXT:|HORZ-LINE:|WELL-COLUMN:|SYMBOL-COLUMN:|<COL_WIDTH>)")re"));
+const QRegularExpression kMatchCall(QStringLiteral(
+    R"(startsWith|endsWith|contains|indexOf|compare|==|!=|StartsWithDataKeyword|IndexOfDataKeyword|strncmp|memcmp)"));
+const QRegularExpression kLineSplit(
+    QStringLiteral(R"(SplitLines|ReadTextLines|readLine\s*\(|split\(\s*(QLatin1Char\()?\s*'\\n')"));
+
+sourcescan::Scan DataFileReadingScan(const QStringList& folders)
+{
+    sourcescan::Scan scan;
+    scan.folders = folders;
+    scan.skip = {QStringLiteral("foundation/DataFileLines.cpp"), QStringLiteral("foundation/DataFileLines.h")};
+    scan.finder = [](const sourcescan::SourceFile& f) {
+        std::vector<sourcescan::Finding> out;
+        bool keywords = false;
+        for (qsizetype i = 0; i < f.codeLines.size(); ++i) {
+            const QString& code = f.codeLines[i];
+            qsizetype n = 0;
+            for (auto it = kKeywordLiteral.globalMatch(code); it.hasNext(); it.next())
+                ++n;
+            keywords = keywords || n > 0;
+            if (n > 0 && code.contains(kMatchCall))
+                out.push_back({f.rel, int(i + 1), f.lines[i].trimmed(), QStringLiteral("matches a keyword")});
+            else if (n >= 3)
+                out.push_back({f.rel, int(i + 1), f.lines[i].trimmed(), QStringLiteral("a table of keywords")});
+        }
+        // A file that knows the keywords and cuts text into lines reads a
+        // data file of its own.
+        if (keywords)
+            for (qsizetype i = 0; i < f.codeLines.size(); ++i)
+                if (f.codeLines[i].contains(kLineSplit))
+                    out.push_back({f.rel, int(i + 1), f.lines[i].trimmed(), QStringLiteral("splits lines")});
+        return out;
+    };
+    scan.exceptions = {
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("\"SETUP:\",      \"<COL_WIDTH>\""),
+         QStringLiteral("the writer's rule puts a blank into a text that starts like any keyword, a wider "
+                        "match than the reader's on purpose")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("\"END-LOG:\",    \"LITH:\""),
+         QStringLiteral("the same table")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("\"CURVE:\",      \"HORZ-LINE:\""),
+         QStringLiteral("the same table")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("\"SYMBOL-COLUMN:\", \"BITMAP:\""),
+         QStringLiteral("the same table")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("IndexOfDataKeyword(joined"),
+         QStringLiteral("the writer finds END-DATA: anywhere in a text to break it, whatever the reader does")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("IndexOfDataKeyword(s,"),
+         QStringLiteral("the same rule of the writer")},
+        {QStringLiteral("dataeditor/QnDatWriter.cpp"), QStringLiteral("plat::SplitLines(comments.asText())"),
+         QStringLiteral("a writer of data files: it splits a database comment into a note's lines")},
+    };
+    return scan;
+}
+
+} // namespace
+
+TEST(DataFileLines, NoOtherCodeMatchesADataFilesKeywordsOrSplitsOneIntoLines)
+{
+    testsupport::ExpectEverySiteExcused(DataFileReadingScan(testsupport::ProgramSourceFolders()),
+                                        "read the data file through foundation/DataFileLines (MatchDataKeyword, "
+                                        "ClassifyDataLine, TDataLineSource) instead",
+                                        true);
+}
+
+TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
+{
+    const QString own = QStringLiteral(
+        "bool f(const QString& line) {\n"
+        "    return line.startsWith(QLatin1String(\"SETUP:\")); // flagged\n"
+        "}\n"
+        "const char* k[] = {\"LITH:\", \"CURVE:\", \"END-DATA:\"}; // flagged\n"
+        "QStringList g(const QString& t) { return t.split(QLatin1Char('\\n')); } // flagged\n"
+        "QString h() { return QStringLiteral(\"END-LOG:\"); }\n");
+    testsupport::ExpectMarkedLinesFound(DataFileReadingScan, {{QStringLiteral("reader.cpp"), own}}, 3);
+}
