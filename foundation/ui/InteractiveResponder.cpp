@@ -3,6 +3,7 @@
 
 #include "foundation/NotifierForm.h"
 #include "foundation/ui/WindowUtils.h"
+#include "platform/FileRead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -186,4 +187,28 @@ bool SaveTargetAccepted(const QString& file, const QString& ownFile)
     if (!ownFile.isEmpty() && QFileInfo(file) == QFileInfo(ownFile))
         return true;
     return AskReplaceFile(shown);
+}
+
+QString TypedFileName(const QString& typed, const QString& documentFolder, const QString& suffix)
+{
+    QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    const bool folderNamed = name.endsWith(QLatin1Char('/'));
+    if (!QDir::isAbsolutePath(name) && !documentFolder.isEmpty())
+        name = QDir(documentFolder).filePath(name);
+    name = QDir::cleanPath(name);
+    // A folder keeps its name, so that the check names it as a folder.
+    if (!suffix.isEmpty() && !folderNamed && QFileInfo(name).suffix().isEmpty() && !QFileInfo(name).isDir())
+        name += suffix;
+    return name;
+}
+
+bool OpenSourceAccepted(const QString& file)
+{
+    QString why;
+    if (plat::IsRegularFile(file, &why))
+        return true;
+    ShowWarning(QDir::toNativeSeparators(why) + QStringLiteral("\r\nNothing was read."));
+    return false;
 }

@@ -55,3 +55,19 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& st
 // to a question naming it (No keeps it), unless it is `ownFile`, the
 // document's own file. A name no file has passes.
 bool SaveTargetAccepted(const QString& file, const QString& ownFile = QString());
+
+// A file name a user typed into a dialog's field rather than chose in a file
+// dialog, as the dialog's next step takes it: a name without a folder (or
+// with a relative one) lies beside the document, in `documentFolder` (left
+// as typed when no folder is given), never in the folder the program was
+// started from; `suffix` (".las") is added to a name that has none, as the
+// file dialogs' default suffix does (not to a folder's name). Blanks around
+// the name are dropped; an empty field gives an empty name. Nothing is
+// opened here; the checks come with SaveTargetAccepted and
+// OpenSourceAccepted when the dialog takes the name (OK, Next, leaving the
+// field), never on every keystroke.
+QString TypedFileName(const QString& typed, const QString& documentFolder, const QString& suffix = QString());
+// Whether a file a user named may be read: a name no file has, a folder, a
+// device and a pipe are refused with a warning naming them, before anything
+// opens the file. A regular file passes.
+bool OpenSourceAccepted(const QString& file);
