@@ -451,11 +451,11 @@ TEST_F(WindowUserTest, PictureExportsWriteATypedNameBesideTheDocument)
     Start();
     DrawRectangle(100, 100, 200, 200);
     ASSERT_TRUE(page().SaveToFile(doc));
-    user.answer = plat::ansNo;
-    window->close();
-    window.reset();
+    user.answer = plat::ansNo; // the drawing is not kept
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
     user.answer.reset();
-    Start({doc});
+    ASSERT_TRUE(window->windowTitle().contains(QStringLiteral("report"))) << window->windowTitle().toStdString();
     struct Case {
         const char* action;
         const char* typed;
@@ -468,7 +468,7 @@ TEST_F(WindowUserTest, PictureExportsWriteATypedNameBesideTheDocument)
             d->activateWindow();
             WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
             QLineEdit* field = nullptr;
-            if (auto* b = qobject_cast<TBitmapOptionsFrm*>(d))
+            if (auto* b = dynamic_cast<TBitmapOptionsFrm*>(d))
                 field = b->FileName;
             else
                 for (QLineEdit* e : d->findChildren<QLineEdit*>())
