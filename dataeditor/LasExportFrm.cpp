@@ -65,20 +65,18 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         h->addWidget(browse);
         v->addLayout(h);
         connect(browse, &QPushButton::clicked, this, [this] {
-            // The name checked is the one written, with its suffix.
-            for (;;) {
-                const QString f = AskSaveFileName(this, QStringLiteral("LAS Export"), OutputFileName(),
-                                                  QStringLiteral("LAS Files (*.las);;All Files (*.*)"), false);
-                if (f.isEmpty())
-                    return;
-                const QString name = TypedFileName(f, QString(), QStringLiteral(".Las"));
-                if (!SaveTargetAccepted(name))
-                    continue;
-                m_acceptedOutput = name;
-                LASNameEd->setText(name);
-                LASNameEd->setCursorPosition(int(name.size()));
+            // The name checked is the one written, with its suffix; a refused
+            // name leaves the field as it was.
+            const QString f = AskSaveFileName(this, QStringLiteral("LAS Export"), OutputFileName(),
+                                              QStringLiteral("LAS Files (*.las);;All Files (*.*)"), false);
+            if (f.isEmpty())
                 return;
-            }
+            const QString name = TypedFileName(f, QString(), QStringLiteral(".Las"));
+            if (!SaveTargetAccepted(name))
+                return;
+            m_acceptedOutput = name;
+            LASNameEd->setText(name);
+            LASNameEd->setCursorPosition(int(name.size()));
         });
         connect(LASNameEd, &QLineEdit::textChanged, this, [this](const QString& t) { LASNameEd->setToolTip(t); });
         AsciiRb = new QRadioButton(QStringLiteral("ASCII (CR + LF)"));
