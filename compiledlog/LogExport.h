@@ -43,6 +43,9 @@ enum class TPictureFormat { Bmp, Jpeg, Png, Tiff, Wmf, Emf, Html };
 struct TLogExportOptions {
     TPictureFormat format = TPictureFormat::Png;
     QString fileName;
+    // Where a file name typed without a folder lies (the log's folder);
+    // empty: the name as given.
+    QString folder;
     // Pixels per inch of raster pictures and of the HTML page pictures.
     std::int32_t resolution = 96;
     // The whole log as one strip (raster formats; metafiles are always the

@@ -9,6 +9,7 @@
 #include "dataeditor/ui/ModalRun.h"
 #include "dataeditor/ui/WizardParts.h"
 #include "foundation/Messages.h"
+#include "foundation/ui/InteractiveResponder.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -125,12 +126,18 @@ void TDBFImportFrm::BackClick()
     UpdateDBFControls();
 }
 
+QString TDBFImportFrm::TableFileName() const { return TypedFileName(FilenameEd->text(), m_editor.DocumentFolder()); }
+
 bool TDBFImportFrm::LoadDBFFields()
 {
     m_target = ImportTargetPage(m_editor);
     if (!m_target)
         return false;
-    const QString file = FilenameEd->text().trimmed();
+    // A typed name without a folder is the file beside the document; what
+    // is not a regular file is refused by name before it is opened.
+    const QString file = TableFileName();
+    if (!OpenSourceAccepted(file))
+        return false;
     try {
         m_table.Open(file);
     } catch (const EDBFError& e) {
@@ -187,7 +194,7 @@ bool RunDBFImport(TLogEditFrm& editor, int currentRow)
             return false;
         }
     } catch (const EDBFError& e) {
-        ShowWarningBox(DBFErrorText(dlg.FilenameEd->text().trimmed(), e, record));
+        ShowWarningBox(DBFErrorText(dlg.TableFileName(), e, record));
         return false;
     }
     editor.RefreshPage(dlg.Target());

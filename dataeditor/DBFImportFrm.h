@@ -45,6 +45,9 @@ public:
     std::vector<int> ColumnMap() const;
     TDataPage* Target() const { return m_target; }
     TDBFTable& Table() { return m_table; }
+    // The table file named in the file field: a typed name without a
+    // folder lies beside the document.
+    QString TableFileName() const;
 
 private:
     TLogEditFrm& m_editor;

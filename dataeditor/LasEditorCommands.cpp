@@ -51,7 +51,7 @@ void LASImportClick(TLogEditFrm& editor)
     int headerMode = 1;
     QString designFile;
     TLDFArray columns;
-    if (!RunLASImportDialog(&editor, reader, well, params, headerMode, designFile, columns, names))
+    if (!RunLASImportDialog(&editor, editor.DocumentFolder(), reader, well, params, headerMode, designFile, columns, names))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TLasImportTarget target;
@@ -113,7 +113,7 @@ void LASExportClick(TLogEditFrm& editor)
             texts << p->Cell(r, column);
         return texts;
     };
-    RunLASExportDialog(&editor, doc.Setup()->Cell(1, 0), doc.Setup()->Cell(1, 1), items, columnTexts);
+    RunLASExportDialog(&editor, editor.DocumentFolder(), doc.Setup()->Cell(1, 0), doc.Setup()->Cell(1, 1), items, columnTexts);
 }
 
 void ColumnToolClick(TLogEditFrm& editor, TColumnTool tool)

@@ -8,6 +8,8 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -471,12 +473,28 @@ bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString
     QStringList lines;
     if (!plat::ReadTextLines(fileName, lines, plat::kTableRead, error))
         return false;
-    rows.clear();
-    for (const QString& line : lines) {
+    // Only text is a table: a PDF, a picture or other binary data would be
+    // written into the LAS file's well section. Such a file is refused by
+    // name and line, and nothing of it is taken.
+    QList<QStringList> read;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        const auto refuse = [&](const QString& why) {
+            if (error)
+                *error = QStringLiteral("\"%1\" is not a well-information table: line %2 %3. Nothing was read.")
+                             .arg(QDir::toNativeSeparators(fileName))
+                             .arg(n + 1)
+                             .arg(why);
+            return false;
+        };
+        for (QChar c : line)
+            if ((c.category() == QChar::Other_Control && c != QLatin1Char('\t')) || c == QChar::ReplacementCharacter)
+                return refuse(QStringLiteral("holds binary data (control characters), not text"));
         if (line.trimmed().isEmpty())
             continue;
-        rows << SplitMnemonicLine(line);
+        read << SplitMnemonicLine(line);
     }
+    rows = read;
     return true;
 }
 

@@ -65,14 +65,18 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         h->addWidget(browse);
         v->addLayout(h);
         connect(browse, &QPushButton::clicked, this, [this] {
-            QString f = AskSaveFileName(this, QStringLiteral("LAS Export"), LASNameEd->text(),
-                                                     QStringLiteral("LAS Files (*.las);;All Files (*.*)"));
+            // The name checked is the one written, with its suffix; a refused
+            // name leaves the field as it was.
+            const QString f = AskSaveFileName(this, QStringLiteral("LAS Export"), OutputFileName(),
+                                              QStringLiteral("LAS Files (*.las);;All Files (*.*)"), false);
             if (f.isEmpty())
                 return;
-            if (QFileInfo(f).suffix().isEmpty())
-                f += QStringLiteral(".Las");
-            LASNameEd->setText(f);
-            LASNameEd->setCursorPosition(int(f.size()));
+            const QString name = TypedFileName(f, QString(), QStringLiteral(".Las"));
+            if (!SaveTargetAccepted(name))
+                return;
+            m_acceptedOutput = name;
+            LASNameEd->setText(name);
+            LASNameEd->setCursorPosition(int(name.size()));
         });
         connect(LASNameEd, &QLineEdit::textChanged, this, [this](const QString& t) { LASNameEd->setToolTip(t); });
         AsciiRb = new QRadioButton(QStringLiteral("ASCII (CR + LF)"));
@@ -188,7 +192,7 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
         v->addLayout(h);
         const QString filter = QStringLiteral("LAS Mnemonic File (*.csv);;All Files (*)");
         connect(save, &QPushButton::clicked, this, [this, filter] {
-            QString f = AskSaveFileName(this, QStringLiteral("Save"), QString(), filter, false);
+            QString f = AskSaveFileName(this, QStringLiteral("Save"), DocumentFolder, filter, false);
             if (f.isEmpty())
                 return;
             if (QFileInfo(f).suffix().isEmpty())
@@ -200,8 +204,8 @@ TLASExportFrm::TLASExportFrm(const QString& startText, const QString& stopText, 
                 ShowWarningBox(error);
         });
         connect(open, &QPushButton::clicked, this, [this, filter] {
-            const QString f = AskOpenFileName(this, QStringLiteral("Open"), QString(), filter);
-            if (f.isEmpty())
+            const QString f = AskOpenFileName(this, QStringLiteral("Open"), DocumentFolder, filter);
+            if (f.isEmpty() || !OpenSourceAccepted(f))
                 return;
             QList<QStringList> rows;
             QString error;
@@ -286,8 +290,34 @@ void TLASExportFrm::ShowPage(int index)
     m_next->setText(CurrentPage() == 3 ? QStringLiteral("OK") : QStringLiteral("&Next"));
 }
 
+QString TLASExportFrm::OutputFileName() const
+{
+    return TypedFileName(LASNameEd->text(), DocumentFolder, QStringLiteral(".Las"));
+}
+
+bool TLASExportFrm::OutputFileAccepted()
+{
+    // A typed name is checked as a name chosen with "..." is: a folder, a
+    // device, a pipe or a file that may not be written is refused by name,
+    // and a file there (the data file open in the editor too) is replaced
+    // only after Yes. Each name is asked about once.
+    const QString name = OutputFileName();
+    if (name == m_acceptedOutput)
+        return true;
+    if (!SaveTargetAccepted(name)) {
+        ShowPage(0);
+        LASNameEd->setFocus();
+        LASNameEd->selectAll();
+        return false;
+    }
+    m_acceptedOutput = name;
+    return true;
+}
+
 void TLASExportFrm::OKBtnClick()
 {
+    if (CurrentPage() == 0 && !LASNameEd->text().trimmed().isEmpty() && !OutputFileAccepted())
+        return;
     if (CurrentPage() < 3) {
         ShowPage(CurrentPage() + 1);
         return;
@@ -311,7 +341,7 @@ void TLASExportFrm::OKBtnClick()
     TryTextToFloat(StartDepthEd->text(), start);
     TryTextToFloat(StopDepthEd->text(), stop);
     TryTextToFloat(StepDepthEd->text(), step);
-    if (LASNameEd->text().isEmpty()) {
+    if (LASNameEd->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("Enter a name for your LAS file."));
         ShowPage(0);
         return;
@@ -359,6 +389,8 @@ void TLASExportFrm::OKBtnClick()
         CurveGrd->setFocus();
         return;
     }
+    if (!OutputFileAccepted())
+        return;
     StoreExportSettings();
 
     for (int r = 0; r < CurveGrd->rowCount() && size_t(r) < m_items.size(); ++r) {
@@ -373,7 +405,7 @@ void TLASExportFrm::OKBtnClick()
         item.ColumnWidth = ok && width > 0 ? width : -1;
     }
     TLasExportOptions o;
-    o.fileName = LASNameEd->text();
+    o.fileName = m_acceptedOutput;
     o.depthUnits = depthUnits();
     o.start = start;
     o.stop = stop;
@@ -391,9 +423,11 @@ void TLASExportFrm::OKBtnClick()
         accept();
 }
 
-bool RunLASExportDialog(QWidget* owner, const QString& startText, const QString& stopText,
-                        std::vector<TDataRec>& items, std::function<QStringList(int page, int column)> columnTexts)
+bool RunLASExportDialog(QWidget* owner, const QString& documentFolder, const QString& startText,
+                        const QString& stopText, std::vector<TDataRec>& items,
+                        std::function<QStringList(int page, int column)> columnTexts)
 {
     TLASExportFrm dlg(startText, stopText, items, std::move(columnTexts), owner);
+    dlg.DocumentFolder = documentFolder;
     return RunModalDialog(dlg) == QDialog::Accepted;
 }

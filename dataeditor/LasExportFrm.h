@@ -28,6 +28,11 @@ public:
     void OKBtnClick();
 
     QTableWidget* CurveGrid() const { return CurveGrd; }
+    // The output file as the export writes it: a typed name without a
+    // folder lies beside the document, in this folder.
+    QString OutputFileName() const;
+
+    QString DocumentFolder;
     QTableWidget* WellInfoGrid() const { return WellInfoGrd; }
 
     QLineEdit* LASNameEd = nullptr;
@@ -55,6 +60,8 @@ private:
     void StoreExportSettings();
     QString depthUnits() const;
     QList<QStringList> wellRows() const;
+    // Whether the output file may be written (checked once per name).
+    bool OutputFileAccepted();
 
     std::vector<TDataRec>& m_items;
     std::function<QStringList(int, int)> m_columnTexts;
@@ -63,8 +70,11 @@ private:
     QPushButton* m_next = nullptr;
     QTableWidget* CurveGrd = nullptr;
     QTableWidget* WellInfoGrd = nullptr;
+    QString m_acceptedOutput;
 };
 
-// Runs the wizard modally; true when the file was written.
-bool RunLASExportDialog(QWidget* owner, const QString& startText, const QString& stopText,
-                        std::vector<TDataRec>& items, std::function<QStringList(int page, int column)> columnTexts);
+// Runs the wizard modally; true when the file was written. A typed file
+// name without a folder lies in `documentFolder`.
+bool RunLASExportDialog(QWidget* owner, const QString& documentFolder, const QString& startText,
+                        const QString& stopText, std::vector<TDataRec>& items,
+                        std::function<QStringList(int page, int column)> columnTexts);

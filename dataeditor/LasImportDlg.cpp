@@ -92,10 +92,11 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* v = new QVBoxLayout(page);
         v->addWidget(new QLabel(QStringLiteral("<b>1. Select a file</b>")));
         v->addWidget(fileEdit(LASNameEd, page, [this] {
-            const QString f = AskOpenFileName(this, QStringLiteral("LAS Import"), LASNameEd->text(),
-                                                           QStringLiteral("LAS Files (*.las);;All Files (*.*)"));
+            const QString f = AskOpenFileName(this, QStringLiteral("LAS Import"),
+                                              LasFileName().isEmpty() ? DocumentFolder : LasFileName(),
+                                              QStringLiteral("LAS Files (*.las);;All Files (*.*)"));
             if (!f.isEmpty())
-                LASNameEd->setText(f);
+                SetLasFile(f);
         }));
         LASNameEd->setObjectName(QStringLiteral("LASNameEd"));
         v->addWidget(new QLabel(QStringLiteral("Header Summary")));
@@ -105,7 +106,17 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         HeaderMem->setFont(QFont(QStringLiteral("Courier New"), 9));
         v->addWidget(HeaderMem, 1);
         m_pages->addWidget(page);
-        connect(LASNameEd, &QLineEdit::textChanged, this, [this] { LASNameEdChange(); });
+        // The typed name is read when the user leaves the field (or presses
+        // Return, or Next), never a prefix of it while it is typed.
+        connect(LASNameEd, &QLineEdit::textChanged, this, [this](const QString& t) { LASNameEd->setToolTip(t); });
+        connect(LASNameEd, &QLineEdit::editingFinished, this, [this] {
+            // Return (which presses Next) and a click on a button of the
+            // wizard's row leave the name to that button: Next reads it.
+            QWidget* to = QApplication::focusWidget();
+            if (to == LASNameEd || (qobject_cast<QPushButton*>(to) && to->parentWidget() == this))
+                return;
+            ReadLasHeader(false);
+        });
     }
     // Page 1: the curves.
     {
@@ -223,15 +234,15 @@ TLASImportDlg::TLASImportDlg(TLASReader& reader, QStringList& wellList, QStringL
         auto* g = new QVBoxLayout(LDFGrp);
         g->addWidget(fileEdit(LDFilenameEd, LDFGrp, [this] {
             for (;;) {
-                const QString f = AskSaveFileName(this, QStringLiteral("Log Design"), LDFilenameEd->text(),
+                const QString f = AskSaveFileName(this, QStringLiteral("Log Design"),
+                                                  LDFilenameEd->text().isEmpty() ? DocumentFolder : DesignFileTyped(),
                                                   QStringLiteral("LDFX Files (*.ldfx);;All Files (*.*)"), false);
                 if (f.isEmpty())
                     return;
-                QString name = f;
-                if (QFileInfo(name).suffix().isEmpty())
-                    name += QStringLiteral(".ldfx");
+                const QString name = TypedFileName(f, QString(), QStringLiteral(".ldfx"));
                 if (!SaveTargetAccepted(name))
                     continue;
+                m_acceptedDesign = name;
                 LDFilenameEd->setText(name);
                 LDFilenameEd->setToolTip(name);
                 return;
@@ -332,16 +343,34 @@ void TLASImportDlg::UpdateControls()
     ReversWellInfoCb->setEnabled(WellCb->isChecked());
 }
 
-void TLASImportDlg::SetLasFile(const QString& fileName) { LASNameEd->setText(fileName); }
-
-void TLASImportDlg::LASNameEdChange()
+void TLASImportDlg::SetLasFile(const QString& fileName)
 {
-    const QString file = LASNameEd->text();
-    LASNameEd->setToolTip(file);
-    // A name that is there but is no regular file (a pipe, a device, a
-    // folder) goes to the reader, which refuses it by name.
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
+    LASNameEd->setText(fileName);
+    m_headerFile.clear(); // a file picked again is read again
+    ReadLasHeader(true);
+}
+
+QString TLASImportDlg::LasFileName() const { return TypedFileName(LASNameEd->text(), DocumentFolder); }
+
+QString TLASImportDlg::DesignFileTyped() const
+{
+    return TypedFileName(LDFilenameEd->text(), DocumentFolder, QStringLiteral(".ldfx"));
+}
+
+bool TLASImportDlg::ReadLasHeader(bool goingOn)
+{
+    const QString file = LasFileName();
+    if (file.isEmpty())
+        return false;
+    if (file == m_headerFile)
+        return true;
+    // Leaving the field says nothing of a name that is no regular file (not
+    // yet, or a folder, a pipe, a device); Next names it, and what is not a
+    // regular file is refused by name without being opened.
+    if (!goingOn && !QFileInfo(file).isFile())
+        return false;
+    if (!OpenSourceAccepted(file))
+        return false;
     QString version;
     QStringList curves;
     QStringList well, params;
@@ -349,7 +378,8 @@ void TLASImportDlg::LASNameEdChange()
     int unit = 0;
     bool wrap = false;
     if (!m_reader.ReadHeader(file, version, curves, params, well, stop, start, unit, wrap))
-        return;
+        return false;
+    m_headerFile = file;
     well.prepend(QStringLiteral("WRAP.   ") + (wrap ? QStringLiteral("YES") : QStringLiteral("NO")));
     well.prepend(QStringLiteral("VERS.   ") + version);
     m_well = well;
@@ -358,6 +388,7 @@ void TLASImportDlg::LASNameEdChange()
     HeaderMem->setPlainText(m_well.join(QLatin1Char('\n')));
     FillCurveGrid();
     UpdateControls();
+    return true;
 }
 
 void TLASImportDlg::FillCurveGrid()
@@ -536,12 +567,16 @@ void TLASImportDlg::CreateLDFCbClick()
 void TLASImportDlg::OKBtnClick()
 {
     const int page = CurrentPage();
+    if (page == 0 && !LASNameEd->text().trimmed().isEmpty() && !ReadLasHeader(true)) {
+        LASNameEd->setFocus();
+        return;
+    }
     if (page < 2) {
         ShowPage(page + 1);
         return;
     }
     if (page == 2) {
-        if (!QFileInfo(LASNameEd->text()).isFile()) {
+        if (LasFileName().isEmpty() || LasFileName() != m_headerFile) {
             ShowWarning(QStringLiteral("No valid LAS file has been selected."));
             ShowPage(0);
             LASNameEd->setFocus();
@@ -579,10 +614,19 @@ void TLASImportDlg::OKBtnClick()
     }
     // Page 3.
     if (CreateLDFCb->isChecked()) {
-        if (LDFilenameEd->text().isEmpty()) {
+        if (LDFilenameEd->text().trimmed().isEmpty()) {
             ShowWarning(QStringLiteral("You must specify a filename for the LDF file to be created."));
             LDFilenameEd->setFocus();
             return;
+        }
+        // A typed name is checked as one chosen with "..." is, once.
+        if (DesignFileTyped() != m_acceptedDesign) {
+            if (!SaveTargetAccepted(DesignFileTyped())) {
+                LDFilenameEd->setFocus();
+                LDFilenameEd->selectAll();
+                return;
+            }
+            m_acceptedDesign = DesignFileTyped();
         }
         if (!BuildDesignColumns())
             return;
@@ -638,15 +682,16 @@ int TLASImportDlg::HeaderMode() const
 
 QString TLASImportDlg::DesignFileName() const
 {
-    return CreateLDFCb->isChecked() ? LDFilenameEd->text() : QString();
+    return CreateLDFCb->isChecked() ? m_acceptedDesign : QString();
 }
 
 QStringList TLASImportDlg::SelectedNames() const { return m_selectedNames; }
 
-bool RunLASImportDialog(QWidget* owner, TLASReader& reader, QStringList& wellList, QStringList& paramList,
+bool RunLASImportDialog(QWidget* owner, const QString& documentFolder, TLASReader& reader, QStringList& wellList, QStringList& paramList,
                         int& headerMode, QString& designFileName, TLDFArray& columns, QStringList& selectedNames)
 {
     TLASImportDlg dlg(reader, wellList, paramList, owner);
+    dlg.DocumentFolder = documentFolder;
     if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     headerMode = dlg.HeaderMode();

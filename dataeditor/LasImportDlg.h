@@ -31,8 +31,12 @@ public:
     // Shows the page (0 to 3) and brings the controls up to date.
     void ShowPage(int index);
     int CurrentPage() const;
-    // Picks a file as if chosen in the file edit.
+    // Picks a file as if chosen with the file edit's "..." button.
     void SetLasFile(const QString& fileName);
+    // The LAS file named in the file field: a typed name without a folder
+    // lies beside the document, in DocumentFolder.
+    QString LasFileName() const;
+    QString DocumentFolder;
     // The Next / Finish button.
     void OKBtnClick();
 
@@ -52,7 +56,11 @@ private:
     bool numberFieldsRead();
     void UpdateControls();
     void FillCurveGrid();
-    void LASNameEdChange();
+    // Reads the header of the named file into the memo and the curve grid
+    // (once per name); false when it could not be read. `goingOn`: the
+    // user asked for the next step, so a name that is no file is named.
+    bool ReadLasHeader(bool goingOn);
+    QString DesignFileTyped() const;
     void MinMaxBtnClick();
     void ReportBtnClick();
     void SelectAll(bool selected);
@@ -70,6 +78,8 @@ private:
     QStringList m_curves;
     TLDFArray m_columns;
     QStringList m_selectedNames;
+    QString m_headerFile;     // the LAS file whose header was read
+    QString m_acceptedDesign; // the design file name checked for writing
 
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_back = nullptr;
@@ -113,5 +123,6 @@ private:
 // selection, filter, conversion and decimation, and hands out the header
 // mode, the design file name (empty without "Create LDFX"), the design
 // columns and the names of the selected curves; returns true. Cancel: false.
-bool RunLASImportDialog(QWidget* owner, TLASReader& reader, QStringList& wellList, QStringList& paramList,
+// Typed file names without a folder lie in `documentFolder`.
+bool RunLASImportDialog(QWidget* owner, const QString& documentFolder, TLASReader& reader, QStringList& wellList, QStringList& paramList,
                         int& headerMode, QString& designFileName, TLDFArray& columns, QStringList& selectedNames);

@@ -600,6 +600,13 @@ void TLogEditFrm::buildMenus()
     m_actions.insert(QStringLiteral("MoveRight1"), right);
 }
 
+QString TLogEditFrm::DocumentFolder() const
+{
+    if (m_fileName != QLatin1String("Untitled") && QFileInfo(m_fileName).isAbsolute())
+        return QFileInfo(m_fileName).absolutePath();
+    return gLogSettings.FilesLastFolder;
+}
+
 QString TLogEditFrm::TabCaption() const
 {
     QString name = m_fileName == QLatin1String("Untitled") ? m_fileName : QFileInfo(m_fileName).fileName();

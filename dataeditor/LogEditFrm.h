@@ -92,6 +92,9 @@ public:
 
     TDataDocument& Document() { return m_doc; }
     QString FileName() const { return m_fileName; }
+    // Where a file name typed without a folder lies: beside the document,
+    // or, for a document not saved yet, in the folder of the last file.
+    QString DocumentFolder() const;
     bool Modified() const { return m_modified; }
     QString TabHint() const { return m_fileName; }
     QLabel* StatusPanel(int i) const { return i == 0 ? m_rowPanel : m_modifiedPanel; }

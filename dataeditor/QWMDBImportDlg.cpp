@@ -44,7 +44,8 @@ TImportQW2006KeyDlg::TImportQW2006KeyDlg(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Import Terravex Keywords"));
     Browse = [this](const QString& title, const QString& start, const QString& filter, bool save) {
-        return save ? AskSaveFileName(this, title, start, filter)
+        // The name a save dialog gives is checked with its suffix, below.
+        return save ? AskSaveFileName(this, title, start, filter, false)
                     : AskOpenFileName(this, title, start, filter);
     };
     auto* lay = new QVBoxLayout(this);
@@ -103,12 +104,14 @@ void TImportQW2006KeyDlg::browseSource()
 
 void TImportQW2006KeyDlg::browseKeyFile()
 {
-    QString file = Browse(QString(), KeyFileEd->text(), QStringLiteral("Corvane Keyword (*.key)"), true);
+    const QString file = Browse(QString(), KeyFileName(), QStringLiteral("Corvane Keyword (*.key)"), true);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".key");
-    KeyFileEdAfterDialog(file);
+    const QString name = TypedFileName(file, QString(), QStringLiteral(".key"));
+    if (!SaveTargetAccepted(name, KeyFile))
+        return;
+    m_acceptedKeyFile = name;
+    KeyFileEdAfterDialog(name);
 }
 
 void TImportQW2006KeyDlg::KeyFileEdAfterDialog(const QString& file)
@@ -139,15 +142,23 @@ void TImportQW2006KeyDlg::SrcEdAfterDialog(const QString& file)
         browseSource();
 }
 
+QString TImportQW2006KeyDlg::SourceFileName() const { return TypedFileName(SrcEd->text(), SourceFolder); }
+
+QString TImportQW2006KeyDlg::KeyFileName() const
+{
+    return TypedFileName(KeyFileEd->text(), QFileInfo(KeyFile).isAbsolute() ? QFileInfo(KeyFile).absolutePath() : QString(),
+                         QStringLiteral(".key"));
+}
+
 void TImportQW2006KeyDlg::BitBtn1Click()
 {
-    if (!QFileInfo::exists(SrcEd->text())) {
+    if (!QFileInfo::exists(SourceFileName())) {
         ShowWarning(QStringLiteral("No Terravex's projects have been found."));
         return;
     }
     // A project that is there but cannot be read as a file (a pipe, a
     // folder, a file without read permission) is refused by name.
-    QFile project(SrcEd->text());
+    QFile project(SourceFileName());
     if (QString why; !plat::OpenRegularFile(project, &why)) {
         ShowWarningBox(why);
         return;
@@ -162,6 +173,16 @@ void TImportQW2006KeyDlg::BitBtn1Click()
         ShowWarning(QStringLiteral("Select an output file name."));
         return;
     }
+    // A typed output name is checked as one chosen with the browse button
+    // is (once): another file than the keyword file is replaced only after
+    // Yes, and what cannot take the file is refused by name.
+    if (NewRb->isChecked() && KeyFileName() != m_acceptedKeyFile) {
+        if (!SaveTargetAccepted(KeyFileName(), KeyFile)) {
+            KeyFileEd->setFocus();
+            return;
+        }
+        m_acceptedKeyFile = KeyFileName();
+    }
     accept();
 }
 
@@ -170,13 +191,14 @@ bool ExecuteImportQW2006KeyDlg(QWidget* owner, QString& databaseFile, bool& lith
 {
     TImportQW2006KeyDlg dlg(owner);
     dlg.SourceFolder = databaseFile;
+    dlg.KeyFile = outputFile;
     dlg.KeyFileEd->setText(outputFile);
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
-    databaseFile = dlg.SrcEd->text();
+    databaseFile = dlg.SourceFileName();
     lithology = dlg.LithCb->isChecked();
     stratigraphy = dlg.StratCb->isChecked();
     append = dlg.AppendRb->isChecked();
-    outputFile = dlg.KeyFileEd->text();
+    outputFile = dlg.KeyFileName();
     return true;
 }

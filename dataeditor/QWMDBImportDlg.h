@@ -34,8 +34,14 @@ public:
     QRadioButton* NewRb;
     QLineEdit* KeyFileEd;
     QString SourceFolder; // where the database browse dialog starts
+    QString KeyFile;      // the keyword file the import replaces
+    // The files named in the fields: a typed name without a folder lies in
+    // SourceFolder, or beside the keyword file.
+    QString SourceFileName() const;
+    QString KeyFileName() const;
 
 private:
+    QString m_acceptedKeyFile; // the output name checked for writing
     void browseSource();
     void browseKeyFile();
 };

@@ -182,6 +182,16 @@ bool AskReplaceFile(const QString& file)
            == plat::ansYes;
 }
 
+bool ChangesSettledBeforeLoad(const QString& question, const std::function<bool()>& save)
+{
+    switch (plat::Ask(plat::MessageKind::Confirmation, QString(), question, plat::ansYes | plat::ansNo | plat::ansCancel,
+                      plat::ansCancel)) {
+    case plat::ansYes: return save();
+    case plat::ansNo: return true;
+    default: return false;
+    }
+}
+
 namespace {
 QString& ApplicationTitleStore()
 {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum TNotifierKind : int { nkInformation = 1, nkError = 2, nkWarning = 3, nkConfirmation = 4 };
 
 // Shows the message and returns true when the user confirmed it (OK or Yes).
@@ -29,6 +31,11 @@ void ShowWarningBox(const QString& text);
 // open as the document: true when there is no such file or the user answers
 // Yes; No (also the answer nobody gives) leaves the file as it is.
 bool AskReplaceFile(const QString& file);
+// The question before a load replaces work that was changed and not saved:
+// Yes runs `save` first and the load goes on only when it saved (true); No
+// drops the changes and the load goes on; Cancel, also the answer nobody
+// gives, keeps them and the load does not happen (false).
+bool ChangesSettledBeforeLoad(const QString& question, const std::function<bool()>& save);
 
 // Run-time options of each program.
 // The error table; by default the Help folder beside the program's folder

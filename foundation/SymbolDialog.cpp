@@ -23,6 +23,7 @@
 #include "platform/Responder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -587,6 +588,21 @@ void TSymbolDialog::RenameEnd()
 void TSymbolDialog::RsfOpenClick()
 {
     if (!gRasterSymbols)
+        return;
+    // Another file replaces the raster symbols: renames and additions not
+    // saved are offered for saving first, and Cancel keeps them.
+    if (m_rasterEdited
+        && !ChangesSettledBeforeLoad(
+            QStringLiteral("The raster symbols were changed. Do you want to save the changes to %1 before another "
+                           "raster symbol file is opened?")
+                .arg(m_rasterFile.isEmpty() ? QStringLiteral("a file") : QDir::toNativeSeparators(m_rasterFile)),
+            [this] {
+                if (m_rasterFile.isEmpty())
+                    RsfSaveAsClick();
+                else
+                    RsfSaveClick();
+                return !m_rasterEdited;
+            }))
         return;
     const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Open a Raster Symbol File"),
                                                              kRasterFilter, m_rasterFile, false);

@@ -378,8 +378,10 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
             return false;
         const QStringList filters{QStringLiteral("Enhanced (*.emf)"), QStringLiteral("Windows (*.wmf)")};
         QString chosenFilter = filters[0];
+        // The export checks the name it writes and asks before it replaces
+        // a file there, once.
         file = AskSaveFileName(parent, QStringLiteral("Save Windows Metafile"), folder,
-                               filters.join(QStringLiteral(";;")), true, [&chosenFilter, filters](QFileDialog& dlg) {
+                               filters.join(QStringLiteral(";;")), false, [&chosenFilter, filters](QFileDialog& dlg) {
                                    dlg.setDefaultSuffix(QStringLiteral("emf"));
                                    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
                                                     [&dlg, &chosenFilter, filters](const QString& f) {
@@ -2363,8 +2365,10 @@ void TQWReportFrm::Print1Click()
         qw::ShowWarning(error);
 }
 
-bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options)
+bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options)
 {
+    // A name typed without a folder lies beside the document.
+    const QString file = TypedFileName(typed, DocumentFolder());
     // A folder is no picture's name (the export would write "<folder>.png"
     // beside it); a file other than the document's own is replaced only when
     // the user says so.

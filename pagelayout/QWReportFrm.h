@@ -224,7 +224,7 @@ private:
     // is reported, and the window goes on without them.
     bool SaveUndoSnapshot();
     void SaveWindowState();
-    bool ExportPicture(TExportKind kind, const QString& file, const TExportOptions& options);
+    bool ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options);
     void RecordPopupHit();
 
     std::unique_ptr<TQWPage> m_page;

@@ -358,8 +358,10 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
 {
     setWindowTitle(jpeg ? QStringLiteral("Export JPEG Options") : QStringLiteral("Export Bitmap Options"));
     auto* form = new QFormLayout(this);
+    // The name may be typed or chosen with "..."; a name without a folder
+    // lies beside the document.
     FileName = new QLineEdit;
-    FileName->setReadOnly(true);
+    FileName->setAccessibleName(QStringLiteral("File Name"));
     Browse = new QPushButton(QStringLiteral("..."));
     auto* row = new QHBoxLayout;
     row->addWidget(FileName, 1);
@@ -406,8 +408,9 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
 
 void TBitmapOptionsFrm::accept()
 {
-    if (FileName->text().trimmed().isEmpty()) {
-        qw::ShowWarning(QStringLiteral("Enter a valid filen ame."));
+    if (FileName->text().trimmed().isEmpty() || QFileInfo(TypedFileName(FileName->text(), Folder)).isDir()) {
+        qw::ShowWarning(QStringLiteral("Enter a valid file name."));
+        FileName->setFocus();
         return;
     }
     if (Resolution->value() <= 0) {
@@ -464,6 +467,7 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     const bool folderGiven = QFileInfo(fileName).isDir();
     const QString folder = folderGiven ? fileName : QFileInfo(fileName).absolutePath();
     auto* file = new QLineEdit(folderGiven ? QString() : fileName);
+    file->setAccessibleName(QStringLiteral("File Name"));
     auto* browse = new QPushButton(QStringLiteral("..."));
     auto* row = new QHBoxLayout;
     row->addWidget(file, 1);
@@ -493,8 +497,8 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     form->addRow(buttons);
     // OK needs a file name, as the other picture exports do.
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
-        if (file->text().trimmed().isEmpty() || QFileInfo(file->text().trimmed()).isDir()) {
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file, folder] {
+        if (file->text().trimmed().isEmpty() || QFileInfo(TypedFileName(file->text(), folder)).isDir()) {
             qw::ShowWarning(QStringLiteral("Enter a valid file name."));
             file->setFocus();
             return;

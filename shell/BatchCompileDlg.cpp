@@ -514,6 +514,15 @@ bool TBatchFrm::SaveFile(const QString& file)
 
 void TBatchFrm::LoadClick()
 {
+    // A load replaces the list: changes not saved are offered for saving
+    // first, and Cancel keeps them.
+    if (Modified && !ChangesSettledBeforeLoad(QStringLiteral("Do you want to save changes to the current batch settings "
+                                                             "before another batch file is loaded?"),
+                                              [this] {
+                                                  SaveClick();
+                                                  return !Modified;
+                                              }))
+        return;
     const QString file = ChooseLoadFile ? ChooseLoadFile() : AskOpenFileName(this, QString(), FileName, kBatchFilter);
     LoadFile(file);
 }

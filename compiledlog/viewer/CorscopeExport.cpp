@@ -9,6 +9,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
+#include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Utils.h"
 #include "platform/Screen.h"
 
@@ -65,6 +66,7 @@ TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
         const QFileInfo info(FileName);
         o.fileName = QDir(info.path()).filePath(info.completeBaseName() + QLatin1Char('.') + extension);
     }
+    o.folder = ExportFolder();
     o.resolution = gLogSettings.ExportResolution >= kMinExportDpi && gLogSettings.ExportResolution <= kMaxExportDpi
                        ? gLogSettings.ExportResolution
                        : 96;
@@ -75,21 +77,24 @@ TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
     return o;
 }
 
-QString TCorscopeFrm::ExportPath(const QString& name) const
+QString TCorscopeFrm::ExportFolder() const
 {
-    // A name without a folder goes beside the log (the folder the log file
-    // lies in, also for a temporary log), never into the folder the program
-    // was started from.
-    if (name.isEmpty() || QFileInfo(name).isAbsolute())
-        return name;
+    // The folder the log file lies in, also for a temporary log, never the
+    // folder the program was started from.
     QString folder;
     if (!FileName.isEmpty())
         folder = QFileInfo(FileName).absolutePath();
     if (folder.isEmpty())
         folder = gLogSettings.FilesLastFolder;
-    if (folder.isEmpty())
+    return folder;
+}
+
+QString TCorscopeFrm::ExportPath(const QString& name) const
+{
+    // A name without a folder goes beside the log.
+    if (name.isEmpty())
         return name;
-    return QDir::cleanPath(QDir(folder).filePath(name));
+    return TypedFileName(name, ExportFolder());
 }
 
 void TCorscopeFrm::runPictureExport(TBmpOpsMode mode, TLogExportOptions o)

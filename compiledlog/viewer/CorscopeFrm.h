@@ -190,8 +190,9 @@ public:
     // message says where it is. Returns the picture written, or empty.
     QString CurrentPage1Click();
     // The file an export writes for the name the user gave: a name without
-    // a folder lies beside the log.
+    // a folder lies beside the log, in ExportFolder().
     QString ExportPath(const QString& name) const;
+    QString ExportFolder() const;
     QString EntireLog1Click();
     // The first `pattern` name (with %1 for the number, from 0) that does not
     // exist in the folder.

@@ -131,9 +131,10 @@ void BrowseSave(QWidget* parent, QLineEdit* edit, const QString& title, const QS
 
 // The OK test of an output file: not empty, and replaced only when the user
 // agrees; false leaves the dialog open with the edit focused.
-bool OutputFileAccepted(QLineEdit* edit, const QString& emptyMessage, TPictureFormat format)
+bool OutputFileAccepted(QLineEdit* edit, const QString& folder, const QString& emptyMessage, TPictureFormat format)
 {
-    const QString file = edit->text().trimmed();
+    // A name typed without a folder is the file beside the log.
+    const QString file = TypedFileName(edit->text(), folder);
     // The file the export writes: the name with its kind's extension.
     const QString written = LogExportFileName(format, file);
     if (file.isEmpty()) {
@@ -332,7 +333,7 @@ void TBMPOpsFrm::setValues(const TLogExportOptions& v)
 TLogExportOptions TBMPOpsFrm::values() const
 {
     TLogExportOptions v = m_values;
-    v.fileName = m_file->text().trimmed();
+    v.fileName = TypedFileName(m_file->text(), m_values.folder);
     v.resolution = m_ppi->value();
     const int code = m_codes.value(m_pixelFormat->currentIndex(), 6);
     if (m_mode == TBmpOpsMode::Bmp)
@@ -401,7 +402,7 @@ void TBMPOpsFrm::accept()
                                   : m_mode == TBmpOpsMode::Png  ? TPictureFormat::Png
                                   : m_mode == TBmpOpsMode::Tiff ? TPictureFormat::Tiff
                                                                 : TPictureFormat::Html;
-    if (!OutputFileAccepted(m_file, QStringLiteral("You must enter the name of the output file."), format))
+    if (!OutputFileAccepted(m_file, m_values.folder, QStringLiteral("You must enter the name of the output file."), format))
         return;
     if (m_ppi->value() <= 0) {
         ShowWarning(QStringLiteral("The resolution must be greater than 0."));
@@ -447,7 +448,7 @@ void TWMFDlg::setValues(const TLogExportOptions& v)
 TLogExportOptions TWMFDlg::values() const
 {
     TLogExportOptions v = m_values;
-    v.fileName = m_file->text().trimmed();
+    v.fileName = TypedFileName(m_file->text(), m_values.folder);
     v.format = m_emf->isChecked() ? TPictureFormat::Emf : TPictureFormat::Wmf;
     v.headerKind = m_header->currentIndex();
     v.footerKind = m_footer->currentIndex();
@@ -476,7 +477,7 @@ void TWMFDlg::browse()
 
 void TWMFDlg::accept()
 {
-    if (OutputFileAccepted(m_file, QStringLiteral("You must enter an output file."),
+    if (OutputFileAccepted(m_file, m_values.folder, QStringLiteral("You must enter an output file."),
                            m_emf->isChecked() ? TPictureFormat::Emf : TPictureFormat::Wmf))
         QDialog::accept();
 }

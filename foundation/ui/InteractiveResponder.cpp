@@ -5,6 +5,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
+#include "platform/FileRead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -275,4 +276,28 @@ QString DefaultPrintFile(const QString& document)
         QDir::cleanPath(QFileInfo(gSystemFolder).absoluteFilePath()) == QDir::cleanPath(info.absolutePath()))
         return UserFolder() + QStringLiteral("/Untitled.pdf");
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
+}
+
+QString TypedFileName(const QString& typed, const QString& documentFolder, const QString& suffix)
+{
+    QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    const bool folderNamed = name.endsWith(QLatin1Char('/'));
+    if (!QDir::isAbsolutePath(name) && !documentFolder.isEmpty())
+        name = QDir(documentFolder).filePath(name);
+    name = QDir::cleanPath(name);
+    // A folder keeps its name, so that the check names it as a folder.
+    if (!suffix.isEmpty() && !folderNamed && QFileInfo(name).suffix().isEmpty() && !QFileInfo(name).isDir())
+        name += suffix;
+    return name;
+}
+
+bool OpenSourceAccepted(const QString& file)
+{
+    QString why;
+    if (plat::IsRegularFile(file, &why))
+        return true;
+    ShowWarning(QDir::toNativeSeparators(why) + QStringLiteral("\r\nNothing was read."));
+    return false;
 }

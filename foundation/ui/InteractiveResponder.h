@@ -74,3 +74,19 @@ int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile = QString()
 // or one in the System folder (a compile's or a report's file, named by
 // the program), prints to "Untitled.pdf" in the user's folder.
 QString DefaultPrintFile(const QString& document);
+
+// A file name a user typed into a dialog's field rather than chose in a file
+// dialog, as the dialog's next step takes it: a name without a folder (or
+// with a relative one) lies beside the document, in `documentFolder` (left
+// as typed when no folder is given), never in the folder the program was
+// started from; `suffix` (".las") is added to a name that has none, as the
+// file dialogs' default suffix does (not to a folder's name). Blanks around
+// the name are dropped; an empty field gives an empty name. Nothing is
+// opened here; the checks come with SaveTargetAccepted and
+// OpenSourceAccepted when the dialog takes the name (OK, Next, leaving the
+// field), never on every keystroke.
+QString TypedFileName(const QString& typed, const QString& documentFolder, const QString& suffix = QString());
+// Whether a file a user named may be read: a name no file has, a folder, a
+// device and a pipe are refused with a warning naming them, before anything
+// opens the file. A regular file passes.
+bool OpenSourceAccepted(const QString& file);

@@ -179,7 +179,7 @@ TEST(ExportDialogs, OkChecksTheFileAndTheResolution)
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Enter a valid filen ame."));
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Enter a valid file name."));
     dlg.FileName->setText(QStringLiteral("/tmp/x.jpg"));
     dlg.Resolution->setValue(0);
     dlg.accept();

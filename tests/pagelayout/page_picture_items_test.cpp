@@ -287,6 +287,65 @@ TEST(MetafileExportKind, TheWindowsExportWritesTheKindItsNameSays)
     QFile::remove(plat::RegistryFileName(QString::fromLatin1(kRegistryKey)));
 }
 
+// Through the window: Windows Metafile export onto a file that is there
+// asks once whether to replace it, through the program's message layer, and
+// Yes replaces it.
+TEST(MetafileExportKind, ReplacingAFileAsksOnce)
+{
+    pagetest::ResetDefaults();
+    pagetest::UseBuildLibraries();
+    QTemporaryDir dir;
+    {
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(kRegistryKey));
+        reg.WriteString(QStringLiteral("Main Window"), QStringLiteral("MetafileOption"), QStringLiteral("1"));
+    }
+    pagetest::ResetDefaults();
+    std::unique_ptr<TQWReportFrm> window = StartPagenfold({});
+    test::ScopedInteractiveResponder user;
+    user.answer = plat::ansYes;
+    pagetest::AddRect(window->Page(), window->Page().Layers.Nodes[0].Id, TRect{100, 100, 400, 300});
+    QAction* item = window->ActionNamed(QStringLiteral("WindowsMetafile1"));
+    ASSERT_TRUE(item && item->isVisible());
+    const QString file = dir.filePath(QStringLiteral("page.emf"));
+    testsupport::WriteBytes(file, QByteArray("an older picture"));
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->setText(file);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QMenu* fileMenu = window->MenuNamed(QStringLiteral("File1"));
+    ASSERT_TRUE(fileMenu);
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(window.get(), bar->actionGeometry(fileMenu->menuAction()).center()));
+    ASSERT_TRUE(test::RunUntil([fileMenu] { return fileMenu->isVisible(); }));
+    QMenu* exportMenu = window->findChild<QMenu*>(QStringLiteral("Export1"));
+    ASSERT_TRUE(exportMenu);
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(exportMenu->menuAction()).center());
+    ASSERT_TRUE(test::RunUntil([exportMenu] { return exportMenu->isVisible(); }));
+    QTest::mouseClick(exportMenu, Qt::LeftButton, {}, exportMenu->actionGeometry(item).center());
+    ASSERT_TRUE(test::RunUntil([&] {
+        return testsupport::ReadBytes(file).size() > 100 && !QApplication::activeModalWidget();
+    }));
+    int questions = 0;
+    for (const plat::Message& m : user.messages)
+        if (m.kind == plat::MessageKind::Confirmation) {
+            ++questions;
+            EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(file))) << m.text.toStdString();
+        }
+    EXPECT_EQ(questions, 1);
+    user.answer = plat::ansNo;
+    window->close();
+    window.reset();
+    test::DropPendingModalActions();
+    ClearObjectsClipboard();
+    SetLegendFileSearch(nullptr);
+    SetPictureSearch(nullptr);
+    QFile::remove(plat::RegistryFileName(QString::fromLatin1(kRegistryKey)));
+}
+
 // Settings integers are decimal text: hexadecimal text gives the default.
 TEST(RegistryIntegers, HexadecimalTextGivesTheDefault)
 {

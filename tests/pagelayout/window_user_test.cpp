@@ -445,6 +445,57 @@ TEST_F(WindowUserTest, ExportBitmapRefusesAResolutionItCannotTake)
     }
 }
 
+// File > Export > Bitmap, JPEG and PNG of a saved document: each File Name
+// field takes a name typed with the keys, and a name without a folder is
+// written beside the document, never in the folder the program runs in.
+TEST_F(WindowUserTest, PictureExportsWriteATypedNameBesideTheDocument)
+{
+    const QString docs = path("docs");
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const QString doc = docs + QStringLiteral("/report.qw6");
+    Start();
+    DrawRectangle(100, 100, 200, 200);
+    ASSERT_TRUE(page().SaveToFile(doc));
+    user.answer = plat::ansNo; // the drawing is not kept
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    user.answer.reset();
+    ASSERT_TRUE(window->windowTitle().contains(QStringLiteral("report"))) << window->windowTitle().toStdString();
+    struct Case {
+        const char* action;
+        const char* typed;
+    } cases[] = {{"Bitmap1", "typed.bmp"}, {"JPEG1", "typed.jpg"}, {"PNG1", "typed.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        user.messages.clear();
+        QString shown;
+        test::WhenModalOpens<QDialog>([&](QDialog* d) {
+            d->activateWindow();
+            WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+            QLineEdit* field = nullptr;
+            if (auto* b = dynamic_cast<TBitmapOptionsFrm*>(d))
+                field = b->FileName;
+            else
+                for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                    if (!field && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                        field = e;
+            ASSERT_NE(field, nullptr);
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            shown = field->text();
+            Click(ButtonOf(d, QDialogButtonBox::Ok));
+            if (d->isVisible())
+                Click(ButtonOf(d, QDialogButtonBox::Cancel));
+        });
+        Choose("File1", c.action, "Export1");
+        ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(shown, QString::fromLatin1(c.typed)) << "the field took no typing";
+        EXPECT_TRUE(QFileInfo(docs + QLatin1Char('/') + QString::fromLatin1(c.typed)).isFile()) << All().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.typed))) << "written in the folder the program runs in";
+    }
+}
+
 // Page Setup in centimetres, typed with the keys: a decimal comma is the
 // decimal point (never a group separator: 21,5 is not 215), a letter is
 // refused visibly, and a margin the page cannot take is refused in a

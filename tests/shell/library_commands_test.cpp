@@ -369,3 +369,62 @@ TEST_F(LibraryCommands, EnterEndsARasterRenameAndTheDialogStaysOpen)
     for (int i = 1; i < count; ++i)
         EXPECT_EQ(saved.GetBitmap(saved.IndexOf(original.Name(i))), original.GetBitmap(i)) << i;
 }
+
+// Tools > SymbolEditor..., page "Bitmap Symbols": an entry renamed, then
+// File > Open. The program asks first whether to save the changed raster
+// symbols; Cancel, the answer nobody gives, keeps the rename and chooses no
+// file; No goes on to the file and opens it. Nothing is written.
+TEST_F(LibraryCommands, RasterOpenAfterARenameAsksFirst)
+{
+    ASSERT_NE(gRasterSymbols, nullptr);
+    const QString shipped = gLogSettings.FilesRasterSymbols;
+    const QByteArray shippedBytes = FileBytes(shipped);
+    const QString other = Copy(shipped, "other.rsf");
+    int chooserRuns = 0;
+    LibraryWindowHooks().openFiles = [&](QWidget*, const QString&, const QString&, const QString&, bool) {
+        ++chooserRuns;
+        return QStringList{other};
+    };
+    bool ran = false;
+    std::size_t beforeOpen = 0;
+    QString nameAfterCancel, fileAfterCancel, fileAfterNo;
+    int choosersAfterCancel = -1;
+    test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* dlg) {
+        ran = true;
+        ShowBitmapPage(dlg);
+        Click(dlg->SymImg, QPoint(20, 20));
+        ASSERT_EQ(dlg->SelectedRaster(), 0);
+        Click(dlg->RenameBtn);
+        ASSERT_TRUE(dlg->RenameEd->isVisible());
+        Type(dlg->RenameEd, QStringLiteral("Aardvark Burrow"));
+        PressKey(dlg->RenameEd, Qt::Key_Return);
+        ASSERT_EQ(dlg->SymNameCmb->currentText(), QStringLiteral("Aardvark Burrow"));
+
+        beforeOpen = responder.messages.size();
+        responder.answer.reset(); // the answer nobody gives
+        Click(dlg->findChild<QPushButton*>(QStringLiteral("RsfFileBtn")));
+        ClickMenuEntry(dlg->RsfFileMenu, QStringLiteral("&Open"));
+        choosersAfterCancel = chooserRuns;
+        nameAfterCancel = gRasterSymbols->Name(0);
+        fileAfterCancel = dlg->RasterFile();
+
+        responder.answer = plat::ansNo;
+        Click(dlg->findChild<QPushButton*>(QStringLiteral("RsfFileBtn")));
+        ClickMenuEntry(dlg->RsfFileMenu, QStringLiteral("&Open"));
+        fileAfterNo = dlg->RasterFile();
+        Click(DialogButton(dlg, QDialogButtonBox::Cancel));
+    });
+    ClickMainMenu(window.get(), QStringLiteral("&Tools"), QStringLiteral("SymbolEditor..."));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(choosersAfterCancel, 0) << "the file was chosen without a question";
+    EXPECT_EQ(nameAfterCancel, QStringLiteral("Aardvark Burrow"));
+    EXPECT_EQ(fileAfterCancel, shipped);
+    ASSERT_GT(responder.messages.size(), beforeOpen);
+    const plat::Message& asked = responder.messages[beforeOpen];
+    EXPECT_EQ(asked.kind, plat::MessageKind::Confirmation) << asked.text.toStdString();
+    EXPECT_EQ(asked.buttons, unsigned(plat::ansYes | plat::ansNo | plat::ansCancel));
+    EXPECT_EQ(asked.defaultAnswer, plat::ansCancel);
+    EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(shipped))) << asked.text.toStdString();
+    EXPECT_EQ(fileAfterNo, other);
+    EXPECT_EQ(FileBytes(shipped), shippedBytes);
+}

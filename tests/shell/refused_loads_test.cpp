@@ -1015,6 +1015,79 @@ TEST_F(RefusedLoads, BatchLoadKeepsTheListAndSaveAsksBeforeReplacingAnotherFile)
     EXPECT_EQ(ReadBytes(design), designBytes);
 }
 
+// Log > Batch Compile: a list loaded, a row deleted, then Load. The program
+// asks first whether to save the changed list (Yes, No and Cancel); Cancel,
+// the answer nobody gives, keeps the list as it was edited and opens no
+// file dialog. No goes on to the file dialog and loads the file.
+TEST_F(RefusedLoads, BatchLoadAsksBeforeDroppingEditedRows)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NE(openBorehole(), nullptr);
+    const QString list = site + QStringLiteral("wells.btc");
+    TBatchList rows(3, NewBatchRow(gLogSettings));
+    for (int i = 0; i < 3; ++i)
+        rows[std::size_t(i)].dataFile = site + QStringLiteral("Borehole %1.dat").arg(i + 1);
+    WriteBatchListFile(list, rows);
+
+    QPointer<TBatchFrm> seen;
+    const auto tool = [&seen](const QString& text) {
+        for (QToolBar* bar : seen->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (test::PlainMenuTitle(a->text()) == text)
+                    if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
+                        test::ClickButton(b);
+    };
+    const auto back = [&seen] { return seen && QApplication::activeModalWidget() == seen.data(); };
+    std::size_t beforeLoad = 0;
+    int rowsAfterCancel = -1;
+    bool fileDialogWithoutQuestion = false;
+    test::UserScript script;
+    script.then([] { return ModalOf<TBatchFrm>() != nullptr; },
+                [&] {
+                    seen = ModalOf<TBatchFrm>();
+                    tool(QStringLiteral("Load"));
+                });
+    script.chooseInFileDialog(list);
+    // Delete (its own question is answered Yes by default), then Load.
+    script.then([&] { return back() && seen->List.size() == 3; }, [&] { tool(QStringLiteral("Delete")); });
+    script.then([&] { return back() && seen->List.size() == 2; },
+                [&] {
+                    beforeLoad = user->messages.size();
+                    user->answer = plat::ansCancel;
+                    tool(QStringLiteral("Load"));
+                });
+    // Cancel: back at the list at once, no file dialog.
+    script.then([&] { return back() || test::UserScript::FileDialog() != nullptr; },
+                [&] {
+                    if (QFileDialog* d = test::UserScript::FileDialog()) {
+                        fileDialogWithoutQuestion = true;
+                        test::ClickButton(test::FileDialogButton(d, QDialogButtonBox::Cancel));
+                    }
+                });
+    script.then(back, [&] {
+        rowsAfterCancel = int(seen->List.size());
+        user->answer = plat::ansNo;
+        tool(QStringLiteral("Load"));
+    });
+    script.chooseInFileDialog(list);
+    script.then([&] { return back() && seen->List.size() == 3; },
+                [&] {
+                    for (QPushButton* b : seen->findChildren<QPushButton*>())
+                        if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel"))
+                            test::ClickButton(b);
+                });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Log", "BatchCompile1", script));
+
+    EXPECT_FALSE(fileDialogWithoutQuestion) << "Load went to the file dialog without a question";
+    EXPECT_EQ(rowsAfterCancel, 2) << "Cancel kept the edited list";
+    ASSERT_GT(user->messages.size(), beforeLoad) << texts().join(" | ").toStdString();
+    const plat::Message& asked = user->messages[beforeLoad];
+    EXPECT_EQ(asked.kind, plat::MessageKind::Confirmation) << asked.text.toStdString();
+    EXPECT_EQ(asked.buttons, unsigned(plat::ansYes | plat::ansNo | plat::ansCancel)) << asked.text.toStdString();
+    EXPECT_EQ(asked.defaultAnswer, plat::ansCancel);
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("save changes"))) << asked.text.toStdString();
+}
+
 // Tools > Pattern Editor > File > Import Patterns of a file of random bytes,
 // From 1 To 1000: the source is refused by name before one record is
 // written, and the program's pattern library stays byte for byte.
