@@ -52,33 +52,6 @@ struct SymbolParts {
 
 // ---------------------------------------------------------------- TTextReader
 
-namespace {
-
-// Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
-// at a time (the lowest flagged byte of a word is exact).
-inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-    const std::uint64_t ma = kOnes * std::uint8_t(a), mb = kOnes * std::uint8_t(b);
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t v;
-            std::memcpy(&v, p + i, 8);
-            const std::uint64_t xa = v ^ ma, xb = v ^ mb;
-            const std::uint64_t hit = ((xa - kOnes) & ~xa & kHigh) | ((xb - kOnes) & ~xb & kHigh);
-            if (hit)
-                return i + std::size_t(std::countr_zero(hit) / 8);
-        }
-    }
-    for (; i < n; ++i)
-        if (p[i] == a || p[i] == b)
-            return i;
-    return n;
-}
-
-} // namespace
-
 // Where the lines come from: the data file's one line reader.
 struct TTextReader::Source {
     explicit Source(const QString& path) : lines(path) {}
@@ -172,7 +145,7 @@ void TTextReader::NextLine(bool skip)
     }
     if (m_hasLine)
         ++RowLines;
-    if (m_hasLine && m_len > 0 && firstOf(m_line, m_len, '\t', '\t') == m_len) {
+    if (m_hasLine && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
         // Every maximal run of characters 0 to 32 becomes one TAB.
         m_rewritten.clear();
         bool inRun = false;
@@ -197,8 +170,7 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
 {
     const char* start = m_line + m_pos;
     const std::size_t left = m_len - m_pos;
-    const std::size_t at = firstOf(start, left, '\t', '\t');
-    const char* tab = at < left ? start + at : nullptr;
+    const char* tab = left ? static_cast<const char*>(std::memchr(start, '\t', left)) : nullptr;
     if (!tab) {
         m_pos = m_len;
         return {start, left};
