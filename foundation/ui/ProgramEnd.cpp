@@ -56,8 +56,11 @@ struct Keeper {
 };
 std::vector<Keeper>& Keepers()
 {
-    static std::vector<Keeper> keepers;
-    return keepers;
+    // Never destroyed: the exit handler that keeps the work when the window
+    // system's connection breaks runs after the statics made later than its
+    // registration are gone.
+    static auto* keepers = new std::vector<Keeper>;
+    return *keepers;
 }
 
 // Names the copies kept on standard error and in the execution log.

@@ -44,6 +44,12 @@ struct CompileFixture : ::testing::Test {
     QTemporaryDir dir;
 };
 
+QByteArray fileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 const char* kSmallData = "SETUP:\t0\t-100\n"
                          "LITH:\tLITHOLOGY\n0\t-40\tsand^\n-40\t-100\tshale^\nEND-DATA:\n"
                          "CURVE:\tGAMMA\n0\t10\n-50\t80\n-100\t40\nEND-DATA:\n"
@@ -144,7 +150,7 @@ TEST_F(CompileFixture, GridsAndRepeatLinesComeOutExactly)
         EXPECT_TRUE(has(QString("DrawLine(0.25, %1, 8.25, %1)").arg(d))) << d;
 }
 
-TEST_F(CompileFixture, BadDataFilesStopWithTheirErrorAndLeaveNothing)
+TEST_F(CompileFixture, BadDataFilesStopWithTheirErrorAndLeaveTheOlderLogAsItWas)
 {
     struct Case { const char* data; int code; const char* begins; };
     const Case cases[] = {
@@ -159,7 +165,7 @@ TEST_F(CompileFixture, BadDataFilesStopWithTheirErrorAndLeaveNothing)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.errorCode, c.code);
         EXPECT_TRUE(r.message.startsWith(c.begins)) << r.message.toStdString();
-        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(fileBytes(out), QByteArray("old log"));
         EXPECT_TRUE(tempColumnFiles().isEmpty());
     }
 }
@@ -222,7 +228,7 @@ TEST_F(CompileFixture, ALogGridOverNonPositiveValuesFailsTheCompile)
         EXPECT_FALSE(r.ok) << c.code;
         EXPECT_EQ(r.errorCode, c.code);
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Compile Error# %1:").arg(c.code))) << r.message.toStdString();
-        EXPECT_FALSE(QFile::exists(out)) << "no compiled log is left behind";
+        EXPECT_EQ(fileBytes(out), QByteArray("old log")) << "the older log is left as it was";
         EXPECT_TRUE(tempColumnFiles().isEmpty());
     }
 }

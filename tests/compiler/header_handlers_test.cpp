@@ -362,16 +362,21 @@ TEST_F(HeaderCompile, UnusableConversionFactorsDrawNoTicks)
         EXPECT_TRUE(messages.messages.empty());
     }
     // A custom factor of 0 cannot be inverted: that ends the format pass and
-    // the compile fails without leaving a log.
+    // the compile fails, leaving the log of the compile before as it was.
     list.clear();
     TldScalebar* bar = addScaleBar(0.5);
     bar->convert = true;
     bar->index = 3;
     bar->value = 0;
+    const auto bytes = [](const QString& f) {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(out);
     const TCompileOutcome r = compileOutcome(kLog35);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorCode, 47);
-    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(bytes(out), before);
 }
 
 TEST_F(HeaderCompile, MinorTicksOnlyWriteNoLabelsAndNoFont)

@@ -722,6 +722,15 @@ const std::vector<NotARow> kNoRow = {
     {"plotfile/PlotStream.cpp: file_object::SaveFile",
      "writes a plot file only for a plot object made with a file name; the programs make theirs without one, "
      "to read plot files"},
+    {"foundation/ui/QtSettingsLoan.cpp: QtSettingsLoan::QtSettingsLoan",
+     "the writer's check of Qt's own settings file before a file, colour or font dialog borrows a copy of it in the "
+     "process's temporary folder; OwnFilesTest and OwnFilesWindowTest drive it at a read-only file through File > Open"},
+    {"foundation/ui/QtSettingsLoan.cpp: QtSettingsLoan::~QtSettingsLoan",
+     "writes the borrowed copy back over Qt's settings file through the one writer, only when the dialog changed it "
+     "and the file was not refused; OwnFilesTest and OwnFilesWindowTest drive it at a read-only file"},
+    {"shell/Startup.cpp: RunStartupRoutine",
+     "the writer's check of the start-up lock (plat::CheckOwnFile), nothing written: QLockFile makes the lock; "
+     "OwnFilesTest drives a read-only, an unreadable and a pipe lock"},
     {"shell/Startup.cpp: CopyMatchingFiles",
      "copies the shipped system and sample files into the user's folders when the program makes those folders, "
      "so only into a folder it has just made"},

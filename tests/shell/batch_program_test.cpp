@@ -6,6 +6,7 @@
 
 #include "support/FileBytes.h"
 
+#include "foundation/Settings.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -473,8 +474,11 @@ TEST_F(BatchProgramTest, PicturesAreNamedByTheKindTheyHold)
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_NE(p.exitCode(), 0);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    EXPECT_TRUE(err.contains(QStringLiteral("at 24000 pixels per inch"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("The largest resolution that works for this log is "))) << err.toStdString();
+    // A resolution beyond the export dialog's bound is refused as the
+    // dialog refuses it, naming the option and the bound.
+    EXPECT_TRUE(err.contains(QStringLiteral("--export-dpi cannot be \"24000\"")) &&
+                err.contains(QString::number(kMaxExportDpi)))
+        << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + "big.bmp"));
 }
 

@@ -465,7 +465,9 @@ TEST_F(MainWindowForms, ADesignChosenInTheEditorsCompileDialogsOpensInTheDesigne
         SCOPED_TRACE(c.what);
         int optionRuns = 0;
         CompileDialogs().interval = [&c](int context) {
-            EXPECT_EQ(context, 47);
+            // The data editor's Compile a Log opens the interval's own help
+            // section, not the file tree's.
+            EXPECT_EQ(context, int(hcCompileInterval));
             gLogSettings.FilesFormat = c.chosenInInterval;
             return c.intervalOk;
         };
