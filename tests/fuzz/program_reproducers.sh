@@ -48,8 +48,9 @@ job N4 job.txt "$repro/batch_file/N4-job.txt"
 job N4 long_comment.dat "$repro/data_editor/N4-long_comment.dat"
 (cd N4 && check "N4 long comment" 0 "" "$corvane" BATCH=job.txt) || failed=1
 
-# N5: 20,000 curves of one mnemonic.
+# N5: 20,000 curves of one mnemonic. Its one record holds two values: the
+# rest are read as null and named, and the tool ends with 1 after writing.
 job N5 dup.las "$repro/las_file/N5-dup_curves_20000.las"
-(cd N5 && check "N5 duplicate curves" 0 "" "$las" dup.las --dat out.dat) || failed=1
+(cd N5 && check "N5 duplicate curves" 1 "fewer values than the 20001 curves" "$las" dup.las --dat out.dat) || failed=1
 grep -q "SFLA_20000" N5/out.dat 2>/dev/null || { echo "FAILED: N5 names no SFLA_20000"; failed=1; }
 finish
