@@ -202,13 +202,7 @@ protected:
         gLogSettings.TextTerminator = QStringLiteral("^");
     }
     void TearDown() override { gLogSettings.TextTerminator = QStringLiteral("^"); }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const plat::Message& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() const { return responder.Texts(); }
     // The document read back from the file.
     static void readBack(const QString& file, TDataDocument& doc)
     {

@@ -103,13 +103,7 @@ protected:
         SetDialogRunner({});
         return preview;
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto& m : recorder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() const { return recorder.Texts(); }
 };
 
 } // namespace

@@ -104,13 +104,7 @@ protected:
         }
         return true;
     }
-    QString allMessages() const
-    {
-        QStringList t;
-        for (const plat::Message& m : user->messages)
-            t << m.text;
-        return t.join(QStringLiteral(" | "));
-    }
+    QString allMessages() const { return user->All(); }
     // A named pipe in the test's folder.
     QString makePipe(const char* name)
     {

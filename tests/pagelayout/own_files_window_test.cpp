@@ -121,21 +121,8 @@ struct OwnFilesWindowTest : ::testing::Test {
         ASSERT_TRUE(test::RunUntil([&] { return optionsShown && !QApplication::activeModalWidget(); }, 20000));
         EXPECT_TRUE(colourShown);
     }
-    QStringList naming(const QString& file) const
-    {
-        QStringList out;
-        for (const plat::Message& m : user.messages)
-            if (m.text.contains(file))
-                out << m.text;
-        return out;
-    }
-    QString all() const
-    {
-        QStringList t;
-        for (const plat::Message& m : user.messages)
-            t << m.text;
-        return t.join(QStringLiteral(" | "));
-    }
+    QStringList naming(const QString& file) const { return user.Naming(file); }
+    QString all() const { return user.All(); }
 
     QTemporaryDir dir;
     QString keepFolder;

@@ -93,21 +93,8 @@ struct SpecialFilesWindowTest : ::testing::Test {
         QApplication::processEvents();
         EXPECT_EQ(window->Page().Objects.Count(), before + 1);
     }
-    QStringList Naming(const QString& file) const
-    {
-        QStringList out;
-        for (const plat::Message& m : user.messages)
-            if (m.text.contains(file))
-                out << m.text;
-        return out;
-    }
-    QString All() const
-    {
-        QStringList t;
-        for (const plat::Message& m : user.messages)
-            t << m.text;
-        return t.join(QStringLiteral(" | "));
-    }
+    QStringList Naming(const QString& file) const { return user.Naming(file); }
+    QString All() const { return user.All(); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;

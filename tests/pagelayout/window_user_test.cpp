@@ -248,13 +248,7 @@ struct WindowUserTest : ::testing::Test {
                 t << m.text;
         return t;
     }
-    QString All() const
-    {
-        QStringList t;
-        for (const plat::Message& m : user.messages)
-            t << m.text;
-        return t.join(QStringLiteral(" | "));
-    }
+    QString All() const { return user.All(); }
 
     TQWPage& page() { return window->Page(); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

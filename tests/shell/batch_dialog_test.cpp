@@ -44,13 +44,7 @@ protected:
         s.Continuous = true;
     }
     void TearDown() override { gLogSettings = saved; }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const plat::Message& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList texts() const { return responder.Texts(); }
 };
 
 } // namespace

@@ -42,13 +42,7 @@ protected:
             *ok = result;
         return c;
     }
-    QStringList messageTexts() const
-    {
-        QStringList out;
-        for (const plat::Message& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messageTexts() const { return responder.Texts(); }
 };
 
 } // namespace

@@ -159,13 +159,7 @@ protected:
                 return m;
         return nullptr;
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() const { return responder.Texts(); }
     QList<int> compileContexts;
 };
 

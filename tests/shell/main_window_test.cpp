@@ -126,13 +126,7 @@ protected:
         ASSERT_NE(node, nullptr) << name.toStdString();
         node->setCheckState(0, Qt::Checked);
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messages() const { return responder.Texts(); }
 };
 
 QStringList Titles(const QList<QMenu*>& menus)

@@ -57,21 +57,8 @@ protected:
         ForgetToldAbout();
         test::ProgramAtASite::TearDown();
     }
-    QStringList naming(const QString& file) const
-    {
-        QStringList out;
-        for (const plat::Message& m : user.messages)
-            if (m.text.contains(file))
-                out << m.text;
-        return out;
-    }
-    QString all() const
-    {
-        QStringList t;
-        for (const plat::Message& m : user.messages)
-            t << m.text;
-        return t.join(QStringLiteral(" | "));
-    }
+    QStringList naming(const QString& file) const { return user.Naming(file); }
+    QString all() const { return user.All(); }
     // File > Open, its dialog closed with Escape.
     void openAFile()
     {

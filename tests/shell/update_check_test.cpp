@@ -109,13 +109,7 @@ protected:
         if (grabber->busy())
             loop.exec();
     }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const plat::Message& m : responder.messages)
-            out << m.text;
-        return out;
-    }
+    QStringList texts() const { return responder.Texts(); }
 };
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "platform/Responder.h"
 
+#include <QString>
+#include <QStringList>
+
 namespace test {
 
 class RecordingResponder : public plat::Responder {
@@ -19,6 +22,26 @@ public:
     }
     std::vector<plat::Message> messages;
     std::optional<plat::Answer> answer;
+
+    // The texts of the messages so far, in order.
+    QStringList Texts() const
+    {
+        QStringList out;
+        for (const plat::Message& m : messages)
+            out << m.text;
+        return out;
+    }
+    // The texts of those that name what.
+    QStringList Naming(const QString& what) const
+    {
+        QStringList out;
+        for (const plat::Message& m : messages)
+            if (m.text.contains(what))
+                out << m.text;
+        return out;
+    }
+    // Every text on one line, for a failed expectation's message.
+    QString All() const { return Texts().join(QStringLiteral(" | ")); }
 };
 
 // Installs a RecordingResponder for a scope.
