@@ -12,10 +12,10 @@
 #include "foundation/Settings.h"
 #include "support/FileBytes.h"
 #include "support/TestSettings.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using testsupport::ReadBytes;
@@ -177,19 +177,11 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
         const QString out = dir.filePath(QStringLiteral("Out"));
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home);
-        env.insert(QStringLiteral("HOME"), home);
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, QString(), QStringLiteral("40")});
-        ASSERT_TRUE(p.waitForFinished(180000));
-        const QByteArray errors = p.readAllStandardError();
-        EXPECT_EQ(p.exitCode(), c.exitCode) << errors.toStdString();
+        const test::ToolRun run = test::RunTool(QStringLiteral("corvane_logrender"), {data, out, QString(), QStringLiteral("40")},
+                                                test::ToolEnvironment(dir.filePath(QStringLiteral("home"))), 180000);
+        ASSERT_TRUE(run.finished) << run.errors.toStdString();
+        const QByteArray errors = run.errors.toLocal8Bit();
+        EXPECT_EQ(run.exitCode, c.exitCode) << errors.toStdString();
         if (c.exitCode != 0) {
             const int line = int(typo.left(typo.indexOf("CURVES:")).count('\n')) + 1;
             EXPECT_TRUE(errors.contains(QStringLiteral("Line %1").arg(line).toUtf8())) << errors.toStdString();

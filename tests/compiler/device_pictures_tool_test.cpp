@@ -5,6 +5,8 @@
 // compile fails on it. A picture of any kind the readers take is drawn.
 #include <gtest/gtest.h>
 
+#include "support/ToolRun.h"
+
 #include "support/DeclaredSizeJpeg.h"
 #include "support/PictureKinds.h"
 #include "support/QntFixtureWriter.h"
@@ -18,39 +20,10 @@
 
 namespace {
 
-struct ToolRun {
-    bool finished = false;
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QString errors;
-};
-
-// corvane_logrender with the arguments, in a home of its own; killed when it
-// has not finished after a minute (generous for a busy machine).
-ToolRun RunLogRender(const QTemporaryDir& dir, const QStringList& args)
+// corvane_logrender with the arguments, in a home of its own.
+test::ToolRun RunLogRender(const QTemporaryDir& dir, const QStringList& args)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), args);
-    ToolRun run;
-    if (!p.waitForStarted())
-        return run;
-    run.finished = p.waitForFinished(60000);
-    if (!run.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    run.exitCode = p.exitCode();
-    run.status = p.exitStatus();
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return test::RunTool(QStringLiteral("corvane_logrender"), args, test::ToolEnvironment(dir.filePath(QStringLiteral("home"))), 60000);
 }
 
 QStringList Pages(const QString& folder) { return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files); }
@@ -83,7 +56,7 @@ TEST(SpecialPictures, ACompiledLogsPictureThatIsAPipeOrADeviceIsNamedAndThePages
         ASSERT_TRUE(w.save(log));
         const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
         QDir().mkpath(out);
-        const ToolRun run = RunLogRender(dir, {log, out, QStringLiteral("40")});
+        const test::ToolRun run = RunLogRender(dir, {log, out, QStringLiteral("40")});
         ASSERT_TRUE(run.finished) << "still drawing after a minute: " << run.errors.toStdString();
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_TRUE(run.errors.contains(c.picture)) << run.errors.toStdString();
@@ -114,7 +87,7 @@ TEST(SpecialPictures, ADataFilesBitmapRowNamingADeviceOrAPipeFailsTheCompileByNa
         }
         const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
         QDir().mkpath(out);
-        const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
+        const test::ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
         ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_NE(run.exitCode, 0) << run.errors.toStdString();
@@ -170,7 +143,7 @@ TEST(SpecialPictures, AProgressiveJpegBeyondTheBoundIsNamedWhereTheLogIsDrawn)
         if (c.compiled)
             args << design;
         args << QStringLiteral("40");
-        const ToolRun run = RunLogRender(dir, args);
+        const test::ToolRun run = RunLogRender(dir, args);
         ASSERT_TRUE(run.finished) << "still drawing after a minute: " << run.errors.toStdString();
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_TRUE(run.errors.contains(picture)) << run.errors.toStdString();
@@ -211,7 +184,7 @@ TEST(SpecialPictures, ADataFilesBitmapRowOfEveryKindIsDrawnByTheTool)
         }
         const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
         QDir().mkpath(out);
-        const ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
+        const test::ToolRun run = RunLogRender(dir, {data, out, design, QStringLiteral("40")});
         ASSERT_TRUE(run.finished) << "still compiling after a minute: " << run.errors.toStdString();
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         const QStringList pages = Pages(out);

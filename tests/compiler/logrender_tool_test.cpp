@@ -6,10 +6,10 @@
 
 #include "support/FileBytes.h"
 #include "support/FullTmpfs.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -31,19 +31,11 @@ TEST(LogRenderTool, ACompileWhoseLogCannotBeSavedFailsNamingIt)
     WriteBytes(older, olderBytes);
     tmpfs.Fill();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, QString(), QStringLiteral("40")});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    const QByteArray errors = p.readAllStandardError();
-    EXPECT_EQ(p.exitCode(), 1) << errors.toStdString();
+    const test::ToolRun run = test::RunTool(QStringLiteral("corvane_logrender"), {data, out, QString(), QStringLiteral("40")},
+                                            test::ToolEnvironment(dir.filePath(QStringLiteral("home"))), 180000);
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    const QByteArray errors = run.errors.toLocal8Bit();
+    EXPECT_EQ(run.exitCode, 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(older.toLocal8Bit())) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Unable to save the compiled log")) << errors.toStdString();
     EXPECT_EQ(ReadBytes(older), olderBytes);
@@ -84,24 +76,14 @@ TEST(LogRenderTool, AFailedCompileKeepsTheOlderLogOfItsName)
         const QByteArray olderBytes(2000, 'o');
         WriteBytes(older, olderBytes);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home);
-        env.insert(QStringLiteral("HOME"), home);
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("CORVANE_SCREEN"), QStringLiteral("1920x1080@96"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender"), {data, out, design, QStringLiteral("40")});
-        if (!p.waitForFinished(180000)) {
-            p.kill();
-            p.waitForFinished(5000);
+        const test::ToolRun run = test::RunTool(QStringLiteral("corvane_logrender"), {data, out, design, QStringLiteral("40")},
+                                                test::ToolEnvironment(dir.filePath(QStringLiteral("home"))), 180000);
+        if (!run.finished) {
             ADD_FAILURE() << "gave up waiting 180 s for the compile to end";
             continue;
         }
-        const QByteArray errors = p.readAllStandardError();
-        EXPECT_EQ(p.exitCode(), 1) << errors.toStdString();
+        const QByteArray errors = run.errors.toLocal8Bit();
+        EXPECT_EQ(run.exitCode, 1) << errors.toStdString();
         EXPECT_EQ(ReadBytes(older), olderBytes) << errors.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Well.qnt")});
     }

@@ -5,6 +5,8 @@
 // a character, a file with no keyword record).
 #include <gtest/gtest.h>
 
+#include "support/ToolRun.h"
+
 #include "support/Openpyxl.h"
 #include "support/EditorInTheProgram.h"
 #include "ProjectDatabaseSupport.h"
@@ -97,18 +99,7 @@ void expectSameCells(const TDataDocument& a, const TDataDocument& b)
     }
 }
 
-struct ToolRun {
-    int exit = -1;
-    QString err;
-};
-
-ToolRun runImport(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_import"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
+test::ToolRun runImport(const QStringList& args) { return test::RunTool(QStringLiteral("corvane_import"), args); }
 
 const QString kSample = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat");
 
@@ -270,8 +261,8 @@ TEST_F(DataValues, ACsvRowWithTheTerminatorSavesAndReadsBackWhole)
 
     // The same through the import program.
     const QString out = dir.filePath("tool.dat");
-    const ToolRun r = runImport({csv, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "comma"});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const test::ToolRun r = runImport({csv, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "comma"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     TDataDocument tool;
     readBack(out, tool);
     const TDataPage* lith = pageOf(tool, 5);
@@ -290,8 +281,8 @@ TEST_F(DataValues, ImportedDecimalCommasAreWrittenWithAPoint)
     const QString txt = dir.filePath("lith.txt");
     writeBytes(txt, "0\t-0,5\tSand\r\n-0,5\t-50,5\tClay\r\n");
     const QString out = dir.filePath("tool.dat");
-    const ToolRun r = runImport({txt, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "tab"});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const test::ToolRun r = runImport({txt, "--dat", out, "--page", "LITH:Lithology", "--delimiter", "tab"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QByteArray bytes = readBytes(out);
     EXPECT_TRUE(bytes.contains("0\t-0.5\tSand")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("-0.5\t-50.5\tClay")) << bytes.toStdString();
@@ -361,8 +352,8 @@ TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
                     "wb.save('in.xlsx')\n",
                     dir.path());
     const QString dat = dir.filePath("in.dat");
-    const ToolRun r = runImport({dir.filePath("in.xlsx"), "--dat", dat});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const test::ToolRun r = runImport({dir.filePath("in.xlsx"), "--dat", dat});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     TDataDocument doc;
     readBack(dat, doc);
     const TDataPage* lith = pageOf(doc, 5);
@@ -375,8 +366,8 @@ TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
     ASSERT_NE(pageOf(doc, 11), nullptr);
     EXPECT_EQ(pageOf(doc, 11)->Cell(1, 1), "pH 2");
 
-    const ToolRun x = runImport({dat, "--xlsx", dir.filePath("out.xlsx")});
-    ASSERT_EQ(x.exit, 0) << x.err.toStdString();
+    const test::ToolRun x = runImport({dat, "--xlsx", dir.filePath("out.xlsx")});
+    ASSERT_EQ(x.exitCode, 0) << x.errors.toStdString();
     const QString seen = test::RunPython("import openpyxl\n"
                                          "wb = openpyxl.load_workbook('out.xlsx')\n"
                                          "ws = wb['LTH_GRID_LITHOLOGY']\n"
@@ -390,8 +381,8 @@ TEST_F(DataValues, AWorkbookWithTheTerminatorRoundTripsThroughOpenpyxl)
 TEST_F(DataValues, TheWorkbookExportWritesNumbersAsNumberCells)
 {
     const QString book = dir.filePath("b1.xlsx");
-    const ToolRun r = runImport({kSample, "--xlsx", book});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const test::ToolRun r = runImport({kSample, "--xlsx", book});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     expectNumbersAsNumberCells(book);
 }
 
@@ -536,9 +527,9 @@ TEST_F(DataValues, ImportedTextsAreHeldToTheEditorsLimitsAndTheCutCellsNamed)
     const QString txt = dir.filePath("notes.csv");
     writeBytes(txt, ("-1," + QString(2500, QLatin1Char('t')) + "\r\n").toLatin1());
     const QString out = dir.filePath("notes.dat");
-    const ToolRun r = runImport({txt, "--dat", out, "--page", "TEXT-COLUMN:Notes", "--delimiter", "comma"});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("row 1 Text (2500 characters)")) << r.err.toStdString();
+    const test::ToolRun r = runImport({txt, "--dat", out, "--page", "TEXT-COLUMN:Notes", "--delimiter", "comma"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("row 1 Text (2500 characters)")) << r.errors.toStdString();
     TDataDocument back;
     readBack(out, back);
     ASSERT_NE(pageOf(back, 11), nullptr);
@@ -560,10 +551,10 @@ TEST_F(DataValues, WorkbookAndJetTextsAreHeldToTheEditorsLimits)
                         "wb.save('long.xlsx')\n",
                         dir.path());
         const QString dat = dir.filePath("long.dat");
-        const ToolRun r = runImport({dir.filePath("long.xlsx"), "--dat", dat});
-        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(dir.filePath("long.xlsx"))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("row 1 Description (3000 characters)")) << r.err.toStdString();
+        const test::ToolRun r = runImport({dir.filePath("long.xlsx"), "--dat", dat});
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(dir.filePath("long.xlsx"))) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains("row 1 Description (3000 characters)")) << r.errors.toStdString();
         TDataDocument doc;
         readBack(dat, doc);
         ASSERT_NE(pageOf(doc, 5), nullptr);
@@ -657,9 +648,9 @@ TEST_F(DataValues, UTF16TextWithAnOddTrailingByteIsRefusedByName)
         EXPECT_TRUE(error.contains("half a character")) << error.toStdString();
         EXPECT_EQ(page2->LastUsedRow(), 0);
     }
-    const ToolRun r = runImport({odd, "--dat", dir.filePath("odd.dat"), "--delimiter", "comma"});
-    EXPECT_NE(r.exit, 0);
-    EXPECT_TRUE(r.err.contains(odd)) << r.err.toStdString();
+    const test::ToolRun r = runImport({odd, "--dat", dir.filePath("odd.dat"), "--delimiter", "comma"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.errors.contains(odd)) << r.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("odd.dat")));
 }
 
@@ -681,10 +672,10 @@ TEST_F(DataValues, AFileWithoutAKeywordRecordIsRefusedAsKeywordsByName)
             SCOPED_TRACE(edition);
             const QString out = dir.filePath("out.key");
             QFile::remove(out);
-            const ToolRun r = runImport({file, "--key", out, "--edition", edition});
-            EXPECT_NE(r.exit, 0);
-            EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains("no keyword record")) << r.err.toStdString();
+            const test::ToolRun r = runImport({file, "--key", out, "--edition", edition});
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.errors.contains(file)) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains("no keyword record")) << r.errors.toStdString();
             EXPECT_FALSE(QFileInfo::exists(out));
         }
         TKeyList list;
@@ -733,10 +724,10 @@ TEST_F(DataValues, KeywordTablesAreWrittenOnlyFromAFileWithAKeywordRecord)
         for (const char* option : {"--tab2002", "--tab2004"}) {
             SCOPED_TRACE(option);
             QFile::remove(out);
-            const ToolRun r = runImport({file, QString::fromLatin1(option), out});
-            EXPECT_NE(r.exit, 0);
-            EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains("no keyword record")) << r.err.toStdString();
+            const test::ToolRun r = runImport({file, QString::fromLatin1(option), out});
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.errors.contains(file)) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains("no keyword record")) << r.errors.toStdString();
             EXPECT_FALSE(QFileInfo::exists(out));
         }
         EXPECT_THROW(ExportQW2002File(out, file), std::runtime_error);
@@ -749,8 +740,8 @@ TEST_F(DataValues, KeywordTablesAreWrittenOnlyFromAFileWithAKeywordRecord)
     for (const char* option : {"--tab2002", "--tab2004"}) {
         SCOPED_TRACE(option);
         const QString out = dir.filePath(QString::fromLatin1(option).mid(2) + ".tab");
-        const ToolRun r = runImport({key, QString::fromLatin1(option), out});
-        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        const test::ToolRun r = runImport({key, QString::fromLatin1(option), out});
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
         QStringList lines;
         ASSERT_TRUE(plat::ReadTextLines(out, lines, plat::kTextRead));
         ASSERT_EQ(lines.size(), 1);
@@ -795,9 +786,9 @@ TEST_F(DataValues, ALoneUtf16SurrogateIsRefusedByName)
                 EXPECT_TRUE(error.contains(csv)) << error.toStdString();
                 EXPECT_EQ(page->LastUsedRow(), 0);
                 const QString out = dir.filePath("surrogate.dat");
-                const ToolRun r = runImport({csv, "--dat", out, "--delimiter", "comma"});
-                EXPECT_NE(r.exit, 0);
-                EXPECT_TRUE(r.err.contains(csv)) << r.err.toStdString();
+                const test::ToolRun r = runImport({csv, "--dat", out, "--delimiter", "comma"});
+                EXPECT_NE(r.exitCode, 0);
+                EXPECT_TRUE(r.errors.contains(csv)) << r.errors.toStdString();
                 EXPECT_FALSE(QFileInfo::exists(out));
             } else {
                 EXPECT_EQ(imported, 1);

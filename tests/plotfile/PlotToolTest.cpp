@@ -2,6 +2,8 @@
 // picture and the refusal of a damaged file.
 #include <gtest/gtest.h>
 
+#include "support/ToolRun.h"
+
 #include "EveryRecord.h"
 #include "PlotFixture.h"
 
@@ -20,24 +22,7 @@ using namespace plotfixture;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_plot"), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+test::ToolRun Tool(const QStringList& args) { return test::RunTool(QStringLiteral("pagenfold_plot"), args); }
 
 } // namespace
 
@@ -47,8 +32,8 @@ TEST(PlotTool, ListsEveryRecordWithEveryFieldAsWritten)
     const EveryRecordFile every = MakeEveryRecordFile();
     const QString path = dir.filePath("every.gm6");
     ASSERT_TRUE(every.file.save(path));
-    const ToolRun r = Tool({path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const test::ToolRun r = Tool({path});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "version QW32F");
@@ -71,13 +56,13 @@ TEST(PlotTool, OperationsPictureAndRefusal)
     QTemporaryDir dir;
     const QString path = dir.filePath("two.gm6");
     ASSERT_TRUE(PlotFile(0, 100, 0, 50).layer(0, 1).record(43, Line(0, 0, 0, 100, 50, 0, 1, 255)).save(path));
-    const ToolRun ops = Tool({path, "--ops"});
-    ASSERT_EQ(ops.code, 0) << ops.err.toStdString();
+    const test::ToolRun ops = Tool({path, "--ops"});
+    ASSERT_EQ(ops.exitCode, 0) << ops.errors.toStdString();
     EXPECT_EQ(ops.out.trimmed(), "line layer=0 pen=0/1/255 color=255 (0,0) (100,50)");
 
     const QString png = dir.filePath("two.png");
-    const ToolRun pic = Tool({path, "--png", png, "--dpi", "50", "--scale", "50"});
-    ASSERT_EQ(pic.code, 0) << pic.err.toStdString();
+    const test::ToolRun pic = Tool({path, "--png", png, "--dpi", "50", "--scale", "50"});
+    ASSERT_EQ(pic.exitCode, 0) << pic.errors.toStdString();
     const QImage img(png);
     ASSERT_EQ(img.size(), QSize(102, 52)); // 2 x 1 inches at 50 dpi, and a pixel each side
     EXPECT_EQ(img.pixel(1, 51) & 0xFFFFFF, 0xFF0000u);  // the line starts at the bottom-left (x 0 + 1, y last row)
@@ -86,16 +71,16 @@ TEST(PlotTool, OperationsPictureAndRefusal)
     const QString bad = dir.filePath("bad.gm6");
     ASSERT_TRUE(PlotFile().record(44, Polyline(0, 1 << 30), Points({{0, 0}})).save(bad));
     for (const QStringList& args : {QStringList{bad}, QStringList{bad, "--ops"}, QStringList{bad, "--png", png}}) {
-        const ToolRun r = Tool(args);
-        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(bad)) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("record 2 (type 44)")) << r.err.toStdString();
+        const test::ToolRun r = Tool(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.errors.contains(bad)) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains("record 2 (type 44)")) << r.errors.toStdString();
     }
     const QString old = dir.filePath("old.gm6");
     ASSERT_TRUE(PlotFile(0, 1, 0, 1, QByteArray("QW31\0\0\0\0", 8)).save(old));
-    const ToolRun r = Tool({old});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("not a plot file")) << r.err.toStdString();
+    const test::ToolRun r = Tool({old});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains("not a plot file")) << r.errors.toStdString();
 }
 
 // A payload shorter than its layout keeps the fields it leaves out from the
@@ -119,8 +104,8 @@ TEST(PlotTool, ShortPayloadsAreReadAsTheProgramReadsThem)
     ASSERT_TRUE(program.Play());
     ASSERT_EQ(program.Ops.size(), 3u);
 
-    const ToolRun list = Tool({path});
-    ASSERT_EQ(list.code, 0) << list.err.toStdString();
+    const test::ToolRun list = Tool({path});
+    ASSERT_EQ(list.exitCode, 0) << list.errors.toStdString();
     const QStringList lines = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2 + 6); // version, dimensions, and six records
     EXPECT_TRUE(lines[6].startsWith("4 @")) << lines[6].toStdString();
@@ -128,8 +113,8 @@ TEST(PlotTool, ShortPayloadsAreReadAsTheProgramReadsThem)
     EXPECT_TRUE(lines[6].contains("items=2 (20,20) (30,40)")) << lines[6].toStdString();
     EXPECT_TRUE(lines[7].contains("type=43 length=94 Line")) << lines[7].toStdString();
 
-    const ToolRun ops = Tool({path, "--ops"});
-    ASSERT_EQ(ops.code, 0) << ops.err.toStdString();
+    const test::ToolRun ops = Tool({path, "--ops"});
+    ASSERT_EQ(ops.exitCode, 0) << ops.errors.toStdString();
     EXPECT_EQ(ops.out.trimmed().split(QLatin1Char('\n')), program.Lines());
 }
 
@@ -145,15 +130,15 @@ TEST(PlotTool, OutputComesAsTheFileIsReadAndRefusalsNameTheRecord)
         f.record(43, Line(0, i, 0, i, 50, 0, 1, 255));
     f.record(44, Polyline(0, 1 << 20), Points({{0, 0}}));
     ASSERT_TRUE(f.save(path));
-    const ToolRun list = Tool({path});
-    EXPECT_EQ(list.code, 1);
+    const test::ToolRun list = Tool({path});
+    EXPECT_EQ(list.exitCode, 1);
     EXPECT_TRUE(list.out.contains("5 @")) << list.out.toStdString();
-    EXPECT_TRUE(list.err.contains(path)) << list.err.toStdString();
-    EXPECT_TRUE(list.err.contains("record 6 (type 44)")) << list.err.toStdString();
-    const ToolRun ops = Tool({path, "--ops"});
-    EXPECT_EQ(ops.code, 1);
+    EXPECT_TRUE(list.errors.contains(path)) << list.errors.toStdString();
+    EXPECT_TRUE(list.errors.contains("record 6 (type 44)")) << list.errors.toStdString();
+    const test::ToolRun ops = Tool({path, "--ops"});
+    EXPECT_EQ(ops.exitCode, 1);
     EXPECT_EQ(ops.out.count("line layer=0"), 3) << ops.out.toStdString();
-    EXPECT_TRUE(ops.err.contains("record 6 (type 44)")) << ops.err.toStdString();
+    EXPECT_TRUE(ops.errors.contains("record 6 (type 44)")) << ops.errors.toStdString();
 
     struct Case {
         const char* name;
@@ -173,10 +158,10 @@ TEST(PlotTool, OutputComesAsTheFileIsReadAndRefusalsNameTheRecord)
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QString::fromLatin1(c.name) + ".gm6");
         ASSERT_TRUE(c.file.save(file));
-        const ToolRun r = Tool(QStringList{file} + c.extra);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.record))) << r.err.toStdString();
+        const test::ToolRun r = Tool(QStringList{file} + c.extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.errors.contains(file)) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(QString::fromLatin1(c.record))) << r.errors.toStdString();
     }
 }
 
@@ -190,17 +175,17 @@ TEST(PlotTool, AHugeExtentIsRefusedNamingTheDimensionsRecord)
         SCOPED_TRACE(name);
         const QString file = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/reproducers/plot_file/") + name;
         ASSERT_TRUE(QFile::exists(file));
-        const ToolRun r = Tool({file, "--png", dir.filePath("huge.png")});
-        EXPECT_EQ(r.code, 1) << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains("record 1 (type 11)")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("too large")) << r.err.toStdString();
+        const test::ToolRun r = Tool({file, "--png", dir.filePath("huge.png")});
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.errors.contains("record 1 (type 11)")) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains("too large")) << r.errors.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("huge.png")));
     }
     // A plot that fits once reduced is drawn, reduced.
     const QString wide = dir.filePath("wide.gm6");
     ASSERT_TRUE(PlotFile(0, 1e6, 0, 10).layer(0, 1).record(43, Line(0, 0, 5, 1e6, 5, 0, 1, 255)).save(wide));
-    const ToolRun r = Tool({wide, "--png", dir.filePath("wide.png")});
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const test::ToolRun r = Tool({wide, "--png", dir.filePath("wide.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QImage img(dir.filePath("wide.png"));
     ASSERT_FALSE(img.isNull());
     EXPECT_LE(qint64(img.width()) * img.height(), 8388608);
@@ -219,9 +204,9 @@ TEST(PlotTool, AFillBeyondTheStrokeBoundIsAHatchAndSaidSo)
         rect.pen(55, 0, 1, 255).f64(64, density).u8(72, 1);
         const QString path = dir.filePath("dense.gm6");
         ASSERT_TRUE(PlotFile(0, 100, 0, 100).layer(0, 1).record(49, rect).save(path));
-        const ToolRun r = Tool({path, "--png", dir.filePath("dense.png"), "--patterns", library});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(r.err.contains("were drawn as a hatch"), density < 1) << r.err.toStdString();
+        const test::ToolRun r = Tool({path, "--png", dir.filePath("dense.png"), "--patterns", library});
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_EQ(r.errors.contains("were drawn as a hatch"), density < 1) << r.errors.toStdString();
         EXPECT_FALSE(QImage(dir.filePath("dense.png")).isNull());
     }
 }
@@ -247,9 +232,9 @@ TEST(PlotTool, APictureOnAFullDiskKeepsTheOldOneAndFails)
         ASSERT_EQ(f.write(old), old.size());
     }
     tmpfs.Fill();
-    const ToolRun r = Tool({path, "--png", png, "--dpi", "300", "--scale", "10"});
-    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(png)) << r.err.toStdString();
+    const test::ToolRun r = Tool({path, "--png", png, "--dpi", "300", "--scale", "10"});
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(png)) << r.errors.toStdString();
     EXPECT_FALSE(r.out.contains("wrote")) << r.out.toStdString();
     QFile f(png);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -326,8 +311,8 @@ TEST(PlotTool, ThePatternStrokesOfAPlotAreBoundedNotOnlyThoseOfOneFill)
     EXPECT_LE(all, kMaxJobPatternStrokes);
     EXPECT_GE(TakeJobHatchedPatternFills(), count / 4);
 
-    const ToolRun r = Tool({many, "--png", dir.filePath("many.png"), "--dpi", "96", "--scale", "100", "--patterns",
+    const test::ToolRun r = Tool({many, "--png", dir.filePath("many.png"), "--dpi", "96", "--scale", "100", "--patterns",
                             library});
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.count("together the fills would need"), 1) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_EQ(r.errors.count("together the fills would need"), 1) << r.errors.toStdString();
 }
