@@ -83,27 +83,6 @@ protected:
     }
     // Runs `action` on the dialog the menu path opens; false when none
     // opened or it stayed open (named in the failure).
-    bool inDialog(const QStringList& menu, const std::function<void(QDialog*)>& action)
-    {
-        bool ran = false;
-        test::WhenModalOpens<QDialog>([&](QDialog* d) {
-            ran = true;
-            d->activateWindow();
-            test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
-            action(d);
-        });
-        if (!test::ClickMenuPath(window.get(), menu)) {
-            ADD_FAILURE() << "no menu item " << menu.join(" > ").toStdString();
-            return false;
-        }
-        if (!test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000)) {
-            ADD_FAILURE() << "the dialog of " << menu.join(" > ").toStdString() << " did not open and close";
-            if (QWidget* m = QApplication::activeModalWidget())
-                m->close();
-            return false;
-        }
-        return true;
-    }
     QString allMessages() const { return user->All(); }
     // A named pipe in the test's folder.
     QString makePipe(const char* name)

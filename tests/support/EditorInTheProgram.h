@@ -16,6 +16,7 @@
 #include "platform/Responder.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/ModalDriver.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -94,6 +95,12 @@ protected:
                 if (QFileInfo(ed->FileName()) == QFileInfo(file))
                     return ed;
         return nullptr;
+    }
+    // Clicks the menu path and runs action on the dialog it opens; true
+    // when the dialog opened and closed again.
+    bool inDialog(const QStringList& menu, const std::function<void(QDialog*)>& action)
+    {
+        return test::InDialogOfMenu(window.get(), menu, action);
     }
 };
 

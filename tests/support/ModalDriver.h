@@ -3,6 +3,7 @@
 // (so dialogs open), and an action run on the first modal dialog of a type
 // once it is open.
 
+#include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,32 @@ inline int ExecWithin(QDialog& dialog, int ms = 20000)
         ADD_FAILURE() << "gave up waiting " << ms / 1000 << " s for the dialog \"" << dialog.windowTitle().toStdString()
                       << "\" to close";
     return result;
+}
+
+// Clicks the menu path of window and runs action on the modal dialog it
+// opens; true when the dialog opened and was closed again within limitMs,
+// else the test fails naming the path and a dialog left open is closed.
+inline bool InDialogOfMenu(QMainWindow* window, const QStringList& menu, const std::function<void(QDialog*)>& action,
+                           int limitMs = 10000)
+{
+    bool ran = false;
+    WhenModalOpens<QDialog>([&](QDialog* d) {
+        ran = true;
+        d->activateWindow();
+        RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+        action(d);
+    });
+    if (!ClickMenuPath(window, menu)) {
+        ADD_FAILURE() << "no menu item " << menu.join(" > ").toStdString();
+        return false;
+    }
+    if (!RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, limitMs)) {
+        ADD_FAILURE() << "the dialog of " << menu.join(" > ").toStdString() << " did not open and close";
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+        return false;
+    }
+    return true;
 }
 
 } // namespace test
