@@ -361,6 +361,29 @@ bool RowResampler::wanted(int s) const
     return false;
 }
 
+bool RowResampler::wantsNext() const
+{
+    if (m_skip > 0 || m_out.isNull() || m_next >= m_srcHeight)
+        return false;
+    if (m_own)
+        return m_next - m_partY >= 0 && m_next - m_partY < m_height;
+    return wanted(m_next);
+}
+
+void RowResampler::passRow()
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (m_out.isNull() || m_next >= m_srcHeight)
+        return;
+    if (m_own)
+        ++m_next;
+    else
+        addLoaded(false);
+}
+
 void RowResampler::addRow(const unsigned char* samples, int channels)
 {
     if (m_skip > 0) {
